@@ -1,0 +1,55 @@
+# Third-party libraries, each behind one imported target.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+# Boost.URL has no Debian library: it is compiled in from its src.hpp (desktop/remote/url.cpp).
+find_package(Boost 1.81 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
+
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+
+# Boost.Asio is header-only; its coroutine support needs nothing more than C++20.
+add_library(quorvel_boost INTERFACE)
+target_link_libraries(quorvel_boost INTERFACE Boost::headers Threads::Threads)
+target_compile_definitions(quorvel_boost INTERFACE
+  BOOST_ASIO_NO_DEPRECATED BOOST_ASIO_DISABLE_BOOST_COROUTINE BOOST_ALLOW_DEPRECATED_HEADERS)
+
+# The pinned SQLite amalgamation lives in a cache folder outside the tree (scripts/lib/setup.sh fetches it).
+set(QUORVEL_SQLITE_DIR "$ENV{HOME}/.cache/quorvel/sqlite-3.53.2" CACHE PATH "Folder holding sqlite3.c and sqlite3.h")
+file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/deps/sqlite.txt sqlite_lines REGEX "^sha256 ")
+foreach(line IN LISTS sqlite_lines)
+  string(REPLACE " " ";" parts "${line}")
+  list(GET parts 1 name)
+  list(GET parts 2 want)
+  if(NOT EXISTS ${QUORVEL_SQLITE_DIR}/${name})
+    message(FATAL_ERROR "${QUORVEL_SQLITE_DIR}/${name} is missing: run scripts/test or scripts/run, which fetch it")
+  endif()
+  file(SHA256 ${QUORVEL_SQLITE_DIR}/${name} got)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "${QUORVEL_SQLITE_DIR}/${name} does not match its checksum")
+  endif()
+endforeach()
+
+add_library(quorvel_sqlite STATIC ${QUORVEL_SQLITE_DIR}/sqlite3.c)
+target_include_directories(quorvel_sqlite SYSTEM PUBLIC ${QUORVEL_SQLITE_DIR})
+target_compile_definitions(quorvel_sqlite PUBLIC
+  SQLITE_THREADSAFE=1       # connections are opened without the mutex; the library stays safe to share
+  SQLITE_DQS=0              # double-quoted strings are identifiers only
+  SQLITE_USE_URI=1
+  SQLITE_DEFAULT_FOREIGN_KEYS=1
+  SQLITE_OMIT_DEPRECATED
+  SQLITE_OMIT_LOAD_EXTENSION
+  SQLITE_ENABLE_MATH_FUNCTIONS)
+# SQLite is built optimised even in debug builds: it is large and never debugged here.
+target_compile_options(quorvel_sqlite PRIVATE -O2 -w)
+target_link_libraries(quorvel_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

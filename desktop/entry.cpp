@@ -1,0 +1,90 @@
+#include "entry.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+
+#include "bridge.hpp"
+#include "chrome.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::entry {
+
+namespace {
+
+constexpr std::string_view mcp_flag = "--mcp";
+constexpr std::string_view extension_prefix = "chrome-extension://";
+
+// A write to a vanished reader must come back as an error, and the standard descriptors must exist,
+// so that nothing the process opens later takes their numbers.
+void prepare_process() {
+  ::signal(SIGPIPE, SIG_IGN);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1) {
+      int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened != -1 && opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+      }
+    }
+  }
+}
+
+// Runs one short-lived mode on a runtime of its own, on this thread only.
+template <class Mode>
+int run_short_lived(std::string_view error_prefix, Mode mode) {
+  std::string failure;
+  try {
+    asio::io_context context(1);
+    quorvel_core::Result<void> outcome;
+    asio::co_spawn(context, mode(), [&](std::exception_ptr e, quorvel_core::Result<void> r) {
+      if (e) {
+        try {
+          std::rethrow_exception(e);
+        } catch (const std::exception& err) {
+          outcome = quorvel_core::fail(err.what());
+        }
+      } else {
+        outcome = std::move(r);
+      }
+    });
+    context.run();
+    if (!outcome) failure = outcome.error().message;
+  } catch (const std::exception& err) {
+    failure = err.what();
+  }
+  if (failure.empty()) return 0;
+  std::string line = std::string(error_prefix) + failure + "\n";
+  (void)!::write(STDERR_FILENO, line.data(), line.size());
+  return 1;
+}
+
+}  // namespace
+
+Mode choose_mode(std::span<const std::string> args) {
+  if (std::ranges::any_of(args, [](const std::string& a) { return a == mcp_flag; })) return Mode::bridge;
+  if (std::ranges::any_of(args, [](const std::string& a) { return a.starts_with(extension_prefix); }))
+    return Mode::chrome_host;
+  return Mode::window;
+}
+
+int main_entry(int argc, char** argv, WindowApp window) {
+  prepare_process();
+  std::vector<std::string> args(argv, argv + argc);
+  switch (choose_mode(args)) {
+    case Mode::bridge:
+      return run_short_lived("quorvel --mcp: ", [] { return bridge::run(); });
+    case Mode::chrome_host:
+      return run_short_lived("quorvel (chrome host): ", [] { return chrome::run_host(); });
+    case Mode::window:
+      break;
+  }
+  return window(std::move(args));
+}
+
+}  // namespace quorvel::entry

@@ -1,0 +1,24 @@
+#pragma once
+// The executable's entry: the mode is chosen from the arguments alone, before anything else is built.
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorvel::entry {
+
+enum class Mode {
+  window,       // the window application
+  bridge,       // "--mcp": the standard-input bridge to the MCP server
+  chrome_host,  // "chrome-extension://…": the browser extension's native-messaging host
+};
+
+// args includes the program's own path. "--mcp" anywhere wins over "chrome-extension://".
+Mode choose_mode(std::span<const std::string> args);
+
+// The window application; it lives in the shell and is handed in so that this layer knows no GTK.
+using WindowApp = int (*)(std::vector<std::string> args);
+
+int main_entry(int argc, char** argv, WindowApp window);
+
+}  // namespace quorvel::entry

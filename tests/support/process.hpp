@@ -1,0 +1,58 @@
+#pragma once
+// Runs a program as a black box: arguments, environment, standard input, with a time limit.
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel::testing {
+
+struct ProcessResult {
+  int status = -1;          // exit status, or -1 when ended by a signal or the time limit
+  int signal = 0;           // the signal that ended it, if any
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+  std::chrono::milliseconds elapsed{0};
+};
+
+struct ProcessOptions {
+  std::map<std::string, std::string> env;  // the whole environment of the child
+  std::optional<std::string> input;        // written to standard input, which is then closed
+  std::chrono::milliseconds limit{std::chrono::seconds(30)};
+  std::string cwd;
+};
+
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const ProcessOptions& options = {});
+
+// A started child whose pipes the test drives itself.
+class Child {
+ public:
+  Child(const std::string& program, const std::vector<std::string>& args, const ProcessOptions& options = {});
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  int pid() const { return pid_; }
+  int stdin_fd() const { return in_; }
+  int stdout_fd() const { return out_; }
+  int stderr_fd() const { return err_; }
+  void close_stdin();
+  // Waits up to limit for the child to end; reads what is left of its output. Kills it on time-out.
+  ProcessResult wait(std::chrono::milliseconds limit);
+  void kill();
+
+ private:
+  int pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  std::chrono::steady_clock::time_point start_;
+  bool reaped_ = false;
+};
+
+// The executable under test, from the build.
+std::string quorvel_executable();
+
+}  // namespace quorvel::testing

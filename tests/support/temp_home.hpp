@@ -1,0 +1,27 @@
+#pragma once
+// A temporary HOME for one test, removed afterwards.
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace quorvel::testing {
+
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // HOME/Library/Application Support/net.veskand.quorvel
+  std::filesystem::path data_folder() const;
+  // A child environment: HOME set to this folder, PATH and DISPLAY kept, nothing else.
+  std::map<std::string, std::string> env() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace quorvel::testing
