@@ -1,0 +1,19 @@
+#pragma once
+// Where the application keeps its files. Paths come from HOME only; no XDG variable moves them.
+
+#include <filesystem>
+
+#include "core/result.hpp"
+
+namespace quorvel::paths {
+
+// HOME itself; "could not find the user's data folder" when HOME is unset or empty.
+quorvel_core::Result<std::filesystem::path> home();
+
+// HOME/Library/Application Support/net.veskand.quorvel (not created here).
+quorvel_core::Result<std::filesystem::path> data_folder();
+
+// TMPDIR, else /tmp.
+std::filesystem::path temp_folder();
+
+}  // namespace quorvel::paths
