@@ -77,7 +77,8 @@ std::string without_query(const std::string& target) { return target.substr(0, t
 
 }  // namespace
 
-struct FakeApi::Impl : std::enable_shared_from_this<FakeApi::Impl> {
+// Tasks hold a plain pointer: the server's own threads are joined before it goes.
+struct FakeApi::Impl {
   Options options;
   asio::io_context context;
   tcp::acceptor acceptor{context};
@@ -99,7 +100,7 @@ struct FakeApi::Impl : std::enable_shared_from_this<FakeApi::Impl> {
     acceptor.set_option(asio::socket_base::reuse_address(true));
     acceptor.bind(at);
     acceptor.listen();
-    asio::co_spawn(context, accept_loop(shared_from_this()), asio::detached);
+    asio::co_spawn(context, accept_loop(this), asio::detached);
     for (int i = 0; i < 2; ++i) threads.emplace_back([this] { context.run(); });
   }
 
@@ -109,7 +110,7 @@ struct FakeApi::Impl : std::enable_shared_from_this<FakeApi::Impl> {
     threads.clear();
   }
 
-  static awaitable<void> accept_loop(std::shared_ptr<Impl> self) {
+  static awaitable<void> accept_loop(Impl* self) {
     for (;;) {
       auto [ec, socket] = co_await self->acceptor.async_accept(asio::make_strand(self->context), use_tuple);
       if (ec) {
@@ -236,7 +237,7 @@ struct FakeApi::Impl : std::enable_shared_from_this<FakeApi::Impl> {
     for (auto& c : live()) (void)c->outgoing.try_send(error_code{}, std::nullopt);
   }
 
-  static awaitable<void> serve(std::shared_ptr<Impl> self, tcp::socket socket) {
+  static awaitable<void> serve(Impl* self, tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
@@ -311,7 +312,7 @@ struct FakeApi::Impl : std::enable_shared_from_this<FakeApi::Impl> {
     }
   }
 
-  static awaitable<void> serve_websocket(std::shared_ptr<Impl> self, beast::tcp_stream stream,
+  static awaitable<void> serve_websocket(Impl* self, beast::tcp_stream stream,
                                          http::request<http::string_body> req, WsScript script) {
     auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(std::move(stream));
     auto [ec] = co_await ws->async_accept(req, use_tuple);
@@ -362,9 +363,9 @@ FakeApi::FakeApi(Options options) : impl_(std::make_shared<Impl>()) {
 }
 
 FakeApi::~FakeApi() {
+  impl_->stop();
   error_code ec;
   impl_->acceptor.close(ec);
-  impl_->stop();
 }
 
 unsigned short FakeApi::port() const { return impl_->acceptor.local_endpoint().port(); }
