@@ -11,16 +11,31 @@ namespace {
 
 using State = Update::State;
 
-// Runs a blocking call of the updater on a thread of its own, so no runtime thread waits on the network.
+// A blocking call of the updater running on a thread of its own, so no runtime thread waits on the
+// network. It is started by a plain call and awaited apart: a callable handed straight to a coroutine
+// in a co_await expression is a case GCC 12 gets wrong.
+template <class R>
+struct Blocking {
+  runtime::Oneshot<bool>::Receiver done;
+  std::shared_ptr<std::optional<R>> result;
+
+  awaitable<R> wait() {
+    (void)co_await done.receive();
+    if (!*result) throw std::runtime_error("the updater's thread ended without an answer");
+    co_return std::move(**result);
+  }
+};
+
 template <class F>
-awaitable<std::invoke_result_t<F>> off_runtime(F f) {
+Blocking<std::invoke_result_t<F>> start_blocking(const asio::any_io_executor& ex, F f) {
   using R = std::invoke_result_t<F>;
-  auto ex = co_await asio::this_coro::executor;
-  auto [tx, rx] = runtime::Oneshot<std::optional<R>>::make(ex);
-  std::thread([tx = std::move(tx), f = std::move(f)]() mutable { tx.send(std::optional<R>(f())); }).detach();
-  auto got = co_await rx.receive();
-  if (!got || !*got) throw std::runtime_error("the updater's thread ended without an answer");
-  co_return std::move(**got);
+  auto [tx, rx] = runtime::Oneshot<bool>::make(ex);
+  auto result = std::make_shared<std::optional<R>>();
+  std::thread([tx = std::move(tx), result, f = std::move(f)]() mutable {
+    result->emplace(f());
+    tx.send(true);
+  }).detach();
+  return {std::move(rx), result};
 }
 
 UpdateError error_of(UpdateError::Kind kind) { return UpdateError{kind, {}}; }
@@ -121,7 +136,8 @@ awaitable<UpdateResult<Update>> check(Updates& updates) {
   if (auto now = pending_version(updates); now.has_version()) co_return now;
 
   // The blocking calls get their own copy of the updater: a thread must never outlive what it reads.
-  auto asked = co_await off_runtime([updater = *updates.updater_] { return updater.ask(); });
+  auto asking = start_blocking(updates.executor_, [updater = *updates.updater_] { return updater.ask(); });
+  auto asked = co_await asking.wait();
   if (!asked) {
     log_failure(updates, "the check", asked.error());
     set_state(updates, Update::of(State::unknown));
@@ -133,7 +149,9 @@ awaitable<UpdateResult<Update>> check(Updates& updates) {
   }
   Release release = std::move(**asked);
   set_state(updates, Update::of(State::downloading, release.version));
-  auto bytes = co_await off_runtime([updater = *updates.updater_, release] { return updater.download(release); });
+  auto downloading =
+      start_blocking(updates.executor_, [updater = *updates.updater_, release] { return updater.download(release); });
+  auto bytes = co_await downloading.wait();
   if (!bytes) {
     log_failure(updates, "the download", bytes.error());
     set_state(updates, Update::of(State::unknown));
@@ -158,8 +176,10 @@ awaitable<UpdateResult<void>> install(Updates& updates, bool hidden) {
   if (!kept) co_return quorvel_core::fail(error_of(UpdateError::Kind::nothing_kept));
   set_state(updates, Update::of(State::installing, kept->release.version));
 
-  auto installed =
-      co_await off_runtime([updater = *updates.updater_, kept] { return updater.install(kept->release, kept->bytes); });
+  auto installing = start_blocking(updates.executor_, [updater = *updates.updater_, kept] {
+    return updater.install(kept->release, kept->bytes);
+  });
+  auto installed = co_await installing.wait();
   if (!installed) {
     {
       std::lock_guard lock(updates.kept_lock_);

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "config.hpp"
 
 namespace quorvel::testing {
@@ -251,17 +253,9 @@ void make_install(const std::filesystem::path& folder, std::string_view version)
 }
 
 std::string release_description(std::string_view version, std::string_view package_url, std::string_view signature) {
-  std::string sig;
-  for (char c : signature) {
-    if (c == '\n')
-      sig += "\\n";
-    else if (c == '"' || c == '\\')
-      sig += std::string("\\") + c;
-    else
-      sig += c;
-  }
-  return "{\"version\": \"" + std::string(version) + "\", \"notes\": \"test release\", \"platforms\": {\"" +
-         this_platform() + "\": {\"url\": \"" + std::string(package_url) + "\", \"signature\": \"" + sig + "\"}}}";
+  nlohmann::ordered_json doc = {{"version", version}, {"notes", "test release"}};
+  doc["platforms"][this_platform()] = {{"url", package_url}, {"signature", signature}};
+  return doc.dump();
 }
 
 std::string this_platform() { return "linux-" + std::string(config::arch); }
