@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "commands/updates.hpp"
 #include "runtime/runtime.hpp"
 #include "support/temp_home.hpp"
 #include "support/update_host.hpp"
@@ -437,6 +438,31 @@ TEST_F(Checker, the_periodic_task_checks_again_after_its_ticks) {
   EXPECT_EQ(pending_version(*updates), Update::of(State::current));
   offer("2.18.0");
   ASSERT_TRUE(eventually([&] { return shell->ended == 1; }));  // not focused, nothing running
+}
+
+TEST_F(Checker, the_commands_answer_json_or_the_sentence) {
+  offer("2.16.0");
+  auto checked = *start(commands::check_for_update(*updates)).get();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(checked->dump(), R"({"state":"current"})");
+  auto refused = *start(commands::install_update(*updates)).get();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "Quorvel is up to date");
+
+  offer("2.18.0");
+  updates = make(settings());
+  checked = *start(commands::check_for_update(*updates)).get();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(checked->dump(), R"({"state":"ready","version":"2.18.0"})");
+  auto installed = *start(commands::install_update(*updates)).get();
+  ASSERT_TRUE(installed);
+  EXPECT_TRUE(installed->is_null());
+
+  host.publish("/latest.json", "", 404);
+  updates = make(settings());
+  checked = *start(commands::check_for_update(*updates)).get();
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().message, "could not update Quorvel: could not fetch the release description");
 }
 
 }  // namespace
