@@ -649,14 +649,16 @@ CREATE TABLE transcripts (
 UPDATE leads SET headline = latest.headline
 FROM (
   SELECT lead_id, headline FROM (
-    SELECT a.lead_id,
-      trim(coalesce(json_extract(a.raw, '$.author.info'), json_extract(a.raw, '$.actor.position')),
-           char(32, 9, 10, 11, 12, 13)) AS headline,
-      row_number() OVER (PARTITION BY a.lead_id
-                         ORDER BY coalesce(a.occurred_at, 0) DESC, a.created_at DESC) AS n
-    FROM activities a
-    WHERE (a.kind = 'post' AND a.target_url IS NULL) OR a.kind = 'comment')
-  WHERE n = 1 AND headline <> ''
+    SELECT lead_id, headline,
+      row_number() OVER (PARTITION BY lead_id ORDER BY coalesce(occurred_at, 0) DESC, created_at DESC) AS n
+    FROM (
+      SELECT a.lead_id, a.occurred_at, a.created_at,
+        trim(coalesce(json_extract(a.raw, '$.author.info'), json_extract(a.raw, '$.actor.position')),
+             char(32, 9, 10, 11, 12, 13)) AS headline
+      FROM activities a
+      WHERE (a.kind = 'post' AND a.target_url IS NULL) OR a.kind = 'comment')
+    WHERE headline <> '')
+  WHERE n = 1
 ) AS latest
 WHERE latest.lead_id = leads.id AND leads.headline IS NOT latest.headline;
 )sql"});
