@@ -369,3 +369,65 @@ TEST(RecordValueReader, reads_an_already_parsed_value) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordSchema, describes_fields_in_order_with_nullable_types_defaults_and_bounds) {
+  auto schema = json::schema_for<Sample>();
+  auto want = json::Value::parse(R"({
+    "type": "object",
+    "properties": {
+      "text": {"type": "string"},
+      "flag": {"type": "boolean", "default": false},
+      "count": {"type": "integer", "format": "uint32", "minimum": 0, "default": 0},
+      "at": {"type": "integer", "format": "int64", "default": 0},
+      "score": {"type": "number", "format": "double", "default": 0.0},
+      "level": {"type": "integer", "format": "uint8", "minimum": 0, "maximum": 255, "default": 0},
+      "size": {"type": "integer", "format": "uint", "minimum": 0, "default": 0},
+      "names": {"type": "array", "items": {"type": "string"}, "default": []},
+      "link": {"anyOf": [{"$ref": "#/$defs/Link"}, {"type": "null"}]},
+      "links": {"type": "array", "items": {"$ref": "#/$defs/Link"}, "default": []},
+      "note": {"type": ["string", "null"]},
+      "totals": {"type": "object", "additionalProperties": {"type": "integer", "format": "int64"}, "default": {}},
+      "extra": {"default": null}
+    },
+    "required": ["text"],
+    "title": "Sample",
+    "$schema": "https://json-schema.org/draft/2020-12/schema",
+    "$defs": {
+      "Link": {
+        "type": "object",
+        "additionalProperties": false,
+        "properties": {"url": {"type": "string"}, "text": {"type": "string"}},
+        "required": ["url", "text"]
+      }
+    }
+  })");
+  EXPECT_EQ(schema.dump(2), want.dump(2));
+}
+
+TEST(RecordSchema, names_enumerations_by_path_and_takes_a_flattened_union_in) {
+  auto schema = json::schema_for<Done>();
+  auto want = json::Value::parse(R"({
+    "type": "object",
+    "properties": {"id": {"type": "string"}, "error": {"type": ["string", "null"], "description": "Why it failed."}},
+    "required": ["id"],
+    "oneOf": [
+      {"type": "object", "properties": {"kind": {"$ref": "#/$defs/fixture::Kind"}, "part": {"type": "string", "const": "liked"}},
+       "required": ["part", "kind"]},
+      {"type": "object", "properties": {"part": {"type": "string", "const": "shared"}}, "required": ["part"]},
+      {"type": "object", "properties": {"text": {"type": "string"}, "part": {"type": "string", "const": "said"}},
+       "required": ["part", "text"]}
+    ],
+    "description": "One thing done.",
+    "title": "Done",
+    "$schema": "https://json-schema.org/draft/2020-12/schema",
+    "$defs": {"fixture::Kind": {"type": "string", "enum": ["idea", "publication", "lead"]}}
+  })");
+  EXPECT_EQ(schema.dump(2), want.dump(2));
+  auto part = json::schema_for<Part>();
+  EXPECT_EQ(part["oneOf"], want["oneOf"]);
+  EXPECT_EQ(part["description"], "What was done.");
+}
+
+}  // namespace
