@@ -1,8 +1,23 @@
 #include "remote/api_error.hpp"
 
-#include "remote/strict_json.hpp"
+#include "core/json/codec.hpp"
 
 namespace quorvel::cloud {
+
+namespace {
+
+// The body with which the server explains an error status.
+struct Refusal {
+  std::string error;
+  static constexpr auto describe() {
+    namespace json = quorvel_core::json;
+    return json::record<Refusal>("Why the server refused a request.", json::field<&Refusal::error>("error"));
+  }
+};
+QV_JSON(Refusal);
+QV_JSON_DEFINE(Refusal);
+
+}  // namespace
 
 std::string_view word(ApiErrorKind kind) {
   switch (kind) {
@@ -115,14 +130,9 @@ std::string status_text(unsigned status) {
 }
 
 std::optional<std::string> read_refusal(std::string_view text) {
-  auto value = read_json_strictly(text);
-  if (!value) return std::nullopt;
-  // A record may also come as the array of its members' values.
-  const nlohmann::ordered_json* error = nullptr;
-  if (value->is_object() && value->contains("error")) error = &(*value)["error"];
-  if (value->is_array() && value->size() == 1) error = &(*value)[0];
-  if (!error || !error->is_string()) return std::nullopt;
-  return error->get<std::string>();
+  auto refusal = quorvel_core::json::read<Refusal>(text);
+  if (!refusal.ok()) return std::nullopt;
+  return std::move(refusal).value().error;
 }
 
 ApiError refusal(unsigned status, std::string_view text) {

@@ -11,6 +11,7 @@
 #include <boost/asio/strand.hpp>
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec.hpp"
 #include "remote/send.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
@@ -65,9 +66,13 @@ std::vector<std::string> keys(const json& j) {
 }
 
 struct Thing {
-  int n = 0;
+  std::int64_t n = 0;
+  static constexpr auto describe() {
+    return quorvel_core::json::record<Thing>("A small answer.", quorvel_core::json::field<&Thing::n>("n"));
+  }
 };
-void from_json(const json& j, Thing& t) { t.n = j.at("n").get<int>(); }
+QV_JSON(Thing);
+QV_JSON_DEFINE(Thing);
 
 class ClientTest : public ::testing::Test {
  protected:
@@ -353,7 +358,7 @@ TEST_F(ClientTest, reads_answers_strictly_and_logs_a_shape_failure_after_the_ans
     std::string body;
     bool ok;
   };
-  std::vector<Case> cases{{R"({"n":3})", true},      {R"(  {"n":3}  )", true},  {R"([3])", false},
+  std::vector<Case> cases{{R"({"n":3})", true},      {R"(  {"n":3}  )", true},  {R"([3])", true}, {R"([3,4])", false},
                           {R"({"n":3} x)", false},    {R"({"n":3,"n":4})", false}, {R"({"m":3})", false},
                           {R"({"n":"3"})", false},    {"", false},               {R"({"n":3,"extra":true})", true}};
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -367,7 +372,7 @@ TEST_F(ClientTest, reads_answers_strictly_and_logs_a_shape_failure_after_the_ans
   }
   auto entries = log.entries();
   ASSERT_GE(entries.size(), 2u);
-  auto dup = std::ranges::find_if(entries, [](const Entry& e) { return e.context["path"] == "/shape/4"; });
+  auto dup = std::ranges::find_if(entries, [](const Entry& e) { return e.context["path"] == "/shape/5"; });
   ASSERT_NE(dup, entries.end());
   EXPECT_EQ(dup->event, "api-answered");
   EXPECT_EQ((dup + 1)->event, "api-failed");

@@ -8,34 +8,40 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/record.hpp"
 #include "remote/client.hpp"
 #include "remote/strict_json.hpp"
 
 namespace quorvel::cloud {
 
-// How a record T is read from a JSON value the strict reader accepted. Members in any order, unknown
-// ones passed over unless T refuses them, a record also as the array of its members' values: those
-// rules are T's reader's. Specialise for records that read themselves another way.
+// How an answer's text becomes T. Declared records go through the records kernel, which reads
+// strictly: members in any order, a member given twice or missing refused, unknown ones passed over
+// unless the record is closed, a record also as the array of its members' values. A raw JSON value
+// is read strictly too. Specialise for anything that reads itself another way.
 template <class T>
 struct Reader {
-  static std::optional<T> read(const nlohmann::ordered_json& json) {
-    try {
-      return json.get<T>();
-    } catch (const nlohmann::json::exception&) {
-      return std::nullopt;
+  static std::optional<T> read(std::string_view text) {
+    if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
+      return read_json_strictly(text);
+    } else if constexpr (quorvel_core::json::Declared<T>) {
+      auto value = quorvel_core::json::read<T>(text);
+      if (!value.ok()) return std::nullopt;
+      return std::move(value).value();
+    } else {
+      auto json = read_json_strictly(text);
+      if (!json) return std::nullopt;
+      try {
+        return json->template get<T>();
+      } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+      }
     }
   }
 };
 
-template <>
-struct Reader<nlohmann::ordered_json> {
-  static std::optional<nlohmann::ordered_json> read(const nlohmann::ordered_json& json) { return json; }
-};
-
 template <class T>
 quorvel_core::Result<T, ApiError> decode(unsigned status, std::string_view text) {
-  if (auto json = read_json_strictly(text))
-    if (auto value = Reader<T>::read(*json)) return std::move(*value);
+  if (auto value = Reader<T>::read(text)) return std::move(*value);
   return quorvel_core::fail(ApiError{ApiErrorKind::unavailable, sentences::unexpected_shape(status)});
 }
 
