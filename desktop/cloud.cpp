@@ -25,7 +25,7 @@ std::string device_name(std::string_view host) {
   int32_t begin = 0, end = name.length();
   while (begin < end && u_isUWhiteSpace(name.char32At(begin))) begin = name.moveIndex32(begin, 1);
   while (end > begin && u_isUWhiteSpace(name.char32At(name.moveIndex32(end, -1)))) end = name.moveIndex32(end, -1);
-  name = name.tempSubStringBetween(begin, end);
+  name = icu::UnicodeString(name, begin, end - begin);
   const icu::UnicodeString local(u".local");
   while (name.endsWith(local)) name.truncate(name.length() - local.length());
   icu::UnicodeString full = icu::UnicodeString::fromUTF8(std::string(quorvel_core::product::name));
