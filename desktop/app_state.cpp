@@ -8,6 +8,8 @@
 #include "assistant.hpp"
 #include "differ.hpp"
 #include "login_item.hpp"
+#include "monitor.hpp"
+#include "updates.hpp"
 #include "writer.hpp"
 
 namespace quorvel {
@@ -35,6 +37,35 @@ LoginItemSwitch login_item_switch(AppHandle& app) {
   return [app = &app](bool wanted) { return login_item::apply(*app, wanted); };
 }
 
+namespace {
+
+// The quiet test of the update checker, read from the state it belongs to.
+class StateActivity final : public updates::Activity {
+ public:
+  explicit StateActivity(AppState& state) : state_(state) {}
+
+  bool run_in_progress() override {
+    if (!state_.monitor) return false;
+    // Taken without waiting and given back at once: a permit that cannot be taken is a run.
+    auto permit = state_.monitor->one_run.try_acquire();
+    return !permit;
+  }
+
+  bool chat_being_answered() override { return state_.assistant && state_.assistant->answering(); }
+
+ private:
+  AppState& state_;
+};
+
+}  // namespace
+
+AppState::~AppState() = default;
+
+std::weak_ptr<updates::Activity> AppState::activity(const std::shared_ptr<AppState>& state) {
+  // Shares the state's ownership, so the reference expires with the state.
+  return std::shared_ptr<updates::Activity>(state, state->activity_.get());
+}
+
 AppState::AppState(const asio::any_io_executor& ex, Parts parts)
     : extension_folder(std::move(parts.extension_folder)),
       downloads_folder(std::move(parts.downloads_folder)),
@@ -57,7 +88,8 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       members_cache(ex),
       strategy_cache(ex),
       own_strategy_cache(ex),
-      account_cache(ex) {}
+      account_cache(ex),
+      activity_(std::make_unique<StateActivity>(*this)) {}
 
 std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, std::shared_ptr<DataMove> move,
                                               std::shared_ptr<writer::Writer> writer) {

@@ -33,8 +33,11 @@ class Cloud;
 class DataMove;
 class LiveRelay;
 class Monitor;
-class Updates;
 struct RunOrder;
+namespace updates {
+class Activity;
+class Updates;
+}  // namespace updates
 namespace db {
 class Database;
 }
@@ -138,13 +141,17 @@ class AppState {
     StopSignal stop_writing;
     WorkerSignal wake_differ;
     LoginItemSwitch login_item;
-    std::shared_ptr<Updates> updates;
+    std::shared_ptr<updates::Updates> updates;
     std::shared_ptr<Cloud> cloud;
   };
 
   // Empty caches, an empty page queue, no uploads, no move yet; the live relay and the diff-progress
   // slot are placeholders until the with_ steps below put them in.
   explicit AppState(const asio::any_io_executor& ex, Parts parts = {});
+  ~AppState();
+
+  // What the update checker's quiet test reads: a weak reference that never keeps the state alive.
+  static std::weak_ptr<updates::Activity> activity(const std::shared_ptr<AppState>& state);
 
   static std::unique_ptr<AppState> with_move(std::unique_ptr<AppState> state, std::shared_ptr<DataMove> move,
                                              std::shared_ptr<writer::Writer> writer);
@@ -169,7 +176,7 @@ class AppState {
   const StopSignal stop_writing;
   const WorkerSignal wake_differ;
   const LoginItemSwitch login_item;
-  const std::shared_ptr<Updates> updates;
+  const std::shared_ptr<updates::Updates> updates;
   const std::shared_ptr<Cloud> cloud;
   std::shared_ptr<LiveRelay> live;          // set once by with_live
   std::shared_ptr<differ::Slot> diff_slot;  // set once by with_diff_progress
@@ -187,6 +194,9 @@ class AppState {
   Locked<AssetBlocks> asset_blocks;
   Locked<std::set<std::string>> cancelled_uploads;
   Locked<Uploads> uploads;
+
+ private:
+  std::unique_ptr<updates::Activity> activity_;
 };
 
 }  // namespace quorvel

@@ -1,0 +1,33 @@
+#include "commands/shell.hpp"
+
+#include "app_state.hpp"
+#include "commands/registry.hpp"
+#include "commands/updates.hpp"
+
+namespace quorvel::commands {
+
+namespace {
+
+using quorvel_core::Result;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* no_updates = "Updates are not set up in this run.";
+
+awaitable<Result<Json>> check_for_update_command(std::shared_ptr<AppState> state) {
+  if (!state->updates) co_return quorvel_core::fail(no_updates);
+  co_return co_await check_for_update(*state->updates);
+}
+
+awaitable<Result<Json>> install_update_command(std::shared_ptr<AppState> state) {
+  if (!state->updates) co_return quorvel_core::fail(no_updates);
+  co_return co_await install_update(*state->updates);
+}
+
+}  // namespace
+
+void register_shell_commands(Registry& registry) {
+  registry.add<"check_for_update">(&check_for_update_command);
+  registry.add<"install_update">(&install_update_command);
+}
+
+}  // namespace quorvel::commands
