@@ -67,7 +67,8 @@ std::weak_ptr<updates::Activity> AppState::activity(const std::shared_ptr<AppSta
 }
 
 AppState::AppState(const asio::any_io_executor& ex, Parts parts)
-    : extension_folder(std::move(parts.extension_folder)),
+    : app(parts.app),
+      extension_folder(std::move(parts.extension_folder)),
       downloads_folder(std::move(parts.downloads_folder)),
       app_version(std::move(parts.app_version)),
       database(std::move(parts.database)),

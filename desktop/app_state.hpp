@@ -22,6 +22,7 @@
 
 #include "announce.hpp"
 #include "core/result.hpp"
+#include "extension.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/sync.hpp"
 
@@ -129,6 +130,7 @@ class AppState {
  public:
   // What AppState::new is given.
   struct Parts {
+    AppHandle* app = nullptr;
     std::filesystem::path extension_folder;
     std::filesystem::path downloads_folder;
     std::string app_version;
@@ -162,9 +164,10 @@ class AppState {
   // After a write that changes leads: the run-order cache empties and `leads` is announced.
   void leads_changed();
 
+  AppHandle* const app;  // the shell, for what a command asks of it (dialogs, the opener)
   const std::filesystem::path extension_folder;
   const std::filesystem::path downloads_folder;
-  Locked<std::optional<std::string>> extension_version;  // as the extension last reported it, this run
+  extension::InstalledVersion extension_version;  // as the extension last reported it, this run
   const std::string app_version;
   const std::shared_ptr<db::Database> database;
   const std::shared_ptr<Monitor> monitor;

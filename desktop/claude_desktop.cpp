@@ -7,13 +7,12 @@
 
 #include "file_system.hpp"
 #include "paths.hpp"
+#include "process_path.hpp"
 
 namespace quorvel::claude {
 
 quorvel_core::Result<nlohmann::ordered_json> server_entry() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return quorvel_core::fail(ec.message());
+  QV_TRY(auto exe, process_path::running_executable());
   nlohmann::ordered_json entry;
   entry["command"] = exe.string();
   entry["args"] = nlohmann::ordered_json::array({"--mcp"});
