@@ -61,6 +61,8 @@ class StateActivity final : public updates::Activity {
 
 AppState::~AppState() = default;
 
+AppState::AppState(const asio::any_io_executor& ex) : AppState(ex, Parts{}) {}
+
 std::weak_ptr<updates::Activity> AppState::activity(const std::shared_ptr<AppState>& state) {
   // Shares the state's ownership, so the reference expires with the state.
   return std::shared_ptr<updates::Activity>(state, state->activity_.get());

@@ -149,7 +149,8 @@ class AppState {
 
   // Empty caches, an empty page queue, no uploads, no move yet; the live relay and the diff-progress
   // slot are placeholders until the with_ steps below put them in.
-  explicit AppState(const asio::any_io_executor& ex, Parts parts = {});
+  AppState(const asio::any_io_executor& ex, Parts parts);
+  explicit AppState(const asio::any_io_executor& ex);
   ~AppState();
 
   // What the update checker's quiet test reads: a weak reference that never keeps the state alive.
