@@ -197,6 +197,14 @@ TEST_F(Checker, a_bad_signature_logs_the_failure_and_installs_nothing) {
       {"another key", [&] { offer("2.18.0", {}, {}, &stranger); }, "the release was signed with another key"},
       {"an old package under a newer number", [&] { offer("2.18.0", "2.16.0", "2.16.0"); },
        "it was made for version 2.16.0, not 2.18.0"},
+      {"a signature that names no version",
+       [&] {
+         auto bytes = testing::package_of("2.18.0");
+         host.publish("/q-2.18.0.zip", bytes);
+         host.publish("/latest.json", testing::release_description("2.18.0", host.url("/q-2.18.0.zip"),
+                                                                   key.sign(bytes, "timestamp:1\tfile:q.zip")));
+       },
+       "it names no version"},
       {"altered bytes",
        [&] {
          offer("2.18.0");
