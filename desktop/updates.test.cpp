@@ -305,6 +305,24 @@ TEST_F(Checker, installing_swaps_the_folder_and_asks_for_a_restart) {
   EXPECT_EQ(update_messages(), (std::vector<std::string>{"downloading", "ready", "installing"}));
 }
 
+TEST_F(Checker, on_exit_lets_go_of_the_guard_then_starts_the_new_version) {
+  int released = 0;
+  EXPECT_FALSE(restart_if_asked(*updates, [&] { ++released; }));
+  EXPECT_EQ(released, 0);
+
+  offer("2.18.0");
+  ASSERT_TRUE(check_now());
+  ASSERT_TRUE(install_now(true));
+  fs::path started = folder.parent_path() / "started";
+  EXPECT_TRUE(restart_if_asked(*updates, [&] {
+    ++released;
+    EXPECT_FALSE(fs::exists(started)) << "the new version started before the guard was let go";
+  }));
+  EXPECT_EQ(released, 1);
+  ASSERT_TRUE(eventually([&] { return fs::exists(started); }));
+  EXPECT_EQ(read(started), "2.18.0 --flag --hidden\n");
+}
+
 TEST_F(Checker, a_failed_installation_keeps_the_release_ready) {
   offer("2.18.0");
   ASSERT_TRUE(check_now());
