@@ -89,3 +89,8 @@ export function useToasts(): Toast[] {
     () => toasts,
   );
 }
+
+/** The toasts shown now, newest last. */
+export function currentToasts(): readonly Toast[] {
+  return toasts;
+}
