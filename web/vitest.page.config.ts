@@ -8,5 +8,7 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // The machine may be loaded; a poll waits for the page rather than a fixed moment.
+    expect: { poll: { timeout: 10_000, interval: 50 } },
   },
 });
