@@ -48,3 +48,28 @@ export async function openPage(h: Harness, storage: Record<string, string> = {})
 export async function notify(page: Page, topics: unknown): Promise<void> {
   await page.evaluate((payload) => window.__quorvel_event?.("monitor-changed", payload), topics);
 }
+
+/** One browser and back end for a test file; each test starts with no handlers and no pages. */
+export function sharedHarness(hooks: {
+  beforeAll: (fn: () => Promise<void>) => void;
+  afterAll: (fn: () => Promise<void>) => void;
+  beforeEach: (fn: () => void) => void;
+  afterEach: (fn: () => Promise<void>) => void;
+}): () => Harness {
+  let h: Harness | null = null;
+  hooks.beforeAll(async () => {
+    h = await harness();
+  });
+  hooks.afterAll(async () => {
+    await h?.browser.close();
+    await h?.backend.stop();
+  });
+  hooks.beforeEach(() => h?.backend.reset());
+  hooks.afterEach(async () => {
+    await h?.closeAll();
+  });
+  return () => {
+    if (!h) throw new Error("the harness is not started");
+    return h;
+  };
+}
