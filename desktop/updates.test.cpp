@@ -13,6 +13,8 @@
 
 #include "commands/updates.hpp"
 #include "runtime/runtime.hpp"
+#include "core/json/codec.hpp"
+#include "support/golden.hpp"
 #include "support/temp_home.hpp"
 #include "support/update_host.hpp"
 
@@ -166,6 +168,26 @@ struct Checker : ::testing::Test {
   }
 };
 
+TEST(UpdateState, pins_its_schema_and_writes_the_version_only_where_it_belongs) {
+  testing::expect_golden("desktop/golden/updates.schemas.json",
+                         quorvel_core::json::schema_for<Update>().dump(2) + "\n");
+  struct Row {
+    Update update;
+    const char* json;
+  };
+  for (const auto& row : std::vector<Row>{{Update::of(State::off, "x"), R"({"state":"off"})"},
+                                          {Update{}, R"({"state":"unknown"})"},
+                                          {Update::of(State::current), R"({"state":"current"})"},
+                                          {Update::of(State::downloading, "2.18.0"), R"({"state":"downloading","version":"2.18.0"})"},
+                                          {Update::of(State::ready, "1.2.0"), R"({"state":"ready","version":"1.2.0"})"},
+                                          {Update::of(State::installing, "2.18.0"), R"({"state":"installing","version":"2.18.0"})"}}) {
+    EXPECT_EQ(to_json(row.update).dump(), row.json);
+    auto back = quorvel_core::json::read<Update>(std::string_view(row.json));
+    ASSERT_TRUE(back) << row.json;
+    EXPECT_EQ(*back, row.update);
+  }
+}
+
 TEST_F(Checker, downloads_a_newer_signed_release_and_keeps_it_ready) {
   offer("2.18.0");
   auto r = check_now();
@@ -197,6 +219,14 @@ TEST_F(Checker, a_bad_signature_logs_the_failure_and_installs_nothing) {
       {"another key", [&] { offer("2.18.0", {}, {}, &stranger); }, "the release was signed with another key"},
       {"an old package under a newer number", [&] { offer("2.18.0", "2.16.0", "2.16.0"); },
        "it was made for version 2.16.0, not 2.18.0"},
+      {"a signature that names no version",
+       [&] {
+         auto bytes = testing::package_of("2.18.0");
+         host.publish("/q-2.18.0.zip", bytes);
+         host.publish("/latest.json", testing::release_description("2.18.0", host.url("/q-2.18.0.zip"),
+                                                                   key.sign(bytes, "timestamp:1\tfile:q.zip")));
+       },
+       "it names no version"},
       {"altered bytes",
        [&] {
          offer("2.18.0");
@@ -297,6 +327,24 @@ TEST_F(Checker, installing_swaps_the_folder_and_asks_for_a_restart) {
   EXPECT_EQ(update_messages(), (std::vector<std::string>{"downloading", "ready", "installing"}));
 }
 
+TEST_F(Checker, on_exit_lets_go_of_the_guard_then_starts_the_new_version) {
+  int released = 0;
+  EXPECT_FALSE(restart_if_asked(*updates, [&] { ++released; }));
+  EXPECT_EQ(released, 0);
+
+  offer("2.18.0");
+  ASSERT_TRUE(check_now());
+  ASSERT_TRUE(install_now(true));
+  fs::path started = folder.parent_path() / "started";
+  EXPECT_TRUE(restart_if_asked(*updates, [&] {
+    ++released;
+    EXPECT_FALSE(fs::exists(started)) << "the new version started before the guard was let go";
+  }));
+  EXPECT_EQ(released, 1);
+  ASSERT_TRUE(eventually([&] { return fs::exists(started); }));
+  EXPECT_EQ(read(started), "2.18.0 --flag --hidden\n");
+}
+
 TEST_F(Checker, a_failed_installation_keeps_the_release_ready) {
   offer("2.18.0");
   ASSERT_TRUE(check_now());
@@ -351,12 +399,12 @@ TEST_F(Checker, the_quiet_rule_defers_the_installation) {
   activity->answering = true;
   shell->set_window(WindowFacts{true, true});
   start_periodic();
-  ASSERT_TRUE(eventually([&] { return pending_version(*updates).state == State::ready; }));
+  ASSERT_TRUE(eventually([&] { return pending_version(*updates).state() == State::ready; }));
 
   // Each of the three alone keeps the release waiting for a good many ticks.
   auto waits = [&] {
     std::this_thread::sleep_for(300ms);
-    return pending_version(*updates).state == State::ready && shell->ended == 0;
+    return pending_version(*updates).state() == State::ready && shell->ended == 0;
   };
   EXPECT_TRUE(waits());
   activity->running = false;
@@ -416,7 +464,7 @@ TEST_F(Checker, a_release_that_keeps_failing_to_install_is_retried_less_and_less
   timing().max_retry_ticks = 8;
   shell->set_window(WindowFacts{false, true});
   start_periodic();
-  ASSERT_TRUE(eventually([&] { return pending_version(*updates).state == State::ready; }));
+  ASSERT_TRUE(eventually([&] { return pending_version(*updates).state() == State::ready; }));
   fs::remove_all(folder);
   // 40 ticks: with waits of 1, 2, 4, 8, 8 … ticks between attempts that is about 8 attempts, against
   // 40 without the back-off.
