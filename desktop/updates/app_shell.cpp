@@ -22,4 +22,15 @@ void AppShell::end_for_restart() {
   if (quit_) app_.main_thread().post(quit_);
 }
 
+std::shared_ptr<Updates> make_updates(AppHandle& app, const std::filesystem::path& data_folder, Announce announce,
+                                      std::vector<std::string> process_args,
+                                      std::function<std::optional<bool>()> main_window_visible,
+                                      std::function<void()> quit) {
+  std::optional<Updater> updater;
+  if (auto settings = settings_for_this_build(data_folder)) updater.emplace(std::move(*settings));
+  return std::make_shared<Updates>(app.executor(), std::move(updater),
+                                   std::make_shared<AppShell>(app, std::move(main_window_visible), std::move(quit)),
+                                   std::move(announce), std::move(process_args));
+}
+
 }  // namespace quorvel::updates

@@ -2,7 +2,9 @@
 // The update checker's view of the application handle: the main window's focus and visibility, read
 // on the main thread, and the end of the event loop for a restart.
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "updates.hpp"
@@ -27,5 +29,14 @@ class AppShell final : public Shell {
   std::function<std::optional<bool>()> visible_;
   std::function<void()> quit_;
 };
+
+// This run's update checker, as the start-up sequence builds it: the updater of this build (none in a
+// development copy not pointed at an update host), the application handle seen through AppShell, the
+// change announcer and the process's arguments after the program's name. The caller starts run() and
+// later hands the checker its Activity.
+std::shared_ptr<Updates> make_updates(AppHandle& app, const std::filesystem::path& data_folder, Announce announce,
+                                      std::vector<std::string> process_args,
+                                      std::function<std::optional<bool>()> main_window_visible,
+                                      std::function<void()> quit);
 
 }  // namespace quorvel::updates

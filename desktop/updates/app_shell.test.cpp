@@ -1,11 +1,13 @@
 #include "updates/app_shell.hpp"
 
+#include <fstream>
 #include <future>
 
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
 #include "headless_app.hpp"
+#include "support/temp_home.hpp"
 
 namespace quorvel::updates {
 namespace {
@@ -51,6 +53,18 @@ TEST(AppShell, ends_the_loop_on_the_main_thread) {
   auto done = quit.get_future();
   ASSERT_EQ(done.wait_for(20s), std::future_status::ready);
   EXPECT_TRUE(done.get());
+}
+
+TEST(AppShell, a_development_copy_not_pointed_at_a_host_has_no_updater) {
+  HeadlessApp app;
+  testing::TempHome home;
+  auto none = make_updates(app, home.data_folder(), nullptr, {}, nullptr, nullptr);
+  EXPECT_FALSE(none->has_updater());
+  std::filesystem::create_directories(home.data_folder());
+  std::ofstream(home.data_folder() / "dev-config.json") << R"({"updates": "http://127.0.0.1:9/latest.json"})";
+  auto pointed = make_updates(app, home.data_folder(), nullptr, {}, nullptr, nullptr);
+  ASSERT_TRUE(pointed->has_updater());
+  EXPECT_EQ(pointed->updater()->settings().endpoint, "http://127.0.0.1:9/latest.json");
 }
 
 }  // namespace
