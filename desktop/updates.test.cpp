@@ -197,6 +197,14 @@ TEST_F(Checker, a_bad_signature_logs_the_failure_and_installs_nothing) {
       {"another key", [&] { offer("2.18.0", {}, {}, &stranger); }, "the release was signed with another key"},
       {"an old package under a newer number", [&] { offer("2.18.0", "2.16.0", "2.16.0"); },
        "it was made for version 2.16.0, not 2.18.0"},
+      {"a signature that names no version",
+       [&] {
+         auto bytes = testing::package_of("2.18.0");
+         host.publish("/q-2.18.0.zip", bytes);
+         host.publish("/latest.json", testing::release_description("2.18.0", host.url("/q-2.18.0.zip"),
+                                                                   key.sign(bytes, "timestamp:1\tfile:q.zip")));
+       },
+       "it names no version"},
       {"altered bytes",
        [&] {
          offer("2.18.0");
@@ -295,6 +303,24 @@ TEST_F(Checker, installing_swaps_the_folder_and_asks_for_a_restart) {
   EXPECT_EQ(restart->program, folder / "quorvel");
   EXPECT_EQ(restart->args, (std::vector<std::string>{"--flag", "--hidden"}));
   EXPECT_EQ(update_messages(), (std::vector<std::string>{"downloading", "ready", "installing"}));
+}
+
+TEST_F(Checker, on_exit_lets_go_of_the_guard_then_starts_the_new_version) {
+  int released = 0;
+  EXPECT_FALSE(restart_if_asked(*updates, [&] { ++released; }));
+  EXPECT_EQ(released, 0);
+
+  offer("2.18.0");
+  ASSERT_TRUE(check_now());
+  ASSERT_TRUE(install_now(true));
+  fs::path started = folder.parent_path() / "started";
+  EXPECT_TRUE(restart_if_asked(*updates, [&] {
+    ++released;
+    EXPECT_FALSE(fs::exists(started)) << "the new version started before the guard was let go";
+  }));
+  EXPECT_EQ(released, 1);
+  ASSERT_TRUE(eventually([&] { return fs::exists(started); }));
+  EXPECT_EQ(read(started), "2.18.0 --flag --hidden\n");
 }
 
 TEST_F(Checker, a_failed_installation_keeps_the_release_ready) {

@@ -4,7 +4,8 @@
 //     "platforms": { "linux-x86_64": { "url": "https://…/quorvel-2.18.0-linux-x86_64.zip",
 //                                      "signature": "<the minisign signature file's text>" } } }
 // The signature's trusted comment must name the version it was signed for ("version:2.18.0"), so an
-// older signed package cannot be passed off under a newer number.
+// older signed package cannot be passed off under a newer number. A release is signed so:
+//   minisign -S -m quorvel-2.18.0-linux-x86_64.zip -t "version:2.18.0"
 
 #include <optional>
 #include <string>

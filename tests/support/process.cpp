@@ -163,4 +163,6 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 
 std::string quorvel_executable() { return QUORVEL_EXECUTABLE; }
 
+std::string stand_in_executable() { return QUORVEL_STAND_IN; }
+
 }  // namespace quorvel::testing

@@ -55,4 +55,7 @@ class Child {
 // The executable under test, from the build.
 std::string quorvel_executable();
 
+// A stand-in for the window application (tests/stand_in): it notes its start in HOME/stand-in.log.
+std::string stand_in_executable();
+
 }  // namespace quorvel::testing

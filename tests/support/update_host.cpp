@@ -230,7 +230,9 @@ std::string zip_of(const std::vector<PackageFile>& files) {
 
 std::vector<PackageFile> install_files(std::string_view version) {
   return {
-      {"quorvel", "#!/bin/sh\necho " + std::string(version) + "\n", 0755},
+      // Started, it leaves its version and arguments beside the install folder.
+      {"quorvel", "#!/bin/sh\necho " + std::string(version) + " \"$@\" > \"$(dirname \"$0\")/../started.part\"\n" +
+                      "mv \"$(dirname \"$0\")/../started.part\" \"$(dirname \"$0\")/../started\"\n", 0755},
       {"install.json", "{\"version\": \"" + std::string(version) + "\"}\n", 0644},
       {"share/", "", 0755},
       {"share/notes.txt", "release " + std::string(version) + "\n", 0644},

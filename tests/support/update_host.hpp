@@ -80,7 +80,8 @@ struct PackageFile {
 
 // A ZIP of the files, with their Unix modes.
 std::string zip_of(const std::vector<PackageFile>& files);
-// The files of a whole install of version: the executable "quorvel" (a script printing the version),
+// The files of a whole install of version: the executable "quorvel" (a script that, started, writes
+// its version and arguments into the file "started" beside the install folder),
 // "install.json", and a file below a folder.
 std::vector<PackageFile> install_files(std::string_view version);
 // A package of install_files(version).
