@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec.hpp"
+
 namespace quorvel::updates {
 
 namespace {
@@ -42,6 +44,37 @@ UpdateError error_of(UpdateError::Kind kind) { return UpdateError{kind, {}}; }
 
 }  // namespace
 
+QV_JSON_DEFINE(UpdateOff)
+QV_JSON_DEFINE(UpdateUnknown)
+QV_JSON_DEFINE(UpdateCurrent)
+QV_JSON_DEFINE(UpdateDownloading)
+QV_JSON_DEFINE(UpdateReady)
+QV_JSON_DEFINE(UpdateInstalling)
+QV_JSON_DEFINE(Update)
+
+Update Update::of(State state, std::string version) {
+  switch (state) {
+    case State::off: return UpdateOff{};
+    case State::unknown: return UpdateUnknown{};
+    case State::current: return UpdateCurrent{};
+    case State::downloading: return UpdateDownloading{std::move(version)};
+    case State::ready: return UpdateReady{std::move(version)};
+    case State::installing: return UpdateInstalling{std::move(version)};
+  }
+  return UpdateUnknown{};
+}
+
+std::string Update::version() const {
+  return std::visit(
+      [](const auto& kind) -> std::string {
+        if constexpr (requires { kind.version; })
+          return kind.version;
+        else
+          return {};
+      },
+      static_cast<const variant&>(*this));
+}
+
 Timing& timing() {
   static Timing t;
   return t;
@@ -59,11 +92,7 @@ std::string_view state_name(State state) {
   return "unknown";
 }
 
-nlohmann::ordered_json to_json(const Update& update) {
-  nlohmann::ordered_json out = {{"state", state_name(update.state)}};
-  if (update.has_version()) out["version"] = update.version;
-  return out;
-}
+nlohmann::ordered_json to_json(const Update& update) { return quorvel_core::json::write(update); }
 
 std::string error_text(const UpdateError& error) {
   switch (error.kind) {
@@ -117,11 +146,11 @@ void set_state(Updates& updates, Update next) {
   bool changed;
   {
     std::lock_guard lock(updates.state_lock_);
-    changed = !(updates.state_.state == next.state && (!next.has_version() || updates.state_.version == next.version));
+    changed = updates.state_ != next;
     updates.state_ = next;
   }
   if (!changed) return;
-  updates.log_(logs::Level::info, "update", state_name(next.state), to_json(next));
+  updates.log_(logs::Level::info, "update", state_name(next.state()), to_json(next));
   if (updates.announce_) updates.announce_(update_topic);
 }
 
@@ -199,11 +228,11 @@ awaitable<UpdateResult<void>> install(Updates& updates, bool hidden) {
 awaitable<UpdateResult<void>> install_on_request(Updates& updates) {
   if (!updates.has_updater()) co_return quorvel_core::fail(error_of(UpdateError::Kind::no_updater));
   auto now = pending_version(updates);
-  if (now.state == State::installing) co_return quorvel_core::fail(error_of(UpdateError::Kind::installing));
-  if (now.state != State::ready) {
+  if (now.state() == State::installing) co_return quorvel_core::fail(error_of(UpdateError::Kind::installing));
+  if (now.state() != State::ready) {
     auto checked = co_await check(updates);
     if (!checked) co_return quorvel_core::fail(std::move(checked).error());
-    if (pending_version(updates).state != State::ready)
+    if (pending_version(updates).state() != State::ready)
       co_return quorvel_core::fail(error_of(UpdateError::Kind::nothing_kept));
   }
   co_return co_await install(updates, false);
@@ -222,7 +251,7 @@ namespace {
 
 // One tick's attempt; answers whether an installation was tried and failed.
 awaitable<bool> install_when_quiet(Updates& updates, const std::shared_ptr<Shell>& shell) {
-  if (!updates.has_updater() || pending_version(updates).state != State::ready || !is_quiet(updates)) co_return false;
+  if (!updates.has_updater() || pending_version(updates).state() != State::ready || !is_quiet(updates)) co_return false;
   std::optional<WindowFacts> window;
   if (shell) window = co_await shell->main_window();
   bool hidden = true;
@@ -252,7 +281,7 @@ awaitable<void> run(std::shared_ptr<Updates> updates) {
     ++ticks_since_check;
 
     auto now = pending_version(*updates);
-    if (now.state == State::ready && now.version != failing_version) {
+    if (now.state() == State::ready && now.version() != failing_version) {
       // A release other than the one that kept failing starts with a clean slate.
       retry_wait = 0;
       retry_after = 1;
@@ -261,7 +290,7 @@ awaitable<void> run(std::shared_ptr<Updates> updates) {
     if (retry_wait > 0) {
       --retry_wait;
     } else if (co_await install_when_quiet(*updates, updates->shell_)) {
-      failing_version = now.version;
+      failing_version = now.version();
       retry_wait = retry_after;
       retry_after = std::min(retry_after * 2, timing().max_retry_ticks);
     }

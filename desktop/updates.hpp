@@ -11,9 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "core/json/record.hpp"
 
 #include "logs.hpp"
 #include "runtime/asio.hpp"
@@ -23,23 +26,87 @@
 
 namespace quorvel::updates {
 
-// The update state, as the window and the status show it.
-struct Update {
-  enum class State {
-    off,          // This copy does not update itself: the dev build.
-    unknown,      // Not known yet: not checked since the app started, or the last check failed (offline).
-    current,      // This copy is the latest release.
-    downloading,  // A newer release is out, being downloaded in the background.
-    ready,        // Downloaded and its signature checked: it installs at the next quiet moment.
-    installing,   // Being installed; the app restarts when it is done.
-  };
-  State state = State::unknown;
-  std::string version;  // for downloading, ready and installing
-
-  static Update of(State s, std::string v = {}) { return {s, std::move(v)}; }
-  bool has_version() const { return state >= State::downloading; }
-  friend bool operator==(const Update&, const Update&) = default;
+// The update state, as the window and the status show it: one of six kinds, the last three with
+// the release's version.
+struct UpdateOff {
+  friend bool operator==(const UpdateOff&, const UpdateOff&) = default;
+  static constexpr auto describe() {
+    return quorvel_core::json::record<UpdateOff>("This copy does not update itself: the dev build.");
+  }
 };
+struct UpdateUnknown {
+  friend bool operator==(const UpdateUnknown&, const UpdateUnknown&) = default;
+  static constexpr auto describe() {
+    return quorvel_core::json::record<UpdateUnknown>(
+        "Not known yet: not checked since the app started, or the last check failed (offline).");
+  }
+};
+struct UpdateCurrent {
+  friend bool operator==(const UpdateCurrent&, const UpdateCurrent&) = default;
+  static constexpr auto describe() {
+    return quorvel_core::json::record<UpdateCurrent>("This copy is the latest release.");
+  }
+};
+struct UpdateDownloading {
+  std::string version;
+  friend bool operator==(const UpdateDownloading&, const UpdateDownloading&) = default;
+  static constexpr auto describe() {
+    return quorvel_core::json::record<UpdateDownloading>(
+        "A newer release is out, being downloaded in the background.",
+        quorvel_core::json::field<&UpdateDownloading::version>("version", "The release's version."));
+  }
+};
+struct UpdateReady {
+  std::string version;
+  friend bool operator==(const UpdateReady&, const UpdateReady&) = default;
+  static constexpr auto describe() {
+    return quorvel_core::json::record<UpdateReady>(
+        "Downloaded and its signature checked: it installs itself at the next quiet moment, or now when the "
+        "user asks.",
+        quorvel_core::json::field<&UpdateReady::version>("version", "The release's version."));
+  }
+};
+struct UpdateInstalling {
+  std::string version;
+  friend bool operator==(const UpdateInstalling&, const UpdateInstalling&) = default;
+  static constexpr auto describe() {
+    return quorvel_core::json::record<UpdateInstalling>(
+        "Being installed; the app restarts when it is done.",
+        quorvel_core::json::field<&UpdateInstalling::version>("version", "The release's version."));
+  }
+};
+
+struct Update
+    : std::variant<UpdateOff, UpdateUnknown, UpdateCurrent, UpdateDownloading, UpdateReady, UpdateInstalling> {
+  using variant::variant;
+  Update() : variant(UpdateUnknown{}) {}
+
+  // The kinds, in the order of the alternatives.
+  enum class State { off, unknown, current, downloading, ready, installing };
+  static Update of(State state, std::string version = {});
+  State state() const { return static_cast<State>(index()); }
+  bool has_version() const { return state() >= State::downloading; }
+  // The release's version; empty for the first three kinds.
+  std::string version() const;
+
+  static constexpr auto describe() {
+    namespace json = quorvel_core::json;
+    return json::tagged<Update>("state",
+                                "Where updating this copy stands. In JSON, tagged by its state:\n\n```json\n"
+                                R"({ "state": "ready", "version": "1.2.0" })"
+                                "\n```",
+                                json::kind<UpdateOff>("off"), json::kind<UpdateUnknown>("unknown"),
+                                json::kind<UpdateCurrent>("current"), json::kind<UpdateDownloading>("downloading"),
+                                json::kind<UpdateReady>("ready"), json::kind<UpdateInstalling>("installing"));
+  }
+};
+QV_JSON(UpdateOff);
+QV_JSON(UpdateUnknown);
+QV_JSON(UpdateCurrent);
+QV_JSON(UpdateDownloading);
+QV_JSON(UpdateReady);
+QV_JSON(UpdateInstalling);
+QV_JSON(Update);
 
 std::string_view state_name(Update::State state);
 // {"state": "ready", "version": "1.2.0"}; the version only for the last three states.

@@ -13,6 +13,8 @@
 
 #include "commands/updates.hpp"
 #include "runtime/runtime.hpp"
+#include "core/json/codec.hpp"
+#include "support/golden.hpp"
 #include "support/temp_home.hpp"
 #include "support/update_host.hpp"
 
@@ -165,6 +167,26 @@ struct Checker : ::testing::Test {
     runtime::spawn(rt.executor(), [u = updates]() { return run(u); }, "updates");
   }
 };
+
+TEST(UpdateState, pins_its_schema_and_writes_the_version_only_where_it_belongs) {
+  testing::expect_golden("desktop/golden/updates.schemas.json",
+                         quorvel_core::json::schema_for<Update>().dump(2) + "\n");
+  struct Row {
+    Update update;
+    const char* json;
+  };
+  for (const auto& row : std::vector<Row>{{Update::of(State::off, "x"), R"({"state":"off"})"},
+                                          {Update{}, R"({"state":"unknown"})"},
+                                          {Update::of(State::current), R"({"state":"current"})"},
+                                          {Update::of(State::downloading, "2.18.0"), R"({"state":"downloading","version":"2.18.0"})"},
+                                          {Update::of(State::ready, "1.2.0"), R"({"state":"ready","version":"1.2.0"})"},
+                                          {Update::of(State::installing, "2.18.0"), R"({"state":"installing","version":"2.18.0"})"}}) {
+    EXPECT_EQ(to_json(row.update).dump(), row.json);
+    auto back = quorvel_core::json::read<Update>(std::string_view(row.json));
+    ASSERT_TRUE(back) << row.json;
+    EXPECT_EQ(*back, row.update);
+  }
+}
 
 TEST_F(Checker, downloads_a_newer_signed_release_and_keeps_it_ready) {
   offer("2.18.0");
@@ -377,12 +399,12 @@ TEST_F(Checker, the_quiet_rule_defers_the_installation) {
   activity->answering = true;
   shell->set_window(WindowFacts{true, true});
   start_periodic();
-  ASSERT_TRUE(eventually([&] { return pending_version(*updates).state == State::ready; }));
+  ASSERT_TRUE(eventually([&] { return pending_version(*updates).state() == State::ready; }));
 
   // Each of the three alone keeps the release waiting for a good many ticks.
   auto waits = [&] {
     std::this_thread::sleep_for(300ms);
-    return pending_version(*updates).state == State::ready && shell->ended == 0;
+    return pending_version(*updates).state() == State::ready && shell->ended == 0;
   };
   EXPECT_TRUE(waits());
   activity->running = false;
@@ -442,7 +464,7 @@ TEST_F(Checker, a_release_that_keeps_failing_to_install_is_retried_less_and_less
   timing().max_retry_ticks = 8;
   shell->set_window(WindowFacts{false, true});
   start_periodic();
-  ASSERT_TRUE(eventually([&] { return pending_version(*updates).state == State::ready; }));
+  ASSERT_TRUE(eventually([&] { return pending_version(*updates).state() == State::ready; }));
   fs::remove_all(folder);
   // 40 ticks: with waits of 1, 2, 4, 8, 8 … ticks between attempts that is about 8 attempts, against
   // 40 without the back-off.
