@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <thread>
+
 #include "support/process.hpp"
 #include "support/temp_home.hpp"
 
@@ -39,11 +42,25 @@ TEST(Modes, an_extension_origin_alone_runs_the_host) {
 }
 
 TEST(Modes, near_misses_run_the_window_application) {
+  // A window application already runs in this HOME, so each near miss that starts one hands over to
+  // it and ends with 0 at once.
   TempHome home;
+  ProcessOptions options;
+  options.env = home.env();
+  Child running(quorvel_executable(), {"--hidden"}, options);
+  // Without a display the window application ends at once, and so does every near miss.
+  for (int i = 0; std::getenv("DISPLAY") && i < 600 && !holds_instance_guard(running.pid()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  bool handing_over = holds_instance_guard(running.pid());
   for (auto args : std::vector<std::vector<std::string>>{{"--MCP"}, {"x--mcp"}, {"Chrome-Extension://abc/"}}) {
     auto r = start(home, args);
     EXPECT_FALSE(is_bridge(r) || is_host(r)) << r.err;
+    if (handing_over) {
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
   }
+  running.kill();
 }
 
 TEST(Modes, an_error_is_one_line_with_the_mode_prefix) {
