@@ -1,6 +1,11 @@
 # Warnings are errors in our own code only; third-party headers come in as system headers.
 function(quorvel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  # GCC 12 takes Asio's coroutine frames, allocated and freed by the frame's own operators, for a
+  # mismatched new and delete.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-mismatched-new-delete)
+  endif()
 endfunction()
 
 # Collects a folder's sources: *.cpp below it, leaving out unit tests (*.test.cpp) and the folders named.

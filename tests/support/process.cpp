@@ -189,4 +189,6 @@ bool holds_instance_guard(int pid) {
   return false;
 }
 
+std::string stand_in_executable() { return QUORVEL_STAND_IN; }
+
 }  // namespace quorvel::testing

@@ -58,4 +58,7 @@ bool holds_instance_guard(int pid);
 // The executable under test, from the build.
 std::string quorvel_executable();
 
+// A stand-in for the window application (tests/stand_in): it notes its start in HOME/stand-in.log.
+std::string stand_in_executable();
+
 }  // namespace quorvel::testing

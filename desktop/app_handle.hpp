@@ -1,0 +1,105 @@
+#pragma once
+// The application handle: what the start-up sequence, the commands and the background tasks need of
+// the desktop shell. The GTK shell implements it for the real window; HeadlessApp implements it for
+// tests and runs without a window. Nothing here includes GTK.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/result.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::runtime {
+class MainThread;
+}
+
+namespace quorvel {
+
+// What a file chooser offers: a title, and name patterns such as "*.md" under a label.
+struct FileFilter {
+  std::string label;
+  std::vector<std::string> patterns;
+};
+
+struct OpenDialog {
+  std::string title;
+  std::vector<FileFilter> filters;
+  bool multiple = false;
+  bool folders = false;  // choose folders instead of files
+};
+
+struct SaveDialog {
+  std::string title;
+  std::string suggested_name;
+  std::vector<FileFilter> filters;
+};
+
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+
+  // The shared multi-threaded runtime every task runs on.
+  virtual asio::any_io_executor executor() = 0;
+  // The thread that owns the window; GTK is called there only.
+  virtual runtime::MainThread& main_thread() = 0;
+
+  // The window labelled "main".
+  virtual bool has_main_window() = 0;
+  // Shows, un-minimises and focuses the main window, in this order; failures are ignored.
+  virtual void show_main_window() = 0;
+  virtual quorvel_core::Result<void> set_main_window_title(std::string_view title) = 0;
+  virtual bool main_window_focused() = 0;
+
+  // Emits an event to the page; any thread.
+  virtual void emit(std::string_view event, const nlohmann::ordered_json& payload) = 0;
+
+  // Native dialogs. Nothing when the member cancels.
+  virtual awaitable<std::optional<std::vector<std::filesystem::path>>> choose(OpenDialog dialog) = 0;
+  virtual awaitable<std::optional<std::filesystem::path>> choose_save_path(SaveDialog dialog) = 0;
+
+  // The opener: links with the schemes http, https, mailto and tel, and files, in the system's
+  // default application; reveal shows a file in the file manager (best effort).
+  virtual quorvel_core::Result<void> open_url(std::string_view url) = 0;
+  virtual quorvel_core::Result<void> open_path(const std::filesystem::path& path) = 0;
+  virtual void reveal(const std::filesystem::path& path) = 0;
+
+  // Launch at login, which starts the application with "--hidden".
+  virtual quorvel_core::Result<bool> login_item_enabled() = 0;
+  virtual quorvel_core::Result<void> set_login_item(bool enabled) = 0;
+
+  // The folder of the resources the build carries (the browser extension among them).
+  virtual quorvel_core::Result<std::filesystem::path> resource_folder() = 0;
+
+  // Managed state: one shared object per type, registered once and found by commands and menus.
+  template <class T>
+  void manage(std::shared_ptr<T> value) {
+    std::lock_guard lock(managed_lock_);
+    managed_.try_emplace(std::type_index(typeid(T)), std::move(value));
+  }
+
+  template <class T>
+  std::shared_ptr<T> state() {
+    std::lock_guard lock(managed_lock_);
+    auto found = managed_.find(std::type_index(typeid(T)));
+    if (found == managed_.end()) return nullptr;
+    return std::static_pointer_cast<T>(found->second);
+  }
+
+ private:
+  std::mutex managed_lock_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> managed_;
+};
+
+// Only these schemes leave the application for the system's default handler.
+bool opener_allows(std::string_view url);
+
+}  // namespace quorvel

@@ -1,0 +1,13 @@
+#include "commands/all.hpp"
+
+namespace quorvel::commands {
+
+// Each domain adds one line here, calling the function that registers its handlers, such as
+//   register_tags(registry);
+// declared in the domain's own commands header.
+std::shared_ptr<const Registry> all_commands() {
+  auto registry = std::make_shared<Registry>();
+  return registry;
+}
+
+}  // namespace quorvel::commands

@@ -1,0 +1,349 @@
+#include "commands/dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "app_state.hpp"
+#include "commands/all.hpp"
+#include "headless_app.hpp"
+
+namespace quorvel::commands {
+namespace {
+
+using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+// What the test handlers saw.
+std::atomic<int> calls{0};
+std::optional<std::string> seen_search;
+std::uint32_t seen_cents = 0;
+std::thread::id seen_thread;
+
+awaitable<quorvel_core::Result<bool>> remove_tag(std::shared_ptr<AppState>, std::string id) {
+  ++calls;
+  co_return id == "t1";
+}
+
+awaitable<quorvel_core::Result<json>> archived_leads(std::shared_ptr<AppState>, std::optional<std::string> search,
+                                                     std::optional<std::string> from) {
+  ++calls;
+  seen_search = search;
+  co_return json{{"search", search ? json(*search) : json()}, {"from", from ? json(*from) : json()}};
+}
+
+awaitable<quorvel_core::Result<void>> set_run_budget(std::shared_ptr<AppState>, std::uint32_t cents) {
+  ++calls;
+  seen_cents = cents;
+  co_return quorvel_core::Result<void>();
+}
+
+awaitable<quorvel_core::Result<json>> read_ref(std::shared_ptr<AppState>, std::string id, std::uint64_t from) {
+  ++calls;
+  co_return json{{"id", id}, {"from", from}};
+}
+
+awaitable<quorvel_core::Result<json>> leads(std::shared_ptr<AppState>) {
+  ++calls;
+  co_return json::array();
+}
+
+awaitable<json> claude_code() {
+  ++calls;
+  seen_thread = std::this_thread::get_id();
+  co_return json{{"version", nullptr}, {"signedIn", false}};
+}
+
+quorvel_core::Result<bool> cancel_upload(AppState&, std::string id) {
+  ++calls;
+  seen_thread = std::this_thread::get_id();
+  if (id.empty()) return quorvel_core::fail("say which upload");
+  return id == "u1";
+}
+
+awaitable<quorvel_core::Result<json>> add_file_ref(std::shared_ptr<AppState>, RawCall call) {
+  ++calls;
+  QV_CO_TRY(auto file, sent_file(call));
+  co_return json{{"name", file.name}, {"mime", file.mime}, {"bytes", file.bytes}};
+}
+
+awaitable<quorvel_core::Result<json>> upload_asset_bytes(std::shared_ptr<AppState>, RawCall call) {
+  QV_CO_TRY(auto upload, header_text(call, "x-upload"));
+  QV_CO_TRY(auto file, sent_file(call));
+  QV_CO_TRY(auto purpose, header_text(call, "x-purpose"));
+  co_return json{{"upload", upload}, {"name", file.name}, {"mime", file.mime}, {"purpose", purpose}};
+}
+
+awaitable<quorvel_core::Result<json>> tags(std::shared_ptr<AppState>) {
+  throw std::runtime_error("the tag list broke");
+  co_return json();
+}
+
+std::shared_ptr<const Registry> test_registry() {
+  auto r = std::make_shared<Registry>();
+  r->add<"remove_tag">(&remove_tag);
+  r->add<"archived_leads">(&archived_leads);
+  r->add<"set_run_budget">(&set_run_budget);
+  r->add<"read_ref">(&read_ref);
+  r->add<"leads">(&leads);
+  r->add<"claude_code">(&claude_code);
+  r->add<"cancel_upload">(&cancel_upload);
+  r->add<"add_file_ref">(&add_file_ref);
+  r->add<"upload_asset_bytes">(&upload_asset_bytes);
+  r->add<"tags">(&tags);
+  return r;
+}
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls = 0;
+    seen_search.reset();
+    app.manage(std::make_shared<AppState>());
+  }
+
+  // Calls through the dispatch and waits for the one answer.
+  Answer call(std::string name, Payload payload = json::object()) {
+    auto promise = std::make_shared<std::promise<Answer>>();
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    Call c{std::move(name), std::move(payload), "main", [promise, answered](Answer a) {
+             if (answered->fetch_add(1) == 0) promise->set_value(std::move(a));
+           }};
+    auto future = promise->get_future();
+    if (!dispatch.invoke_handler(c)) return Answer::failure(not_found(c.name));
+    EXPECT_EQ(future.wait_for(20s), std::future_status::ready);
+    return future.get();
+  }
+
+  static RawBody file(std::string bytes, Headers headers) { return RawBody{std::move(bytes), std::move(headers)}; }
+
+  HeadlessApp app;
+  Dispatch dispatch{app, test_registry()};
+};
+
+TEST(CommandTable, holds_293_unique_commands_with_five_answered_at_once) {
+  EXPECT_EQ(command_count, 293u);
+  std::set<std::string_view> names;
+  std::set<std::string_view> at_once;
+  for (const auto& c : table) {
+    names.insert(c.name);
+    if (c.run == Run::at_once) at_once.insert(c.name);
+  }
+  EXPECT_EQ(names.size(), 293u);
+  EXPECT_EQ(at_once, (std::set<std::string_view>{"say", "backup", "presences", "diff_progress", "cancel_upload"}));
+}
+
+TEST(CommandTable, gives_the_keys_their_kinds) {
+  struct Case {
+    std::string_view command;
+    std::string_view key;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"read_ref", "from", Kind::large},
+      {"runs", "from", Kind::text_or_null},
+      {"search_references", "query", Kind::text},
+      {"list_leads", "query", Kind::record},
+      {"edit_annotation", "body", Kind::text_or_null},
+      {"add_note", "text", Kind::text},
+      {"assign_leads", "owner", Kind::text},
+      {"set_default_owner", "owner", Kind::text_or_null},
+      {"set_channel_owner", "owner", Kind::record},
+      {"publications", "span", Kind::record_or_null},
+      {"content_insights", "span", Kind::record},
+      {"set_daily_limit", "limit", Kind::whole_or_null},
+      {"move_idea", "index", Kind::whole},
+      {"mark_diff_views", "viewed", Kind::boolean},
+      {"clear_lead_marks", "leadIds", Kind::texts},
+      {"say", "said", Kind::record},
+  };
+  for (const auto& c : cases) {
+    auto index = find(c.command);
+    ASSERT_NE(index, no_command) << c.command;
+    Keys keys(table[index].keys);
+    bool found = false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i].name != c.key) continue;
+      found = true;
+      EXPECT_EQ(keys[i].kind, c.kind) << c.command << " " << c.key;
+    }
+    EXPECT_TRUE(found) << c.command << " " << c.key;
+  }
+  Keys upload(table[find("upload_asset_bytes")].keys);
+  EXPECT_TRUE(upload.raw());
+  EXPECT_EQ(upload.headers(), "x-upload,x-name,x-mime,x-purpose");
+}
+
+TEST_F(DispatchTest, matches_names_exactly) {
+  for (std::string name : {"Say", "say ", "remove-tag", "sa", "delete_own_strategy_versions", ""}) {
+    Call c{name, json::object(), "main", [](Answer) { ADD_FAILURE() << "answered"; }};
+    EXPECT_FALSE(dispatch.invoke_handler(c)) << name;
+    EXPECT_EQ(c.name, name);  // the call is left to the shell
+  }
+  EXPECT_EQ(call("Say").sentence(), "Command Say not found");
+  EXPECT_EQ(call("delete_own_strategy_versions").sentence(), "Command delete_own_strategy_versions not found");
+  EXPECT_TRUE(call("delete_own_strategy_version").sentence().find("not available") != std::string::npos);
+}
+
+TEST_F(DispatchTest, answers_a_handler_value_as_json) {
+  auto a = call("remove_tag", json{{"id", "t1"}});
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(a.value, json(true));
+  auto b = call("set_run_budget", json{{"cents", 250}});
+  EXPECT_TRUE(b.ok);
+  EXPECT_TRUE(b.value.is_null());
+}
+
+TEST_F(DispatchTest, refuses_a_wrong_type_without_calling_the_handler) {
+  auto a = call("remove_tag", json{{"id", 5}});
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.value, json("invalid args `id` for command `remove_tag`: invalid type: integer `5`, expected a string"));
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(DispatchTest, refuses_a_missing_required_key) {
+  EXPECT_EQ(call("read_ref", json{{"id", "r1"}}).sentence(),
+            "invalid args `from` for command `read_ref`: command read_ref missing required key from");
+  // The first key that does not read ends the call; later keys are not looked at.
+  EXPECT_EQ(call("read_ref", json{{"from", "x"}}).sentence(),
+            "invalid args `id` for command `read_ref`: command read_ref missing required key id");
+  EXPECT_EQ(calls, 0);
+  auto read = call("read_ref", json{{"id", "r1"}, {"from", 18446744073709551615ull}});
+  EXPECT_EQ(read.value, (json{{"id", "r1"}, {"from", 18446744073709551615ull}}));
+}
+
+TEST_F(DispatchTest, reads_whole_numbers_within_their_range) {
+  struct Case {
+    json cents;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {json(0), std::nullopt},
+      {json(4294967295ll), std::nullopt},
+      {json(-1), "invalid value: integer `-1`, expected u32"},
+      {json(4294967296ll), "invalid value: integer `4294967296`, expected u32"},
+      {json(1.5), "invalid type: floating point `1.5`, expected u32"},
+      {json(2.0), "invalid type: floating point `2.0`, expected u32"},
+      {json("12"), "invalid type: string \"12\", expected u32"},
+      {json(nullptr), "invalid type: null, expected u32"},
+  };
+  for (const auto& c : cases) {
+    auto a = call("set_run_budget", json{{"cents", c.cents}});
+    if (c.refusal) {
+      EXPECT_EQ(a.sentence(), "invalid args `cents` for command `set_run_budget`: " + *c.refusal) << c.cents.dump();
+    } else {
+      EXPECT_TRUE(a.ok) << c.cents.dump() << " " << a.sentence();
+      EXPECT_EQ(seen_cents, c.cents.get<std::uint32_t>());
+    }
+  }
+}
+
+TEST_F(DispatchTest, reads_a_missing_or_null_optional_text_as_not_given) {
+  for (json payload : {json::object(), json{{"search", nullptr}}, json{{"search", nullptr}, {"from", nullptr}}}) {
+    auto a = call("archived_leads", payload);
+    EXPECT_TRUE(a.ok) << payload.dump();
+    EXPECT_EQ(a.value, (json{{"search", nullptr}, {"from", nullptr}}));
+  }
+  auto given = call("archived_leads", json{{"search", "ann"}, {"extra", 1}, {"from", "c2"}});
+  EXPECT_EQ(given.value, (json{{"search", "ann"}, {"from", "c2"}}));
+  EXPECT_EQ(call("archived_leads", json{{"search", true}}).sentence(),
+            "invalid args `search` for command `archived_leads`: invalid type: boolean `true`, expected a string");
+}
+
+TEST_F(DispatchTest, answers_a_command_without_keys_alike_for_an_empty_object_or_none) {
+  EXPECT_EQ(call("leads", json::object()).value, json::array());
+  EXPECT_EQ(call("leads", json()).value, json::array());
+  EXPECT_EQ(call("claude_code").value, (json{{"version", nullptr}, {"signedIn", false}}));
+}
+
+TEST_F(DispatchTest, refuses_bytes_where_a_key_is_expected) {
+  EXPECT_EQ(call("remove_tag", file("abc", {})).sentence(),
+            "invalid args `id` for command `remove_tag`: command remove_tag expected a value for key id but the IPC "
+            "call used a bytes payload");
+}
+
+TEST_F(DispatchTest, hands_a_file_command_its_bytes_and_headers) {
+  auto a = call("add_file_ref", file("# notes\n", {{"x-name", "My%20notes%C3%A9.md"}}));
+  EXPECT_TRUE(a.ok) << a.sentence();
+  EXPECT_EQ(a.value, (json{{"name", "My notes\u00e9.md"}, {"mime", "text/markdown"}, {"bytes", "# notes\n"}}));
+
+  auto typed = call("add_file_ref", file("x", {{"x-name", "a.bin"}, {"x-mime", "image/png"}}));
+  EXPECT_EQ(typed.value["mime"], "image/png");
+  auto empty_type = call("add_file_ref", file("x", {{"x-name", "a.PDF"}, {"x-mime", ""}}));
+  EXPECT_EQ(empty_type.value["mime"], "application/pdf");
+
+  auto upload = call("upload_asset_bytes",
+                     file("x", {{"x-upload", "u7"}, {"x-name", "cat.jpg"}, {"x-purpose", "content"}}));
+  EXPECT_EQ(upload.value, (json{{"upload", "u7"}, {"name", "cat.jpg"}, {"mime", "image/jpeg"}, {"purpose", "content"}}));
+}
+
+TEST_F(DispatchTest, refuses_a_file_command_without_its_file) {
+  EXPECT_EQ(call("add_file_ref", json::object()).sentence(), "send the file's bytes as the call's body");
+  EXPECT_EQ(call("add_file_ref", file("x", {})).sentence(), "say the file's x-name");
+  EXPECT_EQ(call("add_file_ref", file("x", {{"x-name", "caf\xC3\xA9.md"}})).sentence(), "say the file's x-name");
+  EXPECT_EQ(call("add_file_ref", file("x", {{"x-name", "a\nb"}})).sentence(), "say the file's x-name");
+  EXPECT_TRUE(call("add_file_ref", file("x", {{"x-name", "tab\there"}})).ok);
+  EXPECT_EQ(call("upload_asset_bytes", file("x", {{"x-name", "a.png"}})).sentence(), "say the file's x-upload");
+}
+
+TEST_F(DispatchTest, answers_at_once_on_the_calling_thread_and_tasks_on_the_runtime) {
+  std::optional<Answer> answer;
+  Call c{"cancel_upload", json{{"id", "u1"}}, "main", [&](Answer a) { answer = std::move(a); }};
+  ASSERT_TRUE(dispatch.invoke_handler(c));
+  ASSERT_TRUE(answer.has_value());  // answered before invoke_handler returned
+  EXPECT_EQ(answer->value, json(true));
+  EXPECT_EQ(seen_thread, std::this_thread::get_id());
+  EXPECT_EQ(call("cancel_upload", json{{"id", ""}}).sentence(), "say which upload");
+
+  EXPECT_TRUE(call("claude_code").ok);
+  EXPECT_NE(seen_thread, std::this_thread::get_id());
+}
+
+TEST_F(DispatchTest, says_plainly_when_a_command_is_not_in_this_build) {
+  EXPECT_EQ(call("say", json{{"said", {{"type", "close"}}}}).sentence(), "The command say is not available in this build.");
+  EXPECT_EQ(call("sign_in", json{{"email", "a@b.c"}, {"password", "x"}}).sentence(),
+            "The command sign_in is not available in this build.");
+}
+
+TEST_F(DispatchTest, answers_a_handler_that_throws_with_a_sentence) {
+  auto a = call("tags");
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.sentence(), "The command tags failed unexpectedly: the tag list broke");
+}
+
+TEST(DispatchBeforeSetup, asks_to_wait_until_the_state_is_registered) {
+  HeadlessApp app;
+  Dispatch dispatch(app, test_registry());
+  std::promise<Answer> promise;
+  Call c{"remove_tag", json{{"id", "t1"}}, "main", [&](Answer a) { promise.set_value(std::move(a)); }};
+  ASSERT_TRUE(dispatch.invoke_handler(c));
+  auto future = promise.get_future();
+  ASSERT_EQ(future.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(future.get().sentence(), std::string(still_starting));
+  // A handler that takes no state runs all the same.
+  std::promise<Answer> p2;
+  Call c2{"claude_code", json::object(), "main", [&](Answer a) { p2.set_value(std::move(a)); }};
+  ASSERT_TRUE(dispatch.invoke_handler(c2));
+  auto f2 = p2.get_future();
+  ASSERT_EQ(f2.wait_for(20s), std::future_status::ready);
+  EXPECT_TRUE(f2.get().ok);
+}
+
+TEST(AllCommands, finds_every_command_of_the_table_by_its_name) {
+  auto registry = all_commands();
+  for (std::size_t i = 0; i < command_count; ++i) {
+    EXPECT_EQ(find(table[i].name), i) << table[i].name;
+    // A registered handler must be of the command's own sort.
+    const auto& h = registry->handler(i);
+    if (h) {
+      EXPECT_EQ(bool(h.now), table[i].run == Run::at_once) << table[i].name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::commands

@@ -1,0 +1,142 @@
+#include "commands/files.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace quorvel::commands {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::ranges::transform(out, out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return out;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Keeps valid UTF-8 sequences and replaces every other byte run with U+FFFD.
+std::string valid_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  auto cont = [&](std::size_t at) { return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80; };
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    if (c < 0x80) len = 1;
+    else if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4;
+    bool ok = len > 0;
+    for (std::size_t k = 1; ok && k < len; ++k) ok = cont(i + k);
+    if (ok && len == 3) {
+      auto c1 = static_cast<unsigned char>(s[i + 1]);
+      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F);
+    }
+    if (ok && len == 4) {
+      auto c1 = static_cast<unsigned char>(s[i + 1]);
+      ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 > 0x8F);
+    }
+    if (ok) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+  std::string raw;
+  raw.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
+      raw.push_back(char(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
+      i += 2;
+    } else {
+      raw.push_back(text[i]);
+    }
+  }
+  return valid_utf8(raw);
+}
+
+quorvel_core::Result<std::string> header_text(const RawCall& call, std::string_view name) {
+  auto refuse = [&] { return quorvel_core::fail("say the file's " + std::string(name)); };
+  if (!call.body) return refuse();
+  auto found = call.body->headers.find(lower(name));
+  if (found == call.body->headers.end()) return refuse();
+  for (unsigned char c : found->second)
+    if (!(c == '\t' || (c >= 0x20 && c < 0x7F))) return refuse();
+  return found->second;
+}
+
+quorvel_core::Result<SentFile> sent_file(const RawCall& call) {
+  if (!call.body) return quorvel_core::fail("send the file's bytes as the call's body");
+  QV_TRY(auto encoded, header_text(call, "x-name"));
+  SentFile file;
+  file.name = percent_decode(encoded);
+  auto mime = header_text(call, "x-mime");
+  file.mime = mime && !mime->empty() ? std::move(mime).value() : mime_for_name(file.name);
+  file.bytes = call.body->bytes;
+  return file;
+}
+
+std::string mime_for_name(std::string_view name) {
+  static const std::pair<std::string_view, std::string_view> types[] = {
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"svg", "image/svg+xml"},
+      {"avif", "image/avif"},
+      {"heic", "image/heic"},
+      {"bmp", "image/bmp"},
+      {"ico", "image/x-icon"},
+      {"tif", "image/tiff"},
+      {"tiff", "image/tiff"},
+      {"mp4", "video/mp4"},
+      {"mov", "video/quicktime"},
+      {"webm", "video/webm"},
+      {"m4v", "video/x-m4v"},
+      {"mp3", "audio/mpeg"},
+      {"m4a", "audio/mp4"},
+      {"wav", "audio/wav"},
+      {"ogg", "audio/ogg"},
+      {"pdf", "application/pdf"},
+      {"zip", "application/zip"},
+      {"json", "application/json"},
+      {"txt", "text/plain"},
+      {"md", "text/markdown"},
+      {"markdown", "text/markdown"},
+      {"csv", "text/csv"},
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"xml", "application/xml"},
+      {"doc", "application/msword"},
+      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"xls", "application/vnd.ms-excel"},
+      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"ppt", "application/vnd.ms-powerpoint"},
+      {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+  };
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return "application/octet-stream";
+  std::string ext = lower(name.substr(dot + 1));
+  for (const auto& [e, type] : types)
+    if (e == ext) return std::string(type);
+  return "application/octet-stream";
+}
+
+}  // namespace quorvel::commands

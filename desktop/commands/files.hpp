@@ -1,0 +1,38 @@
+#pragma once
+// The file that a file command carries as its raw body, and the headers that describe it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/call.hpp"
+#include "core/result.hpp"
+
+namespace quorvel::commands {
+
+// What a file command receives: the body, or nothing when the page sent JSON instead of bytes.
+struct RawCall {
+  std::optional<RawBody> body;
+};
+
+struct SentFile {
+  std::string name;  // percent-decoded
+  std::string mime;
+  std::string bytes;
+};
+
+// The header's value; "say the file's {name}" when it is missing or holds anything but visible
+// ASCII characters and tabs.
+quorvel_core::Result<std::string> header_text(const RawCall& call, std::string_view name);
+
+// The file of a file command: "x-name" percent-decoded, "x-mime" or else the type of the name's
+// extension, and the bytes. A JSON payload fails with "send the file's bytes as the call's body".
+quorvel_core::Result<SentFile> sent_file(const RawCall& call);
+
+// The media type a file name's extension gives; "application/octet-stream" when unknown.
+std::string mime_for_name(std::string_view name);
+
+// %XX escapes decoded; bytes that are no UTF-8 afterwards become U+FFFD.
+std::string percent_decode(std::string_view text);
+
+}  // namespace quorvel::commands

@@ -1,0 +1,192 @@
+#include "headless_app.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace quorvel {
+
+HeadlessApp::HeadlessApp(unsigned threads) : runtime_(threads) {}
+
+HeadlessApp::~HeadlessApp() { stop(); }
+
+void HeadlessApp::stop() {
+  runtime_.stop();
+  main_.stop();
+}
+
+bool HeadlessApp::has_main_window() {
+  std::lock_guard lock(lock_);
+  return window_.exists;
+}
+
+void HeadlessApp::show_main_window() {
+  std::lock_guard lock(lock_);
+  if (!window_.exists) return;
+  window_.visible = true;
+  window_.minimised = false;
+  window_.focused = true;
+  ++window_.shown;
+  changed_.notify_all();
+}
+
+quorvel_core::Result<void> HeadlessApp::set_main_window_title(std::string_view title) {
+  std::lock_guard lock(lock_);
+  if (!title_error_.empty()) return quorvel_core::fail(title_error_);
+  window_.title = std::string(title);
+  return {};
+}
+
+bool HeadlessApp::main_window_focused() {
+  std::lock_guard lock(lock_);
+  return window_.exists && window_.focused;
+}
+
+void HeadlessApp::emit(std::string_view event, const nlohmann::ordered_json& payload) {
+  std::lock_guard lock(lock_);
+  events_.push_back({std::string(event), payload.dump()});
+  changed_.notify_all();
+}
+
+awaitable<std::optional<std::vector<std::filesystem::path>>> HeadlessApp::choose(OpenDialog dialog) {
+  std::optional<std::vector<std::filesystem::path>> answer;
+  {
+    std::lock_guard lock(lock_);
+    open_dialogs_.push_back(std::move(dialog));
+    if (!open_answers_.empty()) {
+      answer = std::move(open_answers_.front());
+      open_answers_.pop_front();
+    }
+  }
+  co_return answer;
+}
+
+awaitable<std::optional<std::filesystem::path>> HeadlessApp::choose_save_path(SaveDialog dialog) {
+  std::optional<std::filesystem::path> answer;
+  {
+    std::lock_guard lock(lock_);
+    save_dialogs_.push_back(std::move(dialog));
+    if (!save_answers_.empty()) {
+      answer = std::move(save_answers_.front());
+      save_answers_.pop_front();
+    }
+  }
+  co_return answer;
+}
+
+quorvel_core::Result<void> HeadlessApp::open_url(std::string_view url) {
+  if (!opener_allows(url)) return quorvel_core::fail("Only web, mail and phone links can be opened.");
+  std::lock_guard lock(lock_);
+  opened_.emplace_back(url);
+  return {};
+}
+
+quorvel_core::Result<void> HeadlessApp::open_path(const std::filesystem::path& path) {
+  std::lock_guard lock(lock_);
+  opened_.push_back(path.string());
+  return {};
+}
+
+void HeadlessApp::reveal(const std::filesystem::path& path) {
+  std::lock_guard lock(lock_);
+  opened_.push_back(path.parent_path().string());
+}
+
+quorvel_core::Result<bool> HeadlessApp::login_item_enabled() {
+  std::lock_guard lock(lock_);
+  if (!login_read_error_.empty()) return quorvel_core::fail(login_read_error_);
+  return login_item_.value_or(false);
+}
+
+quorvel_core::Result<void> HeadlessApp::set_login_item(bool enabled) {
+  std::lock_guard lock(lock_);
+  if (!login_change_error_.empty()) return quorvel_core::fail(login_change_error_);
+  login_item_ = enabled;
+  return {};
+}
+
+quorvel_core::Result<std::filesystem::path> HeadlessApp::resource_folder() {
+  std::lock_guard lock(lock_);
+  if (!resources_) return quorvel_core::fail("the resource folder can't be found");
+  return *resources_;
+}
+
+HeadlessApp::Window HeadlessApp::window() {
+  std::lock_guard lock(lock_);
+  return window_;
+}
+
+void HeadlessApp::set_window(Window w) {
+  std::lock_guard lock(lock_);
+  window_ = std::move(w);
+}
+
+void HeadlessApp::fail_title(std::string error) {
+  std::lock_guard lock(lock_);
+  title_error_ = std::move(error);
+}
+
+std::vector<HeadlessApp::Event> HeadlessApp::events() {
+  std::lock_guard lock(lock_);
+  return events_;
+}
+
+std::optional<std::string> HeadlessApp::wait_for_event(std::string_view name, std::chrono::milliseconds limit) {
+  std::unique_lock lock(lock_);
+  std::optional<std::string> found;
+  changed_.wait_for(lock, limit, [&] {
+    for (const auto& e : events_)
+      if (e.name == name) {
+        found = e.payload;
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
+void HeadlessApp::answer_next_open(std::optional<std::vector<std::filesystem::path>> answer) {
+  std::lock_guard lock(lock_);
+  open_answers_.push_back(std::move(answer));
+}
+
+void HeadlessApp::answer_next_save(std::optional<std::filesystem::path> answer) {
+  std::lock_guard lock(lock_);
+  save_answers_.push_back(std::move(answer));
+}
+
+std::vector<OpenDialog> HeadlessApp::open_dialogs() {
+  std::lock_guard lock(lock_);
+  return open_dialogs_;
+}
+
+std::vector<SaveDialog> HeadlessApp::save_dialogs() {
+  std::lock_guard lock(lock_);
+  return save_dialogs_;
+}
+
+std::vector<std::string> HeadlessApp::opened() {
+  std::lock_guard lock(lock_);
+  return opened_;
+}
+
+std::optional<bool> HeadlessApp::login_item() {
+  std::lock_guard lock(lock_);
+  return login_item_;
+}
+
+void HeadlessApp::set_login_item_state(std::optional<bool> state) {
+  std::lock_guard lock(lock_);
+  login_item_ = state;
+}
+
+void HeadlessApp::fail_login_item(std::string read_error, std::string change_error) {
+  std::lock_guard lock(lock_);
+  login_read_error_ = std::move(read_error);
+  login_change_error_ = std::move(change_error);
+}
+
+void HeadlessApp::set_resource_folder(std::optional<std::filesystem::path> folder) {
+  std::lock_guard lock(lock_);
+  resources_ = std::move(folder);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,89 @@
+#include "updates/updater.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "config.hpp"
+#include "core/product.hpp"
+#include "updates/http.hpp"
+#include "updates/minisign.hpp"
+
+namespace quorvel::updates {
+
+UpdateError UpdateError::failure(std::string text, std::string cause) {
+  UpdateError e{Kind::failed, {std::move(text)}};
+  if (!cause.empty()) e.chain.push_back(std::move(cause));
+  return e;
+}
+
+namespace {
+
+quorvel_core::Failure<UpdateError> failed(std::string text, std::string cause = {}) {
+  return quorvel_core::fail(UpdateError::failure(std::move(text), std::move(cause)));
+}
+
+}  // namespace
+
+UpdateResult<std::optional<Release>> Updater::ask() const {
+  if (settings_.public_key.empty()) return failed("this build carries no update key");
+  auto body = http::get(settings_.endpoint, {.max_bytes = 1 << 20, .allow_plain_http = settings_.allow_plain_http});
+  if (!body) return failed("could not fetch the release description", body.error().message);
+  auto release = newer_release(*body, settings_.platform, settings_.running_version);
+  if (!release) return failed("the release description cannot be used", release.error().message);
+  return *release;
+}
+
+UpdateResult<std::string> Updater::download(const Release& release) const {
+  auto key = minisign::read_public_key(settings_.public_key);
+  if (!key) return failed("the update key cannot be used", key.error().message);
+  auto bytes = http::get(release.url, {.max_bytes = settings_.max_package_bytes,
+                                       .allow_plain_http = settings_.allow_plain_http});
+  if (!bytes) return failed("could not download the release", bytes.error().message);
+  auto trusted = minisign::verify(*bytes, release.signature, *key);
+  if (!trusted) return failed("the release's signature is not valid", trusted.error().message);
+  auto named = signed_version(*trusted);
+  if (!named) return failed("the release's signature is not valid", "it names no version");
+  if (*named != release.version)
+    return failed("the release's signature is not valid", "it was made for version " + *named + ", not " + release.version);
+  return std::move(*bytes);
+}
+
+UpdateResult<std::filesystem::path> Updater::install(const Release& release, std::string_view bytes) const {
+  auto folder = settings_.install_folder.empty() ? package::running_install()
+                                                 : std::optional<std::filesystem::path>(settings_.install_folder);
+  if (!folder) return failed("this copy is not a self-contained install");
+  if (auto r = package::install(bytes, *folder, release.version, settings_.step_hook); !r)
+    return failed("could not install the release", r.error().message);
+  return *folder / std::string(package::program_name);
+}
+
+std::optional<UpdaterSettings> settings_for_this_build(const std::filesystem::path& data_folder) {
+  UpdaterSettings s;
+  s.running_version = std::string(quorvel_core::product::version);
+  s.platform = "linux-" + std::string(config::arch);
+  s.endpoint = std::string(config::updates_url);
+  s.public_key = std::string(config::updates_public_key);
+  if constexpr (!config::dev_build) {
+    return s;
+  } else {
+    // Until the shared reader of dev-config.json exists, only the members of the update host are read here.
+    std::ifstream in(data_folder / "dev-config.json");
+    if (!in) return std::nullopt;
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+      std::fputs("dev-config.json is not a JSON object; it is ignored\n", stderr);
+      return std::nullopt;
+    }
+    auto updates = doc.find("updates");
+    if (updates == doc.end() || !updates->is_string()) return std::nullopt;
+    s.endpoint = updates->get<std::string>();
+    if (auto key = doc.find("updatesKey"); key != doc.end() && key->is_string()) s.public_key = key->get<std::string>();
+    s.allow_plain_http = true;
+    return s;
+  }
+}
+
+}  // namespace quorvel::updates

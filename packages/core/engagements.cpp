@@ -1,0 +1,10 @@
+#include "core/engagements.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::engagements {
+
+QV_JSON_DEFINE(Reaction)
+QV_JSON_DEFINE(Content)
+
+}  // namespace quorvel_core::engagements

@@ -1,0 +1,284 @@
+#include "core/json/codec.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace quorvel_core::json {
+
+namespace reason {
+
+std::string shortest(double value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-inf" : "inf");
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  bool negative = !sci.empty() && sci.front() == '-';
+  if (negative) sci.remove_prefix(1);
+  auto e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits += c;
+  int exponent = 0;
+  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  // Laid out like Rust's float formatting in serde_json: plain for moderate magnitudes, else d.ddde±x.
+  int length = static_cast<int>(digits.size());
+  int kk = exponent + 1;  // 10^(kk-1) <= value < 10^kk
+  std::string out = negative ? "-" : "";
+  if (digits == "0") return out + "0.0";
+  if (length <= kk && kk <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(kk - length), '0');
+    out += ".0";
+  } else if (0 < kk && kk <= 16) {
+    out += digits.substr(0, static_cast<std::size_t>(kk));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(kk));
+  } else if (-5 < kk && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += digits;
+  } else if (length == 1) {
+    out += digits;
+    out += 'e';
+    out += std::to_string(kk - 1);
+  } else {
+    out += digits.substr(0, 1);
+    out += '.';
+    out += digits.substr(1);
+    out += 'e';
+    out += std::to_string(kk - 1);
+  }
+  return out;
+}
+
+namespace {
+
+// A string as the reasons quote it: double quotes, backslashes and control characters escaped.
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          static constexpr char hex[] = "0123456789abcdef";
+          out += "\\u{";
+          if (c >= 0x10) out += hex[c >> 4];
+          out += hex[c & 0xf];
+          out += '}';
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string one_of(const std::string_view* names, std::size_t count, std::string_view none) {
+  if (count == 0) return std::string(none);
+  auto tick = [](std::string_view n) { return "`" + std::string(n) + "`"; };
+  if (count == 1) return "expected " + tick(names[0]);
+  if (count == 2) return "expected " + tick(names[0]) + " or " + tick(names[1]);
+  std::string out = "expected one of ";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) out += ", ";
+    out += tick(names[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string found(const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::null: return "null";
+    case Value::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Value::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case Value::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case Value::value_t::number_float: return "floating point `" + shortest(v.get<double>()) + "`";
+    case Value::value_t::string: return "string " + quoted(v.get_ref<const std::string&>());
+    case Value::value_t::array: return "sequence";
+    case Value::value_t::binary: return "byte array";
+    default: return "map";
+  }
+}
+
+std::string invalid_type(const Value& value, std::string_view expected) {
+  return "invalid type: " + found(value) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value(const Value& value, std::string_view expected) {
+  return "invalid value: " + found(value) + ", expected " + std::string(expected);
+}
+
+std::string missing_field(std::string_view name) { return "missing field `" + std::string(name) + "`"; }
+
+std::string duplicate_field(std::string_view name) { return "duplicate field `" + std::string(name) + "`"; }
+
+std::string unknown_field(std::string_view key, const std::string_view* names, std::size_t count) {
+  return "unknown field `" + std::string(key) + "`, " + one_of(names, count, "there are no fields");
+}
+
+std::string unknown_variant(std::string_view word, const std::string_view* words, std::size_t count) {
+  return "unknown variant `" + std::string(word) + "`, " + one_of(words, count, "there are no variants");
+}
+
+std::string invalid_length(std::size_t given, std::string_view expected) {
+  return "invalid length " + std::to_string(given) + ", expected " + std::string(expected);
+}
+
+std::string struct_with(std::string_view name, std::size_t fields) {
+  return "struct " + std::string(name) + " with " + std::to_string(fields) + (fields == 1 ? " element" : " elements");
+}
+
+}  // namespace reason
+
+Value SchemaContext::ref(const Ops& ops) {
+  auto [it, fresh] = owners_.try_emplace(std::string(ops.def_name), &ops);
+  if (!fresh && it->second != &ops)
+    throw std::logic_error("two types share the schema name " + std::string(ops.def_name));
+  if (fresh) {
+    // Reserve the place first, so a definition refers to itself without recursing.
+    detail::append(defs_, ops.def_name);
+    Value body;
+    ops.schema(*this, body);
+    defs_[std::string(ops.def_name)] = std::move(body);
+  }
+  return Value{{"$ref", "#/$defs/" + std::string(ops.def_name)}};
+}
+
+Value schema_for(const Ops& ops) {
+  SchemaContext context;
+  Value root;
+  ops.schema(context, root);
+  root["title"] = ops.def_name;
+  root["$schema"] = draft_2020_12;
+  Value defs = context.take_defs();
+  if (!defs.empty()) root["$defs"] = std::move(defs);
+  return root;
+}
+
+namespace {
+
+// Builds the document like nlohmann's own DOM parser, but refuses a member given twice: the ordered
+// object would silently keep one of them.
+class StrictBuilder {
+ public:
+  explicit StrictBuilder(Value& root) : root_(root) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(std::int64_t v) { return put(v); }
+  bool number_unsigned(std::uint64_t v) { return put(v); }
+  bool number_float(double v, const std::string&) { return put(v); }
+  bool string(std::string& v) { return put(std::move(v)); }
+  bool binary(Value::binary_t& v) { return put(std::move(v)); }
+
+  bool start_object(std::size_t) {
+    stack_.push_back(place(Value::object()));
+    return true;
+  }
+  bool key(std::string& k) {
+    auto& object = *stack_.back();
+    if (object.contains(k)) {
+      why_ = reason::duplicate_field(k);
+      return false;
+    }
+    slot_ = &detail::append(object, k);
+    return true;
+  }
+  bool end_object() {
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    stack_.push_back(place(Value::array()));
+    return true;
+  }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    std::string_view what = e.what();
+    // Drop the library's "[json.exception.parse_error.101] " prefix.
+    if (auto close = what.find("] "); !what.empty() && what.front() == '[' && close != std::string_view::npos)
+      what.remove_prefix(close + 2);
+    why_ = std::string(what);
+    return false;
+  }
+
+  const std::string& why() const { return why_; }
+
+ private:
+  template <class V>
+  bool put(V&& v) {
+    place(Value(std::forward<V>(v)));
+    return true;
+  }
+
+  Value* place(Value v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    auto& parent = *stack_.back();
+    if (parent.is_array()) {
+      auto& items = parent.get_ref<Value::array_t&>();
+      return &items.emplace_back(std::move(v));
+    }
+    *slot_ = std::move(v);
+    return slot_;
+  }
+
+  Value& root_;
+  std::vector<Value*> stack_;
+  Value* slot_ = nullptr;
+  std::string why_;
+};
+
+}  // namespace
+
+Result<Value> parse_strict(std::string_view text) {
+  Value root;
+  StrictBuilder builder(root);
+  bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+  if (!ok) return fail(builder.why().empty() ? std::string("unreadable JSON") : builder.why());
+  return root;
+}
+
+Result<std::string> dump(const Value& value, Style style) {
+  try {
+    return value.dump(style == Style::pretty ? 2 : -1);
+  } catch (const Value::type_error& e) {
+    std::string_view what = e.what();
+    if (auto close = what.find("] "); close != std::string_view::npos) what.remove_prefix(close + 2);
+    return fail(std::string(what));
+  }
+}
+
+Result<void> read_value(const Ops& ops, const Value& value, void* out) {
+  std::string why;
+  if (!ops.read(value, out, why)) return fail(std::move(why));
+  return {};
+}
+
+Result<void> read_text(const Ops& ops, std::string_view text, void* out) {
+  QV_TRY(auto value, parse_strict(text));
+  return read_value(ops, value, out);
+}
+
+std::string write_text(const Ops& ops, const void* in, Style style) {
+  Value out;
+  ops.write(in, out);
+  return out.dump(style == Style::pretty ? 2 : -1, ' ', false, Value::error_handler_t::replace);
+}
+
+}  // namespace quorvel_core::json

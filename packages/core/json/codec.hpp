@@ -1,0 +1,675 @@
+#pragma once
+// The reader, writer and schema generator behind core/json/record.hpp. Include it only from .cpp
+// files: the module that defines a record (QV_JSON_DEFINE), and code that reads or writes lists and
+// other composite values directly.
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/json/record.hpp"
+
+namespace quorvel_core::json {
+
+inline constexpr std::string_view draft_2020_12 = "https://json-schema.org/draft/2020-12/schema";
+
+// Reason texts, worded as the assistant and the tests expect them.
+namespace reason {
+std::string found(const Value& value);  // "integer `5`", "string \"x\"", "map" …
+std::string invalid_type(const Value& value, std::string_view expected);
+std::string invalid_value(const Value& value, std::string_view expected);
+std::string missing_field(std::string_view name);
+std::string duplicate_field(std::string_view name);
+std::string unknown_field(std::string_view key, const std::string_view* names, std::size_t count);
+std::string unknown_variant(std::string_view word, const std::string_view* words, std::size_t count);
+std::string invalid_length(std::size_t given, std::string_view expected);
+std::string struct_with(std::string_view name, std::size_t fields);  // "struct Link with 2 elements"
+// A float as the reasons write it: the shortest text that reads back, whole values with ".0".
+std::string shortest(double value);
+}  // namespace reason
+
+// Collects the definitions that a schema refers to under "$defs".
+class SchemaContext {
+ public:
+  // {"$ref": "#/$defs/<name>"}, generating the definition the first time the type is met.
+  Value ref(const Ops& ops);
+  Value take_defs() { return std::move(defs_); }
+
+ private:
+  Value defs_ = Value::object();
+  std::map<std::string, const Ops*, std::less<>> owners_;
+};
+
+namespace detail {
+
+// Appends a member without the linear search of ordered_json's operator[]; the keys of a record
+// are distinct by declaration.
+inline Value& append(Value& object, std::string_view key) {
+  auto& members = static_cast<Value::object_t::Container&>(object.get_ref<Value::object_t&>());
+  return members.emplace_back(std::string(key), nullptr).second;
+}
+
+inline Value type_schema(std::string_view type, bool nullable) {
+  Value s = Value::object();
+  if (nullable)
+    s["type"] = Value::array({type, "null"});
+  else
+    s["type"] = type;
+  return s;
+}
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct is_string_map : std::false_type {};
+template <class T, class C, class A>
+struct is_string_map<std::map<std::string, T, C, A>> : std::true_type {};
+
+template <class... A>
+std::variant<A...> variant_of(const std::variant<A...>&);
+
+template <class T>
+concept RecordType = requires { T::describe().fields; };
+template <class T>
+concept TaggedType = requires { T::describe().kinds; };
+template <class T>
+concept EnumType = std::is_enum_v<T> && requires(T e) { describe(e).words; };
+
+template <class T>
+constexpr bool is_integer = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
+
+template <class T>
+constexpr std::string_view integer_name() {
+  if constexpr (std::is_same_v<T, usize>) return "usize";
+  else if constexpr (std::is_signed_v<T>) {
+    if constexpr (sizeof(T) == 1) return "i8";
+    else if constexpr (sizeof(T) == 2) return "i16";
+    else if constexpr (sizeof(T) == 4) return "i32";
+    else return "i64";
+  } else {
+    if constexpr (sizeof(T) == 1) return "u8";
+    else if constexpr (sizeof(T) == 2) return "u16";
+    else if constexpr (sizeof(T) == 4) return "u32";
+    else return "u64";
+  }
+}
+
+template <class T>
+constexpr std::string_view integer_format() {
+  if constexpr (std::is_same_v<T, usize>) return "uint";
+  else if constexpr (std::is_signed_v<T>) {
+    if constexpr (sizeof(T) == 1) return "int8";
+    else if constexpr (sizeof(T) == 2) return "int16";
+    else if constexpr (sizeof(T) == 4) return "int32";
+    else return "int64";
+  } else {
+    if constexpr (sizeof(T) == 1) return "uint8";
+    else if constexpr (sizeof(T) == 2) return "uint16";
+    else if constexpr (sizeof(T) == 4) return "uint32";
+    else return "uint64";
+  }
+}
+
+}  // namespace detail
+
+template <class T, class = void>
+struct Codec;
+
+template <class T>
+bool read_as(const Value& in, T& out, std::string& why) {
+  return Codec<T>::read(in, out, why);
+}
+template <class T>
+void write_as(const T& in, Value& out) {
+  Codec<T>::write(in, out);
+}
+
+template <>
+struct Codec<std::string> {
+  static bool read(const Value& in, std::string& out, std::string& why) {
+    if (!in.is_string()) return why = reason::invalid_type(in, "a string"), false;
+    out = in.get_ref<const std::string&>();
+    return true;
+  }
+  static void write(const std::string& in, Value& out) { out = in; }
+  static Value schema(SchemaContext&, bool nullable) { return detail::type_schema("string", nullable); }
+};
+
+template <>
+struct Codec<bool> {
+  static bool read(const Value& in, bool& out, std::string& why) {
+    if (!in.is_boolean()) return why = reason::invalid_type(in, "a boolean"), false;
+    out = in.get<bool>();
+    return true;
+  }
+  static void write(bool in, Value& out) { out = in; }
+  static Value schema(SchemaContext&, bool nullable) { return detail::type_schema("boolean", nullable); }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<detail::is_integer<T>>> {
+  static bool read(const Value& in, T& out, std::string& why) {
+    constexpr auto expected = detail::integer_name<T>();
+    if (in.is_number_unsigned()) {
+      auto v = in.get<std::uint64_t>();
+      if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        return why = reason::invalid_value(in, expected), false;
+      out = static_cast<T>(v);
+      return true;
+    }
+    if (in.is_number_integer()) {
+      auto v = in.get<std::int64_t>();
+      bool fits;
+      if constexpr (std::is_signed_v<T>)
+        fits = v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+               v <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
+      else
+        fits = v >= 0 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+      if (!fits) return why = reason::invalid_value(in, expected), false;
+      out = static_cast<T>(v);
+      return true;
+    }
+    return why = reason::invalid_type(in, expected), false;
+  }
+  static void write(T in, Value& out) {
+    if constexpr (std::is_signed_v<T>)
+      out = static_cast<std::int64_t>(in);
+    else
+      out = static_cast<std::uint64_t>(in);
+  }
+  static Value schema(SchemaContext&, bool nullable) {
+    Value s = detail::type_schema("integer", nullable);
+    s["format"] = detail::integer_format<T>();
+    if constexpr (sizeof(T) <= 2) {
+      s["minimum"] = static_cast<std::int64_t>(std::numeric_limits<T>::min());
+      s["maximum"] = static_cast<std::int64_t>(std::numeric_limits<T>::max());
+    } else if constexpr (std::is_unsigned_v<T>) {
+      s["minimum"] = 0;
+    }
+    return s;
+  }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static bool read(const Value& in, T& out, std::string& why) {
+    if (!in.is_number()) return why = reason::invalid_type(in, sizeof(T) == 4 ? "f32" : "f64"), false;
+    out = static_cast<T>(in.get<double>());
+    return true;
+  }
+  static void write(T in, Value& out) { out = static_cast<double>(in); }
+  static Value schema(SchemaContext&, bool nullable) {
+    Value s = detail::type_schema("number", nullable);
+    s["format"] = sizeof(T) == 4 ? "float" : "double";
+    return s;
+  }
+};
+
+// Any JSON value, taken as it stands.
+template <>
+struct Codec<Value> {
+  static bool read(const Value& in, Value& out, std::string&) {
+    out = in;
+    return true;
+  }
+  static void write(const Value& in, Value& out) { out = in; }
+  static Value schema(SchemaContext&, bool) { return true; }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+  static bool read(const Value& in, std::optional<T>& out, std::string& why) {
+    if (in.is_null()) {
+      out.reset();
+      return true;
+    }
+    return Codec<T>::read(in, out.emplace(), why);
+  }
+  static void write(const std::optional<T>& in, Value& out) {
+    if (in)
+      Codec<T>::write(*in, out);
+    else
+      out = nullptr;
+  }
+  static Value schema(SchemaContext& context, bool) { return Codec<T>::schema(context, true); }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<detail::is_vector<T>::value>> {
+  using Item = typename T::value_type;
+  static bool read(const Value& in, T& out, std::string& why) {
+    if (!in.is_array()) return why = reason::invalid_type(in, "a sequence"), false;
+    out.clear();
+    out.reserve(in.size());
+    for (const auto& item : in)
+      if (!Codec<Item>::read(item, out.emplace_back(), why)) return false;
+    return true;
+  }
+  static void write(const T& in, Value& out) {
+    out = Value::array();
+    auto& items = out.get_ref<Value::array_t&>();
+    items.reserve(in.size());
+    for (const auto& item : in) Codec<Item>::write(item, items.emplace_back());
+  }
+  static Value schema(SchemaContext& context, bool nullable) {
+    Value s = detail::type_schema("array", nullable);
+    s["items"] = Codec<Item>::schema(context, false);
+    return s;
+  }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<detail::is_string_map<T>::value>> {
+  using Item = typename T::mapped_type;
+  static bool read(const Value& in, T& out, std::string& why) {
+    if (!in.is_object()) return why = reason::invalid_type(in, "a map"), false;
+    out.clear();
+    for (const auto& [key, item] : in.items())
+      if (!Codec<Item>::read(item, out[key], why)) return false;
+    return true;
+  }
+  static void write(const T& in, Value& out) {
+    out = Value::object();
+    for (const auto& [key, item] : in) Codec<Item>::write(item, detail::append(out, key));
+  }
+  static Value schema(SchemaContext& context, bool nullable) {
+    Value s = detail::type_schema("object", nullable);
+    s["additionalProperties"] = Codec<Item>::schema(context, false);
+    return s;
+  }
+};
+
+// A declared type nested in another goes through its operations, compiled in its own module.
+template <class T>
+struct Codec<T, std::enable_if_t<Declared<T>>> {
+  static bool read(const Value& in, T& out, std::string& why) { return ops_of<T>().read(in, &out, why); }
+  static void write(const T& in, Value& out) { ops_of<T>().write(&in, out); }
+  static Value schema(SchemaContext& context, bool nullable) {
+    Value ref = context.ref(ops_of<T>());
+    if (!nullable) return ref;
+    Value s = Value::object();
+    s["anyOf"] = Value::array({std::move(ref), Value{{"type", "null"}}});
+    return s;
+  }
+};
+
+template <class T>
+struct RecordCodec;
+template <class T>
+struct TaggedCodec;
+
+namespace detail {
+
+template <class F>
+using field_type = typename F::type;
+
+// The schema of one field: its type's schema, then its description and default.
+template <class F, class Owner>
+Value field_schema(SchemaContext& context, const F& f) {
+  Value s = Codec<field_type<F>>::schema(context, false);
+  bool has_default = f.sort == Sort::defaulted;
+  if (s.is_boolean() && (!f.description.empty() || has_default)) s = Value::object();
+  if (!f.description.empty()) s["description"] = f.description;
+  if (has_default) {
+    Owner fresh{};
+    Codec<field_type<F>>::write(fresh.*F::member, s["default"]);
+  }
+  return s;
+}
+
+}  // namespace detail
+
+template <class T>
+struct RecordCodec {
+  static constexpr auto decl = T::describe();
+  static constexpr std::size_t N = decltype(decl)::size;
+  using Fields = std::remove_cvref_t<decltype(decl.fields)>;
+  template <std::size_t I>
+  using FieldAt = std::tuple_element_t<I, Fields>;
+
+  static constexpr auto names = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, N>{std::get<I>(decl.fields).name...};
+  }(std::make_index_sequence<N>{});
+
+  static constexpr bool has_flattened = []<std::size_t... I>(std::index_sequence<I...>) {
+    return ((std::get<I>(decl.fields).sort == Sort::flattened) || ... || false);
+  }(std::make_index_sequence<N>{});
+
+  // The names a key may match: flattened fields have no key of their own.
+  static constexpr auto keyed = []<std::size_t... I>(std::index_sequence<I...>) {
+    std::array<std::string_view, N> out{};
+    std::size_t n = 0;
+    ((std::get<I>(decl.fields).sort != Sort::flattened ? void(out[n++] = std::get<I>(decl.fields).name) : void()),
+     ...);
+    return std::pair{out, n};
+  }(std::make_index_sequence<N>{});
+
+  static std::string expected() { return "struct " + std::string(decl.name); }
+
+  template <std::size_t I>
+  static bool read_field(const Value& in, T& out, std::string& why) {
+    using F = FieldAt<I>;
+    return Codec<typename F::type>::read(in, out.*F::member, why);
+  }
+
+  static constexpr auto field_readers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<bool (*)(const Value&, T&, std::string&), N>{&read_field<I>...};
+  }(std::make_index_sequence<N>{});
+
+  static constexpr auto sorts = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Sort, N>{std::get<I>(decl.fields).sort...};
+  }(std::make_index_sequence<N>{});
+
+  // Reads an object, or an array of the field values in order. skip is a key that belongs to the
+  // holder (a tagged union's tag) and is passed over.
+  static bool read(const Value& in, T& out, std::string& why, std::string_view skip = {}) {
+    if (in.is_object()) return read_object(in, out, why, skip);
+    if (in.is_array() && !has_flattened) return read_array(in, out, why);
+    why = reason::invalid_type(in, expected());
+    return false;
+  }
+
+  static bool read_object(const Value& in, T& out, std::string& why, std::string_view skip) {
+    std::array<bool, N> seen{};
+    for (const auto& [key, value] : in.get_ref<const Value::object_t&>()) {
+      std::size_t i = 0;
+      while (i < N && (sorts[i] == Sort::flattened || names[i] != key)) ++i;
+      if (i == N) {
+        if (decl.is_closed && key != skip)
+          return why = reason::unknown_field(key, keyed.first.data(), keyed.second), false;
+        continue;
+      }
+      if (!field_readers[i](value, out, why)) return false;
+      seen[i] = true;
+    }
+    return finish<0>(in, out, why, seen);
+  }
+
+  template <std::size_t I>
+  static bool finish(const Value& in, T& out, std::string& why, const std::array<bool, N>& seen) {
+    if constexpr (I == N) {
+      return true;
+    } else {
+      using F = FieldAt<I>;
+      constexpr auto f = std::get<I>(decl.fields);
+      if constexpr (f.sort == Sort::flattened) {
+        if (!TaggedCodec<typename F::type>::read_object(in, out.*F::member, why)) return false;
+      } else if (!seen[I]) {
+        if constexpr (f.sort == Sort::required) return why = reason::missing_field(f.name), false;
+        if constexpr (f.sort == Sort::optional) (out.*F::member).reset();
+      }
+      return finish<I + 1>(in, out, why, seen);
+    }
+  }
+
+  static bool read_array(const Value& in, T& out, std::string& why) {
+    const auto& items = in.get_ref<const Value::array_t&>();
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i >= items.size()) {
+        if (sorts[i] == Sort::defaulted) continue;
+        return why = reason::invalid_length(items.size(), reason::struct_with(decl.name, N)), false;
+      }
+      if (!field_readers[i](items[i], out, why)) return false;
+    }
+    if (items.size() > N) return why = reason::invalid_length(items.size(), "fewer elements in array"), false;
+    return true;
+  }
+
+  // Writes the fields into an object that may already hold a tag.
+  static void write_fields(const T& in, Value& object) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (write_field<I>(in, object), ...);
+    }(std::make_index_sequence<N>{});
+  }
+
+  template <std::size_t I>
+  static void write_field(const T& in, Value& object) {
+    using F = FieldAt<I>;
+    constexpr auto f = std::get<I>(decl.fields);
+    if constexpr (f.sort == Sort::flattened)
+      TaggedCodec<typename F::type>::write_into(in.*F::member, object);
+    else
+      Codec<typename F::type>::write(in.*F::member, detail::append(object, f.name));
+  }
+
+  static void write(const T& in, Value& out) {
+    out = Value::object();
+    write_fields(in, out);
+  }
+
+  // The object schema. A tagged union's alternative passes its tag: the tag's property comes after
+  // the fields and first among the required.
+  static Value schema(SchemaContext& context, std::string_view tag = {}, std::string_view word = {},
+                      bool with_description = true) {
+    Value s = Value::object();
+    s["type"] = "object";
+    bool fieldless = N == 0;
+    if (decl.is_closed && !fieldless) s["additionalProperties"] = false;
+    Value properties = Value::object();
+    Value required = Value::array();
+    Value one_of;
+    if (!tag.empty()) required.push_back(tag);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (
+          [&] {
+            using F = FieldAt<I>;
+            constexpr auto f = std::get<I>(decl.fields);
+            if constexpr (f.sort == Sort::flattened) {
+              one_of = TaggedCodec<typename F::type>::alternatives(context);
+            } else {
+              detail::append(properties, f.name) = detail::field_schema<F, T>(context, f);
+              if (f.sort == Sort::required) required.push_back(f.name);
+            }
+          }(),
+          ...);
+    }(std::make_index_sequence<N>{});
+    if (!tag.empty()) detail::append(properties, tag) = Value{{"type", "string"}, {"const", word}};
+    s["properties"] = std::move(properties);
+    if (!required.empty()) s["required"] = std::move(required);
+    if (decl.is_closed && fieldless) s["additionalProperties"] = false;
+    if (!one_of.is_null()) s["oneOf"] = std::move(one_of);
+    if (with_description && !decl.description.empty()) s["description"] = decl.description;
+    return s;
+  }
+};
+
+template <class T>
+struct TaggedCodec {
+  static constexpr auto decl = T::describe();
+  static constexpr std::size_t N = decltype(decl)::size;
+  using Variant = decltype(detail::variant_of(std::declval<const T&>()));
+  using Kinds = std::remove_cvref_t<decltype(decl.kinds)>;
+  template <std::size_t I>
+  using AltAt = typename std::tuple_element_t<I, Kinds>::type;
+
+  static_assert(std::variant_size_v<Variant> == N, "a tagged union names one kind per alternative");
+  static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
+    return (std::is_same_v<AltAt<I>, std::variant_alternative_t<I, Variant>> && ...);
+  }(std::make_index_sequence<N>{}), "kinds must follow the order of the variant's alternatives");
+
+  static constexpr auto words = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, N>{std::get<I>(decl.kinds).word...};
+  }(std::make_index_sequence<N>{});
+
+  template <std::size_t I>
+  static bool read_alt(const Value& in, T& out, std::string& why) {
+    auto& alt = static_cast<Variant&>(out).template emplace<I>();
+    return RecordCodec<AltAt<I>>::read_object(in, alt, why, decl.tag);
+  }
+
+  static constexpr auto readers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<bool (*)(const Value&, T&, std::string&), N>{&read_alt<I>...};
+  }(std::make_index_sequence<N>{});
+
+  // Reads the tag and its alternative's members from an object that may hold other members too.
+  static bool read_object(const Value& in, T& out, std::string& why) {
+    auto tag = in.find(decl.tag);
+    if (tag == in.end()) return why = reason::missing_field(decl.tag), false;
+    if (!tag->is_string()) return why = reason::invalid_type(*tag, "variant identifier"), false;
+    const auto& word = tag->template get_ref<const std::string&>();
+    for (std::size_t i = 0; i < N; ++i)
+      if (words[i] == word) return readers[i](in, out, why);
+    why = reason::unknown_variant(word, words.data(), N);
+    return false;
+  }
+
+  static bool read(const Value& in, T& out, std::string& why) {
+    if (!in.is_object()) return why = reason::invalid_type(in, "internally tagged enum " + std::string(decl.name)), false;
+    return read_object(in, out, why);
+  }
+
+  static void write_into(const T& in, Value& object) {
+    const auto& v = static_cast<const Variant&>(in);
+    detail::append(object, decl.tag) = words[v.index()];
+    std::visit(
+        [&](const auto& alt) { RecordCodec<std::remove_cvref_t<decltype(alt)>>::write_fields(alt, object); }, v);
+  }
+
+  static void write(const T& in, Value& out) {
+    out = Value::object();
+    write_into(in, out);
+  }
+
+  static Value alternatives(SchemaContext& context) {
+    Value list = Value::array();
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (list.push_back(RecordCodec<AltAt<I>>::schema(context, decl.tag, words[I])), ...);
+    }(std::make_index_sequence<N>{});
+    return list;
+  }
+
+  static Value schema(SchemaContext& context) {
+    Value s = Value::object();
+    s["oneOf"] = alternatives(context);
+    if (!decl.description.empty()) s["description"] = decl.description;
+    return s;
+  }
+};
+
+template <class E>
+struct EnumCodec {
+  static constexpr auto decl = describe(E{});
+  static constexpr std::size_t N = decl.words.size();
+  static constexpr auto texts = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, N>{decl.words[I].text...};
+  }(std::make_index_sequence<N>{});
+
+  static bool read(const Value& in, E& out, std::string& why) {
+    if (!in.is_string()) return why = reason::invalid_type(in, "a string"), false;
+    const auto& text = in.get_ref<const std::string&>();
+    for (const auto& w : decl.words)
+      if (w.text == text) return out = w.value, true;
+    why = reason::unknown_variant(text, texts.data(), N);
+    return false;
+  }
+  static void write(E in, Value& out) { out = decl.text(in); }
+
+  static Value schema(SchemaContext&) {
+    bool described = false;
+    for (const auto& w : decl.words) described = described || !w.description.empty();
+    Value s = Value::object();
+    if (described) {
+      Value choices = Value::array();
+      for (const auto& w : decl.words) {
+        Value c{{"type", "string"}, {"const", w.text}};
+        if (!w.description.empty()) c["description"] = w.description;
+        choices.push_back(std::move(c));
+      }
+      s["oneOf"] = std::move(choices);
+    } else {
+      s["type"] = "string";
+      Value list = Value::array();
+      for (const auto& w : decl.words) list.push_back(w.text);
+      s["enum"] = std::move(list);
+    }
+    if (!decl.description.empty()) s["description"] = decl.description;
+    return s;
+  }
+};
+
+namespace detail {
+
+template <class T, class Codec>
+constexpr Ops ops_with(Ops::Kind kind, std::string_view name, std::string_view def_name, bool closed) {
+  return Ops{
+      kind,
+      name,
+      def_name,
+      closed,
+      [](const Value& in, void* out, std::string& why) { return Codec::read(in, *static_cast<T*>(out), why); },
+      [](const void* in, Value& out) { Codec::write(*static_cast<const T*>(in), out); },
+      [](SchemaContext& context, Value& out) { out = Codec::schema(context); },
+  };
+}
+
+}  // namespace detail
+
+template <class T>
+constexpr Ops make_ops() {
+  if constexpr (detail::RecordType<T>) {
+    constexpr auto d = T::describe();
+    return detail::ops_with<T, RecordCodec<T>>(Ops::Kind::record, d.name, d.name, d.is_closed);
+  } else if constexpr (detail::TaggedType<T>) {
+    constexpr auto d = T::describe();
+    return detail::ops_with<T, TaggedCodec<T>>(Ops::Kind::tagged, d.name, d.name, false);
+  } else {
+    static_assert(detail::EnumType<T>, "declare the type with describe() first");
+    constexpr auto d = describe(T{});
+    return detail::ops_with<T, EnumCodec<T>>(Ops::Kind::enumeration, detail::bare(d.name), d.name, false);
+  }
+}
+
+// Reads and writes any supported value: declared types, lists, optionals, numbers, strings.
+template <class T, class V>
+  requires std::same_as<V, Value>
+Result<T> read_any(const V& value) {
+  T out{};
+  std::string why;
+  if (!Codec<T>::read(value, out, why)) return fail(std::move(why));
+  return out;
+}
+
+// Parses a text strictly (duplicate members refused, nothing but white space after the value).
+Result<Value> parse_strict(std::string_view text);
+
+template <class T>
+Result<T> read_any(std::string_view text) {
+  QV_TRY(Value value, parse_strict(text));
+  return read_any<T>(value);
+}
+
+template <class T>
+Value write(const T& value) {
+  Value out;
+  Codec<T>::write(value, out);
+  return out;
+}
+
+// Writes a value as text; strings that are not UTF-8 make it fail.
+Result<std::string> dump(const Value& value, Style style = Style::compact);
+
+// The root schema of a declared type: its own schema with "title", "$schema" and "$defs".
+Value schema_for(const Ops& ops);
+template <Declared T>
+Value schema_for() {
+  return schema_for(ops_of<T>());
+}
+
+}  // namespace quorvel_core::json
+
+#define QV_JSON_DEFINE(Type)                                                      \
+  const ::quorvel_core::json::Ops& json_ops(const Type*) {                      \
+    static constexpr ::quorvel_core::json::Ops ops = ::quorvel_core::json::make_ops<Type>(); \
+    return ops;                                                                   \
+  }

@@ -1,0 +1,274 @@
+#pragma once
+// Records in JSON, declared once. A record's fields are listed once, beside its members; its strict
+// reader, its writer and its JSON Schema all come from that one list.
+//
+//   // media.hpp
+//   enum class CardKind : std::uint8_t { article, job, document };
+//   constexpr auto describe(CardKind) {
+//     using enum CardKind;
+//     return json::enumeration<CardKind>("", json::word(article, "article"), json::word(job, "job"),
+//                                        json::word(document, "document"));
+//   }
+//   QV_JSON(CardKind);
+//
+//   struct Card {
+//     CardKind kind{};
+//     std::string title;
+//     std::optional<std::string> url;   // std::optional: may be missing or null, written as null
+//     std::vector<std::string> tags;
+//
+//     static constexpr auto describe() {
+//       return json::record<Card>("What a post links to or attaches.",
+//           json::field<&Card::kind>("kind"),
+//           json::field<&Card::title>("title", "Its title as the card shows it."),
+//           json::field<&Card::url>("url", "Where it opens."),
+//           json::field<&Card::tags>("tags").or_default());   // missing reads as the member's default
+//     }
+//   };
+//   QV_JSON(Card);
+//
+//   // media.cpp
+//   #include "core/json/codec.hpp"
+//   QV_JSON_DEFINE(CardKind);
+//   QV_JSON_DEFINE(Card);
+//
+// Then anywhere: json::read<Card>(text), json::read<Card>(value), json::write_text(card),
+// and in .cpp files that include "core/json/codec.hpp": json::write(card), json::schema_for<Card>().
+//
+// A record is open (unknown members are skipped) unless declared .closed(). Enumerations are named
+// in schemas by their full C++ path, records and tagged unions by their bare name; .named() overrides.
+// QV_JSON only declares the type's operations; QV_JSON_DEFINE, in one .cpp, compiles them, so a file
+// that merely uses a record does not pay for its reader, writer and schema.
+
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "core/result.hpp"
+
+namespace quorvel_core::json {
+
+using Value = nlohmann::ordered_json;
+
+// An unsigned count whose schema says "uint" (a distinct type from std::uint64_t, which says "uint64").
+using usize = unsigned long long;
+
+enum class Style : std::uint8_t { compact, pretty };
+
+class SchemaContext;
+
+// What every declared type offers, behind function pointers so that users need not compile it.
+struct Ops {
+  enum class Kind : std::uint8_t { record, enumeration, tagged };
+  Kind kind;
+  std::string_view name;      // bare name: "struct Link", "internally tagged enum Content"
+  std::string_view def_name;  // its key under $defs
+  bool closed;
+  bool (*read)(const Value& in, void* out, std::string& why);
+  void (*write)(const void* in, Value& out);
+  void (*schema)(SchemaContext& context, Value& out);
+};
+
+namespace detail {
+
+template <class T>
+constexpr std::string_view type_name() {
+  std::string_view f = __PRETTY_FUNCTION__;
+  auto start = f.find("T = ") + 4;
+  auto end = f.find_first_of(";]", start);
+  return f.substr(start, end - start);
+}
+
+constexpr std::string_view bare(std::string_view path) {
+  auto colon = path.rfind("::");
+  return colon == std::string_view::npos ? path : path.substr(colon + 2);
+}
+
+template <class M>
+struct member_of;
+template <class C, class T>
+struct member_of<T C::*> {
+  using owner = C;
+  using type = T;
+};
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+}  // namespace detail
+
+// How a field behaves when read.
+enum class Sort : std::uint8_t {
+  required,   // must be present; null only where its type is itself nullable
+  optional,   // may be missing; missing and null both mean "not given"
+  defaulted,  // may be missing and then keeps the member's default; null is refused unless nullable
+  flattened,  // a tagged union whose members stand beside the record's own
+};
+
+template <auto Member>
+struct FieldDecl {
+  using owner = typename detail::member_of<decltype(Member)>::owner;
+  using type = typename detail::member_of<decltype(Member)>::type;
+  static constexpr auto member = Member;
+
+  std::string_view name;
+  std::string_view description;
+  Sort sort = detail::is_optional<type>::value ? Sort::optional : Sort::required;
+
+  // Missing keeps the member's default value, which the schema shows as "default".
+  constexpr FieldDecl or_default() const { auto f = *this; f.sort = Sort::defaulted; return f; }
+  // An optional value that must be present all the same (null allowed).
+  constexpr FieldDecl required() const { auto f = *this; f.sort = Sort::required; return f; }
+  // A tagged union member whose tag and fields are written into this record's object.
+  constexpr FieldDecl flatten() const { auto f = *this; f.sort = Sort::flattened; return f; }
+};
+
+template <auto Member>
+constexpr FieldDecl<Member> field(std::string_view name, std::string_view description = {}) {
+  return {name, description};
+}
+
+template <class T, class... Fields>
+struct RecordDecl {
+  using type = T;
+  std::string_view name = detail::bare(detail::type_name<T>());
+  std::string_view description;
+  bool is_closed = false;
+  std::tuple<Fields...> fields;
+
+  // Refuses members it does not name; its schema says "additionalProperties": false.
+  constexpr RecordDecl closed() const { auto r = *this; r.is_closed = true; return r; }
+  constexpr RecordDecl named(std::string_view n) const { auto r = *this; r.name = n; return r; }
+  static constexpr std::size_t size = sizeof...(Fields);
+};
+
+template <class T, class... Fields>
+constexpr RecordDecl<T, Fields...> record(std::string_view description, Fields... fields) {
+  return {detail::bare(detail::type_name<T>()), description, false, std::tuple<Fields...>{fields...}};
+}
+
+template <class E>
+struct Word {
+  E value;
+  std::string_view text;
+  std::string_view description;
+};
+
+template <class E>
+constexpr Word<E> word(E value, std::string_view text, std::string_view description = {}) {
+  return {value, text, description};
+}
+
+template <class E, std::size_t N>
+struct EnumDecl {
+  using type = E;
+  std::string_view name = detail::type_name<E>();
+  std::string_view description;
+  std::array<Word<E>, N> words;
+
+  constexpr EnumDecl named(std::string_view n) const { auto e = *this; e.name = n; return e; }
+  constexpr std::string_view text(E value) const {
+    for (const auto& w : words)
+      if (w.value == value) return w.text;
+    return {};
+  }
+};
+
+template <class E, class... W>
+constexpr EnumDecl<E, sizeof...(W)> enumeration(std::string_view description, W... words) {
+  return {detail::type_name<E>(), description, {words...}};
+}
+
+// One kind of a tagged union: the alternative's record and the tag's word for it.
+template <class Alt>
+struct KindDecl {
+  using type = Alt;
+  std::string_view word;
+};
+
+template <class Alt>
+constexpr KindDecl<Alt> kind(std::string_view word) {
+  return {word};
+}
+
+// A union tagged by one member (`kind`, `type`, `part` …) whose value chooses the alternative; each
+// alternative is a declared record whose members stand beside the tag. T derives from std::variant.
+template <class T, class... Kinds>
+struct TaggedDecl {
+  using type = T;
+  std::string_view name = detail::bare(detail::type_name<T>());
+  std::string_view tag;
+  std::string_view description;
+  std::tuple<Kinds...> kinds;
+
+  constexpr TaggedDecl named(std::string_view n) const { auto t = *this; t.name = n; return t; }
+  static constexpr std::size_t size = sizeof...(Kinds);
+};
+
+template <class T, class... Kinds>
+constexpr TaggedDecl<T, Kinds...> tagged(std::string_view tag, std::string_view description, Kinds... kinds) {
+  return {detail::bare(detail::type_name<T>()), tag, description, std::tuple<Kinds...>{kinds...}};
+}
+
+// A type has been declared with QV_JSON when json_ops finds its operations by argument lookup.
+template <class T>
+concept Declared = requires(const T* p) {
+  { json_ops(p) } -> std::same_as<const Ops&>;
+};
+
+template <Declared T>
+const Ops& ops_of() {
+  return json_ops(static_cast<const T*>(nullptr));
+}
+
+// Type-erased entry points, compiled once in core.
+Result<void> read_text(const Ops& ops, std::string_view text, void* out);
+Result<void> read_value(const Ops& ops, const Value& value, void* out);
+std::string write_text(const Ops& ops, const void* in, Style style);
+
+// Reads one JSON text strictly: duplicate members, unknown members of closed records, wrong types
+// and numbers out of range are refused, the first failure only, without a position.
+template <Declared T>
+Result<T> read(std::string_view text) {
+  T out{};
+  QV_CHECK(read_text(ops_of<T>(), text, &out));
+  return out;
+}
+
+// From an already parsed value (the constraint keeps a string literal on the text overload).
+template <Declared T, class V>
+  requires std::same_as<V, Value>
+Result<T> read(const V& value) {
+  T out{};
+  QV_CHECK(read_value(ops_of<T>(), value, &out));
+  return out;
+}
+
+// Writes every member in declaration order, absent values as null.
+template <Declared T>
+std::string write_text(const T& value, Style style = Style::compact) {
+  return write_text(ops_of<T>(), &value, style);
+}
+
+// The word of an enumeration value.
+template <class E>
+  requires requires(E e) { describe(e); }
+constexpr std::string_view to_word(E value) {
+  return describe(value).text(value);
+}
+
+}  // namespace quorvel_core::json
+
+// Declares the JSON operations of a record, enumeration or tagged union; put it after the type,
+// in the type's namespace. QV_JSON_DEFINE (core/json/codec.hpp) defines them in one .cpp.
+#define QV_JSON(Type) const ::quorvel_core::json::Ops& json_ops(const Type*)

@@ -1,0 +1,433 @@
+#include "core/json/record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json/codec.hpp"
+
+namespace fixture {
+
+namespace json = quorvel_core::json;
+
+enum class Kind : std::uint8_t { idea, publication, lead };
+constexpr auto describe(Kind) {
+  using enum Kind;
+  return json::enumeration<Kind>("", json::word(idea, "idea"), json::word(publication, "publication"),
+                                 json::word(lead, "lead"));
+}
+QV_JSON(Kind);
+
+struct Link {
+  std::string url;
+  std::string text;
+  static constexpr auto describe() {
+    return json::record<Link>("", json::field<&Link::url>("url"), json::field<&Link::text>("text")).closed();
+  }
+};
+QV_JSON(Link);
+
+struct Nothing {
+  static constexpr auto describe() { return json::record<Nothing>("").closed(); }
+};
+QV_JSON(Nothing);
+
+struct Single {
+  std::string query;
+  static constexpr auto describe() { return json::record<Single>("", json::field<&Single::query>("query")).closed(); }
+};
+QV_JSON(Single);
+
+struct Couple {
+  std::string query;
+  std::optional<Kind> kind;
+  static constexpr auto describe() {
+    return json::record<Couple>("", json::field<&Couple::query>("query"), json::field<&Couple::kind>("kind")).closed();
+  }
+};
+QV_JSON(Couple);
+
+struct SearchArgs {
+  std::string query;
+  std::optional<Kind> kind;
+  std::optional<std::string> from;
+  static constexpr auto describe() {
+    return json::record<SearchArgs>("", json::field<&SearchArgs::query>("query"),
+                                    json::field<&SearchArgs::kind>("kind"), json::field<&SearchArgs::from>("from"))
+        .closed();
+  }
+};
+QV_JSON(SearchArgs);
+
+struct Edit {
+  std::string old_text;
+  std::string new_text;
+  bool all = false;
+  static constexpr auto describe() {
+    return json::record<Edit>("", json::field<&Edit::old_text>("old"), json::field<&Edit::new_text>("new"),
+                              json::field<&Edit::all>("all").or_default())
+        .closed();
+  }
+};
+QV_JSON(Edit);
+
+// Every value type once, in an open record.
+struct Sample {
+  std::string text;
+  bool flag = false;
+  std::uint32_t count = 0;
+  std::int64_t at = 0;
+  double score = 0;
+  std::uint8_t level = 0;
+  json::usize size = 0;
+  std::vector<std::string> names;
+  std::optional<Link> link;
+  std::vector<Link> links;
+  std::optional<std::string> note;
+  std::map<std::string, std::int64_t> totals;
+  json::Value extra;
+  static constexpr auto describe() {
+    return json::record<Sample>(
+        "", json::field<&Sample::text>("text"), json::field<&Sample::flag>("flag").or_default(),
+        json::field<&Sample::count>("count").or_default(), json::field<&Sample::at>("at").or_default(),
+        json::field<&Sample::score>("score").or_default(), json::field<&Sample::level>("level").or_default(),
+        json::field<&Sample::size>("size").or_default(), json::field<&Sample::names>("names").or_default(),
+        json::field<&Sample::link>("link"), json::field<&Sample::links>("links").or_default(),
+        json::field<&Sample::note>("note"), json::field<&Sample::totals>("totals").or_default(),
+        json::field<&Sample::extra>("extra").or_default());
+  }
+};
+QV_JSON(Sample);
+
+struct Liked {
+  Kind kind{};
+  static constexpr auto describe() { return json::record<Liked>("", json::field<&Liked::kind>("kind")); }
+};
+struct Shared {
+  static constexpr auto describe() { return json::record<Shared>(""); }
+};
+struct Said {
+  std::string text;
+  static constexpr auto describe() { return json::record<Said>("", json::field<&Said::text>("text")); }
+};
+struct Part : std::variant<Liked, Shared, Said> {
+  using variant::variant;
+  static constexpr auto describe() {
+    return json::tagged<Part>("part", "What was done.", json::kind<Liked>("liked"), json::kind<Shared>("shared"),
+                              json::kind<Said>("said"));
+  }
+};
+QV_JSON(Part);
+
+// A record carrying a tagged union whose members stand beside its own.
+struct Done {
+  std::string id;
+  Part part;
+  std::optional<std::string> error;
+  static constexpr auto describe() {
+    return json::record<Done>("One thing done.", json::field<&Done::id>("id"), json::field<&Done::part>("part").flatten(),
+                              json::field<&Done::error>("error", "Why it failed."));
+  }
+};
+QV_JSON(Done);
+
+QV_JSON_DEFINE(Kind)
+QV_JSON_DEFINE(Link)
+QV_JSON_DEFINE(Nothing)
+QV_JSON_DEFINE(Single)
+QV_JSON_DEFINE(Couple)
+QV_JSON_DEFINE(SearchArgs)
+QV_JSON_DEFINE(Edit)
+QV_JSON_DEFINE(Sample)
+QV_JSON_DEFINE(Part)
+QV_JSON_DEFINE(Done)
+
+}  // namespace fixture
+
+namespace {
+
+namespace json = quorvel_core::json;
+using namespace fixture;
+
+template <class T>
+std::string why(std::string_view text) {
+  auto r = json::read<T>(text);
+  return r ? std::string("ok") : r.error().message;
+}
+
+struct Case {
+  std::string_view input;
+  std::string_view reason;
+};
+
+template <class T>
+void expect_reasons(std::initializer_list<Case> cases) {
+  for (const auto& c : cases) EXPECT_EQ(why<T>(c.input), c.reason) << c.input;
+}
+
+TEST(RecordReader, names_the_expected_fields_of_an_unknown_one) {
+  expect_reasons<Nothing>({{R"({"x": 1})", "unknown field `x`, there are no fields"}, {"{}", "ok"}});
+  expect_reasons<Single>({{R"({"q": 1})", "unknown field `q`, expected `query`"}});
+  expect_reasons<Couple>({{R"({"limit": 5})", "unknown field `limit`, expected `query` or `kind`"}});
+  expect_reasons<SearchArgs>({
+      {R"({"limit": 5})", "unknown field `limit`, expected one of `query`, `kind`, `from`"},
+      // Letter case counts, and only the first stranger is named, in the order of the request.
+      {R"({"Query": "a", "zzz": 1})", "unknown field `Query`, expected one of `query`, `kind`, `from`"},
+      // A stranger before a missing required field wins.
+      {R"({"kind": "idea", "other": 1})", "unknown field `other`, expected one of `query`, `kind`, `from`"},
+  });
+}
+
+TEST(RecordReader, reports_a_missing_field_after_all_keys) {
+  expect_reasons<SearchArgs>({
+      {R"({})", "missing field `query`"},
+      {R"({"kind": 5})", "invalid type: integer `5`, expected a string"},
+      {R"({"kind": "idea"})", "missing field `query`"},
+  });
+  expect_reasons<Edit>({{R"({})", "missing field `old`"}, {R"({"old": "a"})", "missing field `new`"}});
+}
+
+TEST(RecordReader, words_every_invalid_type) {
+  expect_reasons<Single>({
+      {R"({"query": null})", "invalid type: null, expected a string"},
+      {R"({"query": true})", "invalid type: boolean `true`, expected a string"},
+      {R"({"query": 5})", "invalid type: integer `5`, expected a string"},
+      {R"({"query": -5})", "invalid type: integer `-5`, expected a string"},
+      {R"({"query": 1.5})", "invalid type: floating point `1.5`, expected a string"},
+      {R"({"query": 5.0})", "invalid type: floating point `5.0`, expected a string"},
+      {R"({"query": 5e2})", "invalid type: floating point `500.0`, expected a string"},
+      {R"({"query": 1e300})", "invalid type: floating point `1e300`, expected a string"},
+      {R"({"query": 0.0001})", "invalid type: floating point `0.0001`, expected a string"},
+      {R"({"query": 1.5e-7})", "invalid type: floating point `1.5e-7`, expected a string"},
+      {R"({"query": []})", "invalid type: sequence, expected a string"},
+      {R"({"query": {}})", "invalid type: map, expected a string"},
+  });
+  expect_reasons<Sample>({
+      {R"({"text": "a", "flag": 1})", "invalid type: integer `1`, expected a boolean"},
+      {R"({"text": "a", "names": "x"})", R"(invalid type: string "x", expected a sequence)"},
+      {R"({"text": "a", "names": {"a": 1}})", "invalid type: map, expected a sequence"},
+      {R"({"text": "a", "count": "10"})", R"(invalid type: string "10", expected u32)"},
+      {R"({"text": "a", "count": 1.0})", "invalid type: floating point `1.0`, expected u32"},
+      {R"({"text": "a", "at": 2.5})", "invalid type: floating point `2.5`, expected i64"},
+      {R"({"text": "a", "score": "1"})", R"(invalid type: string "1", expected f64)"},
+      {R"({"text": "a", "size": -1})", "invalid value: integer `-1`, expected usize"},
+      {R"({"text": "a", "link": "x"})", R"(invalid type: string "x", expected struct Link)"},
+      {R"({"text": "a", "totals": []})", "invalid type: sequence, expected a map"},
+      {R"({"text": "a\"\\\n"})", "ok"},
+  });
+  // Strings are quoted with their quotes, backslashes and control characters escaped.
+  expect_reasons<Sample>({{R"({"text": "a", "flag": "say \"hi\"\\\n\t\u0001"})",
+                           R"(invalid type: string "say \"hi\"\\\n\t\u{1}", expected a boolean)"}});
+}
+
+TEST(RecordReader, refuses_numbers_out_of_range) {
+  expect_reasons<Sample>({
+      {R"({"text": "a", "count": -1})", "invalid value: integer `-1`, expected u32"},
+      {R"({"text": "a", "count": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {R"({"text": "a", "count": 4294967295})", "ok"},
+      {R"({"text": "a", "level": 256})", "invalid value: integer `256`, expected u8"},
+      {R"({"text": "a", "at": 9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"text": "a", "at": -9223372036854775808})", "ok"},
+      {R"({"text": "a", "score": 3})", "ok"},
+  });
+}
+
+TEST(RecordReader, names_the_words_of_an_unknown_variant) {
+  expect_reasons<Couple>({
+      {R"({"query": "a", "kind": "w"})", "unknown variant `w`, expected one of `idea`, `publication`, `lead`"},
+      {R"({"query": "a", "kind": "Idea"})", "unknown variant `Idea`, expected one of `idea`, `publication`, `lead`"},
+      {R"({"query": "a", "kind": 1})", "invalid type: integer `1`, expected a string"},
+  });
+}
+
+TEST(RecordReader, reads_a_record_given_as_an_array_and_words_its_length) {
+  expect_reasons<Sample>({
+      {R"({"text": "a", "link": ["https://x", "x"]})", "ok"},
+      {R"({"text": "a", "link": ["https://x"]})", "invalid length 1, expected struct Link with 2 elements"},
+      {R"({"text": "a", "link": []})", "invalid length 0, expected struct Link with 2 elements"},
+      {R"({"text": "a", "link": ["a", "b", "c"]})", "invalid length 3, expected fewer elements in array"},
+      {R"({"text": "a", "link": [1, "b"]})", "invalid type: integer `1`, expected a string"},
+  });
+  expect_reasons<Single>({{R"(["q", 2])", "invalid length 2, expected fewer elements in array"},
+                          {R"([])", "invalid length 0, expected struct Single with 1 element"}});
+  // A defaulted field may be left off the end of the array.
+  auto edit = json::read<Edit>(R"(["a", "b"])");
+  ASSERT_TRUE(edit) << edit.error().message;
+  EXPECT_FALSE(edit->all);
+  expect_reasons<Edit>({{R"(["a", "b", true])", "ok"},
+                        {R"(["a"])", "invalid length 1, expected struct Edit with 3 elements"},
+                        {R"(["a", "b", true, 1])", "invalid length 4, expected fewer elements in array"},
+                        {"42", "invalid type: integer `42`, expected struct Edit"}});
+}
+
+TEST(RecordReader, refuses_a_duplicate_member) {
+  expect_reasons<SearchArgs>({{R"({"query": "a", "query": "b"})", "duplicate field `query`"}});
+  expect_reasons<Sample>({{R"({"text": "a", "link": {"url": "u", "text": "t", "url": "v"}})", "duplicate field `url`"}});
+}
+
+TEST(RecordReader, treats_null_and_missing_alike_for_an_optional_field_only) {
+  auto given_null = json::read<SearchArgs>(R"({"query": "a", "kind": null, "from": null})");
+  auto missing = json::read<SearchArgs>(R"({"query": "a"})");
+  ASSERT_TRUE(given_null && missing);
+  EXPECT_FALSE(given_null->kind || given_null->from || missing->kind || missing->from);
+  // A defaulted list takes its default when missing and refuses null.
+  auto sample = json::read<Sample>(R"({"text": "a"})");
+  ASSERT_TRUE(sample);
+  EXPECT_TRUE(sample->links.empty());
+  EXPECT_EQ(why<Sample>(R"({"text": "a", "links": null})"), "invalid type: null, expected a sequence");
+  EXPECT_EQ(why<Sample>(R"({"text": null})"), "invalid type: null, expected a string");
+}
+
+TEST(RecordReader, skips_unknown_members_of_an_open_record) {
+  auto s = json::read<Sample>(R"({"zzz": [1, {"a": 2}], "text": "a", "count": 7})");
+  ASSERT_TRUE(s) << s.error().message;
+  EXPECT_EQ(s->count, 7u);
+}
+
+TEST(RecordReader, refuses_what_is_not_one_json_value) {
+  EXPECT_NE(why<Single>(R"({"query": "a"} x)"), "ok");
+  EXPECT_NE(why<Single>(R"({"query": "a")"), "ok");
+  EXPECT_NE(why<Single>(""), "ok");
+  EXPECT_EQ(why<Single>(" \n{\"query\": \"a\"}\t "), "ok");
+}
+
+TEST(TaggedUnion, reads_the_alternative_its_tag_names) {
+  auto said = json::read<Part>(R"({"text": "Well said!", "part": "said", "other": 1})");
+  ASSERT_TRUE(said) << said.error().message;
+  EXPECT_EQ(std::get<Said>(*said).text, "Well said!");
+  EXPECT_TRUE(json::read<Part>(R"({"part": "shared"})"));
+  expect_reasons<Part>({
+      {R"({"text": "a"})", "missing field `part`"},
+      {R"({"part": "liked"})", "missing field `kind`"},
+      {R"({"part": "liked", "kind": "Idea"})", "unknown variant `Idea`, expected one of `idea`, `publication`, `lead`"},
+      {R"({"part": "like"})", "unknown variant `like`, expected one of `liked`, `shared`, `said`"},
+      {R"({"part": 1})", "invalid type: integer `1`, expected variant identifier"},
+      {R"("said")", R"(invalid type: string "said", expected internally tagged enum Part)"},
+  });
+}
+
+TEST(TaggedUnion, stands_flat_in_the_record_that_carries_it) {
+  Done done{"d1", Part{Said{"Thanks"}}, std::nullopt};
+  EXPECT_EQ(json::write_text(done), R"({"id":"d1","part":"said","text":"Thanks","error":null})");
+  auto back = json::read<Done>(R"({"part": "liked", "kind": "lead", "id": "d2"})");
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(std::get<Liked>(back->part).kind, Kind::lead);
+  EXPECT_EQ(why<Done>(R"({"id": "d2"})"), "missing field `part`");
+  EXPECT_EQ(why<Done>(R"(["d2"])"), "invalid type: sequence, expected struct Done");
+}
+
+TEST(RecordWriter, writes_every_member_in_declaration_order) {
+  Sample s;
+  s.text = "a";
+  s.score = 2;
+  s.size = 3;
+  s.totals = {{"b", 1}};
+  EXPECT_EQ(json::write_text(s),
+            R"({"text":"a","flag":false,"count":0,"at":0,"score":2.0,"level":0,"size":3,"names":[],)"
+            R"("link":null,"links":[],"note":null,"totals":{"b":1},"extra":null})");
+  Link link{"u", "t"};
+  EXPECT_EQ(json::write_text(link, json::Style::pretty), "{\n  \"url\": \"u\",\n  \"text\": \"t\"\n}");
+}
+
+TEST(RecordWriter, round_trips_keeping_order_and_nulls) {
+  std::string text =
+      R"({"text":"a","flag":true,"count":4294967295,"at":-5,"score":0.1,"level":255,"size":1,)"
+      R"("names":["x","y"],"link":{"url":"u","text":"t"},"links":[{"url":"v","text":"w"}],"note":null,)"
+      R"("totals":{"a":2,"z":1},"extra":{"k":[1,2.5,null]}})";
+  auto s = json::read<Sample>(text);
+  ASSERT_TRUE(s) << s.error().message;
+  EXPECT_EQ(json::write_text(*s), text);
+}
+
+TEST(RecordWriter, writes_floats_in_their_shortest_form) {
+  struct Row {
+    double value;
+    std::string_view text;
+  };
+  for (auto [value, text] : {Row{1.0, "1.0"}, Row{0.1, "0.1"}, Row{-2.5, "-2.5"}, Row{1e16, "1e16"},
+                             Row{1234567890123456.0, "1234567890123456.0"}, Row{1e-5, "0.00001"}, Row{0.00012, "0.00012"},
+                             Row{1.25e-9, "1.25e-9"}, Row{0.0, "0.0"}, Row{123.456, "123.456"}})
+    EXPECT_EQ(json::reason::shortest(value), text);
+}
+
+TEST(RecordValueReader, reads_an_already_parsed_value) {
+  json::Value v = json::Value::parse(R"({"query": "a", "kind": "lead"})");
+  auto r = json::read<SearchArgs>(v);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->kind, Kind::lead);
+  // Values built in code hold signed integers; they read like parsed ones.
+  json::Value built = {{"text", "a"}, {"count", 5}, {"level", -1}};
+  EXPECT_EQ(json::read<Sample>(built).error().message, "invalid value: integer `-1`, expected u8");
+  auto list = json::read_any<std::vector<Link>>(std::string_view(R"([{"url":"a","text":"b"},["c","d"]])"));
+  ASSERT_TRUE(list);
+  EXPECT_EQ((*list)[1].text, "d");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordSchema, describes_fields_in_order_with_nullable_types_defaults_and_bounds) {
+  auto schema = json::schema_for<Sample>();
+  auto want = json::Value::parse(R"({
+    "type": "object",
+    "properties": {
+      "text": {"type": "string"},
+      "flag": {"type": "boolean", "default": false},
+      "count": {"type": "integer", "format": "uint32", "minimum": 0, "default": 0},
+      "at": {"type": "integer", "format": "int64", "default": 0},
+      "score": {"type": "number", "format": "double", "default": 0.0},
+      "level": {"type": "integer", "format": "uint8", "minimum": 0, "maximum": 255, "default": 0},
+      "size": {"type": "integer", "format": "uint", "minimum": 0, "default": 0},
+      "names": {"type": "array", "items": {"type": "string"}, "default": []},
+      "link": {"anyOf": [{"$ref": "#/$defs/Link"}, {"type": "null"}]},
+      "links": {"type": "array", "items": {"$ref": "#/$defs/Link"}, "default": []},
+      "note": {"type": ["string", "null"]},
+      "totals": {"type": "object", "additionalProperties": {"type": "integer", "format": "int64"}, "default": {}},
+      "extra": {"default": null}
+    },
+    "required": ["text"],
+    "title": "Sample",
+    "$schema": "https://json-schema.org/draft/2020-12/schema",
+    "$defs": {
+      "Link": {
+        "type": "object",
+        "additionalProperties": false,
+        "properties": {"url": {"type": "string"}, "text": {"type": "string"}},
+        "required": ["url", "text"]
+      }
+    }
+  })");
+  EXPECT_EQ(schema.dump(2), want.dump(2));
+}
+
+TEST(RecordSchema, names_enumerations_by_path_and_takes_a_flattened_union_in) {
+  auto schema = json::schema_for<Done>();
+  auto want = json::Value::parse(R"({
+    "type": "object",
+    "properties": {"id": {"type": "string"}, "error": {"type": ["string", "null"], "description": "Why it failed."}},
+    "required": ["id"],
+    "oneOf": [
+      {"type": "object", "properties": {"kind": {"$ref": "#/$defs/fixture::Kind"}, "part": {"type": "string", "const": "liked"}},
+       "required": ["part", "kind"]},
+      {"type": "object", "properties": {"part": {"type": "string", "const": "shared"}}, "required": ["part"]},
+      {"type": "object", "properties": {"text": {"type": "string"}, "part": {"type": "string", "const": "said"}},
+       "required": ["part", "text"]}
+    ],
+    "description": "One thing done.",
+    "title": "Done",
+    "$schema": "https://json-schema.org/draft/2020-12/schema",
+    "$defs": {"fixture::Kind": {"type": "string", "enum": ["idea", "publication", "lead"]}}
+  })");
+  EXPECT_EQ(schema.dump(2), want.dump(2));
+  auto part = json::schema_for<Part>();
+  EXPECT_EQ(part["oneOf"], want["oneOf"]);
+  EXPECT_EQ(part["description"], "What was done.");
+}
+
+}  // namespace

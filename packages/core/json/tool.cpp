@@ -1,0 +1,85 @@
+#include "core/json/tool.hpp"
+
+#include <map>
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::json {
+
+Result<void> read_arguments(const Ops& ops, const Value* arguments, void* out) {
+  static const Value empty = Value::object();
+  const Value& given = arguments == nullptr || arguments->is_null() ? empty : *arguments;
+  std::string why;
+  // The arguments themselves are always an object; only nested records may come as arrays.
+  if (!given.is_object())
+    why = reason::invalid_type(given, "struct " + std::string(ops.name));
+  else if (ops.read(given, out, why))
+    return {};
+  return fail(std::string(deserialize_prefix) + why);
+}
+
+namespace {
+
+Value without_title(Value schema) {
+  schema.erase("title");
+  schema.erase("description");
+  return schema;
+}
+
+// Per thread, as the routers are built on whichever thread accepts a connection: no locks needed.
+template <class V>
+using Cache = std::map<const Ops*, V>;
+
+}  // namespace
+
+Result<SharedSchema> input_schema(const Ops& ops) {
+  thread_local Cache<Result<SharedSchema>> cache;
+  if (auto it = cache.find(&ops); it != cache.end()) return it->second;
+  Value schema = schema_for(ops);
+  Result<SharedSchema> outcome = [&]() -> Result<SharedSchema> {
+    auto type = schema.find("type");
+    if (type == schema.end())
+      return fail(
+          "Schema is missing 'type' field. MCP specification requires inputSchema to have root type 'object'.");
+    if (!type->is_string())
+      return fail("Schema 'type' field has unexpected format: " + type->dump() + ". Expected \"object\".");
+    if (*type != "object")
+      return fail("MCP specification requires tool inputSchema to have root type 'object', but found '" +
+                  type->get<std::string>() + "'.");
+    return std::make_shared<const Value>(without_title(std::move(schema)));
+  }();
+  cache.emplace(&ops, outcome);
+  return outcome;
+}
+
+SharedSchema output_schema(const Ops& ops) {
+  thread_local Cache<SharedSchema> cache;
+  auto& entry = cache[&ops];
+  if (!entry) entry = std::make_shared<const Value>(without_title(schema_for(ops)));
+  return entry;
+}
+
+SharedSchema empty_input_schema() {
+  static const SharedSchema schema =
+      std::make_shared<const Value>(Value{{"type", "object"}, {"properties", Value::object()}});
+  return schema;
+}
+
+Result<Value> answer_result(const Value& answer) {
+  auto text = dump(answer);
+  if (!text) return fail("Failed to serialize structured content: " + text.error().message);
+  Value result = Value::object();
+  result["content"] = Value::array({Value{{"type", "text"}, {"text", std::move(*text)}}});
+  result["structuredContent"] = answer;
+  result["isError"] = false;
+  return result;
+}
+
+Value error_result(std::string_view sentence) {
+  Value result = Value::object();
+  result["content"] = Value::array({Value{{"type", "text"}, {"text", sentence}}});
+  result["isError"] = true;
+  return result;
+}
+
+}  // namespace quorvel_core::json

@@ -1,0 +1,44 @@
+#pragma once
+// The rules shared by every MCP tool: reading a call's arguments into its closed argument record,
+// the input and output schemas listed for it, and the form of the call's result. No Asio here; the
+// registration of a tool with its body lives in desktop/mcp/tool.hpp.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/json/record.hpp"
+
+namespace quorvel_core::json {
+
+inline constexpr std::string_view deserialize_prefix = "failed to deserialize parameters: ";
+
+// Reads a call's arguments (null or absent: an empty object) into the record the operations
+// describe; the failure's message carries the prefix above and the first reason.
+Result<void> read_arguments(const Ops& ops, const Value* arguments, void* out);
+
+template <Declared Args>
+Result<Args> read_arguments(const Value* arguments) {
+  Args out{};
+  QV_CHECK(read_arguments(ops_of<Args>(), arguments, &out));
+  return out;
+}
+
+// Schemas are made once per type and thread and shared by every tool that lists them.
+using SharedSchema = std::shared_ptr<const Value>;
+
+// The input schema of an argument record: its root schema without "title" and "description";
+// refused (with the message a registration stops with) unless its root type is "object".
+Result<SharedSchema> input_schema(const Ops& ops);
+// The output schema of an answer record: its root schema without "title" and "description".
+SharedSchema output_schema(const Ops& ops);
+// {"type": "object", "properties": {}} for tools that take no arguments.
+SharedSchema empty_input_schema();
+
+// A tool's answer as the call's result: the record as structured content and as compact text.
+// Fails with "Failed to serialize structured content: " and the reason when it cannot be written.
+Result<Value> answer_result(const Value& answer);
+// A failure sentence (or an argument error) as the call's result: one text item, isError true.
+Value error_result(std::string_view sentence);
+
+}  // namespace quorvel_core::json

@@ -1,0 +1,13 @@
+#include "core/media.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::media {
+
+QV_JSON_DEFINE(ImageKind)
+QV_JSON_DEFINE(Image)
+QV_JSON_DEFINE(CardKind)
+QV_JSON_DEFINE(Card)
+QV_JSON_DEFINE(Media)
+
+}  // namespace quorvel_core::media

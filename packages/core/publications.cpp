@@ -1,0 +1,14 @@
+#include "core/publications.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::publications {
+
+QV_JSON_DEFINE(Status)
+QV_JSON_DEFINE(MediumKind)
+QV_JSON_DEFINE(Medium)
+QV_JSON_DEFINE(ChannelPost)
+QV_JSON_DEFINE(Publication)
+QV_JSON_DEFINE(Listed)
+
+}  // namespace quorvel_core::publications

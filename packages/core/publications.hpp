@@ -1,0 +1,164 @@
+#pragma once
+// Publications: posts that go out through the publishing service on the organisation's channels,
+// with their files and their post on each channel, whole and as lists show them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ideas.hpp"
+#include "core/json/record.hpp"
+
+namespace quorvel_core::publications {
+
+enum class Status : std::uint8_t { draft, scheduled, pending, processing, published, partially_published, failed };
+constexpr auto describe(Status) {
+  using enum Status;
+  return json::enumeration<Status>("", json::word(draft, "draft"), json::word(scheduled, "scheduled"),
+                                   json::word(pending, "pending"), json::word(processing, "processing"),
+                                   json::word(published, "published"),
+                                   json::word(partially_published, "partially-published"), json::word(failed, "failed"));
+}
+QV_JSON(Status);
+
+enum class MediumKind : std::uint8_t { image, video, document };
+constexpr auto describe(MediumKind) {
+  using enum MediumKind;
+  return json::enumeration<MediumKind>("", json::word(image, "image"), json::word(video, "video"),
+                                       json::word(document, "document"));
+}
+QV_JSON(MediumKind);
+
+struct Medium {
+  std::string id;
+  std::optional<std::string> asset_id;
+  std::optional<std::string> name;
+  std::optional<MediumKind> kind;
+  std::optional<std::string> mime;
+  bool ready = false;
+
+  static constexpr auto describe() {
+    return json::record<Medium>(
+        "A file attached to a publication, as Zezarir keeps it, and which file of the org's library it is "
+        "(`assetId`; `None` for one attached in Zezarir's own app).\n\n```json\n"
+        R"({ "id": "…", "assetId": "…", "name": "team.jpg", "kind": "image", "mime": "image/jpeg", "ready": true })"
+        "\n```",
+        json::field<&Medium::id>("id", "Zezarir's id for it, to take it off with."),
+        json::field<&Medium::asset_id>("assetId",
+                                       "The `Asset` of the org's library it is; `None` for a file attached in "
+                                       "Zezarir's own app."),
+        json::field<&Medium::name>("name", "The file's name."),
+        json::field<&Medium::kind>("kind", "Image, video or document."),
+        json::field<&Medium::mime>("mime", "Its MIME type."),
+        json::field<&Medium::ready>("ready",
+                                    "Whether Zezarir holds the file whole and has verified it; false while it is "
+                                    "still being taken in, and false when taking it in failed."));
+  }
+};
+QV_JSON(Medium);
+
+struct ChannelPost {
+  std::string platform_id;
+  Status status{};
+  std::optional<std::string> posted_id;
+  std::optional<std::string> error;
+
+  static constexpr auto describe() {
+    return json::record<ChannelPost>(
+        "A publication's post on one channel, once Zezarir made it: where it stands there, its id on the "
+        "platform once it is out, and why it failed, when it did.",
+        json::field<&ChannelPost::platform_id>("platformId",
+                                               "The channel, as the org's channels name it: the platform, a hyphen "
+                                               "and the account's id at Zezarir."),
+        json::field<&ChannelPost::status>("status", "Where this post stands on that channel."),
+        json::field<&ChannelPost::posted_id>("postedId",
+                                             "The post's id on the platform once it is out (on LinkedIn a share "
+                                             "URN, `urn:li:share:` and digits); `None` before."),
+        json::field<&ChannelPost::error>("error", "Why it failed, in Zezarir's words; `None` unless it did."));
+  }
+};
+QV_JSON(ChannelPost);
+
+struct Publication {
+  std::string id;
+  Status status{};
+  std::string content;
+  std::vector<std::string> channels;
+  std::optional<std::int64_t> scheduled_at;
+  std::optional<std::string> first_comment;
+  std::vector<Medium> media;
+  std::vector<ChannelPost> posts;
+  std::optional<std::string> idea_id;
+  std::vector<std::string> ref_ids;
+  std::vector<ideas::ContentTag> tags;
+  std::optional<std::string> created_by;
+
+  static constexpr auto describe() {
+    return json::record<Publication>(
+        "A publication as the API answers it: Zezarir's post group, and what the org knows of it.\n\n```json\n"
+        R"({ "id": "…", "status": "draft", "content": "We are hiring.", "channels": ["linkedin-…", "bluesky-…"],)"
+        "\n"
+        R"(  "scheduledAt": null, "firstComment": null, "media": [], "posts": [], "ideaId": "…", "refIds": [],)"
+        "\n"
+        R"(  "tags": [], "createdBy": "…" })"
+        "\n```\n\n"
+        "One made in Zezarir's own app has no idea, refs, tags or maker of the org's, and its `createdBy` is "
+        "null.",
+        json::field<&Publication::id>("id", "Zezarir's post group id."),
+        json::field<&Publication::status>("status", "Where the publication as a whole stands."),
+        json::field<&Publication::content>("content", "Its text, one for every channel."),
+        json::field<&Publication::channels>("channels", "The channels it goes out on, as the org's channels name them."),
+        json::field<&Publication::scheduled_at>("scheduledAt",
+                                                "When it goes (or went) out, in milliseconds; `None` for a draft."),
+        json::field<&Publication::first_comment>("firstComment",
+                                                 "The first comment posted under it, where the platform takes one; "
+                                                 "`None` for none."),
+        json::field<&Publication::media>("media"),
+        json::field<&Publication::posts>("posts", "Its post on each channel, once Zezarir made them."),
+        json::field<&Publication::idea_id>("ideaId", "The idea it was drafted from; `None` for none."),
+        json::field<&Publication::ref_ids>("refIds", "The refs it learned from."),
+        json::field<&Publication::tags>("tags"),
+        json::field<&Publication::created_by>("createdBy",
+                                              "The member who drafted it; `None` for one made in Zezarir's app."));
+  }
+};
+QV_JSON(Publication);
+
+struct Listed {
+  std::string id;
+  Status status{};
+  std::string content;
+  std::vector<std::string> channels;
+  std::optional<std::int64_t> scheduled_at;
+  json::usize media = 0;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+  std::optional<std::string> idea_id;
+  std::vector<ideas::ContentTag> tags;
+
+  static constexpr auto describe() {
+    return json::record<Listed>(
+        "A publication as a list shows it: what Zezarir lists of it, and what we know of it.\n\n```json\n"
+        R"({ "id": "…", "status": "draft", "content": "We are hiring.", "channels": ["linkedin-…"],)"
+        "\n"
+        R"(  "scheduledAt": null, "media": 2, "createdAt": 1791000000000, "updatedAt": 1791000500000,)"
+        "\n"
+        R"(  "ideaId": null, "tags": [] })"
+        "\n```",
+        json::field<&Listed::id>("id", "Zezarir's post group id."),
+        json::field<&Listed::status>("status", "Where the publication as a whole stands."),
+        json::field<&Listed::content>("content", "Its text, one for every channel."),
+        json::field<&Listed::channels>("channels", "The channels it goes out on, as the org's channels name them."),
+        json::field<&Listed::scheduled_at>("scheduledAt",
+                                           "When it goes (or went) out, in milliseconds; `None` for a draft."),
+        json::field<&Listed::media>("media", "How many files it carries."),
+        json::field<&Listed::created_at>("createdAt", "When it was made, in milliseconds."),
+        json::field<&Listed::updated_at>("updatedAt", "When it last changed, in milliseconds."),
+        json::field<&Listed::idea_id>("ideaId", "The idea it was drafted from; `None` for none."),
+        json::field<&Listed::tags>("tags", "Its content tags."));
+  }
+};
+QV_JSON(Listed);
+
+}  // namespace quorvel_core::publications
