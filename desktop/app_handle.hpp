@@ -52,12 +52,22 @@ class AppHandle {
   // The thread that owns the window; GTK is called there only.
   virtual runtime::MainThread& main_thread() = 0;
 
+  // The bundle identifier of the configuration the shell was built with.
+  virtual std::string bundle_identifier() = 0;
+
   // The window labelled "main".
   virtual bool has_main_window() = 0;
   // Shows, un-minimises and focuses the main window, in this order; failures are ignored.
   virtual void show_main_window() = 0;
   virtual quorvel_core::Result<void> set_main_window_title(std::string_view title) = 0;
   virtual bool main_window_focused() = 0;
+  virtual bool main_window_visible() = 0;
+
+  // The menu-bar icon with its menu; built once by the start-up sequence.
+  virtual quorvel_core::Result<void> build_tray_icon() = 0;
+
+  // Ends the event loop; the exit handling runs as when the member quits.
+  virtual void quit() = 0;
 
   // Emits an event to the page; any thread.
   virtual void emit(std::string_view event, const nlohmann::ordered_json& payload) = 0;

@@ -2,15 +2,61 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/product.hpp"
+
 namespace quorvel {
 
-HeadlessApp::HeadlessApp(unsigned threads) : runtime_(threads) {}
+HeadlessApp::HeadlessApp(unsigned threads)
+    : bundle_identifier_(quorvel_core::product::bundle_identifier), runtime_(threads) {}
 
 HeadlessApp::~HeadlessApp() { stop(); }
 
 void HeadlessApp::stop() {
   runtime_.stop();
   main_.stop();
+}
+
+std::string HeadlessApp::bundle_identifier() {
+  std::lock_guard lock(lock_);
+  return bundle_identifier_;
+}
+
+bool HeadlessApp::main_window_visible() {
+  std::lock_guard lock(lock_);
+  return window_.exists && window_.visible;
+}
+
+quorvel_core::Result<void> HeadlessApp::build_tray_icon() {
+  std::lock_guard lock(lock_);
+  if (!tray_error_.empty()) return quorvel_core::fail(tray_error_);
+  ++tray_icons_;
+  return {};
+}
+
+void HeadlessApp::quit() {
+  std::lock_guard lock(lock_);
+  quit_ = true;
+  changed_.notify_all();
+}
+
+void HeadlessApp::set_bundle_identifier(std::string identifier) {
+  std::lock_guard lock(lock_);
+  bundle_identifier_ = std::move(identifier);
+}
+
+void HeadlessApp::fail_tray_icon(std::string error) {
+  std::lock_guard lock(lock_);
+  tray_error_ = std::move(error);
+}
+
+int HeadlessApp::tray_icons_built() {
+  std::lock_guard lock(lock_);
+  return tray_icons_;
+}
+
+bool HeadlessApp::quit_asked() {
+  std::lock_guard lock(lock_);
+  return quit_;
 }
 
 bool HeadlessApp::has_main_window() {

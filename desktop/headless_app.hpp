@@ -38,10 +38,14 @@ class HeadlessApp final : public AppHandle {
   asio::any_io_executor executor() override { return runtime_.executor(); }
   runtime::MainThread& main_thread() override { return main_; }
 
+  std::string bundle_identifier() override;
   bool has_main_window() override;
   void show_main_window() override;
   quorvel_core::Result<void> set_main_window_title(std::string_view title) override;
   bool main_window_focused() override;
+  bool main_window_visible() override;
+  quorvel_core::Result<void> build_tray_icon() override;
+  void quit() override;
 
   void emit(std::string_view event, const nlohmann::ordered_json& payload) override;
 
@@ -73,6 +77,10 @@ class HeadlessApp final : public AppHandle {
   void set_login_item_state(std::optional<bool> state);
   void fail_login_item(std::string read_error, std::string change_error);
   void set_resource_folder(std::optional<std::filesystem::path> folder);
+  void set_bundle_identifier(std::string identifier);
+  void fail_tray_icon(std::string error);
+  int tray_icons_built();
+  bool quit_asked();
 
   runtime::Runtime& runtime() { return runtime_; }
   // Stops the runtime and the main thread; tasks still suspended are dropped.
@@ -92,6 +100,10 @@ class HeadlessApp final : public AppHandle {
   std::optional<bool> login_item_;
   std::string login_read_error_, login_change_error_;
   std::optional<std::filesystem::path> resources_;
+  std::string bundle_identifier_;
+  std::string tray_error_;
+  int tray_icons_ = 0;
+  bool quit_ = false;
   runtime::HeadlessMainThread main_;
   runtime::Runtime runtime_;
 };

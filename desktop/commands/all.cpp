@@ -1,5 +1,7 @@
 #include "commands/all.hpp"
 
+#include "commands/shell.hpp"
+
 namespace quorvel::commands {
 
 // Each domain adds one line here, calling the function that registers its handlers, such as
@@ -7,6 +9,7 @@ namespace quorvel::commands {
 // declared in the domain's own commands header.
 std::shared_ptr<const Registry> all_commands() {
   auto registry = std::make_shared<Registry>();
+  register_shell_commands(*registry);
   return registry;
 }
 

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/record.hpp"
 #include "core/result.hpp"
 
 namespace quorvel::commands {
@@ -65,6 +66,25 @@ template <>
 struct ArgReader<nlohmann::ordered_json> {
   static ArgResult<nlohmann::ordered_json> read(const nlohmann::ordered_json& v) { return v; }
 };
+// A record, enumeration or tagged union declared with QV_JSON reads strictly, with the kernel's reasons.
+template <quorvel_core::json::Declared T>
+struct ArgReader<T> {
+  static ArgResult<T> read(const nlohmann::ordered_json& v) { return quorvel_core::json::read<T>(v); }
+};
+template <quorvel_core::json::Declared T>
+struct ArgReader<std::vector<T>> {
+  static ArgResult<std::vector<T>> read(const nlohmann::ordered_json& v) {
+    if (!v.is_array()) return quorvel_core::fail(invalid_type(v, "a sequence"));
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const auto& item : v) {
+      auto one = quorvel_core::json::read<T>(item);
+      if (!one) return quorvel_core::fail(std::move(one).error());
+      out.push_back(std::move(one).value());
+    }
+    return out;
+  }
+};
 // Null reads as not given; anything else as the inner type.
 template <class T>
 struct ArgReader<std::optional<T>> {
@@ -76,11 +96,19 @@ struct ArgReader<std::optional<T>> {
   }
 };
 
-// How a handler's value becomes the JSON answer. Anything nlohmann can convert works as it is;
-// specialise for a type written otherwise.
+// How a handler's value becomes the JSON answer: a declared record by its writer, anything else that
+// nlohmann can convert as it is; specialise for a type written otherwise.
 template <class T>
 struct AnswerWriter {
-  static nlohmann::ordered_json write(const T& value) { return nlohmann::ordered_json(value); }
+  static nlohmann::ordered_json write(const T& value) {
+    if constexpr (quorvel_core::json::Declared<T>) {
+      nlohmann::ordered_json out;
+      quorvel_core::json::ops_of<T>().write(&value, out);
+      return out;
+    } else {
+      return nlohmann::ordered_json(value);
+    }
+  }
 };
 
 }  // namespace quorvel::commands

@@ -103,7 +103,7 @@ class DispatchTest : public ::testing::Test {
   void SetUp() override {
     calls = 0;
     seen_search.reset();
-    app.manage(std::make_shared<AppState>());
+    app.manage(std::make_shared<AppState>(app.executor()));
   }
 
   // Calls through the dispatch and waits for the one answer.

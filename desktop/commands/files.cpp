@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "utf8.hpp"
+
 namespace quorvel::commands {
 
 namespace {
@@ -21,40 +23,6 @@ int hex_digit(char c) {
   return -1;
 }
 
-// Keeps valid UTF-8 sequences and replaces every other byte run with U+FFFD.
-std::string valid_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  auto cont = [&](std::size_t at) { return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80; };
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    if (c < 0x80) len = 1;
-    else if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4;
-    bool ok = len > 0;
-    for (std::size_t k = 1; ok && k < len; ++k) ok = cont(i + k);
-    if (ok && len == 3) {
-      auto c1 = static_cast<unsigned char>(s[i + 1]);
-      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F);
-    }
-    if (ok && len == 4) {
-      auto c1 = static_cast<unsigned char>(s[i + 1]);
-      ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 > 0x8F);
-    }
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      ++i;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string percent_decode(std::string_view text) {
@@ -68,7 +36,7 @@ std::string percent_decode(std::string_view text) {
       raw.push_back(text[i]);
     }
   }
-  return valid_utf8(raw);
+  return utf8::lossy(raw);
 }
 
 quorvel_core::Result<std::string> header_text(const RawCall& call, std::string_view name) {

@@ -1,0 +1,72 @@
+#include "commands/event_log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+
+#include <nlohmann/json.hpp>
+
+#include "headless_app.hpp"
+#include "support/temp_home.hpp"
+
+namespace quorvel::commands {
+namespace {
+
+using namespace std::chrono_literals;
+
+quorvel_core::Result<nlohmann::ordered_json> run_export(HeadlessApp& app) {
+  std::promise<quorvel_core::Result<nlohmann::ordered_json>> done;
+  auto future = done.get_future();
+  asio::co_spawn(
+      app.executor(), [&app, &done]() -> awaitable<void> { done.set_value(co_await export_logs(app)); },
+      asio::detached);
+  EXPECT_EQ(future.wait_for(20s), std::future_status::ready);
+  return future.get();
+}
+
+// No log is installed in this process: the export writes an empty file.
+TEST(ExportLogs, asks_for_a_jsonl_file_and_answers_what_it_wrote) {
+  testing::TempHome home;
+  HeadlessApp app;
+  const auto chosen = home.path() / "exported.jsonl";
+  app.answer_next_save(chosen);
+  auto answer = run_export(app);
+  ASSERT_TRUE(answer.ok()) << answer.error().message;
+  EXPECT_EQ(answer->dump(), nlohmann::ordered_json({{"path", chosen.string()}, {"entries", 0}}).dump());
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+  EXPECT_EQ(std::filesystem::file_size(chosen), 0u);
+  EXPECT_EQ(app.opened(), std::vector<std::string>{home.path().string()});  // revealed
+
+  const auto dialogs = app.save_dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].title, "Export the log");
+  EXPECT_EQ(dialogs[0].suggested_name.substr(0, 13), "Quorvel logs ");
+  ASSERT_EQ(dialogs[0].filters.size(), 1u);
+  EXPECT_EQ(dialogs[0].filters[0].label, "JSON Lines");
+  EXPECT_EQ(dialogs[0].filters[0].patterns, std::vector<std::string>{"*.jsonl"});
+}
+
+TEST(ExportLogs, answers_null_when_cancelled_and_writes_nothing) {
+  testing::TempHome home;
+  HeadlessApp app;
+  app.answer_next_save(std::nullopt);
+  auto answer = run_export(app);
+  ASSERT_TRUE(answer.ok());
+  EXPECT_TRUE(answer->is_null());
+  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+  EXPECT_TRUE(app.opened().empty());
+}
+
+TEST(ExportLogs, reports_a_file_it_cannot_write) {
+  testing::TempHome home;
+  HeadlessApp app;
+  app.answer_next_save(home.path() / "no such folder" / "x.jsonl");
+  auto answer = run_export(app);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error().message, "could not save the log: No such file or directory");
+}
+
+}  // namespace
+}  // namespace quorvel::commands

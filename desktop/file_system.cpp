@@ -1,0 +1,79 @@
+#include "file_system.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quorvel::fs {
+
+std::string error_text(const std::filesystem::path& path, const std::error_code& ec) {
+  return path.string() + ": " + ec.message();
+}
+
+quorvel_core::Result<void> create_folders(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return quorvel_core::fail(error_text(folder, ec));
+  if (!std::filesystem::is_directory(folder, ec))
+    return quorvel_core::fail(error_text(folder, std::make_error_code(std::errc::not_a_directory)));
+  return {};
+}
+
+quorvel_core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode,
+                                        std::string_view temp_suffix) {
+  auto errno_text = [](const std::filesystem::path&) {
+    return quorvel_core::fail(std::error_code(errno, std::generic_category()).message());
+  };
+  mode_t mode = new_mode;
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+
+  std::filesystem::path temp = path;
+  temp += std::string(temp_suffix);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return errno_text(temp);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      errno = saved;
+      return errno_text(temp);
+    }
+    done += std::size_t(n);
+  }
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
+    int saved = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    errno = saved;
+    return errno_text(temp);
+  }
+  if (::close(fd) != 0) {
+    int saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+    return errno_text(temp);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+    return errno_text(path);
+  }
+  // The rename itself survives a crash only once the folder is on disk too.
+  int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+}  // namespace quorvel::fs

@@ -1,0 +1,23 @@
+#pragma once
+// File-system work whose failures come back as sentences naming the path.
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace quorvel::fs {
+
+// Creates the folder and its missing parents.
+quorvel_core::Result<void> create_folders(const std::filesystem::path& folder);
+
+// "{path}: {error}"
+std::string error_text(const std::filesystem::path& path, const std::error_code& ec);
+
+// Writes the bytes to "{name}{temp_suffix}" beside the file, flushes them to disk and renames the copy over
+// the file, so a crash leaves either the old or the new file whole. A file that exists keeps its mode;
+// a new one gets the given mode. A failure answers the system's error text alone.
+quorvel_core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode = 0644,
+                                        std::string_view temp_suffix = ".tmp");
+
+}  // namespace quorvel::fs

@@ -1,0 +1,14 @@
+#include "knowledge.hpp"
+
+#include "file_system.hpp"
+
+namespace quorvel::knowledge {
+
+quorvel_core::Result<std::shared_ptr<Store>> Store::open(const std::filesystem::path& folder,
+                                                         std::shared_ptr<db::Database> database) {
+  QV_CHECK(fs::create_folders(folder / "files"));
+  QV_CHECK(fs::create_folders(folder / "links"));
+  return std::make_shared<Store>(folder, std::move(database));
+}
+
+}  // namespace quorvel::knowledge

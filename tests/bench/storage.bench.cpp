@@ -1,0 +1,57 @@
+// The local database and the event log: migrating a new file to the last version, and appending
+// 100,000 entries to the log (compactions included, as they fire).
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include "db.hpp"
+#include "log_file.hpp"
+#include "support/temp_home.hpp"
+
+namespace {
+
+void migrate_a_new_file(benchmark::State& state) {
+  quorvel::testing::TempHome home;
+  int n = 0;
+  for (auto _ : state) {
+    const auto path = home.path() / ("quorvel-" + std::to_string(n++) + ".db");
+    auto opened = quorvel::db::open(path);
+    if (!opened) state.SkipWithError(opened.error().message.c_str());
+    benchmark::DoNotOptimize(opened);
+  }
+}
+BENCHMARK(migrate_a_new_file)->Unit(benchmark::kMillisecond);
+
+void append_100000_entries(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    quorvel::testing::TempHome home;
+    quorvel::logs::Log log(home.path() / "logs.jsonl");
+    log.compacted_at = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const nlohmann::ordered_json context = {{"method", "GET"}, {"path", "/v1/orgs/o1/leads"}, {"status", 200}};
+    state.ResumeTiming();
+    for (int i = 0; i < 100000; ++i) {
+      quorvel::logs::append(log, quorvel::logs::Level::info, "api-answered", "The server answered 200 in 84 ms", context);
+    }
+  }
+}
+BENCHMARK(append_100000_entries)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same appends without a compaction: one open, write, size read and close each.
+void append_between_compactions(benchmark::State& state) {
+  quorvel::testing::TempHome home;
+  quorvel::logs::Log log(home.path() / "logs.jsonl");
+  const nlohmann::ordered_json context = {{"method", "GET"}, {"path", "/v1/orgs/o1/leads"}, {"status", 200}};
+  for (auto _ : state) {
+    log.writes = 0;
+    log.compacted_at = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    quorvel::logs::append(log, quorvel::logs::Level::info, "api-answered", "The server answered 200 in 84 ms", context);
+  }
+}
+BENCHMARK(append_between_compactions)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
