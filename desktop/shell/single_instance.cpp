@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "core/product.hpp"
 
@@ -120,6 +121,15 @@ quorvel_core::Result<InstanceGuard> InstanceGuard::claim(const std::filesystem::
 }
 
 InstanceGuard::InstanceGuard(InstanceGuard&& other) noexcept : role_(other.role_), fd_(other.fd_) { other.fd_ = -1; }
+
+InstanceGuard& InstanceGuard::operator=(InstanceGuard&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    role_ = other.role_;
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
 
 InstanceGuard::~InstanceGuard() {
   if (fd_ >= 0) ::close(fd_);

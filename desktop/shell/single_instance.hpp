@@ -24,8 +24,11 @@ class InstanceGuard {
   static quorvel_core::Result<InstanceGuard> claim(const std::filesystem::path& data_folder,
                                                    const std::vector<std::string>& args);
 
+  // A guard that holds nothing: what is left once the guard is let go.
+  static InstanceGuard released() { return InstanceGuard(Role::primary, -1); }
+
   InstanceGuard(InstanceGuard&& other) noexcept;
-  InstanceGuard& operator=(InstanceGuard&&) = delete;
+  InstanceGuard& operator=(InstanceGuard&& other) noexcept;
   ~InstanceGuard();
 
   Role role() const { return role_; }
