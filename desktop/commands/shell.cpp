@@ -1,6 +1,7 @@
 #include "commands/shell.hpp"
 
 #include "app_state.hpp"
+#include "commands/event_log.hpp"
 #include "commands/extension.hpp"
 #include "commands/registry.hpp"
 #include "commands/updates.hpp"
@@ -35,6 +36,11 @@ awaitable<Json> extension_versions_command(std::shared_ptr<AppState> state) {
   co_return co_await extension_versions(folders_of(*state), state->extension_version);
 }
 
+awaitable<Result<Json>> export_logs_command(std::shared_ptr<AppState> state) {
+  if (!state->app) co_return quorvel_core::fail("could not save there: the window is not ready");
+  co_return co_await export_logs(*state->app);
+}
+
 }  // namespace
 
 void register_shell_commands(Registry& registry) {
@@ -42,6 +48,7 @@ void register_shell_commands(Registry& registry) {
   registry.add<"install_update">(&install_update_command);
   registry.add<"download_extension">(&download_extension_command);
   registry.add<"extension_versions">(&extension_versions_command);
+  registry.add<"export_logs">(&export_logs_command);
 }
 
 }  // namespace quorvel::commands

@@ -64,6 +64,19 @@ ensure_web_packages() {
   fi
 }
 
+# The page is built into web/dist, which the shell's asset step embeds; it is built again only when
+# one of its sources is newer than the last build.
+ensure_web_build() {
+  [ -f "$root/web/package-lock.json" ] || return 0
+  local stamp="$root/web/dist/index.html"
+  if [ -f "$stamp" ] && [ -z "$(find "$root/web/src" "$root/web/index.html" "$root/web/package-lock.json" \
+      "$root/web/vite.config.ts" "$root/web/tsconfig.json" -newer "$stamp" -print -quit)" ]; then
+    return 0
+  fi
+  say "building the page"
+  (cd "$root/web" && npm run --silent build >/dev/null)
+}
+
 configure_and_build() {
   local preset=$1
   cmake --preset "$preset" -DQUORVEL_SQLITE_DIR="$SQLITE_DIR" >/dev/null
@@ -74,4 +87,5 @@ setup_all() {
   ensure_debian_packages
   ensure_sqlite
   ensure_web_packages
+  ensure_web_build
 }

@@ -1,0 +1,195 @@
+import {
+  cloneElement, useEffect, useId, useRef, useState,
+  type ReactElement, type ReactNode, type ButtonHTMLAttributes,
+} from "react";
+import { Icon, type IconName } from "./icons";
+
+export function cx(...names: (string | false | null | undefined)[]): string {
+  return names.filter(Boolean).join(" ");
+}
+
+export function KeyCap({ children }: { children: ReactNode }) {
+  return (
+    <kbd className="inline-flex min-w-[18px] items-center justify-center rounded border border-hairline px-1 font-sans text-body-sm text-mute">
+      {children}
+    </kbd>
+  );
+}
+
+export function KeyCaps({ keys }: { keys: string[] }) {
+  return (
+    <span className="inline-flex gap-0.5">
+      {keys.map((key) => (
+        <KeyCap key={key}>{key}</KeyCap>
+      ))}
+    </span>
+  );
+}
+
+export function Spinner({ label = "Working" }: { label?: string }) {
+  return (
+    <span role="status" aria-label={label} className="inline-block size-3.5 animate-spin rounded-full border-2 border-current border-t-transparent motion-reduce:animate-none" />
+  );
+}
+
+export function Skeleton({ label = "Loading", className }: { label?: string; className?: string }) {
+  return (
+    <div role="status" aria-label={label} className={cx("animate-pulse rounded-lg bg-hairline-soft motion-reduce:animate-none", className)}>
+      <span className="sr-only">{label}</span>
+    </div>
+  );
+}
+
+type Side = "top" | "bottom" | "right" | "left";
+
+export type TooltipProps = {
+  label: string;
+  hint?: string;
+  keys?: string[];
+  points?: string[];
+  side?: Side;
+  children: ReactElement<Record<string, unknown>>;
+};
+
+const SIDE_CLASS: Record<Side, string> = {
+  top: "bottom-full left-1/2 mb-2 -translate-x-1/2",
+  bottom: "top-full left-1/2 mt-2 -translate-x-1/2",
+  right: "left-full top-1/2 ml-2 -translate-y-1/2",
+  left: "right-full top-1/2 mr-2 -translate-y-1/2",
+};
+
+/** Opens 300 ms after hover or focus, 8 px from its anchor. */
+export function Tooltip({ label, hint, keys, points, side = "top", children }: TooltipProps) {
+  const [open, setOpen] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const id = useId();
+  const start = () => {
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => setOpen(true), 300);
+  };
+  const stop = () => {
+    clearTimeout(timer.current);
+    setOpen(false);
+  };
+  useEffect(() => () => clearTimeout(timer.current), []);
+  return (
+    <span className="relative inline-flex" onMouseEnter={start} onMouseLeave={stop} onFocus={start} onBlur={stop}>
+      {cloneElement(children, { "aria-describedby": open ? id : undefined })}
+      {open && (
+        <span
+          role="tooltip"
+          id={id}
+          className={cx(
+            "pointer-events-none absolute z-50 rounded-md bg-popover px-2 py-1 text-body-sm text-ink shadow-lg ring-1 ring-hairline",
+            points && points.length > 0 ? "w-72" : "w-max max-w-64",
+            SIDE_CLASS[side],
+          )}
+        >
+          <span className="flex items-center gap-1.5">
+            <span>{label}</span>
+            {keys && <KeyCaps keys={keys} />}
+          </span>
+          {hint && <span className="block text-mute">{hint}</span>}
+          {points && points.length > 0 && (
+            <ul className="mt-1 list-disc ps-4 text-mute">
+              {points.map((point) => (
+                <li key={point}>{point}</li>
+              ))}
+            </ul>
+          )}
+        </span>
+      )}
+    </span>
+  );
+}
+
+export type ButtonProps = Omit<ButtonHTMLAttributes<HTMLButtonElement>, "children"> & {
+  variant?: "primary" | "ghost";
+  busy?: boolean;
+  icon?: IconName;
+  children: ReactNode;
+};
+
+export function Button({ variant = "ghost", busy = false, icon, disabled, className, children, type = "button", ...rest }: ButtonProps) {
+  return (
+    <button
+      type={type}
+      disabled={disabled || busy}
+      aria-busy={busy || undefined}
+      className={cx(
+        "inline-flex h-7 shrink-0 items-center justify-center gap-1.5 rounded-md px-3 text-ui font-medium whitespace-nowrap disabled:opacity-50",
+        variant === "primary" ? "bg-primary text-on-primary" : "border border-hairline text-ink hover:bg-hairline-soft",
+        className,
+      )}
+      {...rest}
+    >
+      {busy ? <Spinner /> : icon ? <Icon name={icon} size={14} /> : null}
+      {children}
+    </button>
+  );
+}
+
+/** A text button without a frame, for quiet choices under a form. */
+export function TextButton({ className, type = "button", ...rest }: ButtonHTMLAttributes<HTMLButtonElement>) {
+  return <button type={type} className={cx("text-ui text-link hover:underline disabled:opacity-50", className)} {...rest} />;
+}
+
+export type IconButtonProps = {
+  icon: IconName;
+  label: string;
+  hint?: string;
+  keys?: string[];
+  size?: "md" | "sm";
+  tone?: "ghost" | "outline" | "accent";
+  disabled?: boolean;
+  pressed?: boolean;
+  side?: Side;
+  onClick?: () => void;
+  className?: string;
+};
+
+export function IconButton({ icon, label, hint, keys, size = "md", tone = "ghost", disabled = false, pressed, side, onClick, className }: IconButtonProps) {
+  return (
+    <Tooltip label={label} hint={hint} keys={keys} side={side}>
+      <button
+        type="button"
+        aria-label={label}
+        aria-disabled={disabled || undefined}
+        aria-pressed={pressed}
+        onClick={() => {
+          if (!disabled) onClick?.();
+        }}
+        className={cx(
+          "inline-flex shrink-0 items-center justify-center rounded-full",
+          size === "md" ? "size-7" : "size-6",
+          tone === "outline" && "border border-hairline",
+          tone === "accent" ? "bg-accent text-on-primary" : "text-mute hover:bg-hairline-soft hover:text-ink",
+          pressed && "bg-hairline text-ink",
+          disabled && "opacity-50",
+          className,
+        )}
+      >
+        <Icon name={icon} size={size === "md" ? 16 : 14} />
+      </button>
+    </Tooltip>
+  );
+}
+
+export function ToggleIconButton(props: IconButtonProps & { pressed: boolean }) {
+  return <IconButton {...props} />;
+}
+
+export function Callout({ tone = "info", title, children, action }: { tone?: "info" | "warning"; title: string; children?: ReactNode; action?: ReactNode }) {
+  return (
+    <div role={tone === "warning" ? "alert" : "status"} className="flex items-start gap-3 rounded-lg bg-raised p-3 ring-1 ring-hairline">
+      <span className={tone === "warning" ? "text-warning" : "text-accent"}>
+        <Icon name={tone === "warning" ? "alert" : "info"} />
+      </span>
+      <div className="min-w-0 flex-1">
+        <div className="text-ui font-medium text-ink">{title}</div>
+        {children && <div className="text-ui text-mute">{children}</div>}
+      </div>
+      {action && <div className="shrink-0">{action}</div>}
+    </div>
+  );
+}

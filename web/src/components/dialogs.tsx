@@ -1,0 +1,78 @@
+import { useEffect, useId, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { cx, IconButton } from "./basics";
+
+const WIDTH = { large: "w-[64rem]", medium: "w-[750px]", small: "w-[480px]" } as const;
+
+function useEscape(onClose: () => void) {
+  useEffect(() => {
+    const key = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onClose();
+    };
+    document.addEventListener("keydown", key);
+    return () => document.removeEventListener("keydown", key);
+  }, [onClose]);
+}
+
+export function Dialog({ title, description, context, size = "small", onClose, children }: { title: string; description?: string; context?: ReactNode; size?: keyof typeof WIDTH; onClose: () => void; children: ReactNode }) {
+  const titleId = useId();
+  const panel = useRef<HTMLDivElement>(null);
+  useEscape(onClose);
+  useEffect(() => {
+    panel.current?.querySelector<HTMLElement>("input, textarea, button:not([aria-label='Close'])")?.focus();
+  }, []);
+  return createPortal(
+    <div
+      className="fixed inset-0 z-50 bg-scrim"
+      onPointerDown={(event) => {
+        // A press inside the docked agent panel leaves the dialog open.
+        const target = event.target as HTMLElement;
+        if (target.closest("[data-agent-panel]")) return;
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div
+        ref={panel}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        className={cx("mx-auto mt-[126px] max-w-[calc(100vw-32px)] rounded-xl bg-canvas-elevated p-5 shadow-2xl ring-1 ring-hairline", WIDTH[size])}
+      >
+        <div className="mb-3 flex items-start gap-3">
+          <div className="min-w-0 flex-1">
+            <h2 id={titleId} className="text-heading-md font-medium text-ink">
+              {title}
+            </h2>
+            {description && <p className="text-ui text-mute">{description}</p>}
+          </div>
+          {context && <span className="rounded-full bg-hairline-soft px-2 text-body-sm">{context}</span>}
+          <IconButton icon="close" label="Close" keys={["Escape"]} onClick={onClose} />
+        </div>
+        {children}
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+export function ViewerDialog({ title, detail, actions, onClose, children }: { title: string; detail?: string; actions?: ReactNode; onClose: () => void; children: ReactNode }) {
+  const titleId = useId();
+  useEscape(onClose);
+  return createPortal(
+    <div className="fixed inset-0 z-50 bg-scrim" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>
+      <div role="dialog" aria-modal="true" aria-labelledby={titleId} className="absolute inset-6 flex flex-col overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">
+        <div className="flex h-12 shrink-0 items-center gap-3 border-b border-hairline px-4">
+          <h2 id={titleId} className="truncate text-section font-medium text-ink">
+            {title}
+          </h2>
+          {detail && <span className="truncate text-ui text-mute">{detail}</span>}
+          <span className="flex-1" />
+          {actions}
+          <IconButton icon="close" label="Close" keys={["Escape"]} onClick={onClose} />
+        </div>
+        <div className="flex min-h-0 flex-1 items-center justify-center overflow-auto">{children}</div>
+      </div>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,65 @@
+import { useEffect, useRef } from "react";
+import { IconButton } from "./basics";
+import { Icon } from "./icons";
+import { retryAll } from "../ipc/hooks";
+import { dismiss, splitMessage, useToasts } from "../ipc/toasts";
+
+export function LoadFailure({ what }: { what: string }) {
+  return (
+    <div className="flex items-center justify-center gap-2 py-6 text-ui text-mute">
+      <span>Could not load {what}.</span>
+      <IconButton size="sm" icon="retry" label="Try again" hint="Loads what failed once more" onClick={retryAll} />
+    </div>
+  );
+}
+
+export function Toasts() {
+  const toasts = useToasts();
+  return (
+    <div className="pointer-events-none fixed end-6 bottom-[52px] z-[60] flex w-[24rem] max-w-[calc(100vw-48px)] flex-col gap-2">
+      {toasts.map((toast) => {
+        const { title, detail } = splitMessage(toast.message);
+        return (
+          <div
+            key={toast.id}
+            role={toast.tone === "error" ? "alert" : "status"}
+            data-toast={toast.tone}
+            className="pointer-events-auto flex items-start gap-2 rounded-lg bg-popover p-3 shadow-lg ring-1 ring-hairline"
+          >
+            <span className={toast.tone === "error" ? "text-error" : "text-success"}>
+              <Icon name={toast.tone === "error" ? "alert" : "check"} />
+            </span>
+            <div className="min-w-0 flex-1">
+              <div data-toast-title className="line-clamp-2 text-ui font-medium text-ink">
+                {title}
+                {toast.count >= 2 ? ` ${toast.count}×` : ""}
+              </div>
+              {detail && <div className="line-clamp-3 text-ui text-mute">{detail}</div>}
+            </div>
+            <IconButton size="sm" icon="close" label="Dismiss" onClick={() => dismiss(toast.id)} />
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+/** Asks for the next page when it comes within 800 px of the visible area. */
+export function MoreSentinel({ next, more }: { next: string | number; more: (cursor: string | number) => void }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const latest = useRef(more);
+  latest.current = more;
+  useEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) latest.current(next);
+      },
+      { rootMargin: "800px" },
+    );
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [next]);
+  return <div ref={ref} aria-hidden="true" className="h-px" />;
+}

@@ -1,0 +1,54 @@
+import type { ReactElement } from "react";
+
+// A small own icon set: strokes on a 16-unit grid, drawn in the current text colour.
+const PATHS = {
+  agent: "M3 4h10v7H7l-3 3v-3H3z",
+  leads: "M6 7a2.5 2.5 0 1 0 0-5 2.5 2.5 0 0 0 0 5zM1.5 14c0-2.5 2-4.5 4.5-4.5s4.5 2 4.5 4.5M11 3a2 2 0 0 1 0 4M12.5 9.5c1.3.6 2 2 2 3.5",
+  content: "M3 2h7l3 3v9H3zM10 2v3h3M5.5 8h5M5.5 11h5",
+  work: "M2 5h12v8H2zM6 5V3h4v2",
+  settings: "M8 5.5a2.5 2.5 0 1 0 0 5 2.5 2.5 0 0 0 0-5zM8 1v2M8 13v2M1 8h2M13 8h2M3 3l1.5 1.5M11.5 11.5L13 13M3 13l1.5-1.5M11.5 4.5L13 3",
+  page: "M5 8h6",
+  chevronRight: "M6 3l5 5-5 5",
+  chevronDown: "M3 6l5 5 5-5",
+  chevronLeft: "M10 3L5 8l5 5",
+  sidebar: "M2 3h12v10H2zM6 3v10",
+  check: "M3 8.5l3 3 7-7",
+  close: "M4 4l8 8M12 4l-8 8",
+  alert: "M8 2l6.5 11h-13zM8 6.5v3M8 11.5v.5",
+  info: "M8 1.5a6.5 6.5 0 1 0 0 13 6.5 6.5 0 0 0 0-13zM8 7v4.5M8 4.5v.5",
+  download: "M8 2v8M4.5 6.5L8 10l3.5-3.5M2.5 13.5h11",
+  more: "M3.5 8h.01M8 8h.01M12.5 8h.01",
+  eye: "M1 8s2.5-5 7-5 7 5 7 5-2.5 5-7 5-7-5-7-5zM8 6a2 2 0 1 0 0 4 2 2 0 0 0 0-4z",
+  eyeOff: "M2 2l12 12M6.5 3.2A7.4 7.4 0 0 1 8 3c4.5 0 7 5 7 5a12 12 0 0 1-1.8 2.4M4.2 4.6A12 12 0 0 0 1 8s2.5 5 7 5c1 0 2-.3 2.8-.7",
+  edit: "M10.5 2.5l3 3L6 13H3v-3z",
+  filter: "M2 3h12L9.5 8.5V13l-3-1.5v-3z",
+  retry: "M13 8a5 5 0 1 1-1.5-3.5M13 2v3h-3",
+  calendar: "M2.5 3.5h11v10h-11zM2.5 6.5h11M5.5 2v3M10.5 2v3",
+  clock: "M8 1.5a6.5 6.5 0 1 0 0 13 6.5 6.5 0 0 0 0-13zM8 4.5V8l2.5 1.5",
+  plus: "M8 3v10M3 8h10",
+  copy: "M5 5h8v8H5zM3 11V3h8",
+  search: "M7 2.5a4.5 4.5 0 1 0 0 9 4.5 4.5 0 0 0 0-9zM10.5 10.5L14 14",
+  quote: "M3 9h3v4H3zM3 9c0-3 1-5 3-6M10 9h3v4h-3zM10 9c0-3 1-5 3-6",
+  upload: "M8 11V3M4.5 6.5L8 3l3.5 3.5M2.5 13.5h11",
+} as const;
+
+export type IconName = keyof typeof PATHS;
+
+export function Icon({ name, size = 16, className }: { name: IconName; size?: number; className?: string }): ReactElement {
+  return (
+    <svg
+      aria-hidden="true"
+      width={size}
+      height={size}
+      viewBox="0 0 16 16"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={1.5}
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      className={className}
+    >
+      <path d={PATHS[name]} />
+    </svg>
+  );
+}

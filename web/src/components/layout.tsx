@@ -1,0 +1,57 @@
+import type { ReactNode } from "react";
+
+export function PageFrame({ eyebrow, title, children }: { eyebrow?: string; title: string; children: ReactNode }) {
+  return (
+    <div className="mx-auto w-full max-w-[56rem] px-6 py-8">
+      {eyebrow && <div className="text-body-sm font-medium tracking-wide text-mute uppercase">{eyebrow}</div>}
+      <h1 className="mb-6 text-heading-lg text-ink">{title}</h1>
+      {children}
+    </div>
+  );
+}
+
+export function SettingsPage({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-12 px-6 py-8">
+      <h1 className="text-title text-ink">{title}</h1>
+      {children}
+    </div>
+  );
+}
+
+export function SettingsSection({ title, help, action, children }: { title: string; help?: string; action?: ReactNode; children: ReactNode }) {
+  return (
+    <section className="flex flex-col gap-2" aria-label={title}>
+      <div className="flex items-end gap-3">
+        <div className="min-w-0 flex-1">
+          <h2 className="text-section font-medium text-ink">{title}</h2>
+          {help && <p className="text-ui text-mute">{help}</p>}
+        </div>
+        {action}
+      </div>
+      <div className="divide-y divide-divider rounded-xl bg-raised ring-1 ring-hairline">{children}</div>
+    </section>
+  );
+}
+
+export function SettingsRow({ label, help, children }: { label: string; help?: ReactNode; children?: ReactNode }) {
+  return (
+    <div className="flex min-h-[60px] items-center gap-4 px-4 py-2">
+      <div className="min-w-0 flex-1">
+        <div className="text-body-md text-ink">{label}</div>
+        {help && <div className="text-ui text-mute">{help}</div>}
+      </div>
+      <div className="flex shrink-0 items-center gap-2">{children}</div>
+    </div>
+  );
+}
+
+export function SettingsBlock({ label, help, children }: { label?: string; help?: string; children: ReactNode }) {
+  return (
+    <div className="flex flex-col gap-2 px-4 py-3">
+      {label && <div className="text-body-md text-ink">{label}</div>}
+      {help && <div className="text-ui text-mute">{help}</div>}
+      {children}
+    </div>
+  );
+}

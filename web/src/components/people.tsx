@@ -1,0 +1,41 @@
+import { useState } from "react";
+import { cx } from "./basics";
+import { initials, tintIndex } from "../lib/people";
+
+const SIZES = { lg: "size-12 text-body-lg", md: "size-9 text-ui", sm: "size-6 text-body-sm", xs: "size-4 text-[9px]" } as const;
+
+export function Avatar({ name, picture, tintKey, size = "md", square = false, label }: { name: string; picture?: string | null; tintKey?: string; size?: keyof typeof SIZES; square?: boolean; label?: string }) {
+  const [broken, setBroken] = useState<string | null>(null);
+  const shape = square ? "rounded-md" : "rounded-full";
+  if (picture && broken !== picture) {
+    return <img src={picture} alt={label ?? name} onError={() => setBroken(picture)} className={cx(SIZES[size], shape, "shrink-0 object-cover")} />;
+  }
+  const tint = tintIndex(tintKey ?? label ?? name);
+  return (
+    <span
+      role="img"
+      aria-label={label ?? name}
+      style={{ background: `var(--c-tint-${tint})` }}
+      className={cx(SIZES[size], shape, "inline-flex shrink-0 items-center justify-center font-medium text-white")}
+    >
+      {initials(name, size === "xs")}
+    </span>
+  );
+}
+
+export function NameChips({ names }: { names: string[] }) {
+  if (names.length === 0) return null;
+  const shown = names.slice(0, 2);
+  const others = names.length - shown.length;
+  return (
+    <span className="inline-flex items-center gap-1">
+      {shown.map((name) => (
+        <span key={name} className="inline-flex items-center gap-1 rounded-full bg-hairline-soft px-2 text-body-sm text-body">
+          <span className="size-1.5 rounded-full bg-accent" />
+          <bdi>{name}</bdi>
+        </span>
+      ))}
+      {others > 0 && <span className="text-body-sm text-mute">+{others}</span>}
+    </span>
+  );
+}

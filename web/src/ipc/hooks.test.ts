@@ -1,0 +1,51 @@
+import { describe, expect, it } from "vitest";
+import { Coalescer, joinPages, LoadCache } from "./hooks";
+
+describe("fetch coalescing", () => {
+  it("runs one fetch at a time and shares one further run among requests made meanwhile", async () => {
+    let runs = 0;
+    let release: () => void = () => {};
+    const coalescer = new Coalescer(async () => {
+      runs += 1;
+      await new Promise<void>((resolve) => (release = resolve));
+    });
+    const first = coalescer.request();
+    const second = coalescer.request();
+    const third = coalescer.request();
+    expect(second).toBe(third);
+    expect(runs).toBe(1);
+    release();
+    await first;
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(runs).toBe(2);
+    release();
+    await second;
+    expect(runs).toBe(2);
+  });
+});
+
+describe("load cache", () => {
+  it("holds 30 keys and lets the oldest go; setting a key makes it newest", () => {
+    const cache = new LoadCache<number>();
+    for (let i = 0; i < 30; i++) cache.set(`k${i}`, i);
+    cache.set("k0", 0);
+    cache.set("k30", 30);
+    expect(cache.has("k0")).toBe(true);
+    expect(cache.has("k1")).toBe(false);
+    expect(cache.keys()).toHaveLength(30);
+  });
+});
+
+describe("joined pages", () => {
+  it("lists each item once by id, the first occurrence winning, with the last next and the first total", () => {
+    const joined = joinPages(
+      [
+        { items: [{ id: "a", v: 1 }, { id: "b", v: 1 }], next: "c2", total: 4 },
+        { items: [{ id: "b", v: 2 }, { id: "c", v: 2 }], next: null, total: 99 },
+      ],
+      (item) => item.id,
+    );
+    expect(joined).toEqual({ state: "ready", items: [{ id: "a", v: 1 }, { id: "b", v: 1 }, { id: "c", v: 2 }], next: null, total: 4 });
+  });
+});

@@ -1,0 +1,25 @@
+import { ShowItem } from "./schemas";
+
+const EVENT = "quorvel-show";
+
+/** Asks the window to open an item on its page. */
+export function show(item: ShowItem): void {
+  window.dispatchEvent(new CustomEvent(EVENT, { detail: item }));
+}
+
+/** The page a publication opens on, by its status. */
+export function publicationPage(status: string): "drafts" | "scheduled" | "published" {
+  if (status === "draft") return "drafts";
+  if (status === "scheduled" || status === "pending" || status === "processing") return "scheduled";
+  return "published";
+}
+
+/** Hears show requests; details that are not a show request are ignored. */
+export function onShow(callback: (item: ShowItem) => void): () => void {
+  const handler = (event: Event) => {
+    const parsed = ShowItem.safeParse((event as CustomEvent).detail);
+    if (parsed.success) callback(parsed.data);
+  };
+  window.addEventListener(EVENT, handler);
+  return () => window.removeEventListener(EVENT, handler);
+}

@@ -1,0 +1,46 @@
+import type { z } from "zod";
+
+// Only view choices are stored on the computer. A value that is missing, unreadable or foreign
+// gives the default, and a failing write is ignored: storage never stops the page.
+
+function read(key: string): string | null {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function write(key: string, value: string): void {
+  try {
+    window.localStorage.setItem(key, value);
+  } catch {
+    // Full or refused storage only loses the choice.
+  }
+}
+
+export function rememberedGet<S extends z.ZodType>(name: string, schema: S, fallback: z.output<S>): z.output<S> {
+  const raw = read(`remembered:${name}`);
+  if (raw === null) return fallback;
+  try {
+    const parsed = schema.safeParse(JSON.parse(raw));
+    return parsed.success ? parsed.data : fallback;
+  } catch {
+    return fallback;
+  }
+}
+
+export function rememberedSet(name: string, value: unknown): void {
+  write(`remembered:${name}`, JSON.stringify(value));
+}
+
+export function plainGet<S extends z.ZodType>(key: string, schema: S, fallback: z.output<S>): z.output<S> {
+  const raw = read(key);
+  if (raw === null) return fallback;
+  const parsed = schema.safeParse(raw);
+  return parsed.success ? parsed.data : fallback;
+}
+
+export function plainSet(key: string, value: string | number): void {
+  write(key, String(value));
+}

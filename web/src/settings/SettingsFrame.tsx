@@ -1,0 +1,31 @@
+import type { ReactNode } from "react";
+import { Skeleton } from "../components/basics";
+import { LoadFailure } from "../components/feedback";
+import { SettingsPage } from "../components/layout";
+import { api } from "../ipc/api";
+import { useLoad } from "../ipc/hooks";
+import type { Status } from "../ipc/schemas";
+import { PAGE_LABELS, PAGES } from "../shell/navigation";
+import { useWindow } from "../shell/window";
+import { AccountPage } from "./AccountPage";
+
+/** Wraps a page that reads the status record: a skeleton while it loads, a failure row when it failed. */
+export function WithStatus({ children }: { children: (status: Status) => ReactNode }) {
+  const { status } = useWindow();
+  if (status.state === "loading") return <Skeleton label="Loading settings" className="h-40" />;
+  if (status.state === "failed") return <LoadFailure what="the settings" />;
+  return <>{children(status.data)}</>;
+}
+
+export function SettingsSection({ page }: { page: string }) {
+  const { reloadStatus } = useWindow();
+  // Loaded for the AI page; the frame holds it so that switching pages keeps it.
+  useLoad(api.knowledge, "knowledge", { topics: ["knowledge", "settings"] });
+  const known = (PAGES.settings as readonly string[]).includes(page);
+  const title = known ? PAGE_LABELS[page as keyof typeof PAGE_LABELS] : "Settings";
+  return (
+    <SettingsPage title={title}>
+      {page === "account" && <AccountPage changed={reloadStatus} />}
+    </SettingsPage>
+  );
+}

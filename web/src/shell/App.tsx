@@ -1,0 +1,242 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { z } from "zod";
+import { Toasts } from "../components/feedback";
+import { IconButton } from "../components/basics";
+import { TabBar } from "../components/choices";
+import { CloudMoveScreen } from "../gates/CloudMove";
+import { FailedFrame, OpeningFrame } from "../gates/GateFrame";
+import { NameOrgScreen } from "../gates/NameOrg";
+import { SignInScreen } from "../gates/SignIn";
+import { api } from "../ipc/api";
+import { useLoad } from "../ipc/hooks";
+import type { Account, Member, ShowItem, Status } from "../ipc/schemas";
+import { onShow } from "../ipc/show";
+import { isShortcut, modifierCap } from "../lib/keys";
+import { plainGet, rememberedGet, rememberedSet } from "../lib/storage";
+import { SettingsSection as SettingsView } from "../settings/SettingsFrame";
+import { ScreenFrame } from "./frame";
+import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "./navigation";
+import { QuoteButton } from "./quote";
+import { Sidebar } from "./Sidebar";
+import { useWindow, WindowContext, type Quote, type WindowValues } from "./window";
+
+const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
+
+export function Root() {
+  return (
+    <>
+      <AccountGate />
+      <Toasts />
+    </>
+  );
+}
+
+function AccountGate() {
+  const [account, reload] = useLoad(api.account, "account", { topics: ["members", "settings"], quiet: true });
+  if (account.state === "loading") return <OpeningFrame />;
+  if (account.state === "failed") return <FailedFrame error={account.error} retry={() => void reload()} />;
+  const data = account.data;
+  if (data.state === "signed-out") return <SignInScreen />;
+  if (data.state === "signed-in" && (data.org === null || !data.orgs.some((org) => org.id === data.org))) {
+    return <NameOrgScreen email={data.user.email} />;
+  }
+  return <MoveGate account={data} reloadAccount={reload} />;
+}
+
+function MoveGate({ account, reloadAccount }: { account: Account; reloadAccount: () => Promise<void> }) {
+  const [backup, reload] = useLoad(api.backup, "backup", { topics: [] });
+  if (backup.state === "loading") return <OpeningFrame />;
+  if (backup.state === "failed") return <FailedFrame error={backup.error} retry={() => void reload()} />;
+  if (backup.data.needed) return <CloudMoveScreen backup={backup.data} />;
+  return <Working account={account} reloadAccount={reloadAccount} />;
+}
+
+function Working({ account, reloadAccount }: { account: Account; reloadAccount: () => Promise<void> }) {
+  const org = account.state === "signed-in" ? account.org : null;
+  const [membersState] = useLoad<Member[]>(() => (org ? api.orgMembers(org) : Promise.resolve([])), ["members", org], { topics: ["members"] });
+  const [status, reloadStatus] = useLoad<Status>(api.status, "status", { topics: STATUS_TOPICS });
+  const [navigation, setNavigation] = useState<Navigation>(restoreNavigation);
+  const [collapsed, setCollapsed] = useState(() => rememberedGet("sidebar-collapsed", z.boolean(), false));
+  const [agentOpen, setAgentOpen] = useState(() => rememberedGet("agent-open", z.boolean(), false));
+  const [shown, setShown] = useState<ShowItem | null>(null);
+  const shownRef = useRef<ShowItem | null>(null);
+  const quotes = useRef<Quote[]>([]);
+
+  const go = useCallback((section: Section, page?: string | null, view?: string | null) => {
+    setNavigation((now) => goTo(now, section, page, view));
+  }, []);
+
+  const toggleSidebar = useCallback(() => {
+    setCollapsed((now) => {
+      rememberedSet("sidebar-collapsed", !now);
+      return !now;
+    });
+  }, []);
+
+  const setAgent = useCallback((open: boolean) => {
+    rememberedSet("agent-open", open);
+    setAgentOpen(open);
+  }, []);
+
+  const openAgent = useCallback<WindowValues["openAgent"]>(
+    (draft) => {
+      if (draft?.quote) quotes.current.push(draft.quote);
+      setAgent(true);
+    },
+    [setAgent],
+  );
+
+  useEffect(
+    () =>
+      onShow((item) => {
+        const target = item.page === "leads" ? (["leads", "leads"] as const) : item.page === "all" ? (["work", "all"] as const) : (["content", item.page] as const);
+        go(target[0], target[1]);
+        shownRef.current = item;
+        setShown(item);
+      }),
+    [go],
+  );
+
+  const takeShown = useCallback(() => {
+    const item = shownRef.current;
+    shownRef.current = null;
+    setShown(null);
+    return item;
+  }, []);
+
+  useEffect(() => {
+    const key = (event: KeyboardEvent) => {
+      if (isShortcut(event, "b")) {
+        // In a rich-text editor Cmd-B means bold.
+        if ((event.target as HTMLElement | null)?.isContentEditable) return;
+        event.preventDefault();
+        toggleSidebar();
+      } else if (isShortcut(event, "j")) {
+        event.preventDefault();
+        setAgent(!agentOpen);
+      }
+    };
+    window.addEventListener("keydown", key);
+    return () => window.removeEventListener("keydown", key);
+  }, [toggleSidebar, setAgent, agentOpen]);
+
+  const members = membersState.state === "ready" ? membersState.data : [];
+  const values = useMemo<WindowValues>(
+    () => ({
+      account,
+      reloadAccount,
+      members,
+      status,
+      reloadStatus,
+      advanced: status.state === "ready" ? status.data.advanced : false,
+      navigation,
+      go,
+      openAgent,
+      shown,
+      takeShown,
+    }),
+    [account, reloadAccount, members, status, reloadStatus, navigation, go, openAgent, shown, takeShown],
+  );
+
+  const agentWidth = plainGet("agent-width", z.string().regex(/^\d+$/).transform(Number).pipe(z.number().int().positive()), 416);
+  const mod = modifierCap();
+
+  return (
+    <WindowContext.Provider value={values}>
+      <div className="flex h-full">
+        <Sidebar collapsed={collapsed} onCollapse={toggleSidebar} />
+        <div className="flex min-w-0 flex-1 flex-col pt-2 pe-2">
+          <Screen navigation={navigation} />
+          <footer className="flex h-9 shrink-0 items-center justify-end">
+            <IconButton
+              icon="agent"
+              label={agentOpen ? "Close the agent" : "Open the agent"}
+              keys={[mod, "J"]}
+              pressed={agentOpen}
+              onClick={() => setAgent(!agentOpen)}
+            />
+          </footer>
+        </div>
+        {agentOpen && <aside data-agent-panel aria-label="Agent" style={{ width: agentWidth }} className="shrink-0 border-s border-hairline" />}
+      </div>
+      <QuoteButton onQuote={(quote) => openAgent({ quote })} />
+    </WindowContext.Provider>
+  );
+}
+
+function Screen({ navigation }: { navigation: Navigation }) {
+  const { section } = navigation;
+  const base: string[] = [SECTION_LABELS[section]];
+  let page: string | null = null;
+  let view: string | null = null;
+  if (section !== "agent") {
+    page = navigation.pages[section];
+    base.push(PAGE_LABELS[navigation.pages[section]]);
+    if (page === "activities" || page === "schedules") {
+      view = navigation.views[page];
+      base.push(VIEW_LABELS[view]);
+    }
+  }
+  // A new key per screen gives a fresh frame that starts at its top.
+  return (
+    <ScreenFrame key={`${section}/${page ?? ""}/${view ?? ""}`} base={base}>
+      <SectionContent navigation={navigation} />
+    </ScreenFrame>
+  );
+}
+
+function SectionContent({ navigation }: { navigation: Navigation }) {
+  const { status, go } = useWindow();
+  const loaded = status.state === "ready" ? status.data : null;
+  switch (navigation.section) {
+    case "settings":
+      return <SettingsView page={navigation.pages.settings} />;
+    case "leads": {
+      const page = navigation.pages.leads;
+      if (page === "activities") {
+        return (
+          <ViewBar>
+            <TabBar
+              label="Views"
+              value={navigation.views.activities}
+              onChange={(view) => go("leads", "activities", view)}
+              tabs={[
+                { value: "review", label: "To review", count: loaded?.toReview.total ?? null },
+                { value: "writing", label: "Writing", count: loaded ? loaded.writing + loaded.failedWriting : null },
+                { value: "feed", label: "Feed" },
+              ]}
+            />
+          </ViewBar>
+        );
+      }
+      if (page === "schedules") {
+        return (
+          <ViewBar>
+            <TabBar
+              label="Views"
+              value={navigation.views.schedules}
+              onChange={(view) => go("leads", "schedules", view)}
+              tabs={[
+                { value: "queue", label: "Queue", count: loaded?.queued ?? null },
+                { value: "published", label: "Published" },
+                { value: "failed", label: "Failed", count: loaded?.failed ?? null },
+              ]}
+            />
+          </ViewBar>
+        );
+      }
+      return <div data-view={page} />;
+    }
+    case "content":
+      return <div data-view={navigation.pages.content} />;
+    case "work":
+      return <div data-view={navigation.pages.work} />;
+    default:
+      return <div data-view="agent" />;
+  }
+}
+
+function ViewBar({ children }: { children: React.ReactNode }) {
+  return <div className="flex h-11 items-center px-3">{children}</div>;
+}
+

@@ -1,0 +1,92 @@
+import { createContext, useCallback, useContext, useEffect, useId, useMemo, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { Icon } from "../components/icons";
+
+type Entry = { id: string; name?: string; back: () => void };
+
+type FrameValues = {
+  add: (entry: Entry) => void;
+  remove: (id: string) => void;
+  start: HTMLElement | null;
+  end: HTMLElement | null;
+};
+
+const FrameContext = createContext<FrameValues | null>(null);
+
+/** Adds a name to the trail (or only a back action) while the calling view is shown. */
+export function useTrail(name: string | undefined, back: () => void): void {
+  const frame = useContext(FrameContext);
+  const id = useId();
+  useEffect(() => {
+    frame?.add({ id, name, back });
+    return () => frame?.remove(id);
+  }, [frame, id, name, back]);
+}
+
+export function HeaderStart({ children }: { children: ReactNode }) {
+  const frame = useContext(FrameContext);
+  return frame?.start ? createPortal(children, frame.start) : null;
+}
+
+export function HeaderEnd({ children }: { children: ReactNode }) {
+  const frame = useContext(FrameContext);
+  return frame?.end ? createPortal(children, frame.end) : null;
+}
+
+/**
+ * The panel every working screen is drawn in: the trail and the header slots above the view's
+ * scrolling area. Base names (section, page, view) are followed by the names views add.
+ */
+export function ScreenFrame({ base, children }: { base: string[]; children: ReactNode }) {
+  const [entries, setEntries] = useState<Entry[]>([]);
+  const [start, setStart] = useState<HTMLElement | null>(null);
+  const [end, setEnd] = useState<HTMLElement | null>(null);
+  const add = useCallback((entry: Entry) => setEntries((now) => [...now.filter((e) => e.id !== entry.id), entry]), []);
+  const remove = useCallback((id: string) => setEntries((now) => now.filter((e) => e.id !== id)), []);
+  const values = useMemo(() => ({ add, remove, start, end }), [add, remove, start, end]);
+
+  const named = entries.filter((e) => e.name !== undefined);
+  // Each name goes back through the entry after it: base names through the first added one.
+  const items: { name: string; back?: () => void }[] = [
+    ...base.map((name) => ({ name, back: entries[0]?.back })),
+    ...named.map((entry) => {
+      const after = entries[entries.indexOf(entry) + 1];
+      return { name: entry.name as string, back: after?.back };
+    }),
+  ];
+  const title = `the ${items.map((i) => i.name).join(" › ")} screen`;
+
+  return (
+    <FrameContext.Provider value={values}>
+      <div data-quote-title={title} className="flex min-h-0 flex-1 flex-col overflow-hidden rounded-xl border border-hairline bg-canvas-elevated">
+        <header className="flex h-11 shrink-0 items-center gap-2 border-b border-hairline px-3">
+          <nav aria-label="Where you are" className="flex min-w-0 items-center gap-1 text-ui">
+            {items.map((item, index) => {
+              const last = index === items.length - 1;
+              return (
+                <span key={`${index}:${item.name}`} className="flex min-w-0 items-center gap-1">
+                  {index > 0 && <Icon name="chevronRight" size={12} className="shrink-0 text-faint" />}
+                  {last ? (
+                    <bdi aria-current="page" className="truncate font-medium text-ink">
+                      {item.name}
+                    </bdi>
+                  ) : item.back ? (
+                    <button type="button" onClick={item.back} className="truncate text-mute hover:text-ink">
+                      <bdi>{item.name}</bdi>
+                    </button>
+                  ) : (
+                    <bdi className="truncate text-mute">{item.name}</bdi>
+                  )}
+                </span>
+              );
+            })}
+          </nav>
+          <div ref={setStart} className="flex items-center gap-2" />
+          <div className="flex-1" />
+          <div ref={setEnd} className="flex items-center gap-2" />
+        </header>
+        <div className="min-h-0 flex-1 overflow-auto">{children}</div>
+      </div>
+    </FrameContext.Provider>
+  );
+}

@@ -1,0 +1,31 @@
+import { createContext, useContext } from "react";
+import type { LoadState } from "../ipc/hooks";
+import type { Account, Member, ShowItem, Status } from "../ipc/schemas";
+import type { Navigation, Section } from "./navigation";
+
+export type Quote = { text: string; title: string; kind?: string; id?: string };
+
+/** What every view reads without fetching it again. */
+export type WindowValues = {
+  account: Account;
+  reloadAccount: () => Promise<void>;
+  members: Member[];
+  status: LoadState<Status>;
+  reloadStatus: () => Promise<void>;
+  advanced: boolean;
+  navigation: Navigation;
+  go: (section: Section, page?: string | null, view?: string | null) => void;
+  /** Opens the agent, optionally with a draft and a proposal. */
+  openAgent: (draft?: { text?: string; proposal?: string; quote?: Quote }) => void;
+  /** An item another part of the page asked to show, until its view takes it. */
+  shown: ShowItem | null;
+  takeShown: () => ShowItem | null;
+};
+
+export const WindowContext = createContext<WindowValues | null>(null);
+
+export function useWindow(): WindowValues {
+  const values = useContext(WindowContext);
+  if (!values) throw new Error("useWindow outside the working screens");
+  return values;
+}

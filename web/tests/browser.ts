@@ -1,0 +1,75 @@
+// Debian's Chromium, driven by playwright-core; never a downloaded browser.
+import { chromium, type Browser, type Page } from "playwright-core";
+import { existsSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { dirname, join } from "node:path";
+import { FakeBackend } from "./fake-backend";
+
+export const DIST = join(dirname(fileURLToPath(import.meta.url)), "..", "dist");
+const CHROMIUM = "/usr/bin/chromium";
+
+export async function launch(): Promise<Browser> {
+  if (!existsSync(join(DIST, "index.html"))) throw new Error(`build the page first: ${DIST} has no index.html`);
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--disable-gpu", "--disable-dev-shm-usage"] });
+}
+
+export type Harness = { browser: Browser; backend: FakeBackend; origin: string; closeAll: () => Promise<void> };
+
+export async function harness(): Promise<Harness> {
+  const backend = new FakeBackend(DIST);
+  const origin = await backend.start();
+  const browser = await launch();
+  return {
+    browser,
+    backend,
+    origin,
+    // Pages of a finished test must not keep calling the next test's back end.
+    closeAll: async () => {
+      for (const context of browser.contexts()) await context.close();
+    },
+  };
+}
+
+export async function openPage(h: Harness, storage: Record<string, string> = {}): Promise<Page> {
+  const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await context.addInitScript((items) => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+  }, storage);
+  const page = await context.newPage();
+  page.setDefaultTimeout(10_000);
+  page.on("pageerror", (error) => console.error("page error:", error.message));
+  await page.goto(h.origin);
+  return page;
+}
+
+/** Delivers a change notice as the shell would. */
+export async function notify(page: Page, topics: unknown): Promise<void> {
+  await page.evaluate((payload) => window.__quorvel_event?.("monitor-changed", payload), topics);
+}
+
+/** One browser and back end for a test file; each test starts with no handlers and no pages. */
+export function sharedHarness(hooks: {
+  beforeAll: (fn: () => Promise<void>) => void;
+  afterAll: (fn: () => Promise<void>) => void;
+  beforeEach: (fn: () => void) => void;
+  afterEach: (fn: () => Promise<void>) => void;
+}): () => Harness {
+  let h: Harness | null = null;
+  hooks.beforeAll(async () => {
+    h = await harness();
+  });
+  hooks.afterAll(async () => {
+    await h?.browser.close();
+    await h?.backend.stop();
+  });
+  hooks.beforeEach(() => h?.backend.reset());
+  hooks.afterEach(async () => {
+    await h?.closeAll();
+  });
+  return () => {
+    if (!h) throw new Error("the harness is not started");
+    return h;
+  };
+}

@@ -1,0 +1,86 @@
+// A scripted stand-in for the application's back end: serves the built page and answers
+// POST /ipc/<command> from handlers that each test sets. Every call is recorded.
+import { createServer, type IncomingMessage, type Server } from "node:http";
+import { readFile } from "node:fs/promises";
+import { extname, join, normalize } from "node:path";
+import type { AddressInfo } from "node:net";
+
+export type Answer = { status?: number; body: unknown } | unknown;
+export type Handler = (args: Record<string, unknown>, headers: IncomingMessage["headers"]) => Answer | Promise<Answer>;
+export type Call = { command: string; args: Record<string, unknown> };
+
+const TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".svg": "image/svg+xml",
+  ".woff2": "font/woff2",
+};
+
+/** A failure as the back end answers it: an error status with the sentence as a JSON string. */
+export function refuse(sentence: string, status = 400): { status: number; body: string } {
+  return { status, body: sentence };
+}
+
+export class FakeBackend {
+  readonly calls: Call[] = [];
+  private handlers = new Map<string, Handler>();
+  private server: Server | null = null;
+  constructor(private readonly dist: string) {}
+
+  on(command: string, handler: Handler | Answer): this {
+    this.handlers.set(command, typeof handler === "function" ? (handler as Handler) : () => handler);
+    return this;
+  }
+
+  reset(): void {
+    this.calls.length = 0;
+    this.handlers.clear();
+  }
+
+  count(command: string): number {
+    return this.calls.filter((call) => call.command === command).length;
+  }
+
+  async start(): Promise<string> {
+    this.server = createServer((req, res) => {
+      void this.answer(req).then(({ status, type, body }) => {
+        res.writeHead(status, { "content-type": type });
+        res.end(body);
+      });
+    });
+    await new Promise<void>((resolve) => this.server!.listen(0, "127.0.0.1", resolve));
+    return `http://127.0.0.1:${(this.server.address() as AddressInfo).port}/`;
+  }
+
+  async stop(): Promise<void> {
+    await new Promise<void>((resolve) => this.server?.close(() => resolve()) ?? resolve());
+  }
+
+  private async answer(req: IncomingMessage): Promise<{ status: number; type: string; body: string | Buffer }> {
+    const url = new URL(req.url ?? "/", "http://fake");
+    if (url.pathname.startsWith("/ipc/")) {
+      if (req.method !== "POST") return { status: 405, type: "application/json", body: JSON.stringify("POST only") };
+      const command = decodeURIComponent(url.pathname.slice(5));
+      const chunks: Buffer[] = [];
+      for await (const chunk of req) chunks.push(chunk as Buffer);
+      const text = Buffer.concat(chunks).toString("utf8");
+      const args = (req.headers["content-type"] ?? "").startsWith("application/json") && text ? JSON.parse(text) : {};
+      this.calls.push({ command, args });
+      const handler = this.handlers.get(command);
+      if (!handler) return { status: 400, type: "application/json", body: JSON.stringify(`No such command: ${command}`) };
+      const answer = await handler(args, req.headers);
+      const framed = answer !== null && typeof answer === "object" && "body" in answer && Object.keys(answer).every((k) => k === "body" || k === "status");
+      const status = framed ? ((answer as { status?: number }).status ?? 200) : 200;
+      const body = framed ? (answer as { body: unknown }).body : answer;
+      return { status, type: "application/json", body: JSON.stringify(body ?? null) };
+    }
+    const path = normalize(url.pathname === "/" ? "/index.html" : url.pathname);
+    if (path.includes("..")) return { status: 404, type: "text/plain", body: "not found" };
+    try {
+      return { status: 200, type: TYPES[extname(path)] ?? "application/octet-stream", body: await readFile(join(this.dist, path)) };
+    } catch {
+      return { status: 404, type: "text/plain", body: "not found" };
+    }
+  }
+}

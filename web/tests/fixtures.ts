@@ -1,0 +1,42 @@
+// Records as the back end answers them, shared by the unit tests and the scripted back end.
+
+export function sampleUser() {
+  return { id: "u-ada", email: "ada@example.com", name: "Ada Lovelace", pictureAt: null as number | null };
+}
+
+export function sampleStatus() {
+  return {
+    running: null,
+    recent: [],
+    nextRunAt: null,
+    schedule: ["08:00", "14:00"],
+    autoRun: true,
+    apifyTokenHint: null,
+    launchAtLogin: false,
+    collectComments: true,
+    scheduling: true,
+    autoReact: false,
+    autoRepost: false,
+    dailyLimit: null,
+    pace: { pausedUntil: null, minGapMinutes: 5, maxGapMinutes: 20, mostADay: null, strikes: 0 },
+    advanced: false,
+    model: "claude-sonnet-5-5",
+    effort: "medium",
+    runBudgetCents: 500,
+    postsPerLead: 3,
+    defaultOwnerId: null,
+    zezarirKeyHint: null,
+    githubTokenHint: null,
+    zezarirPlatform: null,
+    mockZezarir: null,
+    writing: 1,
+    failedWriting: 0,
+    queued: 5,
+    failed: 3,
+    leads: 140,
+    toReview: { total: 12, byImportance: { high: 2, medium: 4, low: 6 }, snoozed: 0, archived: 0 },
+    version: "2.17.0",
+    update: { state: "current" },
+    visits: null,
+  };
+}

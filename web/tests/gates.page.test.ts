@@ -1,0 +1,184 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { harness, notify, openPage, type Harness } from "./browser";
+import { refuse } from "./fake-backend";
+import { sampleStatus, sampleUser } from "./fixtures";
+
+let h: Harness;
+beforeAll(async () => {
+  h = await harness();
+});
+afterAll(async () => {
+  await h.browser.close();
+  await h.backend.stop();
+});
+beforeEach(() => h.backend.reset());
+afterEach(() => h.closeAll());
+
+const org = { id: "o-north", name: "Northwind", role: "admin" };
+const signedIn = (withOrg: boolean) => ({ state: "signed-in", user: sampleUser(), orgs: withOrg ? [org] : [], org: withOrg ? org.id : null });
+const moved = { needed: false, status: { state: "done" }, tables: [] };
+
+function workingBackEnd() {
+  h.backend.on("status", sampleStatus()).on("org_members", []).on("knowledge", { instructions: "", folders: [], files: [], links: [] });
+}
+
+async function toast(page: Page): Promise<string> {
+  const alert = page.locator("[data-toast=error]").last();
+  await alert.waitFor();
+  return (await alert.textContent()) ?? "";
+}
+
+describe("signing in", () => {
+  it("keeps what was typed when the server refuses, and moves on when it accepts", async () => {
+    let account: unknown = { state: "signed-out" };
+    h.backend.on("account", () => account).on("backup", moved);
+    workingBackEnd();
+    h.backend.on("sign_in", refuse("That e-mail and password don't match an account."));
+    const page = await openPage(h);
+    const button = page.getByRole("button", { name: "Sign in", exact: true });
+    expect(await button.isDisabled()).toBe(true);
+    await page.getByLabel("Email").fill("   ");
+    await page.getByLabel("Password", { exact: true }).fill("pw");
+    expect(await button.isDisabled()).toBe(true);
+    await page.getByLabel("Email").fill("ada@example.com");
+    await button.click();
+    expect(await toast(page)).toContain("That e-mail and password don't match an account.");
+    expect(await page.getByLabel("Email").inputValue()).toBe("ada@example.com");
+    expect(await button.isEnabled()).toBe(true);
+    expect(h.backend.calls.find((c) => c.command === "sign_in")?.args).toEqual({ email: "ada@example.com", password: "pw" });
+
+    h.backend.on("sign_in", signedIn(true));
+    await button.click();
+    account = signedIn(true);
+    await notify(page, ["members", "settings"]);
+    await page.getByRole("navigation", { name: "Screens" }).waitFor();
+  });
+
+  it("checks the invitation code, reports a refused code and accepts an invitation as admin", async () => {
+    let account: unknown = { state: "signed-out" };
+    h.backend.on("account", () => account).on("backup", moved);
+    workingBackEnd();
+    const page = await openPage(h);
+    await page.getByRole("button", { name: "Have an invitation code? Create an account" }).click();
+    const code = page.getByLabel("Invitation code");
+    const go = page.getByRole("button", { name: "Continue" });
+    for (const typed of ["1234", "1234a"]) {
+      await code.fill(typed);
+      expect(await go.isDisabled(), typed).toBe(true);
+    }
+    await code.fill("123456");
+    expect(await code.inputValue()).toBe("12345"); // the field holds at most five characters
+    await code.fill(" 4821");
+    expect(await go.isDisabled()).toBe(true);
+    await code.fill("48213");
+    expect(await go.isEnabled()).toBe(true);
+
+    h.backend.on("look_up_invitation", refuse("That code has expired. Ask for a new one."));
+    await go.click();
+    expect(await toast(page)).toContain("That code has expired. Ask for a new one.");
+    expect(await code.inputValue()).toBe("48213");
+    expect(await go.isEnabled()).toBe(true);
+
+    h.backend.on("look_up_invitation", { email: "new@example.com", org: { id: "o-north", name: "Northwind" }, role: "admin", hasAccount: false });
+    await go.click();
+    await page.getByText("You're invited to join Northwind as admin.").waitFor();
+    expect(h.backend.calls.filter((c) => c.command === "look_up_invitation").at(-1)?.args).toEqual({ code: "48213" });
+    expect(await page.getByLabel("Email").inputValue()).toBe("new@example.com");
+    expect(await page.getByLabel("Email").isDisabled()).toBe(true);
+    await page.getByText("At least 12 characters.").waitFor();
+    const create = page.getByRole("button", { name: "Create account" });
+    const password = page.getByLabel("Password", { exact: true });
+    await password.fill("a".repeat(11));
+    expect(await create.isDisabled()).toBe(true);
+    await password.fill("a".repeat(12));
+    expect(await create.isEnabled()).toBe(true);
+
+    h.backend.on("accept_invitation", signedIn(false));
+    await create.click();
+    await expect.poll(() => h.backend.count("accept_invitation")).toBe(1);
+    account = signedIn(false);
+    await notify(page, ["members"]);
+    await page.getByRole("heading", { name: "Name your org" }).waitFor();
+    await page.getByText("Signed in as ada@example.com").waitFor();
+
+    h.backend.on("create_org", signedIn(true));
+    await page.getByLabel("Org name").fill("Northwind");
+    await page.getByRole("button", { name: "Create" }).click();
+    await expect.poll(() => h.backend.calls.find((c) => c.command === "create_org")?.args).toEqual({ name: "Northwind" });
+    account = signedIn(true);
+    await notify(page, ["everything"]);
+    await page.getByRole("navigation", { name: "Screens" }).waitFor();
+  });
+
+  it("reads an invitation for an existing account without an org as a plain sign-in", async () => {
+    h.backend.on("account", { state: "signed-out" });
+    h.backend.on("look_up_invitation", { email: "ada@example.com", org: null, role: null, hasAccount: true });
+    const page = await openPage(h);
+    await page.getByRole("button", { name: "Have an invitation code? Create an account" }).click();
+    await page.getByLabel("Invitation code").fill("11111");
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByText("You already have an account: sign in to it.").waitFor();
+    await page.getByLabel("Password", { exact: true }).fill("x");
+    expect(await page.getByRole("button", { name: "Sign in", exact: true }).isEnabled()).toBe(true);
+    expect(await page.getByText("At least 12 characters.").count()).toBe(0);
+    await page.getByRole("button", { name: "Use another code" }).click();
+    expect(await page.getByLabel("Invitation code").inputValue()).toBe("");
+  });
+});
+
+describe("the move to the cloud", () => {
+  it("starts the move once, shows each state in its words, and opens the window when done", async () => {
+    let backup: unknown = { needed: true, status: { state: "needed" }, tables: [] };
+    h.backend.on("account", signedIn(true)).on("backup", () => backup).on("back_up", null);
+    workingBackEnd();
+    const page = await openPage(h);
+    await page.getByRole("heading", { name: "Moving your data to the cloud" }).waitFor();
+    await page.getByText("Quorvel now keeps your work in the cloud, with your org. What is on this computer is copied there once; nothing here is changed or deleted.").waitFor();
+    const line = page.locator("[data-move-status]");
+    expect(await line.textContent()).toBe("Starting.");
+    await expect.poll(() => h.backend.count("back_up")).toBe(1);
+
+    backup = { needed: true, status: { state: "waiting", on: ["run", "chat"] }, tables: [] };
+    await notify(page, ["everything"]);
+    await expect
+      .poll(() => line.textContent())
+      .toBe("Waiting for the run collecting your leads' activity and Claude finishing an answer in a chat to finish first.");
+
+    backup = {
+      needed: true,
+      status: { state: "sending", table: "activities", sent: 1500, total: 12000 },
+      tables: [{ table: "leads", total: 4, sent: 4, merged: 2, skipped: [{ id: "l1", reason: "Not a LinkedIn profile" }, { id: "l2", reason: "Twice" }] }],
+    };
+    await notify(page, ["everything"]);
+    await expect.poll(() => line.textContent()).toBe("Sending activities · 1,500 of 12,000");
+    const bar = page.getByRole("progressbar", { name: "Sending activities" });
+    expect(await bar.getAttribute("aria-valuenow")).toBe("1500");
+    expect(await bar.getAttribute("aria-valuemax")).toBe("12000");
+    await page.getByText("Leads: 2 · Not a LinkedIn profile").waitFor();
+
+    backup = { needed: true, status: { state: "sending", table: "refs", sent: 0, total: 0 }, tables: [] };
+    await notify(page, []);
+    const emptyBar = page.getByRole("progressbar", { name: "Sending refs" });
+    await expect.poll(() => emptyBar.evaluate((el) => (el.firstElementChild as HTMLElement).style.width)).toBe("100%");
+
+    h.backend.on("back_up", refuse("Quorvel couldn't make the safety copy: the disk is full"));
+    backup = { needed: true, status: { state: "failed", reason: "The server refused the import: it is too large" }, tables: [] };
+    await notify(page, ["everything"]);
+    const callout = page.getByRole("alert").filter({ hasText: "The backup stopped" });
+    await callout.waitFor();
+    expect(await callout.textContent()).toContain("The server refused the import: it is too large");
+    expect(await page.locator("[data-toast]").count()).toBe(0);
+    await page.getByRole("button", { name: "Try again" }).click();
+    expect(await toast(page)).toContain("Quorvel couldn't make the safety copy");
+    expect(h.backend.count("back_up")).toBe(2);
+
+    backup = { needed: true, status: { state: "done" }, tables: [] };
+    await notify(page, ["everything"]);
+    await expect.poll(() => line.textContent()).toBe("Done. Opening Quorvel.");
+    backup = moved;
+    await notify(page, ["everything"]);
+    await page.getByRole("navigation", { name: "Screens" }).waitFor();
+    expect(h.backend.count("back_up")).toBe(2);
+  });
+});
