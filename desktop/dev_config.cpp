@@ -1,0 +1,91 @@
+#include "dev_config.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <boost/url/parse.hpp>
+#include <nlohmann/json.hpp>
+
+#include "config.hpp"
+#include "paths.hpp"
+#include "remote/strict_json.hpp"
+
+namespace quorvel::dev_config {
+
+namespace {
+
+// An http or https address with a host; an origin also has no path, query or fragment.
+bool usable(const std::string& text, bool origin) {
+  auto url = boost::urls::parse_absolute_uri(text);
+  if (!url) return false;
+  if (url->scheme() != "http" && url->scheme() != "https") return false;
+  if (!url->has_authority() || url->encoded_host().empty()) return false;
+  if (origin && (!url->encoded_path().empty() || url->has_query())) return false;
+  return true;
+}
+
+}  // namespace
+
+Addresses built_in() {
+  return {std::string(config::api_origin), std::string(config::apify_base), std::string(config::github_origin),
+          std::string(config::updates_url)};
+}
+
+Addresses read(const std::filesystem::path& data_folder, std::string& complaints) {
+  Addresses out = built_in();
+  if (!config::dev_build) return out;
+  auto file = data_folder / "dev-config.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return out;
+  auto complain = [&](const std::string& what) { complaints += file.string() + ": " + what + "\n"; };
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    complain("can't be read");
+    return out;
+  }
+  auto json = cloud::read_json_strictly(text.str());
+  if (!json || !json->is_object()) {
+    complain("is not one JSON object");
+    return out;
+  }
+  struct Member {
+    const char* name;
+    std::string* slot;
+    bool origin;
+  };
+  Member members[] = {{"api", &out.api, true},
+                      {"apify", &out.apify, false},
+                      {"github", &out.github, true},
+                      {"updates", &out.updates, false}};
+  for (const auto& [key, value] : json->items()) {
+    auto m = std::ranges::find_if(members, [&](const Member& x) { return key == x.name; });
+    if (m == std::end(members)) {
+      complain("unknown member " + key + " ignored");
+      continue;
+    }
+    if (!value.is_string() || !usable(value.get<std::string>(), m->origin)) {
+      complain(key + " is not a usable address, ignored");
+      continue;
+    }
+    std::string v = value.get<std::string>();
+    *m->slot = v;
+  }
+  return out;
+}
+
+const Addresses& addresses() {
+  static const Addresses once = [] {
+    auto folder = paths::data_folder();
+    if (!folder.ok()) return built_in();
+    std::string complaints;
+    Addresses a = read(*folder, complaints);
+    if (!complaints.empty()) std::fputs(complaints.c_str(), stderr);
+    return a;
+  }();
+  return once;
+}
+
+}  // namespace quorvel::dev_config

@@ -1,0 +1,73 @@
+#include "dev_config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "config.hpp"
+#include "support/temp_home.hpp"
+
+namespace quorvel::dev_config {
+namespace {
+
+class DevConfigTest : public ::testing::Test {
+ protected:
+  testing::TempHome home;
+  std::filesystem::path folder = home.path();
+  void write(const std::string& text) { std::ofstream(folder / "dev-config.json") << text; }
+};
+
+TEST_F(DevConfigTest, without_a_file_the_built_in_addresses_hold) {
+  std::string complaints;
+  auto a = read(folder, complaints);
+  EXPECT_EQ(a.api, config::api_origin);
+  EXPECT_EQ(a.apify, config::apify_base);
+  EXPECT_EQ(a.github, config::github_origin);
+  EXPECT_EQ(a.updates, config::updates_url);
+  EXPECT_EQ(complaints, "");
+}
+
+TEST_F(DevConfigTest, each_member_replaces_one_address) {
+  ASSERT_TRUE(config::dev_build);
+  write(R"({"api":"http://127.0.0.1:8123","apify":"http://127.0.0.1:8124/v2",
+            "github":"http://127.0.0.1:8125","updates":"http://127.0.0.1:8126/latest.json"})");
+  std::string complaints;
+  auto a = read(folder, complaints);
+  EXPECT_EQ(a.api, "http://127.0.0.1:8123");
+  EXPECT_EQ(a.apify, "http://127.0.0.1:8124/v2");
+  EXPECT_EQ(a.github, "http://127.0.0.1:8125");
+  EXPECT_EQ(a.updates, "http://127.0.0.1:8126/latest.json");
+  EXPECT_EQ(complaints, "");
+  write(R"({"api":"http://127.0.0.1:9000"})");
+  auto b = read(folder, complaints);
+  EXPECT_EQ(b.api, "http://127.0.0.1:9000");
+  EXPECT_EQ(b.apify, config::apify_base);
+}
+
+TEST_F(DevConfigTest, reports_and_ignores_what_it_cannot_use) {
+  struct Case {
+    std::string text;
+    std::string complaint;
+  };
+  std::vector<Case> cases{
+      {R"({"api":"http://127.0.0.1:1","proxy":"x"})", "unknown member proxy ignored"},
+      {R"({"api":"http://127.0.0.1:1/v1"})", "api is not a usable address, ignored"},
+      {R"({"api":"ftp://127.0.0.1"})", "api is not a usable address, ignored"},
+      {R"({"updates":5})", "updates is not a usable address, ignored"},
+      {R"({"api":"http://a","api":"http://b"})", "is not one JSON object"},
+      {"not json", "is not one JSON object"},
+  };
+  for (const auto& c : cases) {
+    write(c.text);
+    std::string complaints;
+    auto a = read(folder, complaints);
+    EXPECT_NE(complaints.find(c.complaint), std::string::npos) << c.text << " -> " << complaints;
+    EXPECT_TRUE(complaints.starts_with((folder / "dev-config.json").string() + ": ")) << complaints;
+    EXPECT_TRUE(complaints.ends_with("\n"));
+    EXPECT_NE(a.api, "http://127.0.0.1:1/v1");
+    EXPECT_NE(a.api, "ftp://127.0.0.1");
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::dev_config

@@ -1,0 +1,66 @@
+#pragma once
+// The HTTP transport under the API client: libcurl's multi interface driven from the shared runtime,
+// so that many requests share pooled connections (multiplexed over HTTP/2 where the server speaks it)
+// without a thread of their own. Nothing here knows the API server's rules; the client maps outcomes.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/asio.hpp"
+
+namespace quorvel::cloud::http {
+
+// Called with the number of bytes handed over so far, before each piece goes out.
+using Progress = std::function<void(std::size_t)>;
+
+// Uploads given a progress callback go out in pieces of this size.
+inline constexpr std::size_t piece_size = 256 * 1024;
+
+struct Request {
+  std::string method;
+  std::string url;
+  std::vector<std::string> headers;  // "name: value"
+  std::optional<std::string> body;
+  std::chrono::milliseconds limit{20000};  // the whole request, to the end of the answer's body
+  Progress progress;
+};
+
+struct Response {
+  enum class Failure {
+    none,
+    no_answer,  // nothing came back, or the time limit ran out
+    cut_short,  // the head came, the body did not arrive whole
+  };
+  Failure failure = Failure::none;
+  std::vector<std::string> failure_texts;  // the failure's own text, then its causes
+  unsigned status = 0;
+  std::string body;
+  std::optional<std::string> content_type;
+  std::optional<std::string> content_range;
+};
+
+class Engine {
+ public:
+  explicit Engine(const asio::any_io_executor& ex);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // One request. Cancelling the awaiting task takes the request off the wire.
+  awaitable<Response> perform(Request request);
+
+  // False when the client's own settings could not be applied and libcurl's defaults are in use.
+  bool tuned() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace quorvel::cloud::http

@@ -1,0 +1,426 @@
+#include "support/fake_api.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include "runtime/asio.hpp"
+
+namespace quorvel::testing {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+Reply Reply::json(unsigned status, std::string body) {
+  Reply r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+Reply Reply::refusal(unsigned status, std::string error) {
+  return json(status, nlohmann::json{{"error", std::move(error)}}.dump());
+}
+
+Reply Reply::no_content() { return json(204, ""); }
+
+std::string Recorded::header(const std::string& name) const {
+  auto it = headers.find(name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+nlohmann::json to_json(const Recorded& r) {
+  return {{"method", r.method}, {"target", r.target}, {"headers", r.headers}, {"body", r.body}};
+}
+
+namespace {
+
+struct Route {
+  std::vector<Reply> replies;
+  std::size_t next = 0;
+};
+
+// An open websocket: frames to send go through a channel so that one writer serialises them.
+struct WsConnection {
+  explicit WsConnection(const asio::any_io_executor& ex) : outgoing(ex, 64) {}
+  asio::experimental::concurrent_channel<void(error_code, std::optional<std::string>)> outgoing;  // none: close
+};
+
+Reply reply_from_json(const nlohmann::json& j) {
+  Reply r;
+  r.status = j.value("status", 200u);
+  if (j.contains("body")) r.body = j["body"].is_string() ? j["body"].get<std::string>() : j["body"].dump();
+  if (j.contains("headers"))
+    for (auto& [k, v] : j["headers"].items()) r.headers.emplace_back(k, v.get<std::string>());
+  r.delay = std::chrono::milliseconds(j.value("delayMs", 0));
+  r.hold = j.value("hold", "");
+  r.close_before_answer = j.value("close", false);
+  r.cut_short = j.value("cutShort", false);
+  return r;
+}
+
+std::string without_query(const std::string& target) { return target.substr(0, target.find('?')); }
+
+}  // namespace
+
+// Tasks hold a plain pointer: the server's own threads are joined before it goes.
+struct FakeApi::Impl {
+  Options options;
+  asio::io_context context;
+  tcp::acceptor acceptor{context};
+  std::vector<std::thread> threads;
+
+  mutable std::mutex lock;
+  mutable std::condition_variable arrived;
+  std::map<std::string, Route> routes;  // "METHOD path"
+  std::vector<Recorded> log;
+  std::map<std::string, bool> gates;
+  std::vector<std::shared_ptr<asio::steady_timer>> held;
+  std::map<std::string, WsScript> sockets;
+  std::vector<std::weak_ptr<WsConnection>> open;
+  std::vector<std::string> received;
+
+  void start() {
+    tcp::endpoint at(asio::ip::make_address("127.0.0.1"), options.port);
+    acceptor.open(at.protocol());
+    acceptor.set_option(asio::socket_base::reuse_address(true));
+    acceptor.bind(at);
+    acceptor.listen();
+    asio::co_spawn(context, accept_loop(this), asio::detached);
+    for (int i = 0; i < 2; ++i) threads.emplace_back([this] { context.run(); });
+  }
+
+  void stop() {
+    context.stop();
+    for (auto& t : threads) t.join();
+    threads.clear();
+  }
+
+  static awaitable<void> accept_loop(Impl* self) {
+    for (;;) {
+      auto [ec, socket] = co_await self->acceptor.async_accept(asio::make_strand(self->context), use_tuple);
+      if (ec) {
+        if (!self->acceptor.is_open()) co_return;
+        continue;
+      }
+      auto ex = socket.get_executor();
+      asio::co_spawn(ex, serve(self, std::move(socket)), asio::detached);
+    }
+  }
+
+  std::optional<Reply> pick(const Recorded& r) {
+    std::lock_guard g(lock);
+    for (const auto& key : {r.method + " " + r.target, r.method + " " + without_query(r.target)}) {
+      auto it = routes.find(key);
+      if (it == routes.end() || it->second.replies.empty()) continue;
+      auto& route = it->second;
+      Reply reply = route.replies[std::min(route.next, route.replies.size() - 1)];
+      ++route.next;
+      return reply;
+    }
+    return std::nullopt;
+  }
+
+  awaitable<void> wait_gate(const std::string& name) {
+    auto timer = std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor,
+                                                      asio::steady_timer::time_point::max());
+    {
+      std::lock_guard g(lock);
+      if (gates[name]) co_return;
+      held.push_back(timer);
+    }
+    // Released gates cancel the wait; a spurious wake-up checks the gate again.
+    for (;;) {
+      co_await timer->async_wait(use_tuple);
+      std::lock_guard g(lock);
+      if (gates[name]) co_return;
+      timer->expires_at(asio::steady_timer::time_point::max());
+    }
+  }
+
+  std::optional<http::response<http::string_body>> control(const Recorded& r) {
+    if (!options.control || !r.target.starts_with("/_fake/")) return std::nullopt;
+    http::response<http::string_body> res{http::status::ok, 11};
+    res.set(http::field::content_type, "application/json");
+    std::string what = r.target.substr(7);
+    try {
+      if (what == "routes" && r.method == "POST") {
+        script_locked(nlohmann::json::parse(r.body));
+        res.body() = "{}";
+      } else if (what.starts_with("release/") && r.method == "POST") {
+        release(what.substr(8));
+        res.body() = "{}";
+      } else if (what == "requests" && r.method == "GET") {
+        auto all = nlohmann::json::array();
+        for (const auto& rec : requests_copy())
+          if (!rec.target.starts_with("/_fake/")) all.push_back(to_json(rec));
+        res.body() = all.dump();
+      } else if (what == "ws/send" && r.method == "POST") {
+        send_all(r.body);
+        res.body() = "{}";
+      } else if (what == "ws/close" && r.method == "POST") {
+        close_all();
+        res.body() = "{}";
+      } else if (what == "ws/received" && r.method == "GET") {
+        std::lock_guard g(lock);
+        res.body() = nlohmann::json(received).dump();
+      } else {
+        res.result(http::status::not_found);
+        res.body() = R"({"error":"no such control route"})";
+      }
+    } catch (const std::exception& e) {
+      res.result(http::status::bad_request);
+      res.body() = nlohmann::json{{"error", e.what()}}.dump();
+    }
+    res.prepare_payload();
+    return res;
+  }
+
+  void script_locked(const nlohmann::json& j) {
+    if (j.contains("routes"))
+      for (const auto& r : j["routes"]) {
+        std::vector<Reply> replies;
+        for (const auto& x : r["replies"]) replies.push_back(reply_from_json(x));
+        std::lock_guard g(lock);
+        routes[r["method"].get<std::string>() + " " + r["path"].get<std::string>()] = Route{std::move(replies)};
+      }
+    if (j.contains("websockets"))
+      for (const auto& w : j["websockets"]) {
+        WsScript s;
+        s.frames = w.value("frames", std::vector<std::string>{});
+        s.close = w.value("close", false);
+        std::lock_guard g(lock);
+        sockets[w["path"].get<std::string>()] = std::move(s);
+      }
+  }
+
+  void release(const std::string& gate) {
+    std::vector<std::shared_ptr<asio::steady_timer>> wake;
+    {
+      std::lock_guard g(lock);
+      gates[gate] = true;
+      wake.swap(held);
+    }
+    for (auto& t : wake) asio::post(t->get_executor(), [t] { t->cancel(); });
+  }
+
+  std::vector<Recorded> requests_copy() const {
+    std::lock_guard g(lock);
+    return log;
+  }
+
+  std::vector<std::shared_ptr<WsConnection>> live() {
+    std::lock_guard g(lock);
+    std::vector<std::shared_ptr<WsConnection>> out;
+    for (auto& w : open)
+      if (auto c = w.lock()) out.push_back(c);
+    return out;
+  }
+  void send_all(const std::string& text) {
+    for (auto& c : live()) (void)c->outgoing.try_send(error_code{}, text);
+  }
+  void close_all() {
+    for (auto& c : live()) (void)c->outgoing.try_send(error_code{}, std::nullopt);
+  }
+
+  static awaitable<void> serve(Impl* self, tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    for (;;) {
+      http::request_parser<http::string_body> parser;
+      parser.body_limit(256u << 20);
+      auto [ec, n] = co_await http::async_read(stream, buffer, parser, use_tuple);
+      if (ec) co_return;
+      auto req = parser.release();
+      Recorded rec;
+      rec.method = std::string(req.method_string());
+      rec.target = std::string(req.target());
+      for (const auto& f : req) {
+        std::string name(f.name_string());
+        std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
+        auto& slot = rec.headers[name];
+        slot = slot.empty() ? std::string(f.value()) : slot + ", " + std::string(f.value());
+      }
+      rec.body = req.body();
+      bool is_control = self->options.control && rec.target.starts_with("/_fake/");
+      std::optional<WsScript> ws;
+      {
+        std::lock_guard g(self->lock);
+        self->log.push_back(rec);
+        if (websocket::is_upgrade(req)) {
+          auto it = self->sockets.find(without_query(rec.target));
+          if (it != self->sockets.end()) ws = it->second;
+        }
+      }
+      self->arrived.notify_all();
+      if (ws) {
+        co_await serve_websocket(self, std::move(stream), std::move(req), std::move(*ws));
+        co_return;
+      }
+      if (auto res = self->control(rec)) {
+        auto [wec, wn] = co_await http::async_write(stream, *res, use_tuple);
+        if (wec) co_return;
+        continue;
+      }
+      (void)is_control;
+      Reply reply = self->pick(rec).value_or(
+          Reply::refusal(404, "the fake has no route for " + rec.method + " " + rec.target));
+      if (reply.delay.count() > 0) {
+        asio::steady_timer t(stream.get_executor(), reply.delay);
+        co_await t.async_wait(use_tuple);
+      }
+      if (!reply.hold.empty()) co_await self->wait_gate(reply.hold);
+      if (reply.close_before_answer) {
+        stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+        co_return;
+      }
+      http::response<http::string_body> res{static_cast<http::status>(reply.status), req.version()};
+      bool typed = false;
+      for (const auto& [k, v] : reply.headers) {
+        res.set(k, v);
+        typed = typed || beast::iequals(k, "content-type");
+      }
+      if (!typed && !reply.body.empty()) res.set(http::field::content_type, "application/json");
+      res.body() = reply.body;
+      res.keep_alive(req.keep_alive());
+      if (reply.cut_short) {
+        // The head promises more than the body that follows; then the connection ends.
+        res.content_length(reply.body.size() + 1000);
+        http::response_serializer<http::string_body> sr(res);
+        auto [wec, wn] = co_await http::async_write(stream, sr, use_tuple);
+        (void)wec;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+        co_return;
+      }
+      res.prepare_payload();
+      auto [wec, wn] = co_await http::async_write(stream, res, use_tuple);
+      if (wec || !req.keep_alive()) co_return;
+    }
+  }
+
+  static awaitable<void> serve_websocket(Impl* self, beast::tcp_stream stream,
+                                         http::request<http::string_body> req, WsScript script) {
+    auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(std::move(stream));
+    auto [ec] = co_await ws->async_accept(req, use_tuple);
+    if (ec) co_return;
+    auto conn = std::make_shared<WsConnection>(co_await asio::this_coro::executor);
+    for (auto& f : script.frames) (void)conn->outgoing.try_send(error_code{}, f);
+    if (script.close) (void)conn->outgoing.try_send(error_code{}, std::nullopt);
+    {
+      std::lock_guard g(self->lock);
+      self->open.push_back(conn);
+    }
+    asio::co_spawn(co_await asio::this_coro::executor, write_frames(ws, conn), asio::detached);
+    beast::flat_buffer buffer;
+    for (;;) {
+      auto [rec, n] = co_await ws->async_read(buffer, use_tuple);
+      if (rec) break;
+      {
+        std::lock_guard g(self->lock);
+        self->received.push_back(beast::buffers_to_string(buffer.data()));
+      }
+      buffer.consume(buffer.size());
+      self->arrived.notify_all();
+    }
+    conn->outgoing.close();
+  }
+
+  static awaitable<void> write_frames(std::shared_ptr<websocket::stream<beast::tcp_stream>> ws,
+                                      std::shared_ptr<WsConnection> conn) {
+    ws->text(true);
+    for (;;) {
+      auto [ec, frame] = co_await conn->outgoing.async_receive(use_tuple);
+      if (ec) co_return;
+      if (!frame) {
+        co_await ws->async_close(websocket::close_code::normal, use_tuple);
+        co_return;
+      }
+      auto [wec, n] = co_await ws->async_write(asio::buffer(*frame), use_tuple);
+      if (wec) co_return;
+    }
+  }
+};
+
+FakeApi::FakeApi() : FakeApi(Options{}) {}
+
+FakeApi::FakeApi(Options options) : impl_(std::make_shared<Impl>()) {
+  impl_->options = options;
+  impl_->start();
+}
+
+FakeApi::~FakeApi() {
+  impl_->stop();
+  error_code ec;
+  impl_->acceptor.close(ec);
+}
+
+unsigned short FakeApi::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+std::string FakeApi::origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
+
+void FakeApi::route(const std::string& method, const std::string& path, std::vector<Reply> replies) {
+  std::lock_guard g(impl_->lock);
+  impl_->routes[method + " " + path] = Route{std::move(replies)};
+}
+
+void FakeApi::route(const std::string& method, const std::string& path, Reply reply) {
+  route(method, path, std::vector<Reply>{std::move(reply)});
+}
+
+void FakeApi::script(const nlohmann::json& script) { impl_->script_locked(script); }
+
+void FakeApi::release(const std::string& gate) { impl_->release(gate); }
+
+std::vector<Recorded> FakeApi::requests() const { return impl_->requests_copy(); }
+
+std::size_t FakeApi::count(const std::string& method, const std::string& target) const {
+  auto all = requests();
+  return std::ranges::count_if(all, [&](const Recorded& r) { return r.method == method && r.target == target; });
+}
+
+bool FakeApi::wait_for_requests(std::size_t n, std::chrono::milliseconds limit) const {
+  std::unique_lock g(impl_->lock);
+  return impl_->arrived.wait_for(g, limit, [&] { return impl_->log.size() >= n; });
+}
+
+void FakeApi::forget_requests() {
+  std::lock_guard g(impl_->lock);
+  impl_->log.clear();
+}
+
+void FakeApi::websocket(const std::string& path, WsScript script) {
+  std::lock_guard g(impl_->lock);
+  impl_->sockets[path] = std::move(script);
+}
+
+void FakeApi::ws_send(const std::string& text) { impl_->send_all(text); }
+
+void FakeApi::ws_close() { impl_->close_all(); }
+
+std::vector<std::string> FakeApi::ws_received() const {
+  std::lock_guard g(impl_->lock);
+  return impl_->received;
+}
+
+std::size_t FakeApi::ws_open() const { return impl_->live().size(); }
+
+bool FakeApi::wait_for_ws_frames(std::size_t n, std::chrono::milliseconds limit) const {
+  std::unique_lock g(impl_->lock);
+  return impl_->arrived.wait_for(g, limit, [&] { return impl_->received.size() >= n; });
+}
+
+}  // namespace quorvel::testing

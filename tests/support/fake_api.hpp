@@ -1,0 +1,103 @@
+#pragma once
+// A scriptable stand-in for the organisation's API server: plain HTTP/1.1 on 127.0.0.1 with
+// routes answered as each test scripts them, a log of every request, and a websocket endpoint
+// whose frames are scripted and recorded. It serves on threads of its own, so a test may drive
+// the client under test from any thread, and the real executable may reach it from another process.
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace quorvel::testing {
+
+// One scripted answer.
+struct Reply {
+  unsigned status = 200;
+  std::string body;
+  // Extra headers; content-type is application/json unless given here.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::chrono::milliseconds delay{0};
+  // When set, the answer waits until the test releases the gate of this name.
+  std::string hold;
+  // Reads the request, then closes the connection without a word.
+  bool close_before_answer = false;
+  // Announces more bytes than it sends, sends the body, then closes.
+  bool cut_short = false;
+
+  static Reply json(unsigned status, std::string body);
+  static Reply refusal(unsigned status, std::string error);  // {"error": error}
+  static Reply no_content();                                 // 204, empty body
+};
+
+// One request as the server read it.
+struct Recorded {
+  std::string method;
+  std::string target;  // the path with its query string
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+
+  bool has(const std::string& header) const { return headers.contains(header); }
+  std::string header(const std::string& name) const;
+};
+
+// What a websocket route sends when a client connects.
+struct WsScript {
+  std::vector<std::string> frames;  // text frames sent at once after the upgrade
+  bool close = false;               // then a close frame
+};
+
+class FakeApi {
+ public:
+  struct Options {
+    // Serve the /_fake/ control routes (used by the program that black-box tests start).
+    bool control = false;
+    unsigned short port = 0;
+  };
+
+  FakeApi();
+  explicit FakeApi(Options options);
+  ~FakeApi();
+  FakeApi(const FakeApi&) = delete;
+  FakeApi& operator=(const FakeApi&) = delete;
+
+  unsigned short port() const;
+  std::string origin() const;  // http://127.0.0.1:port
+
+  // Scripts method and path (matched without the query string, unless the path carries one).
+  // The replies are used in order; the last one repeats. A route scripted again is replaced.
+  void route(const std::string& method, const std::string& path, std::vector<Reply> replies);
+  void route(const std::string& method, const std::string& path, Reply reply);
+  // Routes and websockets in the JSON form the program reads (see fake_api_main.cpp).
+  void script(const nlohmann::json& script);
+
+  // Opens the gate: held answers go out, and later ones of that gate are not held.
+  void release(const std::string& gate);
+
+  std::vector<Recorded> requests() const;
+  std::size_t count(const std::string& method, const std::string& target) const;
+  // Waits until at least n requests have arrived; false when the limit passed first.
+  bool wait_for_requests(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  void forget_requests();
+
+  void websocket(const std::string& path, WsScript script);
+  void ws_send(const std::string& text);  // to every open websocket
+  void ws_close();                        // a close frame to every open websocket
+  std::vector<std::string> ws_received() const;
+  std::size_t ws_open() const;
+  bool wait_for_ws_frames(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+nlohmann::json to_json(const Recorded& r);
+
+}  // namespace quorvel::testing
