@@ -55,14 +55,14 @@ constexpr std::string_view dev_command = "scripts/run";
 
 // The data folder is the member's alone: the socket and the session live in it.
 Result<void> make_data_folder(const fs::path& folder) {
-  QV_CHECK(quorvel::fs::create_folders(folder.parent_path()));
+  QV_CHECK(quorvel::file_system::create_folders(folder.parent_path()));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return fail(quorvel::fs::error_text(folder, std::error_code(errno, std::generic_category())));
+    return fail(quorvel::file_system::error_text(folder, std::error_code(errno, std::generic_category())));
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
-    return fail(quorvel::fs::error_text(folder, std::make_error_code(std::errc::not_a_directory)));
+    return fail(quorvel::file_system::error_text(folder, std::make_error_code(std::errc::not_a_directory)));
   if (::chmod(folder.c_str(), 0700) != 0)
-    return fail(quorvel::fs::error_text(folder, std::error_code(errno, std::generic_category())));
+    return fail(quorvel::file_system::error_text(folder, std::error_code(errno, std::generic_category())));
   return {};
 }
 
@@ -182,7 +182,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 8, 9. The knowledge and skills stores.
   QV_TRY(auto knowledge, knowledge::Store::open(folder / "knowledge", database));
-  QV_CHECK(quorvel::fs::create_folders(folder / "skills"));
+  QV_CHECK(quorvel::file_system::create_folders(folder / "skills"));
   auto skills = std::make_shared<skills::Store>(folder / "skills", folder / "scratch");
 
   // 10, 11. The API client and the connection with the saved session.
@@ -193,7 +193,9 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
   QV_TRY(auto data_move, cloud::load_data_move(folder, database, cloud->signed_in_flag(), cloud->moving_flag(), announce));
 
   // 13. A missing marker means the local data may not belong to the saved session's member.
-  if (data_move->marker_missing()) QV_CHECK(cloud->forget_session());
+  if (data_move->marker_missing()) {
+    QV_CHECK(cloud->forget_session());
+  }
 
   // The connection and its flags are final from here on: the workers below may start at once.
 
@@ -274,7 +276,9 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 29 to 31. The menu-bar icon, the window's title, and the window itself last.
   QV_CHECK(app.build_tray_icon());
-  if (app.has_main_window()) QV_CHECK(app.set_main_window_title(product::name));
+  if (app.has_main_window()) {
+    QV_CHECK(app.set_main_window_title(product::name));
+  }
   if (std::ranges::none_of(args, [](const std::string& a) { return a == "--hidden"; })) app.show_main_window();
   return {};
 }

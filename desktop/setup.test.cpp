@@ -15,7 +15,9 @@
 #include "db.hpp"
 #include "headless_app.hpp"
 #include "monitor.hpp"
+#include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
+#include "time_zone.hpp"
 #include "updates.hpp"
 
 namespace quorvel {
@@ -247,6 +249,8 @@ struct BrowserCase {
   std::optional<std::string> warning;
 };
 
+void PrintTo(const BrowserCase& c, std::ostream* os) { *os << c.name; }
+
 class OldBrowserData : public ::testing::TestWithParam<BrowserCase> {};
 
 TEST_P(OldBrowserData, is_removed_or_kept_with_a_warning) {
@@ -312,6 +316,34 @@ TEST(EventLog, a_leftover_compaction_file_is_removed_at_start) {
   write_file(h.folder / "logs.jsonl.tmp", "half a compaction");
   ASSERT_TRUE(h.start().ok());
   EXPECT_FALSE(fs::exists(h.folder / "logs.jsonl.tmp"));
+}
+
+TEST(TimeZoneReport, sends_the_zone_once_for_a_member_with_an_organisation) {
+  auto zone = system_time_zone();
+  if (!zone) GTEST_SKIP() << "this machine names no time zone";
+  testing::FakeApi api;
+  api.route("PUT", "/v1/orgs/o1/me/settings", testing::Reply::json(200, "{}"));
+  Home h;
+  write_file(h.folder / "dev-config.json", json{{"api", api.origin()}}.dump());
+  write_file(h.folder / "cloud.json", R"({"stage":"moved","copy":null})");
+  write_file(h.folder / "session.json", R"({"token":"tok","org":"o1"})");
+  ASSERT_TRUE(h.start().ok());
+  ASSERT_TRUE(api.wait_for_requests(1));
+  auto sent = api.requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "PUT");
+  EXPECT_EQ(json::parse(sent[0].body), (json{{"timeZone", *zone}}));
+  EXPECT_EQ(sent[0].header("authorization"), "Bearer tok");
+}
+
+TEST(TimeZoneReport, sends_nothing_while_signed_out_or_without_an_organisation) {
+  testing::FakeApi api;
+  Home h;
+  write_file(h.folder / "dev-config.json", json{{"api", api.origin()}}.dump());
+  write_file(h.folder / "cloud.json", R"({"stage":"moved","copy":null})");
+  write_file(h.folder / "session.json", R"({"token":"tok","org":null})");
+  ASSERT_TRUE(h.start().ok());
+  EXPECT_FALSE(api.wait_for_requests(1, std::chrono::milliseconds(500)));
 }
 
 }  // namespace
