@@ -276,9 +276,156 @@ Result<void> read_text(const Ops& ops, std::string_view text, void* out) {
 }
 
 std::string write_text(const Ops& ops, const void* in, Style style) {
-  Value out;
-  ops.write(in, out);
-  return out.dump(style == Style::pretty ? 2 : -1, ' ', false, Value::error_handler_t::replace);
+  TextWriter out(style);
+  ops.text(in, out);
+  return out.take();
+}
+
+void TextWriter::separate() {
+  if (fresh_.empty()) return;
+  if (!fresh_.back()) out_ += ',';
+  fresh_.back() = false;
+  if (pretty_) {
+    out_ += '\n';
+    out_.append(fresh_.size() * 2, ' ');
+  }
+}
+
+void TextWriter::open(char c) {
+  out_ += c;
+  fresh_.push_back(true);
+}
+
+void TextWriter::close(char c) {
+  bool empty = fresh_.back();
+  fresh_.pop_back();
+  if (pretty_ && !empty) {
+    out_ += '\n';
+    out_.append(fresh_.size() * 2, ' ');
+  }
+  out_ += c;
+}
+
+void TextWriter::key(std::string_view name) {
+  separate();
+  string(name);
+  out_ += pretty_ ? ": " : ":";
+}
+
+void TextWriter::item() { separate(); }
+
+void TextWriter::integer(std::int64_t v) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, end);
+}
+
+void TextWriter::unsigned_integer(std::uint64_t v) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, end);
+}
+
+void TextWriter::floating(double v) {
+  if (!std::isfinite(v)) {
+    out_ += "null";  // as Value::dump writes it
+    return;
+  }
+  char buf[64];
+  char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, end);
+}
+
+namespace {
+
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n;
+    std::uint32_t cp;
+    if ((c & 0xe0) == 0xc0) n = 1, cp = c & 0x1f;
+    else if ((c & 0xf0) == 0xe0) n = 2, cp = c & 0x0f;
+    else if ((c & 0xf8) == 0xf0) n = 3, cp = c & 0x07;
+    else return false;
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xc0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3f);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TextWriter::string(std::string_view v) {
+  if (!valid_utf8(v)) {
+    // Rare: the library replaces what is not UTF-8, as Value::dump does with its replacing handler.
+    out_ += Value(std::string(v)).dump(-1, ' ', false, Value::error_handler_t::replace);
+    return;
+  }
+  out_ += '"';
+  // Copies runs that need no escape in one piece.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    auto c = static_cast<unsigned char>(v[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out_.append(v.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out_ += "\\\""; break;
+      case '\\': out_ += "\\\\"; break;
+      case '\b': out_ += "\\b"; break;
+      case '\f': out_ += "\\f"; break;
+      case '\n': out_ += "\\n"; break;
+      case '\r': out_ += "\\r"; break;
+      case '\t': out_ += "\\t"; break;
+      default: {
+        static constexpr char hex[] = "0123456789abcdef";
+        out_ += "\\u00";
+        out_ += hex[c >> 4];
+        out_ += hex[c & 0xf];
+      }
+    }
+  }
+  out_.append(v.data() + run, v.size() - run);
+  out_ += '"';
+}
+
+void TextWriter::value(const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::object:
+      begin_object();
+      for (const auto& [k, item] : v.get_ref<const Value::object_t&>()) {
+        key(k);
+        value(item);
+      }
+      end_object();
+      break;
+    case Value::value_t::array:
+      begin_array();
+      for (const auto& item : v) {
+        this->item();
+        value(item);
+      }
+      end_array();
+      break;
+    case Value::value_t::string: string(v.get_ref<const std::string&>()); break;
+    case Value::value_t::boolean: boolean(v.get<bool>()); break;
+    case Value::value_t::number_integer: integer(v.get<std::int64_t>()); break;
+    case Value::value_t::number_unsigned: unsigned_integer(v.get<std::uint64_t>()); break;
+    case Value::value_t::number_float: floating(v.get<double>()); break;
+    default: out_ += v.dump(); break;
+  }
 }
 
 }  // namespace quorvel_core::json

@@ -48,6 +48,39 @@ class SchemaContext {
   std::map<std::string, const Ops*, std::less<>> owners_;
 };
 
+// Writes JSON text straight from the records, as Value::dump would write the same value, without
+// building the value first.
+class TextWriter {
+ public:
+  explicit TextWriter(Style style) : pretty_(style == Style::pretty) {}
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+  void key(std::string_view name);  // inside an object, before its value
+  void item();                      // inside an array, before each value
+
+  void null() { out_ += "null"; }
+  void boolean(bool v) { out_ += v ? "true" : "false"; }
+  void integer(std::int64_t v);
+  void unsigned_integer(std::uint64_t v);
+  void floating(double v);
+  void string(std::string_view v);
+  void value(const Value& v);
+
+  std::string take() { return std::move(out_); }
+
+ private:
+  void open(char c);
+  void close(char c);
+  void separate();
+
+  bool pretty_;
+  std::string out_;
+  std::vector<bool> fresh_;  // per open container: nothing written in it yet
+};
+
 namespace detail {
 
 // Appends a member without the linear search of ordered_json's operator[]; the keys of a record
@@ -143,6 +176,7 @@ struct Codec<std::string> {
     return true;
   }
   static void write(const std::string& in, Value& out) { out = in; }
+  static void text(const std::string& in, TextWriter& out) { out.string(in); }
   static Value schema(SchemaContext&, bool nullable) { return detail::type_schema("string", nullable); }
 };
 
@@ -154,6 +188,7 @@ struct Codec<bool> {
     return true;
   }
   static void write(bool in, Value& out) { out = in; }
+  static void text(bool in, TextWriter& out) { out.boolean(in); }
   static Value schema(SchemaContext&, bool nullable) { return detail::type_schema("boolean", nullable); }
 };
 
@@ -188,6 +223,12 @@ struct Codec<T, std::enable_if_t<detail::is_integer<T>>> {
     else
       out = static_cast<std::uint64_t>(in);
   }
+  static void text(T in, TextWriter& out) {
+    if constexpr (std::is_signed_v<T>)
+      out.integer(in);
+    else
+      out.unsigned_integer(in);
+  }
   static Value schema(SchemaContext&, bool nullable) {
     Value s = detail::type_schema("integer", nullable);
     s["format"] = detail::integer_format<T>();
@@ -209,6 +250,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     return true;
   }
   static void write(T in, Value& out) { out = static_cast<double>(in); }
+  static void text(T in, TextWriter& out) { out.floating(static_cast<double>(in)); }
   static Value schema(SchemaContext&, bool nullable) {
     Value s = detail::type_schema("number", nullable);
     s["format"] = sizeof(T) == 4 ? "float" : "double";
@@ -224,6 +266,7 @@ struct Codec<Value> {
     return true;
   }
   static void write(const Value& in, Value& out) { out = in; }
+  static void text(const Value& in, TextWriter& out) { out.value(in); }
   static Value schema(SchemaContext&, bool) { return true; }
 };
 
@@ -241,6 +284,12 @@ struct Codec<std::optional<T>> {
       Codec<T>::write(*in, out);
     else
       out = nullptr;
+  }
+  static void text(const std::optional<T>& in, TextWriter& out) {
+    if (in)
+      Codec<T>::text(*in, out);
+    else
+      out.null();
   }
   static Value schema(SchemaContext& context, bool) { return Codec<T>::schema(context, true); }
 };
@@ -261,6 +310,14 @@ struct Codec<T, std::enable_if_t<detail::is_vector<T>::value>> {
     auto& items = out.get_ref<Value::array_t&>();
     items.reserve(in.size());
     for (const auto& item : in) Codec<Item>::write(item, items.emplace_back());
+  }
+  static void text(const T& in, TextWriter& out) {
+    out.begin_array();
+    for (const auto& item : in) {
+      out.item();
+      Codec<Item>::text(item, out);
+    }
+    out.end_array();
   }
   static Value schema(SchemaContext& context, bool nullable) {
     Value s = detail::type_schema("array", nullable);
@@ -283,6 +340,14 @@ struct Codec<T, std::enable_if_t<detail::is_string_map<T>::value>> {
     out = Value::object();
     for (const auto& [key, item] : in) Codec<Item>::write(item, detail::append(out, key));
   }
+  static void text(const T& in, TextWriter& out) {
+    out.begin_object();
+    for (const auto& [key, item] : in) {
+      out.key(key);
+      Codec<Item>::text(item, out);
+    }
+    out.end_object();
+  }
   static Value schema(SchemaContext& context, bool nullable) {
     Value s = detail::type_schema("object", nullable);
     s["additionalProperties"] = Codec<Item>::schema(context, false);
@@ -295,6 +360,7 @@ template <class T>
 struct Codec<T, std::enable_if_t<Declared<T>>> {
   static bool read(const Value& in, T& out, std::string& why) { return ops_of<T>().read(in, &out, why); }
   static void write(const T& in, Value& out) { ops_of<T>().write(&in, out); }
+  static void text(const T& in, TextWriter& out) { ops_of<T>().text(&in, out); }
   static Value schema(SchemaContext& context, bool nullable) {
     Value ref = context.ref(ops_of<T>());
     if (!nullable) return ref;
@@ -448,6 +514,30 @@ struct RecordCodec {
     write_fields(in, out);
   }
 
+  static void text_fields(const T& in, TextWriter& out) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (text_field<I>(in, out), ...);
+    }(std::make_index_sequence<N>{});
+  }
+
+  template <std::size_t I>
+  static void text_field(const T& in, TextWriter& out) {
+    using F = FieldAt<I>;
+    constexpr auto f = std::get<I>(decl.fields);
+    if constexpr (f.sort == Sort::flattened) {
+      TaggedCodec<typename F::type>::text_into(in.*F::member, out);
+    } else {
+      out.key(f.name);
+      Codec<typename F::type>::text(in.*F::member, out);
+    }
+  }
+
+  static void text(const T& in, TextWriter& out) {
+    out.begin_object();
+    text_fields(in, out);
+    out.end_object();
+  }
+
   // The object schema. A tagged union's alternative passes its tag: the tag's property comes after
   // the fields and first among the required.
   static Value schema(SchemaContext& context, std::string_view tag = {}, std::string_view word = {},
@@ -541,6 +631,20 @@ struct TaggedCodec {
     write_into(in, out);
   }
 
+  static void text_into(const T& in, TextWriter& out) {
+    const auto& v = static_cast<const Variant&>(in);
+    out.key(decl.tag);
+    out.string(words[v.index()]);
+    std::visit(
+        [&](const auto& alt) { RecordCodec<std::remove_cvref_t<decltype(alt)>>::text_fields(alt, out); }, v);
+  }
+
+  static void text(const T& in, TextWriter& out) {
+    out.begin_object();
+    text_into(in, out);
+    out.end_object();
+  }
+
   static Value alternatives(SchemaContext& context) {
     Value list = Value::array();
     [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -574,6 +678,7 @@ struct EnumCodec {
     return false;
   }
   static void write(E in, Value& out) { out = decl.text(in); }
+  static void text(E in, TextWriter& out) { out.string(decl.text(in)); }
 
   static Value schema(SchemaContext&) {
     bool described = false;
@@ -610,6 +715,7 @@ constexpr Ops ops_with(Ops::Kind kind, std::string_view name, std::string_view d
       [](const Value& in, void* out, std::string& why) { return Codec::read(in, *static_cast<T*>(out), why); },
       [](const void* in, Value& out) { Codec::write(*static_cast<const T*>(in), out); },
       [](SchemaContext& context, Value& out) { out = Codec::schema(context); },
+      [](const void* in, TextWriter& out) { Codec::text(*static_cast<const T*>(in), out); },
   };
 }
 
@@ -654,6 +760,14 @@ Value write(const T& value) {
   Value out;
   Codec<T>::write(value, out);
   return out;
+}
+
+// The text of any supported value, written straight from it.
+template <class T>
+std::string write_any_text(const T& value, Style style = Style::compact) {
+  TextWriter out(style);
+  Codec<T>::text(value, out);
+  return out.take();
 }
 
 // Writes a value as text; strings that are not UTF-8 make it fail.

@@ -64,6 +64,7 @@ using usize = unsigned long long;
 enum class Style : std::uint8_t { compact, pretty };
 
 class SchemaContext;
+class TextWriter;
 
 // What every declared type offers, behind function pointers so that users need not compile it.
 struct Ops {
@@ -75,6 +76,7 @@ struct Ops {
   bool (*read)(const Value& in, void* out, std::string& why);
   void (*write)(const void* in, Value& out);
   void (*schema)(SchemaContext& context, Value& out);
+  void (*text)(const void* in, TextWriter& out);
 };
 
 namespace detail {

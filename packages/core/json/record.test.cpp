@@ -431,3 +431,28 @@ TEST(RecordSchema, names_enumerations_by_path_and_takes_a_flattened_union_in) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordWriter, writes_text_as_the_library_dumps_the_same_value) {
+  Sample s;
+  s.text = "quote \" backslash \\ tab \t bell \x07 del \x7f é 😀";
+  s.score = 1e300;
+  s.at = -9223372036854775807 - 1;
+  s.count = 4294967295u;
+  s.names = {"", "b"};
+  s.link = Link{"u", ""};
+  s.totals = {};
+  s.extra = json::Value::parse(R"({"a":[],"b":{},"c":[1,{"d":null}],"e":-0.5,"f":"x"})");
+  for (auto style : {json::Style::compact, json::Style::pretty}) {
+    int indent = style == json::Style::pretty ? 2 : -1;
+    EXPECT_EQ(json::write_text(s, style), json::write(s).dump(indent));
+    Done done{"d", Part{Liked{Kind::lead}}, "why"};
+    EXPECT_EQ(json::write_text(done, style), json::write(done).dump(indent));
+    EXPECT_EQ(json::write_any_text(std::vector<Link>{}, style), "[]");
+  }
+  s.text = "bad \xff byte";
+  EXPECT_EQ(json::write_text(s).substr(0, 23), R"({"text":"bad )" "\xEF\xBF\xBD" R"( byte",)");
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "mcp/tool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/json/codec.hpp"
+
+namespace tool_fixture {
+
+namespace json = quorvel_core::json;
+
+struct GetArgs {
+  std::string id;
+  static constexpr auto describe() {
+    return json::record<GetArgs>("", json::field<&GetArgs::id>("id", "The thing's id.")).closed();
+  }
+};
+QV_JSON(GetArgs);
+QV_JSON_DEFINE(GetArgs)
+
+struct Thing {
+  std::string id;
+  std::optional<std::string> note;
+  static constexpr auto describe() {
+    return json::record<Thing>("A thing.", json::field<&Thing::id>("id"), json::field<&Thing::note>("note"));
+  }
+};
+QV_JSON(Thing);
+QV_JSON_DEFINE(Thing)
+
+}  // namespace tool_fixture
+
+namespace {
+
+using namespace quorvel;
+using namespace quorvel::mcp;
+using quorvel_core::Result;
+using tool_fixture::GetArgs;
+using tool_fixture::Thing;
+
+// Stands in for the connection's server value.
+struct Calls {
+  int bodies = 0;
+};
+
+CallResult call(const BasicRoute<Calls>& route, Calls& calls, json::Value arguments) {
+  asio::io_context io;
+  std::optional<CallResult> out;
+  auto run = [&]() -> awaitable<void> { out.emplace(co_await (*route.handler)(calls, std::move(arguments))); };
+  asio::co_spawn(io, run, [](std::exception_ptr e) {
+    if (e) std::rethrow_exception(e);
+  });
+  io.run();
+  return std::move(*out);
+}
+
+BasicRoute<Calls> get_thing() {
+  return tool<GetArgs, Thing, Calls>("get_thing", "Reads one thing.",
+                                     [](Calls& calls, GetArgs args) -> awaitable<Result<Thing>> {
+                                       ++calls.bodies;
+                                       if (args.id == "gone") co_return quorvel_core::fail("no such thing");
+                                       co_return Thing{args.id, std::nullopt};
+                                     });
+}
+
+TEST(ToolRegistration, lists_schemas_made_from_the_records) {
+  auto route = get_thing();
+  EXPECT_EQ(route.tool.name, "get_thing");
+  EXPECT_EQ(route.tool.description, "Reads one thing.");
+  EXPECT_EQ(route.tool.input_schema->dump(),
+            R"({"type":"object","additionalProperties":false,"properties":{"id":{"type":"string",)"
+            R"("description":"The thing's id."}},"required":["id"],"$schema":"https://json-schema.org/draft/2020-12/schema"})");
+  EXPECT_EQ(route.tool.output_schema->dump(),
+            R"({"type":"object","properties":{"id":{"type":"string"},"note":{"type":["string","null"]}},)"
+            R"("required":["id"],"$schema":"https://json-schema.org/draft/2020-12/schema"})");
+  // Two tools with one argument record share its schema object.
+  EXPECT_EQ(get_thing().tool.input_schema.get(), route.tool.input_schema.get());
+  auto status = tool<NoArgs, Thing, Calls>("status", "", [](Calls&) -> awaitable<Result<Thing>> {
+    co_return Thing{"s", "ok"};
+  });
+  EXPECT_EQ(status.tool.input_schema->dump(), R"({"type":"object","properties":{}})");
+  Calls calls;
+  auto result = call(status, calls, nullptr);
+  ASSERT_TRUE(result);
+  EXPECT_EQ((*result)["structuredContent"]["note"], "ok");
+}
+
+TEST(ToolRegistration, answers_the_record_as_structured_content_and_text) {
+  Calls calls;
+  auto result = call(get_thing(), calls, {{"id", "t1"}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ((*result)["isError"], false);
+  EXPECT_EQ((*result)["structuredContent"].dump(), R"({"id":"t1","note":null})");
+  EXPECT_EQ((*result)["content"][0]["text"], R"({"id":"t1","note":null})");
+}
+
+TEST(ToolRegistration, answers_a_sentence_as_an_error_result) {
+  Calls calls;
+  auto result = call(get_thing(), calls, {{"id", "gone"}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->dump(), R"({"content":[{"type":"text","text":"no such thing"}],"isError":true})");
+}
+
+TEST(ToolRegistration, never_runs_the_body_on_arguments_that_do_not_read) {
+  Calls calls;
+  auto missing = call(get_thing(), calls, nullptr);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, -32602);
+  EXPECT_EQ(missing.error().message, "failed to deserialize parameters: missing field `id`");
+  auto stranger = call(get_thing(), calls, {{"id", "a"}, {"ID", "b"}});
+  ASSERT_FALSE(stranger);
+  EXPECT_EQ(stranger.error().message, "failed to deserialize parameters: unknown field `ID`, expected `id`");
+  EXPECT_EQ(calls.bodies, 0);
+}
+
+}  // namespace
