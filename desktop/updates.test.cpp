@@ -162,7 +162,8 @@ struct Checker : ::testing::Test {
     return out;
   }
   void start_periodic() {
-    timing().tick = 20ms;
+    // Tasks of earlier rows may still be reading it.
+    if (timing().tick != 20ms) timing().tick = 20ms;
     updates->set_activity(activity);
     runtime::spawn(rt.executor(), [u = updates]() { return run(u); }, "updates");
   }

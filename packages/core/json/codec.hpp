@@ -421,6 +421,8 @@ struct RecordCodec {
     return std::pair{out, n};
   }(std::make_index_sequence<N>{});
 
+  static_assert(!(decl.is_closed && has_flattened), "a record that carries a flattened union stays open");
+
   static std::string expected() { return "struct " + std::string(decl.name); }
 
   template <std::size_t I>

@@ -27,13 +27,29 @@
 //   };
 //   QV_JSON(Card);
 //
+//   // A tagged union: the tag's word chooses the alternative, whose members stand beside the tag.
+//   struct Repost { static constexpr auto describe() { return json::record<Repost>(""); } };
+//   struct Comment {
+//     std::string text;
+//     static constexpr auto describe() { return json::record<Comment>("", json::field<&Comment::text>("text")); }
+//   };
+//   struct Content : std::variant<Repost, Comment> {
+//     using variant::variant;
+//     static constexpr auto describe() {
+//       return json::tagged<Content>("part", "What it is.", json::kind<Repost>("repost"), json::kind<Comment>("comment"));
+//     }
+//   };
+//   QV_JSON(Content);   // a record holding one may also write it flat: json::field<&X::content>("content").flatten()
+//
 //   // media.cpp
 //   #include "core/json/codec.hpp"
-//   QV_JSON_DEFINE(CardKind);
-//   QV_JSON_DEFINE(Card);
+//   QV_JSON_DEFINE(CardKind)
+//   QV_JSON_DEFINE(Card)
 //
 // Then anywhere: json::read<Card>(text), json::read<Card>(value), json::write_text(card),
-// and in .cpp files that include "core/json/codec.hpp": json::write(card), json::schema_for<Card>().
+// and in .cpp files that include "core/json/codec.hpp": json::write(card) (a Value),
+// json::schema_for<Card>(), and for lists and other composites json::read_any<std::vector<Card>>(text)
+// and json::write_any_text(cards). Tool argument rules and listed schemas: core/json/tool.hpp.
 //
 // A record is open (unknown members are skipped) unless declared .closed(). Enumerations are named
 // in schemas by their full C++ path, records and tagged unions by their bare name; .named() overrides.
