@@ -80,6 +80,36 @@ describe("the page shell", () => {
   });
 });
 
+describe("quoting to the agent", () => {
+  it("offers a selection inside a quote source to the agent, but not one inside a text field", async () => {
+    working();
+    get().backend.on("sessions", []);
+    const page = await openPage(get(), { "remembered:screen": "\"settings\"" });
+    await page.getByRole("heading", { name: "Account" }).waitFor();
+    const help = await page.getByText("Your Quorvel account, which your org knows you by.").boundingBox();
+    if (!help) throw new Error("the help line is not shown");
+    await page.mouse.move(help.x + 2, help.y + help.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(help.x + help.width - 2, help.y + help.height / 2, { steps: 5 });
+    await page.mouse.up();
+    const toolbar = page.getByRole("toolbar", { name: "The selection" });
+    await toolbar.waitFor();
+    await toolbar.getByRole("button", { name: "Quote to the agent" }).click();
+    await page.getByRole("complementary", { name: "Agent" }).waitFor();
+    expect(await toolbar.count()).toBe(0);
+    expect(await page.evaluate(() => document.getSelection()?.isCollapsed)).toBe(true);
+
+    const name = await page.getByLabel("Your name").boundingBox();
+    if (!name) throw new Error("the name field is not shown");
+    await page.mouse.move(name.x + 4, name.y + name.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(name.x + name.width - 4, name.y + name.height / 2, { steps: 5 });
+    await page.mouse.up();
+    expect(await page.evaluate(() => (document.activeElement as HTMLInputElement).selectionEnd)).toBeGreaterThan(0);
+    expect(await toolbar.count()).toBe(0);
+  });
+});
+
 describe("account settings", () => {
   const sessions = [
     { id: "s-laptop", device: "Quorvel laptop", createdAt: 1_700_000_000_000, usedAt: Date.now() - 3_600_000, current: false },

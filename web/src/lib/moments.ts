@@ -37,3 +37,20 @@ export function visitShares(app: number, own: number, limit: number | null): { a
   const ownShare = Math.min((own / limit) * 100, 100 - appShare);
   return { app: hundredths(appShare), own: hundredths(ownShare) };
 }
+
+/** The days of a month in weeks starting on Monday; null fills the days of other months. */
+export function monthGrid(year: number, month: number): (Date | null)[][] {
+  const first = new Date(year, month, 1);
+  const days = new Date(year, month + 1, 0).getDate();
+  const lead = (first.getDay() + 6) % 7;
+  const cells: (Date | null)[] = [...new Array<null>(lead).fill(null)];
+  for (let d = 1; d <= days; d++) cells.push(new Date(year, month, d));
+  while (cells.length % 7 !== 0) cells.push(null);
+  const weeks: (Date | null)[][] = [];
+  for (let i = 0; i < cells.length; i += 7) weeks.push(cells.slice(i, i + 7));
+  return weeks;
+}
+
+export function sameDay(a: Date, b: Date): boolean {
+  return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
+}

@@ -46,7 +46,7 @@ function Row({ icon, label, current, count, collapsed, indent, onClick }: { icon
         collapsed && "justify-center",
       )}
     >
-      <span className="relative">
+      <span className={cx("relative", indent && !collapsed && "hidden")}>
         <Icon name={icon} />
         {collapsed && shown && count?.attention && <span data-dot className="absolute -end-1 -top-1 size-2 rounded-full bg-link" />}
       </span>
