@@ -80,6 +80,37 @@ describe("the page shell", () => {
   });
 });
 
+describe("the organisation switcher and show requests", () => {
+  it("joins an org from the sidebar's dialog, which closes on success", async () => {
+    working();
+    get().backend.on("join_org", { user: sampleUser(), orgs: [org], org: org.id });
+    const page = await openPage(get());
+    await page.getByRole("button", { name: "Org" }).click();
+    await page.getByRole("menuitem", { name: "Join or create an org" }).click();
+    const dialog = page.getByRole("dialog", { name: "Join or create an org" });
+    await dialog.getByText("Join one with the code an admin sent you, or start your own.").waitFor();
+    await dialog.getByLabel("Name of your new org").waitFor();
+    await dialog.getByLabel("Invitation code").fill(" 4821");
+    await dialog.getByRole("button", { name: "Join" }).click();
+    await expect.poll(() => dialog.count()).toBe(0);
+    expect(get().backend.calls.find((c) => c.command === "join_org")?.args).toEqual({ code: "4821" });
+  });
+
+  it("opens the page of an item another part of the page asks to show, and ignores foreign requests", async () => {
+    working();
+    const page = await openPage(get());
+    const trail = page.getByRole("navigation", { name: "Where you are" });
+    await trail.waitFor();
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i1", page: "all" } })));
+    await expect.poll(() => trail.textContent()).toBe("WorkAll issues");
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "idea", id: "", page: "ideas" } })));
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    expect(await trail.textContent()).toBe("WorkAll issues");
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p1", page: "drafts" } })));
+    await expect.poll(() => trail.textContent()).toBe("ContentDrafts");
+  });
+});
+
 describe("quoting to the agent", () => {
   it("offers a selection inside a quote source to the agent, but not one inside a text field", async () => {
     working();
