@@ -4,6 +4,7 @@
 // once start-up has finished; fields that change during the run sit behind the lock beside them.
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -58,6 +60,18 @@ struct Slot;
 namespace mcp {
 struct Page;
 }
+namespace cloud {
+struct User;
+struct AccountChange;
+struct Made;
+enum class Role : std::uint8_t;
+}  // namespace cloud
+namespace account {
+struct Signed;
+struct Session;
+struct Invitation;
+struct Invited;
+}  // namespace account
 
 // A value behind an ordinary lock, held only for a short critical section.
 template <class T>
@@ -164,6 +178,29 @@ class AppState {
 
   // After a write that changes leads: the run-order cache empties and `leads` is announced.
   void leads_changed();
+
+  // The account and its organisations (state/account.cpp). Each answers the sentence its command
+  // shows, and announces what changed only after success.
+  awaitable<quorvel_core::Result<account::Signed>> sign_in(std::string email, std::string password);
+  awaitable<quorvel_core::Result<void>> sign_out();
+  awaitable<quorvel_core::Result<cloud::User>> update_account(cloud::AccountChange change);
+  awaitable<quorvel_core::Result<void>> change_password(std::string current, std::string password);
+  awaitable<quorvel_core::Result<std::vector<account::Session>>> sessions();
+  awaitable<quorvel_core::Result<void>> end_session(std::string id);
+  // Any local image the member can read; made into the account picture and uploaded.
+  awaitable<quorvel_core::Result<cloud::User>> set_picture(std::filesystem::path path);
+  awaitable<quorvel_core::Result<void>> set_member_role(std::string org, std::string user, cloud::Role role);
+  awaitable<quorvel_core::Result<void>> remove_member(std::string org, std::string user);
+  awaitable<quorvel_core::Result<cloud::Made>> invite(std::string org, std::string email, cloud::Role role);
+  awaitable<quorvel_core::Result<std::vector<account::Invitation>>> org_invitations(std::string org);
+  awaitable<quorvel_core::Result<void>> revoke_invitation(std::string org, std::string id);
+  awaitable<quorvel_core::Result<account::Invited>> look_up_invitation(std::string code);
+  awaitable<quorvel_core::Result<account::Signed>> accept_invitation(std::string code, std::string password);
+  awaitable<quorvel_core::Result<account::Signed>> join_org(std::string code);
+  awaitable<quorvel_core::Result<account::Signed>> create_org(std::string name);
+  awaitable<quorvel_core::Result<account::Signed>> switch_org(std::string org);
+  // Sends the system's time zone to the member's settings; reports nothing in any case.
+  awaitable<void> share_time_zone();
 
   AppHandle* const app;  // the shell, for what a command asks of it (dialogs, the opener)
   const std::filesystem::path extension_folder;

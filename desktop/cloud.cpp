@@ -88,6 +88,24 @@ quorvel_core::Result<void> Cloud::forget_session() {
   return store_->clear();
 }
 
+void Cloud::hold(cloud::Saved session) {
+  {
+    std::lock_guard guard(session_lock_);
+    session_ = std::move(session);
+  }
+  signed_in_->store(true);
+}
+
+quorvel_core::Result<Cloud::Chosen> Cloud::choose_org(std::optional<std::string> org) {
+  std::lock_guard guard(session_lock_);
+  if (!session_) return Chosen{false};
+  // Memory keeps the choice even when the file cannot be written.
+  session_->org = std::move(org);
+  auto saved = store_->save(*session_);
+  if (!saved.ok()) return quorvel_core::fail(std::move(saved).error());
+  return Chosen{true};
+}
+
 std::optional<cloud::Saved> Cloud::session() const {
   std::lock_guard guard(session_lock_);
   return session_;

@@ -59,6 +59,16 @@ class Cloud : public std::enable_shared_from_this<Cloud> {
   // Drops the held session, clears signed_in, then removes the session file.
   quorvel_core::Result<void> forget_session();
 
+  // Puts a session just saved in place of the held one and sets signed_in.
+  void hold(cloud::Saved session);
+
+  // Gives the held session this organisation and saves it whole. With no session held nothing is
+  // stored; held is then false so that a caller can tell the device is signed out.
+  struct Chosen {
+    bool held = false;
+  };
+  quorvel_core::Result<Chosen> choose_org(std::optional<std::string> org);
+
   // Copies of the held session and of its token alone; the lock is never held across a request.
   std::optional<cloud::Saved> session() const;
   std::optional<std::string> token() const;

@@ -1,0 +1,10 @@
+#pragma once
+// The account commands: signing in and out, the account, its sessions and picture, organisations,
+// members and invitations.
+
+namespace quorvel::commands {
+
+class Registry;
+void register_account_commands(Registry& registry);
+
+}  // namespace quorvel::commands

@@ -1,0 +1,30 @@
+#include "models/account.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel {
+
+namespace cloud {
+QV_JSON_DEFINE(Role)
+QV_JSON_DEFINE(User)
+QV_JSON_DEFINE(Org)
+QV_JSON_DEFINE(Member)
+QV_JSON_DEFINE(Made)
+QV_JSON_DEFINE(AccountChange)
+QV_JSON_DEFINE(Orgs)
+QV_JSON_DEFINE(Started)
+}  // namespace cloud
+
+namespace account {
+QV_JSON_DEFINE(Signed)
+QV_JSON_DEFINE(Session)
+QV_JSON_DEFINE(Sessions)
+QV_JSON_DEFINE(Standing)
+QV_JSON_DEFINE(Members)
+QV_JSON_DEFINE(Invitation)
+QV_JSON_DEFINE(Invitations)
+QV_JSON_DEFINE(OrgNamed)
+QV_JSON_DEFINE(Invited)
+}  // namespace account
+
+}  // namespace quorvel
