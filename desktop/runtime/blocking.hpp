@@ -2,10 +2,13 @@
 // Work that would hold an asynchronous thread (decoding, reading a large file) runs on a small pool
 // of its own; the awaiting task resumes on its own executor.
 
+#include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include "runtime/asio.hpp"
@@ -18,11 +21,24 @@ asio::thread_pool& blocking_pool();
 template <class F>
 awaitable<std::invoke_result_t<F&>> run_blocking(F f) {
   using R = std::invoke_result_t<F&>;
-  // Wrapped: a result without a default value cannot travel through the completion as it is.
-  auto done = co_await asio::co_spawn(
-      blocking_pool().get_executor(), [f = std::move(f)]() mutable -> awaitable<std::optional<R>> { co_return f(); },
-      use_awaitable);
-  co_return std::move(*done);
+  auto ex = co_await asio::this_coro::executor;
+  // Both live in this frame, which stays put while the task waits.
+  std::optional<R> out;
+  std::exception_ptr error;
+  auto start = [&](auto handler) {
+    asio::post(blocking_pool(), [&, ex, handler = std::move(handler)]() mutable {
+      try {
+        out.emplace(f());
+      } catch (...) {
+        error = std::current_exception();
+      }
+      auto back = asio::get_associated_executor(handler, ex);
+      asio::post(back, std::move(handler));
+    });
+  };
+  co_await asio::async_initiate<decltype(use_awaitable), void()>(std::move(start), use_awaitable);
+  if (error) std::rethrow_exception(error);
+  co_return std::move(*out);
 }
 
 }  // namespace quorvel::runtime

@@ -43,8 +43,8 @@ std::string cannot_read(const std::filesystem::path& path, std::string_view why)
   return path.string() + " can't be read: " + std::string(why);
 }
 
-// The file's length first, so that an oversized file is refused before it is read.
 Result<std::string> read_picture_file(const std::filesystem::path& path) {
+  // Metadata first, following links, so that an oversized file costs no memory.
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   if (ec) return fail(cannot_read(path, ec.message()));
@@ -127,15 +127,18 @@ awaitable<Result<void>> AppState::end_session(std::string id) {
 }
 
 awaitable<Result<cloud::User>> AppState::set_picture(std::filesystem::path path) {
-  Result<std::string> jpeg = fail(std::string());
-  try {
-    auto bytes = co_await runtime::run_blocking([path] { return read_picture_file(path); });
-    if (!bytes.ok()) co_return fail(std::move(bytes).error());
-    jpeg = co_await runtime::run_blocking(
-        [content = std::move(bytes).value()] { return pictures::square_jpeg(content); });
-  } catch (const std::exception& e) {
-    co_return fail(pictures::not_made(e.what()));
-  }
+  auto read = [file = path.string()] { return read_picture_file(file); };
+  auto bytes = co_await runtime::run_blocking(std::move(read));
+  if (!bytes.ok()) co_return fail(std::move(bytes).error());
+  auto make = [content = std::move(bytes).value()]() -> Result<std::string> {
+    // A failure inside the picture step is answered, never thrown past the task.
+    try {
+      return pictures::square_jpeg(content);
+    } catch (const std::exception& e) {
+      return fail(pictures::not_made(e.what()));
+    }
+  };
+  auto jpeg = co_await runtime::run_blocking(std::move(make));
   if (!jpeg.ok()) co_return fail(std::move(jpeg).error());
   // Only now: a member who picks a non-image hears about the image first.
   auto token = token_of(cloud.get());
