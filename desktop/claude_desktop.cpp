@@ -105,8 +105,20 @@ Result<void> write_config(const Json& config) {
   return fs::replace_file(path, text + "\n", 0644, ".quorvel");
 }
 
+namespace {
+
+// Numbers compare within their sort: non-negative integers, negative integers, floating point.
+int kind_of(const Json& v) {
+  if (v.is_number_float()) return 100;
+  if (v.is_number_unsigned()) return 102;
+  if (v.is_number_integer()) return v.get<std::int64_t>() < 0 ? 101 : 102;
+  return static_cast<int>(v.type());
+}
+
+}  // namespace
+
 bool same_json(const Json& a, const Json& b) {
-  if (a.type() != b.type()) return false;
+  if (kind_of(a) != kind_of(b)) return false;
   switch (a.type()) {
     case Json::value_t::object: {
       if (a.size() != b.size()) return false;
@@ -122,6 +134,9 @@ bool same_json(const Json& a, const Json& b) {
         if (!same_json(a[i], b[i])) return false;
       return true;
     }
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return kind_of(a) == 101 ? a.get<std::int64_t>() == b.get<std::int64_t>() : a.get<std::uint64_t>() == b.get<std::uint64_t>();
     default:
       return a == b;
   }
