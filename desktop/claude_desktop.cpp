@@ -102,7 +102,7 @@ Result<Json> put_entry(Json config, const Json& entry) {
 Result<void> write_config(const Json& config) {
   QV_TRY(auto path, config_path());
   QV_TRY(auto text, pretty(config));
-  return fs::replace_file(path, text + "\n", 0644, ".quorvel");
+  return file_system::replace_file(path, text + "\n", 0644, ".quorvel");
 }
 
 namespace {
