@@ -52,7 +52,7 @@ quorvel_core::Result<nlohmann::ordered_json> put_entry(nlohmann::ordered_json co
 
 quorvel_core::Result<void> write_config(const nlohmann::ordered_json& config) {
   QV_TRY(auto path, config_path());
-  return fs::replace_file(path, config.dump(2), 0644, ".quorvel");
+  return file_system::replace_file(path, config.dump(2), 0644, ".quorvel");
 }
 
 quorvel_core::Result<void> refresh_entry() {

@@ -53,7 +53,7 @@ std::optional<Marker> load_marker(const std::filesystem::path& path) {
 }
 
 quorvel_core::Result<void> save_data_move(const std::filesystem::path& path, const Marker& marker) {
-  auto written = fs::replace_file(path, write_marker(marker));
+  auto written = file_system::replace_file(path, write_marker(marker));
   if (!written) return quorvel_core::fail(path.string() + " can't be written: " + written.error().message);
   return {};
 }

@@ -1,5 +1,9 @@
 #include "db.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 
 #include "sqlite.hpp"
@@ -175,7 +179,23 @@ Result<void> migrate(Connection& c, std::int64_t from, std::span<const Step> ste
 
 }  // namespace
 
+namespace {
+
+// The database keeps the Apify token and the publishing key, so only its owner may read it. SQLite gives
+// the -wal and -shm files the database file's mode, so setting it on the main file covers them.
+void keep_private(const std::filesystem::path& path) {
+  const std::string& p = path.native();
+  if (p.empty() || p == ":memory:" || p.starts_with("file:")) return;
+  const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // SQLite's own open reports the reason
+  (void)::fchmod(fd, 0600);
+  ::close(fd);
+}
+
+}  // namespace
+
 Result<std::shared_ptr<Database>> open_with(const std::filesystem::path& path, std::span<const Step> steps) {
+  keep_private(path);
   QV_TRY(auto c, Connection::open(path));
   QV_CHECK(set_foreign_keys(c, true));
   QV_CHECK(c.exec("PRAGMA journal_mode = wal"));

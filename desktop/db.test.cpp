@@ -38,6 +38,22 @@ std::string schema_dump(Database& database) {
   return out;
 }
 
+TEST_F(DbFile, the_database_and_its_journal_are_readable_by_the_owner_only) {
+  {
+    std::ofstream(path) << "";
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+  }
+  auto database = open_fresh();
+  ASSERT_TRUE(database);
+  exec(*database, "INSERT INTO settings (key, value) VALUES ('apify-token', 'secret')");
+  for (const auto* suffix : {"", "-wal"}) {
+    auto file = path.string() + suffix;
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600))
+        << file;
+  }
+}
+
 TEST_F(DbFile, a_new_file_reaches_the_last_version_with_the_golden_schema) {
   auto database = open_fresh();
   ASSERT_TRUE(database);

@@ -29,7 +29,7 @@ bool usable(const std::string& text, bool origin) {
 
 Addresses built_in() {
   return {std::string(config::api_origin), std::string(config::apify_base), std::string(config::github_origin),
-          std::string(config::updates_url)};
+          std::string(config::updates_url), std::string(config::updates_public_key)};
 }
 
 Addresses read(const std::filesystem::path& data_folder, std::string& complaints) {
@@ -51,22 +51,29 @@ Addresses read(const std::filesystem::path& data_folder, std::string& complaints
     complain("is not one JSON object");
     return out;
   }
+  enum class Form { origin, address, text };
   struct Member {
     const char* name;
     std::string* slot;
-    bool origin;
+    Form form;
   };
-  Member members[] = {{"api", &out.api, true},
-                      {"apify", &out.apify, false},
-                      {"github", &out.github, true},
-                      {"updates", &out.updates, false}};
+  Member members[] = {{"api", &out.api, Form::origin},
+                      {"apify", &out.apify, Form::address},
+                      {"github", &out.github, Form::origin},
+                      {"updates", &out.updates, Form::address},
+                      {"updatesKey", &out.updates_key, Form::text}};
   for (const auto& [key, value] : json->items()) {
     auto m = std::ranges::find_if(members, [&](const Member& x) { return key == x.name; });
     if (m == std::end(members)) {
       complain("unknown member " + key + " ignored");
       continue;
     }
-    if (!value.is_string() || !usable(value.get<std::string>(), m->origin)) {
+    if (m->form == Form::text) {
+      if (!value.is_string() || value.get<std::string>().empty()) {
+        complain(key + " is not a usable text, ignored");
+        continue;
+      }
+    } else if (!value.is_string() || !usable(value.get<std::string>(), m->form == Form::origin)) {
       complain(key + " is not a usable address, ignored");
       continue;
     }

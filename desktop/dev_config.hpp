@@ -13,6 +13,9 @@ struct Addresses {
   std::string apify;    // Apify's API base
   std::string github;   // GitHub's web origin for archive downloads
   std::string updates;  // the release description's address
+  // The key update signatures are checked with (Base64 of a minisign public-key file), so that tests
+  // can sign releases with a key made at test time; "updatesKey" in dev-config.json.
+  std::string updates_key;
 };
 
 // The addresses built into this build.

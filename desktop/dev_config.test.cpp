@@ -30,18 +30,20 @@ TEST_F(DevConfigTest, without_a_file_the_built_in_addresses_hold) {
 TEST_F(DevConfigTest, each_member_replaces_one_address) {
   ASSERT_TRUE(config::dev_build);
   write(R"({"api":"http://127.0.0.1:8123","apify":"http://127.0.0.1:8124/v2",
-            "github":"http://127.0.0.1:8125","updates":"http://127.0.0.1:8126/latest.json"})");
+            "github":"http://127.0.0.1:8125","updates":"http://127.0.0.1:8126/latest.json","updatesKey":"KEY"})");
   std::string complaints;
   auto a = read(folder, complaints);
   EXPECT_EQ(a.api, "http://127.0.0.1:8123");
   EXPECT_EQ(a.apify, "http://127.0.0.1:8124/v2");
   EXPECT_EQ(a.github, "http://127.0.0.1:8125");
   EXPECT_EQ(a.updates, "http://127.0.0.1:8126/latest.json");
+  EXPECT_EQ(a.updates_key, "KEY");
   EXPECT_EQ(complaints, "");
   write(R"({"api":"http://127.0.0.1:9000"})");
   auto b = read(folder, complaints);
   EXPECT_EQ(b.api, "http://127.0.0.1:9000");
   EXPECT_EQ(b.apify, config::apify_base);
+  EXPECT_EQ(b.updates_key, config::updates_public_key);
 }
 
 TEST_F(DevConfigTest, reports_and_ignores_what_it_cannot_use) {
@@ -54,6 +56,7 @@ TEST_F(DevConfigTest, reports_and_ignores_what_it_cannot_use) {
       {R"({"api":"http://127.0.0.1:1/v1"})", "api is not a usable address, ignored"},
       {R"({"api":"ftp://127.0.0.1"})", "api is not a usable address, ignored"},
       {R"({"updates":5})", "updates is not a usable address, ignored"},
+      {R"({"updatesKey":""})", "updatesKey is not a usable text, ignored"},
       {R"({"api":"http://a","api":"http://b"})", "is not one JSON object"},
       {"not json", "is not one JSON object"},
   };

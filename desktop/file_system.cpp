@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace quorvel::fs {
+namespace quorvel::file_system {
 
 std::string error_text(const std::filesystem::path& path, const std::error_code& ec) {
   return path.string() + ": " + ec.message();
@@ -76,4 +76,4 @@ quorvel_core::Result<void> replace_file(const std::filesystem::path& path, std::
   return {};
 }
 
-}  // namespace quorvel::fs
+}  // namespace quorvel::file_system

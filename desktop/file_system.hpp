@@ -6,7 +6,7 @@
 
 #include "core/result.hpp"
 
-namespace quorvel::fs {
+namespace quorvel::file_system {
 
 // Creates the folder and its missing parents.
 quorvel_core::Result<void> create_folders(const std::filesystem::path& folder);
@@ -20,4 +20,4 @@ std::string error_text(const std::filesystem::path& path, const std::error_code&
 quorvel_core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode = 0644,
                                         std::string_view temp_suffix = ".tmp");
 
-}  // namespace quorvel::fs
+}  // namespace quorvel::file_system

@@ -6,8 +6,8 @@ namespace quorvel::knowledge {
 
 quorvel_core::Result<std::shared_ptr<Store>> Store::open(const std::filesystem::path& folder,
                                                          std::shared_ptr<db::Database> database) {
-  QV_CHECK(fs::create_folders(folder / "files"));
-  QV_CHECK(fs::create_folders(folder / "links"));
+  QV_CHECK(file_system::create_folders(folder / "files"));
+  QV_CHECK(file_system::create_folders(folder / "links"));
   return std::make_shared<Store>(folder, std::move(database));
 }
 

@@ -10,10 +10,21 @@
 
 #include "app_state.hpp"
 #include "commands/all.hpp"
+#include "core/json/codec.hpp"
 #include "headless_app.hpp"
 
 namespace quorvel::commands {
 namespace {
+
+enum class Effort : std::uint8_t { low, medium, high, xhigh, max };
+constexpr auto describe(Effort) {
+  using enum Effort;
+  namespace j = quorvel_core::json;
+  return j::enumeration<Effort>("", j::word(low, "low"), j::word(medium, "medium"), j::word(high, "high"),
+                                j::word(xhigh, "xhigh"), j::word(max, "max"));
+}
+QV_JSON(Effort);
+QV_JSON_DEFINE(Effort);
 
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -65,6 +76,14 @@ quorvel_core::Result<bool> cancel_upload(AppState&, std::string id) {
   return id == "u1";
 }
 
+std::optional<Effort> seen_effort;
+
+awaitable<quorvel_core::Result<void>> set_effort(std::shared_ptr<AppState>, Effort effort) {
+  ++calls;
+  seen_effort = effort;
+  co_return quorvel_core::Result<void>();
+}
+
 awaitable<quorvel_core::Result<json>> add_file_ref(std::shared_ptr<AppState>, RawCall call) {
   ++calls;
   QV_CO_TRY(auto file, sent_file(call));
@@ -95,6 +114,7 @@ std::shared_ptr<const Registry> test_registry() {
   r->add<"add_file_ref">(&add_file_ref);
   r->add<"upload_asset_bytes">(&upload_asset_bytes);
   r->add<"tags">(&tags);
+  r->add<"set_effort">(&set_effort);
   return r;
 }
 
@@ -252,6 +272,18 @@ TEST_F(DispatchTest, reads_a_missing_or_null_optional_text_as_not_given) {
   EXPECT_EQ(given.value, (json{{"search", "ann"}, {"from", "c2"}}));
   EXPECT_EQ(call("archived_leads", json{{"search", true}}).sentence(),
             "invalid args `search` for command `archived_leads`: invalid type: boolean `true`, expected a string");
+}
+
+TEST_F(DispatchTest, reads_a_record_kind_with_the_strict_reader) {
+  EXPECT_TRUE(call("set_effort", json{{"effort", "xhigh"}}).ok);
+  EXPECT_EQ(seen_effort, Effort::xhigh);
+  calls = 0;
+  auto refused = call("set_effort", json{{"effort", "huge"}});
+  EXPECT_TRUE(refused.sentence().starts_with("invalid args `effort` for command `set_effort`: unknown variant `huge`, "))
+      << refused.sentence();
+  EXPECT_EQ(call("set_effort", json{{"effort", 3}}).sentence().substr(0, 47),
+            "invalid args `effort` for command `set_effort`:");
+  EXPECT_EQ(calls, 0);
 }
 
 TEST_F(DispatchTest, answers_a_command_without_keys_alike_for_an_empty_object_or_none) {

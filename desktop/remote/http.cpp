@@ -262,7 +262,10 @@ struct Engine::State : std::enable_shared_from_this<Engine::State> {
     if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
       transfers.erase(t->easy);
       t->done->send(CURLE_FAILED_INIT);
+      return;
     }
+    // Start it now rather than one timer hop later; libcurl's own zero timeout then finds nothing to do.
+    act(CURL_SOCKET_TIMEOUT, 0);
   }
 
   void drop(const std::shared_ptr<Transfer>& t) {

@@ -1,12 +1,421 @@
-#include <cstdio>
+#include <pthread.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
+
+#include "app_handle.hpp"
+#include "app_state.hpp"
+#include "commands/all.hpp"
+#include "commands/dispatch.hpp"
+#include "core/product.hpp"
+#include "monitor.hpp"
+#include "paths.hpp"
+#include "process_path.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/sync.hpp"
 #include "shell/app.hpp"
+#include "shell/assets.hpp"
+#include "shell/autostart.hpp"
+#include "shell/context.hpp"
+#include "shell/gtk.hpp"
+#include "shell/gtk.main_thread.hpp"
+#include "shell/gtk.tray.hpp"
+#include "shell/gtk.window.hpp"
+#include "shell/single_instance.hpp"
+#include "shell/startup_step.hpp"
+#include "shell/window_state.hpp"
+#include "updates.hpp"
 
 namespace quorvel::shell {
 
-int run(std::vector<std::string>) {
-  std::fputs("Failed to setup app: the window application is not part of this build yet\n", stderr);
-  return 101;
+namespace {
+
+using json = nlohmann::ordered_json;
+using Paths = std::vector<std::filesystem::path>;
+constexpr auto exit_bound = std::chrono::seconds(3);
+
+void say_failure(const std::string& line) {
+  std::string text = line + "\n";
+  (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
+
+// The context is built on a thread of its own with an 8 MiB stack, joined at once.
+quorvel_core::Result<AppContext> build_context_on_own_thread() {
+  struct Job {
+    quorvel_core::Result<AppContext> result = quorvel_core::fail("the application's context was not built");
+  } job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u << 20);
+  pthread_t thread;
+  int rc = pthread_create(
+      &thread, &attr,
+      [](void* data) -> void* {
+        static_cast<Job*>(data)->result = build_context();
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return quorvel_core::fail("Couldn't start the thread that builds the application's context");
+  pthread_join(thread, nullptr);
+  return std::move(job.result);
+}
+
+commands::Payload to_command_payload(std::variant<json, RawBody>& payload) {
+  if (auto* j = std::get_if<json>(&payload)) return std::move(*j);
+  auto& raw = std::get<RawBody>(payload);
+  commands::RawBody body;
+  body.bytes = std::move(raw.bytes);
+  for (auto& [k, v] : raw.headers) body.headers[k] = v;
+  return body;
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+  for (const auto& f : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.label.c_str());
+    for (const auto& p : f.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+}
+
+Paths chosen_files(GtkFileChooser* chooser) {
+  Paths files;
+  GSList* names = gtk_file_chooser_get_filenames(chooser);
+  for (GSList* n = names; n; n = n->next) {
+    files.emplace_back(static_cast<char*>(n->data));
+    g_free(n->data);
+  }
+  g_slist_free(names);
+  return files;
+}
+
+// The native file chooser, answered through its response signal so the loop keeps running.
+template <class T>
+struct DialogWait {
+  std::shared_ptr<typename runtime::Oneshot<std::optional<T>>::Sender> sender;
+  std::function<std::optional<T>(GtkFileChooser*)> read;
+
+  static void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<DialogWait> self(static_cast<DialogWait*>(data));
+    std::optional<T> answer;
+    if (response == GTK_RESPONSE_ACCEPT) answer = self->read(GTK_FILE_CHOOSER(dialog));
+    self->sender->send(std::move(answer));
+    g_object_unref(dialog);
+  }
+};
+
+class GtkApp final : public AppHandle {
+ public:
+  GtkApp(std::vector<std::string> args, AppContext context, std::filesystem::path data_folder, InstanceGuard guard)
+      : args_(std::move(args)), context_(std::move(context)), data_folder_(std::move(data_folder)), guard_(std::move(guard)) {}
+
+  int run() {
+    main_ = std::make_unique<GtkMainThread>();
+    runtime_ = std::make_unique<runtime::Runtime>();
+    dispatch_ = std::make_unique<commands::Dispatch>(*this, commands::all_commands());
+    watch_instances();
+
+    WindowOptions options;
+    options.label = context_.window.label;
+    options.title = context_.window.title;
+    options.width = context_.window.width;
+    options.height = context_.window.height;
+    options.min_width = context_.window.min_width;
+    options.min_height = context_.window.min_height;
+    options.assets = context_.assets;
+    options.executor = runtime_->executor();
+    options.main = main_.get();
+    options.state_file = data_folder_ / window_state_file;
+    options.web_data = data_folder_ / "WebKit";
+    options.developer_tools = context_.developer_tools;
+    options.open_outside = [this](const std::string& uri) { (void)open_url(uri); };
+    options.dispatch = [this](PageCall& page, Answer answer) {
+      commands::Call call;
+      call.name = page.command;
+      call.window = page.window;
+      call.payload = to_command_payload(page.payload);
+      call.respond = [answer = std::move(answer)](commands::Answer a) { answer(a.ok, std::move(a.value)); };
+      return dispatch_->invoke_handler(call);
+    };
+    options.server_files = [this] { return state<protocol::Sources>(); };
+    window_ = std::make_unique<MainWindow>(std::move(options));
+    g_signal_connect(window_->gtk_window(), "notify::visible", G_CALLBACK(&GtkApp::on_window_facts), this);
+    g_signal_connect(window_->gtk_window(), "notify::is-active", G_CALLBACK(&GtkApp::on_window_facts), this);
+    g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name", G_CALLBACK(&GtkApp::on_theme_changed), this);
+    g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
+                     G_CALLBACK(&GtkApp::on_theme_changed), this);
+    window_->load();
+
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          static_cast<GtkApp*>(data)->setup();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    gtk_main();
+    return on_exit();
+  }
+
+  // --- AppHandle ---------------------------------------------------------------------------------
+
+  asio::any_io_executor executor() override { return runtime_->executor(); }
+  runtime::MainThread& main_thread() override { return *main_; }
+  std::string bundle_identifier() override { return context_.identifier; }
+  bool has_main_window() override { return true; }
+
+  void show_main_window() override {
+    on_main([this] {
+      if (window_) window_->show();
+    });
+  }
+
+  quorvel_core::Result<void> set_main_window_title(std::string_view title) override {
+    on_main([this, title = std::string(title)] {
+      if (window_) window_->set_title(title);
+    });
+    return {};
+  }
+
+  bool main_window_focused() override { return focused_.load(); }
+  bool main_window_visible() override { return visible_.load(); }
+
+  quorvel_core::Result<void> build_tray_icon() override {
+    // Built on the main thread, by the start-up step.
+    QV_TRY(tray_, Tray::build({.open = [this] { show_main_window(); }, .quit = [this] { quit(); }}));
+    return {};
+  }
+
+  void quit() override {
+    main_->post([] { gtk_main_quit(); });
+  }
+
+  void emit(std::string_view event, const json& payload) override {
+    on_main([this, event = std::string(event), payload] {
+      if (window_) window_->emit(event, payload);
+    });
+  }
+
+  awaitable<std::optional<Paths>> choose(OpenDialog dialog) override {
+    auto [tx, rx] = runtime::Oneshot<std::optional<Paths>>::make(co_await asio::this_coro::executor);
+    auto sender = std::make_shared<runtime::Oneshot<std::optional<Paths>>::Sender>(std::move(tx));
+    main_->post([this, dialog = std::move(dialog), sender] {
+      auto action = dialog.folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+      GtkFileChooserNative* native =
+          gtk_file_chooser_native_new(dialog.title.c_str(), window_->gtk_window(), action, "_Open", "_Cancel");
+      gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(native), dialog.multiple);
+      add_filters(GTK_FILE_CHOOSER(native), dialog.filters);
+      auto* wait = new DialogWait<Paths>{sender, [](GtkFileChooser* c) { return std::optional(chosen_files(c)); }};
+      g_signal_connect(native, "response", G_CALLBACK(&DialogWait<Paths>::on_response), wait);
+      gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+    });
+    sender.reset();
+    auto answer = co_await rx.receive();
+    co_return answer ? std::move(*answer) : std::nullopt;
+  }
+
+  awaitable<std::optional<std::filesystem::path>> choose_save_path(SaveDialog dialog) override {
+    using Path = std::filesystem::path;
+    auto [tx, rx] = runtime::Oneshot<std::optional<Path>>::make(co_await asio::this_coro::executor);
+    auto sender = std::make_shared<runtime::Oneshot<std::optional<Path>>::Sender>(std::move(tx));
+    main_->post([this, dialog = std::move(dialog), sender] {
+      GtkFileChooserNative* native = gtk_file_chooser_native_new(dialog.title.c_str(), window_->gtk_window(),
+                                                                 GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+      gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(native), TRUE);
+      if (!dialog.suggested_name.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), dialog.suggested_name.c_str());
+      add_filters(GTK_FILE_CHOOSER(native), dialog.filters);
+      auto* wait = new DialogWait<Path>{sender, [](GtkFileChooser* c) -> std::optional<Path> {
+                                          auto files = chosen_files(c);
+                                          if (files.empty()) return std::nullopt;
+                                          return files.front();
+                                        }};
+      g_signal_connect(native, "response", G_CALLBACK(&DialogWait<Path>::on_response), wait);
+      gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+    });
+    sender.reset();
+    auto answer = co_await rx.receive();
+    co_return answer ? std::move(*answer) : std::nullopt;
+  }
+
+  quorvel_core::Result<void> open_url(std::string_view url) override {
+    if (!opener_allows(url)) return quorvel_core::fail("Quorvel opens only web, mail and phone links");
+    return launch_default(std::string(url));
+  }
+
+  quorvel_core::Result<void> open_path(const std::filesystem::path& path) override {
+    GFile* file = g_file_new_for_path(path.c_str());
+    char* uri = g_file_get_uri(file);
+    std::string u = uri ? uri : "";
+    g_free(uri);
+    g_object_unref(file);
+    return launch_default(u);
+  }
+
+  void reveal(const std::filesystem::path& path) override {
+    // The file manager's ShowItems, else the parent folder; best effort.
+    std::string parent = path.parent_path().string();
+    GFile* file = g_file_new_for_path(path.c_str());
+    char* uri = g_file_get_uri(file);
+    g_object_unref(file);
+    std::string item = uri ? uri : "";
+    g_free(uri);
+    main_->post([this, item, parent] {
+      GError* error = nullptr;
+      GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+      if (!bus) {
+        g_clear_error(&error);
+        (void)open_path(parent);
+        return;
+      }
+      const char* items[] = {item.c_str(), nullptr};
+      GVariant* reply = g_dbus_connection_call_sync(
+          bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+          "ShowItems", g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+      if (reply) g_variant_unref(reply);
+      else (void)open_path(parent);
+      g_clear_error(&error);
+      g_object_unref(bus);
+    });
+  }
+
+  quorvel_core::Result<bool> login_item_enabled() override { return autostart::is_enabled(); }
+
+  quorvel_core::Result<void> set_login_item(bool enabled) override {
+    if (!enabled) return autostart::disable();
+    QV_TRY(auto exe, process_path::running_executable());
+    return autostart::enable(exe);
+  }
+
+  quorvel_core::Result<std::filesystem::path> resource_folder() override {
+    QV_TRY(auto exe, process_path::running_executable());
+    auto folder = exe.parent_path() / "resources";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return quorvel_core::fail("the resource folder can't be found");
+    return folder;
+  }
+
+ private:
+  template <class F>
+  void on_main(F f) {
+    if (main_->is_main_thread()) f();
+    else main_->post(std::move(f));
+  }
+
+  quorvel_core::Result<void> launch_default(const std::string& uri) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+      std::string why = error ? error->message : "no application opens it";
+      g_clear_error(&error);
+      return quorvel_core::fail("Couldn't open " + uri + ": " + why);
+    }
+    return {};
+  }
+
+  // Runs once, on the main thread, when the loop is ready.
+  void setup() {
+    auto ok = startup_step(*this, args_);
+    if (!ok) {
+      say_failure("Failed to setup app: " + ok.error().message);
+      exit_code_ = 101;
+      gtk_main_quit();
+    }
+  }
+
+  static void on_window_facts(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    GtkWindow* w = self->window_->gtk_window();
+    self->visible_.store(gtk_widget_get_visible(GTK_WIDGET(w)));
+    self->focused_.store(gtk_window_is_active(w));
+  }
+
+  static void on_theme_changed(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    if (self->tray_) self->tray_->refresh_image();
+  }
+
+  void watch_instances() {
+    g_unix_fd_add(
+        guard_.listen_fd(), G_IO_IN,
+        [](gint, GIOCondition, gpointer data) -> gboolean {
+          auto* self = static_cast<GtkApp*>(data);
+          while (self->guard_.accept_one()) self->show_main_window();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
+
+  int on_exit() {
+    if (window_) window_->save_state();
+    // The monitor gets at most three seconds to close a run in progress on the server.
+    if (auto app_state = state<AppState>(); app_state && app_state->monitor) {
+      auto done = std::make_shared<std::promise<void>>();
+      auto finished = done->get_future();
+      runtime::spawn(
+          runtime_->executor(),
+          [monitor = app_state->monitor, done]() -> awaitable<void> {
+            co_await monitor::stop(monitor);
+            done->set_value();
+          },
+          "exit");
+      finished.wait_for(exit_bound);
+    }
+    main_->stop();
+    int code = exit_code_;
+    if (auto updates = state<updates::Updates>()) {
+      // The new version must not find this process holding the guard and hand over to it.
+      if (updates::restart_if_asked(*updates, [this] { guard_ = InstanceGuard::released(); })) code = 0;
+    }
+    tray_.reset();
+    runtime_->stop();
+    window_.reset();
+    return code;
+  }
+
+  std::vector<std::string> args_;
+  AppContext context_;
+  std::filesystem::path data_folder_;
+  InstanceGuard guard_;
+  std::unique_ptr<GtkMainThread> main_;
+  std::unique_ptr<runtime::Runtime> runtime_;
+  std::unique_ptr<commands::Dispatch> dispatch_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<Tray> tray_;
+  std::atomic<bool> visible_{false}, focused_{false};
+  int exit_code_ = 0;
+};
+
+}  // namespace
+
+int run(std::vector<std::string> args) {
+  // The single-instance check comes before anything opens the data folder, so a second start never
+  // touches the database or the event log.
+  auto data_folder = paths::data_folder();
+  if (!data_folder) {
+    say_failure(data_folder.error().message);
+    return 101;
+  }
+  auto guard = InstanceGuard::claim(*data_folder, args);
+  if (!guard) {
+    say_failure(guard.error().message);
+    return 101;
+  }
+  if (guard->role() == InstanceGuard::Role::handed_over) return 0;
+
+  auto context = build_context_on_own_thread();
+  if (!context) {
+    say_failure(context.error().message);
+    return 101;
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    say_failure("Couldn't open the display");
+    return 101;
+  }
+  GtkApp app(std::move(args), std::move(context.value()), std::move(data_folder.value()), std::move(guard.value()));
+  return app.run();
 }
 
 }  // namespace quorvel::shell

@@ -1,13 +1,10 @@
 #include "updates/updater.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-
-#include <nlohmann/json.hpp>
 
 #include "config.hpp"
 #include "core/product.hpp"
+#include "dev_config.hpp"
 #include "updates/http.hpp"
 #include "updates/minisign.hpp"
 
@@ -64,26 +61,15 @@ std::optional<UpdaterSettings> settings_for_this_build(const std::filesystem::pa
   UpdaterSettings s;
   s.running_version = std::string(quorvel_core::product::version);
   s.platform = "linux-" + std::string(config::arch);
-  s.endpoint = std::string(config::updates_url);
-  s.public_key = std::string(config::updates_public_key);
-  if constexpr (!config::dev_build) {
-    return s;
-  } else {
-    // Until the shared reader of dev-config.json exists, only the members of the update host are read here.
-    std::ifstream in(data_folder / "dev-config.json");
-    if (!in) return std::nullopt;
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-      std::fputs("dev-config.json is not a JSON object; it is ignored\n", stderr);
-      return std::nullopt;
-    }
-    auto updates = doc.find("updates");
-    if (updates == doc.end() || !updates->is_string()) return std::nullopt;
-    s.endpoint = updates->get<std::string>();
-    if (auto key = doc.find("updatesKey"); key != doc.end() && key->is_string()) s.public_key = key->get<std::string>();
-    s.allow_plain_http = true;
-    return s;
-  }
+  std::string complaints;
+  auto addresses = dev_config::read(data_folder, complaints);
+  if (!complaints.empty()) std::fputs(complaints.c_str(), stderr);
+  // A development copy updates itself only when pointed at an update host of its own.
+  if (config::dev_build && addresses.updates == dev_config::built_in().updates) return std::nullopt;
+  s.endpoint = addresses.updates;
+  s.public_key = addresses.updates_key;
+  s.allow_plain_http = config::dev_build;
+  return s;
 }
 
 }  // namespace quorvel::updates

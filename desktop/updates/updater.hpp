@@ -62,8 +62,8 @@ class Updater {
 };
 
 // The updater of this build: in a release build the built-in address and key; in a development
-// build only when data_folder's dev-config.json names an "updates" address (its "updatesKey", when
-// given, replaces the built-in key). Nothing means this copy does not update itself.
+// build only when data_folder's dev-config.json names an "updates" address of its own (its
+// "updatesKey", when given, replaces the built-in key). Nothing means this copy does not update itself.
 std::optional<UpdaterSettings> settings_for_this_build(const std::filesystem::path& data_folder);
 
 }  // namespace quorvel::updates

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <cstring>
 #include <utility>
 #include <stdexcept>
@@ -162,6 +166,28 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 }
 
 std::string quorvel_executable() { return QUORVEL_EXECUTABLE; }
+
+// The guard is an abstract socket; it shows in /proc/net/unix under the inode of one of the
+// process's own descriptors.
+bool holds_instance_guard(int pid) {
+  std::set<std::string> inodes;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    auto target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (target.starts_with("socket:[")) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  std::ifstream in("/proc/net/unix");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("@net.veskand.quorvel/instance-") == std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string field;
+    for (int i = 0; i < 7 && fields >> field; ++i) {
+    }
+    if (inodes.contains(field)) return true;
+  }
+  return false;
+}
 
 std::string stand_in_executable() { return QUORVEL_STAND_IN; }
 

@@ -52,6 +52,9 @@ class Child {
   bool reaped_ = false;
 };
 
+// Whether the process holds the window application's single-instance socket.
+bool holds_instance_guard(int pid);
+
 // The executable under test, from the build.
 std::string quorvel_executable();
 

@@ -1,4 +1,8 @@
 import { createRoot } from "react-dom/client";
+// The faces are carried in the application: text, code, and Arabic in a matching face after each.
+import "@fontsource-variable/geist";
+import "@fontsource-variable/geist-mono";
+import "@fontsource-variable/noto-sans-arabic";
 import "./styles.css";
 import { Root } from "./shell/App";
 import { applyCodeSize, applyTextSize, applyTheme, readCodeSize, readTextSize, readTheme, refuseStrayDrops } from "./shell/appearance";

@@ -72,4 +72,18 @@ describe("the command and event layer", () => {
     await page.getByText("You're not a member of that org any more.").waitFor();
     expect(get().backend.calls.find((c) => c.command === "switch_org")?.args).toEqual({ org: "o-south" });
   });
+
+  it("reloads every failed load from one row's Try again", async () => {
+    working();
+    get().backend.on("status", refuse("The status could not be read.")).on("sessions", refuse("The devices could not be read."));
+    const page = await openPage(get(), { "remembered:screen": "\"settings\"" });
+    await page.getByText("Could not load your devices.").waitFor();
+    const b = get().backend;
+    const before = { status: b.count("status"), sessions: b.count("sessions") };
+    get().backend.on("status", sampleStatus()).on("sessions", []);
+    await page.getByRole("button", { name: "Try again" }).click();
+    await expect.poll(() => b.count("sessions")).toBe(before.sessions + 1);
+    await expect.poll(() => b.count("status")).toBe(before.status + 1);
+    await expect.poll(() => page.getByText("Could not load your devices.").count()).toBe(0);
+  });
 });

@@ -80,6 +80,67 @@ describe("the page shell", () => {
   });
 });
 
+describe("the organisation switcher and show requests", () => {
+  it("joins an org from the sidebar's dialog, which closes on success", async () => {
+    working();
+    get().backend.on("join_org", { user: sampleUser(), orgs: [org], org: org.id });
+    const page = await openPage(get());
+    await page.getByRole("button", { name: "Org" }).click();
+    await page.getByRole("menuitem", { name: "Join or create an org" }).click();
+    const dialog = page.getByRole("dialog", { name: "Join or create an org" });
+    await dialog.getByText("Join one with the code an admin sent you, or start your own.").waitFor();
+    await dialog.getByLabel("Name of your new org").waitFor();
+    await dialog.getByLabel("Invitation code").fill(" 4821");
+    await dialog.getByRole("button", { name: "Join" }).click();
+    await expect.poll(() => dialog.count()).toBe(0);
+    expect(get().backend.calls.find((c) => c.command === "join_org")?.args).toEqual({ code: "4821" });
+  });
+
+  it("opens the page of an item another part of the page asks to show, and ignores foreign requests", async () => {
+    working();
+    const page = await openPage(get());
+    const trail = page.getByRole("navigation", { name: "Where you are" });
+    await trail.waitFor();
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i1", page: "all" } })));
+    await expect.poll(() => trail.textContent()).toBe("WorkAll issues");
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "idea", id: "", page: "ideas" } })));
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    expect(await trail.textContent()).toBe("WorkAll issues");
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p1", page: "drafts" } })));
+    await expect.poll(() => trail.textContent()).toBe("ContentDrafts");
+  });
+});
+
+describe("quoting to the agent", () => {
+  it("offers a selection inside a quote source to the agent, but not one inside a text field", async () => {
+    working();
+    get().backend.on("sessions", []);
+    const page = await openPage(get(), { "remembered:screen": "\"settings\"" });
+    await page.getByRole("heading", { name: "Account" }).waitFor();
+    const help = await page.getByText("Your Quorvel account, which your org knows you by.").boundingBox();
+    if (!help) throw new Error("the help line is not shown");
+    await page.mouse.move(help.x + 2, help.y + help.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(help.x + help.width - 2, help.y + help.height / 2, { steps: 5 });
+    await page.mouse.up();
+    const toolbar = page.getByRole("toolbar", { name: "The selection" });
+    await toolbar.waitFor();
+    await toolbar.getByRole("button", { name: "Quote to the agent" }).click();
+    await page.getByRole("complementary", { name: "Agent" }).waitFor();
+    expect(await toolbar.count()).toBe(0);
+    expect(await page.evaluate(() => document.getSelection()?.isCollapsed)).toBe(true);
+
+    const name = await page.getByLabel("Your name").boundingBox();
+    if (!name) throw new Error("the name field is not shown");
+    await page.mouse.move(name.x + 4, name.y + name.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(name.x + name.width - 4, name.y + name.height / 2, { steps: 5 });
+    await page.mouse.up();
+    expect(await page.evaluate(() => (document.activeElement as HTMLInputElement).selectionEnd)).toBeGreaterThan(0);
+    expect(await toolbar.count()).toBe(0);
+  });
+});
+
 describe("account settings", () => {
   const sessions = [
     { id: "s-laptop", device: "Quorvel laptop", createdAt: 1_700_000_000_000, usedAt: Date.now() - 3_600_000, current: false },

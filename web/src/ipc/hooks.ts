@@ -1,3 +1,4 @@
+import type { z } from "zod";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { listen } from "./bridge";
 import { sentenceOf } from "./call";
@@ -351,4 +352,18 @@ export function useAction(): [boolean, (action: () => Promise<unknown>) => Promi
     }
   }, []);
   return [busy, start];
+}
+
+/** Hears one back-end event while the view is shown; payloads that do not match the schema are ignored. */
+export function useEvent<S extends z.ZodType>(name: string, schema: S, callback: (payload: z.output<S>) => void): void {
+  const latest = useRef(callback);
+  latest.current = callback;
+  useEffect(
+    () =>
+      listen(name, (payload) => {
+        const parsed = schema.safeParse(payload);
+        if (parsed.success) latest.current(parsed.data);
+      }),
+    [name, schema],
+  );
 }

@@ -1,0 +1,42 @@
+#pragma once
+// The page's files, compiled into the executable as Brotli-compressed tables (tools/embed_assets).
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace quorvel::shell::assets {
+
+struct Entry {
+  std::string_view key;                 // the file's path from the page's root, with a leading "/"
+  std::span<const unsigned char> stored;  // the file, Brotli-compressed
+  std::size_t plain_size;
+};
+
+// Entries sorted by key.
+struct Table {
+  std::span<const Entry> entries;
+};
+
+// The page's built files (web/dist), or the small page of our own when the page was not built.
+Table page();
+// The small page of our own: it proves a command round trip and an event.
+Table fallback();
+
+// Exact lookup by key.
+const Entry* find(Table table, std::string_view key);
+
+// The entry answering a request's path (query and fragment already removed): the path, the path with
+// ".html", the path with "/index.html", and finally "/index.html". Null only when the table holds
+// none of them.
+const Entry* resolve(Table table, std::string_view path);
+
+// The content type of a key, by its extension.
+std::string_view mime_type(std::string_view key);
+
+quorvel_core::Result<std::string> decompress(const Entry& entry);
+
+}  // namespace quorvel::shell::assets

@@ -1,0 +1,73 @@
+#include "shell/assets.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quorvel::shell::assets {
+namespace {
+
+std::string source_file(const std::string& relative) {
+  std::filesystem::path file = std::filesystem::path(QUORVEL_SOURCE_DIR) / "desktop/shell/fallback_page" / relative.substr(1);
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Assets, resolves_paths_in_the_fallback_order) {
+  struct Case {
+    std::string path, key;
+  };
+  for (const Case& c : std::vector<Case>{{"/", "/index.html"},
+                                         {"", "/index.html"},
+                                         {"/index", "/index.html"},
+                                         {"/assets/fallback.js", "/assets/fallback.js"},
+                                         {"assets/fallback.css", "/assets/fallback.css"},
+                                         {"/assets/", "/index.html"},
+                                         {"/assets/missing-abc123.js", "/index.html"},
+                                         {"/settings/account", "/index.html"}}) {
+    const Entry* e = resolve(fallback(), c.path);
+    ASSERT_NE(e, nullptr) << c.path;
+    EXPECT_EQ(e->key, c.key) << c.path;
+  }
+}
+
+TEST(Assets, stores_every_file_compressed_and_gives_it_back_unchanged) {
+  Table table = fallback();
+  ASSERT_EQ(table.entries.size(), 3u);
+  for (const Entry& e : table.entries) {
+    auto plain = decompress(e);
+    ASSERT_TRUE(plain) << e.key;
+    EXPECT_EQ(*plain, source_file(std::string(e.key))) << e.key;
+  }
+  EXPECT_TRUE(std::is_sorted(table.entries.begin(), table.entries.end(),
+                             [](const Entry& a, const Entry& b) { return a.key < b.key; }));
+}
+
+TEST(Assets, the_built_page_has_a_document) { EXPECT_NE(find(page(), "/index.html"), nullptr); }
+
+TEST(Assets, a_damaged_entry_is_an_error_not_a_crash) {
+  static const unsigned char junk[] = {1, 2, 3, 4};
+  Entry e{"/x.js", junk, 100};
+  EXPECT_FALSE(decompress(e));
+}
+
+TEST(Assets, answers_the_content_type_of_each_kind) {
+  struct Case {
+    std::string key, type;
+  };
+  for (const Case& c : std::vector<Case>{{"/index.html", "text/html"},
+                                         {"/assets/index-AbC_12-x.js", "text/javascript"},
+                                         {"/assets/index-abcdefgh.css", "text/css"},
+                                         {"/assets/geist-latin-wght-normal-abcdefgh.woff2", "font/woff2"},
+                                         {"/assets/icon.svg", "image/svg+xml"},
+                                         {"/assets/LICENSE", "application/octet-stream"}}) {
+    EXPECT_EQ(mime_type(c.key), c.type) << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::shell::assets

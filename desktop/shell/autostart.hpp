@@ -1,0 +1,21 @@
+#pragma once
+// Launch at login: an XDG autostart entry in HOME/.config/autostart whose command adds "--hidden".
+
+#include <filesystem>
+#include <string>
+
+#include "core/result.hpp"
+
+namespace quorvel::shell::autostart {
+
+// HOME/.config/autostart/net.veskand.quorvel.desktop
+quorvel_core::Result<std::filesystem::path> entry_path();
+
+// The entry's text for the given executable.
+std::string entry_text(const std::filesystem::path& executable);
+
+quorvel_core::Result<void> enable(const std::filesystem::path& executable);
+quorvel_core::Result<void> disable();
+bool is_enabled();
+
+}  // namespace quorvel::shell::autostart

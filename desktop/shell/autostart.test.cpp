@@ -1,0 +1,66 @@
+#include "shell/autostart.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quorvel::shell::autostart {
+namespace {
+
+class Autostart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quorvel-autostart-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    home_ = tmpl;
+    if (const char* h = std::getenv("HOME")) old_home_ = h;
+    ::setenv("HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_home_) ::setenv("HOME", old_home_->c_str(), 1);
+    std::filesystem::remove_all(home_);
+  }
+  std::filesystem::path home_;
+  std::optional<std::string> old_home_;
+};
+
+std::string read(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(Autostart, turning_on_writes_an_entry_that_starts_hidden_and_off_removes_it) {
+  EXPECT_FALSE(is_enabled());
+  ASSERT_TRUE(enable("/opt/Quorvel/quorvel"));
+  auto path = home_ / ".config/autostart/net.veskand.quorvel.desktop";
+  EXPECT_EQ(*entry_path(), path);
+  EXPECT_TRUE(is_enabled());
+  std::string text = read(path);
+  EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
+  EXPECT_NE(text.find("\nExec=\"/opt/Quorvel/quorvel\" --hidden\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nName=Quorvel\n"), std::string::npos);
+  ASSERT_TRUE(enable("/opt/Quorvel/quorvel"));  // again: still one entry
+  ASSERT_TRUE(disable());
+  EXPECT_FALSE(is_enabled());
+  ASSERT_TRUE(disable());  // turning off twice is fine
+}
+
+TEST(AutostartEntry, quotes_a_program_path_with_special_characters) {
+  struct Case {
+    std::string path, exec;
+  };
+  for (const Case& c : std::vector<Case>{{"/home/a b/q", R"("/home/a b/q")"},
+                                         {"/x/100%/q", R"("/x/100%%/q")"},
+                                         {"/x/$HOME/q", R"("/x/\\$HOME/q")"},
+                                         {"/x/a\"b/q", R"("/x/a\\"b/q")"},
+                                         {"/x/a\\b/q", R"("/x/a\\\\b/q")"}}) {
+    EXPECT_NE(entry_text(c.path).find("Exec=" + c.exec + " --hidden\n"), std::string::npos) << entry_text(c.path);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::shell::autostart

@@ -1,0 +1,24 @@
+#include "shell/context.hpp"
+
+#include "config.hpp"
+#include "core/product.hpp"
+
+namespace quorvel::shell {
+
+quorvel_core::Result<AppContext> build_context() {
+  AppContext c;
+  c.product_name = std::string(quorvel_core::product::name);
+  c.version = std::string(quorvel_core::product::version);
+  c.identifier = std::string(quorvel_core::product::bundle_identifier);
+  c.update_endpoints = {std::string(config::updates_url)};
+  c.update_public_key = std::string(config::updates_public_key);
+  c.native_calls = {"plugin:event|listen", "plugin:event|unlisten", "plugin:window|set_theme"};
+  c.assets = assets::page();
+  if (assets::find(c.assets, "/index.html") == nullptr) {
+    return quorvel_core::fail("the page's files are missing from this build");
+  }
+  c.developer_tools = config::dev_build;
+  return c;
+}
+
+}  // namespace quorvel::shell

@@ -1,0 +1,148 @@
+#include "shell/gtk.tray.hpp"
+
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "core/product.hpp"
+#include "paths.hpp"
+#include "shell/gtk.hpp"
+
+namespace quorvel::shell {
+
+namespace {
+
+constexpr int glyph_size = 64;
+constexpr const char* icon_name = "quorvel-tray";
+constexpr const char* icon_file = "quorvel-tray.png";
+
+// A "Q": a ring with a tail, drawn with soft edges.
+std::vector<unsigned char> glyph_pixels() {
+  std::vector<unsigned char> rgba(glyph_size * glyph_size * 4, 0);
+  auto coverage = [](double distance_outside) { return std::clamp(0.5 - distance_outside, 0.0, 1.0); };
+  for (int y = 0; y < glyph_size; ++y) {
+    for (int x = 0; x < glyph_size; ++x) {
+      double px = x + 0.5, py = y + 0.5;
+      double d = std::hypot(px - 30.0, py - 29.0);
+      double ring = coverage(std::abs(d - 20.0) - 4.5);
+      // The tail: a thick segment from (38, 38) to (55, 56).
+      double ax = 38, ay = 38, bx = 55, by = 56;
+      double t = std::clamp(((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / ((bx - ax) * (bx - ax) + (by - ay) * (by - ay)), 0.0, 1.0);
+      double tail = coverage(std::hypot(px - (ax + t * (bx - ax)), py - (ay + t * (by - ay))) - 4.0);
+      double a = std::max(ring, tail);
+      unsigned char* p = &rgba[(y * glyph_size + x) * 4];
+      p[0] = p[1] = p[2] = 0x1a;
+      p[3] = static_cast<unsigned char>(std::lround(a * 255));
+    }
+  }
+  return rgba;
+}
+
+}  // namespace
+
+std::string tray_glyph_png() {
+  auto pixels = glyph_pixels();
+  GRef<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, glyph_size, glyph_size,
+                                                  glyph_size * 4, nullptr, nullptr));
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  std::string png;
+  if (gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr)) png.assign(buffer, size);
+  g_free(buffer);
+  return png;
+}
+
+struct Tray::Impl {
+  Handlers handlers;
+  AppIndicator* indicator = nullptr;
+  GtkWidget* menu = nullptr;
+  std::vector<std::pair<std::string, GtkWidget*>> items;
+  std::filesystem::path icon_folder;
+
+  static void on_activate(GtkMenuItem* item, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    for (const auto& [id, widget] : self->items) {
+      if (widget == GTK_WIDGET(item)) self->dispatch(id);
+    }
+  }
+
+  void dispatch(const std::string& id) {
+    if (id == "open" && handlers.open) handlers.open();
+    else if (id == "quit" && handlers.quit) handlers.quit();
+  }
+
+  void add_item(const std::string& id, const std::string& label) {
+    GtkWidget* item = label.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(label.c_str());
+    if (!label.empty()) g_signal_connect(item, "activate", G_CALLBACK(&Impl::on_activate), this);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    gtk_widget_show(item);
+    items.emplace_back(id, item);
+  }
+};
+
+Tray::Tray(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Tray::~Tray() {
+  if (impl_->indicator) g_object_unref(impl_->indicator);
+  if (impl_->menu) g_object_unref(impl_->menu);
+  std::error_code ec;
+  if (!impl_->icon_folder.empty()) std::filesystem::remove_all(impl_->icon_folder, ec);
+}
+
+quorvel_core::Result<std::unique_ptr<Tray>> Tray::build(Handlers handlers) {
+  auto impl = std::make_unique<Impl>();
+  impl->handlers = std::move(handlers);
+
+  // AppIndicator takes its image from a file: the glyph is written to a private folder of this run.
+  std::string tmpl = (paths::temp_folder() / "quorvel-tray-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) return quorvel_core::fail("Couldn't make the tray icon's folder");
+  impl->icon_folder = tmpl;
+  {
+    std::ofstream out(impl->icon_folder / icon_file, std::ios::binary);
+    out << tray_glyph_png();
+    if (!out) return quorvel_core::fail("Couldn't write the tray icon's image");
+  }
+
+  std::string name(quorvel_core::product::name);
+  impl->menu = gtk_menu_new();
+  g_object_ref_sink(impl->menu);
+  impl->add_item("open", "Open " + name);
+  impl->add_item("", "");
+  impl->add_item("quit", "Quit " + name);
+
+  impl->indicator = app_indicator_new_with_path("quorvel-main", icon_name, APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                                impl->icon_folder.c_str());
+  if (!impl->indicator) return quorvel_core::fail("Couldn't make the tray icon");
+  app_indicator_set_title(impl->indicator, name.c_str());
+  app_indicator_set_menu(impl->indicator, GTK_MENU(impl->menu));
+  // AppIndicator has no click of its own: the middle click, the one it passes on, opens the window.
+  app_indicator_set_secondary_activate_target(impl->indicator, impl->items.front().second);
+  app_indicator_set_status(impl->indicator, APP_INDICATOR_STATUS_ACTIVE);
+  return std::unique_ptr<Tray>(new Tray(std::move(impl)));
+}
+
+void Tray::refresh_image() {
+  if (impl_->indicator) app_indicator_set_icon_full(impl_->indicator, icon_name, "Quorvel");
+}
+
+std::vector<std::string> Tray::menu_ids() const {
+  std::vector<std::string> ids;
+  for (const auto& [id, w] : impl_->items) ids.push_back(id);
+  return ids;
+}
+
+std::vector<std::string> Tray::menu_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& [id, w] : impl_->items) {
+    labels.push_back(GTK_IS_SEPARATOR_MENU_ITEM(w) ? "" : gtk_menu_item_get_label(GTK_MENU_ITEM(w)));
+  }
+  return labels;
+}
+
+void Tray::on_menu_event(const std::string& id) { impl_->dispatch(id); }
+
+}  // namespace quorvel::shell

@@ -1,0 +1,435 @@
+#include "shell/gtk.window.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+
+#include "runtime/runtime.hpp"
+#include "shell/gtk.hpp"
+#include "shell/window_state.hpp"
+
+namespace quorvel::shell {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Answers a scheme request now; main thread only.
+void finish(WebKitURISchemeRequest* request, int status, std::string_view content_type, std::string body,
+            const Headers& headers = {}) {
+  auto* copy = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(copy->data(), copy->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, copy);
+  gsize size = g_bytes_get_size(bytes);
+  GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GRef<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+  if (!content_type.empty()) webkit_uri_scheme_response_set_content_type(response.get(), std::string(content_type).c_str());
+  if (!headers.empty()) {
+    SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [k, v] : headers) soup_message_headers_append(h, k.c_str(), v.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), h);  // takes h
+  }
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void finish(WebKitURISchemeRequest* request, const HttpAnswer& answer) {
+  finish(request, answer.status, answer.content_type, answer.body);
+}
+
+Headers request_headers(WebKitURISchemeRequest* request) {
+  Headers out;
+  SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request);
+  if (!h) return out;
+  SoupMessageHeadersIter it;
+  soup_message_headers_iter_init(&it, h);
+  const char* name;
+  const char* value;
+  while (soup_message_headers_iter_next(&it, &name, &value)) {
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+    out.emplace_back(std::move(n), value);
+  }
+  return out;
+}
+
+std::optional<std::string> find_header(const Headers& headers, std::string_view name) {
+  for (const auto& [k, v] : headers) {
+    if (k == name) return v;
+  }
+  return std::nullopt;
+}
+
+std::string request_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  char buf[64 * 1024];
+  for (;;) {
+    gssize n = g_input_stream_read(stream, buf, sizeof buf, nullptr, nullptr);
+    if (n <= 0) break;
+    body.append(buf, static_cast<std::size_t>(n));
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+// A scheme request waiting for an answer from a task. Answered once; one that is dropped unanswered
+// is answered with an error, so the page never waits forever.
+class PendingRequest {
+ public:
+  PendingRequest(WebKitURISchemeRequest* request, runtime::MainThread* main, std::shared_ptr<std::atomic<bool>> alive)
+      : request_(request), main_(main), alive_(std::move(alive)) {
+    g_object_ref(request_);
+  }
+  ~PendingRequest() {
+    if (!answered_.exchange(true)) hand_back(json_answer(500, "the command ended without an answer"), {});
+    else if (request_) release();
+  }
+
+  void answer(HttpAnswer answer, Headers headers = {}) {
+    if (answered_.exchange(true)) return;
+    hand_back(std::move(answer), std::move(headers));
+  }
+
+ private:
+  void hand_back(HttpAnswer answer, Headers headers) {
+    WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
+    main_->post([request, alive = alive_, answer = std::move(answer), headers = std::move(headers)]() mutable {
+      if (alive->load()) finish(request, answer.status, answer.content_type, std::move(answer.body), headers);
+      g_object_unref(request);
+    });
+  }
+  void release() {
+    WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
+    main_->post([request] { g_object_unref(request); });
+  }
+
+  WebKitURISchemeRequest* request_;
+  runtime::MainThread* main_;
+  std::shared_ptr<std::atomic<bool>> alive_;
+  std::atomic<bool> answered_{false};
+};
+
+}  // namespace
+
+struct MainWindow::Impl {
+  WindowOptions options;
+  GRef<WebKitWebContext> context;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+  std::uint64_t listeners = 0;
+  gboolean initial_dark = FALSE;
+  WindowState normal;  // the last size and position while neither maximised nor full screen
+  bool maximized = false, fullscreen = false;
+  guint save_timer = 0;
+
+  // --- the page's own scheme -------------------------------------------------------------------
+
+  static void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+    static_cast<Impl*>(data)->page_request(request);
+  }
+
+  void page_request(WebKitURISchemeRequest* request) {
+    std::string path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "/";
+    Headers headers = request_headers(request);
+    WebKitWebView* from = webkit_uri_scheme_request_get_web_view(request);
+    const char* page_uri = from ? webkit_web_view_get_uri(from) : nullptr;
+    // Only the window's own view, showing the application's own page, is served; a page from
+    // anywhere else gets nothing, not even the page's files.
+    bool own = from == view && is_own_origin(page_uri ? page_uri : "", find_header(headers, "origin"));
+    if (!own && !(from == view && !is_ipc_path(path))) {
+      finish(request, json_answer(403, "only Quorvel's own page may call it"));
+      return;
+    }
+    if (is_ipc_path(path)) {
+      ipc_request(request, std::move(path), std::move(headers));
+      return;
+    }
+    const assets::Entry* entry = assets::resolve(options.assets, path);
+    if (!entry) {
+      finish(request, 404, "text/plain", "nothing at that address");
+      return;
+    }
+    auto plain = assets::decompress(*entry);
+    if (!plain) {
+      finish(request, 500, "text/plain", plain.error().message);
+      return;
+    }
+    finish(request, 200, assets::mime_type(entry->key), std::move(plain.value()));
+  }
+
+  void ipc_request(WebKitURISchemeRequest* request, std::string path, Headers headers) {
+    PageRequest page;
+    page.method = webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request) : "GET";
+    page.path = std::move(path);
+    page.headers = std::move(headers);
+    page.body = request_body(request);
+    Routed routed = route_ipc(std::move(page), options.label);
+
+    if (auto* refusal = std::get_if<HttpAnswer>(&routed.what)) {
+      finish(request, *refusal);
+      return;
+    }
+    if (auto* native = std::get_if<std::pair<NativeCall, json>>(&routed.what)) {
+      finish(request, native_call(native->first, native->second));
+      return;
+    }
+    auto& call = std::get<PageCall>(routed.what);
+    std::string name = call.command;
+    auto pending = std::make_shared<PendingRequest>(request, options.main, alive);
+    Answer answer = [pending](bool ok, json value) { pending->answer(json_answer(ok ? 200 : 400, value)); };
+    if (!options.dispatch || !options.dispatch(call, std::move(answer))) {
+      pending->answer(json_answer(404, "Command " + name + " not found"));
+    }
+  }
+
+  HttpAnswer native_call(NativeCall call, const json& args) {
+    switch (call) {
+      case NativeCall::listen:
+        return json_answer(200, ++listeners);
+      case NativeCall::unlisten:
+        return json_answer(200, nullptr);
+      case NativeCall::set_theme: {
+        auto it = args.find("theme");
+        gboolean dark = initial_dark;
+        if (it != args.end() && it->is_string() && *it == "dark") dark = TRUE;
+        else if (it != args.end() && it->is_string() && *it == "light") dark = FALSE;
+        else if (it != args.end() && !it->is_null()) return json_answer(400, "the theme is light, dark or null");
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+        return json_answer(200, nullptr);
+      }
+    }
+    return json_answer(403, "not allowed");
+  }
+
+  // --- the server's files ----------------------------------------------------------------------
+
+  static void on_server_file(WebKitURISchemeRequest* request, gpointer data) {
+    static_cast<Impl*>(data)->server_file(request);
+  }
+
+  void server_file(WebKitURISchemeRequest* request) {
+    protocol::Request asked;
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    asked.path = path ? path : "";
+    // WebKit hands the path as sent; a query, when it kept one, is not part of it.
+    asked.path = asked.path.substr(0, asked.path.find_first_of("?#"));
+    Headers headers = request_headers(request);
+    asked.range = find_header(headers, "range");
+    auto pending = std::make_shared<PendingRequest>(request, options.main, alive);
+    runtime::spawn(
+        options.executor,
+        [pending, asked = std::move(asked), lookup = options.server_files]() -> awaitable<void> {
+          protocol::Answer a = co_await protocol::serve(asked, lookup);
+          std::string type;
+          Headers headers;
+          for (auto& [k, v] : a.headers) {
+            if (k == "content-type") type = v;
+            else headers.emplace_back(k, v);
+          }
+          if (a.headers.empty()) type = "text/plain";
+          pending->answer(HttpAnswer{a.status, type, std::move(a.body)}, std::move(headers));
+        },
+        "server-file");
+  }
+
+  // --- navigation --------------------------------------------------------------------------------
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    const char* uri_c = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string uri = uri_c ? uri_c : "";
+    guint modifiers = webkit_navigation_action_get_modifiers(action);
+    bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    bool primary = webkit_navigation_action_get_mouse_button(action) == 1;
+    bool held = (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
+    bool command_held = (modifiers & (GDK_SUPER_MASK | GDK_META_MASK | GDK_MOD1_MASK)) != 0;
+
+    bool leaves = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? primary || !link
+                                                                        : link && held && !command_held;
+    if (leaves && !command_held) {
+      if (opens_outside(uri) && self->options.open_outside) self->options.open_outside(uri);
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (stays_in_view(uri) || uri == "about:blank")) {
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+  // --- the window --------------------------------------------------------------------------------
+
+  static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
+    // Closing only hides: the application keeps running with its tray icon.
+    gtk_widget_hide(widget);
+    return TRUE;
+  }
+
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+    static_cast<Impl*>(data)->note_geometry();
+    return FALSE;
+  }
+
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    self->fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    self->schedule_save();
+    return FALSE;
+  }
+
+  void note_geometry() {
+    if (!maximized && !fullscreen) {
+      gtk_window_get_size(GTK_WINDOW(window), &normal.width, &normal.height);
+      int x = 0, y = 0;
+      gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+      normal.x = x;
+      normal.y = y;
+    }
+    schedule_save();
+  }
+
+  void schedule_save() {
+    if (!options.state_file || save_timer) return;
+    save_timer = g_timeout_add(
+        500,
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<Impl*>(data);
+          self->save_timer = 0;
+          self->save();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  void save() {
+    if (!options.state_file) return;
+    WindowState state = normal;
+    if (state.width <= 0 || state.height <= 0) gtk_window_get_size(GTK_WINDOW(window), &state.width, &state.height);
+    state.maximized = maximized;
+    state.fullscreen = fullscreen;
+    write_window_state(*options.state_file, options.label, state);
+  }
+
+  void restore() {
+    int width = options.width, height = options.height;
+    std::optional<WindowState> kept;
+    if (options.state_file) kept = read_window_state(*options.state_file, options.label);
+    if (kept) {
+      width = std::max(kept->width, options.min_width);
+      height = std::max(kept->height, options.min_height);
+    }
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+    normal.width = width;
+    normal.height = height;
+    if (kept && kept->x && kept->y) {
+      gtk_window_move(GTK_WINDOW(window), *kept->x, *kept->y);
+      normal.x = kept->x;
+      normal.y = kept->y;
+    }
+    if (kept && kept->maximized) gtk_window_maximize(GTK_WINDOW(window));
+    if (kept && kept->fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+  }
+};
+
+MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) {
+  Impl& s = *impl_;
+  s.options = std::move(options);
+
+  if (s.options.web_data) {
+    std::string data = (*s.options.web_data / "data").string();
+    std::string cache = (*s.options.web_data / "cache").string();
+    GRef<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    s.context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+  } else {
+    s.context.reset(webkit_web_context_new_ephemeral());
+  }
+  std::string page(page_scheme), files(protocol::scheme);
+  webkit_web_context_register_uri_scheme(s.context.get(), page.c_str(), &Impl::on_page_request, &s, nullptr);
+  webkit_web_context_register_uri_scheme(s.context.get(), files.c_str(), &Impl::on_server_file, &s, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(s.context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, page.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page.c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, files.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, files.c_str());
+
+  s.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(s.context.get()));
+  WebKitSettings* settings = webkit_web_view_get_settings(s.view);
+  webkit_settings_set_enable_developer_extras(settings, s.options.developer_tools);
+  g_signal_connect(s.view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), &s);
+  g_signal_connect(s.view, "create", G_CALLBACK(&Impl::on_create), &s);
+
+  s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(s.window);
+  gtk_window_set_title(GTK_WINDOW(s.window), s.options.title.c_str());
+  gtk_window_set_role(GTK_WINDOW(s.window), s.options.label.c_str());
+  GdkGeometry hints{};
+  hints.min_width = s.options.min_width;
+  hints.min_height = s.options.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(s.window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_container_add(GTK_CONTAINER(s.window), GTK_WIDGET(s.view));
+  gtk_widget_show(GTK_WIDGET(s.view));
+  s.restore();
+  g_signal_connect(s.window, "delete-event", G_CALLBACK(&Impl::on_delete), &s);
+  g_signal_connect(s.window, "configure-event", G_CALLBACK(&Impl::on_configure), &s);
+  g_signal_connect(s.window, "window-state-event", G_CALLBACK(&Impl::on_window_state), &s);
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &s.initial_dark, nullptr);
+}
+
+MainWindow::~MainWindow() {
+  Impl& s = *impl_;
+  s.alive->store(false);
+  if (s.save_timer) g_source_remove(s.save_timer);
+  g_signal_handlers_disconnect_by_data(s.view, &s);
+  g_signal_handlers_disconnect_by_data(s.window, &s);
+  gtk_widget_destroy(s.window);
+  g_object_unref(s.window);
+}
+
+void MainWindow::load() {
+  std::string uri = std::string(page_origin) + "/index.html";
+  webkit_web_view_load_uri(impl_->view, uri.c_str());
+}
+
+void MainWindow::show() {
+  GtkWindow* w = GTK_WINDOW(impl_->window);
+  gtk_widget_show(impl_->window);
+  gtk_window_deiconify(w);
+  gtk_window_present(w);
+}
+
+void MainWindow::hide() { gtk_widget_hide(impl_->window); }
+
+bool MainWindow::visible() const { return gtk_widget_get_visible(impl_->window); }
+
+void MainWindow::set_title(std::string_view title) {
+  gtk_window_set_title(GTK_WINDOW(impl_->window), std::string(title).c_str());
+}
+
+void MainWindow::emit(std::string_view event, const json& payload) {
+  std::string script = event_script(event, payload);
+  webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+void MainWindow::save_state() { impl_->save(); }
+
+const std::string& MainWindow::label() const { return impl_->options.label; }
+GtkWindow* MainWindow::gtk_window() const { return GTK_WINDOW(impl_->window); }
+WebKitWebView* MainWindow::web_view() const { return impl_->view; }
+WebKitWebContext* MainWindow::web_context() const { return impl_->context.get(); }
+
+}  // namespace quorvel::shell

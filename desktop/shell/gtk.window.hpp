@@ -1,0 +1,73 @@
+#pragma once
+// The main window: a GtkWindow holding the WebKitWebView that shows the page, the page's own scheme
+// with its /ipc/ bridge, the "quorvel" scheme for the server's files, and the events to the page.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "protocol.hpp"
+#include "runtime/asio.hpp"
+#include "runtime/main_thread.hpp"
+#include "shell/assets.hpp"
+#include "shell/page_bridge.hpp"
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace quorvel::shell {
+
+struct WindowOptions {
+  std::string label = "main";
+  std::string title = "Quorvel";
+  int width = 1200, height = 800;
+  int min_width = 720, min_height = 480;
+  assets::Table assets;
+  Dispatch dispatch;                           // the page's commands
+  protocol::SourcesLookup server_files;        // the "quorvel" scheme's sources
+  asio::any_io_executor executor;              // where the scheme's tasks run
+  runtime::MainThread* main = nullptr;         // where their answers are handed back
+  std::function<void(const std::string&)> open_outside;  // the opener for links that leave the page
+  std::optional<std::filesystem::path> state_file;       // the window-state file; none keeps nothing
+  std::optional<std::filesystem::path> web_data;         // the web view's store; none: not kept
+  bool developer_tools = false;
+};
+
+class MainWindow {
+ public:
+  // Main thread only, like every member function here unless it says otherwise. The window is
+  // created hidden with its kept geometry; load() starts loading the page.
+  explicit MainWindow(WindowOptions options);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  void load();
+  // Shows, un-minimises and focuses the window, in that order.
+  void show();
+  void hide();
+  bool visible() const;
+  void set_title(std::string_view title);
+  // Calls the page's event function with the event's name and payload.
+  void emit(std::string_view event, const nlohmann::ordered_json& payload);
+  // Writes the window's geometry to the state file now.
+  void save_state();
+
+  const std::string& label() const;
+  GtkWindow* gtk_window() const;
+  WebKitWebView* web_view() const;
+  WebKitWebContext* web_context() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorvel::shell

@@ -1,0 +1,322 @@
+// The real window and web view on the test display, with the embedded fallback page and fakes in
+// place of the dispatch and of the API client's byte fetch.
+
+#include "shell/gtk.window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "runtime/runtime.hpp"
+#include "shell/gtk.hpp"
+#include "shell/gtk.main_thread.hpp"
+#include "shell/gtk.testing.hpp"
+#include "shell/window_state.hpp"
+
+namespace quorvel::shell {
+namespace {
+
+using json = nlohmann::ordered_json;
+using testing::pump_for;
+using testing::pump_until;
+using testing::run_in_page;
+
+// Stands in for the command dispatch: answers from a task, as the real one does for most commands.
+struct FakeDispatch {
+  std::mutex lock;
+  std::vector<PageCall> calls;
+  asio::any_io_executor executor;
+
+  Dispatch as_dispatch() {
+    return [this](PageCall& call, Answer answer) {
+      if (call.command == "nope") return false;
+      {
+        std::lock_guard g(lock);
+        calls.push_back(call);
+      }
+      std::string command = call.command;
+      json value = std::holds_alternative<json>(call.payload) ? std::get<json>(call.payload) : json(nullptr);
+      asio::post(executor, [command, value, answer = std::move(answer)] {
+        if (command == "fail") answer(false, "It went wrong.");
+        else answer(true, json{{"echo", value}});
+      });
+      return true;
+    };
+  }
+  std::size_t count() {
+    std::lock_guard g(lock);
+    return calls.size();
+  }
+};
+
+class FakeServerFiles : public protocol::Sources {
+ public:
+  awaitable<quorvel_core::Result<protocol::Fetched>> asset_bytes(std::string id, std::optional<std::string>) override {
+    co_return protocol::Fetched{200, "text/plain", std::nullopt, "bytes of " + id};
+  }
+  awaitable<quorvel_core::Result<protocol::Fetched>> member_picture(std::string) override {
+    co_return quorvel_core::fail("Choose the org you work in first.");
+  }
+};
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::gtk_ready()) GTEST_SKIP() << "no display";
+    main_ = std::make_unique<GtkMainThread>();
+    dispatch_.executor = runtime_.executor();
+  }
+
+  // Builds the window and waits for the page to load; the fallback page marks itself connected.
+  MainWindow& open(WindowOptions extra = {}) {
+    WindowOptions o = std::move(extra);
+    o.assets = assets::fallback();
+    o.dispatch = dispatch_.as_dispatch();
+    o.executor = runtime_.executor();
+    o.main = main_.get();
+    if (!o.server_files) o.server_files = [this] { return server_files_; };
+    o.open_outside = [this](const std::string& uri) { opened_.push_back(uri); };
+    window_ = std::make_unique<MainWindow>(std::move(o));
+    window_->load();
+    window_->show();
+    bool connected = pump_until([&] {
+      return !webkit_web_view_is_loading(window_->web_view());
+    });
+    EXPECT_TRUE(connected);
+    auto state = run_in_page(window_->web_view(), R"(
+      for (let i = 0; i < 200 && !document.getElementById('bridge').textContent.startsWith('Connected'); i++)
+        await new Promise(r => setTimeout(r, 25));
+      return document.getElementById('bridge').textContent;)");
+    EXPECT_EQ(state, "Connected to the app.");
+    return *window_;
+  }
+
+  void TearDown() override {
+    window_.reset();
+    if (main_) pump_for(std::chrono::milliseconds(20));
+  }
+
+  runtime::Runtime runtime_{2};
+  std::unique_ptr<GtkMainThread> main_;
+  FakeDispatch dispatch_;
+  std::shared_ptr<protocol::Sources> server_files_ = std::make_shared<FakeServerFiles>();
+  std::vector<std::string> opened_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+std::string call_script(const std::string& command, const std::string& init) {
+  return "const r = await fetch('/ipc/' + encodeURIComponent(" + json(command).dump() + "), " + init +
+         "); return [r.status, await r.json()];";
+}
+
+TEST_F(Window, a_command_round_trips_through_ipc) {
+  auto& w = open();
+  auto answer = run_in_page(w.web_view(), call_script("echo", R"({method: 'POST', headers: {'content-type': 'application/json'},
+                                                       body: JSON.stringify({leadId: 'l1', n: 2})})"));
+  EXPECT_EQ(answer, json::parse(R"([200, {"echo": {"leadId": "l1", "n": 2}}])"));
+  ASSERT_EQ(dispatch_.count(), 1u);
+  EXPECT_EQ(dispatch_.calls[0].command, "echo");
+  EXPECT_EQ(dispatch_.calls[0].window, "main");
+}
+
+TEST_F(Window, answers_errors_as_a_sentence_with_an_error_status) {
+  auto& w = open();
+  struct Case {
+    std::string command, init;
+    json want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"fail", "{method: 'POST', body: '{}'}", json::parse(R"([400, "It went wrong."])")},
+           {"nope", "{method: 'POST', body: '{}'}", json::parse(R"([404, "Command nope not found"])")},
+           {"echo", "{method: 'POST', body: '{oops'}", json::parse(R"([400, "the call's arguments are not JSON"])")},
+           {"plugin:window|set_size", "{method: 'POST', body: '{}'}",
+            json::parse(R"([403, "plugin:window|set_size not allowed"])")},
+       }) {
+    EXPECT_EQ(run_in_page(w.web_view(), call_script(c.command, c.init)), c.want) << c.command;
+  }
+}
+
+TEST_F(Window, an_empty_body_reads_as_no_arguments) {
+  auto& w = open();
+  EXPECT_EQ(run_in_page(w.web_view(), call_script("echo", "{method: 'POST'}")),
+            json::parse(R"([200, {"echo": {}}])"));
+}
+
+TEST_F(Window, a_raw_body_command_carries_its_bytes_and_x_headers) {
+  auto& w = open();
+  auto answer = run_in_page(w.web_view(), call_script("add_file_ref", R"({method: 'POST',
+      headers: {'content-type': 'application/octet-stream', 'x-name': 'notes%20v2.txt', 'x-mime': 'text/plain'},
+      body: new Uint8Array([0, 1, 2, 255])})"));
+  EXPECT_EQ(answer[0], 200);
+  ASSERT_EQ(dispatch_.count(), 1u);
+  const auto* raw = std::get_if<RawBody>(&dispatch_.calls[0].payload);
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(raw->bytes, std::string("\x00\x01\x02\xff", 4));
+  Headers headers = raw->headers;
+  std::sort(headers.begin(), headers.end());
+  EXPECT_EQ(headers, (Headers{{"x-mime", "text/plain"}, {"x-name", "notes%20v2.txt"}}));
+}
+
+TEST_F(Window, the_page_may_listen_and_set_its_theme_only) {
+  auto& w = open();
+  auto listen = run_in_page(w.web_view(), call_script("plugin:event|listen", "{method: 'POST', body: '{}'}"));
+  EXPECT_EQ(listen[0], 200);
+  EXPECT_TRUE(listen[1].is_number_integer());
+  EXPECT_EQ(run_in_page(w.web_view(), call_script("plugin:window|set_theme", R"({method: 'POST', body: '{"theme":"dark"}'})")),
+            json::parse("[200, null]"));
+  gboolean dark = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+  EXPECT_TRUE(dark);
+  EXPECT_EQ(run_in_page(w.web_view(), call_script("plugin:window|set_theme", R"({method: 'POST', body: '{"theme":null}'})")),
+            json::parse("[200, null]"));
+  for (std::string refused : {"plugin:window|close", "plugin:opener|open_url", "plugin:autostart|enable"}) {
+    EXPECT_EQ(run_in_page(w.web_view(), call_script(refused, "{method: 'POST', body: '{}'}"))[0], 403) << refused;
+  }
+  EXPECT_EQ(dispatch_.count(), 0u);
+}
+
+TEST_F(Window, delivers_an_event_to_the_page_function) {
+  auto& w = open();
+  w.emit("monitor-changed", json::array({"leads", "tags"}));
+  w.emit("diff-progress", nullptr);
+  auto events = run_in_page(w.web_view(), R"(
+    for (let i = 0; i < 200 && window.__quorvel_events.length < 2; i++) await new Promise(r => setTimeout(r, 25));
+    return window.__quorvel_events;)");
+  EXPECT_EQ(events, json::parse(R"([{"name": "monitor-changed", "payload": ["leads", "tags"]},
+                                    {"name": "diff-progress", "payload": null}])"));
+}
+
+TEST_F(Window, refuses_a_page_of_another_origin) {
+  auto& w = open();
+  // Another view in the same web context, showing a page from elsewhere.
+  auto* foreign = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", w.web_context(), nullptr)));
+  webkit_web_view_load_html(foreign, "<html><body>elsewhere</body></html>", "http://foreign.test/");
+  ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(foreign); }));
+  auto answer = run_in_page(foreign, R"(
+    try {
+      const r = await fetch('quorvel-app://localhost/ipc/echo', {method: 'POST', body: '{}'});
+      return {status: r.status};
+    } catch (e) { return {refused: true}; })");
+  EXPECT_TRUE(answer.value("refused", false) || answer.value("status", 0) == 403) << answer.dump();
+  EXPECT_EQ(dispatch_.count(), 0u);
+  g_object_unref(foreign);
+}
+
+TEST_F(Window, navigation_away_is_refused_and_new_windows_go_to_the_opener) {
+  auto& w = open();
+  run_in_page(w.web_view(), "location.href = 'http://127.0.0.1:9/elsewhere'; return null;");
+  pump_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(stays_in_view(webkit_web_view_get_uri(w.web_view()))) << webkit_web_view_get_uri(w.web_view());
+
+  // A link that fills the page, clicked with the real pointer: a primary click on a "_blank" link,
+  // then a Control-click on an ordinary one; a file link is never handed on.
+  for (auto [href, target, modifiers] : std::vector<std::tuple<std::string, std::string, guint>>{
+           {"https://example.com/read", "_blank", 0},
+           {"mailto:team@example.com", "", GDK_CONTROL_MASK},
+           {"file:///etc/passwd", "_blank", 0}}) {
+    run_in_page(w.web_view(), "document.body.innerHTML = '<a id=\"l\" style=\"position:fixed;inset:0\" href=\"" + href +
+                                  "\" target=\"" + target + "\">x</a>'; return null;");
+    testing::click(GTK_WIDGET(w.web_view()), 100, 100, modifiers);
+    pump_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_EQ(opened_, (std::vector<std::string>{"https://example.com/read", "mailto:team@example.com"}));
+  EXPECT_TRUE(stays_in_view(webkit_web_view_get_uri(w.web_view())));
+}
+
+// The statuses of the page's requests, as the web view received them. Error answers of the files
+// scheme carry no CORS header, so a script cannot read them; an element's load still sees them.
+struct Statuses {
+  std::map<std::string, std::pair<guint, std::string>> by_uri;
+
+  explicit Statuses(WebKitWebView* view) {
+    g_signal_connect(view, "resource-load-started", G_CALLBACK(&Statuses::on_started), this);
+    view_ = view;
+  }
+  ~Statuses() { g_signal_handlers_disconnect_by_data(view_, this); }
+
+  static void on_started(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, gpointer data) {
+    g_signal_connect(resource, "finished", G_CALLBACK(&Statuses::on_finished), data);
+  }
+  static void on_finished(WebKitWebResource* resource, gpointer data) {
+    auto* self = static_cast<Statuses*>(data);
+    WebKitURIResponse* response = webkit_web_resource_get_response(resource);
+    if (!response) return;
+    self->by_uri[webkit_web_resource_get_uri(resource)] = {
+        webkit_uri_response_get_status_code(response),
+        webkit_uri_response_get_mime_type(response) ? webkit_uri_response_get_mime_type(response) : ""};
+  }
+
+ private:
+  WebKitWebView* view_;
+};
+
+std::string load_images(std::vector<std::string> uris) {
+  return "const uris = " + json(uris).dump() + R"(;
+    await Promise.all(uris.map(u => new Promise(done => {
+      const img = new Image(); img.onload = img.onerror = done; img.src = u; })));
+    return null;)";
+}
+
+TEST_F(Window, serves_the_server_files_scheme_from_a_task) {
+  auto& w = open();
+  auto answer = run_in_page(w.web_view(), R"(
+    const r = await fetch('quorvel://localhost/asset-1');
+    return [r.status, await r.text(), r.headers.get('cache-control')];)");
+  EXPECT_EQ(answer, json::parse(R"([200, "bytes of asset-1", "private, max-age=31536000, immutable"])"));
+
+  Statuses statuses(w.web_view());
+  run_in_page(w.web_view(), load_images({"quorvel://localhost/pictures/m-1", "quorvel://localhost/x.png"}));
+  pump_until([&] { return statuses.by_uri.size() >= 2; }, std::chrono::seconds(5));
+  EXPECT_EQ(statuses.by_uri["quorvel://localhost/pictures/m-1"].first, 404u);
+  EXPECT_EQ(statuses.by_uri["quorvel://localhost/x.png"].first, 404u);
+}
+
+TEST_F(Window, the_server_files_scheme_answers_503_until_the_state_exists) {
+  WindowOptions o;
+  o.server_files = [] { return std::shared_ptr<protocol::Sources>(); };
+  auto& w = open(std::move(o));
+  Statuses statuses(w.web_view());
+  run_in_page(w.web_view(), load_images({"quorvel://localhost/asset-1"}));
+  pump_until([&] { return !statuses.by_uri.empty(); }, std::chrono::seconds(5));
+  EXPECT_EQ(statuses.by_uri["quorvel://localhost/asset-1"].first, 503u);
+}
+
+TEST_F(Window, closing_only_hides_and_showing_keeps_the_page) {
+  auto& w = open();
+  run_in_page(w.web_view(), "window.__kept = 42; return null;");
+  gtk_window_close(w.gtk_window());
+  ASSERT_TRUE(pump_until([&] { return !w.visible(); }, std::chrono::seconds(5)));
+  w.show();
+  ASSERT_TRUE(pump_until([&] { return w.visible(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(run_in_page(w.web_view(), "return window.__kept;"), 42);
+}
+
+TEST_F(Window, applies_the_kept_geometry_but_never_visibility_or_decorations) {
+  auto folder = std::filesystem::temp_directory_path() / ("quorvel-state-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  auto file = folder / window_state_file;
+  std::ofstream(file) << R"({"main": {"width": 900, "height": 640, "x": 10, "y": 20, "maximized": false,
+                             "fullscreen": false, "visible": false, "decorated": false}})";
+  WindowOptions o;
+  o.state_file = file;
+  auto& w = open(std::move(o));
+  int width = 0, height = 0;
+  gtk_window_get_default_size(w.gtk_window(), &width, &height);
+  EXPECT_EQ(width, 900);
+  EXPECT_EQ(height, 640);
+  EXPECT_TRUE(gtk_window_get_decorated(w.gtk_window()));
+  EXPECT_TRUE(w.visible());
+  w.save_state();
+  auto kept = read_window_state(file, "main");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->width, 900);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace quorvel::shell

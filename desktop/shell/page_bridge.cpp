@@ -1,0 +1,125 @@
+#include "shell/page_bridge.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quorvel::shell {
+
+namespace {
+
+constexpr std::string_view ipc_prefix = "/ipc/";
+
+std::optional<std::string> percent_decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      out += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      return std::nullopt;
+    }
+    out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+    i += 2;
+  }
+  return out;
+}
+
+std::optional<std::string> header(const Headers& headers, std::string_view name) {
+  for (const auto& [k, v] : headers) {
+    if (k == name) return v;
+  }
+  return std::nullopt;
+}
+
+bool is_json_body(const PageRequest& request) {
+  auto type = header(request.headers, "content-type");
+  if (!type) return true;
+  std::string t = type->substr(0, type->find(';'));
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+  return t == "application/json" || t == "text/plain";
+}
+
+}  // namespace
+
+HttpAnswer json_answer(int status, const nlohmann::ordered_json& value) {
+  return {status, "application/json", value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
+}
+
+std::optional<NativeCall> allowed_native_call(std::string_view command) {
+  if (command == "plugin:event|listen") return NativeCall::listen;
+  if (command == "plugin:event|unlisten") return NativeCall::unlisten;
+  if (command == "plugin:window|set_theme") return NativeCall::set_theme;
+  return std::nullopt;
+}
+
+bool is_ipc_path(std::string_view path) { return path.starts_with(ipc_prefix); }
+
+Routed route_ipc(PageRequest request, std::string_view window) {
+  if (request.method != "POST") return {json_answer(405, "call a command with POST")};
+  auto command = percent_decode(std::string_view(request.path).substr(ipc_prefix.size()));
+  if (!command || command->empty()) return {json_answer(404, "Command " + command.value_or("") + " not found")};
+
+  if (command->starts_with("plugin:")) {
+    auto native = allowed_native_call(*command);
+    if (!native || window != "main") return {json_answer(403, *command + " not allowed")};
+    auto args = nlohmann::ordered_json::parse(request.body, nullptr, false);
+    if (request.body.empty()) args = nlohmann::ordered_json::object();
+    if (args.is_discarded() || !args.is_object()) return {json_answer(400, "the call's arguments are not a JSON object")};
+    return {std::pair{*native, std::move(args)}};
+  }
+
+  PageCall call;
+  call.command = std::move(*command);
+  call.window = std::string(window);
+  if (is_json_body(request)) {
+    if (request.body.empty()) {
+      call.payload = nlohmann::ordered_json::object();
+    } else {
+      auto args = nlohmann::ordered_json::parse(request.body, nullptr, false);
+      if (args.is_discarded()) return {json_answer(400, "the call's arguments are not JSON")};
+      call.payload = std::move(args);
+    }
+  } else {
+    RawBody raw;
+    raw.bytes = std::move(request.body);
+    for (auto& [k, v] : request.headers) {
+      if (k.starts_with("x-")) raw.headers.emplace_back(k, v);
+    }
+    call.payload = std::move(raw);
+  }
+  return {std::move(call)};
+}
+
+bool is_own_origin(std::string_view page_uri, const std::optional<std::string>& origin_header) {
+  if (origin_header && *origin_header != page_origin) return false;
+  return stays_in_view(page_uri);
+}
+
+bool stays_in_view(std::string_view uri) {
+  if (!uri.starts_with(page_origin)) return false;
+  std::string_view rest = uri.substr(page_origin.size());
+  return rest.empty() || rest.starts_with('/');
+}
+
+bool opens_outside(std::string_view uri) {
+  for (std::string_view scheme : {"http:", "https:", "mailto:", "tel:"}) {
+    if (uri.size() >= scheme.size() &&
+        std::equal(scheme.begin(), scheme.end(), uri.begin(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string event_script(std::string_view name, const nlohmann::ordered_json& payload) {
+  auto text = [](const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  };
+  return "window.__quorvel_event && window.__quorvel_event(" + text(std::string(name)) + ", " + text(payload) + ");";
+}
+
+}  // namespace quorvel::shell

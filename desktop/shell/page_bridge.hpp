@@ -1,0 +1,84 @@
+#pragma once
+// How a call of the page reaches the command dispatch: the page POSTs to /ipc/<command> on the
+// application's own scheme, with JSON arguments as the body, or a file as the body with its x-*
+// headers. The answer is 200 with JSON, or an error status with the sentence as a JSON string.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quorvel::shell {
+
+// The application's own origin: the page and everything it loads come from it.
+inline constexpr std::string_view page_scheme = "quorvel-app";
+inline constexpr std::string_view page_origin = "quorvel-app://localhost";
+
+using Headers = std::vector<std::pair<std::string, std::string>>;  // names in lower case
+
+struct RawBody {
+  std::string bytes;
+  Headers headers;  // the request's x-* headers
+};
+
+struct PageCall {
+  std::string command;
+  std::variant<nlohmann::ordered_json, RawBody> payload;
+  std::string window;  // the label of the window the call came from
+};
+
+// Answers a call once, from any thread: true with the value, or false with the error sentence.
+using Answer = std::function<void(bool ok, nlohmann::ordered_json value)>;
+
+// The command dispatch: false when no command has the call's name (the call is then left untouched
+// and answered "Command {name} not found").
+using Dispatch = std::function<bool(PageCall& call, Answer answer)>;
+
+// A request of the web view to the application's own scheme, as the bridge reads it.
+struct PageRequest {
+  std::string method;
+  std::string path;  // percent-encoded, without query
+  Headers headers;
+  std::string body;
+};
+
+struct HttpAnswer {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+};
+
+HttpAnswer json_answer(int status, const nlohmann::ordered_json& value);
+
+// The few native calls the page may make, each on the window "main" only; every other "plugin:" call
+// is refused.
+enum class NativeCall { listen, unlisten, set_theme };
+std::optional<NativeCall> allowed_native_call(std::string_view command);
+
+bool is_ipc_path(std::string_view path);
+
+// What a request to /ipc/ asks for: a command call, a native call, or an answer at once (a refusal).
+struct Routed {
+  std::variant<PageCall, std::pair<NativeCall, nlohmann::ordered_json>, HttpAnswer> what;
+};
+Routed route_ipc(PageRequest request, std::string_view window);
+
+// A call comes from the application itself when the web view's page is on its origin and the
+// request, if it names an origin, names that one.
+bool is_own_origin(std::string_view page_uri, const std::optional<std::string>& origin_header);
+
+// A navigation may stay in the web view only on the application's own origin.
+bool stays_in_view(std::string_view uri);
+
+// Links the opener hands to the system's default application.
+bool opens_outside(std::string_view uri);
+
+// The script that hands one event to the page's event function.
+std::string event_script(std::string_view name, const nlohmann::ordered_json& payload);
+
+}  // namespace quorvel::shell

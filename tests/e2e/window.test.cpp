@@ -1,0 +1,127 @@
+// The window application as a black box on the test display: hidden starts, a second start, and
+// the window showing its page.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "support/process.hpp"
+#include "support/temp_home.hpp"
+#include "support/x11_probe.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool has_display() { return std::getenv("DISPLAY") != nullptr; }
+
+bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds limit = 30s) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+std::optional<XWindowInfo> shown_window(int pid) {
+  for (const auto& w : windows_of(pid)) {
+    if (w.viewable && w.title == "Quorvel") return w;
+  }
+  return std::nullopt;
+}
+
+int count_started(const TempHome& home) {
+  std::ifstream in(home.data_folder() / "logs.jsonl");
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    if (line.find("\"event\":\"started\"") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// The page has painted when the window shows more than one colour (a blank view is uniform).
+bool shows_a_page(unsigned long window, int width, int height) {
+  std::optional<unsigned> first;
+  for (int y = 20; y < height; y += 37) {
+    for (int x = 20; x < width; x += 41) {
+      auto p = pixel_of(window, x, y);
+      if (!p) return false;
+      if (!first) first = p;
+      else if (*p != *first) return true;
+    }
+  }
+  return false;
+}
+
+ProcessOptions options_for(const TempHome& home) {
+  ProcessOptions o;
+  o.env = home.env();
+  o.limit = 60s;
+  return o;
+}
+
+TEST(WindowApp, a_hidden_start_shows_no_window_and_a_second_start_brings_it_forward) {
+  if (!has_display()) GTEST_SKIP() << "no display";
+  TempHome home;
+  Child first(quorvel_executable(), {"--hidden"}, options_for(home));
+  ASSERT_TRUE(eventually([&] { return holds_instance_guard(first.pid()); })) << "the first start never took the guard";
+  // Give it time to finish starting; its window must stay hidden all along.
+  auto settle_until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < settle_until) {
+    EXPECT_FALSE(shown_window(first.pid())) << "a hidden start showed its window";
+    std::this_thread::sleep_for(100ms);
+  }
+  int started_before = count_started(home);
+
+  auto second = run_process(quorvel_executable(), {"--hidden"}, options_for(home));
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_LT(second.elapsed, 10s);
+  EXPECT_TRUE(eventually([&] { return shown_window(first.pid()).has_value(); })) << "the window was not shown";
+  EXPECT_EQ(count_started(home), started_before) << "the second start logged a start of its own";
+  EXPECT_LE(count_started(home), 1);
+  first.kill();
+}
+
+TEST(WindowApp, a_plain_start_shows_the_window_with_its_page) {
+  if (!has_display()) GTEST_SKIP() << "no display";
+  TempHome home;
+  Child app(quorvel_executable(), {}, options_for(home));
+  std::optional<XWindowInfo> window;
+  ASSERT_TRUE(eventually([&] { return (window = shown_window(app.pid())).has_value(); })) << "no window";
+  EXPECT_GE(window->width, 720);
+  EXPECT_GE(window->height, 480);
+  EXPECT_TRUE(eventually([&] {
+    auto w = shown_window(app.pid());
+    return w && shows_a_page(w->id, w->width, w->height);
+  })) << "the page never painted";
+  std::this_thread::sleep_for(1s);  // lets the page finish its first round trip for the picture
+  auto w = shown_window(app.pid());
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(save_screenshot(w->id, screenshot_folder() / "main-window.png"));
+  app.kill();
+}
+
+TEST(WindowApp, keeps_its_geometry_in_the_window_state_file) {
+  if (!has_display()) GTEST_SKIP() << "no display";
+  TempHome home;
+  std::filesystem::create_directories(home.data_folder());
+  std::ofstream(home.data_folder() / ".window-state.json")
+      << R"({"main": {"width": 1000, "height": 700, "maximized": false, "fullscreen": false, "visible": false}})";
+  Child app(quorvel_executable(), {}, options_for(home));
+  std::optional<XWindowInfo> window;
+  ASSERT_TRUE(eventually([&] { return (window = shown_window(app.pid())).has_value(); }))
+      << "a kept \"visible\": false must not hide the window";
+  EXPECT_EQ(window->width, 1000);
+  EXPECT_EQ(window->height, 700);
+  app.kill();
+}
+
+}  // namespace
+}  // namespace quorvel::testing

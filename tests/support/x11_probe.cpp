@@ -1,0 +1,134 @@
+#include "support/x11_probe.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <memory>
+#include <thread>
+
+#include "support/process.hpp"
+
+namespace quorvel::testing {
+
+namespace {
+
+struct DisplayClose {
+  void operator()(Display* d) const {
+    if (d) XCloseDisplay(d);
+  }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayClose>;
+
+DisplayPtr open_display() { return DisplayPtr(XOpenDisplay(nullptr)); }
+
+std::optional<long> cardinal_property(Display* d, Window w, const char* name) {
+  Atom atom = XInternAtom(d, name, True);
+  if (atom == None) return std::nullopt;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::optional<long> value;
+  if (XGetWindowProperty(d, w, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data && count == 1 && format == 32) {
+    value = *reinterpret_cast<long*>(data);
+  }
+  if (data) XFree(data);
+  return value;
+}
+
+std::string title_of(Display* d, Window w) {
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data) XFree(data);
+  return title;
+}
+
+// X errors of windows that vanish while we look are expected; they must not end the test.
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+std::vector<XWindowInfo> windows_of(int pid) {
+  std::vector<XWindowInfo> found;
+  auto d = open_display();
+  if (!d) return found;
+  XSetErrorHandler(&ignore_errors);
+  Window root = DefaultRootWindow(d.get()), parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d.get(), root, &root, &parent, &children, &count)) return found;
+  for (unsigned int i = 0; i < count; ++i) {
+    auto owner = cardinal_property(d.get(), children[i], "_NET_WM_PID");
+    if (!owner || *owner != pid) continue;
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d.get(), children[i], &attrs)) continue;
+    if (attrs.c_class != InputOutput || attrs.override_redirect) continue;
+    found.push_back({children[i], title_of(d.get(), children[i]), attrs.map_state == IsViewable, attrs.width,
+                     attrs.height});
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+bool wait_for_windows(int pid, const std::function<bool(const std::vector<XWindowInfo>&)>& pred,
+                      std::chrono::milliseconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (pred(windows_of(pid))) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::optional<unsigned> pixel_of(unsigned long window, int x, int y) {
+  auto d = open_display();
+  if (!d) return std::nullopt;
+  XSetErrorHandler(&ignore_errors);
+  XImage* image = XGetImage(d.get(), window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  unsigned long p = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return static_cast<unsigned>(p & 0xffffff);
+}
+
+bool save_screenshot(unsigned long window, const std::filesystem::path& file) {
+  auto d = open_display();
+  if (!d) return false;
+  XSetErrorHandler(&ignore_errors);
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(d.get(), window, &attrs)) return false;
+  XImage* image = XGetImage(d.get(), window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  if (!image) return false;
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(attrs.width) * attrs.height * 3);
+  for (int y = 0; y < attrs.height; ++y) {
+    for (int x = 0; x < attrs.width; ++x) {
+      unsigned long p = XGetPixel(image, x, y);
+      unsigned char* o = &rgb[(static_cast<std::size_t>(y) * attrs.width + x) * 3];
+      o[0] = (p >> 16) & 0xff;
+      o[1] = (p >> 8) & 0xff;
+      o[2] = p & 0xff;
+    }
+  }
+  XDestroyImage(image);
+  std::filesystem::create_directories(file.parent_path());
+  return stbi_write_png(file.c_str(), attrs.width, attrs.height, 3, rgb.data(), attrs.width * 3) != 0;
+}
+
+std::filesystem::path screenshot_folder() {
+  return std::filesystem::path(quorvel_executable()).parent_path() / "screenshots";
+}
+
+}  // namespace quorvel::testing

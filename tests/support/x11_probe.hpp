@@ -1,0 +1,37 @@
+#pragma once
+// Looks at the real windows on the test display: which top-level windows a process has, whether they
+// are mapped, and what they show.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel::testing {
+
+struct XWindowInfo {
+  unsigned long id = 0;
+  std::string title;
+  bool viewable = false;
+  int width = 0, height = 0;
+};
+
+// The top-level windows that the process with this pid owns (by _NET_WM_PID).
+std::vector<XWindowInfo> windows_of(int pid);
+
+// Waits until pred holds for the process's windows, polling; false at the limit.
+bool wait_for_windows(int pid, const std::function<bool(const std::vector<XWindowInfo>&)>& pred,
+                      std::chrono::milliseconds limit);
+
+// The colour at a point of the window, as 0xRRGGBB.
+std::optional<unsigned> pixel_of(unsigned long window, int x, int y);
+
+// Writes what the window shows as a PNG file.
+bool save_screenshot(unsigned long window, const std::filesystem::path& file);
+
+// Where tests leave their screenshots (the build folder; never committed).
+std::filesystem::path screenshot_folder();
+
+}  // namespace quorvel::testing
