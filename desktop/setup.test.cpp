@@ -311,6 +311,14 @@ TEST(OldBrowserFolder, warns_when_the_folder_cannot_be_removed) {
   EXPECT_EQ(warnings[0]["context"], (json{{"folder", browser.string()}}));
 }
 
+TEST(EventLog, a_log_that_cannot_be_opened_leaves_the_run_without_one) {
+  Home h;
+  std::filesystem::create_directories(h.folder / "logs.jsonl" / "in-the-way");
+  ASSERT_TRUE(h.start().ok());
+  EXPECT_NE(h.app.state<AppState>(), nullptr);
+  EXPECT_TRUE(h.app.window().visible);
+}
+
 TEST(EventLog, a_leftover_compaction_file_is_removed_at_start) {
   Home h;
   write_file(h.folder / "logs.jsonl.tmp", "half a compaction");

@@ -5,5 +5,8 @@
 namespace quorvel_core::ideas {
 
 QV_JSON_DEFINE(ContentTag)
+QV_JSON_DEFINE(LinkedIssue)
+QV_JSON_DEFINE(Idea)
+QV_JSON_DEFINE(IdeaComment)
 
 }  // namespace quorvel_core::ideas

@@ -1,0 +1,9 @@
+#include "core/assets/kind.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::assets {
+
+QV_JSON_DEFINE(Kind)
+
+}  // namespace quorvel_core::assets

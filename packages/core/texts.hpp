@@ -1,0 +1,32 @@
+#pragma once
+// Small rules on texts that users, the assistant and pages hand in: trimming as Unicode defines
+// white space, and counting characters as scalar values rather than bytes.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel_core {
+
+// Cuts Unicode White_Space from both ends of a UTF-8 text.
+std::string_view trim(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+// Whether any character of a UTF-8 text is Unicode White_Space.
+bool has_white_space(std::string_view text);
+
+// Unicode scalar values in a UTF-8 text; a stray byte counts as one.
+std::size_t count_chars(std::string_view text);
+
+// The first count scalar values of a UTF-8 text (all of it when it holds fewer).
+std::string_view take_chars(std::string_view text, std::size_t count);
+
+// The trimmed text, or none when it is absent or trims to nothing.
+std::optional<std::string> tidy_text(const std::optional<std::string>& text);
+
+// The trimmed texts that are present and not empty, in their order.
+std::vector<std::string> tidy_texts(const std::vector<std::optional<std::string>>& texts);
+
+}  // namespace quorvel_core

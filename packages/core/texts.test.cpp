@@ -1,0 +1,26 @@
+#include "core/texts.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace quorvel_core;
+
+TEST(Texts, trim_unicode_white_space_and_count_scalar_values) {
+  EXPECT_EQ(trim(" \t\u00a0word\u2003\u3000\n"), "word");
+  EXPECT_EQ(trim("\u200bword"), "\u200bword");  // a zero-width space is no White_Space
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(count_chars("héllo…"), 6u);
+  EXPECT_EQ(take_chars("héllo", 2), "hé");
+  EXPECT_EQ(take_chars("hé", 9), "hé");
+}
+
+TEST(Texts, tidy_optional_texts_to_what_remains) {
+  EXPECT_EQ(tidy_text(std::string("  word  ")), "word");
+  EXPECT_EQ(tidy_text(std::string(" \n ")), std::nullopt);
+  EXPECT_EQ(tidy_text(std::nullopt), std::nullopt);
+  EXPECT_EQ(tidy_texts({std::string(" a "), std::nullopt, std::string("  "), std::string("b")}),
+            (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "core/times.hpp"
+
+namespace quorvel_core {
+
+namespace {
+
+// Reads n digits at i, moving i past them.
+bool digits(std::string_view s, std::size_t& i, std::size_t n, int& out) {
+  if (i + n > s.size()) return false;
+  out = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    char c = s[i + k];
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
+  }
+  i += n;
+  return true;
+}
+
+bool take(std::string_view s, std::size_t& i, char c) {
+  if (i >= s.size() || s[i] != c) return false;
+  ++i;
+  return true;
+}
+
+bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int days_in(int y, int m) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && is_leap(y) ? 29 : days[m - 1];
+}
+
+// Days from 1970-01-01 to the civil date (Howard Hinnant's algorithm).
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> iso_to_ms(std::string_view s) {
+  std::size_t i = 0;
+  int year, month, day, hour, minute, second;
+  if (!digits(s, i, 4, year) || !take(s, i, '-') || !digits(s, i, 2, month) || !take(s, i, '-') ||
+      !digits(s, i, 2, day))
+    return std::nullopt;
+  if (i >= s.size() || (s[i] != 'T' && s[i] != 't' && s[i] != ' ')) return std::nullopt;
+  ++i;
+  if (!digits(s, i, 2, hour) || !take(s, i, ':') || !digits(s, i, 2, minute) || !take(s, i, ':') ||
+      !digits(s, i, 2, second))
+    return std::nullopt;
+  int millis = 0;
+  if (take(s, i, '.')) {
+    std::size_t first = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      if (i - first < 3) millis = millis * 10 + (s[i] - '0');
+      ++i;
+    }
+    if (i == first) return std::nullopt;
+    for (std::size_t n = i - first; n < 3; ++n) millis *= 10;
+  }
+  int offset_minutes = 0;
+  if (i < s.size() && (s[i] == 'Z' || s[i] == 'z')) {
+    ++i;
+  } else if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    int sign = s[i] == '-' ? -1 : 1;
+    ++i;
+    int oh, om;
+    if (!digits(s, i, 2, oh) || !take(s, i, ':') || !digits(s, i, 2, om) || oh > 23 || om > 59) return std::nullopt;
+    offset_minutes = sign * (oh * 60 + om);
+  } else {
+    return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month) || hour > 23 || minute > 59 || second > 60)
+    return std::nullopt;
+  // A leap second counts as the second after :59.
+  std::int64_t seconds = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+                         hour * 3600 + minute * 60 + second - offset_minutes * 60;
+  return seconds * 1000 + millis;
+}
+
+}  // namespace quorvel_core
