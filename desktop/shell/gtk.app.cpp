@@ -16,6 +16,7 @@
 #include "paths.hpp"
 #include "process_path.hpp"
 #include "runtime/runtime.hpp"
+#include "setup.hpp"
 #include "runtime/sync.hpp"
 #include "shell/app.hpp"
 #include "shell/assets.hpp"
@@ -26,7 +27,6 @@
 #include "shell/gtk.tray.hpp"
 #include "shell/gtk.window.hpp"
 #include "shell/single_instance.hpp"
-#include "shell/startup_step.hpp"
 #include "shell/window_state.hpp"
 #include "updates.hpp"
 
@@ -291,11 +291,9 @@ class GtkApp final : public AppHandle {
   }
 
   quorvel_core::Result<std::filesystem::path> resource_folder() override {
+    // The resources the build carries lie beside the executable, as an install lays them out.
     QV_TRY(auto exe, process_path::running_executable());
-    auto folder = exe.parent_path() / "resources";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) return quorvel_core::fail("the resource folder can't be found");
-    return folder;
+    return exe.parent_path();
   }
 
  private:
@@ -317,7 +315,7 @@ class GtkApp final : public AppHandle {
 
   // Runs once, on the main thread, when the loop is ready.
   void setup() {
-    auto ok = startup_step(*this, args_);
+    auto ok = quorvel::setup(*this, args_);
     if (!ok) {
       say_failure("Failed to setup app: " + ok.error().message);
       exit_code_ = 101;

@@ -123,5 +123,16 @@ TEST(WindowApp, keeps_its_geometry_in_the_window_state_file) {
   app.kill();
 }
 
+TEST(WindowApp, a_failed_start_up_ends_with_101_and_says_why) {
+  if (!has_display()) GTEST_SKIP() << "no display";
+  TempHome home;
+  // A file where the data folder belongs: the start-up cannot make the folder.
+  std::filesystem::create_directories(home.data_folder().parent_path());
+  std::ofstream(home.data_folder()) << "in the way";
+  auto r = run_process(quorvel_executable(), {"--hidden"}, options_for(home));
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(r.err.starts_with("Failed to setup app: ")) << r.err;
+}
+
 }  // namespace
 }  // namespace quorvel::testing
