@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "core/assets/asset.hpp"
 #include "core/attachments.hpp"
 #include "core/channel_owners.hpp"
 #include "core/insights/times.hpp"
@@ -12,9 +13,11 @@
 #include "core/insights/weeks.hpp"
 #include "core/insights/works.hpp"
 #include "core/issues/comment.hpp"
+#include "core/issues/issue.hpp"
 #include "core/issues/label.hpp"
 #include "core/issues/project.hpp"
 #include "core/json/codec.hpp"
+#include "core/messages.hpp"
 #include "core/metrics.hpp"
 #include "core/proposals.hpp"
 #include "core/pulls.hpp"
@@ -72,7 +75,16 @@ TEST(SharedRecords, refuse_unknown_words_strangers_and_missing_members) {
       {"PostMetrics", why<core::metrics::PostMetrics>, R"({"channel": "x-1", "platform": "x"})",
        "unknown variant `x`, expected one of `linkedin`, `twitter`, `threads`, `bluesky`, `mastodon`, `instagram`, "
        "`facebook`, `tiktok`, `youtube`, `pinterest`, `telegram`"},
+      {"assets Purpose", why<core::assets::Purpose>, R"("logo")",
+       "unknown variant `logo`, expected one of `content`, `design-system`, `reference`"},
+      {"assets Use", why<core::assets::Use>, R"("held")", "unknown variant `held`, expected one of `shipped`, `post`, `ref`"},
+      {"Brief", why<core::issues::issue::Brief>, R"({"id": "i", "number": 1, "title": "t", "status": "open"})",
+       "unknown variant `open`, expected one of `backlog`, `todo`, `in-progress`, `in-review`, `done`, `canceled`"},
       // Members a closed record does not name.
+      {"IdeaSnapshot", why<core::messages::IdeaSnapshot>, R"({"id": "i", "body": "b", "tags": [], "takenAt": 1, "title": "t"})",
+       "unknown field `title`, expected one of `id`, `body`, `tags`, `takenAt`"},
+      {"Snapshot", why<core::messages::Snapshot>, R"({"id": "i", "title": "t", "data": 1, "takenAt": 1, "kind": "lead"})",
+       "unknown field `kind`, expected one of `id`, `title`, `data`, `takenAt`"},
       {"VisitLimits", why<core::visits::VisitLimits>, R"({"days": 1})", "unknown field `days`, expected one of `day`, `week`, `month`"},
       {"ImportanceLevels", why<core::settings::ImportanceLevels>, R"({"High": "x"})",
        "unknown field `High`, expected one of `high`, `medium`, `low`"},
@@ -101,6 +113,10 @@ TEST(SharedRecords, refuse_unknown_words_strangers_and_missing_members) {
       {"WhatWorks", why<core::insights::works::WhatWorks>, R"({"formats": [], "times": []})",
        "unknown field `times`, expected one of `formats`, `tags`, `lengths`, `sources`"},
       // Required members left out.
+      {"Snapshot", why<core::messages::Snapshot>, R"({"id": "i", "title": "t", "takenAt": 1})", "missing field `data`"},
+      {"IdeaLink", why<core::issues::issue::IdeaLink>, R"({"id": "d1"})", "missing field `title`"},
+      {"Asset", why<core::assets::Asset>, R"({"id": "a1", "kind": "image", "name": "n", "mime": "image/png", "bytes": 1})",
+       "missing field `purpose`"},
       {"Author", why<core::pulls::Author>, R"({"login": "octocat"})", "missing field `avatarUrl`"},
       {"Linked", why<core::pulls::Linked>, R"({"repositoryId": "r", "owner": "o", "name": "n", "number": 1, "linkedAt": 1})",
        "missing field `linkedBy`"},

@@ -103,3 +103,89 @@ TEST(IssueComments, read_a_thread_and_give_a_reply_no_replies) {
 }
 
 }  // namespace
+
+#include "core/issues/issue.hpp"
+
+namespace {
+
+namespace json = quorvel_core::json;
+using quorvel_core::issues::issue::Brief;
+using quorvel_core::issues::issue::IdeaLink;
+using quorvel_core::issues::issue::Issue;
+using quorvel_core::issues::issue::Progress;
+using quorvel_core::issues::label::IssueLabel;
+using quorvel_core::issues::priority::Priority;
+using quorvel_core::issues::project::ProjectBrief;
+using quorvel_core::issues::project::ProjectStatus;
+using quorvel_core::issues::status::Status;
+
+Issue sample_issue() {
+  return Issue{"i1",
+               42,
+               "Draft the hiring post",
+               "Three paragraphs on how we hire.\nLink the careers page.",
+               Status::in_progress,
+               Priority::high,
+               "u1",
+               "2026-11-02",
+               {IssueLabel{"l1", "Writing", 1792000000000}},
+               Brief{"i0", 12, "Launch the hiring series", Status::in_progress},
+               ProjectBrief{"p1", "Hiring series", ProjectStatus::in_progress},
+               {IdeaLink{"d1", "Why we hire slowly"}},
+               Progress{1, 3},
+               "u1",
+               1792000000000,
+               std::nullopt,
+               1792000000000,
+               1792000000000};
+}
+
+TEST(IssueRecords, pin_their_schemas_and_json) {
+  json::Value schemas = json::Value::object();
+  schemas["Brief"] = json::schema_for<Brief>();
+  schemas["IdeaLink"] = json::schema_for<IdeaLink>();
+  schemas["Issue"] = json::schema_for<Issue>();
+  quorvel::testing::expect_golden("packages/core/golden/issues.schemas.json", schemas.dump(2) + "\n");
+  json::Value records = json::Value::object();
+  records["Issue"] = json::write(sample_issue());
+  quorvel::testing::expect_golden("packages/core/golden/issues.records.json", records.dump(2) + "\n");
+}
+
+TEST(IssueRecords, read_an_issue_without_its_optional_members_and_write_them_as_null) {
+  auto issue = json::read<Issue>(
+      R"({"id": "i2", "number": 2147483648, "title": "t", "status": "todo", "priority": "none", "labels": [],)"
+      R"( "ideas": [], "subIssues": {"done": 0, "total": 0}, "createdBy": "u1", "createdAt": 1, "updatedAt": 2,)"
+      R"( "watchers": ["u2"]})");
+  ASSERT_TRUE(issue) << issue.error().message;
+  EXPECT_EQ(issue->number, 2147483648);
+  EXPECT_FALSE(issue->description || issue->assignee_id || issue->due_on || issue->parent || issue->project ||
+               issue->started_at || issue->completed_at);
+  EXPECT_EQ(json::write_text(*issue),
+            R"({"id":"i2","number":2147483648,"title":"t","description":null,"status":"todo","priority":"none",)"
+            R"("assigneeId":null,"dueOn":null,"labels":[],"parent":null,"project":null,"ideas":[],)"
+            R"("subIssues":{"done":0,"total":0},"createdBy":"u1","startedAt":null,"completedAt":null,)"
+            R"("createdAt":1,"updatedAt":2})");
+}
+
+TEST(IssueRecords, refuse_a_word_outside_its_list_and_list_exactly_the_required) {
+  auto value = json::write(sample_issue());
+  value["priority"] = "highest";
+  EXPECT_EQ(json::read<Issue>(value).error().message,
+            "unknown variant `highest`, expected one of `none`, `urgent`, `high`, `medium`, `low`");
+  value["priority"] = "low";
+  value["parent"]["status"] = "planned";
+  EXPECT_EQ(json::read<Issue>(value).error().message,
+            "unknown variant `planned`, expected one of `backlog`, `todo`, `in-progress`, `in-review`, `done`, `canceled`");
+  value["parent"]["status"] = "done";
+  value.erase("subIssues");
+  EXPECT_EQ(json::read<Issue>(value).error().message, "missing field `subIssues`");
+
+  auto schema = json::schema_for<Issue>();
+  EXPECT_EQ(schema["required"], json::Value::parse(R"(["id", "number", "title", "status", "priority", "labels", "ideas",)"
+                                                   R"( "subIssues", "createdBy", "createdAt", "updatedAt"])"));
+  EXPECT_EQ(schema["properties"]["priority"]["$ref"], "#/$defs/quorvel_core::issues::priority::Priority");
+  EXPECT_EQ(schema["properties"]["status"]["$ref"], "#/$defs/quorvel_core::issues::status::Status");
+  EXPECT_EQ(schema["properties"]["project"]["anyOf"][0]["$ref"], "#/$defs/ProjectBrief");
+}
+
+}  // namespace
