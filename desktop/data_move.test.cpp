@@ -101,6 +101,16 @@ TEST_F(LoadDataMove, counts_an_unknown_stage_as_no_marker) {
   EXPECT_EQ(read_file(marker), R"({"stage":"needed","copy":null})");
 }
 
+TEST_F(LoadDataMove, ignores_the_half_written_copy_a_crash_left) {
+  write_file(marker, R"({"stage":"moved","copy":null})");
+  write_file(folder / "cloud.json.tmp", R"({"stage":"mov)");
+  auto move = load();
+  EXPECT_FALSE(move->marker_missing());
+  EXPECT_FALSE(moving->load());
+  EXPECT_EQ(read_file(marker), R"({"stage":"moved","copy":null})");
+  EXPECT_FALSE(std::filesystem::exists(folder / "cloud.json.tmp"));
+}
+
 TEST_F(LoadDataMove, keeps_the_mode_of_the_file_it_replaces) {
   write_file(marker, R"({"stage":"needed","copy":null})");
   ::chmod(marker.c_str(), 0600);

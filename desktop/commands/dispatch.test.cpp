@@ -365,6 +365,12 @@ TEST(DispatchBeforeSetup, asks_to_wait_until_the_state_is_registered) {
   EXPECT_TRUE(f2.get().ok);
 }
 
+TEST(Registry, refuses_a_second_handler_for_one_command) {
+  Registry r;
+  r.add<"remove_tag">(&remove_tag);
+  EXPECT_THROW(r.add<"remove_tag">(&remove_tag), std::logic_error);
+}
+
 TEST(AllCommands, finds_every_command_of_the_table_by_its_name) {
   auto registry = all_commands();
   for (std::size_t i = 0; i < command_count; ++i) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -240,6 +241,8 @@ class Registry {
                   "a task command's handler answers an awaitable; one answered at once does not");
 
     Handler& h = handlers_[index];
+    // Two domains serving one command would leave one of them silently unused.
+    if (h) throw std::logic_error("the command " + std::string(table[index].name) + " is registered twice");
     h.wants_state = with_state;
     if constexpr (at_once) {
       h.now = [fn](Invocation& inv) { return call_now<index, with_state, Params>(fn, inv); };
