@@ -80,15 +80,18 @@ struct Group {
 };
 QV_JSON(Group);
 
-enum class Status : std::uint8_t { waiting, building, built, failed, superseded };
+enum class Status : std::uint8_t {
+  waiting,     // started, waiting for a desktop to lease and build it
+  building,    // a desktop holds its lease and builds it
+  built,       // its groups are recorded
+  failed,      // building it failed; `error` says why
+  superseded,  // a member started over; `supersededBy` names the new diff
+};
 constexpr auto describe(Status) {
   using enum Status;
-  return json::enumeration<Status>(
-      "", json::word(waiting, "waiting", "Started, waiting for a desktop to lease and build it."),
-      json::word(building, "building", "A desktop holds its lease and builds it."),
-      json::word(built, "built", "Its groups are recorded."),
-      json::word(failed, "failed", "Building it failed; `error` says why."),
-      json::word(superseded, "superseded", "A member started over; `supersededBy` names the new diff."));
+  return json::enumeration<Status>("", json::word(waiting, "waiting"), json::word(building, "building"),
+                                   json::word(built, "built"), json::word(failed, "failed"),
+                                   json::word(superseded, "superseded"));
 }
 QV_JSON(Status);
 
