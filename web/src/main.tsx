@@ -4,6 +4,7 @@ import "@fontsource-variable/geist";
 import "@fontsource-variable/geist-mono";
 import "@fontsource-variable/noto-sans-arabic";
 import "./styles.css";
+import "./ipc/presence";
 import { Root } from "./shell/App";
 import { applyCodeSize, applyTextSize, applyTheme, readCodeSize, readTextSize, readTheme, refuseStrayDrops } from "./shell/appearance";
 
