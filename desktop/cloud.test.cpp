@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
+#include <boost/asio/use_future.hpp>
+
+#include "remote/collection.hpp"
 #include "remote/mod.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
@@ -109,6 +113,28 @@ TEST_F(CloudTest, a_signed_out_answer_forgets_the_session_and_the_next_call_send
   }
 }
 
+TEST_F(CloudTest, a_shared_read_answered_signed_out_forgets_the_session_for_every_caller) {
+  Reply held = Reply::json(401, "");
+  held.hold = "go";
+  fake.route("GET", "/v1/orgs/o/status", held);
+  auto cloud = connect(R"({"token":"t","org":"o"})");
+  auto scope = *cloud->scope();
+  auto first = asio::co_spawn(rt.executor(), testing::as_optional(remote::get<json>(scope, "/status")), asio::use_future);
+  ASSERT_TRUE(fake.wait_for_requests(1));
+  auto second = asio::co_spawn(rt.executor(), testing::as_optional(remote::get<json>(scope, "/status")), asio::use_future);
+  for (int i = 0; i < 1000 && cloud->client().in_flight().waiting("/v1/orgs/o/status\nt") != 1u; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  fake.release("go");
+  for (auto* f : {&first, &second}) {
+    auto out = f->get();
+    ASSERT_TRUE(out && !out->ok());
+    EXPECT_EQ(out->error().message, "You're signed out. Sign in again.");
+  }
+  EXPECT_EQ(fake.count("GET", "/v1/orgs/o/status"), 1u);
+  EXPECT_FALSE(cloud->signed_in());
+  EXPECT_FALSE(fs::exists(folder / "session.json"));
+}
+
 TEST_F(CloudTest, a_write_answered_signed_out_forgets_the_session_too) {
   fake.route("POST", "/v1/orgs/o/ideas", Reply::json(401, ""));
   auto cloud = connect(R"({"token":"t","org":"o"})");
@@ -139,12 +165,10 @@ TEST_F(CloudTest, not_found_with_a_refusal_is_nothing_and_without_one_a_failure)
   EXPECT_TRUE(fs::exists(folder / "session.json"));
 }
 
-TEST_F(CloudTest, a_conflict_comes_back_apart_and_unsettled) {
+TEST_F(CloudTest, finishing_a_run_hands_a_conflict_back_apart_and_unsettled) {
   auto cloud = connect(R"({"token":"t","org":"o"})");
   fake.route("POST", "/v1/orgs/o/runs/r%201/finish", Reply::refusal(409, "The run is already finished."));
-  auto out = run_task(rt.executor(),
-                      remote::post_or_conflict<json>(*cloud->scope(), "/runs/" + remote::encode("r 1") + "/finish",
-                                                     json::object()));
+  auto out = run_task(rt.executor(), remote::collection::finish_run<json>(*cloud->scope(), "r 1"));
   ASSERT_TRUE(out.ok());
   ASSERT_TRUE(std::holds_alternative<remote::Conflict>(*out));
   EXPECT_EQ(std::get<remote::Conflict>(*out).message, "The run is already finished.");
