@@ -418,7 +418,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::load() {
-  std::string uri = std::string(page_origin) + "/index.html";
+  std::string uri(page_origin);
+  uri += "/index.html";
   webkit_web_view_load_uri(impl_->view, uri.c_str());
 }
 
