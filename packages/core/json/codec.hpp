@@ -423,12 +423,19 @@ struct RecordCodec {
 
   static_assert(!(decl.is_closed && has_flattened), "a record that carries a flattened union stays open");
 
+  // A flattened field holds a tagged union or an open record.
+  template <class F>
+  static constexpr bool flat_record = detail::RecordType<typename F::type>;
+
   static std::string expected() { return "struct " + std::string(decl.name); }
 
   template <std::size_t I>
   static bool read_field(const Value& in, T& out, std::string& why) {
     using F = FieldAt<I>;
-    return Codec<typename F::type>::read(in, out.*F::member, why);
+    if constexpr (std::get<I>(decl.fields).sort == Sort::flattened)
+      return false;  // read from the whole object in finish, never by key
+    else
+      return Codec<typename F::type>::read(in, out.*F::member, why);
   }
 
   static constexpr auto field_readers = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -471,7 +478,10 @@ struct RecordCodec {
     } else {
       using F = FieldAt<I>;
       constexpr auto f = std::get<I>(decl.fields);
-      if constexpr (f.sort == Sort::flattened) {
+      if constexpr (f.sort == Sort::flattened && flat_record<F>) {
+        static_assert(!RecordCodec<typename F::type>::decl.is_closed, "a flattened record stays open");
+        if (!RecordCodec<typename F::type>::read_object(in, out.*F::member, why, {})) return false;
+      } else if constexpr (f.sort == Sort::flattened) {
         if (!TaggedCodec<typename F::type>::read_object(in, out.*F::member, why)) return false;
       } else if (!seen[I]) {
         if constexpr (f.sort == Sort::required) return why = reason::missing_field(f.name), false;
@@ -505,7 +515,9 @@ struct RecordCodec {
   static void write_field(const T& in, Value& object) {
     using F = FieldAt<I>;
     constexpr auto f = std::get<I>(decl.fields);
-    if constexpr (f.sort == Sort::flattened)
+    if constexpr (f.sort == Sort::flattened && flat_record<F>)
+      RecordCodec<typename F::type>::write_fields(in.*F::member, object);
+    else if constexpr (f.sort == Sort::flattened)
       TaggedCodec<typename F::type>::write_into(in.*F::member, object);
     else
       Codec<typename F::type>::write(in.*F::member, detail::append(object, f.name));
@@ -526,7 +538,9 @@ struct RecordCodec {
   static void text_field(const T& in, TextWriter& out) {
     using F = FieldAt<I>;
     constexpr auto f = std::get<I>(decl.fields);
-    if constexpr (f.sort == Sort::flattened) {
+    if constexpr (f.sort == Sort::flattened && flat_record<F>) {
+      RecordCodec<typename F::type>::text_fields(in.*F::member, out);
+    } else if constexpr (f.sort == Sort::flattened) {
       TaggedCodec<typename F::type>::text_into(in.*F::member, out);
     } else {
       out.key(f.name);
@@ -547,17 +561,32 @@ struct RecordCodec {
     Value s = Value::object();
     s["type"] = "object";
     bool fieldless = N == 0;
-    if (decl.is_closed && !fieldless) s["additionalProperties"] = false;
+    bool closed = decl.is_closed || decl.closed_in_schema;
+    if (closed && !fieldless) s["additionalProperties"] = false;
     Value properties = Value::object();
     Value required = Value::array();
     Value one_of;
     if (!tag.empty()) required.push_back(tag);
+    members(context, properties, required, one_of);
+    if (!tag.empty()) detail::append(properties, tag) = Value{{"type", "string"}, {"const", word}};
+    s["properties"] = std::move(properties);
+    if (!required.empty()) s["required"] = std::move(required);
+    if (closed && fieldless) s["additionalProperties"] = false;
+    if (!one_of.is_null()) s["oneOf"] = std::move(one_of);
+    if (with_description && !decl.description.empty()) s["description"] = decl.description;
+    return s;
+  }
+
+  // The fields' properties and required names, in order; a flattened record's stand in its place.
+  static void members(SchemaContext& context, Value& properties, Value& required, Value& one_of) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (
           [&] {
             using F = FieldAt<I>;
             constexpr auto f = std::get<I>(decl.fields);
-            if constexpr (f.sort == Sort::flattened) {
+            if constexpr (f.sort == Sort::flattened && flat_record<F>) {
+              RecordCodec<typename F::type>::members(context, properties, required, one_of);
+            } else if constexpr (f.sort == Sort::flattened) {
               one_of = TaggedCodec<typename F::type>::alternatives(context);
             } else {
               detail::append(properties, f.name) = detail::field_schema<F, T>(context, f);
@@ -566,13 +595,6 @@ struct RecordCodec {
           }(),
           ...);
     }(std::make_index_sequence<N>{});
-    if (!tag.empty()) detail::append(properties, tag) = Value{{"type", "string"}, {"const", word}};
-    s["properties"] = std::move(properties);
-    if (!required.empty()) s["required"] = std::move(required);
-    if (decl.is_closed && fieldless) s["additionalProperties"] = false;
-    if (!one_of.is_null()) s["oneOf"] = std::move(one_of);
-    if (with_description && !decl.description.empty()) s["description"] = decl.description;
-    return s;
   }
 };
 

@@ -41,6 +41,10 @@
 //   };
 //   QV_JSON(Content);   // a record holding one may also write it flat: json::field<&X::content>("content").flatten()
 //
+// An open record may stand flat in its holder the same way (its members in its place among the
+// holder's, no definition of its own); a record that refuses other members is written inline as
+// the payload of a tagged union's kind instead.
+//
 //   // media.cpp
 //   #include "core/json/codec.hpp"
 //   QV_JSON_DEFINE(CardKind)
@@ -130,7 +134,7 @@ enum class Sort : std::uint8_t {
   required,   // must be present; null only where its type is itself nullable
   optional,   // may be missing; missing and null both mean "not given"
   defaulted,  // may be missing and then keeps the member's default; null is refused unless nullable
-  flattened,  // a tagged union whose members stand beside the record's own
+  flattened,  // a tagged union or an open record whose members stand beside the record's own
 };
 
 template <auto Member>
@@ -147,7 +151,7 @@ struct FieldDecl {
   constexpr FieldDecl or_default() const { auto f = *this; f.sort = Sort::defaulted; return f; }
   // An optional value that must be present all the same (null allowed).
   constexpr FieldDecl required() const { auto f = *this; f.sort = Sort::required; return f; }
-  // A tagged union member whose tag and fields are written into this record's object.
+  // A tagged union or open record member whose fields are written into this record's object.
   constexpr FieldDecl flatten() const { auto f = *this; f.sort = Sort::flattened; return f; }
 };
 
@@ -163,9 +167,13 @@ struct RecordDecl {
   std::string_view description;
   bool is_closed = false;
   std::tuple<Fields...> fields;
+  bool closed_in_schema = false;
 
   // Refuses members it does not name; its schema says "additionalProperties": false.
   constexpr RecordDecl closed() const { auto r = *this; r.is_closed = true; return r; }
+  // Its schema says "additionalProperties": false, yet the reader still skips other members: for
+  // a form whose peers send extra members that the contract does not promise.
+  constexpr RecordDecl closed_in_schema_only() const { auto r = *this; r.closed_in_schema = true; return r; }
   constexpr RecordDecl named(std::string_view n) const { auto r = *this; r.name = n; return r; }
   static constexpr std::size_t size = sizeof...(Fields);
 };
@@ -283,6 +291,15 @@ template <class E>
   requires requires(E e) { describe(e); }
 constexpr std::string_view to_word(E value) {
   return describe(value).text(value);
+}
+
+// The value whose word is exactly this text, byte for byte: no trimming, no other letter case.
+template <class E>
+  requires requires(E e) { describe(e); }
+constexpr std::optional<E> from_word(std::string_view text) {
+  for (const auto& w : describe(E{}).words)
+    if (w.text == text) return w.value;
+  return std::nullopt;
 }
 
 }  // namespace quorvel_core::json

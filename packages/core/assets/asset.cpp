@@ -1,0 +1,12 @@
+#include "core/assets/asset.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::assets {
+
+QV_JSON_DEFINE(Purpose)
+QV_JSON_DEFINE(Source)
+QV_JSON_DEFINE(Use)
+QV_JSON_DEFINE(Asset)
+
+}  // namespace quorvel_core::assets

@@ -1,0 +1,9 @@
+#include "core/attachments.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::messages {
+
+QV_JSON_DEFINE(AttachmentKind)
+
+}  // namespace quorvel_core::messages

@@ -1,0 +1,9 @@
+#include "core/channel_owners.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::channels {
+
+QV_JSON_DEFINE(Owner)
+
+}  // namespace quorvel_core::channels

@@ -1,0 +1,10 @@
+#include "core/insights/top.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::insights::top {
+
+QV_JSON_DEFINE(Ranked)
+QV_JSON_DEFINE(Top)
+
+}  // namespace quorvel_core::insights::top

@@ -1,0 +1,10 @@
+#include "core/insights/works.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::insights::works {
+
+QV_JSON_DEFINE(Group)
+QV_JSON_DEFINE(WhatWorks)
+
+}  // namespace quorvel_core::insights::works

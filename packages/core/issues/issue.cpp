@@ -1,0 +1,11 @@
+#include "core/issues/issue.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::issues::issue {
+
+QV_JSON_DEFINE(Brief)
+QV_JSON_DEFINE(IdeaLink)
+QV_JSON_DEFINE(Issue)
+
+}  // namespace quorvel_core::issues::issue

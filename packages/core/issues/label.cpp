@@ -1,0 +1,9 @@
+#include "core/issues/label.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::issues::label {
+
+QV_JSON_DEFINE(IssueLabel)
+
+}  // namespace quorvel_core::issues::label

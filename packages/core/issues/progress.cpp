@@ -1,0 +1,9 @@
+#include "core/issues/progress.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::issues::issue {
+
+QV_JSON_DEFINE(Progress)
+
+}  // namespace quorvel_core::issues::issue

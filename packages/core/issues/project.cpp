@@ -1,0 +1,11 @@
+#include "core/issues/project.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::issues::project {
+
+QV_JSON_DEFINE(ProjectStatus)
+QV_JSON_DEFINE(Project)
+QV_JSON_DEFINE(ProjectBrief)
+
+}  // namespace quorvel_core::issues::project

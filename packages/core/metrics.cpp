@@ -1,0 +1,11 @@
+#include "core/metrics.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::metrics {
+
+QV_JSON_DEFINE(Metrics)
+QV_JSON_DEFINE(Unmeasured)
+QV_JSON_DEFINE(PostMetrics)
+
+}  // namespace quorvel_core::metrics

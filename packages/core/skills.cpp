@@ -1,0 +1,10 @@
+#include "core/skills.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::skills {
+
+QV_JSON_DEFINE(Source)
+QV_JSON_DEFINE(Skill)
+
+}  // namespace quorvel_core::skills

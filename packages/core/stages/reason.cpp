@@ -1,0 +1,11 @@
+#include "core/stages/reason.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::stages::reason {
+
+QV_JSON_DEFINE(LeadCounts)
+QV_JSON_DEFINE(OwnerCounts)
+QV_JSON_DEFINE(WindowCounts)
+
+}  // namespace quorvel_core::stages::reason

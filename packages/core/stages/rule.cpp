@@ -1,0 +1,10 @@
+#include "core/stages/rule.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel_core::stages::rule {
+
+QV_JSON_DEFINE(WarmRule)
+QV_JSON_DEFINE(ColdRule)
+
+}  // namespace quorvel_core::stages::rule

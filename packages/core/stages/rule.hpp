@@ -1,0 +1,52 @@
+#pragma once
+// The numbers of the organisation's stage rule. The API server applies them to each lead; the
+// application only reads, shows and sends them.
+
+#include <cstdint>
+
+#include "core/json/record.hpp"
+
+namespace quorvel_core::stages::rule {
+
+struct WarmRule {
+  std::uint32_t window_days = 0;
+  std::uint32_t signals = 0;
+  std::uint32_t comments = 0;
+
+  static constexpr auto describe() {
+    return json::record<WarmRule>(
+               "When a lead is warm: within the last `window_days`, either they replied and came back (a\n"
+               "reply, and `signals` signals in all), or they noticed sustained effort (a signal, after\n"
+               "`comments` comments by the owner).",
+               json::field<&WarmRule::window_days>(
+                   "windowDays",
+                   "How far back signals and comments count, in days: 30, as most leads post once or twice\n"
+                   "a month, so a week holds too few chances to answer."),
+               json::field<&WarmRule::signals>(
+                   "signals", "The signals, a reply among them, that make a lead warm: 2, such as a reply and a reaction."),
+               json::field<&WarmRule::comments>("comments",
+                                                "The owner's comments that, with one signal, make a lead warm: 3."))
+        .closed();
+  }
+};
+QV_JSON(WarmRule);
+
+struct ColdRule {
+  std::uint32_t comments = 0;
+  std::uint32_t silence_days = 0;
+
+  static constexpr auto describe() {
+    return json::record<ColdRule>(
+               "When a lead is cold for its silence: the owner commented `comments` times since its last\n"
+               "signal, and `silence_days` have passed since that signal (or, with none ever, since the first\n"
+               "of those comments).",
+               json::field<&ColdRule::comments>(
+                   "comments", "The owner's comments with no signal after them that a lead can go cold after: 5."),
+               json::field<&ColdRule::silence_days>("silenceDays",
+                                                    "The days of silence, after those comments began, before it is cold: 45."))
+        .closed();
+  }
+};
+QV_JSON(ColdRule);
+
+}  // namespace quorvel_core::stages::rule
