@@ -256,18 +256,19 @@ struct Listener {
                                              bool& connected) {
     auto ex = co_await asio::this_coro::executor;
     const auto& t = timing();
-    tcp::resolver resolver(ex);
-    bool timed_out = false;
+    // Shared with the watchdog, whose handler may run after this frame has gone.
+    auto resolver = std::make_shared<tcp::resolver>(ex);
+    auto timed_out = std::make_shared<bool>(false);
     auto deadline = Clock::now() + t.handshake;
     asio::steady_timer watchdog(ex, deadline);
-    watchdog.async_wait([&resolver, &timed_out](error_code ec) {
+    watchdog.async_wait([resolver, timed_out](error_code ec) {
       if (ec) return;
-      timed_out = true;
-      resolver.cancel();
+      *timed_out = true;
+      resolver->cancel();
     });
-    auto [rec, found] = co_await resolver.async_resolve(origin.host, origin.port, use_tuple);
+    auto [rec, found] = co_await resolver->async_resolve(origin.host, origin.port, use_tuple);
     watchdog.cancel();
-    if (timed_out) co_return unreachable("it took too long");
+    if (*timed_out) co_return unreachable("it took too long");
     if (rec) co_return unreachable(rec.message());
     // The rest of the upgrade shares what is left of the limit.
     auto& lowest = beast::get_lowest_layer(*ws);
