@@ -2,6 +2,7 @@
 
 #include "commands/account.hpp"
 #include "commands/claude_desktop.hpp"
+#include "commands/presence.hpp"
 #include "commands/shell.hpp"
 
 namespace quorvel::commands {
@@ -14,6 +15,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_shell_commands(*registry);
   register_account_commands(*registry);
   register_claude_desktop_commands(*registry);
+  register_live_commands(*registry);
   return registry;
 }
 
