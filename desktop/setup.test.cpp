@@ -1,6 +1,8 @@
 #include "setup.hpp"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -337,7 +339,14 @@ TEST(TimeZoneReport, sends_the_zone_once_for_a_member_with_an_organisation) {
   write_file(h.folder / "session.json", R"({"token":"tok","org":"o1"})");
   ASSERT_TRUE(h.start().ok());
   ASSERT_TRUE(api.wait_for_requests(1));
-  auto sent = api.requests();
+  // The change listener may reach the server as well; only the settings matter here.
+  std::vector<testing::Recorded> sent;
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       sent.empty() && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    for (auto& r : api.requests())
+      if (r.target == "/v1/orgs/o1/me/settings") sent.push_back(std::move(r));
+  }
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "PUT");
   EXPECT_EQ(json::parse(sent[0].body), (json{{"timeZone", *zone}}));
