@@ -1,5 +1,6 @@
 #include "commands/all.hpp"
 
+#include "commands/backup.hpp"
 #include "commands/shell.hpp"
 
 namespace quorvel::commands {
@@ -10,6 +11,7 @@ namespace quorvel::commands {
 std::shared_ptr<const Registry> all_commands() {
   auto registry = std::make_shared<Registry>();
   register_shell_commands(*registry);
+  register_backup_commands(*registry);
   return registry;
 }
 
