@@ -404,6 +404,34 @@ TEST_F(BackUp, rows_the_server_still_lacks_fail_the_move_and_it_stays_moving) {
   EXPECT_EQ(writer_woken.load(), 0);
 }
 
+TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_read) {
+  seed_leads(2);
+  fake.route("POST", "/v1/orgs/o/imports/i%201/rows",
+             Reply::json(200, R"({"merged":1,"skipped":[{"id":"l0002","reason":"already a lead"}]})"));
+  open_state();
+  backup::start(rt.executor(), state);
+  ASSERT_EQ(finished().state, MoveStatus::State::done);
+  EXPECT_EQ(move->answer()["tables"][0].dump(),
+            R"({"table":"leads","total":2,"sent":2,"merged":1,"skipped":[{"id":"l0002","reason":"already a lead"}]})");
+
+  fake.forget_requests();
+  write_file(folder / "cloud.json", R"({"stage":"needed","copy":null})");
+  script_server(R"({"id":"i 1","tables":[{"name":"contacts","last":"","sent":0}]})");
+  open_state();
+  backup::start(rt.executor(), state);
+  auto status = finished();
+  EXPECT_EQ(status.reason, "the server answered 200 OK in an unexpected shape");
+  EXPECT_EQ(fake.requests().size(), 1u);
+
+  fake.forget_requests();
+  fake.route("POST", "/v1/orgs/o/imports", Reply::json(401, ""));
+  open_state();
+  backup::start(rt.executor(), state);
+  EXPECT_EQ(finished().reason, "You're signed out. Sign in again.");
+  EXPECT_FALSE(cloud->signed_in());
+  EXPECT_FALSE(fs::exists(folder / "session.json"));
+}
+
 TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {
   seed_leads(2);
   Reply held = Reply::json(200, R"({"id":"i 1","tables":[]})");
