@@ -55,8 +55,8 @@ namespace differ {
 struct Differ;
 struct Slot;
 }  // namespace differ
-namespace mcp {
-struct Page;
+namespace page {
+struct KeptPage;
 }
 
 // A value behind an ordinary lock, held only for a short critical section.
@@ -184,7 +184,8 @@ class AppState {
   const std::shared_ptr<Cloud> cloud;
   std::shared_ptr<LiveRelay> live;          // set once by with_live
   std::shared_ptr<differ::Slot> diff_slot;  // set once by with_diff_progress
-  Locked<std::deque<std::shared_ptr<const mcp::Page>>> pages;
+  // The latest pages the browser extension sent, oldest first; nothing of them reaches the disk.
+  Locked<std::deque<std::shared_ptr<const page::KeptPage>>> kept_pages;
   // The move with the proposal writer's shared object; none only while start-up builds the state.
   std::optional<std::pair<std::shared_ptr<Backup>, std::shared_ptr<writer::Writer>>> data_move;
   Locked<std::shared_ptr<const RunOrder>> run_order;  // empty until first use and after leads change

@@ -14,7 +14,6 @@
 #include "assistant.hpp"
 #include "cloud.hpp"
 #include "db.hpp"
-#include "mcp/gate.hpp"
 #include "monitor.hpp"
 #include "remote/client.hpp"
 #include "runtime/runtime.hpp"
@@ -219,15 +218,6 @@ TEST(LocalSettings, reads_each_setting_with_its_rule) {
   }
   ASSERT_TRUE(db::write_setting(*database, SettingKey::model, "gpt").ok());
   EXPECT_FALSE(backup::read_local_settings(*database).ok());
-}
-
-TEST(McpGate, refuses_tool_calls_while_the_data_moves) {
-  EXPECT_EQ(mcp::refusal_while_moving("list_leads", true),
-            "Quorvel is moving this computer's data to the cloud. Open the Quorvel window and let the backup finish "
-            "first.");
-  EXPECT_EQ(mcp::refusal_while_moving("get_account", true), std::nullopt);
-  EXPECT_EQ(mcp::refusal_while_moving("check_extension", true), std::nullopt);
-  EXPECT_EQ(mcp::refusal_while_moving("list_leads", false), std::nullopt);
 }
 
 // The whole job: a database built by the real migrations, a signed-in member, the fake API server.

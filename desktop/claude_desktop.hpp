@@ -1,11 +1,13 @@
 #pragma once
-// Claude Desktop's configuration, as far as start-up touches it: an existing, outdated "quorvel"
-// entry is brought up to date; one that is absent is never added here.
+// Claude Desktop's configuration: the application's entry under "mcpServers", which the user adds,
+// updates and removes from the window, and which start-up only brings up to date.
 
 #include <filesystem>
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/json/record.hpp"
 #include "core/result.hpp"
 
 namespace quorvel::claude {
@@ -17,19 +19,55 @@ quorvel_core::Result<nlohmann::ordered_json> server_entry();
 
 namespace quorvel::claude_desktop {
 
-// HOME/.config/Claude/claude_desktop_config.json
+namespace json = quorvel_core::json;
+
+// Where the application stands with Claude Desktop.
+struct DesktopSetup {
+  bool installed = false;  // Claude Desktop's settings folder is there
+  bool added = false;      // mcpServers holds "quorvel"
+  bool current = false;    // and it is the entry this executable would write
+  static constexpr auto describe() {
+    return json::record<DesktopSetup>("", json::field<&DesktopSetup::installed>("installed"),
+                                      json::field<&DesktopSetup::added>("added"),
+                                      json::field<&DesktopSetup::current>("current"));
+  }
+};
+QV_JSON(DesktopSetup);
+
+// The text to paste into Claude Desktop's configuration by hand.
+struct McpConnection {
+  std::string claudeDesktop;
+  static constexpr auto describe() {
+    return json::record<McpConnection>("", json::field<&McpConnection::claudeDesktop>("claudeDesktop"));
+  }
+};
+QV_JSON(McpConnection);
+
+// HOME/.config/Claude; "could not find the user's settings folder" when HOME is unset.
+quorvel_core::Result<std::filesystem::path> config_folder();
+// claude_desktop_config.json in that folder.
 quorvel_core::Result<std::filesystem::path> config_path();
 
-// A missing file reads as an empty object; an unreadable or invalid one is an error.
+// A file that is not there reads as an empty object; one that cannot be read, or is not JSON, fails.
 quorvel_core::Result<nlohmann::ordered_json> read_config();
 
-// The configuration with the entry under mcpServers as "quorvel".
+// The configuration with the entry under mcpServers as "quorvel", in that member's place or last.
 quorvel_core::Result<nlohmann::ordered_json> put_entry(nlohmann::ordered_json config, const nlohmann::ordered_json& entry);
 
-// Indented by two spaces, through "claude_desktop_config.json.quorvel" renamed over the file.
+// Indented by two spaces and ended by a line break, through "claude_desktop_config.json.quorvel"
+// renamed over the file, which keeps its mode. The folder is never created.
 quorvel_core::Result<void> write_config(const nlohmann::ordered_json& config);
 
-// Rewrites an existing "quorvel" entry that differs from the one this executable would write.
+// Equal kinds and values; numbers of different sorts (1 and 1.0) differ; objects in any order.
+bool same_json(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
+
+quorvel_core::Result<DesktopSetup> status();
+quorvel_core::Result<DesktopSetup> add();
+quorvel_core::Result<DesktopSetup> remove();
+quorvel_core::Result<McpConnection> connection();
+
+// Rewrites an existing "quorvel" entry that differs from the one this executable would write; never
+// adds one.
 quorvel_core::Result<void> refresh_entry();
 
 }  // namespace quorvel::claude_desktop

@@ -1,6 +1,7 @@
 #include "commands/all.hpp"
 
 #include "commands/backup.hpp"
+#include "commands/claude_desktop.hpp"
 #include "commands/shell.hpp"
 
 namespace quorvel::commands {
@@ -11,6 +12,7 @@ namespace quorvel::commands {
 std::shared_ptr<const Registry> all_commands() {
   auto registry = std::make_shared<Registry>();
   register_shell_commands(*registry);
+  register_claude_desktop_commands(*registry);
   register_backup_commands(*registry);
   return registry;
 }

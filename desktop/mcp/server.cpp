@@ -1,13 +1,134 @@
 #include "mcp/server.hpp"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <boost/asio/strand.hpp>
+
+#include "ipc.hpp"
+#include "mcp/router.hpp"
+#include "mcp/session.hpp"
 #include "runtime/runtime.hpp"
 
 namespace quorvel::mcp {
 
-awaitable<void> serve(std::shared_ptr<AppState>) { co_return; }
+namespace {
 
-void start(const asio::any_io_executor& ex, std::shared_ptr<AppState> state) {
-  runtime::spawn(ex, [state]() -> awaitable<void> { co_await serve(state); }, "mcp");
+using quorvel_core::fail;
+using quorvel_core::Result;
+using Acceptor = asio::local::stream_protocol::acceptor;
+
+// How long the loop waits before it accepts again after a failure that passes (no descriptor left,
+// a connection aborted before it was taken).
+constexpr auto accept_pause = std::chrono::milliseconds(100);
+
+std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+
+bool passes(const error_code& ec) {
+  switch (ec.value()) {
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+    case ECONNABORTED:
+    case EPROTO:
+    case EINTR:
+    case EAGAIN:
+    case EPERM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Removes what lies at the path and binds a listener there whose file is never wider than 0600: the
+// socket's own mode is set before the bind, which creates the file under a umask that takes every
+// bit but the owner's read and write.
+Result<int> listen_at(const std::filesystem::path& path) {
+  struct stat found {};
+  if (::stat(path.c_str(), &found) == 0 && ::unlink(path.c_str()) != 0) return fail(os_error(errno));
+  const std::string& native = path.native();
+  sockaddr_un address{};
+  if (native.size() >= sizeof address.sun_path || native.find('\0') != std::string::npos)
+    return fail("path must be shorter than SUN_LEN");
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, native.data(), native.size());
+
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return fail(os_error(errno));
+  auto failed = [fd](int code) {
+    ::close(fd);
+    return fail(os_error(code));
+  };
+  if (::fchmod(fd, 0600) != 0) return failed(errno);
+  mode_t previous = ::umask(0177);
+  int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  int bind_error = errno;
+  ::umask(previous);
+  if (bound != 0) return failed(bind_error);
+  if (::chmod(path.c_str(), 0600) != 0) return failed(errno);
+  if (::listen(fd, SOMAXCONN) != 0) return failed(errno);
+  return fd;
+}
+
+// Another user's process may not talk to this user's data.
+bool same_user(ipc::Connection& stream) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(stream.native_handle(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
+  return peer.uid == ::geteuid();
+}
+
+}  // namespace
+
+awaitable<Result<void>> accept_loop(std::shared_ptr<AppState> state) {
+  QV_CO_TRY(auto path, ipc::socket_path());
+  QV_CO_TRY(int fd, listen_at(path));
+  auto ex = co_await asio::this_coro::executor;
+  Acceptor acceptor(ex);
+  error_code assigned;
+  acceptor.assign(asio::local::stream_protocol(), fd, assigned);
+  if (assigned) {
+    ::close(fd);
+    co_return fail(assigned.message());
+  }
+  asio::steady_timer pause(ex);
+  for (;;) {
+    asio::any_io_executor strand = asio::make_strand(ex);
+    auto [ec, stream] = co_await acceptor.async_accept(strand, use_tuple);
+    if (ec) {
+      if (!passes(ec)) co_return fail(os_error(ec.value()));
+      pause.expires_after(accept_pause);
+      co_await pause.async_wait(use_tuple);
+      continue;
+    }
+    if (!same_user(stream)) {
+      std::fputs("quorvel: refused an MCP connection from another user\n", stderr);
+      continue;
+    }
+    Server server = Server::create(state);
+    asio::co_spawn(strand, serve_connection(std::move(server), std::move(stream), ex),
+                   runtime::TaskEdge{"mcp connection"});
+  }
+}
+
+void serve(const asio::any_io_executor& ex, std::shared_ptr<AppState> state) {
+  runtime::spawn(
+      ex,
+      [state = std::move(state)]() -> awaitable<void> {
+        auto ended = co_await accept_loop(state);
+        std::string line = "quorvel: the MCP server stopped: " + (ended ? std::string("the listener closed")
+                                                                        : ended.error().message) + "\n";
+        std::fputs(line.c_str(), stderr);
+      },
+      "mcp");
 }
 
 }  // namespace quorvel::mcp

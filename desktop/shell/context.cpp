@@ -12,7 +12,6 @@ quorvel_core::Result<AppContext> build_context() {
   c.identifier = std::string(quorvel_core::product::bundle_identifier);
   c.update_endpoints = {std::string(config::updates_url)};
   c.update_public_key = std::string(config::updates_public_key);
-  c.native_calls = {"plugin:event|listen", "plugin:event|unlisten", "plugin:window|set_theme"};
   c.assets = assets::page();
   if (assets::find(c.assets, "/index.html") == nullptr) {
     return quorvel_core::fail("the page's files are missing from this build");

@@ -28,7 +28,6 @@ struct AppContext {
   WindowConfig window;
   std::vector<std::string> update_endpoints;
   std::string update_public_key;
-  std::vector<std::string> native_calls;  // the shell calls the page may make, on the window "main" only
   assets::Table assets;
   bool developer_tools = false;
 };

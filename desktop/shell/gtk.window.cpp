@@ -269,6 +269,23 @@ struct MainWindow::Impl {
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+  // The page's alert and confirm are answered by native dialogs; other kinds keep WebKit's own.
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    auto kind = webkit_script_dialog_get_dialog_type(dialog);
+    if (kind != WEBKIT_SCRIPT_DIALOG_ALERT && kind != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+    bool confirm = kind == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+    GtkWidget* native = gtk_message_dialog_new(GTK_WINDOW(self->window), GTK_DIALOG_MODAL,
+                                               confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+                                               confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
+                                               webkit_script_dialog_get_message(dialog));
+    gtk_window_set_title(GTK_WINDOW(native), self->options.title.c_str());
+    gint response = gtk_dialog_run(GTK_DIALOG(native));
+    gtk_widget_destroy(native);
+    if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, response == GTK_RESPONSE_OK);
+    return TRUE;
+  }
+
   // --- the window --------------------------------------------------------------------------------
 
   static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -371,6 +388,7 @@ MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) 
   webkit_settings_set_enable_developer_extras(settings, s.options.developer_tools);
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), &s);
   g_signal_connect(s.view, "create", G_CALLBACK(&Impl::on_create), &s);
+  g_signal_connect(s.view, "script-dialog", G_CALLBACK(&Impl::on_script_dialog), &s);
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(s.window);
@@ -400,7 +418,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::load() {
-  std::string uri = std::string(page_origin) + "/index.html";
+  std::string uri(page_origin);
+  uri += "/index.html";
   webkit_web_view_load_uri(impl_->view, uri.c_str());
 }
 

@@ -318,5 +318,52 @@ TEST_F(Window, applies_the_kept_geometry_but_never_visibility_or_decorations) {
   std::filesystem::remove_all(folder);
 }
 
+// Answers the first native message dialog that shows up, keeping its text.
+struct DialogAnswerer {
+  gint response;
+  std::string text;
+  guint timer = 0;
+
+  explicit DialogAnswerer(gint r) : response(r) { timer = g_timeout_add(20, &DialogAnswerer::look, this); }
+  ~DialogAnswerer() {
+    if (timer) g_source_remove(timer);
+  }
+  static gboolean look(gpointer data) {
+    auto* self = static_cast<DialogAnswerer*>(data);
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t; t = t->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(t->data) || !gtk_widget_get_visible(GTK_WIDGET(t->data))) continue;
+      gchar* text = nullptr;
+      g_object_get(t->data, "text", &text, nullptr);
+      self->text = text ? text : "";
+      g_free(text);
+      gtk_dialog_response(GTK_DIALOG(t->data), self->response);
+      self->timer = 0;
+      g_list_free(tops);
+      return G_SOURCE_REMOVE;
+    }
+    g_list_free(tops);
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+TEST_F(Window, confirm_and_alert_are_answered_by_native_dialogs) {
+  auto& w = open();
+  {
+    DialogAnswerer cancel(GTK_RESPONSE_CANCEL);
+    EXPECT_EQ(run_in_page(w.web_view(), "return confirm('Remove the lead?');"), false);
+    EXPECT_EQ(cancel.text, "Remove the lead?");
+  }
+  {
+    DialogAnswerer ok(GTK_RESPONSE_OK);
+    EXPECT_EQ(run_in_page(w.web_view(), "return confirm('Remove the lead?');"), true);
+  }
+  {
+    DialogAnswerer ok(GTK_RESPONSE_OK);
+    EXPECT_EQ(run_in_page(w.web_view(), "alert('Saved.'); return 'after';"), "after");
+    EXPECT_EQ(ok.text, "Saved.");
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::shell

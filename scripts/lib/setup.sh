@@ -64,6 +64,16 @@ ensure_web_packages() {
   fi
 }
 
+# The MCP client tests' npm packages (the SDK), from their committed lock file.
+ensure_mcp_test_packages() {
+  local dir="$root/tests/mcp"
+  [ -f "$dir/package-lock.json" ] || return 0
+  if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    say "installing the MCP client tests' npm packages"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 # The page is built into web/dist, which the shell's asset step embeds; it is built again only when
 # one of its sources is newer than the last build.
 ensure_web_build() {
@@ -88,4 +98,5 @@ setup_all() {
   ensure_sqlite
   ensure_web_packages
   ensure_web_build
+  ensure_mcp_test_packages
 }

@@ -17,20 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The page has painted once the window shows more than one colour; a blank view is uniform.
-bool painted(const XWindowInfo& w) {
-  std::optional<unsigned> first;
-  for (int y = 20; y < w.height; y += 37) {
-    for (int x = 20; x < w.width; x += 41) {
-      auto p = pixel_of(w.id, x, y);
-      if (!p) return false;
-      if (!first) first = p;
-      else if (*p != *first) return true;
-    }
-  }
-  return false;
-}
-
 void BM_exec_to_page_shown(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("needs a display");
@@ -45,9 +31,9 @@ void BM_exec_to_page_shown(benchmark::State& state) {
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() - start < 60s) {
       for (const auto& w : windows_of(app.pid())) {
-        if (w.viewable && painted(w)) shown = true;
+        if (w.viewable && shows_more_than_one_colour(w.id)) shown = true;
       }
-      if (!shown) std::this_thread::sleep_for(5ms);
+      if (!shown) std::this_thread::sleep_for(10ms);
     }
     auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
     app.kill();

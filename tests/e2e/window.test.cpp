@@ -46,20 +46,6 @@ int count_started(const TempHome& home) {
   return n;
 }
 
-// The page has painted when the window shows more than one colour (a blank view is uniform).
-bool shows_a_page(unsigned long window, int width, int height) {
-  std::optional<unsigned> first;
-  for (int y = 20; y < height; y += 37) {
-    for (int x = 20; x < width; x += 41) {
-      auto p = pixel_of(window, x, y);
-      if (!p) return false;
-      if (!first) first = p;
-      else if (*p != *first) return true;
-    }
-  }
-  return false;
-}
-
 ProcessOptions options_for(const TempHome& home) {
   ProcessOptions o;
   o.env = home.env();
@@ -99,7 +85,7 @@ TEST(WindowApp, a_plain_start_shows_the_window_with_its_page) {
   EXPECT_GE(window->height, 480);
   EXPECT_TRUE(eventually([&] {
     auto w = shown_window(app.pid());
-    return w && shows_a_page(w->id, w->width, w->height);
+    return w && shows_more_than_one_colour(w->id);
   })) << "the page never painted";
   std::this_thread::sleep_for(1s);  // lets the page finish its first round trip for the picture
   auto w = shown_window(app.pid());

@@ -93,15 +93,23 @@ bool wait_for_windows(int pid, const std::function<bool(const std::vector<XWindo
   }
 }
 
-std::optional<unsigned> pixel_of(unsigned long window, int x, int y) {
+bool shows_more_than_one_colour(unsigned long window) {
   auto d = open_display();
-  if (!d) return std::nullopt;
+  if (!d) return false;
   XSetErrorHandler(&ignore_errors);
-  XImage* image = XGetImage(d.get(), window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return std::nullopt;
-  unsigned long p = XGetPixel(image, 0, 0);
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(d.get(), window, &attrs) || attrs.map_state != IsViewable) return false;
+  XImage* image = XGetImage(d.get(), window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  if (!image) return false;
+  bool varied = false;
+  unsigned long first = XGetPixel(image, 0, 0) & 0xffffff;
+  for (int y = 0; y < attrs.height && !varied; y += 3) {
+    for (int x = 0; x < attrs.width && !varied; x += 3) {
+      varied = (XGetPixel(image, x, y) & 0xffffff) != first;
+    }
+  }
   XDestroyImage(image);
-  return static_cast<unsigned>(p & 0xffffff);
+  return varied;
 }
 
 bool save_screenshot(unsigned long window, const std::filesystem::path& file) {

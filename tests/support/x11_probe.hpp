@@ -25,8 +25,9 @@ std::vector<XWindowInfo> windows_of(int pid);
 bool wait_for_windows(int pid, const std::function<bool(const std::vector<XWindowInfo>&)>& pred,
                       std::chrono::milliseconds limit);
 
-// The colour at a point of the window, as 0xRRGGBB.
-std::optional<unsigned> pixel_of(unsigned long window, int x, int y);
+// Whether the window shows more than one colour: a web view that has painted nothing yet is uniform.
+// One image of the whole window, taken on one connection.
+bool shows_more_than_one_colour(unsigned long window);
 
 // Writes what the window shows as a PNG file.
 bool save_screenshot(unsigned long window, const std::filesystem::path& file);

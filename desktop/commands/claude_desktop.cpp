@@ -1,0 +1,28 @@
+#include "commands/claude_desktop.hpp"
+
+// Angle brackets: a quoted name would find this folder's own claude_desktop.hpp first.
+#include <claude_desktop.hpp>
+
+#include "commands/registry.hpp"
+
+namespace quorvel::commands {
+
+namespace {
+
+using quorvel_core::Result;
+
+awaitable<Result<claude_desktop::DesktopSetup>> claude_desktop_command() { co_return claude_desktop::status(); }
+awaitable<Result<claude_desktop::DesktopSetup>> add_to_claude_desktop() { co_return claude_desktop::add(); }
+awaitable<Result<claude_desktop::DesktopSetup>> remove_from_claude_desktop() { co_return claude_desktop::remove(); }
+awaitable<Result<claude_desktop::McpConnection>> mcp_connection() { co_return claude_desktop::connection(); }
+
+}  // namespace
+
+void register_claude_desktop_commands(Registry& registry) {
+  registry.add<"claude_desktop">(&claude_desktop_command);
+  registry.add<"add_to_claude_desktop">(&add_to_claude_desktop);
+  registry.add<"remove_from_claude_desktop">(&remove_from_claude_desktop);
+  registry.add<"mcp_connection">(&mcp_connection);
+}
+
+}  // namespace quorvel::commands

@@ -1,0 +1,171 @@
+#include "mcp/requests.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+#include "cloud.hpp"
+#include "core/json/tool.hpp"
+#include "logs.hpp"
+#include "mcp/info.hpp"
+#include "mcp/projection.hpp"
+#include "mcp/router.hpp"
+
+namespace quorvel::mcp {
+
+namespace {
+
+using quorvel_core::fail;
+using Json = json::Value;
+
+CallError unserved(std::string_view method) { return {-32601, std::string(method)}; }
+
+const Json& fields_parameter() {
+  static const Json schema = [] {
+    Json s = Json::object();
+    s["type"] = "array";
+    s["items"] = {{"type", "string"}};
+    s["description"] =
+        R"(Keep only these fields of the answer, by dotted path: ["name"], ["leads.name", "total"]. On a list, each item keeps them; a page keeps its own next and total. Leave it out for the whole answer.)";
+    return s;
+  }();
+  return schema;
+}
+
+Json listed_input(const Json& schema) {
+  Json copy = schema;
+  auto properties = copy.find("properties");
+  if (properties == copy.end()) {
+    copy["properties"] = Json::object();
+    properties = copy.find("properties");
+  }
+  if (properties->is_object()) (*properties)["fields"] = fields_parameter();
+  return copy;
+}
+
+struct Flags {
+  bool signed_in = false;
+  bool moving = false;
+};
+
+Flags flags_of(const AppState* state) {
+  if (!state || !state->cloud) return {};
+  return {state->cloud->signed_in(), state->cloud->moving()};
+}
+
+awaitable<CallResult> call_tool(Server& server, const Request& request, const Peer& peer) {
+  const Json& params = request.params;
+  if (!params.is_object()) co_return fail(CallError{-32602, "tools/call takes a `name` and its `arguments`"});
+  auto name_it = params.find("name");
+  if (name_it == params.end() || !name_it->is_string())
+    co_return fail(CallError{-32602, "tools/call takes a `name` and its `arguments`"});
+  std::string name = name_it->get<std::string>();
+  Json arguments;  // null: none given
+  if (auto a = params.find("arguments"); a != params.end() && !a->is_null()) {
+    if (!a->is_object()) co_return fail(CallError{-32602, "the `arguments` of tools/call are an object"});
+    arguments = *a;
+  }
+
+  // 1. `fields` comes out before anything else, so that a malformed one is told even while signed out.
+  std::optional<std::vector<std::string>> fields;
+  if (arguments.is_object()) {
+    if (auto f = arguments.find("fields"); f != arguments.end()) {
+      Json given = std::move(*f);
+      arguments.erase("fields");
+      bool texts = given.is_array() && std::ranges::all_of(given, [](const Json& v) { return v.is_string(); });
+      if (!texts) co_return json::error_result(fields_refusal);
+      if (!given.empty()) fields = given.get<std::vector<std::string>>();
+    }
+  }
+
+  // 2 to 4. The two refusals; two tools stay open so that a client can tell the user what to do.
+  if (name != "get_account" && name != "check_extension") {
+    auto flags = flags_of(server.state().get());
+    if (!flags.signed_in) co_return json::error_result(signed_out_refusal);
+    if (flags.moving) co_return json::error_result(moving_refusal);
+  }
+
+  const Router& router = server.router_for(peer.client_name);
+  auto started = std::chrono::steady_clock::now();
+  CallResult outcome = fail(CallError{-32602, "tool not found"});
+  if (const Route* route = router.find(name)) {
+    if (request.argument_fault) {
+      outcome = json::error_result(std::string(json::deserialize_prefix) + *request.argument_fault);
+    } else {
+      auto handler = route->handler;  // shared: the call keeps it whatever happens to the router
+      outcome = co_await (*handler)(server, std::move(arguments));
+      if (!outcome && outcome.error().code == -32602 &&
+          outcome.error().message.starts_with("failed to deserialize parameters:"))
+        outcome = json::error_result(outcome.error().message);
+    }
+  }
+  auto elapsed = std::chrono::steady_clock::now() - started;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+
+  Json context = Json::object();
+  context["client"] = peer.client_name ? Json(*peer.client_name) : Json(nullptr);
+  context["ms"] = static_cast<std::uint64_t>(ms);
+  context["failed"] = !outcome.ok();
+  logs::record(logs::Level::info, "mcp-called", name, context);
+
+  if (!outcome || !fields) co_return outcome;
+  co_return project_answer(std::move(outcome).value(), *fields);
+}
+
+}  // namespace
+
+Json strip_required(Json schema) {
+  if (schema.is_array()) {
+    for (auto& item : schema) item = strip_required(std::move(item));
+  } else if (schema.is_object()) {
+    schema.erase("required");
+    for (auto& [key, value] : schema.items()) value = strip_required(std::move(value));
+  }
+  return schema;
+}
+
+Json list_tools(const Router& router) {
+  auto routes = router.routes();
+  std::ranges::sort(routes, [](const Route* a, const Route* b) { return a->tool.name < b->tool.name; });
+  Json tools = Json::array();
+  for (const Route* route : routes) {
+    const auto& t = route->tool;
+    Json listed = Json::object();
+    listed["name"] = t.name;
+    listed["description"] = t.description;
+    listed["inputSchema"] = listed_input(*t.input_schema);
+    if (t.output_schema) listed["outputSchema"] = strip_required(*t.output_schema);
+    tools.push_back(std::move(listed));
+  }
+  Json out = Json::object();
+  out["tools"] = std::move(tools);
+  return out;
+}
+
+awaitable<CallResult> handle_request(Server& server, const Request& request, const Peer& peer) {
+  const std::string& method = request.method;
+  const std::string version = server.state() ? server.state()->app_version : std::string();
+  if (method == "tools/call") co_return co_await call_tool(server, request, peer);
+  if (method == "tools/list") co_return list_tools(server.router_for(peer.client_name));
+  if (method == "initialize")
+    co_return mcp_get_info(version, peer.protocol_version ? *peer.protocol_version : protocol_version);
+  if (method == "ping") {
+    if (peer.protocol_version && *peer.protocol_version >= protocol_version) co_return fail(unserved(method));
+    co_return Json::object();
+  }
+  if (method == "server/discover") {
+    Json info = mcp_get_info(version);
+    info["supportedVersions"] = Json::array();
+    for (auto v : supported_versions) info["supportedVersions"].push_back(v);
+    co_return info;
+  }
+  if (method == "completion/complete") co_return Json{{"completion", {{"values", Json::array()}}}};
+  if (method == "prompts/list") co_return Json{{"prompts", Json::array()}};
+  if (method == "resources/list") co_return Json{{"resources", Json::array()}};
+  if (method == "resources/templates/list") co_return Json{{"resourceTemplates", Json::array()}};
+  co_return fail(unserved(method));
+}
+
+}  // namespace quorvel::mcp

@@ -1,0 +1,47 @@
+#pragma once
+// Answers the requests of one MCP connection: the listing and the calls of the router that fits
+// the client, with `fields`, the refusals while nobody is signed in or data moves, and the call log.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mcp/tool.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::mcp {
+
+class Router;
+class Server;
+
+// What the connection knows of its client once it has initialized.
+struct Peer {
+  std::optional<std::string> client_name;
+  std::optional<std::string> protocol_version;  // the agreed one
+};
+
+// One decoded request. argument_fault carries why the request's text did not read strictly (a
+// member given twice); a tool call then answers it as an argument error.
+struct Request {
+  std::string method;
+  json::Value params;  // null when absent
+  std::optional<std::string> argument_fault;
+};
+
+inline constexpr std::string_view signed_out_refusal =
+    "No one is signed in to Quorvel on this computer. Open the Quorvel window and sign in first.";
+inline constexpr std::string_view moving_refusal =
+    "Quorvel is moving this computer's data to the cloud. Open the Quorvel window and let the backup finish first.";
+inline constexpr std::string_view fields_refusal = R"(`fields` is a list of dotted paths, e.g. ["name", "leads.name"].)";
+
+// The result, or the JSON-RPC error, of one request.
+awaitable<CallResult> handle_request(Server& server, const Request& request, const Peer& peer);
+
+// The listing of one router: sorted by name, `fields` added to each input schema, `required`
+// taken out of each output schema.
+json::Value list_tools(const Router& router);
+
+// Every member named `required`, at any depth, taken out.
+json::Value strip_required(json::Value schema);
+
+}  // namespace quorvel::mcp

@@ -1,0 +1,190 @@
+#include "mcp/requests.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+#include "cloud.hpp"
+#include "mcp/info.hpp"
+#include "mcp/pages.hpp"
+#include "mcp/router.hpp"
+#include "page/kept.hpp"
+
+namespace quorvel::mcp {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class Requests : public ::testing::Test {
+ protected:
+  Requests() {
+    AppState::Parts parts;
+    parts.app_version = "2.17.0";
+    parts.cloud = cloud;
+    state = std::make_shared<AppState>(io.get_executor(), std::move(parts));
+    cloud->signed_in_flag()->store(true);
+    page_id = page::keep_page(state->kept_pages, page::Page{"https://a/", "A", "<p>x</p>", "one\ntwo", {}})->id;
+  }
+
+  CallResult ask(const std::string& method, Json params = nullptr, Peer peer = {"claude-ai", "2025-06-18"}) {
+    std::optional<CallResult> out;
+    Server server = Server::create(state);
+    Request request{method, std::move(params), std::nullopt};
+    asio::co_spawn(
+        io, [&]() -> awaitable<void> { out.emplace(co_await handle_request(server, request, peer)); },
+        asio::detached);
+    io.restart();
+    io.run();
+    return std::move(*out);
+  }
+  Json call(Json params) {
+    auto r = ask("tools/call", std::move(params));
+    EXPECT_TRUE(r.ok()) << r.error().message;
+    return r ? *r : Json();
+  }
+  static std::string text_of(const Json& result) { return result["content"][0]["text"].get<std::string>(); }
+
+  asio::io_context io;
+  std::shared_ptr<Cloud> cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
+  std::shared_ptr<AppState> state;
+  std::string page_id;
+};
+
+TEST_F(Requests, refuses_fields_that_are_not_a_list_of_texts_before_anything_else) {
+  cloud->signed_in_flag()->store(false);
+  for (Json fields : {Json(nullptr), Json("name"), Json::array({"name", 3})}) {
+    auto result = call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}, {"fields", fields}}}});
+    EXPECT_EQ(result["isError"], true);
+    EXPECT_EQ(text_of(result), std::string(fields_refusal)) << fields.dump();
+  }
+  cloud->signed_in_flag()->store(true);
+  auto whole = call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}, {"fields", Json::array()}}}});
+  EXPECT_EQ(whole["structuredContent"]["lines"], 2);
+}
+
+TEST_F(Requests, refuses_while_signed_out_then_while_moving_except_two_tools) {
+  cloud->signed_in_flag()->store(false);
+  cloud->moving_flag()->store(true);
+  for (const char* name : {"read_page", "no_such_tool"})
+    EXPECT_EQ(text_of(call({{"name", name}, {"arguments", {{"pageId", page_id}}}})), std::string(signed_out_refusal));
+  cloud->signed_in_flag()->store(true);
+  EXPECT_EQ(text_of(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})), std::string(moving_refusal));
+  for (const char* open : {"get_account", "check_extension"}) {
+    auto r = ask("tools/call", {{"name", open}});
+    ASSERT_FALSE(r.ok()) << open;
+    EXPECT_EQ(r.error().code, -32602);
+    EXPECT_EQ(r.error().message, "tool not found");
+  }
+  cloud->moving_flag()->store(false);
+  EXPECT_EQ(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})["isError"], false);
+}
+
+TEST_F(Requests, answers_argument_errors_and_tool_failures_as_error_results) {
+  auto missing = call({{"name", "read_page_html"}, {"arguments", {{"pageId", page_id}}}});
+  EXPECT_EQ(text_of(missing), "failed to deserialize parameters: missing field `from`");
+  EXPECT_FALSE(missing.contains("structuredContent"));
+  auto stranger = call({{"name", "read_page_text"}, {"arguments", {{"page", "x"}, {"fields", {"text"}}}}});
+  EXPECT_EQ(text_of(stranger), "failed to deserialize parameters: unknown field `page`, expected one of `pageId`, "
+                               "`from`, `limit`");
+  auto upper = call({{"name", "grep_page"}, {"arguments", {{"pageId", page_id}, {"pattern", "x"}, {"within", "HTML"}}}});
+  EXPECT_EQ(text_of(upper), "failed to deserialize parameters: unknown variant `HTML`, expected one of `text`, "
+                            "`links`, `html`");
+  auto quoted = call({{"name", "read_page_text"}, {"arguments", {{"pageId", page_id}, {"limit", "10"}}}});
+  EXPECT_EQ(text_of(quoted), "failed to deserialize parameters: invalid type: string \"10\", expected usize");
+  auto gone = call({{"name", "read_page"}, {"arguments", {{"pageId", "nope"}}}});
+  EXPECT_EQ(gone["isError"], true);
+  EXPECT_TRUE(text_of(gone).starts_with("no page with id nope: "));
+  auto nulls = call({{"name", "read_page_text"}, {"arguments", {{"pageId", page_id}, {"from", nullptr}, {"limit", nullptr}}}});
+  EXPECT_EQ(nulls["structuredContent"]["text"], "1: one\n2: two");
+  auto twice = ask("tools/call", {{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}});
+  ASSERT_TRUE(twice.ok());
+  std::optional<CallResult> faulted;
+  Server server = Server::create(state);
+  Request request{"tools/call", Json{{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}},
+                  std::string("duplicate field `pageId`")};
+  asio::co_spawn(
+      io, [&]() -> awaitable<void> { faulted.emplace(co_await handle_request(server, request, Peer{})); },
+      asio::detached);
+  io.restart();
+  io.run();
+  EXPECT_EQ(text_of(faulted->value()), "failed to deserialize parameters: duplicate field `pageId`");
+}
+
+TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers) {
+  auto listed = ask("tools/list").value();
+  std::vector<std::string> names;
+  for (const auto& t : listed["tools"]) names.push_back(t["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"grep_page", "list_page_links", "read_page", "read_page_html",
+                                             "read_page_text"}));
+  EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
+  for (const auto& t : listed["tools"]) {
+    auto properties = t["inputSchema"]["properties"];
+    EXPECT_EQ(properties.items().begin().key(), "pageId");
+    EXPECT_EQ((--properties.end()).key(), "fields");
+    EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
+    EXPECT_TRUE(t["inputSchema"].contains("required"));
+    EXPECT_FALSE(t["inputSchema"].contains("title"));
+    EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
+  }
+  EXPECT_EQ(listed, ask("tools/list", nullptr, {"quorvel-extension", "2025-06-18"}).value());
+}
+
+TEST_F(Requests, lists_schemas_as_registered_but_for_the_two_changes) {
+  Router router;
+  Router pages = page_tool_router();
+  Route bare = *pages.find("read_page");
+  bare.tool.name = "bare";
+  bare.tool.input_schema = std::make_shared<const Json>(Json{{"type", "object"}});
+  bare.tool.output_schema = std::make_shared<const Json>(Json::parse(
+      R"({"type":"object","required":["a"],"properties":{"required":{"type":"string"},"a":{"type":"object","required":["b"]}},"$defs":{"X":{"required":["y"]}}})"));
+  router.add(bare);
+  Route odd = bare;
+  odd.tool.name = "odd";
+  odd.tool.input_schema = std::make_shared<const Json>(Json{{"type", "object"}, {"properties", true}});
+  router.add(odd);
+  auto listed = list_tools(router)["tools"];
+  Json want_input = Json::object();
+  want_input["type"] = "object";
+  want_input["properties"]["fields"] = listed[0]["inputSchema"]["properties"]["fields"];
+  EXPECT_EQ(listed[0]["inputSchema"].dump(), want_input.dump());
+  EXPECT_EQ(listed[0]["outputSchema"].dump(), R"({"type":"object","properties":{"a":{"type":"object"}},"$defs":{"X":{}}})");
+  EXPECT_EQ(listed[1]["inputSchema"].dump(), R"({"type":"object","properties":true})");
+}
+
+TEST_F(Requests, answers_the_other_methods_as_a_tools_only_server) {
+  EXPECT_EQ(ask("ping").value(), Json::object());
+  EXPECT_EQ(ask("ping", nullptr, {"x", std::nullopt}).value(), Json::object());
+  auto late = ask("ping", nullptr, {"x", "2026-07-28"});
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ((std::pair{late.error().code, late.error().message}), (std::pair{-32601, std::string("ping")}));
+  for (const char* method : {"logging/setLevel", "prompts/get", "resources/read", "resources/subscribe",
+                             "resources/unsubscribe", "subscriptions/listen", "tasks/get", "tasks/cancel", "what/ever"}) {
+    auto r = ask(method);
+    ASSERT_FALSE(r.ok()) << method;
+    EXPECT_EQ((std::pair{r.error().code, r.error().message}), (std::pair{-32601, std::string(method)}));
+  }
+  EXPECT_EQ(ask("prompts/list").value().dump(), R"({"prompts":[]})");
+  EXPECT_EQ(ask("resources/list").value().dump(), R"({"resources":[]})");
+  EXPECT_EQ(ask("resources/templates/list").value().dump(), R"({"resourceTemplates":[]})");
+  EXPECT_EQ(ask("completion/complete").value().dump(), R"({"completion":{"values":[]}})");
+  auto discover = ask("server/discover").value();
+  EXPECT_EQ(discover["protocolVersion"], "2026-07-28");
+  EXPECT_EQ(discover["supportedVersions"].size(), 5u);
+}
+
+TEST(ServerInfo, names_the_server_and_declares_tools_alone) {
+  auto info = mcp_get_info("2.17.0", "2025-06-18");
+  EXPECT_EQ(info["protocolVersion"], "2025-06-18");
+  EXPECT_EQ(info["capabilities"].dump(), R"({"tools":{}})");
+  EXPECT_EQ(info["serverInfo"].dump(), R"({"name":"quorvel","version":"2.17.0"})");
+  std::string text = info["instructions"];
+  EXPECT_TRUE(text.starts_with("Quorvel monitors LinkedIn leads. The user keeps"));
+  EXPECT_TRUE(text.ends_with("ask for only what you need when you need few fields of many items."));
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(agree_version("2024-11-05"), "2024-11-05");
+  EXPECT_EQ(agree_version("2030-01-01"), "2026-07-28");
+}
+
+}  // namespace
+}  // namespace quorvel::mcp

@@ -1,0 +1,20 @@
+#pragma once
+// One MCP session over one connection: newline-delimited JSON-RPC 2.0, the initialize handshake,
+// then every request in a task of its own, each answer written as it finishes, one at a time.
+
+#include <cstddef>
+
+#include "ipc.hpp"
+#include "mcp/router.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::mcp {
+
+// A line this long without its end closes the connection: nothing an MCP client sends comes near.
+inline constexpr std::size_t longest_message = std::size_t(64) << 20;
+
+// Serves the session until the client closes its end or the stream breaks; the stream's executor
+// must be a strand of its own, and requests run on `requests`.
+awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests);
+
+}  // namespace quorvel::mcp

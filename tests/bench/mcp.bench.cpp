@@ -1,0 +1,136 @@
+// The MCP server as Claude Desktop reaches it: requests through the real "--mcp" bridge process into
+// the server running here, on a socket in a HOME of its own. Each benchmark repeats so that the
+// median of its latency is reported; the listing's size is a counter.
+
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app_state.hpp"
+#include "cloud.hpp"
+#include "ipc.hpp"
+#include "mcp/server.hpp"
+#include "page/kept.hpp"
+#include "runtime/runtime.hpp"
+#include "support/process.hpp"
+#include "support/socket_listener.hpp"
+#include "support/temp_home.hpp"
+
+namespace {
+
+using namespace quorvel;
+using namespace quorvel::testing;
+using namespace std::chrono_literals;
+
+// One line from the descriptor, without its line feed; empty when the peer ends first.
+std::string read_line(int fd, std::string& pending) {
+  for (;;) {
+    if (auto feed = pending.find('\n'); feed != std::string::npos) {
+      std::string line = pending.substr(0, feed);
+      pending.erase(0, feed + 1);
+      return line;
+    }
+    char buffer[65536];
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20000) <= 0) return {};
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return {};
+    pending.append(buffer, std::size_t(n));
+  }
+}
+
+class BridgedServer {
+ public:
+  BridgedServer() {
+    ::setenv("HOME", home_.path().c_str(), 1);
+    std::filesystem::create_directories(home_.data_folder());
+    std::filesystem::permissions(home_.data_folder(), std::filesystem::perms::owner_all);
+    auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "bench", std::nullopt);
+    cloud->signed_in_flag()->store(true);
+    AppState::Parts parts;
+    parts.app_version = "2.17.0";
+    parts.cloud = cloud;
+    state_ = std::make_shared<AppState>(runtime_.executor(), std::move(parts));
+    page_id_ = page::keep_page(state_->kept_pages,
+                               page::Page{"https://www.linkedin.com/in/ada/", "Ada | LinkedIn", "<p>Ada</p>",
+                                          "Ada Lovelace\nFounder at Acme", {}})
+                   ->id;
+    mcp::serve(runtime_.executor(), state_);
+    for (int i = 0; i < 400; ++i) {
+      try {
+        if (connect_to(home_.data_folder() / "mcp.sock")) break;
+      } catch (const std::exception&) {
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    ProcessOptions options;
+    options.env = home_.env();
+    options.limit = 600s;
+    bridge_.emplace(quorvel_executable(), std::vector<std::string>{"--mcp"}, options);
+    ask(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+        R"("clientInfo":{"name":"bench","version":"1"}}})");
+    write_all(bridge_->stdin_fd(), "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n");
+  }
+  ~BridgedServer() {
+    bridge_->close_stdin();
+    bridge_->wait(10s);
+    runtime_.stop();
+  }
+  std::string ask(const std::string& request) {
+    write_all(bridge_->stdin_fd(), request + "\n");
+    return read_line(bridge_->stdout_fd(), pending_);
+  }
+  const std::string& page_id() const { return page_id_; }
+
+ private:
+  TempHome home_;
+  runtime::Runtime runtime_{2};
+  std::shared_ptr<AppState> state_;
+  std::string page_id_;
+  std::optional<Child> bridge_;
+  std::string pending_;
+};
+
+BridgedServer& server() {
+  static BridgedServer s;
+  return s;
+}
+
+void tools_list_through_the_bridge(benchmark::State& state) {
+  auto& s = server();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto answer = s.ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+    if (answer.empty()) {
+      state.SkipWithError("no answer");
+      return;
+    }
+    bytes = answer.size() + 1;
+  }
+  state.counters["listing_bytes"] = double(bytes);
+}
+BENCHMARK(tools_list_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void small_tools_call_through_the_bridge(benchmark::State& state) {
+  auto& s = server();
+  const std::string call = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"read_page",)"
+                           R"("arguments":{"pageId":")" + s.page_id() + R"("}}})";
+  for (auto _ : state) {
+    auto answer = s.ask(call);
+    if (answer.find("\"isError\":false") == std::string::npos) {
+      state.SkipWithError(("unexpected answer: " + answer).c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(small_tools_call_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+}  // namespace

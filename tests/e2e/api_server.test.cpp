@@ -1,0 +1,66 @@
+// The real executable against the fake API server that dev-config.json names.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "support/fake_api.hpp"
+#include "support/process.hpp"
+#include "support/temp_home.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds limit = 60s) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ApiServer, a_development_build_sends_its_calls_to_the_address_of_dev_config) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  FakeApi fake;
+  fake.route("PUT", "/v1/orgs/org%201/me/settings", Reply::json(200, R"({"timeZone":"Etc/UTC"})"));
+  TempHome home;
+  auto data = home.data_folder();
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "dev-config.json") << nlohmann::json{{"api", fake.origin()}}.dump();
+  std::ofstream(data / "session.json") << R"({"token":"tok-9","org":"org 1"})";
+  std::ofstream(data / "cloud.json") << R"({"stage":"moved","copy":null})";
+  ProcessOptions options;
+  options.env = home.env();
+  options.limit = 90s;
+  Child app(quorvel_executable(), {"--hidden"}, options);
+
+  ASSERT_TRUE(eventually([&] { return fake.count("PUT", "/v1/orgs/org%201/me/settings") > 0; }))
+      << "no call reached the fake";
+  auto call = fake.requests().front();
+  EXPECT_EQ(call.header("authorization"), "Bearer tok-9");
+  EXPECT_EQ(call.header("content-type"), "application/json");
+  EXPECT_FALSE(call.has("user-agent"));
+  // The call log names the call and never its token.
+  ASSERT_TRUE(eventually([&] { return slurp(data / "logs.jsonl").find("\"api-answered\"") != std::string::npos; }, 20s));
+  auto log = slurp(data / "logs.jsonl");
+  EXPECT_NE(log.find("PUT /v1/orgs/org%201/me/settings 200"), std::string::npos);
+  EXPECT_EQ(log.find("tok-9"), std::string::npos);
+  app.kill();
+}
+
+}  // namespace
+}  // namespace quorvel::testing

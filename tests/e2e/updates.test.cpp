@@ -1,0 +1,128 @@
+// The real executable, a development build pointed at a local update host, checking for updates as
+// it starts. The release is signed with a key made by the test.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "support/process.hpp"
+#include "support/temp_home.hpp"
+#include "support/update_host.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Started {
+  TempHome home;
+  UpdateHost host;
+  ReleaseKey key;
+
+  void offer(const std::string& version, const ReleaseKey& signer) {
+    auto bytes = package_of(version);
+    host.publish("/q.zip", bytes);
+    host.publish("/latest.json", release_description(version, host.url("/q.zip"), signer.sign_release(bytes, version)));
+  }
+
+  std::unique_ptr<Child> start(const fs::path& program = quorvel_executable()) {
+    fs::create_directories(home.data_folder());
+    nlohmann::json config = {{"api", "http://127.0.0.1:9"},
+                             {"updates", host.url("/latest.json")},
+                             {"updatesKey", key.public_key()}};
+    std::ofstream(home.data_folder() / "dev-config.json") << config.dump();
+    ProcessOptions options;
+    options.env = home.env();
+    return std::make_unique<Child>(program.string(), std::vector<std::string>{"--hidden"}, options);
+  }
+
+  // The update entries of the event log so far: "update: ready", "update-failed: the download: …".
+  std::vector<std::string> entries() {
+    std::ifstream in(home.data_folder() / "logs.jsonl");
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) {
+      auto entry = nlohmann::json::parse(line, nullptr, false);
+      if (entry.is_discarded()) continue;
+      auto event = entry.value("event", "");
+      if (event == "update" || event == "update-failed") out.push_back(event + ": " + entry.value("message", ""));
+    }
+    return out;
+  }
+
+  std::vector<std::string> wait_for(const std::string& last, std::chrono::seconds limit = 60s) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      auto e = entries();
+      if (!e.empty() && e.back() == last) return e;
+      std::this_thread::sleep_for(50ms);
+    }
+    return entries();
+  }
+};
+
+TEST(Updates, a_newer_signed_release_is_downloaded_and_kept_ready) {
+  Started s;
+  s.offer("2.18.0", s.key);
+  auto app = s.start();
+  EXPECT_EQ(s.wait_for("update: ready"), (std::vector<std::string>{"update: downloading", "update: ready"}));
+  EXPECT_EQ(s.host.requests("/q.zip"), 1);
+}
+
+TEST(Updates, a_release_signed_with_another_key_is_refused) {
+  Started s;
+  ReleaseKey stranger;
+  s.offer("2.18.0", stranger);
+  auto app = s.start();
+  EXPECT_EQ(s.wait_for("update: unknown"),
+            (std::vector<std::string>{
+                "update: downloading",
+                "update-failed: the download: the release's signature is not valid: the release was signed with another key",
+                "update: unknown"}));
+}
+
+TEST(Updates, the_same_version_is_not_offered) {
+  Started s;
+  s.offer("2.17.0", s.key);
+  auto app = s.start();
+  EXPECT_EQ(s.wait_for("update: current"), std::vector<std::string>{"update: current"});
+  EXPECT_EQ(s.host.requests("/q.zip"), 0);
+}
+
+TEST(Updates, a_quiet_hidden_application_installs_the_release_and_restarts_into_it) {
+  // A self-contained install of this build; the release replaces it with a package whose "quorvel"
+  // only leaves its version and arguments in "started" beside the install folder. The first install
+  // attempt comes a minute after the start.
+  Started s;
+  fs::path folder = s.home.path() / "opt" / "quorvel";
+  fs::create_directories(folder);
+  fs::copy_file(quorvel_executable(), folder / "quorvel");
+  std::ofstream(folder / "install.json") << R"({"version": "2.17.0"})";
+  s.offer("2.18.0", s.key);
+  auto app = s.start(folder / "quorvel");
+
+  auto ended = app->wait(180s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  auto log = s.entries();
+  EXPECT_EQ(log, (std::vector<std::string>{"update: downloading", "update: ready", "update: installing"}));
+  std::ifstream marker(folder / "install.json");
+  std::stringstream installed;
+  installed << marker.rdbuf();
+  EXPECT_EQ(installed.str(), "{\"version\": \"2.18.0\"}\n");
+  auto started = s.home.path() / "opt" / "started";
+  auto until = std::chrono::steady_clock::now() + 30s;
+  while (!fs::exists(started) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+  std::ifstream in(started);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "2.18.0 --hidden");
+}
+
+}  // namespace
+}  // namespace quorvel::testing

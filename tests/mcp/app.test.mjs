@@ -1,0 +1,107 @@
+// The SDK client against the real window application, started with "--hidden" on the test display
+// in a HOME of its own, reached through the real `quorvel --mcp` bridge.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
+
+const executable = process.env.QUORVEL_EXECUTABLE;
+const skip = !process.env.DISPLAY && 'the window application needs a display';
+
+// A HOME with the application running in it; signed in when a session is saved there first.
+async function startApp({ signedIn }) {
+  const home = mkdtempSync(path.join(tmpdir(), 'quorvel-app-'));
+  const data = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
+  mkdirSync(data, { recursive: true, mode: 0o700 });
+  // Nothing answers there, so no call leaves the machine.
+  writeFileSync(path.join(data, 'dev-config.json'), JSON.stringify({ api: 'http://127.0.0.1:9' }));
+  if (signedIn) {
+    writeFileSync(path.join(data, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
+    // The local data already moved, so the saved session stands and no move holds the tools back.
+    writeFileSync(path.join(data, 'cloud.json'), JSON.stringify({ stage: 'moved' }), { mode: 0o600 });
+  }
+  const env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin', DISPLAY: process.env.DISPLAY };
+  if (process.env.XAUTHORITY) env.XAUTHORITY = process.env.XAUTHORITY;
+  const app = spawn(executable, ['--hidden'], { env, stdio: 'ignore' });
+  const socket = path.join(data, 'mcp.sock');
+  for (let i = 0; i < 300 && !existsSync(socket); i++) await sleep(100);
+  assert.ok(existsSync(socket), 'the application listens on its socket');
+  return { home, env, app, clients: [] };
+}
+
+async function stopApp(run) {
+  if (!run) return;
+  for (const client of run.clients) await client.close().catch(() => {});
+  if (run.app.exitCode === null) {
+    const ended = new Promise((resolve) => run.app.once('exit', resolve));
+    run.app.kill('SIGTERM');
+    await ended;
+  }
+  rmSync(run.home, { recursive: true, force: true });
+}
+
+async function connect(run, name) {
+  const client = new Client({ name, version: '1.0.0' });
+  await client.connect(new StdioClientTransport({ command: executable, args: ['--mcp'], env: run.env, stderr: 'pipe' }));
+  run.clients.push(client);
+  return client;
+}
+
+let signedIn;
+let signedOut;
+
+before(async () => {
+  if (skip) return;
+  signedIn = await startApp({ signedIn: true });
+  signedOut = await startApp({ signedIn: false });
+});
+
+after(async () => {
+  await stopApp(signedIn);
+  await stopApp(signedOut);
+});
+
+test('the running application introduces itself and lists both routers', { skip }, async () => {
+  const validator = new AjvJsonSchemaValidator();
+  for (const name of ['claude-ai', 'quorvel-extension']) {
+    const client = await connect(signedIn, name);
+    assert.deepEqual(client.getServerVersion(), { name: 'quorvel', version: '2.17.0' });
+    assert.deepEqual(client.getServerCapabilities(), { tools: {} });
+    assert.ok(client.getInstructions().startsWith('Quorvel monitors LinkedIn leads.'));
+    const { tools } = await client.listTools();
+    const names = tools.map((t) => t.name);
+    assert.deepEqual(names, [...names].sort());
+    assert.ok(names.includes('read_page'));
+    for (const tool of tools) {
+      assert.equal(tool.outputSchema.type, 'object');
+      assert.doesNotThrow(() => validator.getValidator(tool.outputSchema), tool.name);
+    }
+  }
+});
+
+test('the running application answers argument errors, failures and unknown tools', { skip }, async () => {
+  const client = await connect(signedIn, 'claude-ai');
+  await client.listTools();
+  const missing = await client.callTool({ name: 'read_page_html', arguments: { pageId: 'p' } });
+  assert.equal(missing.isError, true);
+  assert.equal(missing.content[0].text, 'failed to deserialize parameters: missing field `from`');
+  const gone = await client.callTool({ name: 'read_page', arguments: { pageId: 'p', fields: ['url'] } });
+  assert.equal(gone.isError, true);
+  assert.match(gone.content[0].text, /^no page with id p: only the pages of the latest messages are kept/);
+  await assert.rejects(client.callTool({ name: 'send_nothing', arguments: {} }), (e) => e.code === -32602);
+});
+
+test('the running application refuses calls while nobody is signed in', { skip }, async () => {
+  const client = await connect(signedOut, 'claude-ai');
+  const refused = await client.callTool({ name: 'read_page', arguments: { pageId: 'p' } });
+  assert.equal(refused.isError, true);
+  assert.equal(refused.content[0].text,
+    'No one is signed in to Quorvel on this computer. Open the Quorvel window and sign in first.');
+});

@@ -1,0 +1,221 @@
+// The MCP server seen by the public TypeScript SDK client, through the real `quorvel --mcp` bridge,
+// in a HOME of its own. The application's state and server run in the test host (the window
+// application cannot start in this build yet).
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
+
+const executable = process.env.QUORVEL_EXECUTABLE;
+const hostProgram = process.env.QUORVEL_MCP_HOST;
+assert.ok(executable && hostProgram, 'QUORVEL_EXECUTABLE and QUORVEL_MCP_HOST name the programs under test');
+
+const home = mkdtempSync(path.join(tmpdir(), 'quorvel-mcp-'));
+const env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin' };
+const dataFolder = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
+
+let host;
+let hostLines;
+const clients = [];
+
+// One line on the host's standard input, answered by one line on its output.
+async function tell(line) {
+  host.stdin.write(line + '\n');
+  const { value } = await hostLines.next();
+  return value;
+}
+
+async function connect(name) {
+  const client = new Client({ name, version: '1.0.0' });
+  await client.connect(new StdioClientTransport({ command: executable, args: ['--mcp'], env, stderr: 'pipe' }));
+  clients.push(client);
+  return client;
+}
+
+// A bridge driven by hand, for what the SDK does not let a test choose (the protocol version asked).
+function rawBridge() {
+  const child = spawn(executable, ['--mcp'], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  return {
+    async ask(message) {
+      child.stdin.write(JSON.stringify(message) + '\n');
+      return JSON.parse((await lines.next()).value);
+    },
+    async send(text) {
+      child.stdin.write(text + '\n');
+      return JSON.parse((await lines.next()).value);
+    },
+    close() {
+      child.stdin.end();
+    },
+  };
+}
+
+const page = {
+  url: 'https://www.linkedin.com/in/ada-lovelace/',
+  title: 'Ada Lovelace | LinkedIn',
+  html: '<html><body><h1>Ada Lovelace</h1><a href="/in/ada">Ada</a></body></html>',
+  text: 'Ada Lovelace\nFounder at Acme\n\nFounder at Acme\nLondon',
+  links: [{ text: 'Ada', href: 'https://www.linkedin.com/in/ada/' }],
+};
+let pageId;
+
+function logEntries() {
+  return readFileSync(path.join(dataFolder, 'logs.jsonl'), 'utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => JSON.parse(line));
+}
+
+before(async () => {
+  host = spawn(hostProgram, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  hostLines = createInterface({ input: host.stdout })[Symbol.asyncIterator]();
+  assert.equal((await hostLines.next()).value, 'ready');
+  assert.equal(await tell('sign-in'), 'ok');
+  const kept = await tell('keep ' + JSON.stringify(page));
+  assert.match(kept, /^kept [0-9a-f-]{36}$/);
+  pageId = kept.slice(5);
+});
+
+after(async () => {
+  for (const client of clients) await client.close().catch(() => {});
+  host?.stdin.end();
+  await new Promise((resolve) => (host.exitCode !== null ? resolve() : host.once('exit', resolve)));
+  rmSync(home, { recursive: true, force: true });
+});
+
+test('initializes with the server information and negotiates the protocol version', async () => {
+  const client = await connect('claude-ai');
+  assert.deepEqual(client.getServerVersion(), { name: 'quorvel', version: '2.17.0' });
+  assert.deepEqual(client.getServerCapabilities(), { tools: {} });
+  const instructions = client.getInstructions();
+  assert.ok(instructions.startsWith('Quorvel monitors LinkedIn leads.'));
+  assert.ok(instructions.endsWith('ask for only what you need when you need few fields of many items.'));
+
+  const cases = [
+    ['2025-06-18', '2025-06-18', {}],
+    ['2026-07-28', '2026-07-28', undefined],
+    ['1999-01-01', '2026-07-28', undefined],
+  ];
+  for (const [asked, agreed, pingResult] of cases) {
+    const bridge = rawBridge();
+    const init = await bridge.ask({
+      jsonrpc: '2.0', id: 1, method: 'initialize',
+      params: { protocolVersion: asked, capabilities: {}, clientInfo: { name: 'raw', version: '1' } },
+    });
+    assert.equal(init.id, 1);
+    assert.equal(init.result.protocolVersion, agreed, `asked ${asked}`);
+    const ping = await bridge.ask({ jsonrpc: '2.0', id: 'p', method: 'ping' });
+    if (pingResult) assert.deepEqual(ping.result, pingResult);
+    else assert.deepEqual(ping.error, { code: -32601, message: 'ping' });
+    bridge.close();
+  }
+});
+
+test('lists the tools of either router in byte order, each schema usable by the SDK', async () => {
+  const validator = new AjvJsonSchemaValidator();
+  for (const name of ['claude-ai', 'quorvel-extension']) {
+    const client = await connect(name);
+    const { tools, nextCursor } = await client.listTools();
+    assert.equal(nextCursor, undefined);
+    const names = tools.map((t) => t.name);
+    assert.deepEqual(names, [...names].sort());
+    for (const tool of ['grep_page', 'list_page_links', 'read_page', 'read_page_html', 'read_page_text'])
+      assert.ok(names.includes(tool), `${name} lists ${tool}`);
+    for (const tool of tools) {
+      assert.equal(tool.inputSchema.type, 'object');
+      assert.equal(tool.inputSchema.properties.fields.type, 'array');
+      assert.equal(tool.outputSchema.type, 'object', `${tool.name}'s answer is an object`);
+      assert.ok(!JSON.stringify(tool.outputSchema).includes('"required"'), `${tool.name} lists no required`);
+      assert.doesNotThrow(() => validator.getValidator(tool.outputSchema), tool.name);
+      assert.doesNotThrow(() => validator.getValidator(tool.inputSchema), tool.name);
+    }
+  }
+});
+
+test('answers a call with structured content and the same JSON as text', async () => {
+  const client = await connect('claude-ai');
+  await client.listTools();  // the SDK then checks the answer against its schema
+  const result = await client.callTool({ name: 'read_page', arguments: { pageId } });
+  assert.equal(result.isError, false);
+  assert.deepEqual(result.structuredContent, {
+    url: page.url, title: page.title, lines: 3, links: 1, htmlLength: page.html.length,
+    start: '1: Ada Lovelace\n2: Founder at Acme\n3: London',
+  });
+  assert.equal(result.content.length, 1);
+  assert.deepEqual(JSON.parse(result.content[0].text), result.structuredContent);
+
+  const entry = logEntries().findLast((e) => e.event === 'mcp-called' && e.message === 'read_page');
+  assert.ok(entry, 'the call is logged');
+  assert.equal(entry.level, 'info');
+  assert.deepEqual(Object.keys(entry.context), ['client', 'ms', 'failed']);
+  assert.equal(entry.context.client, 'claude-ai');
+  assert.equal(entry.context.failed, false);
+});
+
+test('answers arguments that do not read as an error result, and an unknown tool as -32602', async () => {
+  const client = await connect('claude-ai');
+  const missing = await client.callTool({ name: 'read_page_html', arguments: { pageId } });
+  assert.equal(missing.isError, true);
+  assert.deepEqual(missing.content, [{ type: 'text', text: 'failed to deserialize parameters: missing field `from`' }]);
+  assert.equal(missing.structuredContent, undefined);
+
+  await assert.rejects(client.callTool({ name: 'no_such_tool', arguments: {} }), (e) => {
+    assert.equal(e.code, -32602);
+    assert.match(e.message, /tool not found/);
+    return true;
+  });
+  const entry = logEntries().findLast((e) => e.event === 'mcp-called' && e.message === 'no_such_tool');
+  assert.equal(entry?.context.failed, true);
+
+  // A member given twice is refused like any other argument that does not read.
+  const bridge = rawBridge();
+  await bridge.ask({
+    jsonrpc: '2.0', id: 1, method: 'initialize',
+    params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'raw', version: '1' } },
+  });
+  const twice = await bridge.send(
+    `{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"read_page","arguments":{"pageId":"${pageId}","pageId":"x"}}}`);
+  assert.equal(twice.result.isError, true);
+  assert.equal(twice.result.content[0].text, 'failed to deserialize parameters: duplicate field `pageId`');
+  bridge.close();
+});
+
+test('refuses calls while nobody is signed in, without a reconnection', async () => {
+  const client = await connect('claude-ai');
+  assert.equal(await tell('sign-out'), 'ok');
+  try {
+    const refused = await client.callTool({ name: 'read_page', arguments: { pageId } });
+    assert.equal(refused.isError, true);
+    assert.equal(refused.content[0].text,
+      'No one is signed in to Quorvel on this computer. Open the Quorvel window and sign in first.');
+    const unknown = await client.callTool({ name: 'no_such_tool', arguments: {} });
+    assert.equal(unknown.isError, true, 'the refusal comes before the tool is looked up');
+  } finally {
+    assert.equal(await tell('sign-in'), 'ok');
+  }
+  const again = await client.callTool({ name: 'read_page', arguments: { pageId } });
+  assert.equal(again.isError, false);
+});
+
+test('cuts the answer down to the fields asked for', async () => {
+  const client = await connect('claude-ai');
+  await client.listTools();
+  const cut = await client.callTool({ name: 'read_page_text', arguments: { pageId, fields: ['text'] } });
+  assert.deepEqual(cut.structuredContent, { text: '1: Ada Lovelace\n2: Founder at Acme\n3: London' });
+  assert.deepEqual(cut.content, [{ type: 'text', text: JSON.stringify(cut.structuredContent) }]);
+
+  const whole = await client.callTool({ name: 'read_page_text', arguments: { pageId, fields: ['nothing.here'] } });
+  assert.deepEqual(Object.keys(whole.structuredContent), ['from', 'to', 'total', 'text']);
+
+  const malformed = await client.callTool({ name: 'read_page_text', arguments: { pageId, fields: 'text' } });
+  assert.equal(malformed.isError, true);
+  assert.equal(malformed.content[0].text, '`fields` is a list of dotted paths, e.g. ["name", "leads.name"].');
+});

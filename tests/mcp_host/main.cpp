@@ -1,0 +1,81 @@
+// Runs the application's state and its MCP server without a window, in the HOME it is given, for
+// the MCP client tests: the window application cannot start in this build yet. It prints "ready"
+// once the socket answers, then takes one command a line on standard input:
+//   sign-in | sign-out | moving | moved   set the connection's flags
+//   keep {Page as JSON}                   keeps the page and prints "kept <id>"
+// and ends at the end of its input.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app_state.hpp"
+#include "cloud.hpp"
+#include "core/json/codec.hpp"
+#include "core/product.hpp"
+#include "ipc.hpp"
+#include "logs.hpp"
+#include "mcp/server.hpp"
+#include "page/kept.hpp"
+#include "paths.hpp"
+#include "runtime/runtime.hpp"
+
+using namespace quorvel;
+
+namespace {
+
+bool socket_answers() {
+  asio::io_context io;
+  bool ok = false;
+  asio::co_spawn(io, [&]() -> awaitable<void> { ok = (co_await ipc::connect()).ok(); }, asio::detached);
+  io.run();
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  ::alarm(600);  // never outlive the tests that started it
+  auto folder = paths::data_folder();
+  if (!folder) return 2;
+  std::filesystem::create_directories(*folder);
+  ::chmod(folder->c_str(), 0700);
+  logs::init(*folder);
+
+  runtime::Runtime runtime(2);
+  auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "Quorvel on test", std::nullopt);
+  AppState::Parts parts;
+  parts.app_version = std::string(quorvel_core::product::version);
+  parts.cloud = cloud;
+  auto state = std::make_shared<AppState>(runtime.executor(), std::move(parts));
+  mcp::serve(runtime.executor(), state);
+
+  for (int i = 0; i < 200 && !socket_answers(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  std::cout << "ready" << std::endl;
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line == "sign-in") cloud->signed_in_flag()->store(true);
+    else if (line == "sign-out") cloud->signed_in_flag()->store(false);
+    else if (line == "moving") cloud->moving_flag()->store(true);
+    else if (line == "moved") cloud->moving_flag()->store(false);
+    else if (line.starts_with("keep ")) {
+      auto page = quorvel_core::json::read<page::Page>(std::string_view(line).substr(5));
+      if (!page) {
+        std::cout << "refused " << page.error().message << std::endl;
+        continue;
+      }
+      std::cout << "kept " << page::keep_page(state->kept_pages, *page)->id << std::endl;
+      continue;
+    }
+    std::cout << "ok" << std::endl;
+  }
+  runtime.stop();
+  return 0;
+}
