@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <mutex>
 
 #include "app_handle.hpp"
 #include "app_state.hpp"
@@ -15,6 +16,7 @@
 #include "monitor.hpp"
 #include "paths.hpp"
 #include "process_path.hpp"
+#include "protocol_sources.hpp"
 #include "runtime/runtime.hpp"
 #include "setup.hpp"
 #include "runtime/sync.hpp"
@@ -142,7 +144,12 @@ class GtkApp final : public AppHandle {
       call.respond = [answer = std::move(answer)](commands::Answer a) { answer(a.ok, std::move(a.value)); };
       return dispatch_->invoke_handler(call);
     };
-    options.server_files = [this] { return state<protocol::Sources>(); };
+    options.server_files = [this]() -> std::shared_ptr<protocol::Sources> {
+      if (auto registered = state<protocol::Sources>()) return registered;
+      std::lock_guard lock(sources_lock_);
+      if (!sources_) sources_ = protocol::sources_of(state<AppState>());
+      return sources_;
+    };
     window_ = std::make_unique<MainWindow>(std::move(options));
     g_signal_connect(window_->gtk_window(), "notify::visible", G_CALLBACK(&GtkApp::on_window_facts), this);
     g_signal_connect(window_->gtk_window(), "notify::is-active", G_CALLBACK(&GtkApp::on_window_facts), this);
@@ -383,6 +390,8 @@ class GtkApp final : public AppHandle {
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<Tray> tray_;
   std::atomic<bool> visible_{false}, focused_{false};
+  std::mutex sources_lock_;
+  std::shared_ptr<protocol::Sources> sources_;  // made once the application state exists
   int exit_code_ = 0;
 };
 

@@ -1,0 +1,60 @@
+#include "protocol_sources.hpp"
+
+#include <limits>
+
+#include "app_state.hpp"
+#include "cloud.hpp"
+#include "remote/client.hpp"
+#include "remote/mod.hpp"
+
+namespace quorvel::protocol {
+
+namespace {
+
+constexpr std::string_view signed_out = "You're signed out. Sign in again.";
+constexpr std::string_view no_assets = "this build of Quorvel can't show the media library's files yet";
+
+class StateSources final : public Sources {
+ public:
+  explicit StateSources(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
+
+  awaitable<quorvel_core::Result<Fetched>> asset_bytes(std::string, std::optional<std::string>) override {
+    co_return quorvel_core::fail(std::string(no_assets));
+  }
+
+  awaitable<quorvel_core::Result<Fetched>> member_picture(std::string member_id) override {
+    Cloud& cloud = *state_->cloud;
+    auto scope = cloud.scope();
+    if (!scope) co_return quorvel_core::fail(scope.error());
+    auto token = cloud.token();
+    if (!token) co_return quorvel_core::fail(std::string(signed_out));
+    std::string path = "/v1/orgs/";
+    path += remote::encode(scope->org);
+    path += "/members/";
+    path += remote::encode(member_id);
+    path += "/picture";
+    auto got = co_await cloud.client().fetch_bytes(std::move(path), std::move(token));
+    auto settled = remote::settle_result(cloud, std::move(got));
+    if (!settled) co_return quorvel_core::fail(settled.error());
+    cloud::Fetched& file = settled.value();
+    Fetched out;
+    // A status that does not fit is left at 0, which the scheme answers as unreadable.
+    out.status = file.status <= std::numeric_limits<std::uint16_t>::max() ? static_cast<std::uint16_t>(file.status) : 0;
+    out.content_type = std::move(file.content_type);
+    out.content_range = std::move(file.content_range);
+    out.bytes = std::move(file.bytes);
+    co_return out;
+  }
+
+ private:
+  std::shared_ptr<AppState> state_;
+};
+
+}  // namespace
+
+std::shared_ptr<Sources> sources_of(std::shared_ptr<AppState> state) {
+  if (!state || !state->cloud) return nullptr;
+  return std::make_shared<StateSources>(std::move(state));
+}
+
+}  // namespace quorvel::protocol
