@@ -53,14 +53,14 @@ class Keys {
  public:
   static constexpr std::size_t max = 8;
 
-  constexpr explicit Keys(std::string_view spec) {
+  constexpr explicit Keys(std::string_view declared) {
     std::size_t at = 0;
-    while (at < spec.size()) {
-      while (at < spec.size() && spec[at] == ' ') ++at;
-      if (at == spec.size()) break;
-      std::size_t end = spec.find(' ', at);
-      if (end == std::string_view::npos) end = spec.size();
-      std::string_view word = spec.substr(at, end - at);
+    while (at < declared.size()) {
+      while (at < declared.size() && declared[at] == ' ') ++at;
+      if (at == declared.size()) break;
+      std::size_t end = declared.find(' ', at);
+      if (end == std::string_view::npos) end = declared.size();
+      std::string_view word = declared.substr(at, end - at);
       at = end;
       if (count_ == max) {
         valid_ = false;

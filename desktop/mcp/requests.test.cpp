@@ -10,6 +10,7 @@
 #include "mcp/pages.hpp"
 #include "mcp/router.hpp"
 #include "page/kept.hpp"
+#include "support/golden.hpp"
 
 namespace quorvel::mcp {
 namespace {
@@ -184,6 +185,19 @@ TEST(ServerInfo, names_the_server_and_declares_tools_alone) {
   EXPECT_EQ(text.find('\n'), std::string::npos);
   EXPECT_EQ(agree_version("2024-11-05"), "2024-11-05");
   EXPECT_EQ(agree_version("2030-01-01"), "2026-07-28");
+}
+
+}  // namespace
+}  // namespace quorvel::mcp
+
+namespace quorvel::mcp {
+namespace {
+
+TEST(PageToolListing, is_pinned_with_its_descriptions_and_schemas) {
+  Router router = page_tool_router();
+  Json listed = list_tools(router);
+  listed["instructions"] = std::string(instructions());
+  testing::expect_golden("desktop/golden/mcp.page_tools.json", listed.dump(2) + "\n");
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ ensure_debian_packages() {
 # The SQLite amalgamation is taken from an npm package, checked against the committed checksums and
 # kept in a cache folder outside the source tree; it is never committed.
 ensure_sqlite() {
-  local spec="$root/scripts/deps/sqlite.txt" pkg version dir
-  pkg=$(awk '$1=="package"{print $2}' "$spec")
-  version=$(awk '$1=="version"{print $2}' "$spec")
+  local pins="$root/scripts/deps/sqlite.txt" pkg version dir
+  pkg=$(awk '$1=="package"{print $2}' "$pins")
+  version=$(awk '$1=="version"{print $2}' "$pins")
   dir="$cache_dir/sqlite-$version"
-  if sqlite_checks "$spec" "$dir"; then SQLITE_DIR=$dir; return 0; fi
+  if sqlite_checks "$pins" "$dir"; then SQLITE_DIR=$dir; return 0; fi
   say "fetching SQLite $version from $pkg"
   local tmp
   tmp=$(mktemp -d)
@@ -37,7 +37,7 @@ ensure_sqlite() {
   cp "$tmp"/package/deps/sqlite3/sqlite3.c "$tmp"/package/deps/sqlite3/sqlite3.h \
      "$tmp"/package/deps/sqlite3/sqlite3ext.h "$dir"/
   rm -rf "$tmp"
-  if ! sqlite_checks "$spec" "$dir"; then
+  if ! sqlite_checks "$pins" "$dir"; then
     say "the SQLite sources do not match their checksums"
     rm -rf "$dir"
     return 1
@@ -46,13 +46,13 @@ ensure_sqlite() {
 }
 
 sqlite_checks() {
-  local spec=$1 dir=$2 name sum
+  local pins=$1 dir=$2 name sum
   [ -d "$dir" ] || return 1
   while read -r kind name sum; do
     [ "$kind" = sha256 ] || continue
     [ -f "$dir/$name" ] || return 1
     [ "$(sha256sum "$dir/$name" | cut -d' ' -f1)" = "$sum" ] || return 1
-  done < "$spec"
+  done < "$pins"
 }
 
 # The page's npm packages, from the committed lock file.

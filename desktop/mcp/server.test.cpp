@@ -1,0 +1,167 @@
+#include "mcp/server.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+#include "cloud.hpp"
+#include "mcp/session.hpp"
+#include "page/kept.hpp"
+#include "runtime/runtime.hpp"
+#include "support/socket_listener.hpp"
+#include "support/temp_home.hpp"
+
+namespace quorvel::mcp {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+using testing::connect_to;
+using testing::UniqueFd;
+
+const std::string initialize =
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+    R"("clientInfo":{"name":"test","version":"1"}}})"
+    "\n";
+
+std::string read_line(int fd, std::chrono::milliseconds limit = 10s) {
+  std::string line;
+  for (;;) {
+    auto c = testing::read_exactly(fd, 1, limit);
+    if (c.empty() || c == "\n") return line;
+    line += c;
+  }
+}
+
+class Serving : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("HOME", home.path().c_str(), 1);
+    std::filesystem::create_directories(home.data_folder());
+    std::filesystem::permissions(home.data_folder(), std::filesystem::perms::owner_all);
+    cloud->signed_in_flag()->store(true);
+    AppState::Parts parts;
+    parts.app_version = "2.17.0";
+    parts.cloud = cloud;
+    state = std::make_shared<AppState>(runtime.executor(), std::move(parts));
+  }
+  void TearDown() override { runtime.stop(); }
+
+  void start() {
+    serve(runtime.executor(), state);
+    for (int i = 0; i < 400; ++i) {
+      try {
+        if (connect_to(socket)) return;
+      } catch (const std::exception&) {
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    FAIL() << "the server did not listen";
+  }
+  UniqueFd client() {
+    auto fd = connect_to(socket);
+    testing::write_all(fd.get(), initialize);
+    auto answer = Json::parse(read_line(fd.get()));
+    EXPECT_EQ(answer["result"]["serverInfo"]["name"], "quorvel");
+    return fd;
+  }
+
+  testing::TempHome home;
+  std::filesystem::path socket = home.data_folder() / "mcp.sock";
+  runtime::Runtime runtime{4};
+  std::shared_ptr<Cloud> cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
+  std::shared_ptr<AppState> state;
+};
+
+TEST_F(Serving, replaces_what_an_earlier_run_left_and_binds_for_the_owner_alone) {
+  std::ofstream(socket) << "left behind";
+  start();
+  struct stat s {};
+  ASSERT_EQ(::lstat(socket.c_str(), &s), 0);
+  EXPECT_TRUE(S_ISSOCK(s.st_mode));
+  EXPECT_EQ(s.st_mode & 0777, 0600u);
+}
+
+TEST_F(Serving, a_client_that_does_not_open_with_initialize_is_closed_and_the_next_is_served) {
+  start();
+  {
+    auto early = connect_to(socket);
+  }
+  auto wrong = connect_to(socket);
+  testing::write_all(wrong.get(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\"}\n");
+  EXPECT_TRUE(testing::reaches_end(wrong.get(), 10s));
+  auto fd = client();
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
+TEST_F(Serving, answers_pipelined_requests_each_under_its_own_id_on_separate_connections) {
+  auto kept = page::keep_page(state->kept_pages, page::Page{"u", "t", "<p>x</p>", "a\nb", {}});
+  start();
+  auto first = client();
+  auto second = client();
+  std::string burst;
+  for (int i = 0; i < 50; ++i)
+    burst += R"({"jsonrpc":"2.0","id":"r)" + std::to_string(i) +
+             R"(","method":"tools/call","params":{"name":"read_page","arguments":{"pageId":")" + kept->id + "\"}}}\n";
+  testing::write_all(first.get(), burst);
+  testing::write_all(second.get(), "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n"
+                                   "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"tools/list\"}\n");
+  auto listed = Json::parse(read_line(second.get()));
+  EXPECT_EQ(listed["id"], 7);
+  std::set<std::string> ids;
+  for (int i = 0; i < 50; ++i) {
+    auto answer = Json::parse(read_line(first.get()));
+    EXPECT_EQ(answer["result"]["isError"], false);
+    ids.insert(answer["id"].get<std::string>());
+  }
+  EXPECT_EQ(ids.size(), 50u);
+}
+
+TEST_F(Serving, answers_malformed_lines_and_goes_on) {
+  start();
+  auto fd = client();
+  testing::write_all(fd.get(), "{not json\n[1,2]\n{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"x\",\"params\":{\"a\":1,\"a\":2}}\n");
+  EXPECT_EQ(Json::parse(read_line(fd.get()))["error"]["code"], -32700);
+  EXPECT_EQ(Json::parse(read_line(fd.get()))["error"]["code"], -32600);
+  auto twice = Json::parse(read_line(fd.get()));
+  EXPECT_EQ(twice["id"], 3);
+  EXPECT_EQ(twice["error"]["code"], -32600);
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"nothing/here\"}\n");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"nothing/here"}})");
+}
+
+TEST_F(Serving, closes_a_connection_whose_line_passes_the_limit) {
+  start();
+  auto fd = client();
+  std::string chunk(1 << 20, 'x');
+  std::size_t sent = 0;
+  while (sent <= longest_message && testing::write_all(fd.get(), chunk)) sent += chunk.size();
+  EXPECT_TRUE(testing::reaches_end(fd.get(), 20s));
+  auto next = client();
+  testing::write_all(next.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
+TEST(AcceptLoop, stops_without_a_home_folder) {
+  const char* saved = std::getenv("HOME");
+  std::string home = saved ? saved : "";
+  ::unsetenv("HOME");
+  asio::io_context io;
+  std::optional<quorvel_core::Result<void>> ended;
+  asio::co_spawn(io, [&]() -> awaitable<void> { ended.emplace(co_await accept_loop(nullptr)); }, asio::detached);
+  io.run();
+  if (saved) ::setenv("HOME", home.c_str(), 1);
+  ASSERT_TRUE(ended && !ended->ok());
+  EXPECT_EQ(ended->error().message, "could not find the user's data folder");
+}
+
+}  // namespace
+}  // namespace quorvel::mcp
