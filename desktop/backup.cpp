@@ -1,6 +1,11 @@
 #include "backup.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <array>
 #include <charconv>
@@ -225,22 +230,28 @@ bool taken(const std::filesystem::path& path) {
 }
 
 // VACUUM INTO under the live database's lock: every other user waits until the copy is whole.
-// The copy holds the Apify token and the publishing key, so it is created 0600.
+// The copy holds the Apify token and the publishing key, so it is first created empty with 0600,
+// which VACUUM INTO accepts and keeps.
 Result<void> make_copy(db::Database& database, const std::string& path) {
-  auto c = database.lock();
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(c->handle(), "VACUUM INTO ?1", -1, &raw, nullptr);
-  if (rc != SQLITE_OK) return fail(std::string(sqlite3_errmsg(c->handle())));
-  db::Statement stmt(raw);
-  if (sqlite3_bind_parameter_count(raw) != 1)
-    return fail("the statement takes " + std::to_string(sqlite3_bind_parameter_count(raw)) + " parameters, not 1");
-  stmt.bind(1, std::string_view(path));
-  const mode_t old_mask = ::umask(0077);
-  auto ran = stmt.run();
-  ::umask(old_mask);
-  if (!ran) return fail(ran.error().message);
-  ::chmod(path.c_str(), 0600);
-  return {};
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(path + ": " + std::strerror(errno));
+  ::close(fd);
+  auto made = [&]() -> Result<void> {
+    auto c = database.lock();
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(c->handle(), "VACUUM INTO ?1", -1, &raw, nullptr);
+    if (rc != SQLITE_OK) return fail(std::string(sqlite3_errmsg(c->handle())));
+    db::Statement stmt(raw);
+    if (sqlite3_bind_parameter_count(raw) != 1)
+      return fail("the statement takes " + std::to_string(sqlite3_bind_parameter_count(raw)) + " parameters, not 1");
+    stmt.bind(1, std::string_view(path));
+    auto ran = stmt.run();
+    if (!ran) return fail(ran.error().message);
+    return {};
+  }();
+  // Only the empty file this call made goes; a copy that was written stays.
+  if (!made) ::unlink(path.c_str());
+  return made;
 }
 
 std::vector<Busy> busy_now(AppState& state, writer::Writer* writer) {
