@@ -2,6 +2,7 @@
 
 #include "commands/backup.hpp"
 #include "commands/claude_desktop.hpp"
+#include "commands/presence.hpp"
 #include "commands/shell.hpp"
 
 namespace quorvel::commands {
@@ -13,6 +14,7 @@ std::shared_ptr<const Registry> all_commands() {
   auto registry = std::make_shared<Registry>();
   register_shell_commands(*registry);
   register_claude_desktop_commands(*registry);
+  register_live_commands(*registry);
   register_backup_commands(*registry);
   return registry;
 }
