@@ -1,6 +1,7 @@
 #include "commands/all.hpp"
 
 #include "commands/account.hpp"
+#include "commands/backup.hpp"
 #include "commands/claude_desktop.hpp"
 #include "commands/presence.hpp"
 #include "commands/shell.hpp"
@@ -16,6 +17,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_account_commands(*registry);
   register_claude_desktop_commands(*registry);
   register_live_commands(*registry);
+  register_backup_commands(*registry);
   return registry;
 }
 
