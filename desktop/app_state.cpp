@@ -100,7 +100,7 @@ std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, s
   return state;
 }
 
-std::unique_ptr<AppState> AppState::with_live(std::unique_ptr<AppState> state, std::shared_ptr<LiveRelay> live) {
+std::unique_ptr<AppState> AppState::with_live(std::unique_ptr<AppState> state, std::shared_ptr<LiveHub> live) {
   state->live = std::move(live);
   return state;
 }

@@ -32,7 +32,7 @@ class AppHandle;
 class Assistant;
 class Cloud;
 class DataMove;
-class LiveRelay;
+class LiveHub;
 class Monitor;
 struct RunOrder;
 namespace updates {
@@ -158,7 +158,7 @@ class AppState {
 
   static std::unique_ptr<AppState> with_move(std::unique_ptr<AppState> state, std::shared_ptr<DataMove> move,
                                              std::shared_ptr<writer::Writer> writer);
-  static std::unique_ptr<AppState> with_live(std::unique_ptr<AppState> state, std::shared_ptr<LiveRelay> live);
+  static std::unique_ptr<AppState> with_live(std::unique_ptr<AppState> state, std::shared_ptr<LiveHub> live);
   static std::unique_ptr<AppState> with_diff_progress(std::unique_ptr<AppState> state,
                                                       std::shared_ptr<differ::Slot> slot);
 
@@ -182,7 +182,7 @@ class AppState {
   const LoginItemSwitch login_item;
   const std::shared_ptr<updates::Updates> updates;
   const std::shared_ptr<Cloud> cloud;
-  std::shared_ptr<LiveRelay> live;          // set once by with_live
+  std::shared_ptr<LiveHub> live;           // set once by with_live
   std::shared_ptr<differ::Slot> diff_slot;  // set once by with_diff_progress
   // The latest pages the browser extension sent, oldest first; nothing of them reaches the disk.
   Locked<std::deque<std::shared_ptr<const page::KeptPage>>> kept_pages;

@@ -88,6 +88,14 @@ quorvel_core::Result<void> Cloud::forget_session() {
   return store_->clear();
 }
 
+void Cloud::hold(cloud::Saved session) {
+  {
+    std::lock_guard guard(session_lock_);
+    session_ = std::move(session);
+  }
+  signed_in_->store(true);
+}
+
 std::optional<cloud::Saved> Cloud::session() const {
   std::lock_guard guard(session_lock_);
   return session_;

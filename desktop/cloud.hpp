@@ -59,6 +59,9 @@ class Cloud : public std::enable_shared_from_this<Cloud> {
   // Drops the held session, clears signed_in, then removes the session file.
   quorvel_core::Result<void> forget_session();
 
+  // Puts a session just saved in place of the held one and sets signed_in.
+  void hold(cloud::Saved session);
+
   // Copies of the held session and of its token alone; the lock is never held across a request.
   std::optional<cloud::Saved> session() const;
   std::optional<std::string> token() const;

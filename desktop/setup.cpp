@@ -177,8 +177,8 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
   if (!opened) return fail(opened.error().message);
   std::shared_ptr<db::Database> database = std::move(opened).value();
 
-  // 7. The relay of live collaboration messages to the page.
-  auto live = std::make_shared<LiveRelay>(app);
+  // 7. The live hub, which hands the server's live messages to the page.
+  auto live = std::make_shared<LiveHub>(ex, live::window_emitter(app));
 
   // 8, 9. The knowledge and skills stores.
   QV_TRY(auto knowledge, knowledge::Store::open(folder / "knowledge", database));
@@ -264,7 +264,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 23 to 25. The MCP server, the change listener and the time-zone report.
   mcp::start(ex, state);
-  changes::start(ex, cloud, state, live);
+  changes::start(ex, cloud, live, announce);
   report_time_zone(state);
 
   // 26, 27. Registrations with Claude Desktop and Chrome; best effort.

@@ -1,6 +1,7 @@
 #include "commands/all.hpp"
 
 #include "commands/claude_desktop.hpp"
+#include "commands/presence.hpp"
 #include "commands/shell.hpp"
 
 namespace quorvel::commands {
@@ -12,6 +13,7 @@ std::shared_ptr<const Registry> all_commands() {
   auto registry = std::make_shared<Registry>();
   register_shell_commands(*registry);
   register_claude_desktop_commands(*registry);
+  register_live_commands(*registry);
   return registry;
 }
 

@@ -149,10 +149,70 @@ struct Told : std::variant<told::Opened, told::Update, told::Awareness, told::Ke
 };
 QV_JSON(Told);
 
+namespace said {
+
+struct Open {
+  Item item;
+  static constexpr auto describe() {
+    return json::record<Open>("", json::field<&Open::item>("item", "The item the page opened."));
+  }
+};
+
+struct Close {
+  static constexpr auto describe() { return json::record<Close>(""); }
+};
+
+struct Update {
+  std::string data;
+  static constexpr auto describe() {
+    return json::record<Update>("", json::field<&Update::data>("data", "A change to the item's content."));
+  }
+};
+
+struct Awareness {
+  std::string data;
+  static constexpr auto describe() {
+    return json::record<Awareness>(
+        "", json::field<&Awareness::data>("data", "The member's awareness state in the item's editor."));
+  }
+};
+
+struct Compact {
+  std::string data;
+  std::int64_t up_to = 0;
+  static constexpr auto describe() {
+    return json::record<Compact>(
+        "", json::field<&Compact::data>("data", "The item's whole content so far."),
+        json::field<&Compact::up_to>("upTo", "The seq of the last update from the server this content includes."));
+  }
+};
+
+}  // namespace said
+
+// What the page says to the other members who have the same item open.
+struct Said : std::variant<said::Open, said::Close, said::Update, said::Awareness, said::Compact> {
+  using Open = said::Open;
+  using Close = said::Close;
+  using Update = said::Update;
+  using Awareness = said::Awareness;
+  using Compact = said::Compact;
+  using variant::variant;
+
+  static constexpr auto describe() {
+    return json::tagged<Said>("type", "A live message from the page.", json::kind<Open>("open"),
+                              json::kind<Close>("close"), json::kind<Update>("update"),
+                              json::kind<Awareness>("awareness"), json::kind<Compact>("compact"));
+  }
+};
+QV_JSON(Said);
+
 // Reads the text of a frame after its "live:" prefix, all or nothing.
 Result<Told> read_told(std::string_view text);
 
 // `type` first, then the kind's fields in their order.
 std::string write_told(const Told& told);
+
+// "live:" and the message as one compact JSON object, `type` first: the frame the server hears.
+std::string said_frame(const Said& said);
 
 }  // namespace quorvel_core::live

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -50,7 +51,9 @@ TEST(ApiServer, a_development_build_sends_its_calls_to_the_address_of_dev_config
 
   ASSERT_TRUE(eventually([&] { return fake.count("PUT", "/v1/orgs/org%201/me/settings") > 0; }))
       << "no call reached the fake";
-  auto call = fake.requests().front();
+  // The change listener's upgrade may come first.
+  auto all = fake.requests();
+  auto call = *std::ranges::find_if(all, [](const Recorded& r) { return r.method == "PUT"; });
   EXPECT_EQ(call.header("authorization"), "Bearer tok-9");
   EXPECT_EQ(call.header("content-type"), "application/json");
   EXPECT_FALSE(call.has("user-agent"));

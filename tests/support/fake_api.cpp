@@ -14,6 +14,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "runtime/asio.hpp"
@@ -93,6 +94,7 @@ struct FakeApi::Impl {
   std::map<std::string, WsScript> sockets;
   std::vector<std::weak_ptr<WsConnection>> open;
   std::vector<std::string> received;
+  std::size_t closes = 0;
 
   void start() {
     tcp::endpoint at(asio::ip::make_address("127.0.0.1"), options.port);
@@ -326,9 +328,25 @@ struct FakeApi::Impl {
     }
     asio::co_spawn(co_await asio::this_coro::executor, write_frames(ws, conn), asio::detached);
     beast::flat_buffer buffer;
+    if (script.deaf) {
+      std::array<char, 4096> bytes;
+      for (;;) {
+        auto [rec, n] = co_await ws->next_layer().async_read_some(asio::buffer(bytes), use_tuple);
+        if (rec) break;
+      }
+      conn->outgoing.close();
+      co_return;
+    }
     for (;;) {
       auto [rec, n] = co_await ws->async_read(buffer, use_tuple);
-      if (rec) break;
+      if (rec == websocket::error::closed) {
+        std::lock_guard g(self->lock);
+        ++self->closes;
+      }
+      if (rec) {
+        self->arrived.notify_all();
+        break;
+      }
       {
         std::lock_guard g(self->lock);
         self->received.push_back(beast::buffers_to_string(buffer.data()));
@@ -407,6 +425,11 @@ void FakeApi::websocket(const std::string& path, WsScript script) {
   impl_->sockets[path] = std::move(script);
 }
 
+void FakeApi::no_websocket(const std::string& path) {
+  std::lock_guard g(impl_->lock);
+  impl_->sockets.erase(path);
+}
+
 void FakeApi::ws_send(const std::string& text) { impl_->send_all(text); }
 
 void FakeApi::ws_close() { impl_->close_all(); }
@@ -417,6 +440,16 @@ std::vector<std::string> FakeApi::ws_received() const {
 }
 
 std::size_t FakeApi::ws_open() const { return impl_->live().size(); }
+
+std::size_t FakeApi::ws_closes() const {
+  std::lock_guard g(impl_->lock);
+  return impl_->closes;
+}
+
+bool FakeApi::wait_for_ws_closes(std::size_t n, std::chrono::milliseconds limit) const {
+  std::unique_lock g(impl_->lock);
+  return impl_->arrived.wait_for(g, limit, [&] { return impl_->closes >= n; });
+}
 
 bool FakeApi::wait_for_ws_frames(std::size_t n, std::chrono::milliseconds limit) const {
   std::unique_lock g(impl_->lock);

@@ -50,6 +50,8 @@ struct Recorded {
 struct WsScript {
   std::vector<std::string> frames;  // text frames sent at once after the upgrade
   bool close = false;               // then a close frame
+  // Takes the client's bytes without reading them as frames: its close frame is never answered.
+  bool deaf = false;
 };
 
 class FakeApi {
@@ -86,11 +88,16 @@ class FakeApi {
   void forget_requests();
 
   void websocket(const std::string& path, WsScript script);
+  // Upgrades to the path are routed as plain requests again; open sockets stay.
+  void no_websocket(const std::string& path);
   void ws_send(const std::string& text);  // to every open websocket
   void ws_close();                        // a close frame to every open websocket
   std::vector<std::string> ws_received() const;
   std::size_t ws_open() const;
   bool wait_for_ws_frames(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // Close frames clients sent.
+  std::size_t ws_closes() const;
+  bool wait_for_ws_closes(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
   struct Impl;
 

@@ -1,0 +1,9 @@
+#pragma once
+// The commands of live collaboration: what the page says to the others on an item, and who is present.
+
+namespace quorvel::commands {
+
+class Registry;
+void register_live_commands(Registry& registry);
+
+}  // namespace quorvel::commands

@@ -1,0 +1,66 @@
+// The real executable follows the org's change stream on the fake API server.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "support/fake_api.hpp"
+#include "support/process.hpp"
+#include "support/temp_home.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds limit = 60s) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ChangeStreamApp, a_signed_in_start_listens_to_the_orgs_changes) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  FakeApi fake;
+  fake.websocket("/v1/orgs/org%201/changes", WsScript{{"changed:leads,tags"}});
+  TempHome home;
+  auto data = home.data_folder();
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "dev-config.json") << nlohmann::json{{"api", fake.origin()}}.dump();
+  std::ofstream(data / "session.json") << R"({"token":"tok-7","org":"org 1"})";
+  std::ofstream(data / "cloud.json") << R"({"stage":"moved","copy":null})";
+  ProcessOptions options;
+  options.env = home.env();
+  options.limit = 90s;
+  Child app(quorvel_executable(), {"--hidden"}, options);
+
+  ASSERT_TRUE(fake.wait_for_ws_frames(1, 60s)) << "the listener never spoke";
+  EXPECT_EQ(fake.ws_received().front(), "ping");
+  ASSERT_TRUE(eventually([&] { return slurp(data / "logs.jsonl").find("\"changed\"") != std::string::npos; }, 20s));
+  auto log = slurp(data / "logs.jsonl");
+  EXPECT_NE(log.find("\"changes-connected\""), std::string::npos);
+  EXPECT_NE(log.find(R"("message":"leads, tags")"), std::string::npos);
+  EXPECT_EQ(log.find("tok-7"), std::string::npos);
+  auto all = fake.requests();
+  auto upgrade = std::ranges::find_if(all, [](const Recorded& r) { return r.target == "/v1/orgs/org%201/changes"; });
+  ASSERT_NE(upgrade, all.end());
+  EXPECT_EQ(upgrade->header("authorization"), "Bearer tok-7");
+  app.kill();
+}
+
+}  // namespace
+}  // namespace quorvel::testing
