@@ -94,7 +94,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       account_cache(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 
-std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, std::shared_ptr<DataMove> move,
+std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, std::shared_ptr<Backup> move,
                                               std::shared_ptr<writer::Writer> writer) {
   state->data_move.emplace(std::move(move), std::move(writer));
   return state;

@@ -31,7 +31,7 @@ namespace quorvel {
 class AppHandle;
 class Assistant;
 class Cloud;
-class DataMove;
+class Backup;
 class LiveHub;
 class Monitor;
 struct RunOrder;
@@ -156,7 +156,7 @@ class AppState {
   // What the update checker's quiet test reads: a weak reference that never keeps the state alive.
   static std::weak_ptr<updates::Activity> activity(const std::shared_ptr<AppState>& state);
 
-  static std::unique_ptr<AppState> with_move(std::unique_ptr<AppState> state, std::shared_ptr<DataMove> move,
+  static std::unique_ptr<AppState> with_move(std::unique_ptr<AppState> state, std::shared_ptr<Backup> move,
                                              std::shared_ptr<writer::Writer> writer);
   static std::unique_ptr<AppState> with_live(std::unique_ptr<AppState> state, std::shared_ptr<LiveHub> live);
   static std::unique_ptr<AppState> with_diff_progress(std::unique_ptr<AppState> state,
@@ -187,7 +187,7 @@ class AppState {
   // The latest pages the browser extension sent, oldest first; nothing of them reaches the disk.
   Locked<std::deque<std::shared_ptr<const page::KeptPage>>> kept_pages;
   // The move with the proposal writer's shared object; none only while start-up builds the state.
-  std::optional<std::pair<std::shared_ptr<DataMove>, std::shared_ptr<writer::Writer>>> data_move;
+  std::optional<std::pair<std::shared_ptr<Backup>, std::shared_ptr<writer::Writer>>> data_move;
   Locked<std::shared_ptr<const RunOrder>> run_order;  // empty until first use and after leads change
   runtime::AsyncMutex gate;
   Cached<nlohmann::ordered_json> publications_cache;

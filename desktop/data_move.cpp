@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "file_system.hpp"
+#include "remote/strict_json.hpp"
 
 namespace quorvel::cloud {
 
@@ -19,8 +20,9 @@ std::string_view stage_word(Stage stage) {
 }
 
 std::optional<Marker> read_marker(std::string_view text) {
-  auto value = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  auto parsed = read_json_strictly(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const auto& value = *parsed;
   auto stage = value.find("stage");
   if (stage == value.end() || !stage->is_string()) return std::nullopt;
   Marker marker;
@@ -58,55 +60,4 @@ quorvel_core::Result<void> save_data_move(const std::filesystem::path& path, con
   return {};
 }
 
-quorvel_core::Result<std::shared_ptr<DataMove>> load_data_move(const std::filesystem::path& data_folder,
-                                                               std::shared_ptr<db::Database> database,
-                                                               std::shared_ptr<std::atomic<bool>> signed_in,
-                                                               std::shared_ptr<std::atomic<bool>> moving,
-                                                               Announcer announce) {
-  auto path = data_folder / "cloud.json";
-  auto read = load_marker(path);
-  Marker marker = read.value_or(Marker{});
-  QV_CHECK(save_data_move(path, marker));
-  moving->store(marker.stage != Stage::moved);
-  return std::make_shared<DataMove>(data_folder, std::move(database), std::move(signed_in), std::move(moving), announce,
-                                    std::move(marker), !read.has_value());
-}
-
 }  // namespace quorvel::cloud
-
-namespace quorvel {
-
-DataMove::DataMove(std::filesystem::path data_folder, std::shared_ptr<db::Database> database,
-                   std::shared_ptr<std::atomic<bool>> signed_in, std::shared_ptr<std::atomic<bool>> moving,
-                   Announcer announce, cloud::Marker marker, bool marker_missing)
-    : data_folder_(std::move(data_folder)),
-      database_(std::move(database)),
-      signed_in_(std::move(signed_in)),
-      moving_(std::move(moving)),
-      announce_(announce),
-      marker_missing_(marker_missing),
-      marker_(std::move(marker)),
-      state_(marker_.stage == cloud::Stage::moved ? State::finished : State::initial) {}
-
-quorvel_core::Result<void> DataMove::set_marker(cloud::Marker marker) {
-  std::lock_guard guard(lock_);
-  QV_CHECK(cloud::save_data_move(marker_path(), marker));
-  marker_ = std::move(marker);
-  if (marker_.stage == cloud::Stage::moved) {
-    moving_->store(false);
-    state_ = State::finished;
-  }
-  return {};
-}
-
-cloud::Marker DataMove::marker() {
-  std::lock_guard guard(lock_);
-  return marker_;
-}
-
-DataMove::State DataMove::state() {
-  std::lock_guard guard(lock_);
-  return state_;
-}
-
-}  // namespace quorvel

@@ -18,7 +18,7 @@
 #include "cloud.hpp"
 #include "config.hpp"
 #include "core/product.hpp"
-#include "data_move.hpp"
+#include "backup.hpp"
 #include "db.hpp"
 #include "dev_config.hpp"
 #include "differ.hpp"
@@ -190,7 +190,8 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
   auto cloud = Cloud::create(client, std::make_unique<cloud::SessionFile>(folder));
 
   // 12. The move marker, written back at once.
-  QV_TRY(auto data_move, cloud::load_data_move(folder, database, cloud->signed_in_flag(), cloud->moving_flag(), announce));
+  QV_TRY(auto data_move, Backup::open(folder, database, cloud->moving_flag(),
+                                       [announce] { announce({quorvel_core::Topic::everything}); }));
 
   // 13. A missing marker means the local data may not belong to the saved session's member.
   if (data_move->marker_missing()) {

@@ -1,5 +1,6 @@
 #include "commands/all.hpp"
 
+#include "commands/backup.hpp"
 #include "commands/claude_desktop.hpp"
 #include "commands/presence.hpp"
 #include "commands/shell.hpp"
@@ -14,6 +15,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_shell_commands(*registry);
   register_claude_desktop_commands(*registry);
   register_live_commands(*registry);
+  register_backup_commands(*registry);
   return registry;
 }
 

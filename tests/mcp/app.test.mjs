@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -16,7 +16,7 @@ const executable = process.env.QUORVEL_EXECUTABLE;
 const skip = !process.env.DISPLAY && 'the window application needs a display';
 
 // A HOME with the application running in it; signed in when a session is saved there first.
-async function startApp({ signedIn }) {
+async function startApp({ signedIn, stage = 'moved' }) {
   const home = mkdtempSync(path.join(tmpdir(), 'quorvel-app-'));
   const data = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
   mkdirSync(data, { recursive: true, mode: 0o700 });
@@ -24,8 +24,8 @@ async function startApp({ signedIn }) {
   writeFileSync(path.join(data, 'dev-config.json'), JSON.stringify({ api: 'http://127.0.0.1:9' }));
   if (signedIn) {
     writeFileSync(path.join(data, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
-    // The local data already moved, so the saved session stands and no move holds the tools back.
-    writeFileSync(path.join(data, 'cloud.json'), JSON.stringify({ stage: 'moved' }), { mode: 0o600 });
+    // A marker keeps the saved session; with "moved" no move holds the tools back.
+    writeFileSync(path.join(data, 'cloud.json'), JSON.stringify({ stage }), { mode: 0o600 });
   }
   const env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin', DISPLAY: process.env.DISPLAY };
   if (process.env.XAUTHORITY) env.XAUTHORITY = process.env.XAUTHORITY;
@@ -56,16 +56,19 @@ async function connect(run, name) {
 
 let signedIn;
 let signedOut;
+let notMoved;
 
 before(async () => {
   if (skip) return;
   signedIn = await startApp({ signedIn: true });
   signedOut = await startApp({ signedIn: false });
+  notMoved = await startApp({ signedIn: true, stage: 'needed' });
 });
 
 after(async () => {
   await stopApp(signedIn);
   await stopApp(signedOut);
+  await stopApp(notMoved);
 });
 
 test('the running application introduces itself and lists both routers', { skip }, async () => {
@@ -104,4 +107,14 @@ test('the running application refuses calls while nobody is signed in', { skip }
   assert.equal(refused.isError, true);
   assert.equal(refused.content[0].text,
     'No one is signed in to Quorvel on this computer. Open the Quorvel window and sign in first.');
+});
+
+test('the running application refuses calls until the local data has moved to the cloud', { skip }, async () => {
+  const client = await connect(notMoved, 'claude-ai');
+  const refused = await client.callTool({ name: 'read_page', arguments: { pageId: 'p' } });
+  assert.equal(refused.isError, true);
+  assert.equal(refused.content[0].text,
+    "Quorvel is moving this computer's data to the cloud. Open the Quorvel window and let the backup finish first.");
+  const data = path.join(notMoved.home, 'Library', 'Application Support', 'net.veskand.quorvel');
+  assert.equal(readFileSync(path.join(data, 'cloud.json'), 'utf8'), '{"stage":"needed","copy":null}');
 });

@@ -1,0 +1,35 @@
+#include "commands/backup.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+// Angle brackets: a quoted name would find this folder's own backup.hpp first.
+#include <backup.hpp>
+#include "commands/registry.hpp"
+
+namespace quorvel::commands {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json backup_command(std::shared_ptr<AppState> state) {
+  if (!state->data_move) return Json{{"needed", false}, {"status", Json{{"state", "done"}}}, {"tables", Json::array()}};
+  return state->data_move->first->answer();
+}
+
+// Answers at once; the job's progress shows only through `backup`.
+awaitable<quorvel_core::Result<void>> back_up_command(std::shared_ptr<AppState> state) {
+  QV_CO_CHECK(backup::require_org(*state));
+  backup::start(co_await asio::this_coro::executor, state);
+  co_return quorvel_core::Result<void>{};
+}
+
+}  // namespace
+
+void register_backup_commands(Registry& registry) {
+  registry.add<"backup">(&backup_command);
+  registry.add<"back_up">(&back_up_command);
+}
+
+}  // namespace quorvel::commands
