@@ -64,6 +64,8 @@ TEST(WindowApp, a_hidden_start_shows_no_window_and_a_second_start_brings_it_forw
     EXPECT_FALSE(shown_window(first.pid())) << "a hidden start showed its window";
     std::this_thread::sleep_for(100ms);
   }
+  // Setup logs its start after taking the guard; under load that can come later than the settling.
+  ASSERT_TRUE(eventually([&] { return count_started(home) == 1; })) << "the first start never logged its start";
   int started_before = count_started(home);
 
   auto second = run_process(quorvel_executable(), {"--hidden"}, options_for(home));
