@@ -116,5 +116,8 @@ test('the running application refuses calls until the local data has moved to th
   assert.equal(refused.content[0].text,
     "Quorvel is moving this computer's data to the cloud. Open the Quorvel window and let the backup finish first.");
   const data = path.join(notMoved.home, 'Library', 'Application Support', 'net.veskand.quorvel');
-  assert.equal(readFileSync(path.join(data, 'cloud.json'), 'utf8'), '{"stage":"needed","copy":null}');
+  // The window's page starts the move as soon as it sees it is needed, so the marker may already say
+  // "moving"; what matters is that the data has not moved.
+  const marker = JSON.parse(readFileSync(path.join(data, 'cloud.json'), 'utf8'));
+  assert.ok(['needed', 'moving'].includes(marker.stage), JSON.stringify(marker));
 });
