@@ -11,6 +11,7 @@
 
 #include "support/process.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 #include "support/x11_probe.hpp"
 
 namespace quorvel::testing {
@@ -19,15 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 bool has_display() { return std::getenv("DISPLAY") != nullptr; }
-
-bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds limit = 30s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 std::optional<XWindowInfo> shown_window(int pid) {
   for (const auto& w : windows_of(pid)) {
