@@ -17,6 +17,7 @@ quorvel_core::Result<AppContext> build_context() {
     return quorvel_core::fail("the page's files are missing from this build");
   }
   c.developer_tools = config::dev_build;
+  c.allows_automation = config::dev_build;
   return c;
 }
 

@@ -30,6 +30,8 @@ struct AppContext {
   std::string update_public_key;
   assets::Table assets;
   bool developer_tools = false;
+  // "--automation" hands the window to a WebDriver session; release builds ignore it.
+  bool allows_automation = false;
 };
 
 quorvel_core::Result<AppContext> build_context();

@@ -135,6 +135,8 @@ class GtkApp final : public AppHandle {
     options.state_file = data_folder_ / window_state_file;
     options.web_data = data_folder_ / "WebKit";
     options.developer_tools = context_.developer_tools;
+    options.automation =
+        context_.allows_automation && std::find(args_.begin(), args_.end(), "--automation") != args_.end();
     options.open_outside = [this](const std::string& uri) { (void)open_url(uri); };
     options.dispatch = [this](PageCall& page, Answer answer) {
       commands::Call call;

@@ -269,6 +269,22 @@ struct MainWindow::Impl {
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+  // A WebDriver session drives the one window the application has; it never opens others.
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "Quorvel");
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&Impl::on_automation_view), data);
+  }
+
+  static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data) {
+    auto& s = *static_cast<Impl*>(data);
+    gtk_widget_show(s.window);
+    gtk_window_present(GTK_WINDOW(s.window));
+    return s.view;
+  }
+
   // The page's alert and confirm are answered by native dialogs; other kinds keep WebKit's own.
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
     auto* self = static_cast<Impl*>(data);
@@ -383,7 +399,12 @@ MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) 
   webkit_security_manager_register_uri_scheme_as_secure(security, files.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, files.c_str());
 
-  s.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(s.context.get()));
+  if (s.options.automation) {
+    webkit_web_context_set_automation_allowed(s.context.get(), TRUE);
+    g_signal_connect(s.context.get(), "automation-started", G_CALLBACK(&Impl::on_automation_started), &s);
+  }
+  s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", s.context.get(),
+                                        "is-controlled-by-automation", s.options.automation ? TRUE : FALSE, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(s.view);
   webkit_settings_set_enable_developer_extras(settings, s.options.developer_tools);
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), &s);

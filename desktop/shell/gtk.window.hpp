@@ -37,6 +37,8 @@ struct WindowOptions {
   std::optional<std::filesystem::path> state_file;       // the window-state file; none keeps nothing
   std::optional<std::filesystem::path> web_data;         // the web view's store; none: not kept
   bool developer_tools = false;
+  // Lets a WebDriver session drive the view (test runs of development builds only).
+  bool automation = false;
 };
 
 class MainWindow {

@@ -1,0 +1,276 @@
+#include "support/webdriver.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include "support/wait.hpp"
+
+namespace quorvel::testing {
+
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr const char* driver_program = "/usr/bin/WebKitWebDriver";
+constexpr const char* element_key = "element-6066-11e4-a52e-4f735466cecf";
+
+// A port nobody listens on now; the driver binds it a moment later.
+unsigned short free_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error(std::string("no free port: ") + std::strerror(errno));
+  }
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+struct Answer {
+  long status = 0;
+  json value;
+};
+
+Answer http(const char* method, const std::string& url, const json* body, std::chrono::seconds limit) {
+  CURL* curl = curl_easy_init();
+  if (!curl) throw std::runtime_error("curl_easy_init failed");
+  std::string text, sent = body ? body->dump() : std::string();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(limit.count()));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
+  if (body) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, sent.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(sent.size()));
+  }
+  CURLcode rc = curl_easy_perform(curl);
+  Answer answer;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  if (rc != CURLE_OK) throw std::runtime_error(std::string(method) + " " + url + ": " + curl_easy_strerror(rc));
+  answer.value = json::parse(text, nullptr, false);
+  if (answer.value.is_discarded())
+    throw std::runtime_error(std::string(method) + " " + url + " answered no JSON: " + text.substr(0, 200));
+  return answer;
+}
+
+struct Stat {
+  char state = 0;
+  int parent = -1;
+};
+
+Stat stat_of(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The name in brackets may hold spaces; the state and the parent come after it.
+  Stat stat;
+  auto close = text.rfind(')');
+  if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %d", &stat.state, &stat.parent) != 2)
+    return {};
+  return stat;
+}
+
+// Neither gone nor only waiting to be reaped.
+bool running(int pid) {
+  char state = stat_of(pid).state;
+  return state != 0 && state != 'Z';
+}
+
+std::string from_base64(const std::string& text) {
+  static const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : text) {
+    auto at = letters.find(c);
+    if (at == std::string::npos) continue;  // padding and line ends
+    bits = (bits << 6) | unsigned(at);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(char((bits >> count) & 0xFF));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool webdriver_available() { return std::getenv("DISPLAY") != nullptr && ::access(driver_program, X_OK) == 0; }
+
+WebDriver::WebDriver(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, const std::filesystem::path& log) {
+  port_ = free_port();
+  std::vector<std::string> argv_s{driver_program, "--host=127.0.0.1", "--port=" + std::to_string(port_)};
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_s;
+  for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  int rc = ::posix_spawn(&driver_pid_, driver_program, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error(std::string("spawn WebKitWebDriver: ") + std::strerror(rc));
+
+  bool ready = eventually(
+      [&] {
+        try {
+          return call("GET", "/status", nullptr)["ready"].get<bool>();
+        } catch (const std::exception&) {
+          return false;
+        }
+      },
+      20s);
+  if (!ready) throw std::runtime_error("WebKitWebDriver never answered on port " + std::to_string(port_));
+
+  json arguments = args;
+  arguments.push_back("--automation");
+  json capabilities = {
+      {"capabilities",
+       {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", program}, {"args", arguments}}}}}}}};
+  session_ = call("POST", "/session", &capabilities)["sessionId"].get<std::string>();
+}
+
+WebDriver::~WebDriver() {
+  int program = program_pid();
+  if (!session_.empty()) {
+    try {
+      (void)http("DELETE", "http://127.0.0.1:" + std::to_string(port_) + "/session/" + session_, nullptr, 10s);
+    } catch (const std::exception&) {
+    }
+  }
+  // The driver ends the program with the session; a program that outlives it is ended here.
+  if (program > 0 && !eventually([&] { return !running(program); }, 5s)) ::kill(program, SIGKILL);
+  if (driver_pid_ > 0) {
+    ::kill(driver_pid_, SIGTERM);
+    if (!eventually([&] { return ::waitpid(driver_pid_, nullptr, WNOHANG) == driver_pid_; }, 5s)) {
+      ::kill(driver_pid_, SIGKILL);
+      ::waitpid(driver_pid_, nullptr, 0);
+    }
+  }
+}
+
+int WebDriver::program_pid() const {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    int pid = std::atoi(name.c_str());
+    if (stat_of(pid).parent == driver_pid_ && running(pid)) return pid;
+  }
+  return 0;
+}
+
+json WebDriver::call(const char* method, const std::string& path, const json* body) {
+  auto answer = http(method, "http://127.0.0.1:" + std::to_string(port_) + path, body, 60s);
+  const json& value = answer.value.contains("value") ? answer.value["value"] : answer.value;
+  if (answer.status >= 400 || (value.is_object() && value.contains("error"))) {
+    std::string error = value.value("error", "error " + std::to_string(answer.status));
+    throw std::runtime_error(std::string(method) + " " + path + ": " + error + ": " + value.value("message", ""));
+  }
+  return value;
+}
+
+json WebDriver::session_call(const char* method, const std::string& path, const json* body) {
+  return call(method, "/session/" + session_ + path, body);
+}
+
+std::string WebDriver::find(const std::string& xpath) {
+  json request = {{"using", "xpath"}, {"value", xpath}};
+  json found = session_call("POST", "/elements", &request);
+  if (found.empty()) return {};
+  return found.front()[element_key].get<std::string>();
+}
+
+std::string WebDriver::wait_for(const std::string& xpath, std::chrono::milliseconds limit) {
+  std::string element;
+  if (eventually([&] { return !(element = find(xpath)).empty(); }, limit)) return element;
+  throw std::runtime_error("nothing matched " + xpath + " in time; the page shows:\n" + page_text());
+}
+
+void WebDriver::click(const std::string& element) {
+  json none = json::object();
+  session_call("POST", "/element/" + element + "/click", &none);
+}
+
+void WebDriver::type(const std::string& element, const std::string& text) {
+  json request = {{"text", text}};
+  session_call("POST", "/element/" + element + "/value", &request);
+}
+
+bool WebDriver::enabled(const std::string& element) {
+  return session_call("GET", "/element/" + element + "/enabled", nullptr).get<bool>();
+}
+
+std::string WebDriver::page_text() {
+  auto text = script("return document.body ? document.body.innerText : '';");
+  return text.is_string() ? text.get<std::string>() : std::string();
+}
+
+void WebDriver::painted() {
+  // A change the page just made is painted at the next frames, not at once.
+  json frames = {{"script", "const done = arguments[arguments.length - 1];"
+                            "requestAnimationFrame(() => requestAnimationFrame(() => done(null)));"},
+                 {"args", json::array()}};
+  session_call("POST", "/execute/async", &frames);
+}
+
+void WebDriver::screenshot(const std::filesystem::path& file) {
+  painted();
+  auto png = from_base64(session_call("GET", "/screenshot", nullptr).get<std::string>());
+  std::ofstream out(file, std::ios::binary);
+  out << png;
+  if (!out) throw std::runtime_error("could not write " + file.string());
+}
+
+json WebDriver::script(const std::string& body) {
+  json request = {{"script", body}, {"args", json::array()}};
+  return session_call("POST", "/execute/sync", &request);
+}
+
+std::string WebDriver::input_labelled(const std::string& label) {
+  return "//input[@id=//label[normalize-space()='" + label + "']/@for]";
+}
+
+std::string WebDriver::button(const std::string& text) { return "//button[normalize-space()='" + text + "']"; }
+
+}  // namespace quorvel::testing

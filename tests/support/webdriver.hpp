@@ -1,0 +1,63 @@
+#pragma once
+// Drives the real executable's web view through WebKitGTK's WebDriver (WebKitWebDriver): the
+// driver starts the program with "--automation" and hands the test its page to read, type into,
+// click and run scripts in.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace quorvel::testing {
+
+// Whether WebKitWebDriver is installed and a display is set.
+bool webdriver_available();
+
+class WebDriver {
+ public:
+  // Starts the driver with env as its whole environment (the program inherits it), then a session
+  // that starts program with args and "--automation". The driver's output goes to log.
+  WebDriver(const std::string& program, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env, const std::filesystem::path& log);
+  // Ends the session, the program and the driver.
+  ~WebDriver();
+  WebDriver(const WebDriver&) = delete;
+  WebDriver& operator=(const WebDriver&) = delete;
+
+  // The program the driver started; 0 when it has none.
+  int program_pid() const;
+
+  // The first element the XPath finds; empty when none does.
+  std::string find(const std::string& xpath);
+  // Waits until the XPath finds an element; throws with the page's text when the limit passes.
+  std::string wait_for(const std::string& xpath, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  void click(const std::string& element);
+  void type(const std::string& element, const std::string& text);
+  bool enabled(const std::string& element);
+  // The page's visible text.
+  std::string page_text();
+  // Waits until what the page changed last is painted.
+  void painted();
+  // Writes what the view shows now as a PNG file, drawn by the web view itself.
+  void screenshot(const std::filesystem::path& file);
+  // Runs a script in the page and answers its value.
+  nlohmann::json script(const std::string& body);
+
+  // An XPath for the input that the label with this text names.
+  static std::string input_labelled(const std::string& label);
+  // An XPath for the button whose text is this.
+  static std::string button(const std::string& text);
+
+ private:
+  nlohmann::json call(const char* method, const std::string& path, const nlohmann::json* body);
+  nlohmann::json session_call(const char* method, const std::string& path, const nlohmann::json* body);
+
+  int driver_pid_ = -1;
+  unsigned short port_ = 0;
+  std::string session_;
+};
+
+}  // namespace quorvel::testing
