@@ -14,6 +14,7 @@
 #include "runtime/runtime.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel {
 namespace {
@@ -128,14 +129,8 @@ class ChangeStream : public ::testing::Test {
   }
 
   // Polls, since the listener runs on the runtime's threads.
-  template <class F>
-  bool eventually(F done, std::chrono::milliseconds limit = 10s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      if (done()) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return done();
+  bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    return testing::eventually(done, limit, 10ms);
   }
 
   bool logged_at_least(std::string_view event, std::size_t n, std::chrono::milliseconds limit = 10s) {

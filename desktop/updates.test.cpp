@@ -17,6 +17,7 @@
 #include "support/golden.hpp"
 #include "support/temp_home.hpp"
 #include "support/update_host.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::updates {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::ReleaseKey;
+using testing::slurp;
 using testing::TempHome;
 using testing::UpdateHost;
 using State = Update::State;
@@ -59,22 +61,8 @@ class FakeActivity : public Activity {
   bool chat_being_answered() override { return answering; }
 };
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 20s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return pred();
-}
+// The checker passes through its states quickly: a fine step sees each one.
+bool eventually(const std::function<bool()>& pred) { return testing::eventually(pred, 20s, 5ms); }
 
 struct Checker : ::testing::Test {
   TempHome home;
@@ -201,7 +189,7 @@ TEST_F(Checker, downloads_a_newer_signed_release_and_keeps_it_ready) {
   EXPECT_EQ(e[1].context.dump(), R"({"state":"ready","version":"2.18.0"})");
   EXPECT_EQ(announced, 2);
   EXPECT_EQ(pending_version(*updates), Update::of(State::ready, "2.18.0"));
-  EXPECT_EQ(read(folder / "install.json"), "{\"version\": \"2.17.0\"}\n");  // nothing installed by a check
+  EXPECT_EQ(slurp(folder / "install.json"), "{\"version\": \"2.17.0\"}\n");  // nothing installed by a check
 
   // Once ready, checks answer the state without asking the host again.
   int asked = host.requests("/latest.json");
@@ -257,7 +245,7 @@ TEST_F(Checker, a_bad_signature_logs_the_failure_and_installs_nothing) {
     auto refused = install_now(false);
     ASSERT_FALSE(refused);
     EXPECT_EQ(error_text(refused.error()), "Quorvel is up to date");
-    EXPECT_EQ(read(folder / "install.json"), "{\"version\": \"2.17.0\"}\n") << row.name;
+    EXPECT_EQ(slurp(folder / "install.json"), "{\"version\": \"2.17.0\"}\n") << row.name;
   }
 }
 
@@ -318,7 +306,7 @@ TEST_F(Checker, installing_swaps_the_folder_and_asks_for_a_restart) {
   ASSERT_TRUE(check_now());
   auto r = install_now(true);
   ASSERT_TRUE(r) << error_chain(r.error());
-  EXPECT_EQ(read(folder / "install.json"), "{\"version\": \"2.18.0\"}\n");
+  EXPECT_EQ(slurp(folder / "install.json"), "{\"version\": \"2.18.0\"}\n");
   EXPECT_EQ(pending_version(*updates), Update::of(State::installing, "2.18.0"));
   EXPECT_EQ(shell->ended, 1);
   auto restart = updates->restart();
@@ -343,7 +331,7 @@ TEST_F(Checker, on_exit_lets_go_of_the_guard_then_starts_the_new_version) {
   }));
   EXPECT_EQ(released, 1);
   ASSERT_TRUE(eventually([&] { return fs::exists(started); }));
-  EXPECT_EQ(read(started), "2.18.0 --flag --hidden\n");
+  EXPECT_EQ(slurp(started), "2.18.0 --flag --hidden\n");
 }
 
 TEST_F(Checker, a_failed_installation_keeps_the_release_ready) {
@@ -371,7 +359,7 @@ TEST_F(Checker, install_on_request_checks_first_and_says_why_it_cannot) {
   offer("2.18.0");
   auto done = install_requested();
   ASSERT_TRUE(done) << error_chain(done.error());
-  EXPECT_EQ(read(folder / "install.json"), "{\"version\": \"2.18.0\"}\n");
+  EXPECT_EQ(slurp(folder / "install.json"), "{\"version\": \"2.18.0\"}\n");
   EXPECT_EQ(updates->restart()->args, std::vector<std::string>{"--flag"});
 
   auto again = install_requested();
@@ -420,7 +408,7 @@ TEST_F(Checker, the_quiet_rule_defers_the_installation) {
   activity->running = false;
 
   ASSERT_TRUE(eventually([&] { return shell->ended == 1; }));
-  EXPECT_EQ(read(folder / "install.json"), "{\"version\": \"2.18.0\"}\n");
+  EXPECT_EQ(slurp(folder / "install.json"), "{\"version\": \"2.18.0\"}\n");
   EXPECT_EQ(updates->restart()->args, std::vector<std::string>{"--flag"});  // visible, not focused
 }
 

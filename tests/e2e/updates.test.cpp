@@ -6,14 +6,13 @@
 #include <signal.h>
 
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "support/process.hpp"
 #include "support/temp_home.hpp"
 #include "support/update_host.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::testing {
 namespace {
@@ -56,14 +55,13 @@ struct Started {
     return out;
   }
 
-  std::vector<std::string> wait_for(const std::string& last, std::chrono::seconds limit = 60s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      auto e = entries();
-      if (!e.empty() && e.back() == last) return e;
-      std::this_thread::sleep_for(50ms);
-    }
-    return entries();
+  std::vector<std::string> wait_for(const std::string& last) {
+    std::vector<std::string> e;
+    eventually([&] {
+      e = entries();
+      return !e.empty() && e.back() == last;
+    });
+    return e;
   }
 };
 
@@ -111,13 +109,9 @@ TEST(Updates, a_quiet_hidden_application_installs_the_release_and_restarts_into_
   EXPECT_EQ(ended.status, 0) << ended.err;
   auto log = s.entries();
   EXPECT_EQ(log, (std::vector<std::string>{"update: downloading", "update: ready", "update: installing"}));
-  std::ifstream marker(folder / "install.json");
-  std::stringstream installed;
-  installed << marker.rdbuf();
-  EXPECT_EQ(installed.str(), "{\"version\": \"2.18.0\"}\n");
+  EXPECT_EQ(slurp(folder / "install.json"), "{\"version\": \"2.18.0\"}\n");
   auto started = s.home.path() / "opt" / "started";
-  auto until = std::chrono::steady_clock::now() + 30s;
-  while (!fs::exists(started) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+  eventually([&] { return fs::exists(started); }, 30s);
   std::ifstream in(started);
   std::string line;
   std::getline(in, line);

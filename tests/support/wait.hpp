@@ -11,12 +11,14 @@
 
 namespace quorvel::testing {
 
-// Polls pred every 50 ms until it holds or the limit passes; answers whether it held.
-inline bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+// Polls pred every step until it holds or the limit passes; answers whether it held. A finer step
+// suits a condition that holds only for a moment.
+inline bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(60),
+                       std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(step);
   }
   return true;
 }
