@@ -8,7 +8,6 @@
 #include <stb/stb_image_write.h>
 
 #include <memory>
-#include <thread>
 
 #include "support/process.hpp"
 
@@ -81,16 +80,6 @@ std::vector<XWindowInfo> windows_of(int pid) {
   }
   if (children) XFree(children);
   return found;
-}
-
-bool wait_for_windows(int pid, const std::function<bool(const std::vector<XWindowInfo>&)>& pred,
-                      std::chrono::milliseconds limit) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (pred(windows_of(pid))) return true;
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
 }
 
 bool shows_more_than_one_colour(unsigned long window) {

@@ -2,9 +2,7 @@
 // Looks at the real windows on the test display: which top-level windows a process has, whether they
 // are mapped, and what they show.
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,10 +18,6 @@ struct XWindowInfo {
 
 // The top-level windows that the process with this pid owns (by _NET_WM_PID).
 std::vector<XWindowInfo> windows_of(int pid);
-
-// Waits until pred holds for the process's windows, polling; false at the limit.
-bool wait_for_windows(int pid, const std::function<bool(const std::vector<XWindowInfo>&)>& pred,
-                      std::chrono::milliseconds limit);
 
 // Whether the window shows more than one colour: a web view that has painted nothing yet is uniform.
 // One image of the whole window, taken on one connection.
