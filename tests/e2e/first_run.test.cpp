@@ -42,12 +42,6 @@ void script_server(FakeApi& fake) {
   fake.route("POST", "/v1/orgs/o1/imports/i1/finish", Reply::json(200, "null"));
 }
 
-std::optional<XWindowInfo> shown_window(int pid) {
-  for (const auto& w : windows_of(pid))
-    if (w.viewable && w.title == "Quorvel") return w;
-  return std::nullopt;
-}
-
 TEST(FirstRun, signs_in_names_the_org_moves_an_empty_database_and_opens_the_working_screens) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;

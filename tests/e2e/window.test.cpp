@@ -5,8 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <thread>
 
 #include "support/process.hpp"
@@ -20,13 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 
 bool has_display() { return std::getenv("DISPLAY") != nullptr; }
-
-std::optional<XWindowInfo> shown_window(int pid) {
-  for (const auto& w : windows_of(pid)) {
-    if (w.viewable && w.title == "Quorvel") return w;
-  }
-  return std::nullopt;
-}
 
 int count_started(const TempHome& home) {
   std::ifstream in(home.data_folder() / "logs.jsonl");

@@ -82,6 +82,12 @@ std::vector<XWindowInfo> windows_of(int pid) {
   return found;
 }
 
+std::optional<XWindowInfo> shown_window(int pid) {
+  for (const auto& w : windows_of(pid))
+    if (w.viewable && w.title == "Quorvel") return w;
+  return std::nullopt;
+}
+
 bool shows_more_than_one_colour(unsigned long window) {
   auto d = open_display();
   if (!d) return false;

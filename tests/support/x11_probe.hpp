@@ -19,6 +19,9 @@ struct XWindowInfo {
 // The top-level windows that the process with this pid owns (by _NET_WM_PID).
 std::vector<XWindowInfo> windows_of(int pid);
 
+// The process's main window ("Quorvel") while it is shown.
+std::optional<XWindowInfo> shown_window(int pid);
+
 // Whether the window shows more than one colour: a web view that has painted nothing yet is uniform.
 // One image of the whole window, taken on one connection.
 bool shows_more_than_one_colour(unsigned long window);
