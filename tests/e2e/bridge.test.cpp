@@ -18,16 +18,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view gave_up =
     "quorvel --mcp: Quorvel did not start in time. Open the Quorvel app, then restart Claude.\n";
 
-// No display: an application the bridge starts in this HOME cannot open a window or take the socket.
-ProcessOptions options_for(const TempHome& home) {
-  ProcessOptions options;
-  options.env = home.env();
-  options.env.erase("DISPLAY");
-  options.env.erase("XAUTHORITY");
-  options.limit = 60s;
-  return options;
-}
-
 std::string random_bytes(std::size_t n, unsigned seed) {
   std::mt19937 gen(seed);
   std::string out(n, '\0');
@@ -38,7 +28,7 @@ std::string random_bytes(std::size_t n, unsigned seed) {
 struct Bridged {
   TempHome home;
   SocketListener listener{home.data_folder() / "mcp.sock"};
-  Child bridge{quorvel_executable(), {"--mcp"}, options_for(home)};
+  Child bridge{quorvel_executable(), {"--mcp"}, headless_in(home)};
   UniqueFd app = listener.accept(20s);
 };
 
@@ -109,7 +99,7 @@ TEST(Bridge, ends_with_success_when_the_application_closes_the_connection) {
 
 TEST(Bridge, connects_on_a_retry_when_the_application_listens_late) {
   TempHome home;
-  Child bridge(quorvel_executable(), {"--mcp"}, options_for(home));
+  Child bridge(quorvel_executable(), {"--mcp"}, headless_in(home));
   std::this_thread::sleep_for(1s);
   SocketListener listener(home.data_folder() / "mcp.sock");
   auto app = listener.accept(20s);
@@ -123,7 +113,7 @@ TEST(Bridge, connects_on_a_retry_when_the_application_listens_late) {
 TEST(Bridge, gives_up_after_twenty_seconds_when_only_a_leftover_socket_file_is_there) {
   TempHome home;
   leave_stale_socket(home.data_folder() / "mcp.sock");
-  auto r = run_process(quorvel_executable(), {"--mcp"}, options_for(home));
+  auto r = run_process(quorvel_executable(), {"--mcp"}, headless_in(home));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, gave_up);
   EXPECT_EQ(r.out, "");
@@ -132,7 +122,7 @@ TEST(Bridge, gives_up_after_twenty_seconds_when_only_a_leftover_socket_file_is_t
 
 TEST(Bridge, without_home_it_still_starts_the_application_and_gives_up_the_same_way) {
   TempHome home;
-  auto options = options_for(home);
+  auto options = headless_in(home);
   options.env.erase("HOME");
   auto r = run_process(quorvel_executable(), {"--mcp"}, options);
   EXPECT_EQ(r.status, 1);

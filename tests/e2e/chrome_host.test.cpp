@@ -16,15 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ProcessOptions options_for(const TempHome& home) {
-  ProcessOptions options;
-  options.env = home.env();
-  options.env.erase("DISPLAY");
-  options.env.erase("XAUTHORITY");
-  options.limit = 60s;
-  return options;
-}
-
 std::string length_of(std::size_t n) {
   auto length = static_cast<std::uint32_t>(n);
   std::string out(4, '\0');
@@ -55,7 +46,7 @@ std::string answer_of_size(std::size_t n, int id) {
 struct Hosted {
   TempHome home;
   SocketListener listener{home.data_folder() / "mcp.sock"};
-  Child host{quorvel_executable(), {"chrome-extension://hkbdmfjpcolgnaeihopkbmcjadlfnjgl/"}, options_for(home)};
+  Child host{quorvel_executable(), {"chrome-extension://hkbdmfjpcolgnaeihopkbmcjadlfnjgl/"}, headless_in(home)};
   UniqueFd app = listener.accept(20s);
 };
 
@@ -159,7 +150,7 @@ TEST(ChromeHost, an_answer_that_is_not_utf8_ends_the_host) {
 
 TEST(ChromeHost, gives_up_after_twenty_seconds_when_nobody_listens) {
   TempHome home;
-  auto r = run_process(quorvel_executable(), {"chrome-extension://hkbdmfjpcolgnaeihopkbmcjadlfnjgl/"}, options_for(home));
+  auto r = run_process(quorvel_executable(), {"chrome-extension://hkbdmfjpcolgnaeihopkbmcjadlfnjgl/"}, headless_in(home));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "quorvel (chrome host): Quorvel did not start in time. Open the Quorvel app, then restart Claude.\n");
   EXPECT_EQ(r.out, "");

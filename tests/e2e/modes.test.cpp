@@ -13,14 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ProcessOptions options_for(const TempHome& home) {
-  ProcessOptions options;
-  options.env = home.env();
-  options.env.erase("DISPLAY");
-  options.limit = 60s;
-  return options;
-}
-
 // An application that answers one line on the socket and closes: the bridge copies the line as it
 // is, the host frames it, and the window application never looks.
 struct Answering {
@@ -33,7 +25,7 @@ struct Answering {
   ~Answering() { app.join(); }
 
   ProcessResult start(const std::vector<std::string>& args) {
-    Child child(quorvel_executable(), args, options_for(home));
+    Child child(quorvel_executable(), args, headless_in(home));
     return child.wait(30s);
   }
 };
@@ -63,7 +55,7 @@ TEST(Modes, an_extension_origin_alone_runs_the_host) {
 TEST(Modes, near_misses_run_the_window_application) {
   TempHome home;
   for (auto args : std::vector<std::vector<std::string>>{{"--MCP"}, {"x--mcp"}, {"Chrome-Extension://abc/"}}) {
-    auto r = run_process(quorvel_executable(), args, options_for(home));
+    auto r = run_process(quorvel_executable(), args, headless_in(home));
     EXPECT_FALSE(r.err.starts_with("quorvel --mcp: ") || r.err.starts_with("quorvel (chrome host): ")) << r.err;
   }
 }
@@ -71,7 +63,7 @@ TEST(Modes, near_misses_run_the_window_application) {
 TEST(Modes, an_error_is_one_line_with_the_mode_prefix) {
   TempHome home;
   SocketListener listener(home.data_folder() / "mcp.sock");
-  Child host(quorvel_executable(), {"chrome-extension://abc/"}, options_for(home));
+  Child host(quorvel_executable(), {"chrome-extension://abc/"}, headless_in(home));
   auto app = listener.accept(20s);
   ASSERT_TRUE(app);
   ASSERT_TRUE(write_all(host.stdin_fd(), std::string("\xff\xff\xff\xff", 4)));
@@ -83,7 +75,7 @@ TEST(Modes, an_error_is_one_line_with_the_mode_prefix) {
 TEST(Modes, runs_without_standard_descriptors) {
   // Started with 0-2 closed, the program must run on descriptors of its own and not die of a signal.
   Answering a;
-  ProcessOptions options = options_for(a.home);
+  ProcessOptions options = headless_in(a.home);
   auto r = run_process("/bin/sh", {"-c", "exec 0<&- 1>&- 2>&-; \"$0\" --mcp; echo $? > \"$HOME/status\"",
                                    quorvel_executable()},
                        options);

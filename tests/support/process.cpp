@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/temp_home.hpp"
+
 extern char** environ;
 
 namespace quorvel::testing {
@@ -155,6 +157,15 @@ ProcessResult Child::wait(std::chrono::milliseconds limit) {
   if (WIFEXITED(st) && !r.timed_out) r.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
   return r;
+}
+
+ProcessOptions headless_in(const TempHome& home) {
+  ProcessOptions options;
+  options.env = home.env();
+  options.env.erase("DISPLAY");
+  options.env.erase("XAUTHORITY");
+  options.limit = std::chrono::seconds(60);
+  return options;
 }
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,

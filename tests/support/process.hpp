@@ -52,6 +52,12 @@ class Child {
   bool reaped_ = false;
 };
 
+class TempHome;
+
+// Options for a start in home away from the test display, so that no window application can start
+// there, with a minute's limit.
+ProcessOptions headless_in(const TempHome& home);
+
 // Whether the process holds the window application's single-instance socket.
 bool holds_instance_guard(int pid);
 
