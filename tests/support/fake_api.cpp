@@ -258,7 +258,6 @@ struct FakeApi::Impl {
         slot = slot.empty() ? std::string(f.value()) : slot + ", " + std::string(f.value());
       }
       rec.body = req.body();
-      bool is_control = self->options.control && rec.target.starts_with("/_fake/");
       std::optional<WsScript> ws;
       {
         std::lock_guard g(self->lock);
@@ -278,7 +277,6 @@ struct FakeApi::Impl {
         if (wec) co_return;
         continue;
       }
-      (void)is_control;
       Reply reply = self->pick(rec).value_or(
           Reply::refusal(404, "the fake has no route for " + rec.method + " " + rec.target));
       if (reply.delay.count() > 0) {

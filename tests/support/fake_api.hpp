@@ -75,7 +75,7 @@ class FakeApi {
   // The replies are used in order; the last one repeats. A route scripted again is replaced.
   void route(const std::string& method, const std::string& path, std::vector<Reply> replies);
   void route(const std::string& method, const std::string& path, Reply reply);
-  // Routes and websockets in the JSON form the program reads (see fake_api_main.cpp).
+  // Routes and websockets in the JSON form the program reads (see tests/fake_api/main.cpp).
   void script(const nlohmann::json& script);
 
   // Opens the gate: held answers go out, and later ones of that gate are not held.
