@@ -18,6 +18,7 @@
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 
 #include "support/wait.hpp"
 
@@ -108,20 +109,12 @@ bool running(int pid) {
 }
 
 std::string from_base64(const std::string& text) {
-  static const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned bits = 0;
-  int count = 0;
-  for (char c : text) {
-    auto at = letters.find(c);
-    if (at == std::string::npos) continue;  // padding and line ends
-    bits = (bits << 6) | unsigned(at);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out.push_back(char((bits >> count) & 0xFF));
-    }
-  }
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  std::size_t size = 0;
+  if (::sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), "\r\n",
+                          &size, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+    throw std::runtime_error("the driver's screenshot is not Base64");
+  out.resize(size);
   return out;
 }
 
