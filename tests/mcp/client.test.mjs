@@ -1,6 +1,6 @@
 // The MCP server seen by the public TypeScript SDK client, through the real `quorvel --mcp` bridge,
-// in a HOME of its own. The application's state and server run in the test host (the window
-// application cannot start in this build yet).
+// in a HOME of its own. The application's state and server run in the test host, which signs in and
+// out and keeps pages when told (app.test.mjs reaches the real window application).
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';

@@ -1,5 +1,5 @@
 // Runs the application's state and its MCP server without a window, in the HOME it is given, for
-// the MCP client tests: the window application cannot start in this build yet. It prints "ready"
+// the MCP client tests, which need to sign in and out and keep pages at will. It prints "ready"
 // once the socket answers, then takes one command a line on standard input:
 //   sign-in | sign-out | moving | moved   set the connection's flags
 //   keep {Page as JSON}                   keeps the page and prints "kept <id>"
