@@ -7,10 +7,15 @@ cache_dir="${HOME:-/root}/.cache/quorvel"
 say() { printf '== %s\n' "$*" >&2; }
 
 ensure_debian_packages() {
-  local wanted missing=()
-  wanted=$(grep -vE '^\s*(#|$)' "$root/scripts/deps/debian-packages.txt")
-  for p in $wanted; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  local wanted=() missing=() name status
+  local -A installed=()
+  mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$root/scripts/deps/debian-packages.txt")
+  # One query for the whole list: each dpkg-query reads the whole package database.
+  while IFS=$'\t' read -r name status; do
+    if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
+  done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${wanted[@]}" 2>/dev/null)
+  for name in "${wanted[@]}"; do
+    [ -n "${installed[$name]:-}" ] || missing+=("$name")
   done
   command -v node >/dev/null && command -v npm >/dev/null || missing+=(nodejs npm)
   [ ${#missing[@]} -eq 0 ] && return 0
