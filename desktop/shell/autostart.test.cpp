@@ -6,8 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/wait.hpp"
+
 namespace quorvel::shell::autostart {
 namespace {
+
+using testing::slurp;
 
 class Autostart : public ::testing::Test {
  protected:
@@ -26,20 +30,13 @@ class Autostart : public ::testing::Test {
   std::optional<std::string> old_home_;
 };
 
-std::string read(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST_F(Autostart, turning_on_writes_an_entry_that_starts_hidden_and_off_removes_it) {
   EXPECT_FALSE(is_enabled());
   ASSERT_TRUE(enable("/opt/Quorvel/quorvel"));
   auto path = home_ / ".config/autostart/net.veskand.quorvel.desktop";
   EXPECT_EQ(*entry_path(), path);
   EXPECT_TRUE(is_enabled());
-  std::string text = read(path);
+  std::string text = slurp(path);
   EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
   EXPECT_NE(text.find("\nExec=\"/opt/Quorvel/quorvel\" --hidden\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nName=Quorvel\n"), std::string::npos);

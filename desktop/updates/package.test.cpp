@@ -11,6 +11,7 @@
 
 #include "support/temp_home.hpp"
 #include "support/update_host.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::updates::package {
 namespace {
@@ -21,14 +22,8 @@ using testing::make_install;
 using testing::package_of;
 using testing::PackageFile;
 using testing::TempHome;
+using testing::slurp;
 using testing::zip_of;
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Whether folder holds exactly the install of version, every file whole.
 bool complete_install(const fs::path& folder, std::string_view version) {
@@ -36,7 +31,7 @@ bool complete_install(const fs::path& folder, std::string_view version) {
     auto path = folder / f.name;
     if (f.name.ends_with('/')) {
       if (!fs::is_directory(path)) return false;
-    } else if (read(path) != f.content) {
+    } else if (slurp(path) != f.content) {
       return false;
     }
   }
