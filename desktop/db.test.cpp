@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "support/db_files.hpp"
+#include "support/golden.hpp"
 #include "support/temp_home.hpp"
 
 namespace quorvel::db {
@@ -71,17 +71,7 @@ TEST_F(DbFile, a_new_file_reaches_the_last_version_with_the_golden_schema) {
   EXPECT_EQ(value(*database, "SELECT count(*) FROM sqlite_master WHERE name LIKE '%\\_next' ESCAPE '\\' OR name = 'feedback'"),
             "0");
 
-  const std::filesystem::path golden = std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests/golden/db_schema.sql";
-  std::ifstream in(golden);
-  std::stringstream want;
-  want << in.rdbuf();
-  const std::string got = schema_dump(*database);
-  if (got != want.str()) {
-    auto fresh = golden;
-    fresh += ".new";
-    std::ofstream(fresh) << got;
-    ADD_FAILURE() << "the schema differs from its golden file; compare with: diff " << golden << " " << fresh;
-  }
+  testing::expect_golden("tests/golden/db_schema.sql", schema_dump(*database));
 }
 
 TEST_F(DbFile, a_file_at_the_last_version_runs_no_step_and_keeps_its_rows) {
