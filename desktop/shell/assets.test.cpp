@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "support/golden.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::shell::assets {
 namespace {
 
 std::string source_file(const std::string& relative) {
-  std::filesystem::path file = std::filesystem::path(QUORVEL_SOURCE_DIR) / "desktop/shell/fallback_page" / relative.substr(1);
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return testing::slurp(testing::source_path("desktop/shell/fallback_page/" + relative.substr(1)));
 }
 
 TEST(Assets, resolves_paths_in_the_fallback_order) {

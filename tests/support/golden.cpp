@@ -6,13 +6,18 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace quorvel::testing {
 
-void expect_golden(const std::string& path, const std::string& text) {
+std::filesystem::path source_path(const std::string& relative) {
   const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "QUORVEL_SOURCE_DIR is not set";
-  std::filesystem::path file = std::filesystem::path(root) / path;
+  if (!root) throw std::runtime_error("QUORVEL_SOURCE_DIR is not set: run the tests through CTest");
+  return std::filesystem::path(root) / relative;
+}
+
+void expect_golden(const std::string& path, const std::string& text) {
+  const std::filesystem::path file = source_path(path);
   std::ifstream in(file, std::ios::binary);
   std::stringstream want;
   want << in.rdbuf();
