@@ -89,7 +89,12 @@ ensure_web_build() {
     return 0
   fi
   say "building the page"
-  (cd "$root/web" && npm run --silent build >/dev/null)
+  # Quiet when it works; tsc reports its errors on standard output, so that is shown on a failure.
+  local out
+  if ! out=$(cd "$root/web" && npm run --silent build 2>&1); then
+    printf '%s\n' "$out" >&2
+    return 1
+  fi
 }
 
 configure_and_build() {
