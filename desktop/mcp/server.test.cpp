@@ -24,21 +24,13 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 using testing::connect_to;
+using testing::read_line;
 using testing::UniqueFd;
 
 const std::string initialize =
     R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
     R"("clientInfo":{"name":"test","version":"1"}}})"
     "\n";
-
-std::string read_line(int fd, std::chrono::milliseconds limit = 10s) {
-  std::string line;
-  for (;;) {
-    auto c = testing::read_exactly(fd, 1, limit);
-    if (c.empty() || c == "\n") return line;
-    line += c;
-  }
-}
 
 class Serving : public ::testing::Test {
  protected:

@@ -1,8 +1,6 @@
 // The fake API server as a program, driven as black-box tests in other languages drive it.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -12,24 +10,13 @@
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/process.hpp"
+#include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
 
 namespace quorvel::testing {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-std::string read_line(int fd) {
-  std::string line;
-  char c;
-  while (true) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20000) <= 0) break;
-    if (::read(fd, &c, 1) != 1 || c == '\n') break;
-    line.push_back(c);
-  }
-  return line;
-}
 
 TEST(FakeApiProgram, serves_its_script_and_routes_added_later_and_reports_requests) {
   TempHome home;
@@ -40,7 +27,7 @@ TEST(FakeApiProgram, serves_its_script_and_routes_added_later_and_reports_reques
                                    {"replies", {{{"status", 200}, {"body", {{"id", "u1"}}}}}}}}}}
                                .dump();
   Child fake(QUORVEL_FAKE_API, {script.string()});
-  std::string origin = read_line(fake.stdout_fd());
+  std::string origin = read_line(fake.stdout_fd(), std::chrono::seconds(20));
   ASSERT_TRUE(origin.starts_with("http://127.0.0.1:")) << origin;
 
   runtime::Runtime rt(2);

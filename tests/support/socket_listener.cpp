@@ -130,6 +130,15 @@ std::string read_exactly(int fd, std::size_t n, std::chrono::milliseconds limit)
   return out;
 }
 
+std::string read_line(int fd, std::chrono::milliseconds limit) {
+  std::string line;
+  for (;;) {
+    auto c = read_exactly(fd, 1, limit);
+    if (c.empty() || c == "\n") return line;
+    line += c;
+  }
+}
+
 std::string read_to_end(int fd, std::chrono::milliseconds limit) {
   std::string out;
   auto deadline = Clock::now() + limit;

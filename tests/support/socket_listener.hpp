@@ -52,6 +52,9 @@ UniqueFd connect_to(const std::filesystem::path& path);
 bool write_all(int fd, std::string_view data);
 // Up to n bytes: fewer when the peer ends or limit passes first.
 std::string read_exactly(int fd, std::size_t n, std::chrono::milliseconds limit);
+// One line without its line feed, read a byte at a time so that nothing after it is taken; what came
+// before the peer ended, or before a wait for the next byte passed limit.
+std::string read_line(int fd, std::chrono::milliseconds limit = std::chrono::seconds(10));
 // Everything until the peer ends (or limit passes).
 std::string read_to_end(int fd, std::chrono::milliseconds limit);
 // True when the peer ends within limit without sending anything more.
