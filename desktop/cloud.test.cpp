@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 #include <boost/asio/use_future.hpp>
 
@@ -13,6 +12,7 @@
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel {
 namespace {
@@ -122,8 +122,8 @@ TEST_F(CloudTest, a_shared_read_answered_signed_out_forgets_the_session_for_ever
   auto first = asio::co_spawn(rt.executor(), testing::as_optional(remote::get<json>(scope, "/status")), asio::use_future);
   ASSERT_TRUE(fake.wait_for_requests(1));
   auto second = asio::co_spawn(rt.executor(), testing::as_optional(remote::get<json>(scope, "/status")), asio::use_future);
-  for (int i = 0; i < 1000 && cloud->client().in_flight().waiting("/v1/orgs/o/status\nt") != 1u; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing::eventually([&] { return cloud->client().in_flight().waiting("/v1/orgs/o/status\nt") == 1u; },
+                      std::chrono::seconds(10), std::chrono::milliseconds(10));
   fake.release("go");
   for (auto* f : {&first, &second}) {
     auto out = f->get();

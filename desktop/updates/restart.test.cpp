@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::updates {
 namespace {
@@ -45,8 +45,7 @@ TEST(Restart, starts_the_program_with_its_arguments_and_none_of_our_descriptors)
 
   auto started = launch({script, {"--flag", "two words", "--hidden"}});
   ASSERT_TRUE(started) << started.error().message;
-  auto until = std::chrono::steady_clock::now() + 20s;
-  while (!fs::exists(out) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  testing::eventually([&] { return fs::exists(out); }, 20s, 10ms);
   ::close(guard);
   std::ifstream in(out);
   std::string args, fds;
