@@ -287,7 +287,7 @@ struct Listener {
       req.set(http::field::authorization, "Bearer " + token);
     }));
     websocket::response_type answer;
-    auto target = "/v1/orgs/" + remote::encode(scope.org) + "/changes";
+    auto target = remote::org_path(scope, "/changes");
     auto [hec] = co_await ws->async_handshake(answer, origin.host_header, target, use_tuple);
     if (hec == websocket::error::upgrade_declined) {
       auto status = answer.result_int();

@@ -12,15 +12,12 @@ namespace quorvel::cloud {
 namespace {
 
 using json = nlohmann::ordered_json;
+using remote::org_path;
 
 Call with(Method method, std::string path, std::optional<std::string> token, std::optional<json> body = std::nullopt) {
   Call call(method, std::move(path), std::move(token));
   if (body) call.with_body(*body);
   return call;
-}
-
-std::string org_path(const std::string& org, std::string_view tail) {
-  return "/v1/orgs/" + remote::encode(org) + std::string(tail);
 }
 
 std::string role_word(Role role) { return role == Role::admin ? "admin" : "member"; }
