@@ -20,8 +20,6 @@ Call with(Method method, std::string path, std::optional<std::string> token, std
   return call;
 }
 
-std::string role_word(Role role) { return role == Role::admin ? "admin" : "member"; }
-
 }  // namespace
 
 Sent<Started> start_session(Cloud& cloud, std::string email, std::string password) {
@@ -94,7 +92,7 @@ Sent<account::Members> members(Cloud& cloud, std::string token, const std::strin
 }
 
 Done set_member_role(Cloud& cloud, std::string token, const std::string& org, const std::string& user, Role role) {
-  json body{{"role", role_word(role)}};
+  json body{{"role", quorvel_core::json::write(role)}};
   co_return co_await send_no_content(
       cloud.client(), with(Method::put, org_path(org, "/members/" + remote::encode(user)), std::move(token), std::move(body)));
 }
@@ -105,7 +103,7 @@ Done remove_member(Cloud& cloud, std::string token, const std::string& org, cons
 }
 
 Sent<Made> invite(Cloud& cloud, std::string token, const std::string& org, std::string email, Role role) {
-  json body{{"email", std::move(email)}, {"role", role_word(role)}};
+  json body{{"email", std::move(email)}, {"role", quorvel_core::json::write(role)}};
   co_return co_await send<Made>(cloud.client(),
                                 with(Method::post, org_path(org, "/invitations"), std::move(token), std::move(body)));
 }
