@@ -83,6 +83,15 @@ long long ms_since(Clock::time_point start) {
   return std::max<long long>(d, 0);
 }
 
+// The api-answered entry of an answer that came.
+void log_status(const Client& client, Method method, std::string_view path, Clock::time_point start, unsigned status,
+                std::size_t bytes) {
+  nlohmann::ordered_json context{
+      {"method", name(method)}, {"path", path}, {"ms", ms_since(start)}, {"status", status}, {"bytes", bytes}};
+  std::string message = std::string(name(method)) + " " + std::string(path) + " " + std::to_string(status);
+  client.log(logs::Level::info, "api-answered", message, context);
+}
+
 }  // namespace
 
 std::string body_text(std::string body, const std::optional<std::string>& content_type) {
@@ -178,13 +187,7 @@ void log_answered(const Client& client, Method method, std::string_view path, Cl
     log_failed(client, method, path, start, outcome.error());
     return;
   }
-  nlohmann::ordered_json context{{"method", name(method)},
-                                 {"path", path},
-                                 {"ms", ms_since(start)},
-                                 {"status", outcome->status},
-                                 {"bytes", outcome->text.size()}};
-  std::string message = std::string(name(method)) + " " + std::string(path) + " " + std::to_string(outcome->status);
-  client.log(logs::Level::info, "api-answered", message, context);
+  log_status(client, method, path, start, outcome->status, outcome->text.size());
 }
 
 void log_failed(const Client& client, Method method, std::string_view path, Clock::time_point start,
@@ -216,12 +219,7 @@ awaitable<quorvel_core::Result<Fetched, ApiError>> Client::fetch_bytes(std::stri
                      std::move(response.content_range)};
   }
   if (result.ok()) {
-    nlohmann::ordered_json context{{"method", "GET"},
-                                   {"path", path},
-                                   {"ms", ms_since(start)},
-                                   {"status", result->status},
-                                   {"bytes", result->bytes.size()}};
-    log(logs::Level::info, "api-answered", "GET " + path + " " + std::to_string(result->status), context);
+    log_status(*this, Method::get, path, start, result->status, result->bytes.size());
   } else {
     log_failed(*this, Method::get, path, start, result.error());
   }
