@@ -24,6 +24,7 @@ using json = nlohmann::ordered_json;
 using quorvel_core::Topic;
 using testing::FakeApi;
 using testing::Reply;
+using testing::eventually;
 using testing::WsScript;
 using namespace std::chrono_literals;
 
@@ -126,11 +127,6 @@ class ChangeStream : public ::testing::Test {
     for (const auto& e : entries)
       if (e.event == event) out.push_back(e);
     return out;
-  }
-
-  // Polls, since the listener runs on the runtime's threads.
-  bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    return testing::eventually(done, limit, 10ms);
   }
 
   bool logged_at_least(std::string_view event, std::size_t n, std::chrono::milliseconds limit = 10s) {

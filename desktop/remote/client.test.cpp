@@ -23,9 +23,9 @@
 namespace quorvel::cloud {
 namespace {
 
-using testing::eventually;
 using testing::FakeApi;
 using testing::Reply;
+using testing::eventually;
 using testing::run_task;
 using json = nlohmann::ordered_json;
 
