@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -48,14 +47,7 @@ class Serving : public ::testing::Test {
 
   void start() {
     serve(runtime.executor(), state);
-    for (int i = 0; i < 400; ++i) {
-      try {
-        if (connect_to(socket)) return;
-      } catch (const std::exception&) {
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    FAIL() << "the server did not listen";
+    if (!testing::listens_within(socket, 2s)) FAIL() << "the server did not listen";
   }
   UniqueFd client() {
     auto fd = connect_to(socket);

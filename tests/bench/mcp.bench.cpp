@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app_state.hpp"
 #include "cloud.hpp"
@@ -64,13 +63,7 @@ class BridgedServer {
                                           "Ada Lovelace\nFounder at Acme", {}})
                    ->id;
     mcp::serve(runtime_.executor(), state_);
-    for (int i = 0; i < 400; ++i) {
-      try {
-        if (connect_to(home_.data_folder() / "mcp.sock")) break;
-      } catch (const std::exception&) {
-      }
-      std::this_thread::sleep_for(5ms);
-    }
+    listens_within(home_.data_folder() / "mcp.sock", 2s);
     ProcessOptions options;
     options.env = home_.env();
     options.limit = 600s;

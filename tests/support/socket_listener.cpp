@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/wait.hpp"
+
 namespace quorvel::testing {
 
 namespace {
@@ -104,6 +106,18 @@ UniqueFd connect_to(const std::filesystem::path& path) {
   if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     throw std::runtime_error("connect " + path.string() + ": " + std::strerror(errno));
   return fd;
+}
+
+bool listens_within(const std::filesystem::path& path, std::chrono::milliseconds limit) {
+  return eventually(
+      [&] {
+        try {
+          return bool(connect_to(path));
+        } catch (const std::exception&) {
+          return false;
+        }
+      },
+      limit, std::chrono::milliseconds(5));
 }
 
 bool write_all(int fd, std::string_view data) {

@@ -48,6 +48,8 @@ void leave_stale_socket(const std::filesystem::path& path);
 
 // A connection to the listener at path, made directly.
 UniqueFd connect_to(const std::filesystem::path& path);
+// Whether a connection to path succeeds within limit, tried every few milliseconds.
+bool listens_within(const std::filesystem::path& path, std::chrono::milliseconds limit);
 
 bool write_all(int fd, std::string_view data);
 // Up to n bytes: fewer when the peer ends or limit passes first.
