@@ -7,11 +7,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <span>
 #include <optional>
-#include <sstream>
 
+#include "file_system.hpp"
 #include "sqlite.hpp"
 #include "utf8.hpp"
 
@@ -261,12 +260,9 @@ std::optional<int> find_column(sqlite3_stmt* stmt, std::string_view name) {
 }
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(path.string() + ": " + std::strerror(errno ? errno : ENOENT));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return fail(path.string() + ": " + std::strerror(errno ? errno : EIO));
-  return bytes.str();
+  auto bytes = file_system::read_file(path);
+  if (!bytes) return fail(file_system::error_text(path, bytes.error()));
+  return std::move(bytes).value();
 }
 
 // The saved page of a link, or null when it can't be had; nothing outside the links folder is read.
@@ -542,7 +538,6 @@ Result<std::vector<std::string>> list_files(const std::filesystem::path& knowled
 Result<std::vector<Row>> read_files(const std::filesystem::path& knowledge, const std::vector<std::string>& names) {
   std::vector<Row> rows;
   for (const auto& name : names) {
-    errno = 0;
     QV_TRY(auto bytes, read_whole_file(knowledge / "files" / name));
     Json record;
     record["name"] = name;

@@ -208,6 +208,17 @@ TEST_F(LocalTablesTest, carries_images_as_base64_and_links_with_their_saved_page
   }
 }
 
+// A folder where the saved page should be is no page, not an empty one.
+TEST_F(LocalTablesTest, carries_a_saved_page_that_is_a_folder_as_null) {
+  seed(R"sql(
+    INSERT INTO links (id, url, title, file, fetched_at, created_at) VALUES ('k1', 'https://a', NULL, 'k1.md', 1, 2);
+  )sql");
+  fs::create_directories(source.knowledge / "links" / "k1.md");
+  auto links = tables().rows_after(TableKind::links, "", 5).value();
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_TRUE(links[0].record["data"].is_null()) << links[0].record.dump();
+}
+
 TEST_F(LocalTablesTest, lists_only_plain_regular_knowledge_files) {
   auto t = tables();
   EXPECT_EQ(t.count(TableKind::files).value(), 0u);  // no "files" folder at all
