@@ -288,7 +288,7 @@ awaitable<Result<void>> do_move(AppState& state, Backup& backup, writer::Writer*
     QV_CO_CHECK(backup.save_data_move(cloud::Marker{cloud::Stage::moving, copy}));
   }
 
-  auto opened = CopyConnection::open_read_only(copy);
+  auto opened = open_copy(copy);
   if (!opened) co_return fail("the backup copy can't be read: " + opened.error().message);
   MoveSource source{backup.folder() / "knowledge", std::move(opened).value()};
 

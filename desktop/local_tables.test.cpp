@@ -37,7 +37,7 @@ class LocalTablesTest : public ::testing::Test {
 
   LocalTables tables() {
     if (!source.copy) {
-      auto copy = CopyConnection::open_read_only(db_path.string());
+      auto copy = open_copy(db_path.string());
       EXPECT_TRUE(copy.ok());
       source.copy = std::move(copy).value();
     }
@@ -95,7 +95,7 @@ TEST_F(LocalTablesTest, pages_by_key_in_byte_order) {
       ('abc', 'https://www.linkedin.com/in/x1', 1), ('ab', 'https://www.linkedin.com/in/x2', 1),
       ('B', 'https://www.linkedin.com/in/x3', 1), ('a', 'https://www.linkedin.com/in/x4', 1);
   )sql");
-  auto fresh = CopyConnection::open_read_only(db_path.string());
+  auto fresh = open_copy(db_path.string());
   source.copy = std::move(fresh).value();
   EXPECT_EQ(tables().keys_after(TableKind::blocklist, "", 10).value(),
             (std::vector<std::string>{"B", "a", "ab", "abc"}));
@@ -274,13 +274,13 @@ class DamagedCopy : public ::testing::Test {
   }
 
   std::string first_error(TableKind kind) {
-    auto copy = CopyConnection::open_read_only(path.string());
+    auto copy = open_copy(path.string());
     MoveSource source{home.path() / "knowledge", std::move(copy).value()};
     auto rows = LocalTables(source).rows_after(kind, "", 10);
     return rows.ok() ? "" : rows.error().message;
   }
   Json first_record(TableKind kind) {
-    auto copy = CopyConnection::open_read_only(path.string());
+    auto copy = open_copy(path.string());
     MoveSource source{home.path() / "knowledge", std::move(copy).value()};
     auto rows = LocalTables(source).rows_after(kind, "", 10);
     EXPECT_TRUE(rows.ok()) << rows.error().message;
