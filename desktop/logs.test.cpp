@@ -15,12 +15,12 @@
 namespace quorvel::logs {
 namespace {
 
-using testing::slurp;
-
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
+
+using testing::slurp;
 
 std::vector<std::string> lines_of(const std::filesystem::path& path) {
   std::vector<std::string> out;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "support/temp_home.hpp"
@@ -14,6 +13,7 @@ namespace quorvel::cloud {
 namespace {
 
 namespace fs = std::filesystem;
+
 using testing::slurp;
 
 void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
