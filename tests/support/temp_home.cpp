@@ -9,7 +9,6 @@ TempHome::TempHome() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "quorvel-home-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
-  std::filesystem::create_directory(path_ / "tmp");
 }
 
 TempHome::~TempHome() {
@@ -23,7 +22,7 @@ std::filesystem::path TempHome::data_folder() const {
 
 std::map<std::string, std::string> TempHome::env() const {
   // A program the test kills leaves its temporary files here, not in the machine's /tmp.
-  std::map<std::string, std::string> env{{"HOME", path_.string()}, {"TMPDIR", (path_ / "tmp").string()}};
+  std::map<std::string, std::string> env{{"HOME", path_.string()}, {"TMPDIR", path_.string()}};
   for (const char* keep : {"PATH", "DISPLAY", "XAUTHORITY"}) {
     if (const char* v = std::getenv(keep)) env[keep] = v;
   }

@@ -17,8 +17,8 @@ class TempHome {
   const std::filesystem::path& path() const { return path_; }
   // HOME/Library/Application Support/net.veskand.quorvel
   std::filesystem::path data_folder() const;
-  // A child environment: HOME set to this folder, TMPDIR to its "tmp" folder, PATH, DISPLAY and
-  // XAUTHORITY kept, nothing else.
+  // A child environment: HOME and TMPDIR set to this folder, PATH, DISPLAY and XAUTHORITY kept,
+  // nothing else.
   std::map<std::string, std::string> env() const;
 
  private:
