@@ -8,6 +8,7 @@
 
 #include "process_path.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::chrome {
 namespace {
@@ -95,9 +96,9 @@ TEST_F(Manifest, is_written_with_exact_members_order_and_bytes) {
   std::filesystem::create_directories(chrome());
   auto written = write_host_manifest();
   ASSERT_TRUE(written) << written.error().message;
-  std::ifstream file(chrome() / "NativeMessagingHosts" / "net.veskand.quorvel.json", std::ios::binary);
-  ASSERT_TRUE(file);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto manifest = chrome() / "NativeMessagingHosts" / "net.veskand.quorvel.json";
+  ASSERT_TRUE(std::filesystem::is_regular_file(manifest));
+  std::string text = testing::slurp(manifest);
   auto self = process_path::running_executable();
   ASSERT_TRUE(self);
   EXPECT_EQ(text,
@@ -111,10 +112,9 @@ TEST_F(Manifest, is_written_with_exact_members_order_and_bytes) {
             "  ]\n"
             "}");
   // Written again at the next start, replacing what was there.
-  std::ofstream(chrome() / "NativeMessagingHosts" / "net.veskand.quorvel.json") << "old and longer than before ...";
+  std::ofstream(manifest) << "old and longer than before ...";
   ASSERT_TRUE(write_host_manifest());
-  std::ifstream again(chrome() / "NativeMessagingHosts" / "net.veskand.quorvel.json", std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), text);
+  EXPECT_EQ(testing::slurp(manifest), text);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(chrome() / "NativeMessagingHosts"),
                           std::filesystem::directory_iterator()),
             1);

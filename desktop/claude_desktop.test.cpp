@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel {
 namespace {
@@ -22,12 +22,7 @@ class ClaudeDesktop : public ::testing::Test {
     ::setenv("HOME", home.path().c_str(), 1);
     std::filesystem::create_directories(config.parent_path());
   }
-  std::string read() {
-    std::ifstream in(config, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read() { return testing::slurp(config); }
   void write(std::string_view text) { std::ofstream(config, std::ios::binary) << text; }
   json entry() { return *claude::server_entry(); }
   // The configuration as the application writes it.
