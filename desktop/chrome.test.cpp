@@ -76,20 +76,10 @@ TEST(AnswerForChrome, refuses_a_line_that_is_not_utf8) {
 
 class Manifest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* h = std::getenv("HOME")) saved_ = h;
-    ::setenv("HOME", home_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("HOME", saved_->c_str(), 1);
-    else
-      ::unsetenv("HOME");
-  }
   std::filesystem::path chrome() const { return home_.path() / ".config" / "google-chrome"; }
 
   testing::TempHome home_;
-  std::optional<std::string> saved_;
+  testing::HomeVariable home_variable_{home_.path()};
 };
 
 TEST_F(Manifest, is_written_with_exact_members_order_and_bytes) {

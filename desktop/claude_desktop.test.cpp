@@ -18,10 +18,7 @@ using json = nlohmann::ordered_json;
 
 class ClaudeDesktop : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("HOME", home.path().c_str(), 1);
-    std::filesystem::create_directories(config.parent_path());
-  }
+  void SetUp() override { std::filesystem::create_directories(config.parent_path()); }
   std::string read() { return testing::slurp(config); }
   void write(std::string_view text) { std::ofstream(config, std::ios::binary) << text; }
   json entry() { return *claude::server_entry(); }
@@ -35,6 +32,7 @@ class ClaudeDesktop : public ::testing::Test {
   }
 
   testing::TempHome home;
+  testing::HomeVariable home_variable{home.path()};
   std::filesystem::path config = home.path() / ".config" / "Claude" / "claude_desktop_config.json";
 };
 
