@@ -17,7 +17,7 @@ import { useWindow } from "../shell/window";
 
 const YOU_HELP = "Your Quorvel account, which your org knows you by.";
 
-export function AccountPage({ changed: _changed }: { changed: () => Promise<void> }) {
+export function AccountPage() {
   const { account, reloadAccount } = useWindow();
   if (account.state === "signed-out") return null;
   if (account.state === "unreachable") {
