@@ -61,10 +61,12 @@ export class Coalescer {
       return this.running;
     }
     if (!this.waiting) {
-      this.waiting = this.running.then(() => {
+      // The further run follows a failed run too; otherwise the waiting slot would stay taken.
+      const further = () => {
         this.waiting = null;
         return this.request();
-      });
+      };
+      this.waiting = this.running.then(further, further);
     }
     return this.waiting;
   }
