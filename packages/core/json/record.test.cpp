@@ -455,4 +455,14 @@ TEST(RecordWriter, writes_text_as_the_library_dumps_the_same_value) {
   EXPECT_EQ(json::write_text(s).substr(0, 23), R"({"text":"bad )" "\xEF\xBF\xBD" R"( byte",)");
 }
 
+TEST(RecordWriter, replaces_what_is_not_utf8_as_the_library_does) {
+  // Overlong forms, surrogates, values past U+10FFFF and cut sequences are replaced; the largest
+  // scalar values of each length pass unchanged.
+  for (std::string text : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "a\xF0", "\xDF\xBF",
+                           "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF"}) {
+    auto library = json::Value(text).dump(-1, ' ', false, json::Value::error_handler_t::replace);
+    EXPECT_EQ(json::write_any_text(text), library);
+  }
+}
+
 }  // namespace
