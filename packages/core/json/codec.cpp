@@ -169,6 +169,14 @@ Value schema_for(const Ops& ops) {
 
 namespace {
 
+// The library's message without its "[json.exception.parse_error.101] " prefix.
+std::string library_reason(const nlohmann::detail::exception& e) {
+  std::string_view what = e.what();
+  if (auto close = what.find("] "); what.starts_with('[') && close != std::string_view::npos)
+    what.remove_prefix(close + 2);
+  return std::string(what);
+}
+
 // Builds the document like nlohmann's own DOM parser, but refuses a member given twice: the ordered
 // object would silently keep one of them.
 class StrictBuilder {
@@ -209,11 +217,7 @@ class StrictBuilder {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    std::string_view what = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " prefix.
-    if (auto close = what.find("] "); !what.empty() && what.front() == '[' && close != std::string_view::npos)
-      what.remove_prefix(close + 2);
-    why_ = std::string(what);
+    why_ = library_reason(e);
     return false;
   }
 
@@ -260,9 +264,7 @@ Result<std::string> dump(const Value& value, Style style) {
   try {
     return value.dump(style == Style::pretty ? 2 : -1);
   } catch (const Value::type_error& e) {
-    std::string_view what = e.what();
-    if (auto close = what.find("] "); close != std::string_view::npos) what.remove_prefix(close + 2);
-    return fail(std::string(what));
+    return fail(library_reason(e));
   }
 }
 

@@ -270,6 +270,15 @@ TEST(RecordReader, refuses_a_duplicate_member) {
   expect_reasons<Sample>({{R"({"text": "a", "link": {"url": "u", "text": "t", "url": "v"}})", "duplicate field `url`"}});
 }
 
+TEST(RecordReader, words_the_libraries_faults_without_their_prefix) {
+  expect_reasons<Single>({{R"({"query": })",
+                           "parse error at line 1, column 11: syntax error while parsing value - unexpected '}'; "
+                           "expected '[', '{', or a literal"}});
+  auto written = json::dump(json::Value("\xff"));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "invalid UTF-8 byte at index 0: 0xFF");
+}
+
 TEST(RecordReader, treats_null_and_missing_alike_for_an_optional_field_only) {
   auto given_null = json::read<SearchArgs>(R"({"query": "a", "kind": null, "from": null})");
   auto missing = json::read<SearchArgs>(R"({"query": "a"})");
