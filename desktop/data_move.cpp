@@ -1,8 +1,5 @@
 #include "data_move.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "file_system.hpp"
@@ -46,12 +43,9 @@ std::string write_marker(const Marker& marker) {
 }
 
 std::optional<Marker> load_marker(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return read_marker(text.str());
+  auto text = file_system::read_file(path);
+  if (!text) return std::nullopt;
+  return read_marker(*text);
 }
 
 quorvel_core::Result<void> save_data_move(const std::filesystem::path& path, const Marker& marker) {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <limits>
 
+#include "file_system.hpp"
 #include "log_file.hpp"
 
 namespace quorvel::logs {
@@ -42,26 +43,6 @@ bool write_all(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-Result<std::string> read_all(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error());
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto e = os_error();
-      ::close(fd);
-      return fail(std::move(e));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
 }
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view data) {
@@ -112,8 +93,9 @@ void retain_lines(std::vector<Line>& lines, std::int64_t now) {
 Result<std::vector<Line>> read_lines(Log& log, std::int64_t now) {
   struct stat st {};
   if (::stat(log.path.c_str(), &st) != 0) return std::vector<Line>();
-  QV_TRY(auto text, read_all(log.path));
-  auto lines = parse_all(text);
+  auto text = file_system::read_file(log.path);
+  if (!text) return fail(text.error().message());
+  auto lines = parse_all(*text);
   retain_lines(lines, now);
   return lines;
 }
