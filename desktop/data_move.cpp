@@ -16,6 +16,16 @@ std::string_view stage_word(Stage stage) {
   return "needed";
 }
 
+namespace {
+
+std::optional<Stage> stage_named(std::string_view word) {
+  for (const auto stage : {Stage::needed, Stage::moving, Stage::moved})
+    if (stage_word(stage) == word) return stage;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Marker> read_marker(std::string_view text) {
   auto parsed = read_json_strictly(text);
   if (!parsed || !parsed->is_object()) return std::nullopt;
@@ -23,11 +33,9 @@ std::optional<Marker> read_marker(std::string_view text) {
   auto stage = value.find("stage");
   if (stage == value.end() || !stage->is_string()) return std::nullopt;
   Marker marker;
-  const auto& word = stage->get_ref<const std::string&>();
-  if (word == "needed") marker.stage = Stage::needed;
-  else if (word == "moving") marker.stage = Stage::moving;
-  else if (word == "moved") marker.stage = Stage::moved;
-  else return std::nullopt;
+  const auto named = stage_named(stage->get_ref<const std::string&>());
+  if (!named) return std::nullopt;
+  marker.stage = *named;
   if (auto copy = value.find("copy"); copy != value.end() && !copy->is_null()) {
     if (!copy->is_string()) return std::nullopt;
     marker.copy = copy->get<std::string>();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 
 #include "file_system.hpp"
 #include "log_file.hpp"
@@ -138,6 +139,16 @@ std::string_view level_name(Level level) {
   return "info";
 }
 
+namespace {
+
+std::optional<Level> level_named(std::string_view name) {
+  for (const auto level : {Level::info, Level::warn, Level::error})
+    if (level_name(level) == name) return level;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string cut(std::string_view text, std::size_t n) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -172,16 +183,9 @@ bool parse(std::string_view line, Entry& entry) {
     return false;
   }
   if (!level->is_string() || !event->is_string() || !message->is_string()) return false;
-  const auto& name = level->get_ref<const std::string&>();
-  if (name == "info") {
-    entry.level = Level::info;
-  } else if (name == "warn") {
-    entry.level = Level::warn;
-  } else if (name == "error") {
-    entry.level = Level::error;
-  } else {
-    return false;
-  }
+  const auto named = level_named(level->get_ref<const std::string&>());
+  if (!named) return false;
+  entry.level = *named;
   entry.at = at->get<std::int64_t>();
   entry.event = event->get<std::string>();
   entry.message = message->get<std::string>();
