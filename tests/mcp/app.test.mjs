@@ -44,7 +44,8 @@ async function stopApp(run) {
     run.app.kill('SIGTERM');
     await ended;
   }
-  rmSync(run.home, { recursive: true, force: true });
+  // The web view's helper processes may still be writing their files for a moment after it ends.
+  rmSync(run.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }
 
 async function connect(run, name) {
@@ -66,9 +67,9 @@ before(async () => {
 });
 
 after(async () => {
-  await stopApp(signedIn);
-  await stopApp(signedOut);
-  await stopApp(notMoved);
+  // Every application is stopped even when another could not be; one left running keeps the run open.
+  const stopped = await Promise.allSettled([signedIn, signedOut, notMoved].map(stopApp));
+  for (const s of stopped) if (s.status === 'rejected') throw s.reason;
 });
 
 test('the running application introduces itself and lists both routers', { skip }, async () => {
