@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 
+#include "app_handle.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/gtk.hpp"
 #include "shell/window_state.hpp"
@@ -52,13 +53,6 @@ Headers request_headers(WebKitURISchemeRequest* request) {
     out.emplace_back(std::move(n), value);
   }
   return out;
-}
-
-std::optional<std::string> find_header(const Headers& headers, std::string_view name) {
-  for (const auto& [k, v] : headers) {
-    if (k == name) return v;
-  }
-  return std::nullopt;
 }
 
 std::string request_body(WebKitURISchemeRequest* request) {
@@ -255,7 +249,7 @@ struct MainWindow::Impl {
     bool leaves = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? primary || !link
                                                                         : link && held && !command_held;
     if (leaves && !command_held) {
-      if (opens_outside(uri) && self->options.open_outside) self->options.open_outside(uri);
+      if (opener_allows(uri) && self->options.open_outside) self->options.open_outside(uri);
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }

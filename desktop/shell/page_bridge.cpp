@@ -27,15 +27,8 @@ std::optional<std::string> percent_decode(std::string_view s) {
   return out;
 }
 
-std::optional<std::string> header(const Headers& headers, std::string_view name) {
-  for (const auto& [k, v] : headers) {
-    if (k == name) return v;
-  }
-  return std::nullopt;
-}
-
 bool is_json_body(const PageRequest& request) {
-  auto type = header(request.headers, "content-type");
+  auto type = find_header(request.headers, "content-type");
   if (!type) return true;
   std::string t = type->substr(0, type->find(';'));
   std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -43,6 +36,13 @@ bool is_json_body(const PageRequest& request) {
 }
 
 }  // namespace
+
+std::optional<std::string> find_header(const Headers& headers, std::string_view name) {
+  for (const auto& [k, v] : headers) {
+    if (k == name) return v;
+  }
+  return std::nullopt;
+}
 
 HttpAnswer json_answer(int status, const nlohmann::ordered_json& value) {
   return {status, "application/json", value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
@@ -102,17 +102,6 @@ bool stays_in_view(std::string_view uri) {
   if (!uri.starts_with(page_origin)) return false;
   std::string_view rest = uri.substr(page_origin.size());
   return rest.empty() || rest.starts_with('/');
-}
-
-bool opens_outside(std::string_view uri) {
-  for (std::string_view scheme : {"http:", "https:", "mailto:", "tel:"}) {
-    if (uri.size() >= scheme.size() &&
-        std::equal(scheme.begin(), scheme.end(), uri.begin(),
-                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
-      return true;
-    }
-  }
-  return false;
 }
 
 std::string event_script(std::string_view name, const nlohmann::ordered_json& payload) {

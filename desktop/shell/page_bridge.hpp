@@ -21,6 +21,9 @@ inline constexpr std::string_view page_origin = "quorvel-app://localhost";
 
 using Headers = std::vector<std::pair<std::string, std::string>>;  // names in lower case
 
+// The value of the first header with that (lower-case) name.
+std::optional<std::string> find_header(const Headers& headers, std::string_view name);
+
 struct RawBody {
   std::string bytes;
   Headers headers;  // the request's x-* headers
@@ -74,9 +77,6 @@ bool is_own_origin(std::string_view page_uri, const std::optional<std::string>& 
 
 // A navigation may stay in the web view only on the application's own origin.
 bool stays_in_view(std::string_view uri);
-
-// Links the opener hands to the system's default application.
-bool opens_outside(std::string_view uri);
 
 // The script that hands one event to the page's event function.
 std::string event_script(std::string_view name, const nlohmann::ordered_json& payload);

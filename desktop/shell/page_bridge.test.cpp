@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app_handle.hpp"
+
 namespace quorvel::shell {
 namespace {
 
@@ -45,10 +47,11 @@ TEST(PageBridge, tells_own_pages_from_others) {
   EXPECT_FALSE(is_own_origin("quorvel-app://localhost/", std::string("http://evil.test")));
   EXPECT_FALSE(is_own_origin("quorvel-app://localhost.evil.test/", std::nullopt));
   EXPECT_FALSE(is_own_origin("http://localhost/", std::nullopt));
-  EXPECT_TRUE(opens_outside("HTTPS://example.com"));
-  EXPECT_TRUE(opens_outside("tel:+441234"));
-  EXPECT_FALSE(opens_outside("file:///etc/passwd"));
-  EXPECT_FALSE(opens_outside("javascript:alert(1)"));
+  // The links that leave the page go through the application's opener rule.
+  EXPECT_TRUE(opener_allows("HTTPS://example.com"));
+  EXPECT_TRUE(opener_allows("tel:+441234"));
+  EXPECT_FALSE(opener_allows("file:///etc/passwd"));
+  EXPECT_FALSE(opener_allows("javascript:alert(1)"));
 }
 
 TEST(PageBridge, an_event_script_carries_name_and_payload_as_json) {
