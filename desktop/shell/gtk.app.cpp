@@ -67,15 +67,6 @@ quorvel_core::Result<AppContext> build_context_on_own_thread() {
   return std::move(job.result);
 }
 
-commands::Payload to_command_payload(std::variant<json, RawBody>& payload) {
-  if (auto* j = std::get_if<json>(&payload)) return std::move(*j);
-  auto& raw = std::get<RawBody>(payload);
-  commands::RawBody body;
-  body.bytes = std::move(raw.bytes);
-  for (auto& [k, v] : raw.headers) body.headers[k] = v;
-  return body;
-}
-
 void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
   for (const auto& f : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -138,14 +129,7 @@ class GtkApp final : public AppHandle {
     options.automation =
         context_.allows_automation && std::find(args_.begin(), args_.end(), "--automation") != args_.end();
     options.open_outside = [this](const std::string& uri) { (void)open_url(uri); };
-    options.dispatch = [this](PageCall& page, Answer answer) {
-      commands::Call call;
-      call.name = page.command;
-      call.window = page.window;
-      call.payload = to_command_payload(page.payload);
-      call.respond = [answer = std::move(answer)](commands::Answer a) { answer(a.ok, std::move(a.value)); };
-      return dispatch_->invoke_handler(call);
-    };
+    options.dispatch = [this](commands::Call& call) { return dispatch_->invoke_handler(call); };
     options.server_files = [this]() -> std::shared_ptr<protocol::Sources> {
       if (auto registered = state<protocol::Sources>()) return registered;
       std::lock_guard lock(sources_lock_);

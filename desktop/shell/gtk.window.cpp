@@ -171,12 +171,11 @@ struct MainWindow::Impl {
       finish(request, native_call(native->first, native->second));
       return;
     }
-    auto& call = std::get<PageCall>(routed.what);
-    std::string name = call.command;
+    auto& call = std::get<commands::Call>(routed.what);
     auto pending = std::make_shared<PendingRequest>(request, options.main, alive);
-    Answer answer = [pending](bool ok, json value) { pending->answer(json_answer(ok ? 200 : 400, value)); };
-    if (!options.dispatch || !options.dispatch(call, std::move(answer))) {
-      pending->answer(json_answer(404, "Command " + name + " not found"));
+    call.respond = [pending](commands::Answer a) { pending->answer(json_answer(a.ok ? 200 : 400, a.value)); };
+    if (!options.dispatch || !options.dispatch(call)) {
+      pending->answer(json_answer(404, commands::not_found(call.name)));
     }
   }
 

@@ -60,7 +60,7 @@ bool is_ipc_path(std::string_view path) { return path.starts_with(ipc_prefix); }
 Routed route_ipc(PageRequest request, std::string_view window) {
   if (request.method != "POST") return {json_answer(405, "call a command with POST")};
   auto command = percent_decode(std::string_view(request.path).substr(ipc_prefix.size()));
-  if (!command || command->empty()) return {json_answer(404, "Command " + command.value_or("") + " not found")};
+  if (!command || command->empty()) return {json_answer(404, commands::not_found(command.value_or("")))};
 
   if (command->starts_with("plugin:")) {
     auto native = allowed_native_call(*command);
@@ -71,8 +71,8 @@ Routed route_ipc(PageRequest request, std::string_view window) {
     return {std::pair{*native, std::move(args)}};
   }
 
-  PageCall call;
-  call.command = std::move(*command);
+  commands::Call call;
+  call.name = std::move(*command);
   call.window = std::string(window);
   if (is_json_body(request)) {
     if (request.body.empty()) {
@@ -83,10 +83,10 @@ Routed route_ipc(PageRequest request, std::string_view window) {
       call.payload = std::move(args);
     }
   } else {
-    RawBody raw;
+    commands::RawBody raw;
     raw.bytes = std::move(request.body);
     for (auto& [k, v] : request.headers) {
-      if (k.starts_with("x-")) raw.headers.emplace_back(k, v);
+      if (k.starts_with("x-")) raw.headers[k] = v;
     }
     call.payload = std::move(raw);
   }

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/call.hpp"
+
 namespace quorvel::shell {
 
 // The application's own origin: the page and everything it loads come from it.
@@ -24,23 +26,9 @@ using Headers = std::vector<std::pair<std::string, std::string>>;  // names in l
 // The value of the first header with that (lower-case) name.
 std::optional<std::string> find_header(const Headers& headers, std::string_view name);
 
-struct RawBody {
-  std::string bytes;
-  Headers headers;  // the request's x-* headers
-};
-
-struct PageCall {
-  std::string command;
-  std::variant<nlohmann::ordered_json, RawBody> payload;
-  std::string window;  // the label of the window the call came from
-};
-
-// Answers a call once, from any thread: true with the value, or false with the error sentence.
-using Answer = std::function<void(bool ok, nlohmann::ordered_json value)>;
-
 // The command dispatch: false when no command has the call's name (the call is then left untouched
 // and answered "Command {name} not found").
-using Dispatch = std::function<bool(PageCall& call, Answer answer)>;
+using Dispatch = std::function<bool(commands::Call& call)>;
 
 // A request of the web view to the application's own scheme, as the bridge reads it.
 struct PageRequest {
@@ -67,7 +55,7 @@ bool is_ipc_path(std::string_view path);
 
 // What a request to /ipc/ asks for: a command call, a native call, or an answer at once (a refusal).
 struct Routed {
-  std::variant<PageCall, std::pair<NativeCall, nlohmann::ordered_json>, HttpAnswer> what;
+  std::variant<commands::Call, std::pair<NativeCall, nlohmann::ordered_json>, HttpAnswer> what;
 };
 Routed route_ipc(PageRequest request, std::string_view window);
 

@@ -13,9 +13,9 @@ PageRequest post(std::string path, std::string body = "{}", Headers headers = {{
 
 TEST(PageBridge, decodes_the_command_name_and_keeps_it_exact) {
   auto routed = route_ipc(post("/ipc/Say"), "main");
-  auto* call = std::get_if<PageCall>(&routed.what);
+  auto* call = std::get_if<commands::Call>(&routed.what);
   ASSERT_NE(call, nullptr);
-  EXPECT_EQ(call->command, "Say");
+  EXPECT_EQ(call->name, "Say");
   auto native = route_ipc(post("/ipc/plugin%3Aevent%7Clisten"), "main");
   using Native = std::pair<NativeCall, nlohmann::ordered_json>;
   EXPECT_NE(std::get_if<Native>(&native.what), nullptr);
