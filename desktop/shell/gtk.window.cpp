@@ -79,7 +79,6 @@ class PendingRequest {
   }
   ~PendingRequest() {
     if (!answered_.exchange(true)) hand_back(json_answer(500, "the command ended without an answer"), {});
-    else if (request_) release();
   }
 
   void answer(HttpAnswer answer, Headers headers = {}) {
@@ -94,10 +93,6 @@ class PendingRequest {
       if (alive->load()) finish(request, answer.status, answer.content_type, std::move(answer.body), headers);
       g_object_unref(request);
     });
-  }
-  void release() {
-    WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
-    main_->post([request] { g_object_unref(request); });
   }
 
   WebKitURISchemeRequest* request_;
