@@ -136,9 +136,11 @@ class GtkApp final : public AppHandle {
       if (!sources_) sources_ = protocol::sources_of(state<AppState>());
       return sources_;
     };
+    options.on_facts = [this](bool visible, bool focused) {
+      visible_.store(visible);
+      focused_.store(focused);
+    };
     window_ = std::make_unique<MainWindow>(std::move(options));
-    g_signal_connect(window_->gtk_window(), "notify::visible", G_CALLBACK(&GtkApp::on_window_facts), this);
-    g_signal_connect(window_->gtk_window(), "notify::is-active", G_CALLBACK(&GtkApp::on_window_facts), this);
     g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name", G_CALLBACK(&GtkApp::on_theme_changed), this);
     g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
                      G_CALLBACK(&GtkApp::on_theme_changed), this);
@@ -314,13 +316,6 @@ class GtkApp final : public AppHandle {
       exit_code_ = 101;
       gtk_main_quit();
     }
-  }
-
-  static void on_window_facts(GObject*, GParamSpec*, gpointer data) {
-    auto* self = static_cast<GtkApp*>(data);
-    GtkWindow* w = self->window_->gtk_window();
-    self->visible_.store(gtk_widget_get_visible(GTK_WIDGET(w)));
-    self->focused_.store(gtk_window_is_active(w));
   }
 
   static void on_theme_changed(GObject*, GParamSpec*, gpointer data) {

@@ -298,6 +298,12 @@ struct MainWindow::Impl {
     return TRUE;
   }
 
+  static void on_visible_or_active(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->options.on_facts)
+      self->options.on_facts(gtk_widget_get_visible(self->window), gtk_window_is_active(GTK_WINDOW(self->window)));
+  }
+
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
     static_cast<Impl*>(data)->note_geometry();
     return FALSE;
@@ -413,6 +419,8 @@ MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) 
   g_signal_connect(s.window, "delete-event", G_CALLBACK(&Impl::on_delete), &s);
   g_signal_connect(s.window, "configure-event", G_CALLBACK(&Impl::on_configure), &s);
   g_signal_connect(s.window, "window-state-event", G_CALLBACK(&Impl::on_window_state), &s);
+  g_signal_connect(s.window, "notify::visible", G_CALLBACK(&Impl::on_visible_or_active), &s);
+  g_signal_connect(s.window, "notify::is-active", G_CALLBACK(&Impl::on_visible_or_active), &s);
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &s.initial_dark, nullptr);
 }
 

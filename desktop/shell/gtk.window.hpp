@@ -39,6 +39,9 @@ struct WindowOptions {
   bool developer_tools = false;
   // Lets a WebDriver session drive the view (test runs of development builds only).
   bool automation = false;
+  // Told whether the window is shown and focused whenever either changes; never once the window is
+  // being destroyed, since destroying a shown window hides it.
+  std::function<void(bool visible, bool focused)> on_facts;
 };
 
 class MainWindow {

@@ -297,6 +297,23 @@ TEST_F(Window, closing_only_hides_and_showing_keeps_the_page) {
   EXPECT_EQ(run_in_page(w.web_view(), "return window.__kept;"), 42);
 }
 
+TEST_F(Window, reports_being_shown_and_hidden_but_nothing_while_it_is_destroyed) {
+  std::vector<bool> visible;  // what each report said, in order
+  WindowOptions o;
+  o.on_facts = [&](bool shown, bool) { visible.push_back(shown); };
+  auto& w = open(std::move(o));
+  ASSERT_FALSE(visible.empty());
+  EXPECT_TRUE(visible.back());
+  gtk_window_close(w.gtk_window());
+  ASSERT_TRUE(pump_until([&] { return !visible.back(); }, std::chrono::seconds(5)));
+  w.show();
+  ASSERT_TRUE(pump_until([&] { return visible.back(); }, std::chrono::seconds(5)));
+  // Destroying the shown window hides it, at a moment when its owner may be half gone.
+  auto reports = visible.size();
+  window_.reset();
+  EXPECT_EQ(visible.size(), reports);
+}
+
 TEST_F(Window, applies_the_kept_geometry_but_never_visibility_or_decorations) {
   auto folder = std::filesystem::temp_directory_path() / ("quorvel-state-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
