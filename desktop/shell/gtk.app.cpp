@@ -114,12 +114,7 @@ class GtkApp final : public AppHandle {
     watch_instances();
 
     WindowOptions options;
-    options.label = context_.window.label;
-    options.title = context_.window.title;
-    options.width = context_.window.width;
-    options.height = context_.window.height;
-    options.min_width = context_.window.min_width;
-    options.min_height = context_.window.min_height;
+    options.window = context_.window;
     options.assets = context_.assets;
     options.executor = runtime_->executor();
     options.main = main_.get();

@@ -156,7 +156,7 @@ struct MainWindow::Impl {
     page.path = std::move(path);
     page.headers = std::move(headers);
     page.body = request_body(request);
-    Routed routed = route_ipc(std::move(page), options.label);
+    Routed routed = route_ipc(std::move(page), options.window.label);
 
     if (auto* refusal = std::get_if<HttpAnswer>(&routed.what)) {
       finish(request, *refusal);
@@ -283,7 +283,7 @@ struct MainWindow::Impl {
                                                confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
                                                confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
                                                webkit_script_dialog_get_message(dialog));
-    gtk_window_set_title(GTK_WINDOW(native), self->options.title.c_str());
+    gtk_window_set_title(GTK_WINDOW(native), self->options.window.title.c_str());
     gint response = gtk_dialog_run(GTK_DIALOG(native));
     gtk_widget_destroy(native);
     if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, response == GTK_RESPONSE_OK);
@@ -347,16 +347,16 @@ struct MainWindow::Impl {
     if (state.width <= 0 || state.height <= 0) gtk_window_get_size(GTK_WINDOW(window), &state.width, &state.height);
     state.maximized = maximized;
     state.fullscreen = fullscreen;
-    write_window_state(*options.state_file, options.label, state);
+    write_window_state(*options.state_file, options.window.label, state);
   }
 
   void restore() {
-    int width = options.width, height = options.height;
+    int width = options.window.width, height = options.window.height;
     std::optional<WindowState> kept;
-    if (options.state_file) kept = read_window_state(*options.state_file, options.label);
+    if (options.state_file) kept = read_window_state(*options.state_file, options.window.label);
     if (kept) {
-      width = std::max(kept->width, options.min_width);
-      height = std::max(kept->height, options.min_height);
+      width = std::max(kept->width, options.window.min_width);
+      height = std::max(kept->height, options.window.min_height);
     }
     gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     normal.width = width;
@@ -407,11 +407,11 @@ MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) 
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(s.window);
-  gtk_window_set_title(GTK_WINDOW(s.window), s.options.title.c_str());
-  gtk_window_set_role(GTK_WINDOW(s.window), s.options.label.c_str());
+  gtk_window_set_title(GTK_WINDOW(s.window), s.options.window.title.c_str());
+  gtk_window_set_role(GTK_WINDOW(s.window), s.options.window.label.c_str());
   GdkGeometry hints{};
-  hints.min_width = s.options.min_width;
-  hints.min_height = s.options.min_height;
+  hints.min_width = s.options.window.min_width;
+  hints.min_height = s.options.window.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(s.window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(s.window), GTK_WIDGET(s.view));
   gtk_widget_show(GTK_WIDGET(s.view));
@@ -436,7 +436,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::load() {
   std::string uri(page_origin);
-  uri += "/index.html";
+  uri += "/" + impl_->options.window.page;
   webkit_web_view_load_uri(impl_->view, uri.c_str());
 }
 
@@ -463,7 +463,7 @@ void MainWindow::emit(std::string_view event, const json& payload) {
 
 void MainWindow::save_state() { impl_->save(); }
 
-const std::string& MainWindow::label() const { return impl_->options.label; }
+const std::string& MainWindow::label() const { return impl_->options.window.label; }
 GtkWindow* MainWindow::gtk_window() const { return GTK_WINDOW(impl_->window); }
 WebKitWebView* MainWindow::web_view() const { return impl_->view; }
 WebKitWebContext* MainWindow::web_context() const { return impl_->context.get(); }

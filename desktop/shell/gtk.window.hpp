@@ -15,6 +15,7 @@
 #include "runtime/asio.hpp"
 #include "runtime/main_thread.hpp"
 #include "shell/assets.hpp"
+#include "shell/context.hpp"
 #include "shell/page_bridge.hpp"
 
 typedef struct _GtkWindow GtkWindow;
@@ -24,10 +25,7 @@ typedef struct _WebKitWebContext WebKitWebContext;
 namespace quorvel::shell {
 
 struct WindowOptions {
-  std::string label = "main";
-  std::string title = "Quorvel";
-  int width = 1200, height = 800;
-  int min_width = 720, min_height = 480;
+  WindowConfig window;                         // label, title, page and sizes
   assets::Table assets;
   Dispatch dispatch;                           // the page's commands
   protocol::SourcesLookup server_files;        // the "quorvel" scheme's sources
