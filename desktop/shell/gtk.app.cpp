@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <future>
 #include <mutex>
 
@@ -12,7 +11,6 @@
 #include "app_state.hpp"
 #include "commands/all.hpp"
 #include "commands/dispatch.hpp"
-#include "core/product.hpp"
 #include "monitor.hpp"
 #include "paths.hpp"
 #include "process_path.hpp"
@@ -21,7 +19,6 @@
 #include "setup.hpp"
 #include "runtime/sync.hpp"
 #include "shell/app.hpp"
-#include "shell/assets.hpp"
 #include "shell/autostart.hpp"
 #include "shell/context.hpp"
 #include "shell/gtk.hpp"
