@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>

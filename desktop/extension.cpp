@@ -15,17 +15,6 @@ using json = nlohmann::ordered_json;
 using quorvel_core::fail;
 using quorvel_core::Result;
 
-const std::string_view versions_description =
-    "The extension version the app bundles and the one installed in Chrome, side by side.\n"
-    "\n"
-    "| bundled | installed | current | reading |\n"
-    "|---|---|---|---|\n"
-    "| \"1.2.0\" | \"1.2.0\" | true | the panel works |\n"
-    "| \"1.2.0\" | \"1.1.0\" | false | an older extension: download again |\n"
-    "| \"1.2.0\" | \"1.3.0\" | false | built for a newer app: update the app |\n"
-    "| \"1.2.0\" | null | false | not seen since the app started |\n"
-    "| null | any | false | this build of the app bundles none |";
-
 json to_json(const Versions& versions) {
   json out = json::object();
   out["bundled"] = versions.bundled ? json(*versions.bundled) : json(nullptr);

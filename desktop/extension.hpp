@@ -49,9 +49,6 @@ struct Versions {
   bool current = false;
 };
 
-// The record's documentation in the MCP tools' schemas.
-extern const std::string_view versions_description;
-
 // {"bundled":…,"installed":…,"current":…}, members in that order.
 nlohmann::ordered_json to_json(const Versions& versions);
 

@@ -11,7 +11,6 @@ namespace quorvel::protocol {
 
 namespace {
 
-constexpr std::string_view signed_out = "You're signed out. Sign in again.";
 constexpr std::string_view no_assets = "this build of Quorvel can't show the media library's files yet";
 
 class StateSources final : public Sources {
@@ -26,14 +25,8 @@ class StateSources final : public Sources {
     Cloud& cloud = *state_->cloud;
     auto scope = cloud.scope();
     if (!scope) co_return quorvel_core::fail(scope.error());
-    auto token = cloud.token();
-    if (!token) co_return quorvel_core::fail(std::string(signed_out));
-    std::string path = "/v1/orgs/";
-    path += remote::encode(scope->org);
-    path += "/members/";
-    path += remote::encode(member_id);
-    path += "/picture";
-    auto got = co_await cloud.client().fetch_bytes(std::move(path), std::move(token));
+    auto path = remote::org_path(*scope, "/members/" + remote::encode(member_id) + "/picture");
+    auto got = co_await cloud.client().fetch_bytes(std::move(path), std::move(scope->token));
     auto settled = remote::settle_result(cloud, std::move(got));
     if (!settled) co_return quorvel_core::fail(settled.error());
     cloud::Fetched& file = settled.value();

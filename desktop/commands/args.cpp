@@ -9,8 +9,6 @@ namespace quorvel::commands {
 using json = nlohmann::ordered_json;
 namespace reason = quorvel_core::json::reason;
 
-std::string describe(const json& value) { return reason::found(value); }
-
 Refusal invalid_type(const json& value, std::string_view expected) { return reason::invalid_type(value, expected); }
 
 Refusal invalid_value(const json& value, std::string_view expected) { return reason::invalid_value(value, expected); }

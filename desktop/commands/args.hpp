@@ -26,11 +26,10 @@ using Refusal = std::string;
 template <class T>
 using ArgResult = quorvel_core::Result<T>;
 
-// How a JSON value is named in a refusal: "integer `5`", "string \"a\"", "null", "map", …
-std::string describe(const nlohmann::ordered_json& value);
-// "invalid type: {describe(value)}, expected {expected}"
+// "invalid type: {value}, expected {expected}", the value named as the strict reader names it
+// ("integer `5`", "string \"a\"", "null", "map", …).
 Refusal invalid_type(const nlohmann::ordered_json& value, std::string_view expected);
-// "invalid value: {describe(value)}, expected {expected}"
+// "invalid value: {value}, expected {expected}"
 Refusal invalid_value(const nlohmann::ordered_json& value, std::string_view expected);
 
 ArgResult<std::string> read_text(const nlohmann::ordered_json& value);

@@ -11,6 +11,7 @@
 #include "app_state.hpp"
 #include "commands/all.hpp"
 #include "core/json/codec.hpp"
+#include "core/mime.hpp"
 #include "headless_app.hpp"
 
 namespace quorvel::commands {
@@ -311,6 +312,17 @@ TEST_F(DispatchTest, hands_a_file_command_its_bytes_and_headers) {
   auto upload = call("upload_asset_bytes",
                      file("x", {{"x-upload", "u7"}, {"x-name", "cat.jpg"}, {"x-purpose", "content"}}));
   EXPECT_EQ(upload.value, (json{{"upload", "u7"}, {"name", "cat.jpg"}, {"mime", "image/jpeg"}, {"purpose", "content"}}));
+}
+
+// Without "x-mime" the type is the one the asset library gives every file name.
+TEST_F(DispatchTest, types_a_file_without_x_mime_as_the_shared_extension_table_does) {
+  for (const char* name : {"clip.m4v", "plan.key", "song.ogg", "page.html", "photo.bmp", "notes.md"}) {
+    auto a = call("add_file_ref", file("x", {{"x-name", name}}));
+    ASSERT_TRUE(a.ok) << a.sentence();
+    EXPECT_EQ(a.value["mime"], quorvel_core::mime::of_extension(name)) << name;
+  }
+  EXPECT_EQ(call("add_file_ref", file("x", {{"x-name", "clip.m4v"}})).value["mime"], "video/mp4");
+  EXPECT_EQ(call("add_file_ref", file("x", {{"x-name", "plan.KEY"}})).value["mime"], "application/vnd.apple.keynote");
 }
 
 TEST_F(DispatchTest, refuses_a_file_command_without_its_file) {

@@ -1,24 +1,19 @@
 #include "commands/extension.hpp"
 
 #include <fstream>
-#include <future>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "headless_app.hpp"
+#include "support/async.hpp"
 #include "support/temp_home.hpp"
 #include <extension.hpp>
 
 namespace quorvel::commands {
 namespace {
 
-template <class T>
-T run_task(HeadlessApp& app, awaitable<T> task) {
-  std::promise<T> done;
-  asio::co_spawn(app.executor(), [&]() -> awaitable<void> { done.set_value(co_await std::move(task)); }, asio::detached);
-  return done.get_future().get();
-}
+using testing::run_task;
 
 TEST(ExtensionCommands, download_answers_the_path_as_json_and_shows_the_copy) {
   testing::TempHome home;
@@ -27,18 +22,18 @@ TEST(ExtensionCommands, download_answers_the_path_as_json_and_shows_the_copy) {
   std::ofstream(folders.extension / "manifest.json") << R"({"name":"Quorvel","version":"1.2.0"})";
   HeadlessApp app;
 
-  auto answer = run_task(app, download_extension(folders, app));
+  auto answer = run_task(app.executor(), download_extension(folders, app));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(*answer, nlohmann::ordered_json((folders.downloads / "Quorvel Extension").string()));
   EXPECT_EQ(app.opened(), std::vector<std::string>{folders.downloads.string()});
 
   extension::InstalledVersion installed;
   installed.set("1.2.0");
-  EXPECT_EQ(run_task(app, extension_versions(folders, installed)).dump(),
+  EXPECT_EQ(run_task(app.executor(), extension_versions(folders, installed)).dump(),
             R"({"bundled":"1.2.0","installed":"1.2.0","current":true})");
 
   std::filesystem::remove_all(folders.extension);
-  auto refused = run_task(app, download_extension(folders, app));
+  auto refused = run_task(app.executor(), download_extension(folders, app));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message,
             "could not save the Chrome extension: this build of Quorvel has no Chrome extension in it");

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "core/mime.hpp"
 #include "utf8.hpp"
 
 namespace quorvel::commands {
@@ -55,56 +56,10 @@ quorvel_core::Result<SentFile> sent_file(const RawCall& call) {
   SentFile file;
   file.name = percent_decode(encoded);
   auto mime = header_text(call, "x-mime");
-  file.mime = mime && !mime->empty() ? std::move(mime).value() : mime_for_name(file.name);
+  file.mime = mime && !mime->empty() ? std::move(mime).value()
+                                      : std::string(quorvel_core::mime::of_extension(file.name));
   file.bytes = call.body->bytes;
   return file;
-}
-
-std::string mime_for_name(std::string_view name) {
-  static const std::pair<std::string_view, std::string_view> types[] = {
-      {"png", "image/png"},
-      {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},
-      {"webp", "image/webp"},
-      {"svg", "image/svg+xml"},
-      {"avif", "image/avif"},
-      {"heic", "image/heic"},
-      {"bmp", "image/bmp"},
-      {"ico", "image/x-icon"},
-      {"tif", "image/tiff"},
-      {"tiff", "image/tiff"},
-      {"mp4", "video/mp4"},
-      {"mov", "video/quicktime"},
-      {"webm", "video/webm"},
-      {"m4v", "video/x-m4v"},
-      {"mp3", "audio/mpeg"},
-      {"m4a", "audio/mp4"},
-      {"wav", "audio/wav"},
-      {"ogg", "audio/ogg"},
-      {"pdf", "application/pdf"},
-      {"zip", "application/zip"},
-      {"json", "application/json"},
-      {"txt", "text/plain"},
-      {"md", "text/markdown"},
-      {"markdown", "text/markdown"},
-      {"csv", "text/csv"},
-      {"html", "text/html"},
-      {"htm", "text/html"},
-      {"xml", "application/xml"},
-      {"doc", "application/msword"},
-      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-      {"xls", "application/vnd.ms-excel"},
-      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-      {"ppt", "application/vnd.ms-powerpoint"},
-      {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
-  };
-  auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return "application/octet-stream";
-  std::string ext = lower(name.substr(dot + 1));
-  for (const auto& [e, type] : types)
-    if (e == ext) return std::string(type);
-  return "application/octet-stream";
 }
 
 }  // namespace quorvel::commands

@@ -25,12 +25,9 @@ struct SentFile {
 // ASCII characters and tabs.
 quorvel_core::Result<std::string> header_text(const RawCall& call, std::string_view name);
 
-// The file of a file command: "x-name" percent-decoded, "x-mime" or else the type of the name's
-// extension, and the bytes. A JSON payload fails with "send the file's bytes as the call's body".
+// The file of a file command: "x-name" percent-decoded, "x-mime" or else quorvel_core::mime::of_extension of
+// the name, and the bytes. A JSON payload fails with "send the file's bytes as the call's body".
 quorvel_core::Result<SentFile> sent_file(const RawCall& call);
-
-// The media type a file name's extension gives; "application/octet-stream" when unknown.
-std::string mime_for_name(std::string_view name);
 
 // %XX escapes decoded; bytes that are no UTF-8 afterwards become U+FFFD.
 std::string percent_decode(std::string_view text);

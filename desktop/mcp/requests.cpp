@@ -96,8 +96,7 @@ awaitable<CallResult> call_tool(Server& server, const Request& request, const Pe
     } else {
       auto handler = route->handler;  // shared: the call keeps it whatever happens to the router
       outcome = co_await (*handler)(server, std::move(arguments));
-      if (!outcome && outcome.error().code == -32602 &&
-          outcome.error().message.starts_with("failed to deserialize parameters:"))
+      if (!outcome && outcome.error().code == -32602 && outcome.error().message.starts_with(json::deserialize_prefix))
         outcome = json::error_result(outcome.error().message);
     }
   }

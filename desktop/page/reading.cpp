@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/json/codec.hpp"
-#include "utf8.hpp"
+#include "core/texts.hpp"
 
 namespace quorvel::page {
 
@@ -177,13 +177,9 @@ Found grep_html(const KeptPage& page, const RE2& re, std::size_t context, std::s
 }  // namespace
 
 std::string clip_line(std::string_view line) {
-  std::size_t at = 0, count = 0;
-  while (at < line.size() && count < longest_line) {
-    at += utf8::decode(line, at).length;
-    ++count;
-  }
-  if (at >= line.size()) return std::string(line);
-  return std::string(line.substr(0, at)) + "…";
+  auto head = quorvel_core::take_chars(line, longest_line);
+  if (head.size() == line.size()) return std::string(line);
+  return std::string(head) + "…";
 }
 
 std::vector<std::string> number_lines(const std::vector<std::string>& lines, std::size_t first, std::size_t count) {

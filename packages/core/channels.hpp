@@ -37,10 +37,7 @@ QV_JSON(Platform);
 constexpr std::optional<Platform> from_zezarir_id(std::string_view id) {
   auto hyphen = id.find('-');
   if (hyphen == std::string_view::npos || hyphen + 1 == id.size()) return std::nullopt;
-  auto prefix = id.substr(0, hyphen);
-  for (const auto& w : describe(Platform{}).words)
-    if (w.text == prefix) return w.value;
-  return std::nullopt;
+  return json::from_word<Platform>(id.substr(0, hyphen));
 }
 
 }  // namespace quorvel_core::channels

@@ -2,7 +2,6 @@
 
 #include <idn2.h>
 #include <unicode/ucasemap.h>
-#include <unicode/utf8.h>
 
 #include <cstdint>
 #include <memory>
@@ -55,17 +54,6 @@ std::string percent_decode(std::string_view s) {
     out.push_back(s[i]);
   }
   return out;
-}
-
-bool is_utf8(std::string_view s) {
-  std::int32_t i = 0, n = static_cast<std::int32_t>(s.size());
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(bytes, i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
 }
 
 std::optional<std::string> lower_unicode(const std::string& s) {

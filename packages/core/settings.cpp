@@ -1,8 +1,7 @@
 #include "core/settings.hpp"
 
-#include <unicode/utf8.h>
-
 #include "core/json/codec.hpp"
+#include "core/texts.hpp"
 
 namespace quorvel_core::settings {
 
@@ -22,17 +21,6 @@ std::string_view type_of(const Stored& value) {
   }
 }
 
-bool valid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 template <class E>
 Result<E> stored_word(const Stored& value, std::string_view column) {
   auto refused = [&] {
@@ -40,7 +28,7 @@ Result<E> stored_word(const Stored& value, std::string_view column) {
   };
   const auto* text = std::get_if<std::string>(&value);
   if (text == nullptr) return refused();
-  if (!valid_utf8(*text))
+  if (!is_utf8(*text))
     return fail("Conversion error from type Text, name: " + std::string(column) + ": invalid UTF-8");
   if (auto word = json::from_word<E>(*text)) return *word;
   return refused();

@@ -1,5 +1,7 @@
 #include "core/texts.hpp"
 
+#include <unicode/utf8.h>
+
 #include <cstdint>
 
 namespace quorvel_core {
@@ -70,6 +72,17 @@ bool has_white_space(std::string_view text) {
     i += n;
   }
   return false;
+}
+
+bool is_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
 }
 
 std::size_t count_chars(std::string_view text) {

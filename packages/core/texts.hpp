@@ -17,6 +17,9 @@ std::string_view trim_end(std::string_view text);
 // Whether any character of a UTF-8 text is Unicode White_Space.
 bool has_white_space(std::string_view text);
 
+// Whether a text is well-formed UTF-8: no stray bytes, overlong forms or surrogates.
+bool is_utf8(std::string_view text);
+
 // Unicode scalar values in a UTF-8 text; a stray byte counts as one.
 std::size_t count_chars(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/issues/comment.hpp"
+#include "core/issues/issue.hpp"
 #include "core/issues/label.hpp"
 #include "core/issues/priority.hpp"
 #include "core/issues/progress.hpp"
@@ -12,12 +13,16 @@ namespace {
 
 namespace json = quorvel_core::json;
 using quorvel_core::issues::comment::IssueComment;
+using quorvel_core::issues::issue::Brief;
+using quorvel_core::issues::issue::IdeaLink;
+using quorvel_core::issues::issue::Issue;
 using quorvel_core::issues::issue::Progress;
 using quorvel_core::issues::label::IssueLabel;
 using quorvel_core::issues::priority::Priority;
 using quorvel_core::issues::project::Project;
 using quorvel_core::issues::project::ProjectBrief;
 using quorvel_core::issues::project::ProjectStatus;
+using quorvel_core::issues::status::Status;
 
 Project sample_project() {
   return Project{"p1", "Hiring series", "Five posts on how we hire", "## Why\n\nCandidates read us.",
@@ -101,23 +106,6 @@ TEST(IssueComments, read_a_thread_and_give_a_reply_no_replies) {
                                R"("The replies to it, oldest first; always empty on a reply. Missing from a stored row:\nthe API fills it in for a page of threads.", "default": []})"));
   EXPECT_TRUE(schema["$defs"].contains("IssueComment"));
 }
-
-}  // namespace
-
-#include "core/issues/issue.hpp"
-
-namespace {
-
-namespace json = quorvel_core::json;
-using quorvel_core::issues::issue::Brief;
-using quorvel_core::issues::issue::IdeaLink;
-using quorvel_core::issues::issue::Issue;
-using quorvel_core::issues::issue::Progress;
-using quorvel_core::issues::label::IssueLabel;
-using quorvel_core::issues::priority::Priority;
-using quorvel_core::issues::project::ProjectBrief;
-using quorvel_core::issues::project::ProjectStatus;
-using quorvel_core::issues::status::Status;
 
 Issue sample_issue() {
   return Issue{"i1",

@@ -21,10 +21,6 @@ constexpr auto describe(ProjectStatus) {
 }
 QV_JSON(ProjectStatus);
 
-constexpr bool is_open(ProjectStatus status) {
-  return status != ProjectStatus::completed && status != ProjectStatus::canceled;
-}
-
 struct Project {
   std::string id;
   std::string name;
