@@ -58,10 +58,13 @@ struct Origin {
   std::string host_header;
 };
 
+ApiError cannot_connect(std::string_view why) {
+  return {ApiErrorKind::unavailable, "the connection can't be made (" + std::string(why) + ")"};
+}
+
 quorvel_core::Result<Origin, ApiError> origin_of(std::string_view base) {
-  auto cannot = [&](std::string_view why) {
-    return quorvel_core::Result<Origin, ApiError>(quorvel_core::fail(
-        ApiError{ApiErrorKind::unavailable, "the connection can't be made (" + std::string(why) + ")"}));
+  auto cannot = [](std::string_view why) {
+    return quorvel_core::Result<Origin, ApiError>(quorvel_core::fail(cannot_connect(why)));
   };
   Origin out;
   if (base.starts_with("https://")) {
@@ -287,7 +290,7 @@ struct Listener {
       req.set(http::field::authorization, "Bearer " + token);
     }));
     websocket::response_type answer;
-    auto target = "/v1/orgs/" + remote::encode(scope.org) + "/changes";
+    auto target = remote::org_path(scope, "/changes");
     auto [hec] = co_await ws->async_handshake(answer, origin.host_header, target, use_tuple);
     if (hec == websocket::error::upgrade_declined) {
       auto status = answer.result_int();
@@ -311,7 +314,7 @@ struct Listener {
     auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
     error_code ec;
     context->set_default_verify_paths(ec);
-    if (ec) co_return ApiError{ApiErrorKind::unavailable, "the connection can't be made (" + ec.message() + ")"};
+    if (ec) co_return cannot_connect(ec.message());
     context->set_verify_mode(ssl::verify_peer);
     using Secure = websocket::stream<ssl::stream<beast::tcp_stream>>;
     auto ws = std::shared_ptr<Secure>(new Secure(ex, *context), [context](Secure* s) { delete s; });

@@ -14,6 +14,7 @@
 #include "runtime/runtime.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel {
 namespace {
@@ -23,6 +24,7 @@ using json = nlohmann::ordered_json;
 using quorvel_core::Topic;
 using testing::FakeApi;
 using testing::Reply;
+using testing::eventually;
 using testing::WsScript;
 using namespace std::chrono_literals;
 
@@ -125,17 +127,6 @@ class ChangeStream : public ::testing::Test {
     for (const auto& e : entries)
       if (e.event == event) out.push_back(e);
     return out;
-  }
-
-  // Polls, since the listener runs on the runtime's threads.
-  template <class F>
-  bool eventually(F done, std::chrono::milliseconds limit = 10s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      if (done()) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return done();
   }
 
   bool logged_at_least(std::string_view event, std::size_t n, std::chrono::milliseconds limit = 10s) {

@@ -8,6 +8,7 @@
 
 #include "app_state.hpp"
 #include "cloud.hpp"
+#include "core/texts.hpp"
 #include "remote/mod.hpp"
 #include "runtime/runtime.hpp"
 
@@ -16,12 +17,6 @@ namespace quorvel {
 namespace {
 
 bool usable(const std::string& name) { return !name.empty() && name.size() <= 64; }
-
-std::string trimmed(std::string s) {
-  auto first = s.find_first_not_of(" \t\r\n");
-  auto last = s.find_last_not_of(" \t\r\n");
-  return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
-}
 
 }  // namespace
 
@@ -40,7 +35,7 @@ std::optional<std::string> system_time_zone() {
   std::ifstream in("/etc/timezone");
   std::string line;
   if (in && std::getline(in, line)) {
-    auto name = trimmed(line);
+    auto name = std::string(quorvel_core::trim(line));
     if (usable(name)) return name;
   }
   return std::nullopt;

@@ -19,6 +19,7 @@
 #include "support/fake_api.hpp"
 #include "support/images.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 #include "time_zone.hpp"
 
 namespace quorvel::commands {
@@ -29,19 +30,13 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 using testing::FakeApi;
 using testing::Reply;
+using testing::slurp;
 
 const std::string ann = R"({"id":"u1","email":"ann@example.com","name":"Ann","pictureAt":null})";
 const std::string ann_written = R"({"id":"u1","email":"ann@example.com","name":"Ann","pictureAt":null})";
 const std::string two_orgs =
     R"({"orgs":[{"id":"o1","name":"One","role":"admin"},{"id":"o2","name":"Two","role":"member"}]})";
 const std::string token_session = R"({"token":"t-old","org":"o1"})";
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The event log lives for the whole test process, in a folder of its own.
 const fs::path& log_folder() {

@@ -12,18 +12,13 @@ namespace quorvel::cloud {
 namespace {
 
 using json = nlohmann::ordered_json;
+using remote::org_path;
 
 Call with(Method method, std::string path, std::optional<std::string> token, std::optional<json> body = std::nullopt) {
   Call call(method, std::move(path), std::move(token));
   if (body) call.with_body(*body);
   return call;
 }
-
-std::string org_path(const std::string& org, std::string_view tail) {
-  return "/v1/orgs/" + remote::encode(org) + std::string(tail);
-}
-
-std::string role_word(Role role) { return role == Role::admin ? "admin" : "member"; }
 
 }  // namespace
 
@@ -97,7 +92,7 @@ Sent<account::Members> members(Cloud& cloud, std::string token, const std::strin
 }
 
 Done set_member_role(Cloud& cloud, std::string token, const std::string& org, const std::string& user, Role role) {
-  json body{{"role", role_word(role)}};
+  json body{{"role", quorvel_core::json::write(role)}};
   co_return co_await send_no_content(
       cloud.client(), with(Method::put, org_path(org, "/members/" + remote::encode(user)), std::move(token), std::move(body)));
 }
@@ -108,7 +103,7 @@ Done remove_member(Cloud& cloud, std::string token, const std::string& org, cons
 }
 
 Sent<Made> invite(Cloud& cloud, std::string token, const std::string& org, std::string email, Role role) {
-  json body{{"email", std::move(email)}, {"role", role_word(role)}};
+  json body{{"email", std::move(email)}, {"role", quorvel_core::json::write(role)}};
   co_return co_await send<Made>(cloud.client(),
                                 with(Method::post, org_path(org, "/invitations"), std::move(token), std::move(body)));
 }

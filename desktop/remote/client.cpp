@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "remote/http.hpp"
+#include "utf8.hpp"
 
 namespace quorvel::cloud {
 
@@ -32,28 +33,6 @@ Call& Call::with_body(const nlohmann::ordered_json& json) {
 }
 
 namespace {
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
-    if (n == 0 || c > 0xF4 || i + n >= s.size()) return false;
-    auto b1 = static_cast<unsigned char>(s[i + 1]);
-    if (c == 0xE0 && b1 < 0xA0) return false;
-    if (c == 0xED && b1 > 0x9F) return false;
-    if (c == 0xF0 && b1 < 0x90) return false;
-    if (c == 0xF4 && b1 > 0x8F) return false;
-    for (std::size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n + 1;
-  }
-  return true;
-}
 
 std::optional<std::string> charset_of(const std::string& content_type) {
   std::string lower = content_type;
@@ -104,15 +83,22 @@ long long ms_since(Clock::time_point start) {
   return std::max<long long>(d, 0);
 }
 
+// The api-answered entry of an answer that came.
+void log_status(const Client& client, Method method, std::string_view path, Clock::time_point start, unsigned status,
+                std::size_t bytes) {
+  nlohmann::ordered_json context{
+      {"method", name(method)}, {"path", path}, {"ms", ms_since(start)}, {"status", status}, {"bytes", bytes}};
+  std::string message = std::string(name(method)) + " " + std::string(path) + " " + std::to_string(status);
+  client.log(logs::Level::info, "api-answered", message, context);
+}
+
 }  // namespace
 
 std::string body_text(std::string body, const std::optional<std::string>& content_type) {
   auto cs = content_type ? charset_of(*content_type) : std::nullopt;
   if (!cs || is_utf8_name(*cs)) {
-    if (valid_utf8(body)) return body;
-    std::string out;
-    icu::UnicodeString::fromUTF8(body).toUTF8String(out);
-    return out;
+    if (utf8::is_valid(body)) return body;
+    return utf8::lossy(body);
   }
   UErrorCode status = U_ZERO_ERROR;
   UConverter* conv = ucnv_open(cs->c_str(), &status);
@@ -201,13 +187,7 @@ void log_answered(const Client& client, Method method, std::string_view path, Cl
     log_failed(client, method, path, start, outcome.error());
     return;
   }
-  nlohmann::ordered_json context{{"method", name(method)},
-                                 {"path", path},
-                                 {"ms", ms_since(start)},
-                                 {"status", outcome->status},
-                                 {"bytes", outcome->text.size()}};
-  std::string message = std::string(name(method)) + " " + std::string(path) + " " + std::to_string(outcome->status);
-  client.log(logs::Level::info, "api-answered", message, context);
+  log_status(client, method, path, start, outcome->status, outcome->text.size());
 }
 
 void log_failed(const Client& client, Method method, std::string_view path, Clock::time_point start,
@@ -239,12 +219,7 @@ awaitable<quorvel_core::Result<Fetched, ApiError>> Client::fetch_bytes(std::stri
                      std::move(response.content_range)};
   }
   if (result.ok()) {
-    nlohmann::ordered_json context{{"method", "GET"},
-                                   {"path", path},
-                                   {"ms", ms_since(start)},
-                                   {"status", result->status},
-                                   {"bytes", result->bytes.size()}};
-    log(logs::Level::info, "api-answered", "GET " + path + " " + std::to_string(result->status), context);
+    log_status(*this, Method::get, path, start, result->status, result->bytes.size());
   } else {
     log_failed(*this, Method::get, path, start, result.error());
   }

@@ -16,6 +16,7 @@
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
+#include "support/wait.hpp"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -24,6 +25,7 @@ namespace {
 
 using testing::FakeApi;
 using testing::Reply;
+using testing::eventually;
 using testing::run_task;
 using json = nlohmann::ordered_json;
 
@@ -290,14 +292,6 @@ void start_get(Client& client, Started& s, Call call) {
                      s.result.set_value(std::move(o));
                    }
                  }));
-}
-
-bool eventually(const std::function<bool()>& check) {
-  for (int i = 0; i < 1000; ++i) {
-    if (check()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 TEST_F(ClientTest, identical_gets_under_way_share_one_request) {

@@ -30,9 +30,11 @@ std::string path_with_query(std::string_view path,
   return std::string(path) + "?" + query;
 }
 
-std::string org_path(const cloud::Scope& scope, std::string_view path) {
-  return "/v1/orgs/" + encode(scope.org) + std::string(path);
+std::string org_path(std::string_view org, std::string_view path) {
+  return "/v1/orgs/" + encode(org) + std::string(path);
 }
+
+std::string org_path(const cloud::Scope& scope, std::string_view path) { return org_path(scope.org, path); }
 
 quorvel_core::Error settle(Cloud& cloud, ApiError error) {
   if (error.kind == ApiErrorKind::signed_out) {

@@ -30,6 +30,7 @@ std::string path_with_query(std::string_view path,
                             const std::vector<std::pair<std::string, std::optional<std::string>>>& pairs);
 
 // "/v1/orgs/" + the encoded organisation + path.
+std::string org_path(std::string_view org, std::string_view path);
 std::string org_path(const cloud::Scope& scope, std::string_view path);
 
 // The server's conflict text, handed back apart from the settled failures.
