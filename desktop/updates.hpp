@@ -166,7 +166,6 @@ class Updates {
           Announce announce, std::vector<std::string> process_args, LogSink log = {});
 
   bool has_updater() const { return updater_.has_value(); }
-  const Updater* updater() const { return updater_ ? &*updater_ : nullptr; }
 
   // Set once during start-up; until then the application never counts as quiet.
   void set_activity(std::weak_ptr<Activity> activity);

@@ -56,8 +56,6 @@ class Updater {
   // Replaces the install folder by the package; answers the new executable's path.
   UpdateResult<std::filesystem::path> install(const Release& release, std::string_view bytes) const;
 
-  const UpdaterSettings& settings() const { return settings_; }
-
  private:
   UpdaterSettings settings_;
 };
