@@ -11,7 +11,6 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +25,6 @@
 #include "move.hpp"
 #include "runtime/runtime.hpp"
 #include "settings_words.hpp"
-#include "sqlite.hpp"
 #include "utf8.hpp"
 #include "writer.hpp"
 
@@ -238,15 +236,9 @@ Result<void> make_copy(db::Database& database, const std::string& path) {
   ::close(fd);
   auto made = [&]() -> Result<void> {
     auto c = database.lock();
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(c->handle(), "VACUUM INTO ?1", -1, &raw, nullptr);
-    if (rc != SQLITE_OK) return fail(std::string(sqlite3_errmsg(c->handle())));
-    db::Statement stmt(raw);
-    if (sqlite3_bind_parameter_count(raw) != 1)
-      return fail("the statement takes " + std::to_string(sqlite3_bind_parameter_count(raw)) + " parameters, not 1");
+    QV_TRY(auto stmt, c->prepare("VACUUM INTO ?1"));
     stmt.bind(1, std::string_view(path));
-    auto ran = stmt.run();
-    if (!ran) return fail(ran.error().message);
+    QV_CHECK(stmt.run());
     return {};
   }();
   // Only the empty file this call made goes; a copy that was written stays.
@@ -296,7 +288,7 @@ awaitable<Result<void>> do_move(AppState& state, Backup& backup, writer::Writer*
     QV_CO_CHECK(backup.save_data_move(cloud::Marker{cloud::Stage::moving, copy}));
   }
 
-  auto opened = CopyConnection::open_read_only(copy);
+  auto opened = open_copy(copy);
   if (!opened) co_return fail("the backup copy can't be read: " + opened.error().message);
   MoveSource source{backup.folder() / "knowledge", std::move(opened).value()};
 
@@ -353,11 +345,7 @@ Result<LocalSettings> read_local_settings(db::Database& database) {
   QV_TRY(auto effort, settings_words::stored_effort(database));
   out.model = word_of(json::write(model));
   out.effort = word_of(json::write(effort));
-  auto read = [&](SettingKey key) -> Result<std::optional<std::string>> {
-    auto value = db::read_setting(database, key);
-    if (!value) return fail(value.error().message);
-    return std::move(value).value();
-  };
+  auto read = [&](SettingKey key) { return db::read_setting(database, key); };
   QV_TRY(auto budget, read(SettingKey::run_budget));
   out.run_budget = whole(budget).value_or(100);
   QV_TRY(auto comments, read(SettingKey::collect_comments));

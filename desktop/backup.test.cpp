@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +20,7 @@
 #include "support/db_files.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 #include "writer.hpp"
 
 namespace quorvel {
@@ -32,13 +32,7 @@ using cloud::Stage;
 using Json = nlohmann::ordered_json;
 using testing::FakeApi;
 using testing::Reply;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::slurp;
 
 void write_file(const fs::path& p, std::string_view text) {
   fs::create_directories(p.parent_path());
@@ -62,7 +56,7 @@ class OpenBackup : public ::testing::Test {
 
 TEST_F(OpenBackup, writes_needed_when_there_is_no_marker) {
   auto move = load();
-  EXPECT_EQ(read_file(marker), R"({"stage":"needed","copy":null})");
+  EXPECT_EQ(slurp(marker), R"({"stage":"needed","copy":null})");
   EXPECT_TRUE(move->marker_missing());
   EXPECT_TRUE(moving->load());
   EXPECT_FALSE(std::filesystem::exists(folder / "cloud.json.tmp"));
@@ -71,7 +65,7 @@ TEST_F(OpenBackup, writes_needed_when_there_is_no_marker) {
 TEST_F(OpenBackup, keeps_a_finished_move_as_it_was) {
   write_file(marker, R"({"stage":"moved","copy":"/backup/quorvel.db"})");
   auto move = load();
-  EXPECT_EQ(read_file(marker), R"({"stage":"moved","copy":"/backup/quorvel.db"})");
+  EXPECT_EQ(slurp(marker), R"({"stage":"moved","copy":"/backup/quorvel.db"})");
   EXPECT_FALSE(move->marker_missing());
   EXPECT_FALSE(moving->load());
 }
@@ -79,7 +73,7 @@ TEST_F(OpenBackup, keeps_a_finished_move_as_it_was) {
 TEST_F(OpenBackup, rewrites_a_marker_with_only_stage_and_copy) {
   write_file(marker, "{ \"extra\": true, \"stage\": \"moving\", \"copy\": \"/c.db\" }\n");
   auto move = load();
-  EXPECT_EQ(read_file(marker), R"({"stage":"moving","copy":"/c.db"})");
+  EXPECT_EQ(slurp(marker), R"({"stage":"moving","copy":"/c.db"})");
   EXPECT_FALSE(move->marker_missing());
   EXPECT_EQ(move->data_move(), (Marker{Stage::moving, "/c.db"}));
   EXPECT_TRUE(moving->load());
@@ -89,7 +83,7 @@ TEST_F(OpenBackup, counts_an_unknown_stage_as_no_marker) {
   write_file(marker, R"({"stage":"halfway","copy":"/c.db"})");
   auto move = load();
   EXPECT_TRUE(move->marker_missing());
-  EXPECT_EQ(read_file(marker), R"({"stage":"needed","copy":null})");
+  EXPECT_EQ(slurp(marker), R"({"stage":"needed","copy":null})");
 }
 
 TEST_F(OpenBackup, ignores_the_half_written_copy_a_crash_left) {
@@ -98,7 +92,7 @@ TEST_F(OpenBackup, ignores_the_half_written_copy_a_crash_left) {
   auto move = load();
   EXPECT_FALSE(move->marker_missing());
   EXPECT_FALSE(moving->load());
-  EXPECT_EQ(read_file(marker), R"({"stage":"moved","copy":null})");
+  EXPECT_EQ(slurp(marker), R"({"stage":"moved","copy":null})");
   EXPECT_FALSE(std::filesystem::exists(folder / "cloud.json.tmp"));
 }
 
@@ -122,7 +116,7 @@ TEST_F(OpenBackup, records_each_stage_the_move_writes) {
   auto move = load();
   ASSERT_TRUE(move->save_data_move({Stage::moving, "/c.db"}).ok());
   ASSERT_TRUE(move->save_data_move({Stage::moved, "/c.db"}).ok());
-  EXPECT_EQ(read_file(marker), R"({"stage":"moved","copy":"/c.db"})");
+  EXPECT_EQ(slurp(marker), R"({"stage":"moved","copy":"/c.db"})");
   EXPECT_EQ(move->answer()["needed"], false);
 }
 
@@ -142,7 +136,7 @@ TEST_F(OpenBackup, answers_a_first_start_as_needed_with_no_tables) {
   write_file(marker, R"({"stage":"moved","copy":null,"extra":1})");
   auto moved = load();
   EXPECT_EQ(moved->answer().dump(), R"({"needed":false,"status":{"state":"done"},"tables":[]})");
-  EXPECT_EQ(read_file(marker), R"({"stage":"moved","copy":null})");
+  EXPECT_EQ(slurp(marker), R"({"stage":"moved","copy":null})");
   write_file(marker, R"({"stage":"moved","stage":"moved"})");
   EXPECT_EQ(load()->answer()["needed"], true);
 }
@@ -345,7 +339,7 @@ TEST_F(BackUp, moves_a_seeded_database_and_opens_the_gate) {
   auto record = move->data_move();
   ASSERT_TRUE(record.copy);
   EXPECT_EQ(record.stage, Stage::moved);
-  EXPECT_EQ(read_file(folder / "cloud.json"), cloud::write_marker(record));
+  EXPECT_EQ(slurp(folder / "cloud.json"), cloud::write_marker(record));
   EXPECT_TRUE(fs::path(*record.copy).filename().string().starts_with("quorvel-backup-"));
   struct stat st {};
   ASSERT_EQ(::stat(record.copy->c_str(), &st), 0);
@@ -385,7 +379,7 @@ TEST_F(BackUp, rows_the_server_still_lacks_fail_the_move_and_it_stays_moving) {
   EXPECT_EQ(status.state, MoveStatus::State::failed);
   EXPECT_EQ(status.reason, "1 rows of leads didn't reach the cloud. Try again.");
   EXPECT_EQ(move->data_move().stage, Stage::moving);
-  EXPECT_TRUE(read_file(folder / "cloud.json").starts_with(R"({"stage":"moving","copy":")"));
+  EXPECT_TRUE(slurp(folder / "cloud.json").starts_with(R"({"stage":"moving","copy":")"));
   EXPECT_TRUE(cloud->moving());
   auto got = calls();
   EXPECT_EQ(std::count(got.begin(), got.end(), "POST /v1/orgs/o/imports/i%201/rows leads 1 l0002"), 1);
@@ -431,11 +425,11 @@ TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {
   backup::start(rt.executor(), state);
   ASSERT_TRUE(fake.wait_for_requests(1));
   auto before = move->answer();
-  auto marker = read_file(folder / "cloud.json");
+  auto marker = slurp(folder / "cloud.json");
   backup::start(rt.executor(), state);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(move->answer(), before);
-  EXPECT_EQ(read_file(folder / "cloud.json"), marker);
+  EXPECT_EQ(slurp(folder / "cloud.json"), marker);
   EXPECT_EQ(fake.count("POST", "/v1/orgs/o/imports"), 1u);
   fake.release("go");
   ASSERT_EQ(finished().state, MoveStatus::State::done);
@@ -497,7 +491,7 @@ TEST_F(BackUp, refuses_to_start_without_an_org_and_after_the_move_only_announces
   for (int i = 0; i < 1000 && writer_woken.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(writer_woken.load(), 1);
   EXPECT_TRUE(fake.requests().empty());
-  EXPECT_EQ(read_file(folder / "cloud.json"), R"({"stage":"moved","copy":null})");
+  EXPECT_EQ(slurp(folder / "cloud.json"), R"({"stage":"moved","copy":null})");
 }
 
 }  // namespace

@@ -27,17 +27,6 @@ using testing::TempHome;
 // HOME points at a temporary folder for one test and is put back afterwards.
 class ConnectOrLaunch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* h = std::getenv("HOME")) saved_ = h;
-    ::setenv("HOME", home_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("HOME", saved_->c_str(), 1);
-    else
-      ::unsetenv("HOME");
-  }
-
   std::filesystem::path socket() const { return home_.data_folder() / "mcp.sock"; }
 
   void stand_in_listens_after(std::chrono::milliseconds delay) {
@@ -73,7 +62,7 @@ class ConnectOrLaunch : public ::testing::Test {
 
   asio::io_context context_;
   TempHome home_;
-  std::optional<std::string> saved_;
+  testing::HomeVariable home_variable_{home_.path()};
 };
 
 // A short exchange through the connection, done synchronously.

@@ -8,6 +8,7 @@
 
 #include "process_path.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::chrome {
 namespace {
@@ -75,29 +76,19 @@ TEST(AnswerForChrome, refuses_a_line_that_is_not_utf8) {
 
 class Manifest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* h = std::getenv("HOME")) saved_ = h;
-    ::setenv("HOME", home_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("HOME", saved_->c_str(), 1);
-    else
-      ::unsetenv("HOME");
-  }
   std::filesystem::path chrome() const { return home_.path() / ".config" / "google-chrome"; }
 
   testing::TempHome home_;
-  std::optional<std::string> saved_;
+  testing::HomeVariable home_variable_{home_.path()};
 };
 
 TEST_F(Manifest, is_written_with_exact_members_order_and_bytes) {
   std::filesystem::create_directories(chrome());
   auto written = write_host_manifest();
   ASSERT_TRUE(written) << written.error().message;
-  std::ifstream file(chrome() / "NativeMessagingHosts" / "net.veskand.quorvel.json", std::ios::binary);
-  ASSERT_TRUE(file);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto manifest = chrome() / "NativeMessagingHosts" / "net.veskand.quorvel.json";
+  ASSERT_TRUE(std::filesystem::is_regular_file(manifest));
+  std::string text = testing::slurp(manifest);
   auto self = process_path::running_executable();
   ASSERT_TRUE(self);
   EXPECT_EQ(text,
@@ -111,10 +102,9 @@ TEST_F(Manifest, is_written_with_exact_members_order_and_bytes) {
             "  ]\n"
             "}");
   // Written again at the next start, replacing what was there.
-  std::ofstream(chrome() / "NativeMessagingHosts" / "net.veskand.quorvel.json") << "old and longer than before ...";
+  std::ofstream(manifest) << "old and longer than before ...";
   ASSERT_TRUE(write_host_manifest());
-  std::ifstream again(chrome() / "NativeMessagingHosts" / "net.veskand.quorvel.json", std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), text);
+  EXPECT_EQ(testing::slurp(manifest), text);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(chrome() / "NativeMessagingHosts"),
                           std::filesystem::directory_iterator()),
             1);

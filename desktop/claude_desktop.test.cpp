@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel {
 namespace {
@@ -18,16 +18,8 @@ using json = nlohmann::ordered_json;
 
 class ClaudeDesktop : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("HOME", home.path().c_str(), 1);
-    std::filesystem::create_directories(config.parent_path());
-  }
-  std::string read() {
-    std::ifstream in(config, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void SetUp() override { std::filesystem::create_directories(config.parent_path()); }
+  std::string read() { return testing::slurp(config); }
   void write(std::string_view text) { std::ofstream(config, std::ios::binary) << text; }
   json entry() { return *claude::server_entry(); }
   // The configuration as the application writes it.
@@ -40,6 +32,7 @@ class ClaudeDesktop : public ::testing::Test {
   }
 
   testing::TempHome home;
+  testing::HomeVariable home_variable{home.path()};
   std::filesystem::path config = home.path() / ".config" / "Claude" / "claude_desktop_config.json";
 };
 

@@ -1,8 +1,5 @@
 #include "data_move.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "file_system.hpp"
@@ -19,6 +16,16 @@ std::string_view stage_word(Stage stage) {
   return "needed";
 }
 
+namespace {
+
+std::optional<Stage> stage_named(std::string_view word) {
+  for (const auto stage : {Stage::needed, Stage::moving, Stage::moved})
+    if (stage_word(stage) == word) return stage;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Marker> read_marker(std::string_view text) {
   auto parsed = read_json_strictly(text);
   if (!parsed || !parsed->is_object()) return std::nullopt;
@@ -26,11 +33,9 @@ std::optional<Marker> read_marker(std::string_view text) {
   auto stage = value.find("stage");
   if (stage == value.end() || !stage->is_string()) return std::nullopt;
   Marker marker;
-  const auto& word = stage->get_ref<const std::string&>();
-  if (word == "needed") marker.stage = Stage::needed;
-  else if (word == "moving") marker.stage = Stage::moving;
-  else if (word == "moved") marker.stage = Stage::moved;
-  else return std::nullopt;
+  const auto named = stage_named(stage->get_ref<const std::string&>());
+  if (!named) return std::nullopt;
+  marker.stage = *named;
   if (auto copy = value.find("copy"); copy != value.end() && !copy->is_null()) {
     if (!copy->is_string()) return std::nullopt;
     marker.copy = copy->get<std::string>();
@@ -46,12 +51,9 @@ std::string write_marker(const Marker& marker) {
 }
 
 std::optional<Marker> load_marker(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return read_marker(text.str());
+  auto text = file_system::read_file(path);
+  if (!text) return std::nullopt;
+  return read_marker(*text);
 }
 
 quorvel_core::Result<void> save_data_move(const std::filesystem::path& path, const Marker& marker) {

@@ -81,6 +81,21 @@ Result<void> Statement::run() {
 
 int Statement::columns() const { return sqlite3_column_count(stmt_); }
 
+std::string_view Statement::name(int column) const {
+  const char* name = sqlite3_column_name(stmt_, column);
+  return name == nullptr ? std::string_view() : std::string_view(name);
+}
+
+Type Statement::type(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return Type::integer;
+    case SQLITE_FLOAT: return Type::real;
+    case SQLITE_TEXT: return Type::text;
+    case SQLITE_BLOB: return Type::blob;
+    default: return Type::null;
+  }
+}
+
 bool Statement::is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -92,17 +107,36 @@ std::string Statement::text(int column) const {
   return data == nullptr ? std::string() : std::string(data, sqlite3_column_bytes(stmt_, column));
 }
 
+std::string Statement::blob(int column) const {
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+  return data == nullptr ? std::string() : std::string(data, sqlite3_column_bytes(stmt_, column));
+}
+
 // Connection
 
-Result<Connection> Connection::open(const std::filesystem::path& path) {
+namespace {
+
+Result<sqlite3*> open_handle(const std::filesystem::path& path, int flags) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, open_flags, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Error e = error_of(db, rc);
     sqlite3_close(db);
     return fail(std::move(e));
   }
   sqlite3_extended_result_codes(db, 1);
+  return db;
+}
+
+}  // namespace
+
+Result<Connection> Connection::open(const std::filesystem::path& path) {
+  QV_TRY(auto* db, open_handle(path, open_flags));
+  return Connection(db);
+}
+
+Result<Connection> Connection::open_read_only(const std::filesystem::path& path) {
+  QV_TRY(auto* db, open_handle(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX));
   return Connection(db);
 }
 

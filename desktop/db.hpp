@@ -29,6 +29,9 @@ using Result = quorvel_core::Result<T, Error>;
 
 inline constexpr int foreign_key_failure = 787;  // SQLITE_CONSTRAINT_FOREIGNKEY
 
+// A value's storage class.
+enum class Type { integer, real, text, blob, null };
+
 class Statement {
  public:
   Statement() = default;
@@ -52,10 +55,14 @@ class Statement {
   Result<void> run();
 
   int columns() const;
+  // The column's name as the result row has it.
+  std::string_view name(int column) const;
+  Type type(int column) const;
   bool is_null(int column) const;
   std::int64_t integer(int column) const;
   double real(int column) const;
   std::string text(int column) const;
+  std::string blob(int column) const;
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -65,6 +72,8 @@ class Connection {
  public:
   // Read-write, created when missing, URI names allowed, no SQLite mutex.
   static Result<Connection> open(const std::filesystem::path& path);
+  // Read-only, never created, no SQLite mutex.
+  static Result<Connection> open_read_only(const std::filesystem::path& path);
 
   Connection() = default;
   Connection(Connection&& other) noexcept;

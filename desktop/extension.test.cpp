@@ -1,12 +1,12 @@
 #include "extension.hpp"
 
 #include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::extension {
 namespace {
@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 void write(const fs::path& path, std::string_view text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 class Extension : public ::testing::Test {
@@ -47,9 +42,9 @@ TEST_F(Extension, a_first_download_creates_the_copy_and_downloads_itself) {
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(*answer, copy().string());
   EXPECT_EQ(revealed, std::vector<fs::path>{copy()});
-  EXPECT_EQ(read(copy() / "manifest.json"), R"({"name":"Quorvel","version":"1.2.0"})");
-  EXPECT_EQ(read(copy() / "panel" / "panel.js"), "console.log(1)");
-  EXPECT_EQ(read(copy() / "icon.png"), std::string("\x89PNG\0\x01", 6));
+  EXPECT_EQ(testing::slurp(copy() / "manifest.json"), R"({"name":"Quorvel","version":"1.2.0"})");
+  EXPECT_EQ(testing::slurp(copy() / "panel" / "panel.js"), "console.log(1)");
+  EXPECT_EQ(testing::slurp(copy() / "icon.png"), std::string("\x89PNG\0\x01", 6));
   EXPECT_EQ(fs::status(copy() / "icon.png").permissions() & fs::perms::mask, fs::perms(0640));
 }
 
@@ -61,7 +56,7 @@ TEST_F(Extension, a_second_download_replaces_the_earlier_copy_completely) {
   auto saved = save(folders_);
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_FALSE(fs::exists(copy() / "left-over.txt"));
-  EXPECT_EQ(read(copy() / "panel" / "panel.js"), "console.log(2)");
+  EXPECT_EQ(testing::slurp(copy() / "panel" / "panel.js"), "console.log(2)");
 }
 
 TEST_F(Extension, leaves_a_folder_that_is_not_an_earlier_copy_untouched) {
@@ -117,7 +112,7 @@ TEST_F(Extension, a_linked_manifest_counts_and_links_are_copied_as_their_content
   auto saved = save(folders_);
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_FALSE(fs::is_symlink(copy() / "manifest.json"));
-  EXPECT_EQ(read(copy() / "manifest.json"), R"({"name":"Quorvel","version":"2.0.0"})");
+  EXPECT_EQ(testing::slurp(copy() / "manifest.json"), R"({"name":"Quorvel","version":"2.0.0"})");
 }
 
 TEST_F(Extension, versions_compare_bundled_and_installed_byte_for_byte) {

@@ -22,6 +22,26 @@ quorvel_core::Result<void> create_folders(const std::filesystem::path& folder) {
   return {};
 }
 
+quorvel_core::Result<std::string, std::error_code> read_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return quorvel_core::fail(std::error_code(errno, std::generic_category()));
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::error_code ec(errno, std::generic_category());
+      ::close(fd);
+      return quorvel_core::fail(ec);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
 quorvel_core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode,
                                         std::string_view temp_suffix) {
   auto errno_text = [](const std::filesystem::path&) {

@@ -2,7 +2,9 @@
 // File-system work whose failures come back as sentences naming the path.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/result.hpp"
 
@@ -13,6 +15,10 @@ quorvel_core::Result<void> create_folders(const std::filesystem::path& folder);
 
 // "{path}: {error}"
 std::string error_text(const std::filesystem::path& path, const std::error_code& ec);
+
+// The whole file's bytes. A failure answers the system's error, so that a caller can tell a missing
+// file from one it can't read.
+quorvel_core::Result<std::string, std::error_code> read_file(const std::filesystem::path& path);
 
 // Writes the bytes to "{name}{temp_suffix}" beside the file, flushes them to disk and renames the copy over
 // the file, so a crash leaves either the old or the new file whole. A file that exists keeps its mode;

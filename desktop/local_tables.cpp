@@ -7,12 +7,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <span>
 #include <optional>
-#include <sstream>
 
-#include "sqlite.hpp"
+#include "db.hpp"
+#include "file_system.hpp"
 #include "utf8.hpp"
 
 namespace quorvel {
@@ -185,60 +184,24 @@ std::string camel(std::string_view column) {
   return out;
 }
 
-std::string_view class_name(int type) {
+std::string_view class_name(db::Type type) {
   switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
+    case db::Type::integer: return "Integer";
+    case db::Type::real: return "Real";
+    case db::Type::text: return "Text";
+    case db::Type::blob: return "Blob";
+    case db::Type::null: break;
   }
+  return "Null";
 }
 
-quorvel_core::Error invalid_type(int type, int index, std::string_view name) {
+quorvel_core::Error invalid_type(db::Type type, int index, std::string_view name) {
   return quorvel_core::Error{"Invalid column type " + std::string(class_name(type)) +
                              " at index: " + std::to_string(index) + ", name: " + std::string(name)};
 }
 
-// One statement, finalized when it goes.
-class Query {
- public:
-  Query(sqlite3* db, std::string_view sql) : db_(db) {
-    rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-  }
-  ~Query() { sqlite3_finalize(stmt_); }
-  Query(const Query&) = delete;
-  Query& operator=(const Query&) = delete;
-
-  Result<void> prepared() const {
-    if (rc_ != SQLITE_OK) return fail(std::string(sqlite3_errmsg(db_)));
-    return {};
-  }
-  void bind(int index, std::string_view text) {
-    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  void bind(int index, std::int64_t n) { sqlite3_bind_int64(stmt_, index, n); }
-  Result<bool> step() {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    return fail(std::string(sqlite3_errmsg(db_)));
-  }
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
-
-std::string raw_text(sqlite3_stmt* stmt, int index) {
-  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-  return data ? std::string(data, sqlite3_column_bytes(stmt, index)) : std::string();
-}
-
-Result<std::string> utf8_text(sqlite3_stmt* stmt, int index) {
-  std::string text = raw_text(stmt, index);
+Result<std::string> utf8_text(const db::Statement& stmt, int index) {
+  std::string text = stmt.text(index);
   for (std::size_t at = 0; at < text.size();) {
     auto d = utf8::decode(text, at);
     if (!d.valid) return fail("invalid utf-8 sequence from index " + std::to_string(at));
@@ -247,10 +210,10 @@ Result<std::string> utf8_text(sqlite3_stmt* stmt, int index) {
   return text;
 }
 
-std::optional<int> find_column(sqlite3_stmt* stmt, std::string_view name) {
-  const int n = sqlite3_column_count(stmt);
+std::optional<int> find_column(const db::Statement& stmt, std::string_view name) {
+  const int n = stmt.columns();
   for (int c = 0; c < n; ++c) {
-    std::string_view have = sqlite3_column_name(stmt, c);
+    std::string_view have = stmt.name(c);
     if (have.size() == name.size() &&
         std::equal(have.begin(), have.end(), name.begin(), [](char a, char b) {
           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -261,12 +224,9 @@ std::optional<int> find_column(sqlite3_stmt* stmt, std::string_view name) {
 }
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(path.string() + ": " + std::strerror(errno ? errno : ENOENT));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return fail(path.string() + ": " + std::strerror(errno ? errno : EIO));
-  return bytes.str();
+  auto bytes = file_system::read_file(path);
+  if (!bytes) return fail(file_system::error_text(path, bytes.error()));
+  return std::move(bytes).value();
 }
 
 // The saved page of a link, or null when it can't be had; nothing outside the links folder is read.
@@ -277,68 +237,66 @@ Json link_page(const std::filesystem::path& knowledge, const std::string& file) 
   return backup::base64(*bytes);
 }
 
-Result<Json> read_value(sqlite3_stmt* stmt, const Column& column, const std::filesystem::path& knowledge,
+Result<Json> read_value(const db::Statement& stmt, const Column& column, const std::filesystem::path& knowledge,
                         const std::optional<std::string>& file) {
   if (column.read == Read::link_page) return file ? link_page(knowledge, *file) : Json(nullptr);
   auto index = find_column(stmt, column.name);
   if (!index) return fail("Invalid column name: " + std::string(column.name));
-  const int type = sqlite3_column_type(stmt, *index);
+  const db::Type type = stmt.type(*index);
   auto refuse = [&]() { return fail(invalid_type(type, *index, column.name)); };
   switch (column.read) {
     case Read::text_or_null:
-      if (type == SQLITE_NULL) return Json(nullptr);
+      if (type == db::Type::null) return Json(nullptr);
       [[fallthrough]];
     case Read::text: {
-      if (type != SQLITE_TEXT) return refuse();
+      if (type != db::Type::text) return refuse();
       QV_TRY(auto text, utf8_text(stmt, *index));
       return Json(std::move(text));
     }
     case Read::integer_or_null:
-      if (type == SQLITE_NULL) return Json(nullptr);
+      if (type == db::Type::null) return Json(nullptr);
       [[fallthrough]];
     case Read::integer:
-      if (type != SQLITE_INTEGER) return refuse();
-      return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, *index)));
+      if (type != db::Type::integer) return refuse();
+      return Json(stmt.integer(*index));
     case Read::boolean:
-      if (type != SQLITE_INTEGER) return refuse();
-      return Json(sqlite3_column_int64(stmt, *index) == 1);
+      if (type != db::Type::integer) return refuse();
+      return Json(stmt.integer(*index) == 1);
     case Read::money: {
-      if (type == SQLITE_NULL) return Json(nullptr);
-      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return refuse();
-      double value = type == SQLITE_INTEGER ? static_cast<double>(sqlite3_column_int64(stmt, *index))
-                                            : sqlite3_column_double(stmt, *index);
+      if (type == db::Type::null) return Json(nullptr);
+      if (type != db::Type::real && type != db::Type::integer) return refuse();
+      double value = type == db::Type::integer ? static_cast<double>(stmt.integer(*index)) : stmt.real(*index);
       if (!std::isfinite(value)) return Json(nullptr);
       return Json(value);
     }
     case Read::json:
     case Read::json_list: {
-      if (type == SQLITE_NULL) return column.read == Read::json_list ? Json::array() : Json(nullptr);
-      if (type != SQLITE_TEXT) return refuse();
+      if (type == db::Type::null) return column.read == Read::json_list ? Json::array() : Json(nullptr);
+      if (type != db::Type::text) return refuse();
       QV_TRY(auto text, utf8_text(stmt, *index));
       auto parsed = Json::parse(text, nullptr, false);
       if (parsed.is_discarded()) return Json(nullptr);
       return parsed;
     }
     case Read::word_or_null:
-      if (type == SQLITE_NULL) return Json(nullptr);
+      if (type == db::Type::null) return Json(nullptr);
       [[fallthrough]];
     case Read::word: {
-      if (type != SQLITE_TEXT) return refuse();
-      auto text = raw_text(stmt, *index);
+      if (type != db::Type::text) return refuse();
+      auto text = stmt.text(*index);
       if (std::find(column.words.begin(), column.words.end(), text) == column.words.end()) return refuse();
       return Json(std::move(text));
     }
     case Read::blob: {
-      if (type != SQLITE_BLOB) return refuse();
-      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, *index));
-      return Json(backup::base64(std::string_view(data ? data : "", sqlite3_column_bytes(stmt, *index))));
+      if (type != db::Type::blob) return refuse();
+      return Json(backup::base64(stmt.blob(*index)));
     }
     case Read::link_page: break;
   }
   return Json(nullptr);
 }
 
-Result<Json> row_record(const Table& table, sqlite3_stmt* stmt, const std::filesystem::path& knowledge) {
+Result<Json> row_record(const Table& table, const db::Statement& stmt, const std::filesystem::path& knowledge) {
   std::vector<Json> values(table.columns.size());
   std::vector<std::size_t> order(table.columns.size());
   for (std::size_t c = 0; c < order.size(); ++c) order[c] = c;
@@ -354,14 +312,12 @@ Result<Json> row_record(const Table& table, sqlite3_stmt* stmt, const std::files
   return record;
 }
 
-Result<std::vector<Row>> read_rows(Query& query, const Table& table, const std::filesystem::path& knowledge) {
-  QV_CHECK(query.prepared());
+Result<std::vector<Row>> read_rows(db::Statement& stmt, const Table& table, const std::filesystem::path& knowledge) {
   std::vector<Row> rows;
   for (;;) {
-    QV_TRY(bool more, query.step());
+    QV_TRY(bool more, stmt.step());
     if (!more) break;
-    auto* stmt = query.get();
-    if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) return fail(invalid_type(sqlite3_column_type(stmt, 0), 0, "key"));
+    if (stmt.type(0) != db::Type::text) return fail(invalid_type(stmt.type(0), 0, "key"));
     QV_TRY(auto key, utf8_text(stmt, 0));
     QV_TRY(auto record, row_record(table, stmt, knowledge));
     rows.push_back(Row{std::move(key), std::move(record)});
@@ -380,18 +336,10 @@ std::string key_array(const std::vector<std::string>& keys) {
 
 }  // namespace
 
-CopyConnection::~CopyConnection() { sqlite3_close_v2(db_); }
-
-Result<std::shared_ptr<CopyConnection>> CopyConnection::open_read_only(const std::string& path) {
+Result<std::shared_ptr<db::Database>> open_copy(const std::string& path) {
   if (path.find('\0') != std::string::npos) return fail("the path holds a NUL byte");
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    sqlite3_close(raw);
-    return fail(std::move(why));
-  }
-  return std::make_shared<CopyConnection>(raw);
+  QV_TRY(auto connection, db::Connection::open_read_only(path));
+  return std::make_shared<db::Database>(std::move(connection));
 }
 
 std::size_t rows_per_batch(TableKind kind) {
@@ -414,13 +362,11 @@ Result<std::uint64_t> LocalTables::count(TableKind kind) {
     QV_TRY(auto names, backup::list_files(source_.knowledge));
     return static_cast<std::uint64_t>(names.size());
   }
-  std::lock_guard guard(source_.copy->lock);
-  Query query(source_.copy->handle(), "SELECT count(*) FROM " + std::string(table_of(kind).name));
-  QV_CHECK(query.prepared());
-  QV_TRY(bool row, query.step());
+  auto c = source_.copy->lock();
+  QV_TRY(auto stmt, c->prepare("SELECT count(*) FROM " + std::string(table_of(kind).name)));
+  QV_TRY(bool row, stmt.step());
   if (!row) return std::uint64_t{0};
-  auto n = sqlite3_column_int64(query.get(), 0);
-  return static_cast<std::uint64_t>(std::max<std::int64_t>(n, 0));
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(stmt.integer(0), 0));
 }
 
 Result<std::vector<std::string>> LocalTables::keys_after(TableKind kind, std::string_view after, std::size_t limit) {
@@ -435,19 +381,16 @@ Result<std::vector<std::string>> LocalTables::keys_after(TableKind kind, std::st
   }
   const auto& table = table_of(kind);
   const std::string key(table.key);
-  std::lock_guard guard(source_.copy->lock);
-  Query query(source_.copy->handle(), "SELECT " + key + " FROM " + std::string(table.name) + " WHERE " + key +
-                                          " > ?1 ORDER BY " + key + " LIMIT ?2");
-  QV_CHECK(query.prepared());
-  query.bind(1, after);
-  query.bind(2, static_cast<std::int64_t>(limit));
+  auto c = source_.copy->lock();
+  QV_TRY(auto stmt, c->prepare("SELECT " + key + " FROM " + std::string(table.name) + " WHERE " + key + " > ?1 ORDER BY " +
+                               key + " LIMIT ?2"));
+  stmt.bind(1, after).bind(2, static_cast<std::int64_t>(limit));
   std::vector<std::string> keys;
   for (;;) {
-    QV_TRY(bool more, query.step());
+    QV_TRY(bool more, stmt.step());
     if (!more) break;
-    if (sqlite3_column_type(query.get(), 0) != SQLITE_TEXT)
-      return fail(invalid_type(sqlite3_column_type(query.get(), 0), 0, key));
-    QV_TRY(auto text, utf8_text(query.get(), 0));
+    if (stmt.type(0) != db::Type::text) return fail(invalid_type(stmt.type(0), 0, key));
+    QV_TRY(auto text, utf8_text(stmt, 0));
     keys.push_back(std::move(text));
   }
   return keys;
@@ -460,12 +403,11 @@ Result<std::vector<Row>> LocalTables::rows_after(TableKind kind, std::string_vie
   }
   const auto& table = table_of(kind);
   const std::string key(table.key);
-  std::lock_guard guard(source_.copy->lock);
-  Query query(source_.copy->handle(), "SELECT " + key + " AS key, * FROM " + std::string(table.name) + " WHERE " + key +
-                                          " > ?1 ORDER BY " + key + " LIMIT ?2");
-  query.bind(1, after);
-  query.bind(2, static_cast<std::int64_t>(limit));
-  return read_rows(query, table, source_.knowledge);
+  auto c = source_.copy->lock();
+  QV_TRY(auto stmt, c->prepare("SELECT " + key + " AS key, * FROM " + std::string(table.name) + " WHERE " + key +
+                               " > ?1 ORDER BY " + key + " LIMIT ?2"));
+  stmt.bind(1, after).bind(2, static_cast<std::int64_t>(limit));
+  return read_rows(stmt, table, source_.knowledge);
 }
 
 Result<std::vector<Row>> LocalTables::rows_with_keys(TableKind kind, const std::vector<std::string>& keys) {
@@ -478,12 +420,11 @@ Result<std::vector<Row>> LocalTables::rows_with_keys(TableKind kind, const std::
   }
   const auto& table = table_of(kind);
   const std::string key(table.key);
-  std::lock_guard guard(source_.copy->lock);
-  Query query(source_.copy->handle(), "SELECT " + key + " AS key, * FROM " + std::string(table.name) +
-                                          "\n             WHERE " + key +
-                                          " IN (SELECT value FROM json_each(?1)) ORDER BY " + key);
-  query.bind(1, key_array(keys));
-  return read_rows(query, table, source_.knowledge);
+  auto c = source_.copy->lock();
+  QV_TRY(auto stmt, c->prepare("SELECT " + key + " AS key, * FROM " + std::string(table.name) + "\n             WHERE " +
+                               key + " IN (SELECT value FROM json_each(?1)) ORDER BY " + key));
+  stmt.bind(1, key_array(keys));
+  return read_rows(stmt, table, source_.knowledge);
 }
 
 namespace backup {
@@ -542,7 +483,6 @@ Result<std::vector<std::string>> list_files(const std::filesystem::path& knowled
 Result<std::vector<Row>> read_files(const std::filesystem::path& knowledge, const std::vector<std::string>& names) {
   std::vector<Row> rows;
   for (const auto& name : names) {
-    errno = 0;
     QV_TRY(auto bytes, read_whole_file(knowledge / "files" / name));
     Json record;
     record["name"] = name;

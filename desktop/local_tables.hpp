@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,33 +15,20 @@
 #include "backup.hpp"
 #include "core/result.hpp"
 
-struct sqlite3;
-
 namespace quorvel {
 
-// The safety copy's own connection, opened read-only without SQLite's mutex, behind its own lock.
-class CopyConnection {
- public:
-  explicit CopyConnection(sqlite3* db) : db_(db) {}
-  ~CopyConnection();
-  CopyConnection(const CopyConnection&) = delete;
-  CopyConnection& operator=(const CopyConnection&) = delete;
-
-  // Opens the file read-only; the error names what SQLite said.
-  static quorvel_core::Result<std::shared_ptr<CopyConnection>> open_read_only(const std::string& path);
-
-  std::mutex lock;
-  sqlite3* handle() const { return db_; }
-
- private:
-  sqlite3* db_;
-};
+namespace db {
+class Database;
+}
 
 // What the move reads from.
 struct MoveSource {
-  std::filesystem::path knowledge;  // the data folder's "knowledge"
-  std::shared_ptr<CopyConnection> copy;
+  std::filesystem::path knowledge;     // the data folder's "knowledge"
+  std::shared_ptr<db::Database> copy;  // the safety copy, read-only, behind its own lock
 };
+
+// Opens the safety copy read-only without SQLite's mutex; the error names what SQLite said.
+quorvel_core::Result<std::shared_ptr<db::Database>> open_copy(const std::string& path);
 
 struct Row {
   std::string key;

@@ -37,7 +37,7 @@ class LocalTablesTest : public ::testing::Test {
 
   LocalTables tables() {
     if (!source.copy) {
-      auto copy = CopyConnection::open_read_only(db_path.string());
+      auto copy = open_copy(db_path.string());
       EXPECT_TRUE(copy.ok());
       source.copy = std::move(copy).value();
     }
@@ -95,7 +95,7 @@ TEST_F(LocalTablesTest, pages_by_key_in_byte_order) {
       ('abc', 'https://www.linkedin.com/in/x1', 1), ('ab', 'https://www.linkedin.com/in/x2', 1),
       ('B', 'https://www.linkedin.com/in/x3', 1), ('a', 'https://www.linkedin.com/in/x4', 1);
   )sql");
-  auto fresh = CopyConnection::open_read_only(db_path.string());
+  auto fresh = open_copy(db_path.string());
   source.copy = std::move(fresh).value();
   EXPECT_EQ(tables().keys_after(TableKind::blocklist, "", 10).value(),
             (std::vector<std::string>{"B", "a", "ab", "abc"}));
@@ -208,6 +208,17 @@ TEST_F(LocalTablesTest, carries_images_as_base64_and_links_with_their_saved_page
   }
 }
 
+// A folder where the saved page should be is no page, not an empty one.
+TEST_F(LocalTablesTest, carries_a_saved_page_that_is_a_folder_as_null) {
+  seed(R"sql(
+    INSERT INTO links (id, url, title, file, fetched_at, created_at) VALUES ('k1', 'https://a', NULL, 'k1.md', 1, 2);
+  )sql");
+  fs::create_directories(source.knowledge / "links" / "k1.md");
+  auto links = tables().rows_after(TableKind::links, "", 5).value();
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_TRUE(links[0].record["data"].is_null()) << links[0].record.dump();
+}
+
 TEST_F(LocalTablesTest, lists_only_plain_regular_knowledge_files) {
   auto t = tables();
   EXPECT_EQ(t.count(TableKind::files).value(), 0u);  // no "files" folder at all
@@ -263,13 +274,13 @@ class DamagedCopy : public ::testing::Test {
   }
 
   std::string first_error(TableKind kind) {
-    auto copy = CopyConnection::open_read_only(path.string());
+    auto copy = open_copy(path.string());
     MoveSource source{home.path() / "knowledge", std::move(copy).value()};
     auto rows = LocalTables(source).rows_after(kind, "", 10);
     return rows.ok() ? "" : rows.error().message;
   }
   Json first_record(TableKind kind) {
-    auto copy = CopyConnection::open_read_only(path.string());
+    auto copy = open_copy(path.string());
     MoveSource source{home.path() / "knowledge", std::move(copy).value()};
     auto rows = LocalTables(source).rows_after(kind, "", 10);
     EXPECT_TRUE(rows.ok()) << rows.error().message;

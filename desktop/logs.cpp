@@ -10,7 +10,9 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 
+#include "file_system.hpp"
 #include "log_file.hpp"
 
 namespace quorvel::logs {
@@ -42,26 +44,6 @@ bool write_all(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-Result<std::string> read_all(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error());
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto e = os_error();
-      ::close(fd);
-      return fail(std::move(e));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
 }
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view data) {
@@ -112,8 +94,9 @@ void retain_lines(std::vector<Line>& lines, std::int64_t now) {
 Result<std::vector<Line>> read_lines(Log& log, std::int64_t now) {
   struct stat st {};
   if (::stat(log.path.c_str(), &st) != 0) return std::vector<Line>();
-  QV_TRY(auto text, read_all(log.path));
-  auto lines = parse_all(text);
+  auto text = file_system::read_file(log.path);
+  if (!text) return fail(text.error().message());
+  auto lines = parse_all(*text);
   retain_lines(lines, now);
   return lines;
 }
@@ -156,6 +139,16 @@ std::string_view level_name(Level level) {
   return "info";
 }
 
+namespace {
+
+std::optional<Level> level_named(std::string_view name) {
+  for (const auto level : {Level::info, Level::warn, Level::error})
+    if (level_name(level) == name) return level;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string cut(std::string_view text, std::size_t n) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -190,16 +183,9 @@ bool parse(std::string_view line, Entry& entry) {
     return false;
   }
   if (!level->is_string() || !event->is_string() || !message->is_string()) return false;
-  const auto& name = level->get_ref<const std::string&>();
-  if (name == "info") {
-    entry.level = Level::info;
-  } else if (name == "warn") {
-    entry.level = Level::warn;
-  } else if (name == "error") {
-    entry.level = Level::error;
-  } else {
-    return false;
-  }
+  const auto named = level_named(level->get_ref<const std::string&>());
+  if (!named) return false;
+  entry.level = *named;
   entry.at = at->get<std::int64_t>();
   entry.event = event->get<std::string>();
   entry.message = message->get<std::string>();

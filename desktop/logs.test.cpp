@@ -10,6 +10,7 @@
 
 #include "log_file.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::logs {
 namespace {
@@ -19,12 +20,7 @@ std::int64_t now_ms() {
       .count();
 }
 
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::slurp;
 
 std::vector<std::string> lines_of(const std::filesystem::path& path) {
   std::vector<std::string> out;

@@ -74,12 +74,10 @@ awaitable<Result<std::vector<TableReport>>> move_to_cloud(const MoveSource& sour
       if (!page) co_return fail(copy_unreadable(page.error()));
       if (page->empty()) break;
       last = page->back().key;
-      for (auto& chunk : split_rows(std::move(*page))) {
-        Json records = Json::array();
-        for (auto& row : chunk) records.push_back(std::move(row.record));
-        QV_CO_TRY(auto landing,
-                  co_await account::send_rows(scope, import.id, kind, chunk.back().key, std::move(records)));
-        current.sent += chunk.size();
+      const auto rows = page->size();
+      QV_CO_TRY(auto landings, co_await send_chunks(scope, import.id, kind, std::move(*page)));
+      current.sent += rows;
+      for (auto& landing : landings) {
         current.merged += landing.merged;
         for (auto& s : landing.skipped) current.skipped.push_back(std::move(s));
       }

@@ -163,13 +163,14 @@ Rgb square(const Rgb& image, int n) {
   }
   if (n >= side) return cut;
 
-  // Rows first into floating point, then columns, rounded once at the end.
-  auto across = taps(side, n);
+  // Rows first into floating point, then columns, rounded once at the end. The square is resampled
+  // alike both ways, so one set of taps serves rows and columns.
+  const auto kernel = taps(side, n);
   std::vector<double> wide(static_cast<std::size_t>(side) * n * 3);
   for (int y = 0; y < side; ++y) {
     const auto* row = cut.pixels.data() + static_cast<std::size_t>(y) * side * 3;
     for (int x = 0; x < n; ++x) {
-      const auto& tap = across[static_cast<std::size_t>(x)];
+      const auto& tap = kernel[static_cast<std::size_t>(x)];
       double acc[3] = {0, 0, 0};
       for (std::size_t k = 0; k < tap.weights.size(); ++k) {
         const auto* px = row + static_cast<std::size_t>(tap.first + static_cast<int>(k)) * 3;
@@ -178,10 +179,9 @@ Rgb square(const Rgb& image, int n) {
       for (int c = 0; c < 3; ++c) wide[(static_cast<std::size_t>(y) * n + x) * 3 + c] = acc[c];
     }
   }
-  auto down = taps(side, n);
   Rgb out{n, n, std::vector<std::uint8_t>(static_cast<std::size_t>(n) * n * 3)};
   for (int y = 0; y < n; ++y) {
-    const auto& tap = down[static_cast<std::size_t>(y)];
+    const auto& tap = kernel[static_cast<std::size_t>(y)];
     for (int x = 0; x < n; ++x) {
       double acc[3] = {0, 0, 0};
       for (std::size_t k = 0; k < tap.weights.size(); ++k) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file_system.hpp"
 #include "remote/strict_json.hpp"
 
 namespace quorvel::cloud {
@@ -52,26 +53,12 @@ std::filesystem::path SessionFile::partial_path() const {
 }
 
 quorvel_core::Result<std::optional<Saved>> SessionFile::load() {
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<Saved>();
-    return quorvel_core::fail(failed(path_, errno));
+  auto bytes = file_system::read_file(path_);
+  if (!bytes) {
+    if (bytes.error() == std::errc::no_such_file_or_directory) return std::optional<Saved>();
+    return quorvel_core::fail(failed(path_, bytes.error().value()));
   }
-  std::string bytes;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return quorvel_core::fail(failed(path_, err));
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return read_saved(bytes);
+  return read_saved(*bytes);
 }
 
 quorvel_core::Result<void> SessionFile::save(const Saved& saved) {

@@ -13,17 +13,17 @@ namespace {
 // The row's value with its storage class, so that a number is never taken for its text.
 quorvel_core::Result<std::optional<settings::Stored>> stored(db::Database& database, db::SettingKey key) {
   auto c = database.lock();
-  auto stmt = c->prepare("SELECT typeof(value), value FROM settings WHERE key = ?1");
-  if (!stmt) return quorvel_core::fail(stmt.error().message);
-  stmt->bind(1, db::setting_name(key));
-  auto row = stmt->step();
-  if (!row) return quorvel_core::fail(row.error().message);
-  if (!*row) return std::optional<settings::Stored>();
-  auto type = stmt->text(0);
-  if (type == "text") return std::optional<settings::Stored>(stmt->text(1));
-  if (type == "integer") return std::optional<settings::Stored>(stmt->integer(1));
-  if (type == "real") return std::optional<settings::Stored>(stmt->real(1));
-  if (type == "blob") return std::optional<settings::Stored>(settings::Blob{stmt->text(1)});
+  QV_TRY(auto stmt, c->prepare("SELECT value FROM settings WHERE key = ?1"));
+  stmt.bind(1, db::setting_name(key));
+  QV_TRY(const bool row, stmt.step());
+  if (!row) return std::optional<settings::Stored>();
+  switch (stmt.type(0)) {
+    case db::Type::text: return std::optional<settings::Stored>(stmt.text(0));
+    case db::Type::integer: return std::optional<settings::Stored>(stmt.integer(0));
+    case db::Type::real: return std::optional<settings::Stored>(stmt.real(0));
+    case db::Type::blob: return std::optional<settings::Stored>(settings::Blob{stmt.blob(0)});
+    case db::Type::null: break;
+  }
   return std::optional<settings::Stored>(std::monostate{});
 }
 

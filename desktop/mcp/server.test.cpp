@@ -43,7 +43,6 @@ std::string read_line(int fd, std::chrono::milliseconds limit = 10s) {
 class Serving : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("HOME", home.path().c_str(), 1);
     std::filesystem::create_directories(home.data_folder());
     std::filesystem::permissions(home.data_folder(), std::filesystem::perms::owner_all);
     cloud->signed_in_flag()->store(true);
@@ -74,6 +73,7 @@ class Serving : public ::testing::Test {
   }
 
   testing::TempHome home;
+  testing::HomeVariable home_variable{home.path()};
   std::filesystem::path socket = home.data_folder() / "mcp.sock";
   runtime::Runtime runtime{4};
   std::shared_ptr<Cloud> cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);

@@ -28,4 +28,16 @@ std::map<std::string, std::string> TempHome::env() const {
   return env;
 }
 
+HomeVariable::HomeVariable(const std::filesystem::path& home) {
+  if (const char* h = std::getenv("HOME")) saved_ = h;
+  ::setenv("HOME", home.c_str(), 1);
+}
+
+HomeVariable::~HomeVariable() {
+  if (saved_)
+    ::setenv("HOME", saved_->c_str(), 1);
+  else
+    ::unsetenv("HOME");
+}
+
 }  // namespace quorvel::testing

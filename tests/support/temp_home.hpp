@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace quorvel::testing {
@@ -22,6 +23,19 @@ class TempHome {
 
  private:
   std::filesystem::path path_;
+};
+
+// HOME set to a folder for as long as this lives, then put back as it was (or unset again), so
+// that a test changing HOME leaves the next one in the same process unaffected.
+class HomeVariable {
+ public:
+  explicit HomeVariable(const std::filesystem::path& home);
+  ~HomeVariable();
+  HomeVariable(const HomeVariable&) = delete;
+  HomeVariable& operator=(const HomeVariable&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
 };
 
 }  // namespace quorvel::testing
