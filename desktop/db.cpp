@@ -192,12 +192,11 @@ Result<void> apply(Connection& c, int version, const Step& step) {
     return fail(Error{{"migration " + std::to_string(version) + " left " + std::to_string(broken) + " broken foreign keys"}, foreign_key_failure});
   }
   QV_CHECK(c.exec("PRAGMA user_version = " + std::to_string(version)));
-  auto committed = c.exec("COMMIT");
-  if (c.in_transaction()) (void)c.exec("ROLLBACK");
-  return committed;
+  return c.exec("COMMIT");
 }
 
-// Each step commits whole or not at all; the first failure ends the loop.
+// Each step commits whole or not at all: after the first failure, a failed COMMIT included, the
+// transaction still open is rolled back and the loop ends.
 Result<void> migrate(Connection& c, std::int64_t from, std::span<const Step> steps) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const int version = static_cast<int>(i + 1);

@@ -42,51 +42,40 @@ quorvel_core::Result<std::string, std::error_code> read_file(const std::filesyst
   return bytes;
 }
 
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 quorvel_core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode,
                                         std::string_view temp_suffix) {
-  auto errno_text = [](const std::filesystem::path&) {
-    return quorvel_core::fail(std::error_code(errno, std::generic_category()).message());
-  };
+  const auto system_error = [] { return quorvel_core::fail(std::error_code(errno, std::generic_category()).message()); };
   mode_t mode = new_mode;
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
   std::filesystem::path temp = path;
   temp += std::string(temp_suffix);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return errno_text(temp);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      errno = saved;
-      return errno_text(temp);
-    }
-    done += std::size_t(n);
-  }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-    int saved = errno;
-    ::close(fd);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return system_error();
+  // A failure from here on takes the temporary file away and answers the error that caused it.
+  const auto abandon = [&](bool still_open) {
+    const int saved = errno;
+    if (still_open) ::close(fd);
     ::unlink(temp.c_str());
     errno = saved;
-    return errno_text(temp);
-  }
-  if (::close(fd) != 0) {
-    int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    return errno_text(temp);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    return errno_text(path);
-  }
+    return system_error();
+  };
+  if (!write_all(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return abandon(true);
+  if (::close(fd) != 0) return abandon(false);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return abandon(false);
   // The rename itself survives a crash only once the folder is on disk too.
   int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

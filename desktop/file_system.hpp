@@ -20,6 +20,10 @@ std::string error_text(const std::filesystem::path& path, const std::error_code&
 // file from one it can't read.
 quorvel_core::Result<std::string, std::error_code> read_file(const std::filesystem::path& path);
 
+// Writes all of `data` to the open file, retrying after interrupted and partial writes; false with
+// errno set when a write fails.
+bool write_all(int fd, std::string_view data);
+
 // Writes the bytes to "{name}{temp_suffix}" beside the file, flushes them to disk and renames the copy over
 // the file, so a crash leaves either the old or the new file whole. A file that exists keeps its mode;
 // a new one gets the given mode. A failure answers the system's error text alone.

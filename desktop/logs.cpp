@@ -33,23 +33,10 @@ std::string os_error() { return std::strerror(errno); }
 
 std::filesystem::path temp_path(std::filesystem::path path) { return path.replace_extension(".jsonl.tmp"); }
 
-// Writes all of `data`, retrying after interrupted and partial writes.
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 Result<void> write_file(const std::filesystem::path& path, std::string_view data) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return fail(os_error());
-  const bool written = write_all(fd, data);
+  const bool written = file_system::write_all(fd, data);
   auto e = written ? std::string() : os_error();
   if (::close(fd) != 0 && written) return fail(os_error());
   if (!written) return fail(std::move(e));
@@ -256,7 +243,7 @@ void append(Log& log, Level level, std::string_view event, std::string_view mess
     const int fd = ::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     struct stat st {};
-    const bool ok = write_all(fd, line) && ::fstat(fd, &st) == 0;
+    const bool ok = file_system::write_all(fd, line) && ::fstat(fd, &st) == 0;
     ::close(fd);
     if (!ok) return;
     size = static_cast<std::uint64_t>(st.st_size);

@@ -75,13 +75,7 @@ quorvel_core::Result<void> SessionFile::save(const Saved& saved) {
   while (::fchmod(fd, 0600) != 0) {
     if (errno != EINTR) return fail_closing(errno);
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail_closing(errno);
-    done += static_cast<std::size_t>(n);
-  }
+  if (!file_system::write_all(fd, bytes)) return fail_closing(errno);
   // On disk before the rename, so that a crash leaves the old session or the new one, never an empty file.
   if (::fsync(fd) != 0) return fail_closing(errno);
   if (::close(fd) != 0) return quorvel_core::fail(failed(path_, errno));

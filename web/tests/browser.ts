@@ -4,6 +4,7 @@ import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
 import { FakeBackend } from "./fake-backend";
+import { moved, sampleStatus, signedIn } from "./fixtures";
 
 export const DIST = join(dirname(fileURLToPath(import.meta.url)), "..", "dist");
 const CHROMIUM = "/usr/bin/chromium";
@@ -42,6 +43,16 @@ export async function openPage(h: Harness, storage: Record<string, string> = {})
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(h.origin);
   return page;
+}
+
+/** Answers what the working screens read: signed in with an org, moved, and the given status. */
+export function serveWorking(backend: FakeBackend, status: object = sampleStatus()): void {
+  backend
+    .on("account", signedIn())
+    .on("backup", moved())
+    .on("status", status)
+    .on("org_members", [])
+    .on("knowledge", { instructions: "", folders: [], files: [], links: [] });
 }
 
 /** Delivers a change notice as the shell would. */

@@ -4,6 +4,21 @@ export function sampleUser() {
   return { id: "u-ada", email: "ada@example.com", name: "Ada Lovelace", pictureAt: null as number | null };
 }
 
+export function sampleOrg() {
+  return { id: "o-north", name: "Northwind", role: "admin" };
+}
+
+/** The signed-in account, with the sample org chosen or with no org yet. */
+export function signedIn(withOrg = true) {
+  const org = sampleOrg();
+  return { state: "signed-in", user: sampleUser(), orgs: withOrg ? [org] : [], org: withOrg ? org.id : null };
+}
+
+/** The backup record once this computer's data has moved. */
+export function moved() {
+  return { needed: false, status: { state: "done" }, tables: [] };
+}
+
 export function sampleStatus() {
   return {
     running: null,

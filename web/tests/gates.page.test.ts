@@ -1,27 +1,10 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { harness, notify, openPage, type Harness } from "./browser";
+import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
-import { sampleStatus, sampleUser } from "./fixtures";
+import { moved, signedIn } from "./fixtures";
 
-let h: Harness;
-beforeAll(async () => {
-  h = await harness();
-});
-afterAll(async () => {
-  await h.browser.close();
-  await h.backend.stop();
-});
-beforeEach(() => h.backend.reset());
-afterEach(() => h.closeAll());
-
-const org = { id: "o-north", name: "Northwind", role: "admin" };
-const signedIn = (withOrg: boolean) => ({ state: "signed-in", user: sampleUser(), orgs: withOrg ? [org] : [], org: withOrg ? org.id : null });
-const moved = { needed: false, status: { state: "done" }, tables: [] };
-
-function workingBackEnd() {
-  h.backend.on("status", sampleStatus()).on("org_members", []).on("knowledge", { instructions: "", folders: [], files: [], links: [] });
-}
+const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
 async function toast(page: Page): Promise<string> {
   const alert = page.locator("[data-toast=error]").last();
@@ -32,10 +15,10 @@ async function toast(page: Page): Promise<string> {
 describe("signing in", () => {
   it("keeps what was typed when the server refuses, and moves on when it accepts", async () => {
     let account: unknown = { state: "signed-out" };
-    h.backend.on("account", () => account).on("backup", moved);
-    workingBackEnd();
-    h.backend.on("sign_in", refuse("That e-mail and password don't match an account."));
-    const page = await openPage(h);
+    serveWorking(get().backend);
+    get().backend.on("account", () => account).on("backup", moved());
+    get().backend.on("sign_in", refuse("That e-mail and password don't match an account."));
+    const page = await openPage(get());
     const button = page.getByRole("button", { name: "Sign in", exact: true });
     expect(await button.isDisabled()).toBe(true);
     await page.getByLabel("Email").fill("   ");
@@ -46,9 +29,9 @@ describe("signing in", () => {
     expect(await toast(page)).toContain("That e-mail and password don't match an account.");
     expect(await page.getByLabel("Email").inputValue()).toBe("ada@example.com");
     expect(await button.isEnabled()).toBe(true);
-    expect(h.backend.calls.find((c) => c.command === "sign_in")?.args).toEqual({ email: "ada@example.com", password: "pw" });
+    expect(get().backend.calls.find((c) => c.command === "sign_in")?.args).toEqual({ email: "ada@example.com", password: "pw" });
 
-    h.backend.on("sign_in", signedIn(true));
+    get().backend.on("sign_in", signedIn(true));
     await button.click();
     account = signedIn(true);
     await notify(page, ["members", "settings"]);
@@ -57,9 +40,9 @@ describe("signing in", () => {
 
   it("checks the invitation code, reports a refused code and accepts an invitation as admin", async () => {
     let account: unknown = { state: "signed-out" };
-    h.backend.on("account", () => account).on("backup", moved);
-    workingBackEnd();
-    const page = await openPage(h);
+    serveWorking(get().backend);
+    get().backend.on("account", () => account).on("backup", moved());
+    const page = await openPage(get());
     await page.getByRole("button", { name: "Have an invitation code? Create an account" }).click();
     const code = page.getByLabel("Invitation code");
     const go = page.getByRole("button", { name: "Continue" });
@@ -74,16 +57,16 @@ describe("signing in", () => {
     await code.fill("48213");
     expect(await go.isEnabled()).toBe(true);
 
-    h.backend.on("look_up_invitation", refuse("That code has expired. Ask for a new one."));
+    get().backend.on("look_up_invitation", refuse("That code has expired. Ask for a new one."));
     await go.click();
     expect(await toast(page)).toContain("That code has expired. Ask for a new one.");
     expect(await code.inputValue()).toBe("48213");
     expect(await go.isEnabled()).toBe(true);
 
-    h.backend.on("look_up_invitation", { email: "new@example.com", org: { id: "o-north", name: "Northwind" }, role: "admin", hasAccount: false });
+    get().backend.on("look_up_invitation", { email: "new@example.com", org: { id: "o-north", name: "Northwind" }, role: "admin", hasAccount: false });
     await go.click();
     await page.getByText("You're invited to join Northwind as admin.").waitFor();
-    expect(h.backend.calls.filter((c) => c.command === "look_up_invitation").at(-1)?.args).toEqual({ code: "48213" });
+    expect(get().backend.calls.filter((c) => c.command === "look_up_invitation").at(-1)?.args).toEqual({ code: "48213" });
     expect(await page.getByLabel("Email").inputValue()).toBe("new@example.com");
     expect(await page.getByLabel("Email").isDisabled()).toBe(true);
     await page.getByText("At least 12 characters.").waitFor();
@@ -94,27 +77,27 @@ describe("signing in", () => {
     await password.fill("a".repeat(12));
     expect(await create.isEnabled()).toBe(true);
 
-    h.backend.on("accept_invitation", signedIn(false));
+    get().backend.on("accept_invitation", signedIn(false));
     await create.click();
-    await expect.poll(() => h.backend.count("accept_invitation")).toBe(1);
+    await expect.poll(() => get().backend.count("accept_invitation")).toBe(1);
     account = signedIn(false);
     await notify(page, ["members"]);
     await page.getByRole("heading", { name: "Name your org" }).waitFor();
     await page.getByText("Signed in as ada@example.com").waitFor();
 
-    h.backend.on("create_org", signedIn(true));
+    get().backend.on("create_org", signedIn(true));
     await page.getByLabel("Org name").fill("Northwind");
     await page.getByRole("button", { name: "Create" }).click();
-    await expect.poll(() => h.backend.calls.find((c) => c.command === "create_org")?.args).toEqual({ name: "Northwind" });
+    await expect.poll(() => get().backend.calls.find((c) => c.command === "create_org")?.args).toEqual({ name: "Northwind" });
     account = signedIn(true);
     await notify(page, ["everything"]);
     await page.getByRole("navigation", { name: "Screens" }).waitFor();
   });
 
   it("reads an invitation for an existing account without an org as a plain sign-in", async () => {
-    h.backend.on("account", { state: "signed-out" });
-    h.backend.on("look_up_invitation", { email: "ada@example.com", org: null, role: null, hasAccount: true });
-    const page = await openPage(h);
+    get().backend.on("account", { state: "signed-out" });
+    get().backend.on("look_up_invitation", { email: "ada@example.com", org: null, role: null, hasAccount: true });
+    const page = await openPage(get());
     await page.getByRole("button", { name: "Have an invitation code? Create an account" }).click();
     await page.getByLabel("Invitation code").fill("11111");
     await page.getByRole("button", { name: "Continue" }).click();
@@ -130,14 +113,14 @@ describe("signing in", () => {
 describe("the move to the cloud", () => {
   it("starts the move once, shows each state in its words, and opens the window when done", async () => {
     let backup: unknown = { needed: true, status: { state: "needed" }, tables: [] };
-    h.backend.on("account", signedIn(true)).on("backup", () => backup).on("back_up", null);
-    workingBackEnd();
-    const page = await openPage(h);
+    serveWorking(get().backend);
+    get().backend.on("backup", () => backup).on("back_up", null);
+    const page = await openPage(get());
     await page.getByRole("heading", { name: "Moving your data to the cloud" }).waitFor();
     await page.getByText("Quorvel now keeps your work in the cloud, with your org. What is on this computer is copied there once; nothing here is changed or deleted.").waitFor();
     const line = page.locator("[data-move-status]");
     expect(await line.textContent()).toBe("Starting.");
-    await expect.poll(() => h.backend.count("back_up")).toBe(1);
+    await expect.poll(() => get().backend.count("back_up")).toBe(1);
 
     backup = { needed: true, status: { state: "waiting", on: ["run", "chat"] }, tables: [] };
     await notify(page, ["everything"]);
@@ -162,7 +145,7 @@ describe("the move to the cloud", () => {
     const emptyBar = page.getByRole("progressbar", { name: "Sending refs" });
     await expect.poll(() => emptyBar.evaluate((el) => (el.firstElementChild as HTMLElement).style.width)).toBe("100%");
 
-    h.backend.on("back_up", refuse("Quorvel couldn't make the safety copy: the disk is full"));
+    get().backend.on("back_up", refuse("Quorvel couldn't make the safety copy: the disk is full"));
     backup = { needed: true, status: { state: "failed", reason: "The server refused the import: it is too large" }, tables: [] };
     await notify(page, ["everything"]);
     const callout = page.getByRole("alert").filter({ hasText: "The backup stopped" });
@@ -171,14 +154,14 @@ describe("the move to the cloud", () => {
     expect(await page.locator("[data-toast]").count()).toBe(0);
     await page.getByRole("button", { name: "Try again" }).click();
     expect(await toast(page)).toContain("Quorvel couldn't make the safety copy");
-    expect(h.backend.count("back_up")).toBe(2);
+    expect(get().backend.count("back_up")).toBe(2);
 
     backup = { needed: true, status: { state: "done" }, tables: [] };
     await notify(page, ["everything"]);
     await expect.poll(() => line.textContent()).toBe("Done. Opening Quorvel.");
-    backup = moved;
+    backup = moved();
     await notify(page, ["everything"]);
     await page.getByRole("navigation", { name: "Screens" }).waitFor();
-    expect(h.backend.count("back_up")).toBe(2);
+    expect(get().backend.count("back_up")).toBe(2);
   });
 });

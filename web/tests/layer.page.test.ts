@@ -1,21 +1,13 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { notify, openPage, sharedHarness } from "./browser";
+import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
-import { sampleStatus, sampleUser } from "./fixtures";
+import { sampleOrg, sampleStatus, sampleUser, signedIn } from "./fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const OUT_OF_DATE = "This window is out of date with the app. Restart Quorvel to finish updating.";
-const org = { id: "o-north", name: "Northwind", role: "admin" };
-const account = { state: "signed-in", user: sampleUser(), orgs: [org], org: org.id };
-
-function working() {
-  get()
-    .backend.on("account", account)
-    .on("backup", { needed: false, status: { state: "done" }, tables: [] })
-    .on("status", sampleStatus())
-    .on("org_members", [])
-    .on("knowledge", { instructions: "", folders: [], files: [], links: [] });
-}
+const org = sampleOrg();
+const account = signedIn();
+const working = () => serveWorking(get().backend);
 
 describe("the command and event layer", () => {
   it("shows the out-of-date sentence when an answer carries a member the page does not know", async () => {

@@ -1,20 +1,11 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { notify, openPage, sharedHarness } from "./browser";
+import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
-import { sampleStatus, sampleUser } from "./fixtures";
+import { sampleOrg, sampleStatus, sampleUser } from "./fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
-const org = { id: "o-north", name: "Northwind", role: "admin" };
-const account = { state: "signed-in", user: sampleUser(), orgs: [org], org: org.id };
-
-function working(status: object = sampleStatus()) {
-  get()
-    .backend.on("account", account)
-    .on("backup", { needed: false, status: { state: "done" }, tables: [] })
-    .on("status", status)
-    .on("org_members", [])
-    .on("knowledge", { instructions: "", folders: [], files: [], links: [] });
-}
+const org = sampleOrg();
+const working = (status?: object) => serveWorking(get().backend, status);
 
 describe("the page shell", () => {
   it("shows the sidebar's counts and the trail, and reopens where the window was", async () => {

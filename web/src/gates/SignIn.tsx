@@ -100,16 +100,7 @@ function AcceptStep({ code, invitation, onOtherCode }: { code: string; invitatio
       {invitation.hasAccount ? (
         <Field label="Password" type="password" autoComplete="current-password" required value={password} onChange={setPassword} />
       ) : (
-        <Field
-          label="Password"
-          type="password"
-          autoComplete="new-password"
-          required
-          minLength={NEW_PASSWORD_MIN}
-          note={`At least ${NEW_PASSWORD_MIN} characters.`}
-          value={password}
-          onChange={setPassword}
-        />
+        <NewPasswordField label="Password" value={password} onChange={setPassword} />
       )}
       <Button type="submit" variant="primary" busy={busy} disabled={!ready}>
         {acceptButton(invitation)}
@@ -118,5 +109,21 @@ function AcceptStep({ code, invitation, onOtherCode }: { code: string; invitatio
         Use another code
       </TextButton>
     </form>
+  );
+}
+
+/** A password being chosen, here and in the account settings: the note names the minimum. */
+export function NewPasswordField({ label, value, onChange }: { label: string; value: string; onChange: (value: string) => void }) {
+  return (
+    <Field
+      label={label}
+      type="password"
+      autoComplete="new-password"
+      required
+      minLength={NEW_PASSWORD_MIN}
+      note={`At least ${NEW_PASSWORD_MIN} characters.`}
+      value={value}
+      onChange={onChange}
+    />
   );
 }

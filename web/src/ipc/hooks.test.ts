@@ -23,6 +23,25 @@ describe("fetch coalescing", () => {
     await second;
     expect(runs).toBe(2);
   });
+
+  it("still makes the further run, and later ones, when the running fetch fails", async () => {
+    let runs = 0;
+    let fail: (error: Error) => void = () => {};
+    const coalescer = new Coalescer(async () => {
+      runs += 1;
+      if (runs === 1) await new Promise<void>((_resolve, reject) => (fail = reject));
+    });
+    const first = coalescer.request();
+    const meanwhile = coalescer.request();
+    fail(new Error("broken"));
+    await expect(first).rejects.toThrow("broken");
+    await meanwhile;
+    expect(runs).toBe(2);
+    const during = coalescer.request();
+    const after = coalescer.request();
+    await Promise.all([during, after]);
+    expect(runs).toBe(4);
+  });
 });
 
 describe("load cache", () => {

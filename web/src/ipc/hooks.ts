@@ -12,7 +12,6 @@ export type LoadState<T> =
 
 // Every load that failed registers here; "Try again" on any failure row reloads all of them.
 const failedLoads = new Set<() => void>();
-const retryWatchers = new Set<() => void>();
 
 export function retryAll(): void {
   for (const retry of [...failedLoads]) retry();
@@ -21,7 +20,6 @@ export function retryAll(): void {
 function setFailed(retry: () => void, failed: boolean): void {
   if (failed) failedLoads.add(retry);
   else failedLoads.delete(retry);
-  for (const watcher of retryWatchers) watcher();
 }
 
 /** Last data by key, at most 30 keys; the oldest goes first. */
@@ -63,10 +61,12 @@ export class Coalescer {
       return this.running;
     }
     if (!this.waiting) {
-      this.waiting = this.running.then(() => {
+      // The further run follows a failed run too; otherwise the waiting slot would stay taken.
+      const further = () => {
         this.waiting = null;
         return this.request();
-      });
+      };
+      this.waiting = this.running.then(further, further);
     }
     return this.waiting;
   }

@@ -12,6 +12,7 @@ describe("answer schemas", () => {
 
   it.each([
     ["an extra member", { state: "unreachable", reason: "x", extra: 1 }],
+    ["an extra member when signed in", { state: "signed-in", user: { id: "u", email: "", name: "", pictureAt: null }, orgs: [], org: null, extra: 1 }],
     ["an unknown state", { state: "sleeping" }],
     ["an empty id", { state: "signed-in", user: { id: "", email: "", name: "", pictureAt: null }, orgs: [], org: null }],
     ["a fraction of a millisecond", { state: "signed-in", user: { id: "u", email: "", name: "", pictureAt: 1.5 }, orgs: [], org: null }],

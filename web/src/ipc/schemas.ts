@@ -34,7 +34,7 @@ export type SignedIn = z.output<typeof SignedIn>;
 
 export const Account = z.discriminatedUnion("state", [
   z.strictObject({ state: z.literal("signed-out") }),
-  z.strictObject({ state: z.literal("signed-in"), user: User, orgs: z.array(OrgEntry), org: OrgId.nullable() }),
+  z.strictObject({ state: z.literal("signed-in"), ...SignedIn.shape }),
   z.strictObject({ state: z.literal("unreachable"), reason: text }),
 ]);
 export type Account = z.output<typeof Account>;

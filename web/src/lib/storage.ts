@@ -1,4 +1,4 @@
-import type { z } from "zod";
+import { z } from "zod";
 
 // Only view choices are stored on the computer. A value that is missing, unreadable or foreign
 // gives the default, and a failing write is ignored: storage never stops the page.
@@ -43,4 +43,9 @@ export function plainGet<S extends z.ZodType>(key: string, schema: S, fallback: 
 
 export function plainSet(key: string, value: string | number): void {
   write(key, String(value));
+}
+
+/** A plain value that holds a whole number from `min` to `max`, written in digits. */
+export function plainWhole(min: number, max = Number.MAX_SAFE_INTEGER) {
+  return z.string().regex(/^\d+$/).transform(Number).pipe(z.number().int().min(min).max(max));
 }

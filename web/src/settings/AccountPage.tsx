@@ -7,6 +7,7 @@ import { Icon } from "../components/icons";
 import { SettingsRow, SettingsSection } from "../components/layout";
 import { Avatar } from "../components/people";
 import { NEW_PASSWORD_MIN } from "../gates/invitation";
+import { NewPasswordField } from "../gates/SignIn";
 import { api } from "../ipc/api";
 import { useAction, useLoad } from "../ipc/hooks";
 import type { Session, SessionId, User } from "../ipc/schemas";
@@ -17,7 +18,7 @@ import { useWindow } from "../shell/window";
 
 const YOU_HELP = "Your Quorvel account, which your org knows you by.";
 
-export function AccountPage({ changed: _changed }: { changed: () => Promise<void> }) {
+export function AccountPage() {
   const { account, reloadAccount } = useWindow();
   if (account.state === "signed-out") return null;
   if (account.state === "unreachable") {
@@ -125,16 +126,7 @@ function ChangePassword() {
             }}
           >
             <Field label="Current password" type="password" autoComplete="current-password" required value={current} onChange={setCurrent} />
-            <Field
-              label="New password"
-              type="password"
-              autoComplete="new-password"
-              required
-              minLength={NEW_PASSWORD_MIN}
-              note={`At least ${NEW_PASSWORD_MIN} characters.`}
-              value={password}
-              onChange={setPassword}
-            />
+            <NewPasswordField label="New password" value={password} onChange={setPassword} />
             <Button type="submit" variant="primary" className="self-end" busy={busy} disabled={!ready}>
               Change password
             </Button>

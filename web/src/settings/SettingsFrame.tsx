@@ -5,7 +5,7 @@ import { SettingsPage } from "../components/layout";
 import { api } from "../ipc/api";
 import { useLoad } from "../ipc/hooks";
 import type { Status } from "../ipc/schemas";
-import { PAGE_LABELS, PAGES } from "../shell/navigation";
+import { PAGE_LABELS, type PageOf } from "../shell/navigation";
 import { useWindow } from "../shell/window";
 import { AccountPage } from "./AccountPage";
 
@@ -17,15 +17,12 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
   return <>{children(status.data)}</>;
 }
 
-export function SettingsSection({ page }: { page: string }) {
-  const { reloadStatus } = useWindow();
+export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
   // Loaded for the AI page; the frame holds it so that switching pages keeps it.
   useLoad(api.knowledge, "knowledge", { topics: ["knowledge", "settings"] });
-  const known = (PAGES.settings as readonly string[]).includes(page);
-  const title = known ? PAGE_LABELS[page as keyof typeof PAGE_LABELS] : "Settings";
   return (
-    <SettingsPage title={title}>
-      {page === "account" && <AccountPage changed={reloadStatus} />}
+    <SettingsPage title={PAGE_LABELS[page]}>
+      {page === "account" && <AccountPage />}
     </SettingsPage>
   );
 }

@@ -12,7 +12,7 @@ import { useLoad } from "../ipc/hooks";
 import type { Account, Member, ShowItem, Status } from "../ipc/schemas";
 import { onShow } from "../ipc/show";
 import { isShortcut, modifierCap } from "../lib/keys";
-import { plainGet, rememberedGet, rememberedSet } from "../lib/storage";
+import { plainGet, plainWhole, rememberedGet, rememberedSet } from "../lib/storage";
 import { SettingsSection as SettingsView } from "../settings/SettingsFrame";
 import { ScreenFrame } from "./frame";
 import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "./navigation";
@@ -58,6 +58,7 @@ function Working({ account, reloadAccount }: { account: Account; reloadAccount: 
   const [navigation, setNavigation] = useState<Navigation>(restoreNavigation);
   const [collapsed, setCollapsed] = useState(() => rememberedGet("sidebar-collapsed", z.boolean(), false));
   const [agentOpen, setAgentOpen] = useState(() => rememberedGet("agent-open", z.boolean(), false));
+  const [agentWidth] = useState(() => plainGet("agent-width", plainWhole(1), 416));
   const [shown, setShown] = useState<ShowItem | null>(null);
   const shownRef = useRef<ShowItem | null>(null);
   const quotes = useRef<Quote[]>([]);
@@ -138,7 +139,6 @@ function Working({ account, reloadAccount }: { account: Account; reloadAccount: 
     [account, reloadAccount, members, status, reloadStatus, navigation, go, openAgent, shown, takeShown],
   );
 
-  const agentWidth = plainGet("agent-width", z.string().regex(/^\d+$/).transform(Number).pipe(z.number().int().positive()), 416);
   const mod = modifierCap();
 
   return (

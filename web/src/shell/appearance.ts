@@ -1,15 +1,12 @@
 import { z } from "zod";
-import { plainGet } from "../lib/storage";
+import { plainGet, plainWhole } from "../lib/storage";
 
 export const Theme = z.enum(["system", "light", "dark"]);
 export type Theme = z.output<typeof Theme>;
 
-const wholeIn = (min: number, max: number) =>
-  z.string().regex(/^\d+$/).transform(Number).pipe(z.number().int().min(min).max(max));
-
 export const readTheme = (): Theme => plainGet("theme", Theme, "system");
-export const readTextSize = (): number => plainGet("text-size", wholeIn(12, 24), 14);
-export const readCodeSize = (): number => plainGet("code-size", wholeIn(10, 24), 12);
+export const readTextSize = (): number => plainGet("text-size", plainWhole(12, 24), 14);
+export const readCodeSize = (): number => plainGet("code-size", plainWhole(10, 24), 12);
 
 let stopFollowing: (() => void) | null = null;
 

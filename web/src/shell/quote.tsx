@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { IconButton } from "../components/basics";
 import { isShortcut, modifierCap } from "../lib/keys";
 import type { Quote } from "./window";
@@ -21,6 +21,14 @@ type Shown = { quote: Quote; top: number; left: number };
 /** The small toolbar over a selection inside a quote source, and Cmd-L, hand text to the agent. */
 export function QuoteButton({ onQuote }: { onQuote: (quote: Quote) => void }) {
   const [shown, setShown] = useState<Shown | null>(null);
+  const latest = useRef(onQuote);
+  latest.current = onQuote;
+
+  const deliver = (quote: Quote) => {
+    latest.current(quote);
+    document.getSelection()?.removeAllRanges();
+    setShown(null);
+  };
 
   useEffect(() => {
     const check = () => {
@@ -72,13 +80,8 @@ export function QuoteButton({ onQuote }: { onQuote: (quote: Quote) => void }) {
       document.removeEventListener("selectionchange", changed);
       window.removeEventListener("keydown", quoteKey, true);
     };
-  });
-
-  const deliver = (quote: Quote) => {
-    onQuote(quote);
-    document.getSelection()?.removeAllRanges();
-    setShown(null);
-  };
+    // Added once: they reach the caller's latest handler through the ref, not a new closure per render.
+  }, []);
 
   if (!shown) return null;
   return (
