@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/texts.hpp"
+
 namespace quorvel_core::json {
 
 namespace reason {
@@ -167,6 +169,14 @@ Value schema_for(const Ops& ops) {
 
 namespace {
 
+// The library's message without its "[json.exception.parse_error.101] " prefix.
+std::string library_reason(const nlohmann::detail::exception& e) {
+  std::string_view what = e.what();
+  if (auto close = what.find("] "); what.starts_with('[') && close != std::string_view::npos)
+    what.remove_prefix(close + 2);
+  return std::string(what);
+}
+
 // Builds the document like nlohmann's own DOM parser, but refuses a member given twice: the ordered
 // object would silently keep one of them.
 class StrictBuilder {
@@ -207,11 +217,7 @@ class StrictBuilder {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    std::string_view what = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " prefix.
-    if (auto close = what.find("] "); !what.empty() && what.front() == '[' && close != std::string_view::npos)
-      what.remove_prefix(close + 2);
-    why_ = std::string(what);
+    why_ = library_reason(e);
     return false;
   }
 
@@ -258,9 +264,7 @@ Result<std::string> dump(const Value& value, Style style) {
   try {
     return value.dump(style == Style::pretty ? 2 : -1);
   } catch (const Value::type_error& e) {
-    std::string_view what = e.what();
-    if (auto close = what.find("] "); close != std::string_view::npos) what.remove_prefix(close + 2);
-    return fail(std::string(what));
+    return fail(library_reason(e));
   }
 }
 
@@ -336,39 +340,8 @@ void TextWriter::floating(double v) {
   out_.append(buf, end);
 }
 
-namespace {
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n;
-    std::uint32_t cp;
-    if ((c & 0xe0) == 0xc0) n = 1, cp = c & 0x1f;
-    else if ((c & 0xf0) == 0xe0) n = 2, cp = c & 0x0f;
-    else if ((c & 0xf8) == 0xf0) n = 3, cp = c & 0x07;
-    else return false;
-    if (i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3f);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    static constexpr std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
-}  // namespace
-
 void TextWriter::string(std::string_view v) {
-  if (!valid_utf8(v)) {
+  if (!is_utf8(v)) {
     // Rare: the library replaces what is not UTF-8, as Value::dump does with its replacing handler.
     out_ += Value(std::string(v)).dump(-1, ' ', false, Value::error_handler_t::replace);
     return;

@@ -159,15 +159,6 @@ constexpr std::string_view integer_format() {
 template <class T, class = void>
 struct Codec;
 
-template <class T>
-bool read_as(const Value& in, T& out, std::string& why) {
-  return Codec<T>::read(in, out, why);
-}
-template <class T>
-void write_as(const T& in, Value& out) {
-  Codec<T>::write(in, out);
-}
-
 template <>
 struct Codec<std::string> {
   static bool read(const Value& in, std::string& out, std::string& why) {
@@ -730,12 +721,10 @@ struct EnumCodec {
 namespace detail {
 
 template <class T, class Codec>
-constexpr Ops ops_with(Ops::Kind kind, std::string_view name, std::string_view def_name, bool closed) {
+constexpr Ops ops_with(std::string_view name, std::string_view def_name) {
   return Ops{
-      kind,
       name,
       def_name,
-      closed,
       [](const Value& in, void* out, std::string& why) { return Codec::read(in, *static_cast<T*>(out), why); },
       [](const void* in, Value& out) { Codec::write(*static_cast<const T*>(in), out); },
       [](SchemaContext& context, Value& out) { out = Codec::schema(context); },
@@ -749,14 +738,14 @@ template <class T>
 constexpr Ops make_ops() {
   if constexpr (detail::RecordType<T>) {
     constexpr auto d = T::describe();
-    return detail::ops_with<T, RecordCodec<T>>(Ops::Kind::record, d.name, d.name, d.is_closed);
+    return detail::ops_with<T, RecordCodec<T>>(d.name, d.name);
   } else if constexpr (detail::TaggedType<T>) {
     constexpr auto d = T::describe();
-    return detail::ops_with<T, TaggedCodec<T>>(Ops::Kind::tagged, d.name, d.name, false);
+    return detail::ops_with<T, TaggedCodec<T>>(d.name, d.name);
   } else {
     static_assert(detail::EnumType<T>, "declare the type with describe() first");
     constexpr auto d = describe(T{});
-    return detail::ops_with<T, EnumCodec<T>>(Ops::Kind::enumeration, detail::bare(d.name), d.name, false);
+    return detail::ops_with<T, EnumCodec<T>>(detail::bare(d.name), d.name);
   }
 }
 

@@ -88,11 +88,8 @@ class TextWriter;
 
 // What every declared type offers, behind function pointers so that users need not compile it.
 struct Ops {
-  enum class Kind : std::uint8_t { record, enumeration, tagged };
-  Kind kind;
   std::string_view name;      // bare name: "struct Link", "internally tagged enum Content"
   std::string_view def_name;  // its key under $defs
-  bool closed;
   bool (*read)(const Value& in, void* out, std::string& why);
   void (*write)(const void* in, Value& out);
   void (*schema)(SchemaContext& context, Value& out);

@@ -270,6 +270,15 @@ TEST(RecordReader, refuses_a_duplicate_member) {
   expect_reasons<Sample>({{R"({"text": "a", "link": {"url": "u", "text": "t", "url": "v"}})", "duplicate field `url`"}});
 }
 
+TEST(RecordReader, words_the_libraries_faults_without_their_prefix) {
+  expect_reasons<Single>({{R"({"query": })",
+                           "parse error at line 1, column 11: syntax error while parsing value - unexpected '}'; "
+                           "expected '[', '{', or a literal"}});
+  auto written = json::dump(json::Value("\xff"));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "invalid UTF-8 byte at index 0: 0xFF");
+}
+
 TEST(RecordReader, treats_null_and_missing_alike_for_an_optional_field_only) {
   auto given_null = json::read<SearchArgs>(R"({"query": "a", "kind": null, "from": null})");
   auto missing = json::read<SearchArgs>(R"({"query": "a"})");
@@ -453,6 +462,16 @@ TEST(RecordWriter, writes_text_as_the_library_dumps_the_same_value) {
   }
   s.text = "bad \xff byte";
   EXPECT_EQ(json::write_text(s).substr(0, 23), R"({"text":"bad )" "\xEF\xBF\xBD" R"( byte",)");
+}
+
+TEST(RecordWriter, replaces_what_is_not_utf8_as_the_library_does) {
+  // Overlong forms, surrogates, values past U+10FFFF and cut sequences are replaced; the largest
+  // scalar values of each length pass unchanged.
+  for (std::string text : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "a\xF0", "\xDF\xBF",
+                           "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF"}) {
+    auto library = json::Value(text).dump(-1, ' ', false, json::Value::error_handler_t::replace);
+    EXPECT_EQ(json::write_any_text(text), library);
+  }
 }
 
 }  // namespace
