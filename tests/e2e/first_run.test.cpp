@@ -112,7 +112,10 @@ TEST(FirstRun, signs_in_names_the_org_moves_an_empty_database_and_opens_the_work
   EXPECT_EQ(json::parse(slurp(data / "session.json"))["org"], "o1");
   EXPECT_EQ(page.find("//h1[normalize-space()='Moving your data to the cloud']"), "");
   // Only a command of a part not yet built may fail here (the sidebar's counts).
-  auto alerts = page.script("return [...document.querySelectorAll('[role=alert]')].map((e) => e.innerText.trim());");
+  // A failure repeated while its toast is up counts on it ("… 2×"); the sentence is what matters.
+  auto alerts = page.script(
+      "return [...document.querySelectorAll('[role=alert] [data-toast-title]')]"
+      ".map((e) => e.innerText.trim().replace(/ \\d+×$/, ''));");
   for (const auto& alert : alerts) {
     std::string text = alert.get<std::string>();
     EXPECT_TRUE(text.starts_with("The command ") && text.ends_with(" is not available in this build.")) << text;
