@@ -226,11 +226,11 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 19. The update checker.
   std::optional<updates::Updater> updater;
-  if (auto settings = updates::settings_for_this_build(folder)) updater.emplace(std::move(*settings));
+  if (auto settings = updates::settings_for_this_build(dev_config::addresses())) updater.emplace(std::move(*settings));
   std::vector<std::string> process_args(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
   auto checker = std::make_shared<updates::Updates>(
       ex, std::move(updater), std::make_shared<UpdateShell>(app),
-      [announce](std::uint8_t topic) { announce({static_cast<quorvel_core::Topic>(topic)}); }, std::move(process_args));
+      [announce](quorvel_core::Topic topic) { announce({topic}); }, std::move(process_args));
   runtime::spawn(ex, [checker]() -> awaitable<void> { co_await updates::run(checker); }, "updates");
 
   // 20. The scheduler.

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +27,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
-using testing::slurp;
 
 void write_file(const fs::path& p, std::string_view text) {
   fs::create_directories(p.parent_path());
@@ -86,7 +84,7 @@ TEST_F(Setup, first_start_prepares_the_data_folder_and_shows_the_window) {
   start_ok();
 
   EXPECT_EQ(mode_of(folder), 0700u);
-  EXPECT_EQ(slurp(folder / "cloud.json"), R"({"stage":"needed","copy":null})");
+  EXPECT_EQ(testing::slurp(folder / "cloud.json"), R"({"stage":"needed","copy":null})");
   auto started = entries_named(folder, "started");
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0]["level"], "info");
@@ -141,7 +139,7 @@ TEST_F(Setup, forgets_the_session_when_the_marker_was_missing) {
   start_ok();
   EXPECT_FALSE(fs::exists(folder / "session.json"));
   EXPECT_FALSE(app.state<AppState>()->cloud->signed_in());
-  EXPECT_EQ(slurp(folder / "cloud.json"), R"({"stage":"needed","copy":null})");
+  EXPECT_EQ(testing::slurp(folder / "cloud.json"), R"({"stage":"needed","copy":null})");
 }
 
 TEST_F(Setup, keeps_the_session_after_a_finished_move) {
@@ -152,14 +150,14 @@ TEST_F(Setup, keeps_the_session_after_a_finished_move) {
   auto state = app.state<AppState>();
   EXPECT_TRUE(state->cloud->signed_in());
   EXPECT_FALSE(state->cloud->moving());
-  EXPECT_EQ(slurp(folder / "cloud.json"), R"({"stage":"moved","copy":"/b/quorvel.db"})");
+  EXPECT_EQ(testing::slurp(folder / "cloud.json"), R"({"stage":"moved","copy":"/b/quorvel.db"})");
 }
 
 TEST_F(Setup, rewrites_a_moving_marker_with_only_its_stage_and_copy) {
   save_session();
   write_file(folder / "cloud.json", R"({"stage":"moving","copy":"/b/q.db","note":"left by hand"})");
   start_ok();
-  EXPECT_EQ(slurp(folder / "cloud.json"), R"({"stage":"moving","copy":"/b/q.db"})");
+  EXPECT_EQ(testing::slurp(folder / "cloud.json"), R"({"stage":"moving","copy":"/b/q.db"})");
   EXPECT_TRUE(fs::exists(folder / "session.json"));
   EXPECT_TRUE(app.state<AppState>()->cloud->moving());
 }
@@ -169,7 +167,7 @@ TEST_F(Setup, counts_an_unknown_stage_as_a_missing_marker) {
   write_file(folder / "cloud.json", R"({"stage":"finished","copy":null})");
   start_ok();
   EXPECT_FALSE(fs::exists(folder / "session.json"));
-  EXPECT_EQ(slurp(folder / "cloud.json"), R"({"stage":"needed","copy":null})");
+  EXPECT_EQ(testing::slurp(folder / "cloud.json"), R"({"stage":"needed","copy":null})");
 }
 
 TEST_F(Setup, follows_the_launch_at_login_setting) {
@@ -234,7 +232,7 @@ TEST(SetupFailures, go_on_past_a_best_effort_step) {
   write_file(h.folder / "session.json", "{not a session");
   ASSERT_TRUE(h.start().ok());
   EXPECT_EQ(h.app.login_item(), std::nullopt);
-  EXPECT_EQ(slurp(h.home.path() / ".config" / "Claude" / "claude_desktop_config.json"), "{not json");
+  EXPECT_EQ(testing::slurp(h.home.path() / ".config" / "Claude" / "claude_desktop_config.json"), "{not json");
   EXPECT_TRUE(h.app.window().visible);
 }
 
@@ -292,7 +290,7 @@ TEST(OldBrowserFolder, leaves_a_plain_file_alone) {
   Home h;
   write_file(h.folder / "browser", "just a file");
   ASSERT_TRUE(h.start().ok());
-  EXPECT_EQ(slurp(h.folder / "browser"), "just a file");
+  EXPECT_EQ(testing::slurp(h.folder / "browser"), "just a file");
 }
 
 TEST(OldBrowserFolder, warns_when_the_folder_cannot_be_removed) {

@@ -151,7 +151,7 @@ void set_state(Updates& updates, Update next) {
   }
   if (!changed) return;
   updates.log_(logs::Level::info, "update", state_name(next.state()), to_json(next));
-  if (updates.announce_) updates.announce_(update_topic);
+  if (updates.announce_) updates.announce_(quorvel_core::Topic::update);
 }
 
 void log_failure(Updates& updates, std::string_view step, const UpdateError& error) {

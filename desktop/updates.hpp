@@ -4,7 +4,6 @@
 // installs it when the application is quiet, then asks the shell to end so the new version starts.
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/json/record.hpp"
+#include "core/topics.hpp"
 
 #include "logs.hpp"
 #include "runtime/asio.hpp"
@@ -117,9 +117,6 @@ std::string error_text(const UpdateError& error);
 // The error with its chain of causes, as the event log keeps it.
 std::string error_chain(const UpdateError& error);
 
-// The change topic that tells the page the update state changed.
-inline constexpr std::uint8_t update_topic = 26;
-
 // The main window as the shell sees it; a fact it cannot read is nothing.
 struct WindowFacts {
   std::optional<bool> focused;
@@ -156,7 +153,8 @@ struct Timing {
 };
 Timing& timing();
 
-using Announce = std::function<void(std::uint8_t topic)>;
+// Tells the page that a topic changed; the checker announces only Topic::update.
+using Announce = std::function<void(quorvel_core::Topic topic)>;
 using LogSink = std::function<void(logs::Level, std::string_view event, std::string_view message,
                                    const nlohmann::ordered_json& context)>;
 
@@ -168,7 +166,6 @@ class Updates {
           Announce announce, std::vector<std::string> process_args, LogSink log = {});
 
   bool has_updater() const { return updater_.has_value(); }
-  const Updater* updater() const { return updater_ ? &*updater_ : nullptr; }
 
   // Set once during start-up; until then the application never counts as quiet.
   void set_activity(std::weak_ptr<Activity> activity);

@@ -102,8 +102,8 @@ struct Checker : ::testing::Test {
     std::optional<Updater> updater;
     if (s) updater.emplace(std::move(*s));
     return std::make_shared<Updates>(
-        rt.executor(), std::move(updater), shell, [this](std::uint8_t topic) {
-          EXPECT_EQ(topic, 26);
+        rt.executor(), std::move(updater), shell, [this](quorvel_core::Topic topic) {
+          EXPECT_EQ(static_cast<int>(topic), 26);
           ++announced;
         },
         std::move(args), [this](logs::Level l, std::string_view e, std::string_view m, const nlohmann::ordered_json& c) {

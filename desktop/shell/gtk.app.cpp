@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <future>
 #include <mutex>
 
@@ -12,7 +11,6 @@
 #include "app_state.hpp"
 #include "commands/all.hpp"
 #include "commands/dispatch.hpp"
-#include "core/product.hpp"
 #include "monitor.hpp"
 #include "paths.hpp"
 #include "process_path.hpp"
@@ -21,7 +19,6 @@
 #include "setup.hpp"
 #include "runtime/sync.hpp"
 #include "shell/app.hpp"
-#include "shell/assets.hpp"
 #include "shell/autostart.hpp"
 #include "shell/context.hpp"
 #include "shell/gtk.hpp"
@@ -65,15 +62,6 @@ quorvel_core::Result<AppContext> build_context_on_own_thread() {
   if (rc != 0) return quorvel_core::fail("Couldn't start the thread that builds the application's context");
   pthread_join(thread, nullptr);
   return std::move(job.result);
-}
-
-commands::Payload to_command_payload(std::variant<json, RawBody>& payload) {
-  if (auto* j = std::get_if<json>(&payload)) return std::move(*j);
-  auto& raw = std::get<RawBody>(payload);
-  commands::RawBody body;
-  body.bytes = std::move(raw.bytes);
-  for (auto& [k, v] : raw.headers) body.headers[k] = v;
-  return body;
 }
 
 void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
@@ -123,12 +111,7 @@ class GtkApp final : public AppHandle {
     watch_instances();
 
     WindowOptions options;
-    options.label = context_.window.label;
-    options.title = context_.window.title;
-    options.width = context_.window.width;
-    options.height = context_.window.height;
-    options.min_width = context_.window.min_width;
-    options.min_height = context_.window.min_height;
+    options.window = context_.window;
     options.assets = context_.assets;
     options.executor = runtime_->executor();
     options.main = main_.get();
@@ -138,23 +121,18 @@ class GtkApp final : public AppHandle {
     options.automation =
         context_.allows_automation && std::find(args_.begin(), args_.end(), "--automation") != args_.end();
     options.open_outside = [this](const std::string& uri) { (void)open_url(uri); };
-    options.dispatch = [this](PageCall& page, Answer answer) {
-      commands::Call call;
-      call.name = page.command;
-      call.window = page.window;
-      call.payload = to_command_payload(page.payload);
-      call.respond = [answer = std::move(answer)](commands::Answer a) { answer(a.ok, std::move(a.value)); };
-      return dispatch_->invoke_handler(call);
-    };
+    options.dispatch = [this](commands::Call& call) { return dispatch_->invoke_handler(call); };
     options.server_files = [this]() -> std::shared_ptr<protocol::Sources> {
       if (auto registered = state<protocol::Sources>()) return registered;
       std::lock_guard lock(sources_lock_);
       if (!sources_) sources_ = protocol::sources_of(state<AppState>());
       return sources_;
     };
+    options.on_facts = [this](bool visible, bool focused) {
+      visible_.store(visible);
+      focused_.store(focused);
+    };
     window_ = std::make_unique<MainWindow>(std::move(options));
-    g_signal_connect(window_->gtk_window(), "notify::visible", G_CALLBACK(&GtkApp::on_window_facts), this);
-    g_signal_connect(window_->gtk_window(), "notify::is-active", G_CALLBACK(&GtkApp::on_window_facts), this);
     g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name", G_CALLBACK(&GtkApp::on_theme_changed), this);
     g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
                      G_CALLBACK(&GtkApp::on_theme_changed), this);
@@ -330,13 +308,6 @@ class GtkApp final : public AppHandle {
       exit_code_ = 101;
       gtk_main_quit();
     }
-  }
-
-  static void on_window_facts(GObject*, GParamSpec*, gpointer data) {
-    auto* self = static_cast<GtkApp*>(data);
-    GtkWindow* w = self->window_->gtk_window();
-    self->visible_.store(gtk_widget_get_visible(GTK_WIDGET(w)));
-    self->focused_.store(gtk_window_is_active(w));
   }
 
   static void on_theme_changed(GObject*, GParamSpec*, gpointer data) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 
+#include "app_handle.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/gtk.hpp"
 #include "shell/window_state.hpp"
@@ -54,13 +55,6 @@ Headers request_headers(WebKitURISchemeRequest* request) {
   return out;
 }
 
-std::optional<std::string> find_header(const Headers& headers, std::string_view name) {
-  for (const auto& [k, v] : headers) {
-    if (k == name) return v;
-  }
-  return std::nullopt;
-}
-
 std::string request_body(WebKitURISchemeRequest* request) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
@@ -85,7 +79,6 @@ class PendingRequest {
   }
   ~PendingRequest() {
     if (!answered_.exchange(true)) hand_back(json_answer(500, "the command ended without an answer"), {});
-    else if (request_) release();
   }
 
   void answer(HttpAnswer answer, Headers headers = {}) {
@@ -100,10 +93,6 @@ class PendingRequest {
       if (alive->load()) finish(request, answer.status, answer.content_type, std::move(answer.body), headers);
       g_object_unref(request);
     });
-  }
-  void release() {
-    WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
-    main_->post([request] { g_object_unref(request); });
   }
 
   WebKitURISchemeRequest* request_;
@@ -167,7 +156,7 @@ struct MainWindow::Impl {
     page.path = std::move(path);
     page.headers = std::move(headers);
     page.body = request_body(request);
-    Routed routed = route_ipc(std::move(page), options.label);
+    Routed routed = route_ipc(std::move(page), options.window.label);
 
     if (auto* refusal = std::get_if<HttpAnswer>(&routed.what)) {
       finish(request, *refusal);
@@ -177,12 +166,11 @@ struct MainWindow::Impl {
       finish(request, native_call(native->first, native->second));
       return;
     }
-    auto& call = std::get<PageCall>(routed.what);
-    std::string name = call.command;
+    auto& call = std::get<commands::Call>(routed.what);
     auto pending = std::make_shared<PendingRequest>(request, options.main, alive);
-    Answer answer = [pending](bool ok, json value) { pending->answer(json_answer(ok ? 200 : 400, value)); };
-    if (!options.dispatch || !options.dispatch(call, std::move(answer))) {
-      pending->answer(json_answer(404, "Command " + name + " not found"));
+    call.respond = [pending](commands::Answer a) { pending->answer(json_answer(a.ok ? 200 : 400, a.value)); };
+    if (!options.dispatch || !options.dispatch(call)) {
+      pending->answer(json_answer(404, commands::not_found(call.name)));
     }
   }
 
@@ -255,7 +243,7 @@ struct MainWindow::Impl {
     bool leaves = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? primary || !link
                                                                         : link && held && !command_held;
     if (leaves && !command_held) {
-      if (opens_outside(uri) && self->options.open_outside) self->options.open_outside(uri);
+      if (opener_allows(uri) && self->options.open_outside) self->options.open_outside(uri);
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -295,7 +283,7 @@ struct MainWindow::Impl {
                                                confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
                                                confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
                                                webkit_script_dialog_get_message(dialog));
-    gtk_window_set_title(GTK_WINDOW(native), self->options.title.c_str());
+    gtk_window_set_title(GTK_WINDOW(native), self->options.window.title.c_str());
     gint response = gtk_dialog_run(GTK_DIALOG(native));
     gtk_widget_destroy(native);
     if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, response == GTK_RESPONSE_OK);
@@ -308,6 +296,12 @@ struct MainWindow::Impl {
     // Closing only hides: the application keeps running with its tray icon.
     gtk_widget_hide(widget);
     return TRUE;
+  }
+
+  static void on_visible_or_active(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->options.on_facts)
+      self->options.on_facts(gtk_widget_get_visible(self->window), gtk_window_is_active(GTK_WINDOW(self->window)));
   }
 
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
@@ -353,16 +347,16 @@ struct MainWindow::Impl {
     if (state.width <= 0 || state.height <= 0) gtk_window_get_size(GTK_WINDOW(window), &state.width, &state.height);
     state.maximized = maximized;
     state.fullscreen = fullscreen;
-    write_window_state(*options.state_file, options.label, state);
+    write_window_state(*options.state_file, options.window.label, state);
   }
 
   void restore() {
-    int width = options.width, height = options.height;
+    int width = options.window.width, height = options.window.height;
     std::optional<WindowState> kept;
-    if (options.state_file) kept = read_window_state(*options.state_file, options.label);
+    if (options.state_file) kept = read_window_state(*options.state_file, options.window.label);
     if (kept) {
-      width = std::max(kept->width, options.min_width);
-      height = std::max(kept->height, options.min_height);
+      width = std::max(kept->width, options.window.min_width);
+      height = std::max(kept->height, options.window.min_height);
     }
     gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     normal.width = width;
@@ -413,11 +407,11 @@ MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) 
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(s.window);
-  gtk_window_set_title(GTK_WINDOW(s.window), s.options.title.c_str());
-  gtk_window_set_role(GTK_WINDOW(s.window), s.options.label.c_str());
+  gtk_window_set_title(GTK_WINDOW(s.window), s.options.window.title.c_str());
+  gtk_window_set_role(GTK_WINDOW(s.window), s.options.window.label.c_str());
   GdkGeometry hints{};
-  hints.min_width = s.options.min_width;
-  hints.min_height = s.options.min_height;
+  hints.min_width = s.options.window.min_width;
+  hints.min_height = s.options.window.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(s.window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(s.window), GTK_WIDGET(s.view));
   gtk_widget_show(GTK_WIDGET(s.view));
@@ -425,6 +419,8 @@ MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) 
   g_signal_connect(s.window, "delete-event", G_CALLBACK(&Impl::on_delete), &s);
   g_signal_connect(s.window, "configure-event", G_CALLBACK(&Impl::on_configure), &s);
   g_signal_connect(s.window, "window-state-event", G_CALLBACK(&Impl::on_window_state), &s);
+  g_signal_connect(s.window, "notify::visible", G_CALLBACK(&Impl::on_visible_or_active), &s);
+  g_signal_connect(s.window, "notify::is-active", G_CALLBACK(&Impl::on_visible_or_active), &s);
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &s.initial_dark, nullptr);
 }
 
@@ -440,7 +436,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::load() {
   std::string uri(page_origin);
-  uri += "/index.html";
+  uri += "/" + impl_->options.window.page;
   webkit_web_view_load_uri(impl_->view, uri.c_str());
 }
 
@@ -467,7 +463,7 @@ void MainWindow::emit(std::string_view event, const json& payload) {
 
 void MainWindow::save_state() { impl_->save(); }
 
-const std::string& MainWindow::label() const { return impl_->options.label; }
+const std::string& MainWindow::label() const { return impl_->options.window.label; }
 GtkWindow* MainWindow::gtk_window() const { return GTK_WINDOW(impl_->window); }
 WebKitWebView* MainWindow::web_view() const { return impl_->view; }
 WebKitWebContext* MainWindow::web_context() const { return impl_->context.get(); }

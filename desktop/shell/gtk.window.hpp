@@ -15,6 +15,7 @@
 #include "runtime/asio.hpp"
 #include "runtime/main_thread.hpp"
 #include "shell/assets.hpp"
+#include "shell/context.hpp"
 #include "shell/page_bridge.hpp"
 
 typedef struct _GtkWindow GtkWindow;
@@ -24,10 +25,7 @@ typedef struct _WebKitWebContext WebKitWebContext;
 namespace quorvel::shell {
 
 struct WindowOptions {
-  std::string label = "main";
-  std::string title = "Quorvel";
-  int width = 1200, height = 800;
-  int min_width = 720, min_height = 480;
+  WindowConfig window;                         // label, title, page and sizes
   assets::Table assets;
   Dispatch dispatch;                           // the page's commands
   protocol::SourcesLookup server_files;        // the "quorvel" scheme's sources
@@ -39,6 +37,9 @@ struct WindowOptions {
   bool developer_tools = false;
   // Lets a WebDriver session drive the view (test runs of development builds only).
   bool automation = false;
+  // Told whether the window is shown and focused whenever either changes; never once the window is
+  // being destroyed, since destroying a shown window hides it.
+  std::function<void(bool visible, bool focused)> on_facts;
 };
 
 class MainWindow {

@@ -29,21 +29,22 @@ using testing::run_in_page;
 // Stands in for the command dispatch: answers from a task, as the real one does for most commands.
 struct FakeDispatch {
   std::mutex lock;
-  std::vector<PageCall> calls;
+  std::vector<commands::Call> calls;
   asio::any_io_executor executor;
 
   Dispatch as_dispatch() {
-    return [this](PageCall& call, Answer answer) {
-      if (call.command == "nope") return false;
+    return [this](commands::Call& call) {
+      if (call.name == "nope") return false;
       {
         std::lock_guard g(lock);
         calls.push_back(call);
+        calls.back().respond = nullptr;  // the answer goes out below, once
       }
-      std::string command = call.command;
+      std::string command = call.name;
       json value = std::holds_alternative<json>(call.payload) ? std::get<json>(call.payload) : json(nullptr);
-      asio::post(executor, [command, value, answer = std::move(answer)] {
-        if (command == "fail") answer(false, "It went wrong.");
-        else answer(true, json{{"echo", value}});
+      asio::post(executor, [command, value, answer = std::move(call.respond)] {
+        if (command == "fail") answer(commands::Answer::failure("It went wrong."));
+        else answer(commands::Answer::success(json{{"echo", value}}));
       });
       return true;
     };
@@ -120,7 +121,7 @@ TEST_F(Window, a_command_round_trips_through_ipc) {
                                                        body: JSON.stringify({leadId: 'l1', n: 2})})"));
   EXPECT_EQ(answer, json::parse(R"([200, {"echo": {"leadId": "l1", "n": 2}}])"));
   ASSERT_EQ(dispatch_.count(), 1u);
-  EXPECT_EQ(dispatch_.calls[0].command, "echo");
+  EXPECT_EQ(dispatch_.calls[0].name, "echo");
   EXPECT_EQ(dispatch_.calls[0].window, "main");
 }
 
@@ -154,10 +155,10 @@ TEST_F(Window, a_raw_body_command_carries_its_bytes_and_x_headers) {
       body: new Uint8Array([0, 1, 2, 255])})"));
   EXPECT_EQ(answer[0], 200);
   ASSERT_EQ(dispatch_.count(), 1u);
-  const auto* raw = std::get_if<RawBody>(&dispatch_.calls[0].payload);
+  const auto* raw = std::get_if<commands::RawBody>(&dispatch_.calls[0].payload);
   ASSERT_NE(raw, nullptr);
   EXPECT_EQ(raw->bytes, std::string("\x00\x01\x02\xff", 4));
-  Headers headers = raw->headers;
+  Headers headers(raw->headers.begin(), raw->headers.end());
   std::sort(headers.begin(), headers.end());
   EXPECT_EQ(headers, (Headers{{"x-mime", "text/plain"}, {"x-name", "notes%20v2.txt"}}));
 }
@@ -294,6 +295,23 @@ TEST_F(Window, closing_only_hides_and_showing_keeps_the_page) {
   w.show();
   ASSERT_TRUE(pump_until([&] { return w.visible(); }, std::chrono::seconds(5)));
   EXPECT_EQ(run_in_page(w.web_view(), "return window.__kept;"), 42);
+}
+
+TEST_F(Window, reports_being_shown_and_hidden_but_nothing_while_it_is_destroyed) {
+  std::vector<bool> visible;  // what each report said, in order
+  WindowOptions o;
+  o.on_facts = [&](bool shown, bool) { visible.push_back(shown); };
+  auto& w = open(std::move(o));
+  ASSERT_FALSE(visible.empty());
+  EXPECT_TRUE(visible.back());
+  gtk_window_close(w.gtk_window());
+  ASSERT_TRUE(pump_until([&] { return !visible.back(); }, std::chrono::seconds(5)));
+  w.show();
+  ASSERT_TRUE(pump_until([&] { return visible.back(); }, std::chrono::seconds(5)));
+  // Destroying the shown window hides it, at a moment when its owner may be half gone.
+  auto reports = visible.size();
+  window_.reset();
+  EXPECT_EQ(visible.size(), reports);
 }
 
 TEST_F(Window, applies_the_kept_geometry_but_never_visibility_or_decorations) {

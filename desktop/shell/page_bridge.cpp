@@ -27,15 +27,8 @@ std::optional<std::string> percent_decode(std::string_view s) {
   return out;
 }
 
-std::optional<std::string> header(const Headers& headers, std::string_view name) {
-  for (const auto& [k, v] : headers) {
-    if (k == name) return v;
-  }
-  return std::nullopt;
-}
-
 bool is_json_body(const PageRequest& request) {
-  auto type = header(request.headers, "content-type");
+  auto type = find_header(request.headers, "content-type");
   if (!type) return true;
   std::string t = type->substr(0, type->find(';'));
   std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -43,6 +36,13 @@ bool is_json_body(const PageRequest& request) {
 }
 
 }  // namespace
+
+std::optional<std::string> find_header(const Headers& headers, std::string_view name) {
+  for (const auto& [k, v] : headers) {
+    if (k == name) return v;
+  }
+  return std::nullopt;
+}
 
 HttpAnswer json_answer(int status, const nlohmann::ordered_json& value) {
   return {status, "application/json", value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
@@ -60,7 +60,7 @@ bool is_ipc_path(std::string_view path) { return path.starts_with(ipc_prefix); }
 Routed route_ipc(PageRequest request, std::string_view window) {
   if (request.method != "POST") return {json_answer(405, "call a command with POST")};
   auto command = percent_decode(std::string_view(request.path).substr(ipc_prefix.size()));
-  if (!command || command->empty()) return {json_answer(404, "Command " + command.value_or("") + " not found")};
+  if (!command || command->empty()) return {json_answer(404, commands::not_found(command.value_or("")))};
 
   if (command->starts_with("plugin:")) {
     auto native = allowed_native_call(*command);
@@ -71,8 +71,8 @@ Routed route_ipc(PageRequest request, std::string_view window) {
     return {std::pair{*native, std::move(args)}};
   }
 
-  PageCall call;
-  call.command = std::move(*command);
+  commands::Call call;
+  call.name = std::move(*command);
   call.window = std::string(window);
   if (is_json_body(request)) {
     if (request.body.empty()) {
@@ -83,10 +83,10 @@ Routed route_ipc(PageRequest request, std::string_view window) {
       call.payload = std::move(args);
     }
   } else {
-    RawBody raw;
+    commands::RawBody raw;
     raw.bytes = std::move(request.body);
     for (auto& [k, v] : request.headers) {
-      if (k.starts_with("x-")) raw.headers.emplace_back(k, v);
+      if (k.starts_with("x-")) raw.headers[k] = v;
     }
     call.payload = std::move(raw);
   }
@@ -102,17 +102,6 @@ bool stays_in_view(std::string_view uri) {
   if (!uri.starts_with(page_origin)) return false;
   std::string_view rest = uri.substr(page_origin.size());
   return rest.empty() || rest.starts_with('/');
-}
-
-bool opens_outside(std::string_view uri) {
-  for (std::string_view scheme : {"http:", "https:", "mailto:", "tel:"}) {
-    if (uri.size() >= scheme.size() &&
-        std::equal(scheme.begin(), scheme.end(), uri.begin(),
-                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
-      return true;
-    }
-  }
-  return false;
 }
 
 std::string event_script(std::string_view name, const nlohmann::ordered_json& payload) {

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/call.hpp"
+
 namespace quorvel::shell {
 
 // The application's own origin: the page and everything it loads come from it.
@@ -21,23 +23,12 @@ inline constexpr std::string_view page_origin = "quorvel-app://localhost";
 
 using Headers = std::vector<std::pair<std::string, std::string>>;  // names in lower case
 
-struct RawBody {
-  std::string bytes;
-  Headers headers;  // the request's x-* headers
-};
-
-struct PageCall {
-  std::string command;
-  std::variant<nlohmann::ordered_json, RawBody> payload;
-  std::string window;  // the label of the window the call came from
-};
-
-// Answers a call once, from any thread: true with the value, or false with the error sentence.
-using Answer = std::function<void(bool ok, nlohmann::ordered_json value)>;
+// The value of the first header with that (lower-case) name.
+std::optional<std::string> find_header(const Headers& headers, std::string_view name);
 
 // The command dispatch: false when no command has the call's name (the call is then left untouched
 // and answered "Command {name} not found").
-using Dispatch = std::function<bool(PageCall& call, Answer answer)>;
+using Dispatch = std::function<bool(commands::Call& call)>;
 
 // A request of the web view to the application's own scheme, as the bridge reads it.
 struct PageRequest {
@@ -64,7 +55,7 @@ bool is_ipc_path(std::string_view path);
 
 // What a request to /ipc/ asks for: a command call, a native call, or an answer at once (a refusal).
 struct Routed {
-  std::variant<PageCall, std::pair<NativeCall, nlohmann::ordered_json>, HttpAnswer> what;
+  std::variant<commands::Call, std::pair<NativeCall, nlohmann::ordered_json>, HttpAnswer> what;
 };
 Routed route_ipc(PageRequest request, std::string_view window);
 
@@ -74,9 +65,6 @@ bool is_own_origin(std::string_view page_uri, const std::optional<std::string>& 
 
 // A navigation may stay in the web view only on the application's own origin.
 bool stays_in_view(std::string_view uri);
-
-// Links the opener hands to the system's default application.
-bool opens_outside(std::string_view uri);
 
 // The script that hands one event to the page's event function.
 std::string event_script(std::string_view name, const nlohmann::ordered_json& payload);

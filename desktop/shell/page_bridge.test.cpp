@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app_handle.hpp"
+
 namespace quorvel::shell {
 namespace {
 
@@ -11,9 +13,9 @@ PageRequest post(std::string path, std::string body = "{}", Headers headers = {{
 
 TEST(PageBridge, decodes_the_command_name_and_keeps_it_exact) {
   auto routed = route_ipc(post("/ipc/Say"), "main");
-  auto* call = std::get_if<PageCall>(&routed.what);
+  auto* call = std::get_if<commands::Call>(&routed.what);
   ASSERT_NE(call, nullptr);
-  EXPECT_EQ(call->command, "Say");
+  EXPECT_EQ(call->name, "Say");
   auto native = route_ipc(post("/ipc/plugin%3Aevent%7Clisten"), "main");
   using Native = std::pair<NativeCall, nlohmann::ordered_json>;
   EXPECT_NE(std::get_if<Native>(&native.what), nullptr);
@@ -45,10 +47,11 @@ TEST(PageBridge, tells_own_pages_from_others) {
   EXPECT_FALSE(is_own_origin("quorvel-app://localhost/", std::string("http://evil.test")));
   EXPECT_FALSE(is_own_origin("quorvel-app://localhost.evil.test/", std::nullopt));
   EXPECT_FALSE(is_own_origin("http://localhost/", std::nullopt));
-  EXPECT_TRUE(opens_outside("HTTPS://example.com"));
-  EXPECT_TRUE(opens_outside("tel:+441234"));
-  EXPECT_FALSE(opens_outside("file:///etc/passwd"));
-  EXPECT_FALSE(opens_outside("javascript:alert(1)"));
+  // The links that leave the page go through the application's opener rule.
+  EXPECT_TRUE(opener_allows("HTTPS://example.com"));
+  EXPECT_TRUE(opener_allows("tel:+441234"));
+  EXPECT_FALSE(opener_allows("file:///etc/passwd"));
+  EXPECT_FALSE(opener_allows("javascript:alert(1)"));
 }
 
 TEST(PageBridge, an_event_script_carries_name_and_payload_as_json) {

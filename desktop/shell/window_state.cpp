@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file_system.hpp"
+
 namespace quorvel::shell {
 
 namespace {
@@ -67,18 +69,7 @@ bool write_window_state(const std::filesystem::path& file, std::string_view labe
   entry["maximized"] = state.maximized;
   entry["fullscreen"] = state.fullscreen;
   doc[std::string(label)] = std::move(entry);
-
-  std::filesystem::path tmp = file;
-  tmp += ".partial";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << doc.dump(2) << "\n";
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  return !ec;
+  return file_system::replace_file(file, doc.dump(2) + "\n", 0644, ".partial").ok();
 }
 
 }  // namespace quorvel::shell

@@ -1,11 +1,9 @@
 #include "updates/http.hpp"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
 #include "core/product.hpp"
+#include "remote/curl.hpp"
 
 namespace quorvel::updates::http {
 
@@ -28,15 +26,10 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { ::curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 quorvel_core::Result<std::string> get(std::string_view url, const GetOptions& options) {
-  global_init();
+  cloud::curl::global_init();
   std::unique_ptr<CURL, decltype(&::curl_easy_cleanup)> curl(::curl_easy_init(), &::curl_easy_cleanup);
   if (!curl) return quorvel_core::fail("could not reach the update host: no HTTP client");
   std::string address(url);

@@ -1,5 +1,5 @@
 #pragma once
-// Include this instead of <curl/curl.h>: one blocking GET to the update host, run off the runtime.
+// One blocking GET to the update host, run off the runtime.
 
 #include <cstddef>
 #include <string>

@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "process_path.hpp"
+
 namespace quorvel::updates::package {
 
 namespace fs = std::filesystem;
@@ -162,11 +164,11 @@ std::string random_suffix() {
 }  // namespace
 
 std::optional<fs::path> running_install() {
+  auto exe = process_path::running_executable();
+  if (!exe) return std::nullopt;
+  fs::path folder = exe->parent_path();
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  fs::path folder = exe.parent_path();
-  if (exe.filename() != program_name || !fs::is_regular_file(folder / std::string(marker_name), ec)) return std::nullopt;
+  if (exe->filename() != program_name || !fs::is_regular_file(folder / std::string(marker_name), ec)) return std::nullopt;
   return folder;
 }
 

@@ -1,10 +1,7 @@
 #include "updates/updater.hpp"
 
-#include <cstdio>
-
 #include "config.hpp"
 #include "core/product.hpp"
-#include "dev_config.hpp"
 #include "updates/http.hpp"
 #include "updates/minisign.hpp"
 
@@ -57,13 +54,10 @@ UpdateResult<std::filesystem::path> Updater::install(const Release& release, std
   return *folder / std::string(package::program_name);
 }
 
-std::optional<UpdaterSettings> settings_for_this_build(const std::filesystem::path& data_folder) {
+std::optional<UpdaterSettings> settings_for_this_build(const dev_config::Addresses& addresses) {
   UpdaterSettings s;
   s.running_version = std::string(quorvel_core::product::version);
   s.platform = "linux-" + std::string(config::arch);
-  std::string complaints;
-  auto addresses = dev_config::read(data_folder, complaints);
-  if (!complaints.empty()) std::fputs(complaints.c_str(), stderr);
   // A development copy updates itself only when pointed at an update host of its own.
   if (config::dev_build && addresses.updates == dev_config::built_in().updates) return std::nullopt;
   s.endpoint = addresses.updates;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "dev_config.hpp"
 #include "updates/package.hpp"
 #include "updates/release.hpp"
 
@@ -55,15 +56,13 @@ class Updater {
   // Replaces the install folder by the package; answers the new executable's path.
   UpdateResult<std::filesystem::path> install(const Release& release, std::string_view bytes) const;
 
-  const UpdaterSettings& settings() const { return settings_; }
-
  private:
   UpdaterSettings settings_;
 };
 
-// The updater of this build: in a release build the built-in address and key; in a development
-// build only when data_folder's dev-config.json names an "updates" address of its own (its
+// The updater of this build from the run's addresses: in a release build the built-in address and
+// key; in a development build only when dev-config.json named an "updates" address of its own (its
 // "updatesKey", when given, replaces the built-in key). Nothing means this copy does not update itself.
-std::optional<UpdaterSettings> settings_for_this_build(const std::filesystem::path& data_folder);
+std::optional<UpdaterSettings> settings_for_this_build(const dev_config::Addresses& addresses);
 
 }  // namespace quorvel::updates

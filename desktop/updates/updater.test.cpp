@@ -15,13 +15,17 @@ TEST(UpdaterSettings, a_development_build_updates_only_when_pointed_at_a_host) {
   testing::TempHome home;
   auto folder = home.data_folder();
   std::filesystem::create_directories(folder);
-  EXPECT_FALSE(settings_for_this_build(folder)) << "no dev-config.json";
+  auto settings_of = [&] {
+    std::string complaints;
+    return settings_for_this_build(dev_config::read(folder, complaints));
+  };
+  EXPECT_FALSE(settings_of()) << "no dev-config.json";
 
   std::ofstream(folder / "dev-config.json") << R"({"api": "http://127.0.0.1:1"})";
-  EXPECT_FALSE(settings_for_this_build(folder)) << "no updates member";
+  EXPECT_FALSE(settings_of()) << "no updates member";
 
   std::ofstream(folder / "dev-config.json") << R"({"updates": "http://127.0.0.1:8126/latest.json", "updatesKey": "KEY"})";
-  auto s = settings_for_this_build(folder);
+  auto s = settings_of();
   ASSERT_TRUE(s);
   EXPECT_EQ(s->endpoint, "http://127.0.0.1:8126/latest.json");
   EXPECT_EQ(s->public_key, "KEY");
@@ -31,7 +35,7 @@ TEST(UpdaterSettings, a_development_build_updates_only_when_pointed_at_a_host) {
   EXPECT_TRUE(s->install_folder.empty());
 
   std::ofstream(folder / "dev-config.json") << R"({"updates": "http://127.0.0.1:8126/latest.json"})";
-  EXPECT_EQ(settings_for_this_build(folder)->public_key, config::updates_public_key);
+  EXPECT_EQ(settings_of()->public_key, config::updates_public_key);
 }
 
 TEST(UpdaterSettings, a_copy_run_from_a_build_folder_is_no_install) {

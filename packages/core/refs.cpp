@@ -1,6 +1,5 @@
 #include "core/refs.hpp"
 
-#include <array>
 #include <string_view>
 
 #include "core/json/codec.hpp"
