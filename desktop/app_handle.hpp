@@ -59,12 +59,12 @@ class AppHandle {
   virtual bool has_main_window() = 0;
   // Shows, un-minimises and focuses the main window, in this order; failures are ignored.
   virtual void show_main_window() = 0;
-  virtual quorvel_core::Result<void> set_main_window_title(std::string_view title) = 0;
+  virtual quorvel::core::Result<void> set_main_window_title(std::string_view title) = 0;
   virtual bool main_window_focused() = 0;
   virtual bool main_window_visible() = 0;
 
   // The menu-bar icon with its menu; built once by the start-up sequence.
-  virtual quorvel_core::Result<void> build_tray_icon() = 0;
+  virtual quorvel::core::Result<void> build_tray_icon() = 0;
 
   // Ends the event loop; the exit handling runs as when the member quits.
   virtual void quit() = 0;
@@ -78,16 +78,16 @@ class AppHandle {
 
   // The opener: links with the schemes http, https, mailto and tel, and files, in the system's
   // default application; reveal shows a file in the file manager (best effort).
-  virtual quorvel_core::Result<void> open_url(std::string_view url) = 0;
-  virtual quorvel_core::Result<void> open_path(const std::filesystem::path& path) = 0;
+  virtual quorvel::core::Result<void> open_url(std::string_view url) = 0;
+  virtual quorvel::core::Result<void> open_path(const std::filesystem::path& path) = 0;
   virtual void reveal(const std::filesystem::path& path) = 0;
 
   // Launch at login, which starts the application with "--hidden".
-  virtual quorvel_core::Result<bool> login_item_enabled() = 0;
-  virtual quorvel_core::Result<void> set_login_item(bool enabled) = 0;
+  virtual quorvel::core::Result<bool> login_item_enabled() = 0;
+  virtual quorvel::core::Result<void> set_login_item(bool enabled) = 0;
 
   // The folder of the resources the build carries (the browser extension among them).
-  virtual quorvel_core::Result<std::filesystem::path> resource_folder() = 0;
+  virtual quorvel::core::Result<std::filesystem::path> resource_folder() = 0;
 
   // Managed state: one shared object per type, registered once and found by commands and menus.
   template <class T>

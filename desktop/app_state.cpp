@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app_handle.hpp"
-#include "assistant.hpp"
-#include "differ.hpp"
-#include "login_item.hpp"
-#include "monitor.hpp"
-#include "updates.hpp"
-#include "writer.hpp"
+#include "agent/assistant.hpp"
+#include "workers/differ.hpp"
+#include "integrations/login_item.hpp"
+#include "workers/monitor.hpp"
+#include "updates/checker.hpp"
+#include "workers/writer.hpp"
 
 namespace quorvel {
 
@@ -113,7 +113,7 @@ std::unique_ptr<AppState> AppState::with_diff_progress(std::unique_ptr<AppState>
 
 void AppState::leads_changed() {
   run_order.set(nullptr);
-  announce({quorvel_core::Topic::leads});
+  announce({quorvel::core::Topic::leads});
 }
 
 }  // namespace quorvel

@@ -22,9 +22,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "announce.hpp"
+#include "state/announce.hpp"
 #include "core/result.hpp"
-#include "extension.hpp"
+#include "integrations/extension.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/sync.hpp"
 
@@ -131,7 +131,7 @@ struct Uploads {
 using WorkerSignal = std::function<void()>;
 using StopSignal = std::function<void(std::span<const std::string> proposal_ids)>;
 // Turns launch at login on or off; answers the error text, or nothing.
-using LoginItemSwitch = std::function<quorvel_core::Result<void>(bool wanted)>;
+using LoginItemSwitch = std::function<quorvel::core::Result<void>(bool wanted)>;
 
 // Wakes the writer at once; several calls while it is busy give one more pass.
 WorkerSignal wake_writer_signal(std::shared_ptr<writer::Writer> writer);
@@ -181,24 +181,24 @@ class AppState {
 
   // The account and its organisations (state/account.cpp). Each answers the sentence its command
   // shows, and announces what changed only after success.
-  awaitable<quorvel_core::Result<account::Signed>> sign_in(std::string email, std::string password);
-  awaitable<quorvel_core::Result<void>> sign_out();
-  awaitable<quorvel_core::Result<cloud::User>> update_account(cloud::AccountChange change);
-  awaitable<quorvel_core::Result<void>> change_password(std::string current, std::string password);
-  awaitable<quorvel_core::Result<std::vector<account::Session>>> sessions();
-  awaitable<quorvel_core::Result<void>> end_session(std::string id);
+  Task<account::Signed> sign_in(std::string email, std::string password);
+  Task<void> sign_out();
+  Task<cloud::User> update_account(cloud::AccountChange change);
+  Task<void> change_password(std::string current, std::string password);
+  Task<std::vector<account::Session>> sessions();
+  Task<void> end_session(std::string id);
   // Any local image the member can read; made into the account picture and uploaded.
-  awaitable<quorvel_core::Result<cloud::User>> set_picture(std::filesystem::path path);
-  awaitable<quorvel_core::Result<void>> set_member_role(std::string org, std::string user, cloud::Role role);
-  awaitable<quorvel_core::Result<void>> remove_member(std::string org, std::string user);
-  awaitable<quorvel_core::Result<cloud::Made>> invite(std::string org, std::string email, cloud::Role role);
-  awaitable<quorvel_core::Result<std::vector<account::Invitation>>> org_invitations(std::string org);
-  awaitable<quorvel_core::Result<void>> revoke_invitation(std::string org, std::string id);
-  awaitable<quorvel_core::Result<account::Invited>> look_up_invitation(std::string code);
-  awaitable<quorvel_core::Result<account::Signed>> accept_invitation(std::string code, std::string password);
-  awaitable<quorvel_core::Result<account::Signed>> join_org(std::string code);
-  awaitable<quorvel_core::Result<account::Signed>> create_org(std::string name);
-  awaitable<quorvel_core::Result<account::Signed>> switch_org(std::string org);
+  Task<cloud::User> set_picture(std::filesystem::path path);
+  Task<void> set_member_role(std::string org, std::string user, cloud::Role role);
+  Task<void> remove_member(std::string org, std::string user);
+  Task<cloud::Made> invite(std::string org, std::string email, cloud::Role role);
+  Task<std::vector<account::Invitation>> org_invitations(std::string org);
+  Task<void> revoke_invitation(std::string org, std::string id);
+  Task<account::Invited> look_up_invitation(std::string code);
+  Task<account::Signed> accept_invitation(std::string code, std::string password);
+  Task<account::Signed> join_org(std::string code);
+  Task<account::Signed> create_org(std::string name);
+  Task<account::Signed> switch_org(std::string org);
   // Sends the system's time zone to the member's settings; reports nothing in any case.
   awaitable<void> share_time_zone();
 

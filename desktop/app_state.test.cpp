@@ -5,13 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "headless_app.hpp"
-#include "login_item.hpp"
-#include "writer.hpp"
+#include "integrations/login_item.hpp"
+#include "workers/writer.hpp"
 
 namespace quorvel {
 namespace {
 
-using quorvel_core::Topic;
+using quorvel::core::Topic;
 
 TEST(Announcer, emits_monitor_changed_with_the_topic_names) {
   HeadlessApp app;

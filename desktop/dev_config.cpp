@@ -9,7 +9,7 @@
 
 #include "config.hpp"
 #include "paths.hpp"
-#include "remote/strict_json.hpp"
+#include "remote/http/strict_json.hpp"
 
 namespace quorvel::dev_config {
 

@@ -8,8 +8,8 @@
 #include <exception>
 #include <string_view>
 
-#include "bridge.hpp"
-#include "chrome.hpp"
+#include "modes/bridge.hpp"
+#include "modes/chrome.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel::entry {
@@ -40,13 +40,13 @@ int run_short_lived(std::string_view error_prefix, Mode mode) {
   std::string failure;
   try {
     asio::io_context context(1);
-    quorvel_core::Result<void> outcome;
-    asio::co_spawn(context, mode(), [&](std::exception_ptr e, quorvel_core::Result<void> r) {
+    quorvel::core::Result<void> outcome;
+    asio::co_spawn(context, mode(), [&](std::exception_ptr e, quorvel::core::Result<void> r) {
       if (e) {
         try {
           std::rethrow_exception(e);
         } catch (const std::exception& err) {
-          outcome = quorvel_core::fail(err.what());
+          outcome = quorvel::core::fail(err.what());
         }
       } else {
         outcome = std::move(r);

@@ -7,7 +7,7 @@
 namespace quorvel {
 
 HeadlessApp::HeadlessApp(unsigned threads)
-    : bundle_identifier_(quorvel_core::product::bundle_identifier), runtime_(threads) {}
+    : bundle_identifier_(quorvel::core::product::bundle_identifier), runtime_(threads) {}
 
 HeadlessApp::~HeadlessApp() { stop(); }
 
@@ -26,9 +26,9 @@ bool HeadlessApp::main_window_visible() {
   return window_.exists && window_.visible;
 }
 
-quorvel_core::Result<void> HeadlessApp::build_tray_icon() {
+quorvel::core::Result<void> HeadlessApp::build_tray_icon() {
   std::lock_guard lock(lock_);
-  if (!tray_error_.empty()) return quorvel_core::fail(tray_error_);
+  if (!tray_error_.empty()) return quorvel::core::fail(tray_error_);
   ++tray_icons_;
   return {};
 }
@@ -74,9 +74,9 @@ void HeadlessApp::show_main_window() {
   changed_.notify_all();
 }
 
-quorvel_core::Result<void> HeadlessApp::set_main_window_title(std::string_view title) {
+quorvel::core::Result<void> HeadlessApp::set_main_window_title(std::string_view title) {
   std::lock_guard lock(lock_);
-  if (!title_error_.empty()) return quorvel_core::fail(title_error_);
+  if (!title_error_.empty()) return quorvel::core::fail(title_error_);
   window_.title = std::string(title);
   return {};
 }
@@ -118,14 +118,14 @@ awaitable<std::optional<std::filesystem::path>> HeadlessApp::choose_save_path(Sa
   co_return answer;
 }
 
-quorvel_core::Result<void> HeadlessApp::open_url(std::string_view url) {
-  if (!opener_allows(url)) return quorvel_core::fail("Only web, mail and phone links can be opened.");
+quorvel::core::Result<void> HeadlessApp::open_url(std::string_view url) {
+  if (!opener_allows(url)) return quorvel::core::fail("Only web, mail and phone links can be opened.");
   std::lock_guard lock(lock_);
   opened_.emplace_back(url);
   return {};
 }
 
-quorvel_core::Result<void> HeadlessApp::open_path(const std::filesystem::path& path) {
+quorvel::core::Result<void> HeadlessApp::open_path(const std::filesystem::path& path) {
   std::lock_guard lock(lock_);
   opened_.push_back(path.string());
   return {};
@@ -136,22 +136,22 @@ void HeadlessApp::reveal(const std::filesystem::path& path) {
   opened_.push_back(path.parent_path().string());
 }
 
-quorvel_core::Result<bool> HeadlessApp::login_item_enabled() {
+quorvel::core::Result<bool> HeadlessApp::login_item_enabled() {
   std::lock_guard lock(lock_);
-  if (!login_read_error_.empty()) return quorvel_core::fail(login_read_error_);
+  if (!login_read_error_.empty()) return quorvel::core::fail(login_read_error_);
   return login_item_.value_or(false);
 }
 
-quorvel_core::Result<void> HeadlessApp::set_login_item(bool enabled) {
+quorvel::core::Result<void> HeadlessApp::set_login_item(bool enabled) {
   std::lock_guard lock(lock_);
-  if (!login_change_error_.empty()) return quorvel_core::fail(login_change_error_);
+  if (!login_change_error_.empty()) return quorvel::core::fail(login_change_error_);
   login_item_ = enabled;
   return {};
 }
 
-quorvel_core::Result<std::filesystem::path> HeadlessApp::resource_folder() {
+quorvel::core::Result<std::filesystem::path> HeadlessApp::resource_folder() {
   std::lock_guard lock(lock_);
-  if (!resources_) return quorvel_core::fail("the resource folder can't be found");
+  if (!resources_) return quorvel::core::fail("the resource folder can't be found");
   return *resources_;
 }
 

@@ -41,10 +41,10 @@ class HeadlessApp final : public AppHandle {
   std::string bundle_identifier() override;
   bool has_main_window() override;
   void show_main_window() override;
-  quorvel_core::Result<void> set_main_window_title(std::string_view title) override;
+  quorvel::core::Result<void> set_main_window_title(std::string_view title) override;
   bool main_window_focused() override;
   bool main_window_visible() override;
-  quorvel_core::Result<void> build_tray_icon() override;
+  quorvel::core::Result<void> build_tray_icon() override;
   void quit() override;
 
   void emit(std::string_view event, const nlohmann::ordered_json& payload) override;
@@ -52,14 +52,14 @@ class HeadlessApp final : public AppHandle {
   awaitable<std::optional<std::vector<std::filesystem::path>>> choose(OpenDialog dialog) override;
   awaitable<std::optional<std::filesystem::path>> choose_save_path(SaveDialog dialog) override;
 
-  quorvel_core::Result<void> open_url(std::string_view url) override;
-  quorvel_core::Result<void> open_path(const std::filesystem::path& path) override;
+  quorvel::core::Result<void> open_url(std::string_view url) override;
+  quorvel::core::Result<void> open_path(const std::filesystem::path& path) override;
   void reveal(const std::filesystem::path& path) override;
 
-  quorvel_core::Result<bool> login_item_enabled() override;
-  quorvel_core::Result<void> set_login_item(bool enabled) override;
+  quorvel::core::Result<bool> login_item_enabled() override;
+  quorvel::core::Result<void> set_login_item(bool enabled) override;
 
-  quorvel_core::Result<std::filesystem::path> resource_folder() override;
+  quorvel::core::Result<std::filesystem::path> resource_folder() override;
 
   // What the tests script and read back. All of it may be used from any thread.
   Window window();

@@ -6,15 +6,15 @@
 
 namespace quorvel::paths {
 
-quorvel_core::Result<std::filesystem::path> home() {
+quorvel::core::Result<std::filesystem::path> home() {
   const char* h = std::getenv("HOME");
-  if (!h || !*h) return quorvel_core::fail("could not find the user's data folder");
+  if (!h || !*h) return quorvel::core::fail("could not find the user's data folder");
   return std::filesystem::path(h);
 }
 
-quorvel_core::Result<std::filesystem::path> data_folder() {
+quorvel::core::Result<std::filesystem::path> data_folder() {
   QV_TRY(auto h, home());
-  return h / "Library" / "Application Support" / std::string(quorvel_core::product::bundle_identifier);
+  return h / "Library" / "Application Support" / std::string(quorvel::core::product::bundle_identifier);
 }
 
 std::filesystem::path temp_folder() {

@@ -8,10 +8,10 @@
 namespace quorvel::paths {
 
 // HOME itself; "could not find the user's data folder" when HOME is unset or empty.
-quorvel_core::Result<std::filesystem::path> home();
+quorvel::core::Result<std::filesystem::path> home();
 
 // HOME/Library/Application Support/net.veskand.quorvel (not created here).
-quorvel_core::Result<std::filesystem::path> data_folder();
+quorvel::core::Result<std::filesystem::path> data_folder();
 
 // TMPDIR, else /tmp.
 std::filesystem::path temp_folder();

@@ -12,43 +12,43 @@
 
 #include "app_handle.hpp"
 #include "app_state.hpp"
-#include "changes.hpp"
-#include "chrome.hpp"
-#include "claude_desktop.hpp"
-#include "cloud.hpp"
+#include "connection/changes.hpp"
+#include "modes/chrome.hpp"
+#include "integrations/claude_desktop.hpp"
+#include "connection/cloud.hpp"
 #include "config.hpp"
 #include "core/product.hpp"
-#include "backup.hpp"
-#include "db.hpp"
+#include "move/backup.hpp"
+#include "storage/db.hpp"
 #include "dev_config.hpp"
-#include "differ.hpp"
-#include "file_system.hpp"
+#include "workers/differ.hpp"
+#include "storage/file_system.hpp"
 #include "headless_app.hpp"
-#include "knowledge.hpp"
-#include "live.hpp"
-#include "login_item.hpp"
-#include "logs.hpp"
+#include "agent/knowledge.hpp"
+#include "connection/live.hpp"
+#include "integrations/login_item.hpp"
+#include "storage/logs.hpp"
 #include "mcp/server.hpp"
-#include "monitor.hpp"
+#include "workers/monitor.hpp"
 #include "paths.hpp"
-#include "remote/client.hpp"
+#include "remote/http/client.hpp"
 #include "runtime/main_thread.hpp"
 #include "runtime/runtime.hpp"
-#include "scheduler.hpp"
-#include "session_file.hpp"
-#include "skills.hpp"
-#include "time_zone.hpp"
-#include "updates.hpp"
-#include "writer.hpp"
+#include "workers/scheduler.hpp"
+#include "connection/session_file.hpp"
+#include "agent/skills.hpp"
+#include "integrations/time_zone.hpp"
+#include "updates/checker.hpp"
+#include "workers/writer.hpp"
 
 namespace quorvel {
 
 namespace {
 
 namespace fs = std::filesystem;
-using quorvel_core::Result;
-using quorvel_core::fail;
-namespace product = quorvel_core::product;
+using quorvel::core::Result;
+using quorvel::core::fail;
+namespace product = quorvel::core::product;
 
 // The command that starts the development build with its own configuration.
 constexpr std::string_view dev_command = "scripts/run";
@@ -191,7 +191,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 12. The move marker, written back at once.
   QV_TRY(auto data_move, Backup::open(folder, database, cloud->moving_flag(),
-                                       [announce] { announce({quorvel_core::Topic::everything}); }));
+                                       [announce] { announce({quorvel::core::Topic::everything}); }));
 
   // 13. A missing marker means the local data may not belong to the saved session's member.
   if (data_move->marker_missing()) {
@@ -230,7 +230,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
   std::vector<std::string> process_args(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
   auto checker = std::make_shared<updates::Updates>(
       ex, std::move(updater), std::make_shared<UpdateShell>(app),
-      [announce](quorvel_core::Topic topic) { announce({topic}); }, std::move(process_args));
+      [announce](quorvel::core::Topic topic) { announce({topic}); }, std::move(process_args));
   runtime::spawn(ex, [checker]() -> awaitable<void> { co_await updates::run(checker); }, "updates");
 
   // 20. The scheduler.

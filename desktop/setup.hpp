@@ -16,10 +16,10 @@ class HeadlessApp;
 
 // args are the process's arguments, the program's own path first; "--hidden" keeps the window hidden.
 // main thread only
-quorvel_core::Result<void> setup(AppHandle& app, std::span<const std::string> args);
+quorvel::core::Result<void> setup(AppHandle& app, std::span<const std::string> args);
 
 // Runs setup on the headless application's main thread and waits for it.
-quorvel_core::Result<void> run_setup(HeadlessApp& app, std::vector<std::string> args);
+quorvel::core::Result<void> run_setup(HeadlessApp& app, std::vector<std::string> args);
 
 // The old in-app browser's folder: removed, or left with a warning when its web-view store may still
 // exist. Both warnings carry the folder's path.

@@ -11,16 +11,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "cloud.hpp"
+#include "connection/cloud.hpp"
 #include "config.hpp"
-#include "db.hpp"
+#include "storage/db.hpp"
 #include "headless_app.hpp"
-#include "monitor.hpp"
+#include "workers/monitor.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
-#include "time_zone.hpp"
-#include "updates.hpp"
+#include "integrations/time_zone.hpp"
+#include "updates/checker.hpp"
 
 namespace quorvel {
 namespace {
@@ -62,7 +62,7 @@ struct Home {
     write_file(folder / "dev-config.json", R"({"api":"http://127.0.0.1:9"})");
   }
 
-  quorvel_core::Result<void> start(std::vector<std::string> args = {"quorvel"}) { return run_setup(app, std::move(args)); }
+  quorvel::core::Result<void> start(std::vector<std::string> args = {"quorvel"}) { return run_setup(app, std::move(args)); }
   void save_session() { write_file(folder / "session.json", R"({"token":"tok","org":null})"); }
 
   testing::TempHome home;

@@ -4,11 +4,11 @@
 
 #include "app_handle.hpp"
 #include "app_state.hpp"
-#include "cloud.hpp"
+#include "connection/cloud.hpp"
 #include "commands/registry.hpp"
 #include "core/json/codec.hpp"
 #include "models/account.hpp"
-#include "remote/api_error.hpp"
+#include "remote/http/api_error.hpp"
 #include "state/account.hpp"
 
 namespace quorvel::commands {
@@ -16,34 +16,34 @@ namespace quorvel::commands {
 namespace {
 
 using json = nlohmann::ordered_json;
-using quorvel_core::fail;
-using quorvel_core::Result;
+using quorvel::core::fail;
+using quorvel::core::Result;
 using State = std::shared_ptr<AppState>;
 
 template <class T>
 Result<json> as_json(Result<T> value) {
   if (!value.ok()) return fail(std::move(value).error());
-  return quorvel_core::json::write(value.value());
+  return quorvel::core::json::write(value.value());
 }
 
-awaitable<Result<account::Signed>> sign_in(State s, std::string email, std::string password) {
+Task<account::Signed> sign_in(State s, std::string email, std::string password) {
   return s->sign_in(std::move(email), std::move(password));
 }
-awaitable<Result<void>> sign_out(State s) { return s->sign_out(); }
+Task<void> sign_out(State s) { return s->sign_out(); }
 
-awaitable<Result<account::Standing>> account_standing(State s) {
+Task<account::Standing> account_standing(State s) {
   if (!s->cloud) co_return account::Standing(account::SignedOut{});
   co_return co_await account::standing(*s->cloud);
 }
 
-awaitable<Result<cloud::User>> update_account(State s, cloud::AccountChange change) {
+Task<cloud::User> update_account(State s, cloud::AccountChange change) {
   return s->update_account(std::move(change));
 }
-awaitable<Result<void>> change_password(State s, std::string current, std::string password) {
+Task<void> change_password(State s, std::string current, std::string password) {
   return s->change_password(std::move(current), std::move(password));
 }
-awaitable<Result<json>> sessions(State s) { co_return as_json(co_await s->sessions()); }
-awaitable<Result<void>> end_session(State s, std::string id) { return s->end_session(std::move(id)); }
+Task<json> sessions(State s) { co_return as_json(co_await s->sessions()); }
+Task<void> end_session(State s, std::string id) { return s->end_session(std::move(id)); }
 
 // A file URL names a local file only when its host is empty or this machine.
 Result<std::filesystem::path> local_path(const std::filesystem::path& chosen) {
@@ -68,7 +68,7 @@ Result<std::filesystem::path> local_path(const std::filesystem::path& chosen) {
   return std::filesystem::path(path);
 }
 
-awaitable<Result<json>> pick_picture(State s) {
+Task<json> pick_picture(State s) {
   if (!s->app) co_return json(nullptr);
   OpenDialog dialog{"Choose your picture", {{"Images", {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.webp"}}}, false, false};
   auto chosen = co_await s->app->choose(std::move(dialog));
@@ -79,34 +79,34 @@ awaitable<Result<json>> pick_picture(State s) {
   co_return as_json(co_await s->set_picture(std::move(path).value()));
 }
 
-awaitable<Result<json>> org_members(State s, std::string org) {
+Task<json> org_members(State s, std::string org) {
   if (!s->cloud) co_return fail(std::string(cloud::sentences::signed_out));
   co_return as_json(co_await account::members(*s->cloud, std::move(org)));
 }
-awaitable<Result<void>> set_member_role(State s, std::string org, std::string user, cloud::Role role) {
+Task<void> set_member_role(State s, std::string org, std::string user, cloud::Role role) {
   return s->set_member_role(std::move(org), std::move(user), role);
 }
-awaitable<Result<void>> remove_member(State s, std::string org, std::string user) {
+Task<void> remove_member(State s, std::string org, std::string user) {
   return s->remove_member(std::move(org), std::move(user));
 }
-awaitable<Result<cloud::Made>> invite(State s, std::string org, std::string email, cloud::Role role) {
+Task<cloud::Made> invite(State s, std::string org, std::string email, cloud::Role role) {
   return s->invite(std::move(org), std::move(email), role);
 }
-awaitable<Result<json>> org_invitations(State s, std::string org) {
+Task<json> org_invitations(State s, std::string org) {
   co_return as_json(co_await s->org_invitations(std::move(org)));
 }
-awaitable<Result<void>> revoke_invitation(State s, std::string org, std::string id) {
+Task<void> revoke_invitation(State s, std::string org, std::string id) {
   return s->revoke_invitation(std::move(org), std::move(id));
 }
-awaitable<Result<account::Invited>> look_up_invitation(State s, std::string code) {
+Task<account::Invited> look_up_invitation(State s, std::string code) {
   return s->look_up_invitation(std::move(code));
 }
-awaitable<Result<account::Signed>> accept_invitation(State s, std::string code, std::string password) {
+Task<account::Signed> accept_invitation(State s, std::string code, std::string password) {
   return s->accept_invitation(std::move(code), std::move(password));
 }
-awaitable<Result<account::Signed>> join_org(State s, std::string code) { return s->join_org(std::move(code)); }
-awaitable<Result<account::Signed>> create_org(State s, std::string name) { return s->create_org(std::move(name)); }
-awaitable<Result<account::Signed>> switch_org(State s, std::string org) { return s->switch_org(std::move(org)); }
+Task<account::Signed> join_org(State s, std::string code) { return s->join_org(std::move(code)); }
+Task<account::Signed> create_org(State s, std::string name) { return s->create_org(std::move(name)); }
+Task<account::Signed> switch_org(State s, std::string org) { return s->switch_org(std::move(org)); }
 
 }  // namespace
 

@@ -10,17 +10,17 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "cloud.hpp"
+#include "connection/cloud.hpp"
 #include "commands/all.hpp"
 #include "commands/dispatch.hpp"
 #include "headless_app.hpp"
-#include "logs.hpp"
-#include "remote/client.hpp"
+#include "storage/logs.hpp"
+#include "remote/http/client.hpp"
 #include "support/fake_api.hpp"
 #include "support/images.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
-#include "time_zone.hpp"
+#include "integrations/time_zone.hpp"
 
 namespace quorvel::commands {
 namespace {

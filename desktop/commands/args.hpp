@@ -24,7 +24,7 @@ using Refusal = std::string;
 
 // A refusal travels as the error's message.
 template <class T>
-using ArgResult = quorvel_core::Result<T>;
+using ArgResult = quorvel::core::Result<T>;
 
 // "invalid type: {value}, expected {expected}", the value named as the strict reader names it
 // ("integer `5`", "string \"a\"", "null", "map", …).
@@ -66,19 +66,19 @@ struct ArgReader<nlohmann::ordered_json> {
   static ArgResult<nlohmann::ordered_json> read(const nlohmann::ordered_json& v) { return v; }
 };
 // A record, enumeration or tagged union declared with QV_JSON reads strictly, with the kernel's reasons.
-template <quorvel_core::json::Declared T>
+template <quorvel::core::json::Declared T>
 struct ArgReader<T> {
-  static ArgResult<T> read(const nlohmann::ordered_json& v) { return quorvel_core::json::read<T>(v); }
+  static ArgResult<T> read(const nlohmann::ordered_json& v) { return quorvel::core::json::read<T>(v); }
 };
-template <quorvel_core::json::Declared T>
+template <quorvel::core::json::Declared T>
 struct ArgReader<std::vector<T>> {
   static ArgResult<std::vector<T>> read(const nlohmann::ordered_json& v) {
-    if (!v.is_array()) return quorvel_core::fail(invalid_type(v, "a sequence"));
+    if (!v.is_array()) return quorvel::core::fail(invalid_type(v, "a sequence"));
     std::vector<T> out;
     out.reserve(v.size());
     for (const auto& item : v) {
-      auto one = quorvel_core::json::read<T>(item);
-      if (!one) return quorvel_core::fail(std::move(one).error());
+      auto one = quorvel::core::json::read<T>(item);
+      if (!one) return quorvel::core::fail(std::move(one).error());
       out.push_back(std::move(one).value());
     }
     return out;
@@ -90,7 +90,7 @@ struct ArgReader<std::optional<T>> {
   static ArgResult<std::optional<T>> read(const nlohmann::ordered_json& v) {
     if (v.is_null()) return std::optional<T>();
     auto inner = ArgReader<T>::read(v);
-    if (!inner) return quorvel_core::fail(std::move(inner).error());
+    if (!inner) return quorvel::core::fail(std::move(inner).error());
     return std::optional<T>(std::move(inner).value());
   }
 };
@@ -100,9 +100,9 @@ struct ArgReader<std::optional<T>> {
 template <class T>
 struct AnswerWriter {
   static nlohmann::ordered_json write(const T& value) {
-    if constexpr (quorvel_core::json::Declared<T>) {
+    if constexpr (quorvel::core::json::Declared<T>) {
       nlohmann::ordered_json out;
-      quorvel_core::json::ops_of<T>().write(&value, out);
+      quorvel::core::json::ops_of<T>().write(&value, out);
       return out;
     } else {
       return nlohmann::ordered_json(value);

@@ -3,8 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-// Angle brackets: a quoted name would find this folder's own backup.hpp first.
-#include <backup.hpp>
+#include "move/backup.hpp"
 #include "commands/registry.hpp"
 
 namespace quorvel::commands {
@@ -19,10 +18,10 @@ Json backup_command(std::shared_ptr<AppState> state) {
 }
 
 // Answers at once; the job's progress shows only through `backup`.
-awaitable<quorvel_core::Result<void>> back_up_command(std::shared_ptr<AppState> state) {
+Task<void> back_up_command(std::shared_ptr<AppState> state) {
   QV_CO_CHECK(backup::require_org(*state));
   backup::start(co_await asio::this_coro::executor, state);
-  co_return quorvel_core::Result<void>{};
+  co_return quorvel::core::Result<void>{};
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "commands/claude_desktop.hpp"
 
-// Angle brackets: a quoted name would find this folder's own claude_desktop.hpp first.
-#include <claude_desktop.hpp>
+#include "integrations/claude_desktop.hpp"
 
 #include "commands/registry.hpp"
 
@@ -9,12 +8,12 @@ namespace quorvel::commands {
 
 namespace {
 
-using quorvel_core::Result;
+using quorvel::core::Result;
 
-awaitable<Result<claude_desktop::DesktopSetup>> claude_desktop_command() { co_return claude_desktop::status(); }
-awaitable<Result<claude_desktop::DesktopSetup>> add_to_claude_desktop() { co_return claude_desktop::add(); }
-awaitable<Result<claude_desktop::DesktopSetup>> remove_from_claude_desktop() { co_return claude_desktop::remove(); }
-awaitable<Result<claude_desktop::McpConnection>> mcp_connection() { co_return claude_desktop::connection(); }
+Task<claude_desktop::DesktopSetup> claude_desktop_command() { co_return claude_desktop::status(); }
+Task<claude_desktop::DesktopSetup> add_to_claude_desktop() { co_return claude_desktop::add(); }
+Task<claude_desktop::DesktopSetup> remove_from_claude_desktop() { co_return claude_desktop::remove(); }
+Task<claude_desktop::McpConnection> mcp_connection() { co_return claude_desktop::connection(); }
 
 }  // namespace
 

@@ -20,7 +20,7 @@ namespace {
 enum class Effort : std::uint8_t { low, medium, high, xhigh, max };
 constexpr auto describe(Effort) {
   using enum Effort;
-  namespace j = quorvel_core::json;
+  namespace j = quorvel::core::json;
   return j::enumeration<Effort>("", j::word(low, "low"), j::word(medium, "medium"), j::word(high, "high"),
                                 j::word(xhigh, "xhigh"), j::word(max, "max"));
 }
@@ -36,30 +36,30 @@ std::optional<std::string> seen_search;
 std::uint32_t seen_cents = 0;
 std::thread::id seen_thread;
 
-awaitable<quorvel_core::Result<bool>> remove_tag(std::shared_ptr<AppState>, std::string id) {
+Task<bool> remove_tag(std::shared_ptr<AppState>, std::string id) {
   ++calls;
   co_return id == "t1";
 }
 
-awaitable<quorvel_core::Result<json>> archived_leads(std::shared_ptr<AppState>, std::optional<std::string> search,
+Task<json> archived_leads(std::shared_ptr<AppState>, std::optional<std::string> search,
                                                      std::optional<std::string> from) {
   ++calls;
   seen_search = search;
   co_return json{{"search", search ? json(*search) : json()}, {"from", from ? json(*from) : json()}};
 }
 
-awaitable<quorvel_core::Result<void>> set_run_budget(std::shared_ptr<AppState>, std::uint32_t cents) {
+Task<void> set_run_budget(std::shared_ptr<AppState>, std::uint32_t cents) {
   ++calls;
   seen_cents = cents;
-  co_return quorvel_core::Result<void>();
+  co_return quorvel::core::Result<void>();
 }
 
-awaitable<quorvel_core::Result<json>> read_ref(std::shared_ptr<AppState>, std::string id, std::uint64_t from) {
+Task<json> read_ref(std::shared_ptr<AppState>, std::string id, std::uint64_t from) {
   ++calls;
   co_return json{{"id", id}, {"from", from}};
 }
 
-awaitable<quorvel_core::Result<json>> leads(std::shared_ptr<AppState>) {
+Task<json> leads(std::shared_ptr<AppState>) {
   ++calls;
   co_return json::array();
 }
@@ -70,35 +70,35 @@ awaitable<json> claude_code() {
   co_return json{{"version", nullptr}, {"signedIn", false}};
 }
 
-quorvel_core::Result<bool> cancel_upload(AppState&, std::string id) {
+quorvel::core::Result<bool> cancel_upload(AppState&, std::string id) {
   ++calls;
   seen_thread = std::this_thread::get_id();
-  if (id.empty()) return quorvel_core::fail("say which upload");
+  if (id.empty()) return quorvel::core::fail("say which upload");
   return id == "u1";
 }
 
 std::optional<Effort> seen_effort;
 
-awaitable<quorvel_core::Result<void>> set_effort(std::shared_ptr<AppState>, Effort effort) {
+Task<void> set_effort(std::shared_ptr<AppState>, Effort effort) {
   ++calls;
   seen_effort = effort;
-  co_return quorvel_core::Result<void>();
+  co_return quorvel::core::Result<void>();
 }
 
-awaitable<quorvel_core::Result<json>> add_file_ref(std::shared_ptr<AppState>, RawCall call) {
+Task<json> add_file_ref(std::shared_ptr<AppState>, RawCall call) {
   ++calls;
   QV_CO_TRY(auto file, sent_file(call));
   co_return json{{"name", file.name}, {"mime", file.mime}, {"bytes", file.bytes}};
 }
 
-awaitable<quorvel_core::Result<json>> upload_asset_bytes(std::shared_ptr<AppState>, RawCall call) {
+Task<json> upload_asset_bytes(std::shared_ptr<AppState>, RawCall call) {
   QV_CO_TRY(auto upload, header_text(call, "x-upload"));
   QV_CO_TRY(auto file, sent_file(call));
   QV_CO_TRY(auto purpose, header_text(call, "x-purpose"));
   co_return json{{"upload", upload}, {"name", file.name}, {"mime", file.mime}, {"purpose", purpose}};
 }
 
-awaitable<quorvel_core::Result<json>> tags(std::shared_ptr<AppState>) {
+Task<json> tags(std::shared_ptr<AppState>) {
   throw std::runtime_error("the tag list broke");
   co_return json();
 }
@@ -319,7 +319,7 @@ TEST_F(DispatchTest, types_a_file_without_x_mime_as_the_shared_extension_table_d
   for (const char* name : {"clip.m4v", "plan.key", "song.ogg", "page.html", "photo.bmp", "notes.md"}) {
     auto a = call("add_file_ref", file("x", {{"x-name", name}}));
     ASSERT_TRUE(a.ok) << a.sentence();
-    EXPECT_EQ(a.value["mime"], quorvel_core::mime::of_extension(name)) << name;
+    EXPECT_EQ(a.value["mime"], quorvel::core::mime::of_extension(name)) << name;
   }
   EXPECT_EQ(call("add_file_ref", file("x", {{"x-name", "clip.m4v"}})).value["mime"], "video/mp4");
   EXPECT_EQ(call("add_file_ref", file("x", {{"x-name", "plan.KEY"}})).value["mime"], "application/vnd.apple.keynote");

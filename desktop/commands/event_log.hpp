@@ -13,6 +13,6 @@ class AppHandle;
 namespace quorvel::commands {
 
 // Null when the member cancels the dialog, else {"path", "entries"}; or the sentence for the page.
-awaitable<quorvel_core::Result<nlohmann::ordered_json>> export_logs(AppHandle& app);
+Task<nlohmann::ordered_json> export_logs(AppHandle& app);
 
 }  // namespace quorvel::commands

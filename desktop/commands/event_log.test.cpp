@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-quorvel_core::Result<nlohmann::ordered_json> run_export(HeadlessApp& app) {
-  std::promise<quorvel_core::Result<nlohmann::ordered_json>> done;
+quorvel::core::Result<nlohmann::ordered_json> run_export(HeadlessApp& app) {
+  std::promise<quorvel::core::Result<nlohmann::ordered_json>> done;
   auto future = done.get_future();
   asio::co_spawn(
       app.executor(), [&app, &done]() -> awaitable<void> { done.set_value(co_await export_logs(app)); },

@@ -3,12 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app_handle.hpp"
-// Angle brackets: a quoted name would find this folder's own extension.hpp first.
-#include <extension.hpp>
+#include "integrations/extension.hpp"
 
 namespace quorvel::commands {
 
-awaitable<quorvel_core::Result<nlohmann::ordered_json>> download_extension(const extension::Folders& folders,
+Task<nlohmann::ordered_json> download_extension(const extension::Folders& folders,
                                                                            AppHandle& app) {
   QV_CO_TRY(auto path, extension::download(folders, [&](const std::filesystem::path& saved) { app.reveal(saved); }));
   co_return nlohmann::ordered_json(std::move(path));

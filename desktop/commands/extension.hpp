@@ -19,7 +19,7 @@ namespace quorvel::commands {
 
 // Copies the extension to the Downloads folder and shows it there; answers the copy's path as a JSON
 // string, or "could not save the Chrome extension: …".
-awaitable<quorvel_core::Result<nlohmann::ordered_json>> download_extension(const extension::Folders& folders,
+Task<nlohmann::ordered_json> download_extension(const extension::Folders& folders,
                                                                            AppHandle& app);
 
 // Answers {"bundled":…,"installed":…,"current":…}.

@@ -8,7 +8,7 @@
 #include "headless_app.hpp"
 #include "support/async.hpp"
 #include "support/temp_home.hpp"
-#include <extension.hpp>
+#include "integrations/extension.hpp"
 
 namespace quorvel::commands {
 namespace {

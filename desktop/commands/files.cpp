@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/mime.hpp"
-#include "utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace quorvel::commands {
 
@@ -40,8 +40,8 @@ std::string percent_decode(std::string_view text) {
   return utf8::lossy(raw);
 }
 
-quorvel_core::Result<std::string> header_text(const RawCall& call, std::string_view name) {
-  auto refuse = [&] { return quorvel_core::fail("say the file's " + std::string(name)); };
+quorvel::core::Result<std::string> header_text(const RawCall& call, std::string_view name) {
+  auto refuse = [&] { return quorvel::core::fail("say the file's " + std::string(name)); };
   if (!call.body) return refuse();
   auto found = call.body->headers.find(lower(name));
   if (found == call.body->headers.end()) return refuse();
@@ -50,14 +50,14 @@ quorvel_core::Result<std::string> header_text(const RawCall& call, std::string_v
   return found->second;
 }
 
-quorvel_core::Result<SentFile> sent_file(const RawCall& call) {
-  if (!call.body) return quorvel_core::fail("send the file's bytes as the call's body");
+quorvel::core::Result<SentFile> sent_file(const RawCall& call) {
+  if (!call.body) return quorvel::core::fail("send the file's bytes as the call's body");
   QV_TRY(auto encoded, header_text(call, "x-name"));
   SentFile file;
   file.name = percent_decode(encoded);
   auto mime = header_text(call, "x-mime");
   file.mime = mime && !mime->empty() ? std::move(mime).value()
-                                      : std::string(quorvel_core::mime::of_extension(file.name));
+                                      : std::string(quorvel::core::mime::of_extension(file.name));
   file.bytes = call.body->bytes;
   return file;
 }

@@ -23,11 +23,11 @@ struct SentFile {
 
 // The header's value; "say the file's {name}" when it is missing or holds anything but visible
 // ASCII characters and tabs.
-quorvel_core::Result<std::string> header_text(const RawCall& call, std::string_view name);
+quorvel::core::Result<std::string> header_text(const RawCall& call, std::string_view name);
 
-// The file of a file command: "x-name" percent-decoded, "x-mime" or else quorvel_core::mime::of_extension of
+// The file of a file command: "x-name" percent-decoded, "x-mime" or else quorvel::core::mime::of_extension of
 // the name, and the bytes. A JSON payload fails with "send the file's bytes as the call's body".
-quorvel_core::Result<SentFile> sent_file(const RawCall& call);
+quorvel::core::Result<SentFile> sent_file(const RawCall& call);
 
 // %XX escapes decoded; bytes that are no UTF-8 afterwards become U+FFFD.
 std::string percent_decode(std::string_view text);

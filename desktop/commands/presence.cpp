@@ -4,18 +4,18 @@
 
 #include "app_state.hpp"
 #include "commands/registry.hpp"
-#include "live.hpp"
+#include "connection/live.hpp"
 
 namespace quorvel::commands {
 
 namespace {
 
-using quorvel_core::Result;
-namespace core_live = quorvel_core::live;
+using quorvel::core::Result;
+namespace core_live = quorvel::core::live;
 
 // Queued whether or not a connection is open: the next connection discards what waited.
 Result<void> say(std::shared_ptr<AppState> state, core_live::Said said) {
-  if (!state->live) return quorvel_core::fail(std::string(live::queue_closed));
+  if (!state->live) return quorvel::core::fail(std::string(live::queue_closed));
   return state->live->say(said);
 }
 

@@ -2,13 +2,13 @@
 // Each domain registers the handlers of its commands here, by name:
 //
 //   void register_tags(Registry& r) {
-//     r.add<"remove_tag">(&remove_tag);  // awaitable<Result<bool>> remove_tag(std::shared_ptr<AppState>, std::string id)
+//     r.add<"remove_tag">(&remove_tag);  // Task<bool> remove_tag(std::shared_ptr<AppState>, std::string id)
 //   }
 //
 // The name must be one of the table's, and the handler's parameters must match the command's keys
 // in order and kind; both are checked when the program is built. A handler's first parameter may be
 // the application state (std::shared_ptr<AppState> or AppState&), or it takes none at all. A task
-// command's handler answers awaitable<T> or awaitable<Result<T>>; a command answered at once answers
+// command's handler answers awaitable<T> or Task<T>; a command answered at once answers
 // T or Result<T>. T is written with AnswerWriter<T>; void answers null. Until a domain registers a
 // command, it answers that it is not available in this build.
 
@@ -91,7 +91,7 @@ struct result_of {
   using type = T;
 };
 template <class T>
-struct result_of<quorvel_core::Result<T>> {
+struct result_of<quorvel::core::Result<T>> {
   static constexpr bool fallible = true;
   using type = T;
 };
@@ -142,7 +142,7 @@ Answer answer_of(V&& value) {
 
 // Reads one key of the payload into T, or answers the refusal sentence.
 template <class T>
-quorvel_core::Result<T> read_key(std::size_t index, const Key& key, Payload& payload) {
+quorvel::core::Result<T> read_key(std::size_t index, const Key& key, Payload& payload) {
   const auto& command = table[index];
   if constexpr (std::is_same_v<T, RawCall>) {
     RawCall call;
@@ -150,7 +150,7 @@ quorvel_core::Result<T> read_key(std::size_t index, const Key& key, Payload& pay
     return call;
   } else {
     if (std::holds_alternative<RawBody>(payload)) {
-      return quorvel_core::fail(invalid_args(command.name, key.name,
+      return quorvel::core::fail(invalid_args(command.name, key.name,
                                              "command " + std::string(command.name) + " expected a value for key " +
                                                  std::string(key.name) + " but the IPC call used a bytes payload"));
     }
@@ -162,14 +162,14 @@ quorvel_core::Result<T> read_key(std::size_t index, const Key& key, Payload& pay
     }
     if (!value) {
       if (!may_be_missing(key.kind)) {
-        return quorvel_core::fail(invalid_args(
+        return quorvel::core::fail(invalid_args(
             command.name, key.name, "command " + std::string(command.name) + " missing required key " + std::string(key.name)));
       }
       static const nlohmann::ordered_json null_value;
       value = &null_value;
     }
     auto read = ArgReader<T>::read(*value);
-    if (!read) return quorvel_core::fail(invalid_args(command.name, key.name, read.error().message));
+    if (!read) return quorvel::core::fail(invalid_args(command.name, key.name, read.error().message));
     return std::move(read).value();
   }
 }

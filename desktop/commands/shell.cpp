@@ -10,25 +10,25 @@ namespace quorvel::commands {
 
 namespace {
 
-using quorvel_core::Result;
+using quorvel::core::Result;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* no_updates = "Updates are not set up in this run.";
 
-awaitable<Result<Json>> check_for_update_command(std::shared_ptr<AppState> state) {
-  if (!state->updates) co_return quorvel_core::fail(no_updates);
+Task<Json> check_for_update_command(std::shared_ptr<AppState> state) {
+  if (!state->updates) co_return quorvel::core::fail(no_updates);
   co_return co_await check_for_update(*state->updates);
 }
 
-awaitable<Result<Json>> install_update_command(std::shared_ptr<AppState> state) {
-  if (!state->updates) co_return quorvel_core::fail(no_updates);
+Task<Json> install_update_command(std::shared_ptr<AppState> state) {
+  if (!state->updates) co_return quorvel::core::fail(no_updates);
   co_return co_await install_update(*state->updates);
 }
 
 extension::Folders folders_of(const AppState& state) { return {state.extension_folder, state.downloads_folder}; }
 
-awaitable<Result<Json>> download_extension_command(std::shared_ptr<AppState> state) {
-  if (!state->app) co_return quorvel_core::fail("could not save the Chrome extension: the window is not ready");
+Task<Json> download_extension_command(std::shared_ptr<AppState> state) {
+  if (!state->app) co_return quorvel::core::fail("could not save the Chrome extension: the window is not ready");
   co_return co_await download_extension(folders_of(*state), *state->app);
 }
 
@@ -36,8 +36,8 @@ awaitable<Json> extension_versions_command(std::shared_ptr<AppState> state) {
   co_return co_await extension_versions(folders_of(*state), state->extension_version);
 }
 
-awaitable<Result<Json>> export_logs_command(std::shared_ptr<AppState> state) {
-  if (!state->app) co_return quorvel_core::fail("could not save there: the window is not ready");
+Task<Json> export_logs_command(std::shared_ptr<AppState> state) {
+  if (!state->app) co_return quorvel::core::fail("could not save there: the window is not ready");
   co_return co_await export_logs(*state->app);
 }
 

@@ -13,8 +13,8 @@ class Updates;
 namespace quorvel::commands {
 
 // Answers the update state as JSON, or the error's sentence.
-awaitable<quorvel_core::Result<nlohmann::ordered_json>> check_for_update(updates::Updates& updates);
+Task<nlohmann::ordered_json> check_for_update(updates::Updates& updates);
 // Answers null, or the error's sentence; when it succeeds the application restarts.
-awaitable<quorvel_core::Result<nlohmann::ordered_json>> install_update(updates::Updates& updates);
+Task<nlohmann::ordered_json> install_update(updates::Updates& updates);
 
 }  // namespace quorvel::commands

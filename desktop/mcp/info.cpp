@@ -43,7 +43,7 @@ nlohmann::ordered_json mcp_get_info(std::string_view app_version, std::string_vi
   nlohmann::ordered_json info = nlohmann::ordered_json::object();
   info["protocolVersion"] = agreed;
   info["capabilities"] = {{"tools", nlohmann::ordered_json::object()}};
-  std::string name(quorvel_core::product::name);
+  std::string name(quorvel::core::product::name);
   std::ranges::transform(name, name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   info["serverInfo"] = {{"name", name}, {"version", app_version}};
   info["instructions"] = instructions();

@@ -3,7 +3,7 @@
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
 #include "mcp/router.hpp"
-#include "page/kept.hpp"
+#include "kept_pages/kept.hpp"
 
 namespace quorvel::mcp {
 
@@ -14,14 +14,14 @@ QV_JSON_DEFINE(GrepPageArgs)
 
 namespace {
 
-using quorvel_core::Result;
+using quorvel::core::Result;
 
 Route read_page() {
   return tool<PageArgs, page::Outline>(
       "read_page",
       "Start here with a page the user sent from Chrome: its address, title, how many lines of text and links it has, "
       "how long its HTML is, and its first 40 lines.",
-      [](Server& server, PageArgs args) -> awaitable<Result<page::Outline>> {
+      [](Server& server, PageArgs args) -> Task<page::Outline> {
         QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.pageId));
         co_return page::read_page(*kept);
       });
@@ -32,7 +32,7 @@ Route read_page_text() {
       "read_page_text",
       "Reads a page's text, what it shows as Chrome lays it out, in numbered lines (blank and repeated lines left out), "
       "a part at a time. To find something specific, grep_page is cheaper.",
-      [](Server& server, PagePartArgs args) -> awaitable<Result<page::TextPart>> {
+      [](Server& server, PagePartArgs args) -> Task<page::TextPart> {
         QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.pageId));
         co_return page::read_page_text(*kept, args.from, args.limit);
       });
@@ -43,7 +43,7 @@ Route list_page_links() {
       "list_page_links",
       "Lists a page's links, numbered, each its text and its full address, each once, a part at a time. To find some, "
       "grep_page with within \"links\" is cheaper.",
-      [](Server& server, PagePartArgs args) -> awaitable<Result<page::LinksPart>> {
+      [](Server& server, PagePartArgs args) -> Task<page::LinksPart> {
         QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.pageId));
         co_return page::list_page_links(*kept, args.from, args.limit);
       });
@@ -56,7 +56,7 @@ Route grep_page() {
       "is around them, as grep does: how many there are, and the first ones. In HTML, each passage starts with its "
       "position, to read more around it with read_page_html. Use it to find a name, a profile link, a date, or data "
       "the text does not show (the HTML's attributes and scripts).",
-      [](Server& server, GrepPageArgs args) -> awaitable<Result<page::Found>> {
+      [](Server& server, GrepPageArgs args) -> Task<page::Found> {
         QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.pageId));
         co_return page::grep(*kept, page::GrepQuery{std::move(args.pattern), args.within,
                                                     args.caseSensitive.value_or(false), args.context, args.limit});
@@ -68,7 +68,7 @@ Route read_page_html() {
       "read_page_html",
       "Reads a page's HTML from a position, in bytes: one grep_page gave, to see the markup around a match, or 0 for "
       "the start. Prefer the text and grep_page; the HTML is long.",
-      [](Server& server, PageHtmlArgs args) -> awaitable<Result<page::HtmlPart>> {
+      [](Server& server, PageHtmlArgs args) -> Task<page::HtmlPart> {
         QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.pageId));
         co_return page::read_page_html(*kept, args.from, args.length);
       });

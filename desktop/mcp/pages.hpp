@@ -5,14 +5,14 @@
 #include <string>
 
 #include "core/json/record.hpp"
-#include "page/reading.hpp"
+#include "kept_pages/reading.hpp"
 
 namespace quorvel::mcp {
 
 class Router;
 Router page_tool_router();
 
-namespace json = quorvel_core::json;
+namespace json = quorvel::core::json;
 using json::usize;
 
 inline constexpr std::string_view page_id_description = "The page's id, from the message it came with.";

@@ -78,7 +78,7 @@ Json project_answer(Json result, const std::vector<std::string>& fields) {
   if (structured == result.end()) return result;
   Json cut = project_value(*structured, field_paths(fields), true);
   // Cut values are made of what a tool already wrote, so the text always writes.
-  auto text = quorvel_core::json::dump(cut);
+  auto text = quorvel::core::json::dump(cut);
   result["content"] = Json::array({Json{{"type", "text"}, {"text", text ? *text : cut.dump()}}});
   result["structuredContent"] = std::move(cut);
   return result;

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "cloud.hpp"
+#include "connection/cloud.hpp"
 #include "core/json/tool.hpp"
-#include "logs.hpp"
+#include "storage/logs.hpp"
 #include "mcp/info.hpp"
 #include "mcp/projection.hpp"
 #include "mcp/router.hpp"
@@ -17,7 +17,7 @@ namespace quorvel::mcp {
 
 namespace {
 
-using quorvel_core::fail;
+using quorvel::core::fail;
 using Json = json::Value;
 
 CallError unserved(std::string_view method) { return {-32601, std::string(method)}; }

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "cloud.hpp"
+#include "connection/cloud.hpp"
 #include "mcp/info.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/router.hpp"
-#include "page/kept.hpp"
+#include "kept_pages/kept.hpp"
 #include "support/golden.hpp"
 
 namespace quorvel::mcp {

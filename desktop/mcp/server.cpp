@@ -12,7 +12,7 @@
 
 #include <boost/asio/strand.hpp>
 
-#include "ipc.hpp"
+#include "mcp/socket.hpp"
 #include "mcp/router.hpp"
 #include "mcp/session.hpp"
 #include "runtime/runtime.hpp"
@@ -21,8 +21,8 @@ namespace quorvel::mcp {
 
 namespace {
 
-using quorvel_core::fail;
-using quorvel_core::Result;
+using quorvel::core::fail;
+using quorvel::core::Result;
 using Acceptor = asio::local::stream_protocol::acceptor;
 
 // How long the loop waits before it accepts again after a failure that passes (no descriptor left,
@@ -88,7 +88,7 @@ bool same_user(ipc::Connection& stream) {
 
 }  // namespace
 
-awaitable<Result<void>> accept_loop(std::shared_ptr<AppState> state) {
+Task<void> accept_loop(std::shared_ptr<AppState> state) {
   QV_CO_TRY(auto path, ipc::socket_path());
   QV_CO_TRY(int fd, listen_at(path));
   auto ex = co_await asio::this_coro::executor;

@@ -15,7 +15,7 @@ namespace quorvel::mcp {
 
 // Prepares mcp.sock in the data folder and accepts connections until an error it cannot get past;
 // it has no successful end.
-awaitable<quorvel_core::Result<void>> accept_loop(std::shared_ptr<AppState> state);
+Task<void> accept_loop(std::shared_ptr<AppState> state);
 
 // Starts the accept loop as a task of its own and returns at once. When the loop ends, standard
 // error gets "quorvel: the MCP server stopped: " and why; the application goes on without it.

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "cloud.hpp"
+#include "connection/cloud.hpp"
 #include "mcp/session.hpp"
-#include "page/kept.hpp"
+#include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
@@ -139,7 +139,7 @@ TEST(AcceptLoop, stops_without_a_home_folder) {
   std::string home = saved ? saved : "";
   ::unsetenv("HOME");
   asio::io_context io;
-  std::optional<quorvel_core::Result<void>> ended;
+  std::optional<quorvel::core::Result<void>> ended;
   asio::co_spawn(io, [&]() -> awaitable<void> { ended.emplace(co_await accept_loop(nullptr)); }, asio::detached);
   io.run();
   if (saved) ::setenv("HOME", home.c_str(), 1);

@@ -170,7 +170,7 @@ class Session : public std::enable_shared_from_this<Session> {
       auto lenient = Json::parse(line, nullptr, false);
       if (lenient.is_discarded()) {
         if (!initialized_) return false;
-        send(line_of(nullptr, quorvel_core::fail(CallError{-32700, "Parse error: " + strict.error().message})));
+        send(line_of(nullptr, quorvel::core::fail(CallError{-32700, "Parse error: " + strict.error().message})));
         return true;
       }
       message = std::move(lenient);
@@ -179,7 +179,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!initialized_) return handshake(message);
 
     if (!message.is_object()) {
-      send(line_of(nullptr, quorvel_core::fail(CallError{-32600, "Invalid request"})));
+      send(line_of(nullptr, quorvel::core::fail(CallError{-32600, "Invalid request"})));
       return true;
     }
     auto method = message.find("method");
@@ -187,14 +187,14 @@ class Session : public std::enable_shared_from_this<Session> {
     if (method == message.end()) return true;  // an answer to the server, which asks nothing
     if (id == message.end()) return true;      // a notification: nothing to answer
     if (!method->is_string() || !valid_id(*id)) {
-      send(line_of(valid_id(*id) ? *id : Json(nullptr), quorvel_core::fail(CallError{-32600, "Invalid request"})));
+      send(line_of(valid_id(*id) ? *id : Json(nullptr), quorvel::core::fail(CallError{-32600, "Invalid request"})));
       return true;
     }
     Request request{method->get<std::string>(), Json(), std::nullopt};
     if (auto p = message.find("params"); p != message.end()) request.params = std::move(*p);
     if (fault) {
       if (request.method != "tools/call") {
-        send(line_of(*id, quorvel_core::fail(CallError{-32600, "Invalid request: " + *fault})));
+        send(line_of(*id, quorvel::core::fail(CallError{-32600, "Invalid request: " + *fault})));
         return true;
       }
       request.argument_fault = std::move(fault);
@@ -206,7 +206,7 @@ class Session : public std::enable_shared_from_this<Session> {
     runtime::spawn(
         requests_,
         [self = shared_from_this(), id = Json(*id), request = std::move(request)]() -> awaitable<void> {
-          CallResult outcome = quorvel_core::fail(CallError{-32603, "Internal error"});
+          CallResult outcome = quorvel::core::fail(CallError{-32603, "Internal error"});
           try {
             outcome = co_await handle_request(self->server_, request, self->peer_);
           } catch (const std::exception& e) {

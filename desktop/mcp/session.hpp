@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "ipc.hpp"
+#include "mcp/socket.hpp"
 #include "mcp/router.hpp"
 #include "runtime/asio.hpp"
 

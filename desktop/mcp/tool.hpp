@@ -5,7 +5,7 @@
 //
 //   Route list_things() {
 //     return tool<ListArgs, ThingPage>("list_things", "Lists the org's things, a page at a time…",
-//         [](Server& server, ListArgs args) -> awaitable<Result<ThingPage>> {
+//         [](Server& server, ListArgs args) -> Task<ThingPage> {
 //           co_return co_await state::things::list(server.state(), args.cursor, args.limit);
 //         });
 //   }
@@ -26,7 +26,7 @@ namespace quorvel::mcp {
 
 class Server;
 
-namespace json = quorvel_core::json;
+namespace json = quorvel::core::json;
 
 // The tool of the MCP tool listing, as a registration fills it.
 struct ToolRecord {
@@ -42,7 +42,7 @@ struct CallError {
   int code;
   std::string message;
 };
-using CallResult = quorvel_core::Result<json::Value, CallError>;
+using CallResult = quorvel::core::Result<json::Value, CallError>;
 
 template <class Context>
 using Handler = std::function<awaitable<CallResult>(Context&, json::Value arguments)>;
@@ -60,19 +60,19 @@ namespace detail {
 
 template <class Args, class Answer, class Context, class Body>
 awaitable<CallResult> run(Body body, Context& context, json::Value arguments) {
-  quorvel_core::Result<Answer> answer = quorvel_core::fail("");
+  quorvel::core::Result<Answer> answer = quorvel::core::fail("");
   if constexpr (std::is_same_v<Args, NoArgs>) {
     answer = co_await body(context);
   } else {
     auto args = json::read_arguments<Args>(&arguments);
-    if (!args) co_return quorvel_core::fail(CallError{-32602, std::move(args).error().message});
+    if (!args) co_return quorvel::core::fail(CallError{-32602, std::move(args).error().message});
     answer = co_await body(context, std::move(args).value());
   }
   if (!answer) co_return json::error_result(answer.error().message);
   json::Value structured;
   json::ops_of<Answer>().write(&answer.value(), structured);
   auto result = json::answer_result(structured);
-  if (!result) co_return quorvel_core::fail(CallError{-32603, std::move(result).error().message});
+  if (!result) co_return quorvel::core::fail(CallError{-32603, std::move(result).error().message});
   co_return std::move(result).value();
 }
 

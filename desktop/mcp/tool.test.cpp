@@ -8,7 +8,7 @@
 
 namespace tool_fixture {
 
-namespace json = quorvel_core::json;
+namespace json = quorvel::core::json;
 
 struct GetArgs {
   std::string id;
@@ -35,7 +35,7 @@ namespace {
 
 using namespace quorvel;
 using namespace quorvel::mcp;
-using quorvel_core::Result;
+using quorvel::core::Result;
 using tool_fixture::GetArgs;
 using tool_fixture::Thing;
 
@@ -57,9 +57,9 @@ CallResult call(const BasicRoute<Calls>& route, Calls& calls, json::Value argume
 
 BasicRoute<Calls> get_thing() {
   return tool<GetArgs, Thing, Calls>("get_thing", "Reads one thing.",
-                                     [](Calls& calls, GetArgs args) -> awaitable<Result<Thing>> {
+                                     [](Calls& calls, GetArgs args) -> Task<Thing> {
                                        ++calls.bodies;
-                                       if (args.id == "gone") co_return quorvel_core::fail("no such thing");
+                                       if (args.id == "gone") co_return quorvel::core::fail("no such thing");
                                        co_return Thing{args.id, std::nullopt};
                                      });
 }
@@ -76,7 +76,7 @@ TEST(ToolRegistration, lists_schemas_made_from_the_records) {
             R"("required":["id"],"$schema":"https://json-schema.org/draft/2020-12/schema"})");
   // Two tools with one argument record share its schema object.
   EXPECT_EQ(get_thing().tool.input_schema.get(), route.tool.input_schema.get());
-  auto status = tool<NoArgs, Thing, Calls>("status", "", [](Calls&) -> awaitable<Result<Thing>> {
+  auto status = tool<NoArgs, Thing, Calls>("status", "", [](Calls&) -> Task<Thing> {
     co_return Thing{"s", "ok"};
   });
   EXPECT_EQ(status.tool.input_schema->dump(), R"({"type":"object","properties":{}})");

@@ -15,7 +15,7 @@ namespace quorvel {
 
 namespace cloud {
 
-namespace records = quorvel_core::json;
+namespace records = quorvel::core::json;
 
 enum class Role : std::uint8_t { admin, member };
 constexpr auto describe(Role) {
@@ -137,7 +137,7 @@ QV_JSON(Started);
 
 namespace account {
 
-namespace records = quorvel_core::json;
+namespace records = quorvel::core::json;
 
 // Who is signed in, as the window and the assistant see it.
 struct Signed {

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud.hpp"
+#include "connection/cloud.hpp"
 #include "core/json/codec.hpp"
-#include "remote/mod.hpp"
-#include "remote/send.hpp"
+#include "remote/http/api.hpp"
+#include "remote/http/send.hpp"
 
 namespace quorvel::cloud {
 
@@ -92,7 +92,7 @@ Sent<account::Members> members(Cloud& cloud, std::string token, const std::strin
 }
 
 Done set_member_role(Cloud& cloud, std::string token, const std::string& org, const std::string& user, Role role) {
-  json body{{"role", quorvel_core::json::write(role)}};
+  json body{{"role", quorvel::core::json::write(role)}};
   co_return co_await send_no_content(
       cloud.client(), with(Method::put, org_path(org, "/members/" + remote::encode(user)), std::move(token), std::move(body)));
 }
@@ -103,7 +103,7 @@ Done remove_member(Cloud& cloud, std::string token, const std::string& org, cons
 }
 
 Sent<Made> invite(Cloud& cloud, std::string token, const std::string& org, std::string email, Role role) {
-  json body{{"email", std::move(email)}, {"role", quorvel_core::json::write(role)}};
+  json body{{"email", std::move(email)}, {"role", quorvel::core::json::write(role)}};
   co_return co_await send<Made>(cloud.client(),
                                 with(Method::post, org_path(org, "/invitations"), std::move(token), std::move(body)));
 }

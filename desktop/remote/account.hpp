@@ -9,7 +9,7 @@
 
 #include "core/result.hpp"
 #include "models/account.hpp"
-#include "remote/api_error.hpp"
+#include "remote/http/api_error.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel {
@@ -19,8 +19,8 @@ class Cloud;
 namespace quorvel::cloud {
 
 template <class T>
-using Sent = awaitable<quorvel_core::Result<T, ApiError>>;
-using Done = awaitable<quorvel_core::Result<void, ApiError>>;
+using Sent = awaitable<quorvel::core::Result<T, ApiError>>;
+using Done = awaitable<quorvel::core::Result<void, ApiError>>;
 
 // Without a token.
 Sent<Started> start_session(Cloud& cloud, std::string email, std::string password);

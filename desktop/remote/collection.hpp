@@ -5,14 +5,14 @@
 #include <string_view>
 #include <variant>
 
-#include "remote/mod.hpp"
+#include "remote/http/api.hpp"
 
 namespace quorvel::remote::collection {
 
 // Closes a run on the server: its finished record, or the server's conflict text apart when the run
 // cannot be finished (already finished, or not this device's).
 template <class Run>
-awaitable<Result<std::variant<Run, Conflict>>> finish_run(const cloud::Scope& scope, std::string_view run_id) {
+Task<std::variant<Run, Conflict>> finish_run(const cloud::Scope& scope, std::string_view run_id) {
   std::string path = "/runs/" + encode(run_id) + "/finish";
   co_return co_await post_or_conflict<Run>(scope, path, nlohmann::ordered_json::object());
 }

@@ -13,10 +13,15 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
+#include "core/result.hpp"
+
 namespace quorvel {
 namespace asio = boost::asio;
 using asio::awaitable;
 using asio::use_awaitable;
 using error_code = boost::system::error_code;
 inline constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+// A task that answers a value or the sentence of its failure.
+template <class T>
+using Task = awaitable<core::Result<T>>;
 }  // namespace quorvel

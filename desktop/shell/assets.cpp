@@ -55,13 +55,13 @@ std::string_view mime_type(std::string_view key) {
   return "application/octet-stream";
 }
 
-quorvel_core::Result<std::string> decompress(const Entry& entry) {
+quorvel::core::Result<std::string> decompress(const Entry& entry) {
   std::string plain(entry.plain_size, '\0');
   std::size_t size = plain.size();
   auto rc = BrotliDecoderDecompress(entry.stored.size(), entry.stored.data(), &size,
                                     reinterpret_cast<uint8_t*>(plain.data()));
   if (rc != BROTLI_DECODER_RESULT_SUCCESS || size != entry.plain_size) {
-    return quorvel_core::fail("the page's file " + std::string(entry.key) + " is damaged");
+    return quorvel::core::fail("the page's file " + std::string(entry.key) + " is damaged");
   }
   return plain;
 }

@@ -37,6 +37,6 @@ const Entry* resolve(Table table, std::string_view path);
 // The content type of a key, by its extension.
 std::string_view mime_type(std::string_view key);
 
-quorvel_core::Result<std::string> decompress(const Entry& entry);
+quorvel::core::Result<std::string> decompress(const Entry& entry);
 
 }  // namespace quorvel::shell::assets

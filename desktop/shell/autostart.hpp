@@ -9,13 +9,13 @@
 namespace quorvel::shell::autostart {
 
 // HOME/.config/autostart/net.veskand.quorvel.desktop
-quorvel_core::Result<std::filesystem::path> entry_path();
+quorvel::core::Result<std::filesystem::path> entry_path();
 
 // The entry's text for the given executable.
 std::string entry_text(const std::filesystem::path& executable);
 
-quorvel_core::Result<void> enable(const std::filesystem::path& executable);
-quorvel_core::Result<void> disable();
+quorvel::core::Result<void> enable(const std::filesystem::path& executable);
+quorvel::core::Result<void> disable();
 bool is_enabled();
 
 }  // namespace quorvel::shell::autostart

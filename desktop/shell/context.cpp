@@ -5,16 +5,16 @@
 
 namespace quorvel::shell {
 
-quorvel_core::Result<AppContext> build_context() {
+quorvel::core::Result<AppContext> build_context() {
   AppContext c;
-  c.product_name = std::string(quorvel_core::product::name);
-  c.version = std::string(quorvel_core::product::version);
-  c.identifier = std::string(quorvel_core::product::bundle_identifier);
+  c.product_name = std::string(quorvel::core::product::name);
+  c.version = std::string(quorvel::core::product::version);
+  c.identifier = std::string(quorvel::core::product::bundle_identifier);
   c.update_endpoints = {std::string(config::updates_url)};
   c.update_public_key = std::string(config::updates_public_key);
   c.assets = assets::page();
   if (assets::find(c.assets, "/index.html") == nullptr) {
-    return quorvel_core::fail("the page's files are missing from this build");
+    return quorvel::core::fail("the page's files are missing from this build");
   }
   c.developer_tools = config::dev_build;
   c.allows_automation = config::dev_build;

@@ -34,6 +34,6 @@ struct AppContext {
   bool allows_automation = false;
 };
 
-quorvel_core::Result<AppContext> build_context();
+quorvel::core::Result<AppContext> build_context();
 
 }  // namespace quorvel::shell

@@ -11,10 +11,10 @@
 #include "app_state.hpp"
 #include "commands/all.hpp"
 #include "commands/dispatch.hpp"
-#include "monitor.hpp"
+#include "workers/monitor.hpp"
 #include "paths.hpp"
-#include "process_path.hpp"
-#include "protocol_sources.hpp"
+#include "integrations/process_path.hpp"
+#include "integrations/protocol_sources.hpp"
 #include "runtime/runtime.hpp"
 #include "setup.hpp"
 #include "runtime/sync.hpp"
@@ -27,7 +27,7 @@
 #include "shell/gtk.window.hpp"
 #include "shell/single_instance.hpp"
 #include "shell/window_state.hpp"
-#include "updates.hpp"
+#include "updates/checker.hpp"
 
 namespace quorvel::shell {
 
@@ -43,9 +43,9 @@ void say_failure(const std::string& line) {
 }
 
 // The context is built on a thread of its own with an 8 MiB stack, joined at once.
-quorvel_core::Result<AppContext> build_context_on_own_thread() {
+quorvel::core::Result<AppContext> build_context_on_own_thread() {
   struct Job {
-    quorvel_core::Result<AppContext> result = quorvel_core::fail("the application's context was not built");
+    quorvel::core::Result<AppContext> result = quorvel::core::fail("the application's context was not built");
   } job;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -59,7 +59,7 @@ quorvel_core::Result<AppContext> build_context_on_own_thread() {
       },
       &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) return quorvel_core::fail("Couldn't start the thread that builds the application's context");
+  if (rc != 0) return quorvel::core::fail("Couldn't start the thread that builds the application's context");
   pthread_join(thread, nullptr);
   return std::move(job.result);
 }
@@ -161,7 +161,7 @@ class GtkApp final : public AppHandle {
     });
   }
 
-  quorvel_core::Result<void> set_main_window_title(std::string_view title) override {
+  quorvel::core::Result<void> set_main_window_title(std::string_view title) override {
     on_main([this, title = std::string(title)] {
       if (window_) window_->set_title(title);
     });
@@ -171,7 +171,7 @@ class GtkApp final : public AppHandle {
   bool main_window_focused() override { return focused_.load(); }
   bool main_window_visible() override { return visible_.load(); }
 
-  quorvel_core::Result<void> build_tray_icon() override {
+  quorvel::core::Result<void> build_tray_icon() override {
     // Built on the main thread, by the start-up step.
     QV_TRY(tray_, Tray::build({.open = [this] { show_main_window(); }, .quit = [this] { quit(); }}));
     return {};
@@ -228,12 +228,12 @@ class GtkApp final : public AppHandle {
     co_return answer ? std::move(*answer) : std::nullopt;
   }
 
-  quorvel_core::Result<void> open_url(std::string_view url) override {
-    if (!opener_allows(url)) return quorvel_core::fail("Quorvel opens only web, mail and phone links");
+  quorvel::core::Result<void> open_url(std::string_view url) override {
+    if (!opener_allows(url)) return quorvel::core::fail("Quorvel opens only web, mail and phone links");
     return launch_default(std::string(url));
   }
 
-  quorvel_core::Result<void> open_path(const std::filesystem::path& path) override {
+  quorvel::core::Result<void> open_path(const std::filesystem::path& path) override {
     GFile* file = g_file_new_for_path(path.c_str());
     char* uri = g_file_get_uri(file);
     std::string u = uri ? uri : "";
@@ -269,15 +269,15 @@ class GtkApp final : public AppHandle {
     });
   }
 
-  quorvel_core::Result<bool> login_item_enabled() override { return autostart::is_enabled(); }
+  quorvel::core::Result<bool> login_item_enabled() override { return autostart::is_enabled(); }
 
-  quorvel_core::Result<void> set_login_item(bool enabled) override {
+  quorvel::core::Result<void> set_login_item(bool enabled) override {
     if (!enabled) return autostart::disable();
     QV_TRY(auto exe, process_path::running_executable());
     return autostart::enable(exe);
   }
 
-  quorvel_core::Result<std::filesystem::path> resource_folder() override {
+  quorvel::core::Result<std::filesystem::path> resource_folder() override {
     // The resources the build carries lie beside the executable, as an install lays them out.
     QV_TRY(auto exe, process_path::running_executable());
     return exe.parent_path();
@@ -290,12 +290,12 @@ class GtkApp final : public AppHandle {
     else main_->post(std::move(f));
   }
 
-  quorvel_core::Result<void> launch_default(const std::string& uri) {
+  quorvel::core::Result<void> launch_default(const std::string& uri) {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
       std::string why = error ? error->message : "no application opens it";
       g_clear_error(&error);
-      return quorvel_core::fail("Couldn't open " + uri + ": " + why);
+      return quorvel::core::fail("Couldn't open " + uri + ": " + why);
     }
     return {};
   }

@@ -93,21 +93,21 @@ Tray::~Tray() {
   if (!impl_->icon_folder.empty()) std::filesystem::remove_all(impl_->icon_folder, ec);
 }
 
-quorvel_core::Result<std::unique_ptr<Tray>> Tray::build(Handlers handlers) {
+quorvel::core::Result<std::unique_ptr<Tray>> Tray::build(Handlers handlers) {
   auto impl = std::make_unique<Impl>();
   impl->handlers = std::move(handlers);
 
   // AppIndicator takes its image from a file: the glyph is written to a private folder of this run.
   std::string tmpl = (paths::temp_folder() / "quorvel-tray-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) return quorvel_core::fail("Couldn't make the tray icon's folder");
+  if (!::mkdtemp(tmpl.data())) return quorvel::core::fail("Couldn't make the tray icon's folder");
   impl->icon_folder = tmpl;
   {
     std::ofstream out(impl->icon_folder / icon_file, std::ios::binary);
     out << tray_glyph_png();
-    if (!out) return quorvel_core::fail("Couldn't write the tray icon's image");
+    if (!out) return quorvel::core::fail("Couldn't write the tray icon's image");
   }
 
-  std::string name(quorvel_core::product::name);
+  std::string name(quorvel::core::product::name);
   impl->menu = gtk_menu_new();
   g_object_ref_sink(impl->menu);
   impl->add_item("open", "Open " + name);
@@ -116,7 +116,7 @@ quorvel_core::Result<std::unique_ptr<Tray>> Tray::build(Handlers handlers) {
 
   impl->indicator = app_indicator_new_with_path("quorvel-main", icon_name, APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
                                                 impl->icon_folder.c_str());
-  if (!impl->indicator) return quorvel_core::fail("Couldn't make the tray icon");
+  if (!impl->indicator) return quorvel::core::fail("Couldn't make the tray icon");
   app_indicator_set_title(impl->indicator, name.c_str());
   app_indicator_set_menu(impl->indicator, GTK_MENU(impl->menu));
   // AppIndicator has no click of its own: the middle click, the one it passes on, opens the window.

@@ -20,7 +20,7 @@ class Tray {
     std::function<void()> quit;
   };
   // Main thread only. The icon lives until the Tray is destroyed.
-  static quorvel_core::Result<std::unique_ptr<Tray>> build(Handlers handlers);
+  static quorvel::core::Result<std::unique_ptr<Tray>> build(Handlers handlers);
   ~Tray();
 
   // Sets the icon's image again (after the system's appearance changed).

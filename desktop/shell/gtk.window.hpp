@@ -11,7 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "protocol.hpp"
+#include "integrations/protocol.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/main_thread.hpp"
 #include "shell/assets.hpp"

@@ -57,11 +57,11 @@ struct FakeDispatch {
 
 class FakeServerFiles : public protocol::Sources {
  public:
-  awaitable<quorvel_core::Result<protocol::Fetched>> asset_bytes(std::string id, std::optional<std::string>) override {
+  Task<protocol::Fetched> asset_bytes(std::string id, std::optional<std::string>) override {
     co_return protocol::Fetched{200, "text/plain", std::nullopt, "bytes of " + id};
   }
-  awaitable<quorvel_core::Result<protocol::Fetched>> member_picture(std::string) override {
-    co_return quorvel_core::fail("Choose the org you work in first.");
+  Task<protocol::Fetched> member_picture(std::string) override {
+    co_return quorvel::core::fail("Choose the org you work in first.");
   }
 };
 

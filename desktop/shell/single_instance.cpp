@@ -61,17 +61,17 @@ bool write_all(int fd, std::string_view data) {
 }
 
 // Hands the arguments and working folder to the running process and waits for its acknowledgement.
-quorvel_core::Result<void> hand_over(int fd, const std::vector<std::string>& args) {
-  if (!peer_is_us(fd)) return quorvel_core::fail("another user's process holds Quorvel's instance socket");
+quorvel::core::Result<void> hand_over(int fd, const std::vector<std::string>& args) {
+  if (!peer_is_us(fd)) return quorvel::core::fail("another user's process holds Quorvel's instance socket");
   std::string message;
   for (const auto& a : args) message += a + '\0';
   char cwd[4096];
   if (::getcwd(cwd, sizeof cwd)) message += cwd;
-  if (!write_all(fd, message)) return quorvel_core::fail("the running Quorvel did not take the start over");
+  if (!write_all(fd, message)) return quorvel::core::fail("the running Quorvel did not take the start over");
   ::shutdown(fd, SHUT_WR);
   char ack = 0;
   if (!wait_for(fd, POLLIN, handover_timeout_ms) || ::recv(fd, &ack, 1, 0) != 1) {
-    return quorvel_core::fail("the running Quorvel did not answer");
+    return quorvel::core::fail("the running Quorvel did not answer");
   }
   return {};
 }
@@ -81,43 +81,43 @@ quorvel_core::Result<void> hand_over(int fd, const std::vector<std::string>& arg
 std::string instance_socket_name(const std::filesystem::path& data_folder) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(data_folder.string())));
-  std::string name(quorvel_core::product::bundle_identifier);
+  std::string name(quorvel::core::product::bundle_identifier);
   name += "/instance-";
   name += hex;
   return name;
 }
 
-quorvel_core::Result<InstanceGuard> InstanceGuard::claim(const std::filesystem::path& data_folder,
+quorvel::core::Result<InstanceGuard> InstanceGuard::claim(const std::filesystem::path& data_folder,
                                                          const std::vector<std::string>& args) {
   sockaddr_un addr;
   socklen_t len = make_address(instance_socket_name(data_folder), addr);
   // A holder that is just ending refuses connections before its name is free; try again a while.
   for (int attempt = 0; attempt < 50; ++attempt) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return quorvel_core::fail(std::string("Couldn't make the instance socket: ") + std::strerror(errno));
+    if (fd < 0) return quorvel::core::fail(std::string("Couldn't make the instance socket: ") + std::strerror(errno));
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
       if (::listen(fd, 16) != 0) {
         int e = errno;
         ::close(fd);
-        return quorvel_core::fail(std::string("Couldn't listen on the instance socket: ") + std::strerror(e));
+        return quorvel::core::fail(std::string("Couldn't listen on the instance socket: ") + std::strerror(e));
       }
       return InstanceGuard(Role::primary, fd);
     }
     ::close(fd);
-    if (errno != EADDRINUSE) return quorvel_core::fail(std::string("Couldn't claim the instance socket: ") + std::strerror(errno));
+    if (errno != EADDRINUSE) return quorvel::core::fail(std::string("Couldn't claim the instance socket: ") + std::strerror(errno));
 
     int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client < 0) return quorvel_core::fail(std::string("Couldn't make the instance socket: ") + std::strerror(errno));
+    if (client < 0) return quorvel::core::fail(std::string("Couldn't make the instance socket: ") + std::strerror(errno));
     if (::connect(client, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
       auto handed = hand_over(client, args);
       ::close(client);
-      if (!handed) return quorvel_core::fail(handed.error());
+      if (!handed) return quorvel::core::fail(handed.error());
       return InstanceGuard(Role::handed_over, -1);
     }
     ::close(client);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return quorvel_core::fail("Another Quorvel is closing; start it again in a moment.");
+  return quorvel::core::fail("Another Quorvel is closing; start it again in a moment.");
 }
 
 InstanceGuard::InstanceGuard(InstanceGuard&& other) noexcept : role_(other.role_), fd_(other.fd_) { other.fd_ = -1; }

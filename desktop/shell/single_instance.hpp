@@ -21,7 +21,7 @@ class InstanceGuard {
   };
 
   // Claims the guard, or hands args and the working folder to the process that holds it.
-  static quorvel_core::Result<InstanceGuard> claim(const std::filesystem::path& data_folder,
+  static quorvel::core::Result<InstanceGuard> claim(const std::filesystem::path& data_folder,
                                                    const std::vector<std::string>& args);
 
   // A guard that holds nothing: what is left once the guard is let go.

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "file_system.hpp"
+#include "storage/file_system.hpp"
 
 namespace quorvel::shell {
 

@@ -2,17 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud.hpp"
-#include "logs.hpp"
+#include "connection/cloud.hpp"
+#include "storage/logs.hpp"
 #include "remote/account.hpp"
-#include "remote/mod.hpp"
+#include "remote/http/api.hpp"
 
 namespace quorvel::account {
 
 namespace {
 
 using namespace asio::experimental::awaitable_operators;
-using quorvel_core::fail;
+using quorvel::core::fail;
 
 constexpr std::string_view not_a_member = "You're not a member of that org.";
 
@@ -36,14 +36,14 @@ Result<std::string> token_of(Cloud& cloud) {
 
 }  // namespace
 
-awaitable<Result<Signed>> sign_in(Cloud& cloud, std::string email, std::string password) {
+Task<Signed> sign_in(Cloud& cloud, std::string email, std::string password) {
   auto started = co_await cloud::start_session(cloud, std::move(email), std::move(password));
   // Sent without a token: a refusal is not the held session's and forgets nothing.
   if (!started.ok()) co_return fail(std::move(started).error().message);
   co_return co_await begin_session(cloud, std::move(started).value());
 }
 
-awaitable<Result<Signed>> begin_session(Cloud& cloud, cloud::Started started) {
+Task<Signed> begin_session(Cloud& cloud, cloud::Started started) {
   cloud::Saved session{started.token, started.org_id};
   auto saved = cloud.store().save(session);
   if (!saved.ok()) co_return fail(std::move(saved).error());
@@ -74,7 +74,7 @@ Result<Signed> reconcile_org(Cloud& cloud, cloud::User user, std::vector<cloud::
   return Signed{std::move(user), std::move(orgs), std::move(choice)};
 }
 
-awaitable<Result<Signed>> enter_org(Cloud& cloud, std::string org) {
+Task<Signed> enter_org(Cloud& cloud, std::string org) {
   auto token = token_of(cloud);
   if (!token.ok()) co_return fail(std::move(token).error());
   auto [user, orgs] = co_await (cloud::me(cloud, *token) && cloud::orgs(cloud, *token));
@@ -91,7 +91,7 @@ awaitable<Result<Signed>> enter_org(Cloud& cloud, std::string org) {
   co_return Signed{std::move(account).value(), std::move(list), std::move(org)};
 }
 
-awaitable<Result<Standing>> standing(Cloud& cloud) {
+Task<Standing> standing(Cloud& cloud) {
   auto token = cloud.token();
   if (!token) co_return Standing(SignedOut{});
   auto [user, orgs] = co_await (cloud::me(cloud, *token) && cloud::orgs(cloud, *token));
@@ -123,13 +123,13 @@ awaitable<Result<Standing>> standing(Cloud& cloud) {
   co_return Standing(std::move(*signed_in));
 }
 
-awaitable<Result<cloud::User>> me(Cloud& cloud) {
+Task<cloud::User> me(Cloud& cloud) {
   auto token = token_of(cloud);
   if (!token.ok()) co_return fail(std::move(token).error());
   co_return settled(cloud, co_await cloud::me(cloud, std::move(token).value()));
 }
 
-awaitable<Result<std::vector<cloud::Member>>> members(Cloud& cloud, std::string org) {
+Task<std::vector<cloud::Member>> members(Cloud& cloud, std::string org) {
   auto token = token_of(cloud);
   if (!token.ok()) co_return fail(std::move(token).error());
   auto listed = settled(cloud, co_await cloud::members(cloud, std::move(token).value(), org));
@@ -137,14 +137,14 @@ awaitable<Result<std::vector<cloud::Member>>> members(Cloud& cloud, std::string 
   co_return std::move(listed->members);
 }
 
-awaitable<Result<Invited>> look_up_invitation(Cloud& cloud, std::string code) {
+Task<Invited> look_up_invitation(Cloud& cloud, std::string code) {
   auto invited = co_await cloud::look_up_invitation(cloud, std::move(code));
   // Sent without a token: its failure never touches the session.
   if (!invited.ok()) co_return fail(std::move(invited).error().message);
   co_return std::move(invited).value();
 }
 
-awaitable<Result<Signed>> join_org(Cloud& cloud, std::string code) {
+Task<Signed> join_org(Cloud& cloud, std::string code) {
   auto token = token_of(cloud);
   if (!token.ok()) co_return fail(std::move(token).error());
   auto org = settled(cloud, co_await cloud::accept_invitation(cloud, std::move(token).value(), std::move(code)));
@@ -152,7 +152,7 @@ awaitable<Result<Signed>> join_org(Cloud& cloud, std::string code) {
   co_return co_await enter_org(cloud, std::move(org->id));
 }
 
-awaitable<Result<Signed>> create_org(Cloud& cloud, std::string name) {
+Task<Signed> create_org(Cloud& cloud, std::string name) {
   auto token = token_of(cloud);
   if (!token.ok()) co_return fail(std::move(token).error());
   auto org = settled(cloud, co_await cloud::create_org(cloud, std::move(token).value(), std::move(name)));
@@ -160,7 +160,7 @@ awaitable<Result<Signed>> create_org(Cloud& cloud, std::string name) {
   co_return co_await enter_org(cloud, std::move(org->id));
 }
 
-awaitable<Result<Accepted>> accept_invitation(Cloud& cloud, std::string code, std::string password) {
+Task<Accepted> accept_invitation(Cloud& cloud, std::string code, std::string password) {
   auto invited = co_await look_up_invitation(cloud, code);
   if (!invited.ok()) co_return fail(std::move(invited).error());
   if (!invited->has_account) {

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "cloud.hpp"
-#include "pictures.hpp"
+#include "connection/cloud.hpp"
+#include "integrations/pictures.hpp"
 #include "remote/account.hpp"
-#include "remote/mod.hpp"
+#include "remote/http/api.hpp"
 #include "runtime/blocking.hpp"
 #include "state/account.hpp"
 
@@ -21,9 +21,9 @@ namespace quorvel {
 
 namespace {
 
-using quorvel_core::fail;
-using quorvel_core::Result;
-using quorvel_core::Topic;
+using quorvel::core::fail;
+using quorvel::core::Result;
+using quorvel::core::Topic;
 
 Result<std::string> token_of(Cloud* cloud) {
   std::optional<std::string> token;
@@ -58,7 +58,7 @@ Result<std::string> read_picture_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-awaitable<Result<account::Signed>> AppState::sign_in(std::string email, std::string password) {
+Task<account::Signed> AppState::sign_in(std::string email, std::string password) {
   if (!cloud) co_return fail(std::string(cloud::sentences::signed_out));
   auto signed_in = co_await account::sign_in(*cloud, std::move(email), std::move(password));
   if (!signed_in.ok()) co_return signed_in;
@@ -70,7 +70,7 @@ awaitable<Result<account::Signed>> AppState::sign_in(std::string email, std::str
   co_return signed_in;
 }
 
-awaitable<Result<void>> AppState::sign_out() {
+Task<void> AppState::sign_out() {
   if (!cloud) co_return Result<void>();
   if (auto token = cloud->token()) {
     // Whatever the server answers, this device signs out; the call log has the outcome.
@@ -83,7 +83,7 @@ awaitable<Result<void>> AppState::sign_out() {
   co_return Result<void>();
 }
 
-awaitable<Result<cloud::User>> AppState::update_account(cloud::AccountChange change) {
+Task<cloud::User> AppState::update_account(cloud::AccountChange change) {
   auto token = token_of(cloud.get());
   if (!token.ok()) co_return fail(std::move(token).error());
   if (change.name) {
@@ -99,7 +99,7 @@ awaitable<Result<cloud::User>> AppState::update_account(cloud::AccountChange cha
   co_return user;
 }
 
-awaitable<Result<void>> AppState::change_password(std::string current, std::string password) {
+Task<void> AppState::change_password(std::string current, std::string password) {
   auto token = token_of(cloud.get());
   if (!token.ok()) co_return fail(std::move(token).error());
   auto done =
@@ -109,7 +109,7 @@ awaitable<Result<void>> AppState::change_password(std::string current, std::stri
   co_return done;
 }
 
-awaitable<Result<std::vector<account::Session>>> AppState::sessions() {
+Task<std::vector<account::Session>> AppState::sessions() {
   auto token = token_of(cloud.get());
   if (!token.ok()) co_return fail(std::move(token).error());
   auto listed = settled(*cloud, co_await cloud::sessions(*cloud, std::move(token).value()));
@@ -117,7 +117,7 @@ awaitable<Result<std::vector<account::Session>>> AppState::sessions() {
   co_return std::move(listed->sessions);
 }
 
-awaitable<Result<void>> AppState::end_session(std::string id) {
+Task<void> AppState::end_session(std::string id) {
   auto token = token_of(cloud.get());
   if (!token.ok()) co_return fail(std::move(token).error());
   auto done = settled(*cloud, co_await cloud::end_session(*cloud, std::move(token).value(), id));
@@ -126,7 +126,7 @@ awaitable<Result<void>> AppState::end_session(std::string id) {
   co_return done;
 }
 
-awaitable<Result<cloud::User>> AppState::set_picture(std::filesystem::path path) {
+Task<cloud::User> AppState::set_picture(std::filesystem::path path) {
   auto read = [file = path.string()] { return read_picture_file(file); };
   auto bytes = co_await runtime::run_blocking(std::move(read));
   if (!bytes.ok()) co_return fail(std::move(bytes).error());
@@ -149,7 +149,7 @@ awaitable<Result<cloud::User>> AppState::set_picture(std::filesystem::path path)
   co_return user;
 }
 
-awaitable<Result<void>> AppState::set_member_role(std::string org, std::string user, cloud::Role role) {
+Task<void> AppState::set_member_role(std::string org, std::string user, cloud::Role role) {
   auto token = token_of(cloud.get());
   if (!token.ok()) co_return fail(std::move(token).error());
   auto done = settled(*cloud, co_await cloud::set_member_role(*cloud, std::move(token).value(), org, user, role));
@@ -158,7 +158,7 @@ awaitable<Result<void>> AppState::set_member_role(std::string org, std::string u
   co_return done;
 }
 
-awaitable<Result<void>> AppState::remove_member(std::string org, std::string user) {
+Task<void> AppState::remove_member(std::string org, std::string user) {
   auto token = token_of(cloud.get());
   if (!token.ok()) co_return fail(std::move(token).error());
   auto done = settled(*cloud, co_await cloud::remove_member(*cloud, std::move(token).value(), org, user));
@@ -167,7 +167,7 @@ awaitable<Result<void>> AppState::remove_member(std::string org, std::string use
   co_return done;
 }
 
-awaitable<Result<cloud::Made>> AppState::invite(std::string org, std::string email, cloud::Role role) {
+Task<cloud::Made> AppState::invite(std::string org, std::string email, cloud::Role role) {
   auto token = token_of(cloud.get());
   if (!token.ok()) co_return fail(std::move(token).error());
   auto made = settled(*cloud, co_await cloud::invite(*cloud, std::move(token).value(), org, std::move(email), role));
@@ -176,7 +176,7 @@ awaitable<Result<cloud::Made>> AppState::invite(std::string org, std::string ema
   co_return made;
 }
 
-awaitable<Result<std::vector<account::Invitation>>> AppState::org_invitations(std::string org) {
+Task<std::vector<account::Invitation>> AppState::org_invitations(std::string org) {
   auto token = token_of(cloud.get());
   if (!token.ok()) co_return fail(std::move(token).error());
   auto listed = settled(*cloud, co_await cloud::invitations(*cloud, std::move(token).value(), org));
@@ -184,7 +184,7 @@ awaitable<Result<std::vector<account::Invitation>>> AppState::org_invitations(st
   co_return std::move(listed->invitations);
 }
 
-awaitable<Result<void>> AppState::revoke_invitation(std::string org, std::string id) {
+Task<void> AppState::revoke_invitation(std::string org, std::string id) {
   auto token = token_of(cloud.get());
   if (!token.ok()) co_return fail(std::move(token).error());
   auto done = settled(*cloud, co_await cloud::revoke_invitation(*cloud, std::move(token).value(), org, id));
@@ -193,12 +193,12 @@ awaitable<Result<void>> AppState::revoke_invitation(std::string org, std::string
   co_return done;
 }
 
-awaitable<Result<account::Invited>> AppState::look_up_invitation(std::string code) {
+Task<account::Invited> AppState::look_up_invitation(std::string code) {
   if (!cloud) co_return fail(std::string(cloud::sentences::signed_out));
   co_return co_await account::look_up_invitation(*cloud, std::move(code));
 }
 
-awaitable<Result<account::Signed>> AppState::accept_invitation(std::string code, std::string password) {
+Task<account::Signed> AppState::accept_invitation(std::string code, std::string password) {
   if (!cloud) co_return fail(std::string(cloud::sentences::signed_out));
   auto accepted = co_await account::accept_invitation(*cloud, std::move(code), std::move(password));
   if (!accepted.ok()) co_return fail(std::move(accepted).error());
@@ -215,7 +215,7 @@ awaitable<Result<account::Signed>> AppState::accept_invitation(std::string code,
 namespace {
 
 // Logs, announces and shares the time zone after an organisation step that succeeded.
-awaitable<Result<account::Signed>> entered(AppState& state, std::string_view event, Result<account::Signed> signed_in) {
+Task<account::Signed> entered(AppState& state, std::string_view event, Result<account::Signed> signed_in) {
   if (!signed_in.ok()) co_return signed_in;
   account::log_event(event, *signed_in);
   state.announce({Topic::everything});
@@ -225,17 +225,17 @@ awaitable<Result<account::Signed>> entered(AppState& state, std::string_view eve
 
 }  // namespace
 
-awaitable<Result<account::Signed>> AppState::join_org(std::string code) {
+Task<account::Signed> AppState::join_org(std::string code) {
   if (!cloud) co_return fail(std::string(cloud::sentences::signed_out));
   co_return co_await entered(*this, "org-joined", co_await account::join_org(*cloud, std::move(code)));
 }
 
-awaitable<Result<account::Signed>> AppState::create_org(std::string name) {
+Task<account::Signed> AppState::create_org(std::string name) {
   if (!cloud) co_return fail(std::string(cloud::sentences::signed_out));
   co_return co_await entered(*this, "org-created", co_await account::create_org(*cloud, std::move(name)));
 }
 
-awaitable<Result<account::Signed>> AppState::switch_org(std::string org) {
+Task<account::Signed> AppState::switch_org(std::string org) {
   if (!cloud) co_return fail(std::string(cloud::sentences::signed_out));
   co_return co_await entered(*this, "org-switched", co_await account::enter_org(*cloud, std::move(org)));
 }

@@ -55,8 +55,8 @@ std::optional<PublicKey> key_from_line(std::string_view line) {
 
 }  // namespace
 
-quorvel_core::Result<PublicKey> read_public_key(std::string_view text) {
-  const auto refused = quorvel_core::fail("the update key is not a minisign public key");
+quorvel::core::Result<PublicKey> read_public_key(std::string_view text) {
+  const auto refused = quorvel::core::fail("the update key is not a minisign public key");
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
   if (auto bare = key_from_line(text)) return *bare;
   auto file = base64(text);
@@ -67,15 +67,15 @@ quorvel_core::Result<PublicKey> read_public_key(std::string_view text) {
   return refused;
 }
 
-quorvel_core::Result<std::string> verify(std::string_view bytes, std::string_view signature_text, const PublicKey& key) {
-  if (!sodium_ready()) return quorvel_core::fail("the signature check could not start");
+quorvel::core::Result<std::string> verify(std::string_view bytes, std::string_view signature_text, const PublicKey& key) {
+  if (!sodium_ready()) return quorvel::core::fail("the signature check could not start");
   auto parts = lines(signature_text);
   if (parts.size() != 4 || !parts[0].starts_with(untrusted_prefix) || !parts[2].starts_with(trusted_prefix))
-    return quorvel_core::fail("the signature is not in minisign's format");
+    return quorvel::core::fail("the signature is not in minisign's format");
   auto sig = base64(parts[1]);
   auto global = base64(parts[3]);
   if (!sig || sig->size() != 74 || !global || global->size() != crypto_sign_BYTES)
-    return quorvel_core::fail("the signature is not in minisign's format");
+    return quorvel::core::fail("the signature is not in minisign's format");
 
   // "Ed" signs the bytes themselves; "ED" signs their BLAKE2b-512 hash (minisign's default).
   bool prehashed;
@@ -84,9 +84,9 @@ quorvel_core::Result<std::string> verify(std::string_view bytes, std::string_vie
   else if ((*sig)[0] == 'E' && (*sig)[1] == 'D')
     prehashed = true;
   else
-    return quorvel_core::fail("the signature uses an unknown algorithm");
+    return quorvel::core::fail("the signature uses an unknown algorithm");
   if (std::memcmp(sig->data() + 2, key.key_id.data(), 8) != 0)
-    return quorvel_core::fail("the release was signed with another key");
+    return quorvel::core::fail("the release was signed with another key");
   const std::uint8_t* signature = sig->data() + 10;
 
   bool good;
@@ -99,13 +99,13 @@ quorvel_core::Result<std::string> verify(std::string_view bytes, std::string_vie
     good = ::crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(bytes.data()),
                                          bytes.size(), key.key.data()) == 0;
   }
-  if (!good) return quorvel_core::fail("the signature does not match the package");
+  if (!good) return quorvel::core::fail("the signature does not match the package");
 
   std::string trusted(parts[2].substr(trusted_prefix.size()));
   std::vector<std::uint8_t> signed_comment(signature, signature + crypto_sign_BYTES);
   signed_comment.insert(signed_comment.end(), trusted.begin(), trusted.end());
   if (::crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(), key.key.data()) != 0)
-    return quorvel_core::fail("the signature's trusted comment has been altered");
+    return quorvel::core::fail("the signature's trusted comment has been altered");
   return trusted;
 }
 

@@ -19,9 +19,9 @@ struct PublicKey {
 };
 
 // "the update key is not a minisign public key" when the text is not one.
-quorvel_core::Result<PublicKey> read_public_key(std::string_view base64_text);
+quorvel::core::Result<PublicKey> read_public_key(std::string_view base64_text);
 
 // Checks signature_text against bytes and answers the signature's trusted comment.
-quorvel_core::Result<std::string> verify(std::string_view bytes, std::string_view signature_text, const PublicKey& key);
+quorvel::core::Result<std::string> verify(std::string_view bytes, std::string_view signature_text, const PublicKey& key);
 
 }  // namespace quorvel::updates::minisign

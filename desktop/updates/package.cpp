@@ -15,13 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "process_path.hpp"
+#include "integrations/process_path.hpp"
 
 namespace quorvel::updates::package {
 
 namespace fs = std::filesystem;
-using quorvel_core::fail;
-using quorvel_core::Result;
+using quorvel::core::fail;
+using quorvel::core::Result;
 
 namespace {
 

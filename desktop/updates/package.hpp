@@ -31,11 +31,11 @@ using StepHook = std::function<void(Step)>;
 std::optional<std::filesystem::path> running_install();
 
 // The version an install folder's marker names.
-quorvel_core::Result<std::string> installed_version(const std::filesystem::path& folder);
+quorvel::core::Result<std::string> installed_version(const std::filesystem::path& folder);
 
 // Replaces folder by the install that package (the ZIP's bytes) holds, which must be version.
 // Leftovers of an earlier interrupted installation are removed first.
-quorvel_core::Result<void> install(std::string_view package, const std::filesystem::path& folder,
+quorvel::core::Result<void> install(std::string_view package, const std::filesystem::path& folder,
                                    std::string_view version, const StepHook& hook = {});
 
 }  // namespace quorvel::updates::package

@@ -24,7 +24,7 @@ struct Release {
 
 // The release for platform ("linux-x86_64") when it is newer than running; nothing when the
 // description offers nothing newer, or nothing for this platform.
-quorvel_core::Result<std::optional<Release>> newer_release(std::string_view description, std::string_view platform,
+quorvel::core::Result<std::optional<Release>> newer_release(std::string_view description, std::string_view platform,
                                                            std::string_view running);
 
 // The version a trusted comment names ("version:…" among its tab- or space-separated fields).

@@ -14,7 +14,7 @@ std::vector<std::string> restart_arguments(std::vector<std::string> args, bool h
   return args;
 }
 
-quorvel_core::Result<void> launch(const Restart& restart) {
+quorvel::core::Result<void> launch(const Restart& restart) {
   std::string program = restart.program.string();
   std::vector<char*> argv;
   argv.push_back(program.data());
@@ -37,7 +37,7 @@ quorvel_core::Result<void> launch(const Restart& restart) {
   int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attributes);
-  if (rc != 0) return quorvel_core::fail("could not start " + program + ": " + std::strerror(rc));
+  if (rc != 0) return quorvel::core::fail("could not start " + program + ": " + std::strerror(rc));
   return {};
 }
 

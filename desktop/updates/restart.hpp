@@ -20,6 +20,6 @@ std::vector<std::string> restart_arguments(std::vector<std::string> process_args
 
 // Starts program with args in a session of its own, handing it no descriptor but the standard three,
 // so that it never inherits the single-instance guard or the socket of the process that ends.
-quorvel_core::Result<void> launch(const Restart& restart);
+quorvel::core::Result<void> launch(const Restart& restart);
 
 }  // namespace quorvel::updates

@@ -2,7 +2,7 @@
 
 #include "config.hpp"
 #include "core/product.hpp"
-#include "updates/http.hpp"
+#include "updates/download.hpp"
 #include "updates/minisign.hpp"
 
 namespace quorvel::updates {
@@ -15,8 +15,8 @@ UpdateError UpdateError::failure(std::string text, std::string cause) {
 
 namespace {
 
-quorvel_core::Failure<UpdateError> failed(std::string text, std::string cause = {}) {
-  return quorvel_core::fail(UpdateError::failure(std::move(text), std::move(cause)));
+quorvel::core::Failure<UpdateError> failed(std::string text, std::string cause = {}) {
+  return quorvel::core::fail(UpdateError::failure(std::move(text), std::move(cause)));
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ UpdateResult<std::filesystem::path> Updater::install(const Release& release, std
 
 std::optional<UpdaterSettings> settings_for_this_build(const dev_config::Addresses& addresses) {
   UpdaterSettings s;
-  s.running_version = std::string(quorvel_core::product::version);
+  s.running_version = std::string(quorvel::core::product::version);
   s.platform = "linux-" + std::string(config::arch);
   // A development copy updates itself only when pointed at an update host of its own.
   if (config::dev_build && addresses.updates == dev_config::built_in().updates) return std::nullopt;

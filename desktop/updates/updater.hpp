@@ -32,7 +32,7 @@ struct UpdateError {
 };
 
 template <class T>
-using UpdateResult = quorvel_core::Result<T, UpdateError>;
+using UpdateResult = quorvel::core::Result<T, UpdateError>;
 
 struct UpdaterSettings {
   std::string endpoint;                 // the release description's address

@@ -2,10 +2,10 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::annotations {
+namespace quorvel::core::annotations {
 
 QV_JSON_DEFINE(Side)
 QV_JSON_DEFINE(Reply)
 QV_JSON_DEFINE(Annotation)
 
-}  // namespace quorvel_core::annotations
+}  // namespace quorvel::core::annotations

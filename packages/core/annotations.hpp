@@ -9,7 +9,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::annotations {
+namespace quorvel::core::annotations {
 
 enum class Side : std::uint8_t { head, base };
 constexpr auto describe(Side) {
@@ -94,4 +94,4 @@ struct Annotation {
 };
 QV_JSON(Annotation);
 
-}  // namespace quorvel_core::annotations
+}  // namespace quorvel::core::annotations

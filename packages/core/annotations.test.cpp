@@ -7,8 +7,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::annotations;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::annotations;
 
 constexpr std::string_view highlight =
     R"({"id":"a1","repositoryId":"r1","number":12,"path":"src/a.rs","side":"head","startLine":40,"endLine":42,)"

@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::messages {
+namespace quorvel::core::messages {
 
 QV_JSON_DEFINE(AttachmentKind)
 
-}  // namespace quorvel_core::messages
+}  // namespace quorvel::core::messages

@@ -6,7 +6,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::messages {
+namespace quorvel::core::messages {
 
 enum class AttachmentKind : std::uint8_t { idea, publication, lead, asset, channel, member, setting, strategy };
 constexpr auto describe(AttachmentKind) {
@@ -18,4 +18,4 @@ constexpr auto describe(AttachmentKind) {
 }
 QV_JSON(AttachmentKind);
 
-}  // namespace quorvel_core::messages
+}  // namespace quorvel::core::messages

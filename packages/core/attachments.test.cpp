@@ -10,8 +10,8 @@
 
 namespace fixture {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::messages;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::messages;
 
 // Stands for a message's attachment: each kind carries its snapshot's members beside `kind`.
 struct Attached : std::variant<IdeaSnapshot, PublicationSnapshot, Snapshot> {
@@ -28,8 +28,8 @@ QV_JSON_DEFINE(Attached)
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::messages;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::messages;
 
 TEST(AttachmentKinds, read_the_eight_words_only) {
   for (auto word : {"idea", "publication", "lead", "asset", "channel", "member", "setting", "strategy"}) {
@@ -49,7 +49,7 @@ TEST(MessageSnapshots, pin_their_json_and_stand_inline_in_an_attachment) {
   json::Value records = json::Value::object();
   records["IdeaSnapshot"] = json::write(IdeaSnapshot{"i1", "# Why\nwe hire slowly", {"Hiring"}, 1792000000000});
   records["PublicationSnapshot"] =
-      json::write(PublicationSnapshot{"p1", quorvel_core::publications::Status::draft, "We are hiring.", {"linkedin-1"},
+      json::write(PublicationSnapshot{"p1", quorvel::core::publications::Status::draft, "We are hiring.", {"linkedin-1"},
                                       std::nullopt, std::nullopt, {}, {}, 1792000000000});
   records["Snapshot"] =
       json::write(Snapshot{"voice.tone", "Voice › Tone", json::Value::array({"warm", "plain"}), 1792000000000});

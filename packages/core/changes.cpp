@@ -1,6 +1,6 @@
 #include "core/changes.hpp"
 
-namespace quorvel_core::changes {
+namespace quorvel::core::changes {
 
 std::vector<Topic> read_topics(std::string_view list) {
   std::vector<Topic> out;
@@ -12,4 +12,4 @@ std::vector<Topic> read_topics(std::string_view list) {
   }
 }
 
-}  // namespace quorvel_core::changes
+}  // namespace quorvel::core::changes

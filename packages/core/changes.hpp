@@ -6,9 +6,9 @@
 
 #include "core/topics.hpp"
 
-namespace quorvel_core::changes {
+namespace quorvel::core::changes {
 
 // The text after "changed:", split at every ","; a piece that names no topic counts as everything.
 std::vector<Topic> read_topics(std::string_view list);
 
-}  // namespace quorvel_core::changes
+}  // namespace quorvel::core::changes

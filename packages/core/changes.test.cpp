@@ -6,8 +6,8 @@
 
 namespace {
 
-using quorvel_core::Topic;
-using quorvel_core::changes::read_topics;
+using quorvel::core::Topic;
+using quorvel::core::changes::read_topics;
 
 TEST(ChangeNotices, give_the_codes_of_their_topics_in_order) {
   struct Row {

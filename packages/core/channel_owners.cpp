@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::channels {
+namespace quorvel::core::channels {
 
 QV_JSON_DEFINE(Owner)
 
-}  // namespace quorvel_core::channels
+}  // namespace quorvel::core::channels

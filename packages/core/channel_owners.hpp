@@ -7,7 +7,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::channels {
+namespace quorvel::core::channels {
 
 // The organisation's own channel. Other members beside the tag are skipped when read, though the
 // published schema promises none.
@@ -42,4 +42,4 @@ struct Owner : std::variant<OrgOwned, MemberOwned> {
 };
 QV_JSON(Owner);
 
-}  // namespace quorvel_core::channels
+}  // namespace quorvel::core::channels

@@ -7,7 +7,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::channels {
+namespace quorvel::core::channels {
 
 enum class Platform : std::uint8_t {
   linkedin,
@@ -40,4 +40,4 @@ constexpr std::optional<Platform> from_zezarir_id(std::string_view id) {
   return json::from_word<Platform>(id.substr(0, hyphen));
 }
 
-}  // namespace quorvel_core::channels
+}  // namespace quorvel::core::channels

@@ -5,7 +5,7 @@
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
 
-namespace quorvel_core::diffs {
+namespace quorvel::core::diffs {
 
 QV_JSON_DEFINE(File)
 QV_JSON_DEFINE(Placed)
@@ -71,4 +71,4 @@ Result<void> check(const std::vector<Group>& groups, const std::vector<layers::L
   return {};
 }
 
-}  // namespace quorvel_core::diffs
+}  // namespace quorvel::core::diffs

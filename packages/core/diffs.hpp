@@ -12,7 +12,7 @@
 #include "core/layers.hpp"
 #include "core/result.hpp"
 
-namespace quorvel_core::diffs {
+namespace quorvel::core::diffs {
 
 // GitHub's files API lists at most this many changed files of a pull request.
 inline constexpr std::uint32_t max_files = 3000;
@@ -107,7 +107,7 @@ struct Diff {
   std::optional<std::int64_t> heard_at;
   std::optional<std::int64_t> lease_until;
   std::uint32_t attempts = 0;
-  std::vector<::quorvel_core::layers::Layer> layers;
+  std::vector<::quorvel::core::layers::Layer> layers;
   std::optional<std::vector<Group>> groups;
   std::uint32_t files = 0;
   bool truncated = false;
@@ -157,4 +157,4 @@ bool is_test(std::string_view path);
 Result<void> check(const std::vector<Group>& groups, const std::vector<layers::Layer>& layers,
                    const std::vector<std::string>& changed);
 
-}  // namespace quorvel_core::diffs
+}  // namespace quorvel::core::diffs

@@ -7,9 +7,9 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::diffs;
-using quorvel_core::layers::Layer;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::diffs;
+using quorvel::core::layers::Layer;
 
 TEST(TestFiles, are_told_by_their_folders_and_names) {
   for (const char* path : {

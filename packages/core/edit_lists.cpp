@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::edits {
+namespace quorvel::core::edits {
 
 Result<std::vector<Edit>> read_edit_list(const json::Value& value) { return json::read_any<std::vector<Edit>>(value); }
 
-}  // namespace quorvel_core::edits
+}  // namespace quorvel::core::edits

@@ -8,8 +8,8 @@
 #include "core/edits.hpp"
 #include "core/json/record.hpp"
 
-namespace quorvel_core::edits {
+namespace quorvel::core::edits {
 
 Result<std::vector<Edit>> read_edit_list(const json::Value& value);
 
-}  // namespace quorvel_core::edits
+}  // namespace quorvel::core::edits

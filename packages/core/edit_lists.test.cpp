@@ -7,8 +7,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::edits;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::edits;
 
 std::string why(std::string_view text) {
   auto r = read_edit_list(json::Value::parse(text));

@@ -6,7 +6,7 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::edits {
+namespace quorvel::core::edits {
 
 QV_JSON_DEFINE(Edit)
 QV_JSON_DEFINE(Line)
@@ -99,4 +99,4 @@ Result<Applied> hunks(std::string text, const std::vector<Edit>& edits) {
   return Applied{std::move(text), std::move(made)};
 }
 
-}  // namespace quorvel_core::edits
+}  // namespace quorvel::core::edits

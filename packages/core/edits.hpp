@@ -9,7 +9,7 @@
 #include "core/json/record.hpp"
 #include "core/result.hpp"
 
-namespace quorvel_core::edits {
+namespace quorvel::core::edits {
 
 struct Edit {
   std::string old_text;
@@ -88,4 +88,4 @@ struct Applied {
 // it with its sentence, and nothing of the edits before it is kept.
 Result<Applied> hunks(std::string text, const std::vector<Edit>& edits);
 
-}  // namespace quorvel_core::edits
+}  // namespace quorvel::core::edits

@@ -10,8 +10,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::edits;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::edits;
 
 // A hunk as one line of text: "@2 =two -four +FOUR", each line marked as the panel marks it.
 std::string shown(const std::vector<Hunk>& hunks) {

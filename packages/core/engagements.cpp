@@ -2,9 +2,9 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::engagements {
+namespace quorvel::core::engagements {
 
 QV_JSON_DEFINE(Reaction)
 QV_JSON_DEFINE(Content)
 
-}  // namespace quorvel_core::engagements
+}  // namespace quorvel::core::engagements

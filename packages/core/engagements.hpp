@@ -8,7 +8,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::engagements {
+namespace quorvel::core::engagements {
 
 enum class Reaction : std::uint8_t { like, celebrate, support, love, insightful, funny };
 constexpr auto describe(Reaction) {
@@ -54,4 +54,4 @@ struct Content : std::variant<Reacted, Reposted, Commented> {
 };
 QV_JSON(Content);
 
-}  // namespace quorvel_core::engagements
+}  // namespace quorvel::core::engagements

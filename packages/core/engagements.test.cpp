@@ -9,8 +9,8 @@
 
 namespace engagement_fixture {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::engagements;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::engagements;
 
 // A holder like the stored engagement: the content's members beside its own, a reaction elsewhere.
 struct Done {
@@ -29,8 +29,8 @@ QV_JSON_DEFINE(Done)
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::engagements;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::engagements;
 using engagement_fixture::Done;
 
 TEST(EngagementRecords, pin_their_schemas) {

@@ -2,11 +2,11 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::ideas {
+namespace quorvel::core::ideas {
 
 QV_JSON_DEFINE(ContentTag)
 QV_JSON_DEFINE(LinkedIssue)
 QV_JSON_DEFINE(Idea)
 QV_JSON_DEFINE(IdeaComment)
 
-}  // namespace quorvel_core::ideas
+}  // namespace quorvel::core::ideas

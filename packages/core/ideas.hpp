@@ -10,7 +10,7 @@
 #include "core/issues/status.hpp"
 #include "core/json/record.hpp"
 
-namespace quorvel_core::ideas {
+namespace quorvel::core::ideas {
 
 struct ContentTag {
   std::string id;
@@ -122,4 +122,4 @@ struct IdeaComment {
 };
 QV_JSON(IdeaComment);
 
-}  // namespace quorvel_core::ideas
+}  // namespace quorvel::core::ideas

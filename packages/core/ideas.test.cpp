@@ -7,9 +7,9 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::ideas;
-using quorvel_core::issues::status::Status;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::ideas;
+using quorvel::core::issues::status::Status;
 
 TEST(IdeaRecords, pin_their_schemas) {
   json::Value all = json::Value::object();
@@ -31,7 +31,7 @@ TEST(IssueStatuses, keep_their_spelling_and_tell_open_from_closed) {
                                     Row{Status::in_review, "in-review", true}, Row{Status::done, "done", false},
                                     Row{Status::canceled, "canceled", false}}) {
     EXPECT_EQ(json::to_word(status), word);
-    EXPECT_EQ(quorvel_core::issues::status::is_open(status), open) << word;
+    EXPECT_EQ(quorvel::core::issues::status::is_open(status), open) << word;
     EXPECT_EQ(json::read_any<Status>(json::Value(word)).value(), status);
   }
   for (const char* word : {"cancelled", "in_progress", "Done"})

@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::layers {
+namespace quorvel::core::layers {
 
 QV_JSON_DEFINE(Layer)
 
-}  // namespace quorvel_core::layers
+}  // namespace quorvel::core::layers

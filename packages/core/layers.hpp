@@ -6,7 +6,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::layers {
+namespace quorvel::core::layers {
 
 inline constexpr std::size_t max_layers = 12;
 
@@ -29,4 +29,4 @@ struct Layer {
 };
 QV_JSON(Layer);
 
-}  // namespace quorvel_core::layers
+}  // namespace quorvel::core::layers

@@ -9,7 +9,7 @@
 
 #include "core/texts.hpp"
 
-namespace quorvel_core::links {
+namespace quorvel::core::links {
 
 namespace {
 
@@ -215,4 +215,4 @@ std::optional<std::string> normalise_profile_url(std::string_view text) { return
 
 std::optional<std::string> normalise_company_url(std::string_view text) { return canonical(text, "company"); }
 
-}  // namespace quorvel_core::links
+}  // namespace quorvel::core::links

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace quorvel_core::links {
+namespace quorvel::core::links {
 
 // The post's number and the comment's number of "urn:li:comment:(…:POST,COMMENT)", as digit texts.
 std::optional<std::pair<std::string, std::string>> comment_urn_ids(std::string_view urn);
@@ -22,4 +22,4 @@ std::optional<std::string> normalise_company_url(std::string_view text);
 // unreserved characters; none when the decoded bytes are not UTF-8.
 std::optional<std::string> normalise_handle(std::string_view segment);
 
-}  // namespace quorvel_core::links
+}  // namespace quorvel::core::links

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace quorvel_core::links;
+using namespace quorvel::core::links;
 
 struct Row {
   const char* given;

@@ -2,7 +2,7 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::live {
+namespace quorvel::core::live {
 
 QV_JSON_DEFINE(ItemKind)
 QV_JSON_DEFINE(Item)
@@ -16,4 +16,4 @@ std::string write_told(const Told& told) { return json::write_text(told); }
 
 std::string said_frame(const Said& said) { return "live:" + json::write_text(said); }
 
-}  // namespace quorvel_core::live
+}  // namespace quorvel::core::live

@@ -12,7 +12,7 @@
 #include "core/json/record.hpp"
 #include "core/result.hpp"
 
-namespace quorvel_core::live {
+namespace quorvel::core::live {
 
 enum class ItemKind : std::uint8_t {
   publication,
@@ -215,4 +215,4 @@ std::string write_told(const Told& told);
 // "live:" and the message as one compact JSON object, `type` first: the frame the server hears.
 std::string said_frame(const Said& said);
 
-}  // namespace quorvel_core::live
+}  // namespace quorvel::core::live

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace quorvel_core::live;
+using namespace quorvel::core::live;
 
 TEST(LiveMessages, read_each_kind_whatever_the_order_of_its_keys) {
   auto keeper = read_told(R"({"item": {"id": "i1", "kind": "idea"}, "type": "keeper"})");
@@ -83,7 +83,7 @@ TEST(LiveMessages, write_their_type_first_and_fields_in_order) {
 }
 
 TEST(LiveMessages, pin_their_schemas) {
-  namespace json = quorvel_core::json;
+  namespace json = quorvel::core::json;
   json::Value all = json::Value::object();
   all["Told"] = json::schema_for<Told>();
   all["Presence"] = json::schema_for<Presence>();

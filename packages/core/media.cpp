@@ -2,7 +2,7 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::media {
+namespace quorvel::core::media {
 
 QV_JSON_DEFINE(ImageKind)
 QV_JSON_DEFINE(Image)
@@ -10,4 +10,4 @@ QV_JSON_DEFINE(CardKind)
 QV_JSON_DEFINE(Card)
 QV_JSON_DEFINE(Media)
 
-}  // namespace quorvel_core::media
+}  // namespace quorvel::core::media

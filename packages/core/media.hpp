@@ -9,7 +9,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::media {
+namespace quorvel::core::media {
 
 enum class ImageKind : std::uint8_t { photo, video, page };
 constexpr auto describe(ImageKind) {
@@ -82,4 +82,4 @@ struct Media {
 };
 QV_JSON(Media);
 
-}  // namespace quorvel_core::media
+}  // namespace quorvel::core::media

@@ -7,8 +7,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::media;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::media;
 
 TEST(MediaRecords, pin_their_schemas) {
   json::Value all = json::Value::object();

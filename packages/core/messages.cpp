@@ -4,7 +4,7 @@
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
 
-namespace quorvel_core::messages {
+namespace quorvel::core::messages {
 
 QV_JSON_DEFINE(IdeaSnapshot)
 QV_JSON_DEFINE(PublicationSnapshot)
@@ -92,4 +92,4 @@ IdeaSnapshot Snapshot::of_idea(const ideas::Idea& idea, std::int64_t taken_at) {
   return snapshot;
 }
 
-}  // namespace quorvel_core::messages
+}  // namespace quorvel::core::messages

@@ -11,11 +11,11 @@
 #include "core/json/record.hpp"
 #include "core/publications.hpp"
 
-namespace quorvel_core::ideas {
+namespace quorvel::core::ideas {
 struct Idea;
 }
 
-namespace quorvel_core::messages {
+namespace quorvel::core::messages {
 
 inline constexpr std::size_t title_chars = 60;
 
@@ -96,4 +96,4 @@ struct Snapshot {
 };
 QV_JSON(Snapshot);
 
-}  // namespace quorvel_core::messages
+}  // namespace quorvel::core::messages

@@ -8,8 +8,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::messages;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::messages;
 
 std::string repeat(std::string_view piece, int n) {
   std::string out;
@@ -63,9 +63,9 @@ TEST(MessageTitles, cut_long_first_lines_at_sixty_characters) {
 }
 
 TEST(MessageSnapshots, keep_what_a_publication_and_an_idea_were) {
-  quorvel_core::publications::Publication publication;
+  quorvel::core::publications::Publication publication;
   publication.id = "p1";
-  publication.status = quorvel_core::publications::Status::scheduled;
+  publication.status = quorvel::core::publications::Status::scheduled;
   publication.content = "We are hiring.";
   publication.channels = {"linkedin-1", "bluesky-2"};
   publication.scheduled_at = 1792000000000;
@@ -82,7 +82,7 @@ TEST(MessageSnapshots, keep_what_a_publication_and_an_idea_were) {
   auto bare = Snapshot::of_publication(publication, 1);
   EXPECT_TRUE(bare.files.empty() && bare.tags.empty());
 
-  quorvel_core::ideas::Idea idea{"i1", "g", 3, "# Why\nwe hire slowly", "u1", {{"t1", "Hiring", 1}}, {"r1"}, {}, 1, 2};
+  quorvel::core::ideas::Idea idea{"i1", "g", 3, "# Why\nwe hire slowly", "u1", {{"t1", "Hiring", 1}}, {"r1"}, {}, 1, 2};
   EXPECT_EQ(json::write_text(Snapshot::of_idea(idea, 9)),
             R"({"id":"i1","body":"# Why\nwe hire slowly","tags":["Hiring"],"takenAt":9})");
   idea.tags.clear();

@@ -2,10 +2,10 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::metrics {
+namespace quorvel::core::metrics {
 
 QV_JSON_DEFINE(Metrics)
 QV_JSON_DEFINE(Unmeasured)
 QV_JSON_DEFINE(PostMetrics)
 
-}  // namespace quorvel_core::metrics
+}  // namespace quorvel::core::metrics

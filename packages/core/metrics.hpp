@@ -9,7 +9,7 @@
 #include "core/channels.hpp"
 #include "core/json/record.hpp"
 
-namespace quorvel_core::metrics {
+namespace quorvel::core::metrics {
 
 // Each figure is the platform's own count. A figure it does not report, or cannot give just then,
 // is none and never 0 in its place.
@@ -84,4 +84,4 @@ struct PostMetrics {
 };
 QV_JSON(PostMetrics);
 
-}  // namespace quorvel_core::metrics
+}  // namespace quorvel::core::metrics

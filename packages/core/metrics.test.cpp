@@ -9,13 +9,13 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::metrics;
-using quorvel_core::channels::MemberOwned;
-using quorvel_core::channels::OrgOwned;
-using quorvel_core::channels::Owner;
-using quorvel_core::channels::Platform;
-using quorvel_core::zezarir::Connection;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::metrics;
+using quorvel::core::channels::MemberOwned;
+using quorvel::core::channels::OrgOwned;
+using quorvel::core::channels::Owner;
+using quorvel::core::channels::Platform;
+using quorvel::core::zezarir::Connection;
 
 template <class T>
 std::string why(std::string_view text) {

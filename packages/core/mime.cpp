@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace quorvel_core::mime {
+namespace quorvel::core::mime {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::string_view of_extension(std::string_view file_name) {
   return types.back().second;
 }
 
-}  // namespace quorvel_core::mime
+}  // namespace quorvel::core::mime

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace quorvel_core::mime {
+namespace quorvel::core::mime {
 
 // "application/octet-stream" for an extension it does not know, and for a name without one.
 std::string_view of_extension(std::string_view file_name);
 
-}  // namespace quorvel_core::mime
+}  // namespace quorvel::core::mime

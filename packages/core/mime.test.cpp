@@ -25,7 +25,7 @@ TEST(MediaTypes, follow_the_last_extension_whatever_its_case) {
            Row{"folder/image.gif", "image/gif"},
            Row{"", "application/octet-stream"},
        })
-    EXPECT_EQ(quorvel_core::mime::of_extension(name), type) << name;
+    EXPECT_EQ(quorvel::core::mime::of_extension(name), type) << name;
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-namespace quorvel_core::product {
+namespace quorvel::core::product {
 
 inline constexpr std::string_view name = "Quorvel";
 inline constexpr std::string_view version = "2.17.0";
 inline constexpr std::string_view bundle_identifier = "net.veskand.quorvel";
 
-}  // namespace quorvel_core::product
+}  // namespace quorvel::core::product

@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::proposals {
+namespace quorvel::core::proposals {
 
 QV_JSON_DEFINE(Action)
 
-}  // namespace quorvel_core::proposals
+}  // namespace quorvel::core::proposals

@@ -5,7 +5,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::proposals {
+namespace quorvel::core::proposals {
 
 // A reply to a comment has no suggestion: it is only ever answered.
 enum class Action : std::uint8_t { none, repost, comment };
@@ -16,4 +16,4 @@ constexpr auto describe(Action) {
 }
 QV_JSON(Action);
 
-}  // namespace quorvel_core::proposals
+}  // namespace quorvel::core::proposals

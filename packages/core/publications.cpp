@@ -2,7 +2,7 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::publications {
+namespace quorvel::core::publications {
 
 QV_JSON_DEFINE(Status)
 QV_JSON_DEFINE(MediumKind)
@@ -11,4 +11,4 @@ QV_JSON_DEFINE(ChannelPost)
 QV_JSON_DEFINE(Publication)
 QV_JSON_DEFINE(Listed)
 
-}  // namespace quorvel_core::publications
+}  // namespace quorvel::core::publications

@@ -10,7 +10,7 @@
 #include "core/ideas.hpp"
 #include "core/json/record.hpp"
 
-namespace quorvel_core::publications {
+namespace quorvel::core::publications {
 
 enum class Status : std::uint8_t { draft, scheduled, pending, processing, published, partially_published, failed };
 constexpr auto describe(Status) {
@@ -161,4 +161,4 @@ struct Listed {
 };
 QV_JSON(Listed);
 
-}  // namespace quorvel_core::publications
+}  // namespace quorvel::core::publications

@@ -8,11 +8,11 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::publications;
-using quorvel_core::channels::from_zezarir_id;
-using quorvel_core::channels::Platform;
-using quorvel_core::ideas::ContentTag;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::publications;
+using quorvel::core::channels::from_zezarir_id;
+using quorvel::core::channels::Platform;
+using quorvel::core::ideas::ContentTag;
 
 TEST(PublicationRecords, pin_their_schemas) {
   json::Value all = json::Value::object();

@@ -8,7 +8,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::pulls {
+namespace quorvel::core::pulls {
 
 enum class State : std::uint8_t { open, draft, merged, closed };
 constexpr auto describe(State) {
@@ -108,4 +108,4 @@ struct Linked {
 };
 QV_JSON(Linked);
 
-}  // namespace quorvel_core::pulls
+}  // namespace quorvel::core::pulls

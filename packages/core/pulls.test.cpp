@@ -7,8 +7,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::pulls;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::pulls;
 
 Pull sample_pull() {
   return Pull{"repo1", "veskand", "quorvel", 118, "List the org's pull requests", State::open,

@@ -4,7 +4,7 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::refs {
+namespace quorvel::core::refs {
 
 QV_JSON_DEFINE(Kind)
 QV_JSON_DEFINE(Posted)
@@ -41,4 +41,4 @@ Result<void> check_post_urn(const Post& post) {
   return {};
 }
 
-}  // namespace quorvel_core::refs
+}  // namespace quorvel::core::refs

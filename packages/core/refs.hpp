@@ -13,7 +13,7 @@
 #include "core/json/record.hpp"
 #include "core/result.hpp"
 
-namespace quorvel_core::refs {
+namespace quorvel::core::refs {
 
 enum class Kind : std::uint8_t { linkedin_post, link, text, file };
 constexpr auto describe(Kind) {
@@ -282,4 +282,4 @@ QV_JSON(Post);
 // Nothing when the post may be saved as a ref, else the sentence for the user.
 Result<void> check_post_urn(const Post& post);
 
-}  // namespace quorvel_core::refs
+}  // namespace quorvel::core::refs

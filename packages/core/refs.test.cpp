@@ -7,13 +7,13 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::refs;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::refs;
 
 TEST(RefRecords, pin_their_schemas) {
   json::Value all = json::Value::object();
   all["Kind"] = json::schema_for<Kind>();
-  all["AssetKind"] = json::schema_for<quorvel_core::assets::Kind>();
+  all["AssetKind"] = json::schema_for<quorvel::core::assets::Kind>();
   all["Posted"] = json::schema_for<Posted>();
   all["Counts"] = json::schema_for<Counts>();
   all["Author"] = json::schema_for<Author>();

@@ -30,8 +30,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-namespace core = quorvel_core;
+namespace json = quorvel::core::json;
+namespace core = quorvel::core;
 
 template <class T>
 std::string why(std::string_view text) {

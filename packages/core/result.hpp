@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-namespace quorvel_core {
+namespace quorvel::core {
 
 // The plain error: a sentence meant to be shown unchanged.
 struct Error {
@@ -86,7 +86,7 @@ class [[nodiscard]] Result<void, E> {
   bool failed_ = false;
 };
 
-}  // namespace quorvel_core
+}  // namespace quorvel::core
 
 #define QV_CAT_(a, b) a##b
 #define QV_CAT(a, b) QV_CAT_(a, b)
@@ -96,7 +96,7 @@ class [[nodiscard]] Result<void, E> {
 #define QV_CO_TRY(decl, expr) QV_TRY_(QV_CAT(qv_try_, __LINE__), decl, expr, co_return)
 #define QV_TRY_(tmp, decl, expr, ret)                                \
   auto tmp = (expr);                                                 \
-  if (!tmp.ok()) ret ::quorvel_core::fail(std::move(tmp).error()); \
+  if (!tmp.ok()) ret ::quorvel::core::fail(std::move(tmp).error()); \
   decl = std::move(tmp).value()
 
 // QV_CHECK(expr);  for a Result<void>: returns its error, or goes on.
@@ -104,4 +104,4 @@ class [[nodiscard]] Result<void, E> {
 #define QV_CO_CHECK(expr) QV_CHECK_(QV_CAT(qv_chk_, __LINE__), expr, co_return)
 #define QV_CHECK_(tmp, expr, ret)  \
   auto tmp = (expr);               \
-  if (!tmp.ok()) ret ::quorvel_core::fail(std::move(tmp).error())
+  if (!tmp.ok()) ret ::quorvel::core::fail(std::move(tmp).error())

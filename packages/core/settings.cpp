@@ -3,7 +3,7 @@
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
 
-namespace quorvel_core::settings {
+namespace quorvel::core::settings {
 
 QV_JSON_DEFINE(ImportanceLevels)
 QV_JSON_DEFINE(Model)
@@ -42,4 +42,4 @@ Result<Effort> stored_effort(const Stored& value, std::string_view column) {
   return stored_word<Effort>(value, column);
 }
 
-}  // namespace quorvel_core::settings
+}  // namespace quorvel::core::settings

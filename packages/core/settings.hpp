@@ -10,7 +10,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::settings {
+namespace quorvel::core::settings {
 
 struct ImportanceLevels {
   std::optional<std::string> high;
@@ -71,4 +71,4 @@ using Stored = std::variant<std::monostate, std::int64_t, double, std::string, B
 Result<Model> stored_model(const Stored& value, std::string_view column);
 Result<Effort> stored_effort(const Stored& value, std::string_view column);
 
-}  // namespace quorvel_core::settings
+}  // namespace quorvel::core::settings

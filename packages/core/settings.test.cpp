@@ -8,9 +8,9 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::settings;
-using quorvel_core::proposals::Action;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::settings;
+using quorvel::core::proposals::Action;
 
 TEST(SettingsValues, pin_their_schemas_and_json) {
   json::Value schemas = json::Value::object();

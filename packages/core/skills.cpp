@@ -2,9 +2,9 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::skills {
+namespace quorvel::core::skills {
 
 QV_JSON_DEFINE(Source)
 QV_JSON_DEFINE(Skill)
 
-}  // namespace quorvel_core::skills
+}  // namespace quorvel::core::skills

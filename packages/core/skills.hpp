@@ -8,7 +8,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::skills {
+namespace quorvel::core::skills {
 
 enum class Source : std::uint8_t { upload, github, written };
 constexpr auto describe(Source) {
@@ -92,4 +92,4 @@ struct Skill {
 };
 QV_JSON(Skill);
 
-}  // namespace quorvel_core::skills
+}  // namespace quorvel::core::skills

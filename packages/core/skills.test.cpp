@@ -7,8 +7,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::skills;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::skills;
 
 Skill sample_skill() {
   return Skill{"s1",

@@ -4,7 +4,7 @@
 #include "core/tags.hpp"
 #include "core/texts.hpp"
 
-namespace quorvel_core::tagging {
+namespace quorvel::core::tagging {
 
 QV_JSON_DEFINE(Subject)
 
@@ -16,4 +16,4 @@ Result<void> check_tag(Subject subject, std::string_view name, std::string_view 
   return {};
 }
 
-}  // namespace quorvel_core::tagging
+}  // namespace quorvel::core::tagging

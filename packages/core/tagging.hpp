@@ -7,7 +7,7 @@
 #include "core/json/record.hpp"
 #include "core/result.hpp"
 
-namespace quorvel_core::tagging {
+namespace quorvel::core::tagging {
 
 enum class Subject : std::uint8_t { lead, company };
 constexpr auto describe(Subject) {
@@ -19,4 +19,4 @@ QV_JSON(Subject);
 // A subject tag: a name, and a description of what a lead or a company must be to get it.
 Result<void> check_tag(Subject subject, std::string_view name, std::string_view description);
 
-}  // namespace quorvel_core::tagging
+}  // namespace quorvel::core::tagging

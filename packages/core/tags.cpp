@@ -2,7 +2,7 @@
 
 #include "core/texts.hpp"
 
-namespace quorvel_core::tags {
+namespace quorvel::core::tags {
 
 Result<void> check_name(std::string_view name) {
   auto trimmed = trim(name);
@@ -18,4 +18,4 @@ Result<void> check_new(std::string_view name, std::string_view description) {
   return {};
 }
 
-}  // namespace quorvel_core::tags
+}  // namespace quorvel::core::tags

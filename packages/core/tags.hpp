@@ -5,7 +5,7 @@
 
 #include "core/result.hpp"
 
-namespace quorvel_core::tags {
+namespace quorvel::core::tags {
 
 inline constexpr std::size_t max_name_chars = 40;
 
@@ -15,4 +15,4 @@ Result<void> check_new(std::string_view name, std::string_view description);
 // The name rules shared by every kind of tag.
 Result<void> check_name(std::string_view name);
 
-}  // namespace quorvel_core::tags
+}  // namespace quorvel::core::tags

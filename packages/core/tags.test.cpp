@@ -9,9 +9,9 @@
 
 namespace {
 
-using quorvel_core::tagging::Subject;
+using quorvel::core::tagging::Subject;
 
-std::string said(quorvel_core::Result<void> r) { return r ? "ok" : r.error().message; }
+std::string said(quorvel::core::Result<void> r) { return r ? "ok" : r.error().message; }
 
 TEST(TagChecks, test_the_name_then_the_description) {
   const std::string forty(40, 'x');
@@ -39,15 +39,15 @@ TEST(TagChecks, test_the_name_then_the_description) {
            {"Hiring", "  \n", "a tag needs a description: what an activity must be about to get it",
             "a tag needs a description: what a lead must be to get it"},
        }) {
-    EXPECT_EQ(said(quorvel_core::tags::check_new(c.name, c.description)), c.activity) << c.name;
-    EXPECT_EQ(said(quorvel_core::tagging::check_tag(Subject::lead, c.name, c.description)), c.lead) << c.name;
+    EXPECT_EQ(said(quorvel::core::tags::check_new(c.name, c.description)), c.activity) << c.name;
+    EXPECT_EQ(said(quorvel::core::tagging::check_tag(Subject::lead, c.name, c.description)), c.lead) << c.name;
   }
-  EXPECT_EQ(said(quorvel_core::tagging::check_tag(Subject::company, "Agencies", "")),
+  EXPECT_EQ(said(quorvel::core::tagging::check_tag(Subject::company, "Agencies", "")),
             "a tag needs a description: what a company must be to get it");
 }
 
 TEST(TagSubjects, read_their_two_words_exactly) {
-  namespace json = quorvel_core::json;
+  namespace json = quorvel::core::json;
   EXPECT_EQ(json::read_any<Subject>(std::string_view(R"("company")")).value(), Subject::company);
   EXPECT_EQ(json::read_any<Subject>(std::string_view(R"("Lead")")).error().message,
             "unknown variant `Lead`, expected `lead` or `company`");

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace quorvel_core {
+namespace quorvel::core {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::vector<std::string> tidy_texts(const std::vector<std::optional<std::string>
   return out;
 }
 
-}  // namespace quorvel_core
+}  // namespace quorvel::core

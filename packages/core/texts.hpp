@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quorvel_core {
+namespace quorvel::core {
 
 // Cuts Unicode White_Space from both ends of a UTF-8 text.
 std::string_view trim(std::string_view text);
@@ -32,4 +32,4 @@ std::optional<std::string> tidy_text(const std::optional<std::string>& text);
 // The trimmed texts that are present and not empty, in their order.
 std::vector<std::string> tidy_texts(const std::vector<std::optional<std::string>>& texts);
 
-}  // namespace quorvel_core
+}  // namespace quorvel::core

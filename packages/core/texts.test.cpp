@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace quorvel_core;
+using namespace quorvel::core;
 
 TEST(Texts, trim_unicode_white_space_and_count_scalar_values) {
   EXPECT_EQ(trim(" \t\u00a0word\u2003\u3000\n"), "word");

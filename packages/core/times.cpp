@@ -1,6 +1,6 @@
 #include "core/times.hpp"
 
-namespace quorvel_core {
+namespace quorvel::core {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::optional<std::int64_t> iso_to_ms(std::string_view s) {
   return seconds * 1000 + millis;
 }
 
-}  // namespace quorvel_core
+}  // namespace quorvel::core

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string_view>
 
-namespace quorvel_core {
+namespace quorvel::core {
 
 // Milliseconds since 1970 of a whole RFC 3339 date-time with its offset; the fraction of a second
 // is truncated. None for anything else, a date that does not exist included.
 std::optional<std::int64_t> iso_to_ms(std::string_view text);
 
-}  // namespace quorvel_core
+}  // namespace quorvel::core

@@ -6,7 +6,7 @@
 
 namespace {
 
-using quorvel_core::iso_to_ms;
+using quorvel::core::iso_to_ms;
 
 TEST(IsoTimes, read_whole_rfc3339_date_times_to_milliseconds) {
   constexpr std::int64_t oct_25_21h = 1792962000000;  // 2026-10-25T21:00:00Z

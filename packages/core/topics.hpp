@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace quorvel_core {
+namespace quorvel::core {
 
 enum class Topic : std::uint8_t {
   leads = 0,
@@ -55,4 +55,4 @@ constexpr std::optional<Topic> topic_named(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace quorvel_core
+}  // namespace quorvel::core

@@ -2,7 +2,7 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::visits {
+namespace quorvel::core::visits {
 
 QV_JSON_DEFINE(VisitSource)
 QV_JSON_DEFINE(VisitKind)
@@ -17,4 +17,4 @@ QV_JSON_DEFINE(EngagementCounts)
 QV_JSON_DEFINE(VisitCountsOfKind)
 QV_JSON_DEFINE(DayProfileCounts)
 
-}  // namespace quorvel_core::visits
+}  // namespace quorvel::core::visits

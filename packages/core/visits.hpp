@@ -8,7 +8,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::visits {
+namespace quorvel::core::visits {
 
 // Who opened the page: the application on the member's behalf, or the member browsing.
 enum class VisitSource : std::uint8_t { quorvel, own };
@@ -175,4 +175,4 @@ struct DayProfileCounts {
 };
 QV_JSON(DayProfileCounts);
 
-}  // namespace quorvel_core::visits
+}  // namespace quorvel::core::visits

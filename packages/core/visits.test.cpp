@@ -7,8 +7,8 @@
 
 namespace fixture {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::visits;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::visits;
 
 // A holder of engagement counts that may be missing, as a member's visits hold them.
 struct Holder {
@@ -26,8 +26,8 @@ QV_JSON_DEFINE(Holder)
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::visits;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::visits;
 
 TEST(VisitRecords, pin_their_schemas_and_json) {
   json::Value schemas = json::Value::object();

@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::zezarir {
+namespace quorvel::core::zezarir {
 
 QV_JSON_DEFINE(Connection)
 
-}  // namespace quorvel_core::zezarir
+}  // namespace quorvel::core::zezarir

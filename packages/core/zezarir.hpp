@@ -6,7 +6,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::zezarir {
+namespace quorvel::core::zezarir {
 
 struct Connection {
   std::string platform_id;
@@ -32,4 +32,4 @@ struct Connection {
 };
 QV_JSON(Connection);
 
-}  // namespace quorvel_core::zezarir
+}  // namespace quorvel::core::zezarir

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "remote/client.hpp"
-#include "remote/curl.hpp"
+#include "remote/http/client.hpp"
+#include "remote/http/curl.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"

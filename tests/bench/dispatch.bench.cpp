@@ -19,7 +19,7 @@ void FindEveryCommand(benchmark::State& s) {
 }
 BENCHMARK(FindEveryCommand);
 
-quorvel_core::Result<bool> cancel_upload(AppState&, std::string id) { return id == "u1"; }
+quorvel::core::Result<bool> cancel_upload(AppState&, std::string id) { return id == "u1"; }
 
 void CallACommandAnsweredAtOnce(benchmark::State& s) {
   HeadlessApp app(1);

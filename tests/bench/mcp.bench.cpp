@@ -14,10 +14,10 @@
 #include <string>
 
 #include "app_state.hpp"
-#include "cloud.hpp"
-#include "ipc.hpp"
+#include "connection/cloud.hpp"
+#include "mcp/socket.hpp"
 #include "mcp/server.hpp"
-#include "page/kept.hpp"
+#include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"

@@ -8,8 +8,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::publications;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::publications;
 
 // Ten thousand publications, about as full as the API answers them.
 const std::string& publications_text() {

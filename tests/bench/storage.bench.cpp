@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db.hpp"
-#include "log_file.hpp"
+#include "storage/db.hpp"
+#include "storage/log_file.hpp"
 #include "support/temp_home.hpp"
 
 namespace {

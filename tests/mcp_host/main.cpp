@@ -16,13 +16,13 @@
 #include <thread>
 
 #include "app_state.hpp"
-#include "cloud.hpp"
+#include "connection/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/product.hpp"
-#include "ipc.hpp"
-#include "logs.hpp"
+#include "mcp/socket.hpp"
+#include "storage/logs.hpp"
 #include "mcp/server.hpp"
-#include "page/kept.hpp"
+#include "kept_pages/kept.hpp"
 #include "paths.hpp"
 #include "runtime/runtime.hpp"
 
@@ -51,7 +51,7 @@ int main() {
   runtime::Runtime runtime(2);
   auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "Quorvel on test", std::nullopt);
   AppState::Parts parts;
-  parts.app_version = std::string(quorvel_core::product::version);
+  parts.app_version = std::string(quorvel::core::product::version);
   parts.cloud = cloud;
   auto state = std::make_shared<AppState>(runtime.executor(), std::move(parts));
   mcp::serve(runtime.executor(), state);
@@ -66,7 +66,7 @@ int main() {
     else if (line == "moving") cloud->moving_flag()->store(true);
     else if (line == "moved") cloud->moving_flag()->store(false);
     else if (line.starts_with("keep ")) {
-      auto page = quorvel_core::json::read<page::Page>(std::string_view(line).substr(5));
+      auto page = quorvel::core::json::read<page::Page>(std::string_view(line).substr(5));
       if (!page) {
         std::cout << "refused " << page.error().message << std::endl;
         continue;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db.hpp"
+#include "storage/db.hpp"
 
 namespace quorvel::testing {
 

@@ -2,11 +2,11 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::assets {
+namespace quorvel::core::assets {
 
 QV_JSON_DEFINE(Purpose)
 QV_JSON_DEFINE(Source)
 QV_JSON_DEFINE(Use)
 QV_JSON_DEFINE(Asset)
 
-}  // namespace quorvel_core::assets
+}  // namespace quorvel::core::assets

@@ -11,7 +11,7 @@
 #include "core/ideas.hpp"
 #include "core/json/record.hpp"
 
-namespace quorvel_core::assets {
+namespace quorvel::core::assets {
 
 // What an asset is for. A reference is someone else's, kept to learn from and never posted, so it
 // never ships.
@@ -105,4 +105,4 @@ struct Asset {
 };
 QV_JSON(Asset);
 
-}  // namespace quorvel_core::assets
+}  // namespace quorvel::core::assets

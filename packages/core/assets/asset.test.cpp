@@ -7,8 +7,8 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::assets;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::assets;
 
 Asset sample_asset() {
   return Asset{"a1",
@@ -22,7 +22,7 @@ Asset sample_asset() {
                "Twelve people around a long table",
                Source::upload,
                std::nullopt,
-               {quorvel_core::ideas::ContentTag{"t1", "Hiring", 1791000000000}},
+               {quorvel::core::ideas::ContentTag{"t1", "Hiring", 1791000000000}},
                Use::shipped,
                "u1",
                1792000000000,

@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::assets {
+namespace quorvel::core::assets {
 
 QV_JSON_DEFINE(Kind)
 
-}  // namespace quorvel_core::assets
+}  // namespace quorvel::core::assets

@@ -5,7 +5,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::assets {
+namespace quorvel::core::assets {
 
 enum class Kind : std::uint8_t { image, video, file };
 constexpr auto describe(Kind) {
@@ -14,4 +14,4 @@ constexpr auto describe(Kind) {
 }
 QV_JSON(Kind);
 
-}  // namespace quorvel_core::assets
+}  // namespace quorvel::core::assets

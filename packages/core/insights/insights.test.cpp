@@ -9,15 +9,15 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using quorvel_core::insights::times::BestTime;
-using quorvel_core::insights::times::Slot;
-using quorvel_core::insights::times::Weekday;
-using quorvel_core::insights::top::Ranked;
-using quorvel_core::insights::top::Top;
-using quorvel_core::insights::weeks::Week;
-using quorvel_core::insights::works::Group;
-using quorvel_core::insights::works::WhatWorks;
+namespace json = quorvel::core::json;
+using quorvel::core::insights::times::BestTime;
+using quorvel::core::insights::times::Slot;
+using quorvel::core::insights::times::Weekday;
+using quorvel::core::insights::top::Ranked;
+using quorvel::core::insights::top::Top;
+using quorvel::core::insights::weeks::Week;
+using quorvel::core::insights::works::Group;
+using quorvel::core::insights::works::WhatWorks;
 
 TEST(InsightRecords, pin_their_schemas_and_json) {
   json::Value schemas = json::Value::object();

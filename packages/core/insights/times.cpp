@@ -2,10 +2,10 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::insights::times {
+namespace quorvel::core::insights::times {
 
 QV_JSON_DEFINE(Weekday)
 QV_JSON_DEFINE(Slot)
 QV_JSON_DEFINE(BestTime)
 
-}  // namespace quorvel_core::insights::times
+}  // namespace quorvel::core::insights::times

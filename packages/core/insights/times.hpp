@@ -8,7 +8,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::insights::times {
+namespace quorvel::core::insights::times {
 
 enum class Weekday : std::uint8_t { monday, tuesday, wednesday, thursday, friday, saturday, sunday };
 constexpr auto describe(Weekday) {
@@ -57,4 +57,4 @@ struct BestTime {
 };
 QV_JSON(BestTime);
 
-}  // namespace quorvel_core::insights::times
+}  // namespace quorvel::core::insights::times

@@ -2,9 +2,9 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::insights::top {
+namespace quorvel::core::insights::top {
 
 QV_JSON_DEFINE(Ranked)
 QV_JSON_DEFINE(Top)
 
-}  // namespace quorvel_core::insights::top
+}  // namespace quorvel::core::insights::top

@@ -8,7 +8,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::insights::top {
+namespace quorvel::core::insights::top {
 
 struct Ranked {
   std::string id;
@@ -53,4 +53,4 @@ struct Top {
 };
 QV_JSON(Top);
 
-}  // namespace quorvel_core::insights::top
+}  // namespace quorvel::core::insights::top

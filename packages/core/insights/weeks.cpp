@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::insights::weeks {
+namespace quorvel::core::insights::weeks {
 
 QV_JSON_DEFINE(Week)
 
-}  // namespace quorvel_core::insights::weeks
+}  // namespace quorvel::core::insights::weeks

@@ -8,7 +8,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::insights::weeks {
+namespace quorvel::core::insights::weeks {
 
 struct Week {
   std::string start;
@@ -34,4 +34,4 @@ struct Week {
 };
 QV_JSON(Week);
 
-}  // namespace quorvel_core::insights::weeks
+}  // namespace quorvel::core::insights::weeks

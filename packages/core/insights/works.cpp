@@ -2,9 +2,9 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::insights::works {
+namespace quorvel::core::insights::works {
 
 QV_JSON_DEFINE(Group)
 QV_JSON_DEFINE(WhatWorks)
 
-}  // namespace quorvel_core::insights::works
+}  // namespace quorvel::core::insights::works

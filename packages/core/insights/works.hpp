@@ -7,7 +7,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::insights::works {
+namespace quorvel::core::insights::works {
 
 struct Group {
   std::string key;
@@ -48,4 +48,4 @@ struct WhatWorks {
 };
 QV_JSON(WhatWorks);
 
-}  // namespace quorvel_core::insights::works
+}  // namespace quorvel::core::insights::works

@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::issues::comment {
+namespace quorvel::core::issues::comment {
 
 QV_JSON_DEFINE(IssueComment)
 
-}  // namespace quorvel_core::issues::comment
+}  // namespace quorvel::core::issues::comment

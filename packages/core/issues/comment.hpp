@@ -9,7 +9,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::issues::comment {
+namespace quorvel::core::issues::comment {
 
 struct IssueComment {
   std::string id;
@@ -48,4 +48,4 @@ struct IssueComment {
 };
 QV_JSON(IssueComment);
 
-}  // namespace quorvel_core::issues::comment
+}  // namespace quorvel::core::issues::comment

@@ -2,10 +2,10 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::issues::issue {
+namespace quorvel::core::issues::issue {
 
 QV_JSON_DEFINE(Brief)
 QV_JSON_DEFINE(IdeaLink)
 QV_JSON_DEFINE(Issue)
 
-}  // namespace quorvel_core::issues::issue
+}  // namespace quorvel::core::issues::issue

@@ -14,7 +14,7 @@
 #include "core/issues/status.hpp"
 #include "core/json/record.hpp"
 
-namespace quorvel_core::issues::issue {
+namespace quorvel::core::issues::issue {
 
 // An issue as another issue names it, its parent: enough to show and open it.
 struct Brief {
@@ -105,4 +105,4 @@ struct Issue {
 };
 QV_JSON(Issue);
 
-}  // namespace quorvel_core::issues::issue
+}  // namespace quorvel::core::issues::issue

@@ -11,18 +11,18 @@
 
 namespace {
 
-namespace json = quorvel_core::json;
-using quorvel_core::issues::comment::IssueComment;
-using quorvel_core::issues::issue::Brief;
-using quorvel_core::issues::issue::IdeaLink;
-using quorvel_core::issues::issue::Issue;
-using quorvel_core::issues::issue::Progress;
-using quorvel_core::issues::label::IssueLabel;
-using quorvel_core::issues::priority::Priority;
-using quorvel_core::issues::project::Project;
-using quorvel_core::issues::project::ProjectBrief;
-using quorvel_core::issues::project::ProjectStatus;
-using quorvel_core::issues::status::Status;
+namespace json = quorvel::core::json;
+using quorvel::core::issues::comment::IssueComment;
+using quorvel::core::issues::issue::Brief;
+using quorvel::core::issues::issue::IdeaLink;
+using quorvel::core::issues::issue::Issue;
+using quorvel::core::issues::issue::Progress;
+using quorvel::core::issues::label::IssueLabel;
+using quorvel::core::issues::priority::Priority;
+using quorvel::core::issues::project::Project;
+using quorvel::core::issues::project::ProjectBrief;
+using quorvel::core::issues::project::ProjectStatus;
+using quorvel::core::issues::status::Status;
 
 Project sample_project() {
   return Project{"p1", "Hiring series", "Five posts on how we hire", "## Why\n\nCandidates read us.",

@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::issues::label {
+namespace quorvel::core::issues::label {
 
 QV_JSON_DEFINE(IssueLabel)
 
-}  // namespace quorvel_core::issues::label
+}  // namespace quorvel::core::issues::label

@@ -7,7 +7,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::issues::label {
+namespace quorvel::core::issues::label {
 
 struct IssueLabel {
   std::string id;
@@ -25,4 +25,4 @@ struct IssueLabel {
 };
 QV_JSON(IssueLabel);
 
-}  // namespace quorvel_core::issues::label
+}  // namespace quorvel::core::issues::label

@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::issues::priority {
+namespace quorvel::core::issues::priority {
 
 QV_JSON_DEFINE(Priority)
 
-}  // namespace quorvel_core::issues::priority
+}  // namespace quorvel::core::issues::priority

@@ -6,7 +6,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::issues::priority {
+namespace quorvel::core::issues::priority {
 
 enum class Priority : std::uint8_t { none, urgent, high, medium, low };
 constexpr auto describe(Priority) {
@@ -16,4 +16,4 @@ constexpr auto describe(Priority) {
 }
 QV_JSON(Priority);
 
-}  // namespace quorvel_core::issues::priority
+}  // namespace quorvel::core::issues::priority

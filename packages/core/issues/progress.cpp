@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::issues::issue {
+namespace quorvel::core::issues::issue {
 
 QV_JSON_DEFINE(Progress)
 
-}  // namespace quorvel_core::issues::issue
+}  // namespace quorvel::core::issues::issue

@@ -5,7 +5,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::issues::issue {
+namespace quorvel::core::issues::issue {
 
 // Canceled issues count in neither number.
 struct Progress {
@@ -23,4 +23,4 @@ struct Progress {
 };
 QV_JSON(Progress);
 
-}  // namespace quorvel_core::issues::issue
+}  // namespace quorvel::core::issues::issue

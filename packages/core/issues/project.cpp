@@ -2,10 +2,10 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::issues::project {
+namespace quorvel::core::issues::project {
 
 QV_JSON_DEFINE(ProjectStatus)
 QV_JSON_DEFINE(Project)
 QV_JSON_DEFINE(ProjectBrief)
 
-}  // namespace quorvel_core::issues::project
+}  // namespace quorvel::core::issues::project

@@ -9,7 +9,7 @@
 #include "core/issues/progress.hpp"
 #include "core/json/record.hpp"
 
-namespace quorvel_core::issues::project {
+namespace quorvel::core::issues::project {
 
 // Lists of projects ranked by status follow this order; the first three are open.
 enum class ProjectStatus : std::uint8_t { backlog, planned, in_progress, completed, canceled };
@@ -80,4 +80,4 @@ struct ProjectBrief {
 };
 QV_JSON(ProjectBrief);
 
-}  // namespace quorvel_core::issues::project
+}  // namespace quorvel::core::issues::project

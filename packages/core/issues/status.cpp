@@ -2,8 +2,8 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::issues::status {
+namespace quorvel::core::issues::status {
 
 QV_JSON_DEFINE(Status)
 
-}  // namespace quorvel_core::issues::status
+}  // namespace quorvel::core::issues::status

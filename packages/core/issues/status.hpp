@@ -5,7 +5,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::issues::status {
+namespace quorvel::core::issues::status {
 
 enum class Status : std::uint8_t { backlog, todo, in_progress, in_review, done, canceled };
 constexpr auto describe(Status) {
@@ -18,4 +18,4 @@ QV_JSON(Status);
 
 constexpr bool is_open(Status status) { return status != Status::done && status != Status::canceled; }
 
-}  // namespace quorvel_core::issues::status
+}  // namespace quorvel::core::issues::status

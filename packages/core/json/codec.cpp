@@ -6,7 +6,7 @@
 
 #include "core/texts.hpp"
 
-namespace quorvel_core::json {
+namespace quorvel::core::json {
 
 namespace reason {
 
@@ -401,4 +401,4 @@ void TextWriter::value(const Value& v) {
   }
 }
 
-}  // namespace quorvel_core::json
+}  // namespace quorvel::core::json

@@ -17,7 +17,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::json {
+namespace quorvel::core::json {
 
 inline constexpr std::string_view draft_2020_12 = "https://json-schema.org/draft/2020-12/schema";
 
@@ -793,10 +793,10 @@ Value schema_for() {
   return schema_for(ops_of<T>());
 }
 
-}  // namespace quorvel_core::json
+}  // namespace quorvel::core::json
 
 #define QV_JSON_DEFINE(Type)                                                      \
-  const ::quorvel_core::json::Ops& json_ops(const Type*) {                      \
-    static constexpr ::quorvel_core::json::Ops ops = ::quorvel_core::json::make_ops<Type>(); \
+  const ::quorvel::core::json::Ops& json_ops(const Type*) {                      \
+    static constexpr ::quorvel::core::json::Ops ops = ::quorvel::core::json::make_ops<Type>(); \
     return ops;                                                                   \
   }

@@ -74,7 +74,7 @@
 
 #include "core/result.hpp"
 
-namespace quorvel_core::json {
+namespace quorvel::core::json {
 
 using Value = nlohmann::ordered_json;
 
@@ -99,11 +99,39 @@ struct Ops {
 namespace detail {
 
 template <class T>
-constexpr std::string_view type_name() {
+constexpr std::string_view compiler_type_name() {
   std::string_view f = __PRETTY_FUNCTION__;
   auto start = f.find("T = ") + 4;
   auto end = f.find_first_of(";]", start);
   return f.substr(start, end - start);
+}
+
+// The schemas name this library's enumerations "quorvel_core::…", the form published to the
+// assistant and the page; the C++ namespace is quorvel::core.
+inline constexpr std::string_view cpp_core = "quorvel::core::";
+inline constexpr std::string_view published_core = "quorvel_core::";
+
+template <class T>
+struct published_name {
+  static constexpr std::string_view cpp = compiler_type_name<T>();
+  static constexpr bool renamed = cpp.starts_with(cpp_core);
+  static constexpr std::size_t size = renamed ? cpp.size() - cpp_core.size() + published_core.size() : cpp.size();
+  static constexpr std::array<char, size> text = [] {
+    std::array<char, size> out{};
+    std::size_t at = 0;
+    std::string_view rest = cpp;
+    if (renamed) {
+      for (char c : published_core) out[at++] = c;
+      rest = cpp.substr(cpp_core.size());
+    }
+    for (char c : rest) out[at++] = c;
+    return out;
+  }();
+};
+
+template <class T>
+constexpr std::string_view type_name() {
+  return {published_name<T>::text.data(), published_name<T>::size};
 }
 
 constexpr std::string_view bare(std::string_view path) {
@@ -299,8 +327,8 @@ constexpr std::optional<E> from_word(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace quorvel_core::json
+}  // namespace quorvel::core::json
 
 // Declares the JSON operations of a record, enumeration or tagged union; put it after the type,
 // in the type's namespace. QV_JSON_DEFINE (core/json/codec.hpp) defines them in one .cpp.
-#define QV_JSON(Type) const ::quorvel_core::json::Ops& json_ops(const Type*)
+#define QV_JSON(Type) const ::quorvel::core::json::Ops& json_ops(const Type*)

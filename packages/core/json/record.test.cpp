@@ -13,7 +13,7 @@
 
 namespace fixture {
 
-namespace json = quorvel_core::json;
+namespace json = quorvel::core::json;
 
 enum class Kind : std::uint8_t { idea, publication, lead };
 constexpr auto describe(Kind) {
@@ -151,7 +151,7 @@ QV_JSON_DEFINE(Done)
 
 namespace {
 
-namespace json = quorvel_core::json;
+namespace json = quorvel::core::json;
 using namespace fixture;
 
 template <class T>

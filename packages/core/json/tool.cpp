@@ -4,7 +4,7 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::json {
+namespace quorvel::core::json {
 
 Result<void> read_arguments(const Ops& ops, const Value* arguments, void* out) {
   static const Value empty = Value::object();
@@ -82,4 +82,4 @@ Value error_result(std::string_view sentence) {
   return result;
 }
 
-}  // namespace quorvel_core::json
+}  // namespace quorvel::core::json

@@ -9,7 +9,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::json {
+namespace quorvel::core::json {
 
 inline constexpr std::string_view deserialize_prefix = "failed to deserialize parameters: ";
 
@@ -41,4 +41,4 @@ Result<Value> answer_result(const Value& answer);
 // A failure sentence (or an argument error) as the call's result: one text item, isError true.
 Value error_result(std::string_view sentence);
 
-}  // namespace quorvel_core::json
+}  // namespace quorvel::core::json

@@ -9,7 +9,7 @@
 
 namespace tool_fixture {
 
-namespace json = quorvel_core::json;
+namespace json = quorvel::core::json;
 
 struct FindArgs {
   std::string query;
@@ -37,7 +37,7 @@ QV_JSON_DEFINE(BrowseArgs)
 
 namespace {
 
-namespace json = quorvel_core::json;
+namespace json = quorvel::core::json;
 using tool_fixture::BrowseArgs;
 using tool_fixture::FindArgs;
 

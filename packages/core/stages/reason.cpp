@@ -2,10 +2,10 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::stages::reason {
+namespace quorvel::core::stages::reason {
 
 QV_JSON_DEFINE(LeadCounts)
 QV_JSON_DEFINE(OwnerCounts)
 QV_JSON_DEFINE(WindowCounts)
 
-}  // namespace quorvel_core::stages::reason
+}  // namespace quorvel::core::stages::reason

@@ -5,7 +5,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::stages::reason {
+namespace quorvel::core::stages::reason {
 
 struct LeadCounts {
   std::uint32_t replies = 0;
@@ -57,4 +57,4 @@ struct WindowCounts {
 };
 QV_JSON(WindowCounts);
 
-}  // namespace quorvel_core::stages::reason
+}  // namespace quorvel::core::stages::reason

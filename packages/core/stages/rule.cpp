@@ -2,9 +2,9 @@
 
 #include "core/json/codec.hpp"
 
-namespace quorvel_core::stages::rule {
+namespace quorvel::core::stages::rule {
 
 QV_JSON_DEFINE(WarmRule)
 QV_JSON_DEFINE(ColdRule)
 
-}  // namespace quorvel_core::stages::rule
+}  // namespace quorvel::core::stages::rule

@@ -6,7 +6,7 @@
 
 #include "core/json/record.hpp"
 
-namespace quorvel_core::stages::rule {
+namespace quorvel::core::stages::rule {
 
 struct WarmRule {
   std::uint32_t window_days = 0;
@@ -49,4 +49,4 @@ struct ColdRule {
 };
 QV_JSON(ColdRule);
 
-}  // namespace quorvel_core::stages::rule
+}  // namespace quorvel::core::stages::rule

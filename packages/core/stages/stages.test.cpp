@@ -9,8 +9,8 @@
 
 namespace fixture {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::stages;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::stages;
 
 // Stand-ins for the holders of the rule and the reason, to show how the records sit in them.
 struct Rule {
@@ -43,8 +43,8 @@ QV_JSON_DEFINE(Because)
 
 namespace {
 
-namespace json = quorvel_core::json;
-using namespace quorvel_core::stages;
+namespace json = quorvel::core::json;
+using namespace quorvel::core::stages;
 
 reason::WindowCounts sample_counts() { return {{1, 1, 0}, {2, 3}, 1792540800000}; }
 

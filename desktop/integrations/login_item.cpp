@@ -1,0 +1,18 @@
+#include "integrations/login_item.hpp"
+
+#include "app_handle.hpp"
+
+namespace quorvel::login_item {
+
+bool wanted(const std::optional<std::string>& setting) { return !setting || *setting != "false"; }
+
+quorvel::core::Result<void> apply(AppHandle& app, bool wanted) {
+  auto on = app.login_item_enabled();
+  if (!on) return quorvel::core::fail("could not read the login item: " + on.error().message);
+  if (*on == wanted) return {};
+  auto changed = app.set_login_item(wanted);
+  if (!changed) return quorvel::core::fail("could not change the login item: " + changed.error().message);
+  return {};
+}
+
+}  // namespace quorvel::login_item

@@ -1,0 +1,53 @@
+#include "integrations/protocol_sources.hpp"
+
+#include <limits>
+
+#include "app_state.hpp"
+#include "connection/cloud.hpp"
+#include "remote/http/client.hpp"
+#include "remote/http/api.hpp"
+
+namespace quorvel::protocol {
+
+namespace {
+
+constexpr std::string_view no_assets = "this build of Quorvel can't show the media library's files yet";
+
+class StateSources final : public Sources {
+ public:
+  explicit StateSources(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
+
+  Task<Fetched> asset_bytes(std::string, std::optional<std::string>) override {
+    co_return quorvel::core::fail(std::string(no_assets));
+  }
+
+  Task<Fetched> member_picture(std::string member_id) override {
+    Cloud& cloud = *state_->cloud;
+    auto scope = cloud.scope();
+    if (!scope) co_return quorvel::core::fail(scope.error());
+    auto path = remote::org_path(*scope, "/members/" + remote::encode(member_id) + "/picture");
+    auto got = co_await cloud.client().fetch_bytes(std::move(path), std::move(scope->token));
+    auto settled = remote::settle_result(cloud, std::move(got));
+    if (!settled) co_return quorvel::core::fail(settled.error());
+    cloud::Fetched& file = settled.value();
+    Fetched out;
+    // A status that does not fit is left at 0, which the scheme answers as unreadable.
+    out.status = file.status <= std::numeric_limits<std::uint16_t>::max() ? static_cast<std::uint16_t>(file.status) : 0;
+    out.content_type = std::move(file.content_type);
+    out.content_range = std::move(file.content_range);
+    out.bytes = std::move(file.bytes);
+    co_return out;
+  }
+
+ private:
+  std::shared_ptr<AppState> state_;
+};
+
+}  // namespace
+
+std::shared_ptr<Sources> sources_of(std::shared_ptr<AppState> state) {
+  if (!state || !state->cloud) return nullptr;
+  return std::make_shared<StateSources>(std::move(state));
+}
+
+}  // namespace quorvel::protocol

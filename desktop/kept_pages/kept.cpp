@@ -1,0 +1,128 @@
+#include "kept_pages/kept.hpp"
+
+#include <array>
+#include <cstdio>
+#include <random>
+
+#include "app_state.hpp"
+#include "core/json/codec.hpp"
+#include "text/utf8.hpp"
+
+namespace quorvel::page {
+
+QV_JSON_DEFINE(Link)
+QV_JSON_DEFINE(Page)
+
+namespace {
+
+bool white_at(std::string_view text, std::size_t at, std::size_t& length) {
+  auto d = utf8::decode(text, at);
+  length = d.length;
+  return d.valid && utf8::is_white_space(d.code_point);
+}
+
+std::string new_uuid() {
+  static thread_local std::mt19937_64 gen{[] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+    return std::mt19937_64(seed);
+  }()};
+  std::array<unsigned char, 16> b{};
+  for (std::size_t i = 0; i < b.size(); i += 8) {
+    auto r = gen();
+    for (std::size_t k = 0; k < 8; ++k) b[i + k] = static_cast<unsigned char>(r >> (8 * k));
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  char out[37];
+  std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return out;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0, n = 0;
+  while (begin < text.size() && white_at(text, begin, n)) begin += n;
+  std::size_t end = begin, at = begin;
+  while (at < text.size()) {
+    bool white = white_at(text, at, n);
+    at += n;
+    if (!white) end = at;
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_run = false;
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < text.size(); at += n) {
+    if (white_at(text, at, n)) {
+      in_run = true;
+      continue;
+    }
+    if (in_run && !out.empty()) out += ' ';
+    in_run = false;
+    out.append(text.substr(at, n));
+  }
+  return out;
+}
+
+std::vector<std::string> normalise_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto feed = text.find('\n', start);
+    auto line = text.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
+    if (feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    auto kept = collapse_white_space(line);
+    if (!kept.empty() && (lines.empty() || lines.back() != kept)) lines.push_back(std::move(kept));
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  return lines;
+}
+
+std::vector<Link> normalise_links(const std::vector<Link>& links) {
+  std::vector<Link> out;
+  for (const auto& link : links) {
+    Link made{collapse_white_space(link.text), std::string(trim_white_space(link.href))};
+    if (made.href.empty() || made.href.starts_with("javascript:")) continue;
+    bool seen = false;
+    for (const auto& earlier : out) seen = seen || (earlier.text == made.text && earlier.href == made.href);
+    if (!seen) out.push_back(std::move(made));
+  }
+  return out;
+}
+
+std::shared_ptr<const KeptPage> keep_page(KeptPages& pages, const Page& page) {
+  auto kept = std::make_shared<const KeptPage>(
+      KeptPage{new_uuid(), page.url, page.title, page.html, normalise_lines(page.text), normalise_links(page.links)});
+  pages.with([&](auto& ring) {
+    ring.push_back(kept);
+    while (ring.size() > kept_pages_limit) ring.pop_front();
+  });
+  return kept;
+}
+
+quorvel::core::Result<std::shared_ptr<const KeptPage>> page_lookup(KeptPages& pages, const std::string& id) {
+  auto found = pages.with([&](auto& ring) -> std::shared_ptr<const KeptPage> {
+    for (const auto& p : ring)
+      if (p->id == id) return p;
+    return nullptr;
+  });
+  if (!found)
+    return quorvel::core::fail("no page with id " + id +
+                              ": only the pages of the latest messages are kept; ask the user to send their message "
+                              "again with the page open");
+  return found;
+}
+
+quorvel::core::Result<std::shared_ptr<const KeptPage>> page_lookup(AppState& state, const std::string& id) {
+  return page_lookup(state.kept_pages, id);
+}
+
+}  // namespace quorvel::page

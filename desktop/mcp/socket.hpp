@@ -1,0 +1,26 @@
+#pragma once
+// The application's local socket: where it lies and how a client reaches it. The server end and every
+// client compute the path the same way, from HOME alone.
+
+#include <filesystem>
+
+#include <boost/asio/local/stream_protocol.hpp>
+
+#include "core/result.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::ipc {
+
+// One connected stream to the application. Dropping it closes the socket, which ends that MCP
+// session on the server. A read and a write may be outstanding on it at the same time.
+using Connection = asio::local::stream_protocol::socket;
+
+// HOME/Library/Application Support/net.veskand.quorvel/mcp.sock;
+// "could not find the user's data folder" when HOME is unset.
+quorvel::core::Result<std::filesystem::path> socket_path();
+
+// Connects without blocking the runtime. Fails with the path's error or the connect's (a missing
+// file, a refused connection to a leftover socket file, a path too long for a socket address).
+Task<Connection> connect();
+
+}  // namespace quorvel::ipc

@@ -1,0 +1,35 @@
+#pragma once
+// The "--mcp" bridge: standard input and output copied to and from the application's local socket,
+// and the step it shares with the browser host of reaching the application or starting it.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "mcp/socket.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::bridge {
+
+inline constexpr std::string_view not_started_in_time =
+    "Quorvel did not start in time. Open the Quorvel app, then restart Claude.";
+
+// How the application is started and waited for. The defaults are the product's; tests shorten the
+// waits and start a stand-in.
+struct LaunchSettings {
+  std::optional<std::filesystem::path> executable;  // the running executable when unset
+  std::chrono::milliseconds retry_every{250};
+  std::chrono::milliseconds give_up_after{std::chrono::seconds(20)};
+};
+
+// Connects to the application's socket. When that fails for any reason, the application is started
+// with "--hidden" in a process group of its own, detached from this one, and the connect is retried
+// until the deadline.
+Task<ipc::Connection> connect_or_launch(LaunchSettings settings = {});
+
+// Copies bytes both ways, unchanged, until either side ends. Success when a side reached its end.
+Task<void> run();
+
+}  // namespace quorvel::bridge

@@ -1,0 +1,197 @@
+#include "modes/chrome.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <nlohmann/json.hpp>
+
+#include "modes/bridge.hpp"
+#include "config.hpp"
+#include "core/product.hpp"
+#include "mcp/socket.hpp"
+#include "integrations/process_path.hpp"
+#include "modes/standard_streams.hpp"
+#include "text/utf8.hpp"
+
+namespace quorvel::chrome {
+
+namespace {
+
+using quorvel::core::fail;
+using quorvel::core::Result;
+using namespace asio::experimental::awaitable_operators;
+using json = nlohmann::ordered_json;
+
+// Strict UTF-8, and whether every character is white space.
+struct Scan {
+  bool valid = true;
+  bool blank = true;
+};
+
+Scan scan_line(std::string_view text) {
+  Scan scan;
+  for (std::size_t at = 0; at < text.size();) {
+    auto d = utf8::decode(text, at);
+    if (!d.valid) return {false, false};
+    if (scan.blank && !utf8::is_white_space(d.code_point)) scan.blank = false;
+    at += d.length;
+  }
+  return scan;
+}
+
+std::string too_large_answer(std::string_view line) {
+  json id = nullptr;
+  json parsed = json::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_object()) {
+    if (auto it = parsed.find("id"); it != parsed.end()) id = *it;
+  }
+  json answer = json::object();
+  answer["jsonrpc"] = "2.0";
+  answer["id"] = std::move(id);
+  answer["error"] = json::object();
+  answer["error"]["code"] = -32603;
+  answer["error"]["message"] = "the Quorvel app's answer is too large for Chrome: " +
+                               std::to_string(line.size() / 1024) + " KB, of at most 1024 KB";
+  return answer.dump();
+}
+
+template <class In, class Socket>
+Task<void> chrome_to_socket(In& in, Socket& socket) {
+  for (;;) {
+    std::array<unsigned char, 4> header;
+    std::size_t got = 0;
+    while (got < header.size()) {
+      auto [ec, n] = co_await in.async_read_some(asio::buffer(header.data() + got, header.size() - got), use_tuple);
+      // Chrome closing the port, even within a length, is the normal end.
+      if (ec == asio::error::eof) co_return Result<void>{};
+      if (ec) co_return fail(ec.message());
+      got += n;
+    }
+    std::uint32_t length;
+    std::memcpy(&length, header.data(), sizeof length);
+    if (length > largest_message)
+      co_return fail("a " + std::to_string(length) + "-byte message is too long");
+
+    std::string message(std::size_t(length) + 1, '\n');
+    auto [ec, n] = co_await asio::async_read(in, asio::buffer(message.data(), length), use_tuple);
+    if (ec == asio::error::eof) co_return fail("early eof");
+    if (ec) co_return fail(ec.message());
+    // The socket carries one message a line; JSON never needs a raw line end outside its strings.
+    for (std::size_t i = 0; i < length; ++i)
+      if (message[i] == '\n' || message[i] == '\r') message[i] = ' ';
+    auto [write_error, written] = co_await asio::async_write(socket, asio::buffer(message), use_tuple);
+    if (write_error) co_return fail(write_error.message());
+  }
+}
+
+template <class Socket, class Out>
+Task<void> socket_to_chrome(Socket& socket, Out& out) {
+  std::string pending;
+  std::size_t searched = 0;  // bytes of pending already known to hold no line feed
+  bool ended = false;
+  std::array<char, 8192> chunk;
+  for (;;) {
+    std::string line;
+    auto feed = pending.find('\n', searched);
+    if (feed != std::string::npos) {
+      line.assign(pending, 0, feed);
+      pending.erase(0, feed + 1);
+      searched = 0;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+    } else if (ended) {
+      if (pending.empty()) co_return Result<void>{};
+      line = std::move(pending);
+      pending.clear();
+      searched = 0;
+    } else {
+      searched = pending.size();
+      auto [ec, n] = co_await socket.async_read_some(asio::buffer(chunk), use_tuple);
+      if (ec == asio::error::eof) {
+        ended = true;
+      } else if (ec) {
+        co_return fail(ec.message());
+      } else {
+        pending.append(chunk.data(), n);
+      }
+      continue;
+    }
+
+    QV_CO_TRY(auto answer, answer_for_chrome(line));
+    if (!answer) continue;
+    // The length field is 32 bits in the machine's own order.
+    if (answer->size() > UINT32_MAX) co_return fail("message too long");
+    auto length = static_cast<std::uint32_t>(answer->size());
+    std::array<asio::const_buffer, 2> frame{asio::buffer(&length, sizeof length), asio::buffer(*answer)};
+    auto [write_error, written] = co_await asio::async_write(out, frame, use_tuple);
+    if (write_error) co_return fail(write_error.message());
+  }
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> answer_for_chrome(std::string_view line) {
+  Scan scan = scan_line(line);
+  if (!scan.valid) return fail("an answer from the Quorvel app is not valid UTF-8");
+  if (scan.blank) return std::optional<std::string>();
+  if (line.size() > largest_answer) return std::optional<std::string>(too_large_answer(line));
+  return std::optional<std::string>(std::string(line));
+}
+
+Task<void> run_host() {
+  QV_CO_TRY(auto connection, co_await bridge::connect_or_launch());
+  StandardStreams stdio(co_await asio::this_coro::executor);
+  auto ended = co_await (chrome_to_socket(stdio.in(), connection) || socket_to_chrome(connection, stdio.out()));
+  co_return std::visit([](auto& outcome) { return std::move(outcome); }, ended);
+}
+
+std::string host_manifest(const std::filesystem::path& executable) {
+  json manifest = json::object();
+  manifest["name"] = std::string(quorvel::core::product::bundle_identifier);
+  manifest["description"] = std::string(quorvel::core::product::name);
+  manifest["path"] = executable.native();
+  manifest["type"] = "stdio";
+  manifest["allowed_origins"] = json::array({"chrome-extension://" + std::string(config::chrome_extension_id) + "/"});
+  return manifest.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+Result<void> write_host_manifest() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return fail("could not find the home folder");
+  std::filesystem::path chrome = std::filesystem::path(home) / ".config" / "google-chrome";
+  std::error_code ec;
+  auto chrome_status = std::filesystem::status(chrome, ec);
+  if (ec || !std::filesystem::exists(chrome_status)) return {};  // Chrome was never run here.
+
+  auto hosts = chrome / "NativeMessagingHosts";
+  std::filesystem::create_directories(hosts, ec);
+  if (ec) return fail(ec.message());
+  QV_TRY(auto executable, process_path::running_executable());
+
+  // Written beside and renamed into place, so that Chrome never reads half a manifest.
+  auto target = hosts / (std::string(quorvel::core::product::bundle_identifier) + ".json");
+  auto partial = hosts / (target.filename().string() + ".partial");
+  {
+    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+    file << host_manifest(executable);
+    file.flush();
+    if (!file) {
+      std::filesystem::remove(partial, ec);
+      return fail("could not write " + partial.string());
+    }
+  }
+  std::filesystem::rename(partial, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    return fail(ec.message());
+  }
+  return {};
+}
+
+}  // namespace quorvel::chrome

@@ -1,0 +1,391 @@
+#include "move/backup.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+#include "agent/assistant.hpp"
+#include "connection/cloud.hpp"
+#include "core/json/codec.hpp"
+#include "core/settings.hpp"
+#include "storage/db.hpp"
+#include "workers/monitor.hpp"
+#include "move/local_tables.hpp"
+#include "move/send_pass.hpp"
+#include "runtime/runtime.hpp"
+#include "storage/settings_words.hpp"
+#include "text/utf8.hpp"
+#include "workers/writer.hpp"
+
+namespace quorvel {
+
+using quorvel::core::fail;
+using quorvel::core::Result;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::array<std::string_view, table_kind_count> wire_names{
+    "leads",      "blocklist",   "tags",          "notes",     "runs",      "scrapes",        "usage",    "researches",
+    "activities", "activity-tags", "proposals",   "choices",   "transcripts", "engagements",  "schedules", "responses",
+    "profile-views", "refs",     "chats",         "messages",  "message-images", "links",      "files",
+};
+
+std::string_view state_word(MoveStatus::State state) {
+  using enum MoveStatus::State;
+  switch (state) {
+    case needed: return "needed";
+    case waiting: return "waiting";
+    case copying: return "copying";
+    case sending: return "sending";
+    case checking: return "checking";
+    case failed: return "failed";
+    case done: return "done";
+  }
+  return "needed";
+}
+
+}  // namespace
+
+std::string_view wire_name(TableKind kind) { return wire_names[static_cast<std::size_t>(kind)]; }
+
+std::optional<TableKind> table_kind_named(std::string_view wire) {
+  for (std::size_t i = 0; i < wire_names.size(); ++i)
+    if (wire_names[i] == wire) return static_cast<TableKind>(i);
+  return std::nullopt;
+}
+
+std::string_view busy_word(Busy busy) {
+  switch (busy) {
+    case Busy::run: return "run";
+    case Busy::writer: return "writer";
+    case Busy::chat: return "chat";
+  }
+  return "run";
+}
+
+Json status_json(const MoveStatus& status) {
+  Json out;
+  out["state"] = state_word(status.state);
+  using enum MoveStatus::State;
+  switch (status.state) {
+    case waiting: {
+      Json on = Json::array();
+      for (auto b : status.on) on.push_back(busy_word(b));
+      out["on"] = std::move(on);
+      break;
+    }
+    case sending:
+      out["table"] = wire_name(status.table);
+      out["sent"] = status.sent;
+      out["total"] = status.total;
+      break;
+    case checking: out["table"] = wire_name(status.table); break;
+    case failed: out["reason"] = status.reason; break;
+    default: break;
+  }
+  return out;
+}
+
+Json reports_json(const std::vector<TableReport>& reports) {
+  Json out = Json::array();
+  for (const auto& r : reports) {
+    Json skipped = Json::array();
+    for (const auto& s : r.skipped) skipped.push_back(Json{{"id", s.id}, {"reason", s.reason}});
+    out.push_back(Json{{"table", wire_name(r.table)},
+                       {"total", r.total},
+                       {"sent", r.sent},
+                       {"merged", r.merged},
+                       {"skipped", std::move(skipped)}});
+  }
+  return out;
+}
+
+// Backup
+
+Result<std::shared_ptr<Backup>> Backup::open(const std::filesystem::path& data_folder,
+                                             std::shared_ptr<db::Database> database,
+                                             std::shared_ptr<std::atomic<bool>> gate, std::function<void()> notifier) {
+  auto path = data_folder / "cloud.json";
+  auto read = cloud::load_marker(path);
+  cloud::Marker record = read.value_or(cloud::Marker{});
+  QV_CHECK(cloud::save_data_move(path, record));
+  gate->exchange(record.stage != cloud::Stage::moved);
+  return std::make_shared<Backup>(data_folder, std::move(database), std::move(gate), std::move(notifier),
+                                  std::move(record), !read.has_value());
+}
+
+Backup::Backup(std::filesystem::path folder, std::shared_ptr<db::Database> database,
+               std::shared_ptr<std::atomic<bool>> gate, std::function<void()> notifier, cloud::Marker record,
+               bool marker_missing)
+    : folder_(std::move(folder)),
+      database_(std::move(database)),
+      gate_(std::move(gate)),
+      notifier_(std::move(notifier)),
+      marker_missing_(marker_missing),
+      record_(std::move(record)),
+      status_(MoveStatus::of(record_.stage == cloud::Stage::moved ? MoveStatus::State::done
+                                                                  : MoveStatus::State::needed)) {}
+
+cloud::Marker Backup::data_move() {
+  std::lock_guard guard(record_lock_);
+  return record_;
+}
+
+Result<void> Backup::save_data_move(cloud::Marker record) {
+  std::lock_guard guard(record_lock_);
+  QV_CHECK(cloud::save_data_move(marker_path(), record));
+  record_ = std::move(record);
+  return {};
+}
+
+void Backup::set_status(MoveStatus status) {
+  {
+    std::lock_guard guard(status_lock_);
+    status_ = std::move(status);
+  }
+  notify();
+}
+
+void Backup::report(MoveStatus status, const std::vector<TableReport>& reports) {
+  auto copied = reports;
+  {
+    std::lock_guard guard(status_lock_);
+    status_ = std::move(status);
+    reports_ = std::move(copied);
+  }
+  notify();
+}
+
+std::pair<MoveStatus, std::vector<TableReport>> Backup::status() {
+  std::lock_guard guard(status_lock_);
+  return {status_, reports_};
+}
+
+Json Backup::answer() {
+  // The two locks one after the other, never together: the page may see the stage and the status
+  // from slightly different moments.
+  const bool needed = data_move().stage != cloud::Stage::moved;
+  auto [now, reports] = status();
+  Json out;
+  out["needed"] = needed;
+  out["status"] = status_json(now);
+  out["tables"] = reports_json(reports);
+  return out;
+}
+
+namespace backup {
+
+namespace {
+
+// Digits with an optional leading "+", within 32 bits.
+std::optional<std::uint32_t> whole(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  std::string_view digits = *text;
+  if (digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits.front() == '-') return std::nullopt;
+  std::uint32_t out = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return out;
+}
+
+std::int64_t millis_or_zero(const std::string& text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits.front() == '+') return 0;
+  std::int64_t out = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
+  return out;
+}
+
+std::string word_of(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
+
+std::string local_date_now() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+bool taken(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// VACUUM INTO under the live database's lock: every other user waits until the copy is whole.
+// The copy holds the Apify token and the publishing key, so it is first created empty with 0600,
+// which VACUUM INTO accepts and keeps.
+Result<void> make_copy(db::Database& database, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(path + ": " + std::strerror(errno));
+  ::close(fd);
+  auto made = [&]() -> Result<void> {
+    auto c = database.lock();
+    QV_TRY(auto stmt, c->prepare("VACUUM INTO ?1"));
+    stmt.bind(1, std::string_view(path));
+    QV_CHECK(stmt.run());
+    return {};
+  }();
+  // Only the empty file this call made goes; a copy that was written stays.
+  if (!made) ::unlink(path.c_str());
+  return made;
+}
+
+std::vector<Busy> busy_now(AppState& state, writer::Writer* writer) {
+  std::vector<Busy> on;
+  if (state.monitor) {
+    // Only tried, never awaited: the job waits by sleeping between checks.
+    auto permit = state.monitor->one_run.try_acquire();
+    if (!permit) on.push_back(Busy::run);
+  }
+  if (writer) {
+    std::lock_guard guard(writer->lock);
+    if (writer->writing) on.push_back(Busy::writer);
+  }
+  if (state.assistant && state.assistant->answering()) on.push_back(Busy::chat);
+  return on;
+}
+
+awaitable<void> sleep_ms(int ms) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::milliseconds(ms));
+  co_await timer.async_wait(use_awaitable);
+}
+
+// Steps 4 to 14: the gate, the wait, the copy, the move. Answers the failure sentence, if any.
+Task<void> do_move(AppState& state, Backup& backup, writer::Writer* writer, const cloud::Scope& scope) {
+  backup.gate()->exchange(true);
+  for (;;) {
+    auto on = busy_now(state, writer);
+    if (on.empty()) break;
+    backup.set_status(MoveStatus::waiting(std::move(on)));
+    co_await sleep_ms(busy_pause_ms.load());
+  }
+
+  auto record = backup.data_move();
+  std::string copy;
+  if (record.copy && taken(*record.copy)) {
+    copy = *record.copy;  // an earlier attempt's copy, reused as it is
+  } else {
+    backup.set_status(MoveStatus::of(MoveStatus::State::copying));
+    copy = utf8::lossy(copy_path(backup.folder(), local_date_now()).string());
+    if (auto made = make_copy(*backup.database(), copy); !made)
+      co_return fail("the database can't be copied: " + made.error().message);
+    QV_CO_CHECK(backup.save_data_move(cloud::Marker{cloud::Stage::moving, copy}));
+  }
+
+  auto opened = open_copy(copy);
+  if (!opened) co_return fail("the backup copy can't be read: " + opened.error().message);
+  MoveSource source{backup.folder() / "knowledge", std::move(opened).value()};
+
+  auto settings = read_local_settings(*backup.database());
+  if (!settings) co_return fail("the settings can't be read: " + settings.error().message);
+
+  auto self = backup.shared_from_this();
+  Reporter reporter = [self](MoveStatus status, const std::vector<TableReport>& reports) {
+    self->report(std::move(status), reports);
+  };
+  auto moved = co_await move_to_cloud(source, *settings, scope, reporter);
+  if (!moved) co_return fail(moved.error().message);
+
+  auto now = backup.data_move();
+  QV_CO_CHECK(backup.save_data_move(cloud::Marker{cloud::Stage::moved, now.copy}));
+  backup.gate()->exchange(false);
+  backup.set_status(MoveStatus::of(MoveStatus::State::done));
+  co_return Result<void>{};
+}
+
+awaitable<void> back_up(std::shared_ptr<AppState> state) {
+  if (!require_org(*state)) co_return;
+  if (!state->cloud) co_return;
+  auto scope = state->cloud->scope();
+  if (!scope) co_return;
+  if (!state->data_move) co_return;
+  auto backup = state->data_move->first;
+  auto* writer = state->data_move->second.get();
+
+  if (backup->data_move().stage != cloud::Stage::moved && !backup->running.exchange(true)) {
+    auto done = co_await do_move(*state, *backup, writer, *scope);
+    if (!done) backup->set_status(MoveStatus::failed(done.error().message));
+    backup->running.exchange(false);
+  }
+  if (backup->data_move().stage == cloud::Stage::moved) {
+    state->announce({quorvel::core::Topic::everything});
+    if (state->wake_writer) state->wake_writer();
+    if (state->wake_differ) state->wake_differ();
+  }
+}
+
+}  // namespace
+
+Result<void> require_org(AppState& state) {
+  if (!state.cloud || !state.cloud->scope()) return fail(std::string(sign_in_first));
+  return {};
+}
+
+Result<LocalSettings> read_local_settings(db::Database& database) {
+  namespace json = quorvel::core::json;
+  using db::SettingKey;
+  LocalSettings out;
+  QV_TRY(auto model, settings_words::stored_model(database));
+  QV_TRY(auto effort, settings_words::stored_effort(database));
+  out.model = word_of(json::write(model));
+  out.effort = word_of(json::write(effort));
+  auto read = [&](SettingKey key) { return db::read_setting(database, key); };
+  QV_TRY(auto budget, read(SettingKey::run_budget));
+  out.run_budget = whole(budget).value_or(100);
+  QV_TRY(auto comments, read(SettingKey::collect_comments));
+  out.collect_comments = comments == "true";
+  QV_TRY(auto auto_run, read(SettingKey::auto_run));
+  if (auto_run == "off") out.auto_run_since = std::nullopt;
+  else out.auto_run_since = auto_run ? millis_or_zero(*auto_run) : 0;
+  QV_TRY(out.importance_high, read(SettingKey::importance_high));
+  QV_TRY(out.importance_medium, read(SettingKey::importance_medium));
+  QV_TRY(out.importance_low, read(SettingKey::importance_low));
+  QV_TRY(out.instructions, read(SettingKey::instructions));
+  QV_TRY(auto limit, read(SettingKey::daily_limit));
+  out.daily_limit = whole(limit);
+  QV_TRY(auto react, read(SettingKey::auto_react));
+  out.auto_react = react == "true";
+  QV_TRY(auto repost, read(SettingKey::auto_repost));
+  out.auto_repost = repost == "true";
+  QV_TRY(auto scheduling, read(SettingKey::scheduling));
+  out.scheduling = !scheduling || *scheduling != "false";
+  QV_TRY(auto advanced, read(SettingKey::advanced));
+  out.advanced = advanced == "true";
+  QV_TRY(out.zezarir_platform, read(SettingKey::zezarir_platform));
+  QV_TRY(out.apify_token, read(SettingKey::apify_token));
+  QV_TRY(out.zezarir_key, read(SettingKey::zezarir_key));
+  return out;
+}
+
+std::filesystem::path copy_path(const std::filesystem::path& folder, std::string_view date) {
+  const std::string stem = "quorvel-backup-" + std::string(date);
+  auto first = folder / (stem + ".db");
+  if (!taken(first)) return first;
+  for (unsigned n = 2;; ++n) {
+    auto next = folder / (stem + "-" + std::to_string(n) + ".db");
+    if (!taken(next)) return next;
+  }
+}
+
+void start(const asio::any_io_executor& ex, std::shared_ptr<AppState> state) {
+  runtime::spawn(ex, [state]() -> awaitable<void> { co_await back_up(state); }, "back-up");
+}
+
+}  // namespace backup
+}  // namespace quorvel

@@ -1,0 +1,94 @@
+#pragma once
+// Requests whose answers are read as records: the strict reading of an answer, and the senders that
+// log a reading failure after the attempt's own entry.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/record.hpp"
+#include "remote/http/client.hpp"
+#include "remote/http/strict_json.hpp"
+
+namespace quorvel::cloud {
+
+// How an answer's text becomes T. Declared records go through the records kernel, which reads
+// strictly: members in any order, a member given twice or missing refused, unknown ones passed over
+// unless the record is closed, a record also as the array of its members' values. A raw JSON value
+// is read strictly too. Specialise for anything that reads itself another way.
+template <class T>
+struct Reader {
+  static std::optional<T> read(std::string_view text) {
+    if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
+      return read_json_strictly(text);
+    } else if constexpr (quorvel::core::json::Declared<T>) {
+      auto value = quorvel::core::json::read<T>(text);
+      if (!value.ok()) return std::nullopt;
+      return std::move(value).value();
+    } else {
+      auto json = read_json_strictly(text);
+      if (!json) return std::nullopt;
+      try {
+        return json->template get<T>();
+      } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+      }
+    }
+  }
+};
+
+template <class T>
+quorvel::core::Result<T, ApiError> decode(unsigned status, std::string_view text) {
+  if (auto value = Reader<T>::read(text)) return std::move(*value);
+  return quorvel::core::fail(ApiError{ApiErrorKind::unavailable, sentences::unexpected_shape(status)});
+}
+
+template <class T>
+awaitable<quorvel::core::Result<T, ApiError>> send(Client& client, Call call) {
+  auto start = Clock::now();
+  Method method = call.method;
+  std::string path = call.path;
+  Outcome outcome = co_await client.send(std::move(call));
+  if (!outcome.ok()) co_return quorvel::core::fail(std::move(outcome).error());
+  auto value = decode<T>(outcome->status, outcome->text);
+  if (!value.ok()) log_failed(client, method, path, start, value.error());
+  co_return value;
+}
+
+// As send<T>, but a 204 answers nothing and is not read.
+template <class T>
+awaitable<quorvel::core::Result<std::optional<T>, ApiError>> send_or_none(Client& client, Call call) {
+  auto start = Clock::now();
+  Method method = call.method;
+  std::string path = call.path;
+  Outcome outcome = co_await client.send(std::move(call));
+  if (!outcome.ok()) co_return quorvel::core::fail(std::move(outcome).error());
+  if (outcome->status == 204) co_return std::optional<T>();
+  auto value = decode<T>(outcome->status, outcome->text);
+  if (!value.ok()) {
+    log_failed(client, method, path, start, value.error());
+    co_return quorvel::core::fail(std::move(value).error());
+  }
+  co_return std::optional<T>(std::move(value).value());
+}
+
+// A call whose answer carries nothing: any 2xx is done, its body dropped.
+awaitable<quorvel::core::Result<void, ApiError>> send_no_content(Client& client, Call call);
+
+template <class T>
+awaitable<quorvel::core::Result<T, ApiError>> upload(Client& client, Method method, std::string path,
+                                                     std::optional<std::string> token, std::string content_type,
+                                                     std::string bytes, Progress progress = {}) {
+  auto start = Clock::now();
+  Outcome outcome = co_await client.send_bytes(method, path, std::move(token), std::move(content_type),
+                                               std::move(bytes), std::move(progress));
+  log_answered(client, method, path, start, outcome);
+  if (!outcome.ok()) co_return quorvel::core::fail(std::move(outcome).error());
+  auto value = decode<T>(outcome->status, outcome->text);
+  if (!value.ok()) log_failed(client, method, path, start, value.error());
+  co_return value;
+}
+
+}  // namespace quorvel::cloud

@@ -1,0 +1,33 @@
+#pragma once
+// File-system work whose failures come back as sentences naming the path.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "core/result.hpp"
+
+namespace quorvel::file_system {
+
+// Creates the folder and its missing parents.
+quorvel::core::Result<void> create_folders(const std::filesystem::path& folder);
+
+// "{path}: {error}"
+std::string error_text(const std::filesystem::path& path, const std::error_code& ec);
+
+// The whole file's bytes. A failure answers the system's error, so that a caller can tell a missing
+// file from one it can't read.
+quorvel::core::Result<std::string, std::error_code> read_file(const std::filesystem::path& path);
+
+// Writes all of `data` to the open file, retrying after interrupted and partial writes; false with
+// errno set when a write fails.
+bool write_all(int fd, std::string_view data);
+
+// Writes the bytes to "{name}{temp_suffix}" beside the file, flushes them to disk and renames the copy over
+// the file, so a crash leaves either the old or the new file whole. A file that exists keeps its mode;
+// a new one gets the given mode. A failure answers the system's error text alone.
+quorvel::core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode = 0644,
+                                        std::string_view temp_suffix = ".tmp");
+
+}  // namespace quorvel::file_system

@@ -1,0 +1,67 @@
+#pragma once
+// The event log's file: its entries, its shared state, and the append, compaction and read that
+// logs::record and the export use. Most code needs only logs.hpp.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/result.hpp"
+#include "storage/logs.hpp"
+
+namespace quorvel::logs {
+
+// One line of the log.
+struct Entry {
+  std::int64_t at = 0;  // milliseconds since 1970
+  Level level = Level::info;
+  std::string event;
+  std::string message;
+  nlohmann::ordered_json context;
+};
+
+// The one shared state of the log. Every read, append and rewrite of the file happens under lock.
+struct Log {
+  explicit Log(std::filesystem::path file) : path(std::move(file)) {}
+
+  std::filesystem::path path;
+  std::mutex lock;
+  std::atomic<std::uint64_t> writes{0};       // lines appended since the last compaction
+  std::atomic<std::int64_t> compacted_at{0};  // milliseconds; 0 until the first compaction
+};
+
+inline constexpr std::size_t message_limit = 2000;         // characters, before the cut mark
+inline constexpr std::uint64_t size_limit = 15728640;      // 15 MiB, in bytes
+inline constexpr std::uint64_t writes_per_compaction = 5000;
+inline constexpr std::int64_t day_ms = 86400000;
+inline constexpr std::int64_t kept_ms = 7 * day_ms;
+inline constexpr std::size_t kept_entries = 50000;
+
+// Appends one entry to this log, and compacts it when a trigger fires; never fails.
+void append(Log& log, Level level, std::string_view event, std::string_view message,
+            const nlohmann::ordered_json& context);
+
+// Rewrites the file keeping only the entries retain() keeps at `now`.
+quorvel::core::Result<void> compact(Log& log, std::int64_t now);
+
+// The entries the log would keep if compacted now, oldest first, without rewriting the file.
+quorvel::core::Result<std::vector<Entry>> read(Log& log);
+
+// The entries of the last 7 days before `now`, at most the newest 50,000, and of those the newest
+// whose lines total at most 15 MiB; file order is kept.
+void retain(std::vector<Entry>& entries, std::int64_t now);
+
+// The entry as one compact line, without its line feed; throws when a text is not valid UTF-8.
+std::string serialise(const Entry& entry);
+// One line back as an entry; false when the line is not an entry.
+bool parse(std::string_view line, Entry& entry);
+
+std::string_view level_name(Level level);
+
+}  // namespace quorvel::logs

@@ -1,0 +1,306 @@
+#include "storage/logs.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <optional>
+
+#include "storage/file_system.hpp"
+#include "storage/log_file.hpp"
+
+namespace quorvel::logs {
+namespace {
+
+using quorvel::core::fail;
+using quorvel::core::Result;
+
+std::atomic<Log*> the_log{nullptr};
+
+std::int64_t now_ms() {
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
+}
+
+std::string os_error() { return std::strerror(errno); }
+
+std::filesystem::path temp_path(std::filesystem::path path) { return path.replace_extension(".jsonl.tmp"); }
+
+Result<void> write_file(const std::filesystem::path& path, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(os_error());
+  const bool written = file_system::write_all(fd, data);
+  auto e = written ? std::string() : os_error();
+  if (::close(fd) != 0 && written) return fail(os_error());
+  if (!written) return fail(std::move(e));
+  return {};
+}
+
+// An entry with its line as it serialises now.
+struct Line {
+  Entry entry;
+  std::string text;
+};
+
+// Lines that do not read as entries are dropped: a line cut short by a crash, a line that is not
+// valid UTF-8 (a character cut in half), or one written by something else.
+std::vector<Line> parse_all(std::string_view text) {
+  std::vector<Line> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const auto piece = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    Line line;
+    if (!parse(piece, line.entry)) continue;
+    line.text = serialise(line.entry);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void retain_lines(std::vector<Line>& lines, std::int64_t now) {
+  std::erase_if(lines, [&](const Line& l) { return l.entry.at < now - kept_ms; });
+  if (lines.size() > kept_entries) lines.erase(lines.begin(), lines.end() - kept_entries);
+  std::uint64_t total = 0;
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    total += lines[i].text.size() + 1;
+    if (total > size_limit) {
+      lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      break;
+    }
+  }
+}
+
+Result<std::vector<Line>> read_lines(Log& log, std::int64_t now) {
+  struct stat st {};
+  if (::stat(log.path.c_str(), &st) != 0) return std::vector<Line>();
+  auto text = file_system::read_file(log.path);
+  if (!text) return fail(text.error().message());
+  auto lines = parse_all(*text);
+  retain_lines(lines, now);
+  return lines;
+}
+
+// Valid UTF-8 as it stands; every byte of an invalid sequence becomes U+FFFD.
+std::string lossy_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok && len > 1) {
+      std::uint32_t cp = b & (0xFF >> (len + 1));
+      for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+      const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+      ok = cp >= least[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    }
+    if (ok) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view level_name(Level level) {
+  switch (level) {
+    case Level::info: return "info";
+    case Level::warn: return "warn";
+    case Level::error: return "error";
+  }
+  return "info";
+}
+
+namespace {
+
+std::optional<Level> level_named(std::string_view name) {
+  for (const auto level : {Level::info, Level::warn, Level::error})
+    if (level_name(level) == name) return level;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string cut(std::string_view text, std::size_t n) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A character starts at every byte that is not a continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == n) return std::string(text.substr(0, i));
+  }
+  return std::string(text);
+}
+
+std::string serialise(const Entry& entry) {
+  nlohmann::ordered_json j;
+  j["at"] = entry.at;
+  j["level"] = level_name(entry.level);
+  j["event"] = entry.event;
+  j["message"] = entry.message;
+  j["context"] = entry.context;
+  return j.dump();
+}
+
+bool parse(std::string_view line, Entry& entry) {
+  const auto j = nlohmann::ordered_json::parse(line, nullptr, false);
+  if (!j.is_object()) return false;
+  const auto at = j.find("at");
+  const auto level = j.find("level");
+  const auto event = j.find("event");
+  const auto message = j.find("message");
+  const auto context = j.find("context");
+  if (at == j.end() || level == j.end() || event == j.end() || message == j.end() || context == j.end()) return false;
+  if (at->is_number_unsigned()) {
+    if (at->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+  } else if (!at->is_number_integer()) {
+    return false;
+  }
+  if (!level->is_string() || !event->is_string() || !message->is_string()) return false;
+  const auto named = level_named(level->get_ref<const std::string&>());
+  if (!named) return false;
+  entry.level = *named;
+  entry.at = at->get<std::int64_t>();
+  entry.event = event->get<std::string>();
+  entry.message = message->get<std::string>();
+  entry.context = *context;
+  return true;
+}
+
+void retain(std::vector<Entry>& entries, std::int64_t now) {
+  std::vector<Line> lines;
+  lines.reserve(entries.size());
+  for (auto& e : entries) {
+    std::string text = serialise(e);
+    lines.push_back({std::move(e), std::move(text)});
+  }
+  retain_lines(lines, now);
+  entries.clear();
+  for (auto& l : lines) entries.push_back(std::move(l.entry));
+}
+
+Result<void> compact(Log& log, std::int64_t now) {
+  std::lock_guard guard(log.lock);
+  // Reset first, so a compaction that fails is not tried again until the next trigger.
+  log.writes = 0;
+  log.compacted_at = now;
+  struct stat st {};
+  if (::stat(log.path.c_str(), &st) != 0) return {};
+  QV_TRY(auto lines, read_lines(log, now));
+  std::string out;
+  for (const auto& l : lines) {
+    out += l.text;
+    out += '\n';
+  }
+  const auto temp = temp_path(log.path);
+  QV_CHECK(write_file(temp, out));
+  if (::rename(temp.c_str(), log.path.c_str()) != 0) return fail(os_error());
+  return {};
+}
+
+Result<std::vector<Entry>> read(Log& log) {
+  std::lock_guard guard(log.lock);
+  QV_TRY(auto lines, read_lines(log, now_ms()));
+  std::vector<Entry> entries;
+  entries.reserve(lines.size());
+  for (auto& l : lines) entries.push_back(std::move(l.entry));
+  return entries;
+}
+
+void append(Log& log, Level level, std::string_view event, std::string_view message,
+            const nlohmann::ordered_json& context) {
+  Entry entry;
+  entry.at = now_ms();
+  entry.level = level;
+  entry.event = std::string(event);
+  entry.message = cut(message, message_limit);
+  if (entry.message.size() < message.size()) entry.message += "\xE2\x80\xA6";  // …
+  entry.context = context;
+  std::string line;
+  try {
+    line = serialise(entry);
+  } catch (const nlohmann::json::exception&) {
+    return;
+  }
+  line += '\n';
+
+  std::uint64_t size = 0;
+  {
+    std::lock_guard guard(log.lock);
+    const int fd = ::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat st {};
+    const bool ok = file_system::write_all(fd, line) && ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!ok) return;
+    size = static_cast<std::uint64_t>(st.st_size);
+  }
+  const auto before = log.writes.fetch_add(1);
+  if (size > size_limit || before >= writes_per_compaction - 1 || entry.at - log.compacted_at.load() > day_ms - 1) {
+    (void)compact(log, entry.at);
+  }
+}
+
+void init(const std::filesystem::path& data_folder) {
+  const auto path = data_folder / "logs.jsonl";
+  std::error_code ignored;
+  std::filesystem::remove(temp_path(path), ignored);
+  auto log = std::make_unique<Log>(path);
+  if (auto done = compact(*log, now_ms()); !done) {
+    std::fprintf(stderr, "the log can't be opened: %s\n", done.error().message.c_str());
+    return;
+  }
+  Log* none = nullptr;
+  // Kept for the whole process; a second installation is ignored.
+  if (the_log.compare_exchange_strong(none, log.get())) log.release();
+}
+
+Log* installed() { return the_log.load(); }
+
+void record(Level level, std::string_view event, std::string_view message, const nlohmann::ordered_json& context) {
+  if (Log* log = installed()) append(*log, level, event, message, context);
+}
+
+void record(Level level, std::string_view event, std::string_view message) {
+  if (Log* log = installed()) append(*log, level, event, message, nlohmann::ordered_json::object());
+}
+
+Result<Exported> export_to(const std::filesystem::path& chosen) {
+  std::vector<Entry> entries;
+  if (Log* log = installed()) {
+    auto got = read(*log);
+    if (!got) return fail("could not save the log: " + got.error().message);
+    entries = std::move(got).value();
+  }
+  std::string out;
+  for (const auto& e : entries) {
+    out += serialise(e);
+    out += '\n';
+  }
+  if (auto written = write_file(chosen, out); !written) return fail("could not save the log: " + written.error().message);
+  return Exported{lossy_utf8(chosen.string()), entries.size()};
+}
+
+std::string export_file_name() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+  return std::string("Quorvel logs ") + day + ".jsonl";
+}
+
+}  // namespace quorvel::logs

@@ -1,0 +1,48 @@
+#pragma once
+// The event log: logs.jsonl in the data folder, one compact JSON object a line.
+// record() never fails and does nothing until init() has installed the log.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/result.hpp"
+
+namespace quorvel::logs {
+
+enum class Level { info = 0, warn = 1, error = 2 };
+
+// Prepares the log in the data folder and installs it for the process (once). When its first
+// compaction fails the log stays off for the whole run, as written to standard error.
+void init(const std::filesystem::path& data_folder);
+
+struct Log;
+
+// The installed log, or nullptr while it is off.
+Log* installed();
+
+// Appends one entry to the installed log; context is as a rule an object of named values.
+void record(Level level, std::string_view event, std::string_view message, const nlohmann::ordered_json& context);
+void record(Level level, std::string_view event, std::string_view message);
+
+// The first n characters (Unicode scalar values) of a text.
+std::string cut(std::string_view text, std::size_t n);
+
+// What an export wrote.
+struct Exported {
+  std::string path;  // the chosen file, any byte that is not UTF-8 shown as U+FFFD
+  std::size_t entries = 0;
+};
+
+// Writes the entries read() gives (none while the log is off) to the chosen file, created or
+// truncated; "could not save the log: {}" on failure.
+quorvel::core::Result<Exported> export_to(const std::filesystem::path& chosen);
+
+// "Quorvel logs 2026-12-19.jsonl", with today's local date.
+std::string export_file_name();
+
+}  // namespace quorvel::logs

@@ -1,0 +1,43 @@
+#pragma once
+// The monitor's shared state: the folder of the marker of the run in progress, the connection, the
+// callback of a run (the change announcer and the proposal writer), and the one permit a run holds
+// while it lasts. Monitor runs themselves come with the monitor's own work.
+
+#include <filesystem>
+#include <memory>
+
+#include "state/announce.hpp"
+#include "runtime/asio.hpp"
+#include "runtime/sync.hpp"
+
+namespace quorvel {
+class Cloud;
+namespace writer {
+struct Writer;
+}
+
+class Monitor {
+ public:
+  Monitor(const asio::any_io_executor& ex, std::filesystem::path run_folder, std::shared_ptr<Cloud> cloud,
+          Announcer announce, std::shared_ptr<writer::Writer> writer)
+      : run_folder(std::move(run_folder)),
+        cloud(std::move(cloud)),
+        announce(announce),
+        writer(std::move(writer)),
+        one_run(ex, 1) {}
+
+  std::filesystem::path run_folder;
+  std::shared_ptr<Cloud> cloud;
+  Announcer announce;
+  std::shared_ptr<writer::Writer> writer;
+  runtime::Semaphore one_run;  // held by a run from its start to its end
+};
+
+namespace monitor {
+
+// Awaited on exit for at most 3 seconds: reports a run in progress as finished on the server.
+// With no run in progress it completes at once.
+awaitable<void> stop(std::shared_ptr<Monitor> monitor);
+
+}  // namespace monitor
+}  // namespace quorvel
