@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -47,10 +46,8 @@ TEST(FirstRun, signs_in_names_the_org_moves_an_empty_database_and_opens_the_work
   FakeApi fake;
   script_server(fake);
   TempHome home;
+  write_dev_config(home, {.api = fake.origin(), .github = fake.origin(), .updates = fake.origin() + "/updates/latest.json"});
   const auto data = home.data_folder();
-  std::filesystem::create_directories(data);
-  std::ofstream(data / "dev-config.json")
-      << json{{"api", fake.origin()}, {"github", fake.origin()}, {"updates", fake.origin() + "/updates/latest.json"}}.dump();
 
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
