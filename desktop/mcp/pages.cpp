@@ -12,6 +12,8 @@ QV_JSON_DEFINE(PagePartArgs)
 QV_JSON_DEFINE(PageHtmlArgs)
 QV_JSON_DEFINE(GrepPageArgs)
 
+namespace {
+
 Task<page::Outline> read_page(Server& server, PageArgs args) {
   QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.page_id));
   co_return page::read_page(*kept);
@@ -37,6 +39,8 @@ Task<page::HtmlPart> read_page_html(Server& server, PageHtmlArgs args) {
   QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.page_id));
   co_return page::read_page_html(*kept, args.from, args.length);
 }
+
+}  // namespace
 
 Router page_tools() {
   return Router{

@@ -6,12 +6,10 @@
 
 #include "core/json/record.hpp"
 #include "kept_pages/reading.hpp"
-#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
 
 class Router;
-class Server;
 
 namespace json = quorvel::core::json;
 using json::usize;
@@ -86,12 +84,6 @@ struct GrepPageArgs {
   }
 };
 QV_JSON(GrepPageArgs);
-
-Task<page::Outline> read_page(Server& server, PageArgs args);
-Task<page::TextPart> read_page_text(Server& server, PagePartArgs args);
-Task<page::LinksPart> list_page_links(Server& server, PagePartArgs args);
-Task<page::Found> grep_page(Server& server, GrepPageArgs args);
-Task<page::HtmlPart> read_page_html(Server& server, PageHtmlArgs args);
 
 // The page tools' catalogue.
 Router page_tools();
