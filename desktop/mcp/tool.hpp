@@ -24,6 +24,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/tool.hpp"
 #include "runtime/asio.hpp"
 

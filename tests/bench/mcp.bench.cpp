@@ -16,6 +16,8 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/pages.hpp"
+#include "mcp/router.hpp"
 #include "mcp/socket.hpp"
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
@@ -152,5 +154,17 @@ void connection_set_up_and_tools_list(benchmark::State& state) {
   }
 }
 BENCHMARK(connection_set_up_and_tools_list)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// What a connection's server value costs now that the routers are the process's, beside what
+// building one catalogue's router costs (which every connection once paid twice).
+void server_value_of_a_connection(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mcp::Server::create(nullptr));
+}
+BENCHMARK(server_value_of_a_connection)->Unit(benchmark::kNanosecond);
+
+void building_the_page_tools_router(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mcp::page_tools());
+}
+BENCHMARK(building_the_page_tools_router)->Unit(benchmark::kNanosecond);
 
 }  // namespace
