@@ -15,8 +15,7 @@ bool by_name(const Route& a, const Route& b) { return a.tool.name < b.tool.name;
 }  // namespace
 
 Router::Router(std::vector<Route> rows) : rows_(std::move(rows)) {
-  // A stable sort keeps the first of two same names first, so that the message names the repeat.
-  std::ranges::stable_sort(rows_, by_name);
+  std::ranges::sort(rows_, by_name);
   auto repeat = std::ranges::adjacent_find(rows_, {}, [](const Route& r) -> const std::string& { return r.tool.name; });
   if (repeat != rows_.end()) throw std::logic_error("the MCP tool `" + repeat->tool.name + "` is registered twice");
 }
