@@ -1,11 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { acceptButton, acceptSentence, canAccept, isInvitationCode } from "./invitation";
 import { leftOut, sendingShare, statusLine, waitingSentence } from "./move";
-import type { Invitation } from "../ipc/schemas";
+import type { Invited } from "../ipc/generated";
 
-const invitation = (over: Partial<Invitation>): Invitation =>
-  ({ email: "new@example.com", org: null, role: null, hasAccount: false, ...over }) as Invitation;
-const org = { id: "o1", name: "Northwind" } as Invitation["org"];
+const invitation = (over: Partial<Invited>): Invited => ({ email: "new@example.com", org: null, role: null, hasAccount: false, ...over });
+const org: Invited["org"] = { id: "o1", name: "Northwind" };
 
 describe("invitation codes", () => {
   it.each([
