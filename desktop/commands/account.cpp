@@ -20,12 +20,6 @@ using quorvel::core::fail;
 using quorvel::core::Result;
 using State = std::shared_ptr<AppState>;
 
-template <class T>
-Result<json> as_json(Result<T> value) {
-  if (!value.ok()) return fail(std::move(value).error());
-  return quorvel::core::json::write(value.value());
-}
-
 Task<account::Signed> sign_in(State s, std::string email, std::string password) {
   return s->sign_in(std::move(email), std::move(password));
 }
@@ -42,7 +36,7 @@ Task<cloud::User> update_account(State s, cloud::AccountChange change) {
 Task<void> change_password(State s, std::string current, std::string password) {
   return s->change_password(std::move(current), std::move(password));
 }
-Task<json> sessions(State s) { co_return as_json(co_await s->sessions()); }
+Task<std::vector<account::Session>> sessions(State s) { return s->sessions(); }
 Task<void> end_session(State s, std::string id) { return s->end_session(std::move(id)); }
 
 // A file URL names a local file only when its host is empty or this machine.
@@ -68,20 +62,21 @@ Result<std::filesystem::path> local_path(const std::filesystem::path& chosen) {
   return std::filesystem::path(path);
 }
 
-Task<json> pick_picture(State s) {
-  if (!s->app) co_return json(nullptr);
+Task<std::optional<cloud::User>> pick_picture(State s) {
+  if (!s->app) co_return std::optional<cloud::User>();
   OpenDialog dialog{"Choose your picture", {{"Images", {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.webp"}}}, false, false};
   auto chosen = co_await s->app->choose(std::move(dialog));
   // Dismissed: nothing is read and nothing is sent.
-  if (!chosen || chosen->empty()) co_return json(nullptr);
+  if (!chosen || chosen->empty()) co_return std::optional<cloud::User>();
   auto path = local_path(chosen->front());
   if (!path.ok()) co_return fail(std::move(path).error());
-  co_return as_json(co_await s->set_picture(std::move(path).value()));
+  QV_CO_TRY(auto user, co_await s->set_picture(std::move(path).value()));
+  co_return std::optional<cloud::User>(std::move(user));
 }
 
-Task<json> org_members(State s, std::string org) {
+Task<std::vector<cloud::Member>> org_members(State s, std::string org) {
   if (!s->cloud) co_return fail(std::string(cloud::sentences::signed_out));
-  co_return as_json(co_await account::members(*s->cloud, std::move(org)));
+  co_return co_await account::members(*s->cloud, std::move(org));
 }
 Task<void> set_member_role(State s, std::string org, std::string user, cloud::Role role) {
   return s->set_member_role(std::move(org), std::move(user), role);
@@ -92,8 +87,8 @@ Task<void> remove_member(State s, std::string org, std::string user) {
 Task<cloud::Made> invite(State s, std::string org, std::string email, cloud::Role role) {
   return s->invite(std::move(org), std::move(email), role);
 }
-Task<json> org_invitations(State s, std::string org) {
-  co_return as_json(co_await s->org_invitations(std::move(org)));
+Task<std::vector<account::Invitation>> org_invitations(State s, std::string org) {
+  return s->org_invitations(std::move(org));
 }
 Task<void> revoke_invitation(State s, std::string org, std::string id) {
   return s->revoke_invitation(std::move(org), std::move(id));

@@ -32,7 +32,8 @@ struct User {
 
   static constexpr auto describe() {
     return records::record<User>(
-        "An account as the API server shows it.", records::field<&User::id>("id", "The account's id."),
+        "An account as the API server shows it.",
+        records::field<&User::id>("id", "The account's id.").non_empty(),
         records::field<&User::email>("email", "The account's e-mail address."),
         records::field<&User::name>("name", "What the organisation sees them by."),
         records::field<&User::picture_at>("pictureAt",
@@ -50,7 +51,7 @@ struct Org {
 
   static constexpr auto describe() {
     return records::record<Org>("An organisation the user belongs to, with their role in it.",
-                             records::field<&Org::id>("id", "The organisation's id."),
+                             records::field<&Org::id>("id", "The organisation's id.").non_empty(),
                              records::field<&Org::name>("name", "Its name."),
                              records::field<&Org::role>("role", "The user's role in it."));
   }
@@ -68,7 +69,8 @@ struct Member {
 
   static constexpr auto describe() {
     return records::record<Member>(
-        "A member of an organisation.", records::field<&Member::user_id>("userId", "The member's account id."),
+        "A member of an organisation.",
+        records::field<&Member::user_id>("userId", "The member's account id.").non_empty(),
         records::field<&Member::email>("email", "Their e-mail address."),
         records::field<&Member::name>("name", "What the organisation sees them by."),
         records::field<&Member::picture_at>("pictureAt",
@@ -148,7 +150,8 @@ struct Signed {
   static constexpr auto describe() {
     return records::record<Signed>("Who is signed in.", records::field<&Signed::user>("user", "The account."),
                                 records::field<&Signed::orgs>("orgs", "Their organisations, in the server's order."),
-                                records::field<&Signed::org>("org", "The organisation this device works in."));
+                                records::field<&Signed::org>("org", "The organisation this device works in.")
+                                    .non_empty());
   }
   friend bool operator==(const Signed&, const Signed&) = default;
 };
@@ -164,7 +167,8 @@ struct Session {
 
   static constexpr auto describe() {
     return records::record<Session>(
-        "One signed-in device of the account.", records::field<&Session::id>("id", "The session's id."),
+        "One signed-in device of the account.",
+        records::field<&Session::id>("id", "The session's id.").non_empty(),
         records::field<&Session::device>("device", "The device name sent when it started."),
         records::field<&Session::created_at>("createdAt", "When it started."),
         records::field<&Session::used_at>("usedAt", "When it was last used."),
@@ -245,8 +249,9 @@ struct OrgNamed {
   std::string id;
   std::string name;
   static constexpr auto describe() {
-    return records::record<OrgNamed>("An organisation named in an invitation.", records::field<&OrgNamed::id>("id"),
-                                  records::field<&OrgNamed::name>("name"));
+    return records::record<OrgNamed>("An organisation named in an invitation.",
+                                     records::field<&OrgNamed::id>("id").non_empty(),
+                                     records::field<&OrgNamed::name>("name"));
   }
 };
 QV_JSON(OrgNamed);

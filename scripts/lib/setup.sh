@@ -91,8 +91,10 @@ ensure_mcp_test_packages() {
 ensure_web_build() {
   [ -f "$root/web/package-lock.json" ] || return 0
   local stamp="$root/web/dist/index.html"
-  if [ -f "$stamp" ] && [ -z "$(find "$root/web/src" "$root/web/index.html" "$root/web/package-lock.json" \
-      "$root/web/vite.config.ts" "$root/web/tsconfig.json" -newer "$stamp" -print -quit)" ]; then
+  # The tests are in it too: the build's tsc type-checks the fixtures against the generated schemas.
+  if [ -f "$stamp" ] && [ -z "$(find "$root/web/src" "$root/web/tests" "$root/web/index.html" \
+      "$root/web/package-lock.json" "$root/web/vite.config.ts" "$root/web/vitest.config.ts" \
+      "$root/web/vitest.page.config.ts" "$root/web/tsconfig.json" -newer "$stamp" -print -quit)" ]; then
     return 0
   fi
   say "building the page"
