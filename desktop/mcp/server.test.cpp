@@ -122,6 +122,46 @@ TEST_F(Serving, answers_malformed_lines_and_goes_on) {
   EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"nothing/here"}})");
 }
 
+TEST_F(Serving, answers_a_line_that_is_not_utf8_as_a_parse_error) {
+  start();
+  auto fd = client();
+  for (std::string line : {"\xff\xfe\n", "{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"p\xc3(ing\"}\n"}) {
+    testing::write_all(fd.get(), line);
+    auto answer = Json::parse(read_line(fd.get()));
+    EXPECT_EQ(answer["id"], nullptr);
+    EXPECT_EQ(answer["error"]["code"], -32700) << answer.dump();
+  }
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":6,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":6,"result":{}})");
+}
+
+TEST_F(Serving, answers_a_ping_before_initialize_and_then_initializes) {
+  start();
+  auto fd = connect_to(socket);
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":\"early\",\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":"early","result":{}})");
+  testing::write_all(fd.get(), initialize);
+  EXPECT_EQ(Json::parse(read_line(fd.get()))["result"]["serverInfo"]["name"], "quorvel");
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/list\"}\n");
+  EXPECT_EQ(Json::parse(read_line(fd.get()))["id"], 2);
+}
+
+TEST_F(Serving, answers_a_call_nested_too_deep_with_an_error_and_stays_up) {
+  start();
+  auto fd = client();
+  constexpr int depth = 100000;
+  std::string line = R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"read_page","arguments":{"pageId":)";
+  line += std::string(depth, '[') + std::string(depth, ']') + "}}}\n";
+  testing::write_all(fd.get(), line);
+  auto answer = Json::parse(read_line(fd.get()));
+  EXPECT_TRUE(answer.contains("error") || answer["result"]["isError"] == true) << answer.dump();
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":9,"result":{}})");
+  auto next = client();
+  testing::write_all(next.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
 TEST_F(Serving, closes_a_connection_whose_line_passes_the_limit) {
   start();
   auto fd = client();
