@@ -22,6 +22,7 @@
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
+#include "lines.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
@@ -32,22 +33,7 @@ using namespace quorvel;
 using namespace quorvel::testing;
 using namespace std::chrono_literals;
 
-// One line from the descriptor, without its line feed; empty when the peer ends first.
-std::string read_line(int fd, std::string& pending) {
-  for (;;) {
-    if (auto feed = pending.find('\n'); feed != std::string::npos) {
-      std::string line = pending.substr(0, feed);
-      pending.erase(0, feed + 1);
-      return line;
-    }
-    char buffer[65536];
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20000) <= 0) return {};
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return {};
-    pending.append(buffer, std::size_t(n));
-  }
-}
+using bench::read_line;
 
 class BridgedServer {
  public:
