@@ -22,7 +22,7 @@
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
-#include "lines.hpp"
+#include "mcp_support.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
@@ -38,20 +38,11 @@ using bench::read_line;
 class BridgedServer {
  public:
   BridgedServer() {
-    ::setenv("HOME", home_.path().c_str(), 1);
-    std::filesystem::create_directories(home_.data_folder());
-    std::filesystem::permissions(home_.data_folder(), std::filesystem::perms::owner_all);
-    auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "bench", std::nullopt);
-    cloud->signed_in_flag()->store(true);
-    AppState::Parts parts;
-    parts.app_version = "2.17.0";
-    parts.cloud = cloud;
-    state_ = std::make_shared<AppState>(runtime_.executor(), std::move(parts));
+    state_ = bench::serve_signed_in(home_, runtime_);
     page_id_ = page::keep_page(state_->kept_pages,
                                page::Page{"https://www.linkedin.com/in/ada/", "Ada | LinkedIn", "<p>Ada</p>",
                                           "Ada Lovelace\nFounder at Acme", {}})
                    ->id;
-    mcp::serve(runtime_.executor(), state_);
     listens_within(home_.data_folder() / "mcp.sock", 2s);
     ProcessOptions options;
     options.env = home_.env();

@@ -26,7 +26,7 @@
 #include "connection/cloud.hpp"
 #include "mcp/server.hpp"
 #include "runtime/runtime.hpp"
-#include "lines.hpp"
+#include "mcp_support.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
@@ -126,16 +126,7 @@ Spread time_each(int n, const std::function<bool()>& once) {
 class Servers {
  public:
   Servers() {
-    ::setenv("HOME", home_.path().c_str(), 1);
-    std::filesystem::create_directories(home_.data_folder());
-    std::filesystem::permissions(home_.data_folder(), std::filesystem::perms::owner_all);
-    auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "bench", std::nullopt);
-    cloud->signed_in_flag()->store(true);
-    AppState::Parts parts;
-    parts.app_version = "2.17.0";
-    parts.cloud = cloud;
-    state_ = std::make_shared<AppState>(runtime_.executor(), std::move(parts));
-    mcp::serve(runtime_.executor(), state_);
+    state_ = bench::serve_signed_in(home_, runtime_);
     listens_within(socket(), 2s);
 
     // The twin lists exactly what Quorvel lists.
