@@ -3,6 +3,7 @@
 #include "commands/account.hpp"
 #include "commands/backup.hpp"
 #include "commands/claude_desktop.hpp"
+#include "commands/members.hpp"
 #include "commands/presence.hpp"
 #include "commands/shell.hpp"
 
@@ -15,6 +16,7 @@ std::shared_ptr<const Registry> all_commands() {
   auto registry = std::make_shared<Registry>();
   register_shell_commands(*registry);
   register_account_commands(*registry);
+  register_members_commands(*registry);
   register_claude_desktop_commands(*registry);
   register_live_commands(*registry);
   register_backup_commands(*registry);

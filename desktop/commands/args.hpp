@@ -109,5 +109,21 @@ struct AnswerWriter {
     }
   }
 };
+// A list of declared records is an array of each written; none is null.
+template <quorvel::core::json::Declared T>
+struct AnswerWriter<std::vector<T>> {
+  static nlohmann::ordered_json write(const std::vector<T>& values) {
+    auto out = nlohmann::ordered_json::array();
+    for (const auto& value : values) out.push_back(AnswerWriter<T>::write(value));
+    return out;
+  }
+};
+template <quorvel::core::json::Declared T>
+struct AnswerWriter<std::optional<T>> {
+  static nlohmann::ordered_json write(const std::optional<T>& value) {
+    if (!value) return nullptr;
+    return AnswerWriter<T>::write(*value);
+  }
+};
 
 }  // namespace quorvel::commands

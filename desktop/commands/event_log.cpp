@@ -15,12 +15,11 @@ Task<nlohmann::ordered_json> export_logs(AppHandle& app) {
   if (chosen->empty() || !chosen->is_absolute()) {
     co_return quorvel::core::fail("could not save there: " + chosen->string() + " is not a file path on this machine");
   }
-  auto exported = logs::export_to(*chosen);
-  if (!exported) co_return quorvel::core::fail(std::move(exported).error());
+  QV_CO_TRY(auto exported, logs::export_to(*chosen));
   std::error_code ec;
   const auto resolved = std::filesystem::canonical(*chosen, ec);
   if (!ec) app.reveal(resolved);
-  co_return nlohmann::ordered_json{{"path", exported->path}, {"entries", exported->entries}};
+  co_return nlohmann::ordered_json{{"path", exported.path}, {"entries", exported.entries}};
 }
 
 }  // namespace quorvel::commands

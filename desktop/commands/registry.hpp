@@ -1,13 +1,15 @@
 #pragma once
-// Each domain registers the handlers of its commands here, by name:
+// Each domain registers the handlers of its commands here, by name, most of them a method of its
+// service on the state:
 //
 //   void register_tags(Registry& r) {
-//     r.add<"remove_tag">(&remove_tag);  // Task<bool> remove_tag(std::shared_ptr<AppState>, std::string id)
+//     r.add<"remove_tag">(&state::Tags::remove);  // Task<bool> Tags::remove(std::string id)
+//     r.add<"pick_tag">(&pick_tag);  // Task<Tag> pick_tag(std::shared_ptr<AppState>): a dialog, then a method
 //   }
 //
 // The name must be one of the table's, and the handler's parameters must match the command's keys
-// in order and kind; both are checked when the program is built. A handler's first parameter may be
-// the application state (std::shared_ptr<AppState> or AppState&), or it takes none at all. A task
+// in order and kind; both are checked when the program is built. A plain handler's first parameter
+// may be the application state (std::shared_ptr<AppState> or AppState&), or it takes none at all. A task
 // command's handler answers awaitable<T> or Task<T>; a command answered at once answers
 // T or Result<T>. T is written with AnswerWriter<T>; void answers null. Until a domain registers a
 // command, it answers that it is not available in this build.
@@ -206,6 +208,13 @@ std::optional<std::string> read_all(Invocation& inv, std::tuple<std::optional<st
   return refused;
 }
 
+// The state's service of type S; the state's type is a parameter so that AppState need be complete
+// only where a command file binds a method (and includes app_state.hpp).
+template <class S, class State>
+S& service_on(State& state) {
+  return state.template service<S>();
+}
+
 template <class State>
 decltype(auto) state_arg(Invocation& inv) {
   if constexpr (std::is_same_v<std::remove_cvref_t<State>, AppState>) {
@@ -251,6 +260,23 @@ class Registry {
     }
   }
 
+  // A command bound to a method of a domain's service: r.add<"remove_member">(&state::Members::remove).
+  // The method's parameters are the command's keys, checked as a plain handler's are; the service is
+  // the state's own, found by AppState::service<S>().
+  template <Name N, class S, class R, class... A>
+  void add(R (S::*fn)(A...)) {
+    // The plain form checks and claims the command; its handler then calls the method instead.
+    add<N>(static_cast<R (*)(std::shared_ptr<AppState>, A...)>(nullptr));
+    constexpr std::size_t index = find(N.view());
+    using Params = std::tuple<std::remove_cvref_t<A>...>;
+    Handler& h = handlers_[index];
+    if constexpr (table[index].run == Run::at_once) {
+      h.now = [fn](Invocation& inv) { return call_now<index, true, Params>(fn, inv); };
+    } else {
+      h.task = [fn](Invocation& inv) { return call_task<index, true, Params>(fn, inv); };
+    }
+  }
+
   const Handler& handler(std::size_t index) const { return handlers_[index]; }
 
  private:
@@ -289,7 +315,8 @@ class Registry {
   // or for a task command an awaitable of it.
   template <bool WithState, class R, class... A, class Slots, std::size_t... K>
   static auto invoke(R (*fn)(A...), Invocation& inv, Slots& slots, std::index_sequence<K...>) {
-    auto run = [&]() -> decltype(auto) {
+    // fn by value: a task command runs this after invoke has returned.
+    auto run = [&inv, &slots, fn]() -> decltype(auto) {
       if constexpr (WithState) {
         using First = std::tuple_element_t<0, std::tuple<A...>>;
         return fn(detail::state_arg<First>(inv), std::move(*std::get<K>(slots))...);
@@ -297,6 +324,21 @@ class Registry {
         return fn(std::move(*std::get<K>(slots))...);
       }
     };
+    return answered<R>(std::move(run));
+  }
+
+  // The same for a method, on the service of the state.
+  template <bool WithState, class S, class R, class... A, class Slots, std::size_t... K>
+  static auto invoke(R (S::*fn)(A...), Invocation& inv, Slots& slots, std::index_sequence<K...>) {
+    auto run = [&inv, &slots, fn]() -> decltype(auto) {
+      return (detail::service_on<S>(*inv.state).*fn)(std::move(*std::get<K>(slots))...);
+    };
+    return answered<R>(std::move(run));
+  }
+
+  // The answer of what run() returns, awaited first for a task command.
+  template <class R, class Run>
+  static auto answered(Run run) {
     if constexpr (detail::awaited<R>::is_awaitable) {
       return [](auto call) -> awaitable<Answer> {
         using V = typename detail::awaited<R>::type;
