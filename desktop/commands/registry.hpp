@@ -337,8 +337,8 @@ class Registry {
   }
 
   // The answer of what run() returns, awaited first for a task command.
-  template <class R, class Run>
-  static auto answered(Run run) {
+  template <class R, class F>
+  static auto answered(F run) {
     if constexpr (detail::awaited<R>::is_awaitable) {
       return [](auto call) -> awaitable<Answer> {
         using V = typename detail::awaited<R>::type;

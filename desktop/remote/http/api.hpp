@@ -152,7 +152,6 @@ struct Shape<std::variant<T, Conflict>> {
 template <class T>
 struct Shape<Unsettled<T>> {
   using Read = typename Shape<T>::Read;
-  using Answer = void;
 };
 
 template <class T>
@@ -172,12 +171,13 @@ constexpr bool unsettled = false;
 template <class T>
 constexpr bool unsettled<Unsettled<T>> = true;
 
+// The one place where a call's outcome becomes its answer.
 template <class T>
 typename Outcome<T>::type answer(Cloud& cloud, bool carried_token, Received<T> received) {
-  using Answer = typename Shape<T>::Answer;
   if constexpr (unsettled<T>) {
     return received;
   } else {
+    using Answer = typename Shape<T>::Answer;
     if (!received.ok()) {
       if constexpr (requires { Shape<T>::kept(received.error()); }) {
         if (auto kept = Shape<T>::kept(received.error())) return std::move(*kept);
