@@ -25,8 +25,12 @@ target_link_libraries(quorvel_boost INTERFACE Boost::headers Threads::Threads)
 target_compile_definitions(quorvel_boost INTERFACE
   BOOST_ASIO_NO_DEPRECATED BOOST_ASIO_DISABLE_BOOST_COROUTINE BOOST_ALLOW_DEPRECATED_HEADERS)
 
-# The pinned SQLite amalgamation lives in a cache folder outside the tree (scripts/lib/setup.sh fetches it).
-set(QUORVEL_SQLITE_DIR "$ENV{HOME}/.cache/quorvel/sqlite-3.53.2" CACHE PATH "Folder holding sqlite3.c and sqlite3.h")
+# The pinned SQLite amalgamation lives in the checkout's ignored build/deps (scripts/lib/setup.sh
+# fetches it there), at a path that does not depend on who builds: it is in every compile command.
+file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/deps/sqlite.txt sqlite_version REGEX "^version ")
+string(REPLACE "version " "" sqlite_version "${sqlite_version}")
+set(QUORVEL_SQLITE_DIR "${CMAKE_SOURCE_DIR}/build/deps/sqlite-${sqlite_version}" CACHE PATH
+  "Folder holding sqlite3.c and sqlite3.h")
 file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/deps/sqlite.txt sqlite_lines REGEX "^sha256 ")
 foreach(line IN LISTS sqlite_lines)
   string(REPLACE " " ";" parts "${line}")

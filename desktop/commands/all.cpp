@@ -3,9 +3,11 @@
 #include "commands/account.hpp"
 #include "commands/backup.hpp"
 #include "commands/claude_desktop.hpp"
+#include "commands/extension.hpp"
+#include "commands/logs.hpp"
 #include "commands/members.hpp"
 #include "commands/presence.hpp"
-#include "commands/shell.hpp"
+#include "commands/updates.hpp"
 
 namespace quorvel::commands {
 
@@ -14,11 +16,13 @@ namespace quorvel::commands {
 // declared in the domain's own commands header.
 std::shared_ptr<const Registry> all_commands() {
   auto registry = std::make_shared<Registry>();
-  register_shell_commands(*registry);
+  register_updates_commands(*registry);
+  register_extension_commands(*registry);
+  register_logs_commands(*registry);
   register_account_commands(*registry);
   register_members_commands(*registry);
   register_claude_desktop_commands(*registry);
-  register_live_commands(*registry);
+  register_presence_commands(*registry);
   register_backup_commands(*registry);
   return registry;
 }

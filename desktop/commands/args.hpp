@@ -5,8 +5,7 @@
 // The kinds of the command table read into these types: text std::string, text or null
 // std::optional<std::string>, whole number std::uint32_t (or std::optional of it), large whole number
 // std::uint64_t, true or false bool, list of texts std::vector<std::string>. A record or enumeration
-// reads into the handler's own type through ArgReader<T>: specialise it beside the type, or take the
-// value as nlohmann::ordered_json and read it in the handler.
+// reads into the handler's own type, declared with QV_JSON (or a list of them), by the strict reader.
 
 #include <cstdint>
 #include <optional>
@@ -61,10 +60,6 @@ template <>
 struct ArgReader<std::vector<std::string>> {
   static ArgResult<std::vector<std::string>> read(const nlohmann::ordered_json& v) { return read_texts(v); }
 };
-template <>
-struct ArgReader<nlohmann::ordered_json> {
-  static ArgResult<nlohmann::ordered_json> read(const nlohmann::ordered_json& v) { return v; }
-};
 // A record, enumeration or tagged union declared with QV_JSON reads strictly, with the kernel's reasons.
 template <quorvel::core::json::Declared T>
 struct ArgReader<T> {
@@ -92,37 +87,6 @@ struct ArgReader<std::optional<T>> {
     auto inner = ArgReader<T>::read(v);
     if (!inner) return quorvel::core::fail(std::move(inner).error());
     return std::optional<T>(std::move(inner).value());
-  }
-};
-
-// How a handler's value becomes the JSON answer: a declared record by its writer, anything else that
-// nlohmann can convert as it is; specialise for a type written otherwise.
-template <class T>
-struct AnswerWriter {
-  static nlohmann::ordered_json write(const T& value) {
-    if constexpr (quorvel::core::json::Declared<T>) {
-      nlohmann::ordered_json out;
-      quorvel::core::json::ops_of<T>().write(&value, out);
-      return out;
-    } else {
-      return nlohmann::ordered_json(value);
-    }
-  }
-};
-// A list of declared records is an array of each written; none is null.
-template <quorvel::core::json::Declared T>
-struct AnswerWriter<std::vector<T>> {
-  static nlohmann::ordered_json write(const std::vector<T>& values) {
-    auto out = nlohmann::ordered_json::array();
-    for (const auto& value : values) out.push_back(AnswerWriter<T>::write(value));
-    return out;
-  }
-};
-template <quorvel::core::json::Declared T>
-struct AnswerWriter<std::optional<T>> {
-  static nlohmann::ordered_json write(const std::optional<T>& value) {
-    if (!value) return nullptr;
-    return AnswerWriter<T>::write(*value);
   }
 };
 

@@ -1,7 +1,5 @@
 #include "commands/backup.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "app_state.hpp"
 #include "move/backup.hpp"
 #include "commands/registry.hpp"
@@ -10,10 +8,8 @@ namespace quorvel::commands {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-Json backup_command(std::shared_ptr<AppState> state) {
-  if (!state->data_move) return Json{{"needed", false}, {"status", Json{{"state", "done"}}}, {"tables", Json::array()}};
+BackupReport backup_command(std::shared_ptr<AppState> state) {
+  if (!state->data_move) return BackupReport{false, MoveStatus::of(MoveStatus::State::done), {}};
   return state->data_move->first->answer();
 }
 

@@ -1,5 +1,7 @@
 #include "commands/dispatch.hpp"
 
+#include <array>
+
 #include "app_handle.hpp"
 #include "app_state.hpp"
 #include "runtime/runtime.hpp"
@@ -16,6 +18,18 @@ std::string not_available(std::string_view command) {
 
 std::string handler_failed(std::string_view command, std::string_view what) {
   return "The command " + std::string(command) + " failed unexpectedly: " + std::string(what);
+}
+
+std::vector<std::string_view> forgotten_commands(const Registry& registry) {
+  std::array<bool, domain_count> registers{};
+  for (std::size_t i = 0; i < command_count; ++i)
+    if (registry.handler(i)) registers[static_cast<std::size_t>(table[i].domain)] = true;
+  std::vector<std::string_view> forgotten;
+  for (std::size_t i = 0; i < command_count; ++i) {
+    if (registers[static_cast<std::size_t>(table[i].domain)] && !registry.handler(i))
+      forgotten.push_back(table[i].name);
+  }
+  return forgotten;
 }
 
 Dispatch::Dispatch(AppHandle& app, std::shared_ptr<const Registry> registry)

@@ -10,6 +10,7 @@
 
 #include "app_state.hpp"
 #include "commands/all.hpp"
+#include "move/backup.hpp"
 #include "core/json/codec.hpp"
 #include "core/mime.hpp"
 #include "headless_app.hpp"
@@ -28,6 +29,68 @@ constexpr auto describe(Effort) {
 QV_JSON(Effort);
 QV_JSON_DEFINE(Effort);
 
+namespace records = quorvel::core::json;
+
+// What the test handlers answer: the keys they were given.
+struct Searched {
+  std::optional<std::string> search;
+  std::optional<std::string> from;
+  static constexpr auto describe() {
+    return records::record<Searched>("", records::field<&Searched::search>("search"),
+                                     records::field<&Searched::from>("from"));
+  }
+};
+QV_JSON(Searched);
+QV_JSON_DEFINE(Searched);
+
+struct RefRead {
+  std::string id;
+  std::uint64_t from = 0;
+  static constexpr auto describe() {
+    return records::record<RefRead>("", records::field<&RefRead::id>("id"), records::field<&RefRead::from>("from"));
+  }
+};
+QV_JSON(RefRead);
+QV_JSON_DEFINE(RefRead);
+
+struct ClaudeCode {
+  std::optional<std::string> version;
+  bool signed_in = false;
+  static constexpr auto describe() {
+    return records::record<ClaudeCode>("", records::field<&ClaudeCode::version>("version"),
+                                       records::field<&ClaudeCode::signed_in>("signedIn"));
+  }
+};
+QV_JSON(ClaudeCode);
+QV_JSON_DEFINE(ClaudeCode);
+
+struct FileSeen {
+  std::string name;
+  std::string mime;
+  std::string bytes;
+  static constexpr auto describe() {
+    return records::record<FileSeen>("", records::field<&FileSeen::name>("name"),
+                                     records::field<&FileSeen::mime>("mime"), records::field<&FileSeen::bytes>("bytes"));
+  }
+};
+QV_JSON(FileSeen);
+QV_JSON_DEFINE(FileSeen);
+
+struct UploadSeen {
+  std::string upload;
+  std::string name;
+  std::string mime;
+  std::string purpose;
+  static constexpr auto describe() {
+    return records::record<UploadSeen>("", records::field<&UploadSeen::upload>("upload"),
+                                       records::field<&UploadSeen::name>("name"),
+                                       records::field<&UploadSeen::mime>("mime"),
+                                       records::field<&UploadSeen::purpose>("purpose"));
+  }
+};
+QV_JSON(UploadSeen);
+QV_JSON_DEFINE(UploadSeen);
+
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
@@ -42,11 +105,11 @@ Task<bool> remove_tag(std::shared_ptr<AppState>, std::string id) {
   co_return id == "t1";
 }
 
-Task<json> archived_leads(std::shared_ptr<AppState>, std::optional<std::string> search,
-                                                     std::optional<std::string> from) {
+Task<Searched> archived_leads(std::shared_ptr<AppState>, std::optional<std::string> search,
+                              std::optional<std::string> from) {
   ++calls;
   seen_search = search;
-  co_return json{{"search", search ? json(*search) : json()}, {"from", from ? json(*from) : json()}};
+  co_return Searched{search, from};
 }
 
 Task<void> set_run_budget(std::shared_ptr<AppState>, std::uint32_t cents) {
@@ -55,20 +118,20 @@ Task<void> set_run_budget(std::shared_ptr<AppState>, std::uint32_t cents) {
   co_return quorvel::core::Result<void>();
 }
 
-Task<json> read_ref(std::shared_ptr<AppState>, std::string id, std::uint64_t from) {
+Task<RefRead> read_ref(std::shared_ptr<AppState>, std::string id, std::uint64_t from) {
   ++calls;
-  co_return json{{"id", id}, {"from", from}};
+  co_return RefRead{id, from};
 }
 
-Task<json> leads(std::shared_ptr<AppState>) {
+Task<std::vector<RefRead>> leads(std::shared_ptr<AppState>) {
   ++calls;
-  co_return json::array();
+  co_return std::vector<RefRead>();
 }
 
-awaitable<json> claude_code() {
+awaitable<ClaudeCode> claude_code() {
   ++calls;
   seen_thread = std::this_thread::get_id();
-  co_return json{{"version", nullptr}, {"signedIn", false}};
+  co_return ClaudeCode{};
 }
 
 quorvel::core::Result<bool> cancel_upload(AppState&, std::string id) {
@@ -80,28 +143,37 @@ quorvel::core::Result<bool> cancel_upload(AppState&, std::string id) {
 
 std::optional<Effort> seen_effort;
 
+Task<void> mark_diff_views(std::shared_ptr<AppState>, std::string, std::vector<std::string>, bool) {
+  co_return quorvel::core::Result<void>();
+}
+
+Task<std::optional<Searched>> publications(std::shared_ptr<AppState>, Effort, std::optional<Searched>,
+                                           std::optional<std::string>) {
+  co_return std::optional<Searched>();
+}
+
 Task<void> set_effort(std::shared_ptr<AppState>, Effort effort) {
   ++calls;
   seen_effort = effort;
   co_return quorvel::core::Result<void>();
 }
 
-Task<json> add_file_ref(std::shared_ptr<AppState>, RawCall call) {
+Task<FileSeen> add_file_ref(std::shared_ptr<AppState>, RawCall call) {
   ++calls;
   QV_CO_TRY(auto file, sent_file(call));
-  co_return json{{"name", file.name}, {"mime", file.mime}, {"bytes", file.bytes}};
+  co_return FileSeen{file.name, file.mime, file.bytes};
 }
 
-Task<json> upload_asset_bytes(std::shared_ptr<AppState>, RawCall call) {
+Task<UploadSeen> upload_asset_bytes(std::shared_ptr<AppState>, RawCall call) {
   QV_CO_TRY(auto upload, header_text(call, "x-upload"));
   QV_CO_TRY(auto file, sent_file(call));
   QV_CO_TRY(auto purpose, header_text(call, "x-purpose"));
-  co_return json{{"upload", upload}, {"name", file.name}, {"mime", file.mime}, {"purpose", purpose}};
+  co_return UploadSeen{upload, file.name, file.mime, purpose};
 }
 
-Task<json> tags(std::shared_ptr<AppState>) {
+Task<std::vector<RefRead>> tags(std::shared_ptr<AppState>) {
   throw std::runtime_error("the tag list broke");
-  co_return json();
+  co_return std::vector<RefRead>();
 }
 
 std::shared_ptr<const Registry> test_registry() {
@@ -117,6 +189,8 @@ std::shared_ptr<const Registry> test_registry() {
   r->add<"upload_asset_bytes">(&upload_asset_bytes);
   r->add<"tags">(&tags);
   r->add<"set_effort">(&set_effort);
+  r->add<"mark_diff_views">(&mark_diff_views);
+  r->add<"publications">(&publications);
   return r;
 }
 
@@ -386,6 +460,91 @@ TEST(AllCommands, finds_every_command_of_the_table_by_its_name) {
       EXPECT_EQ(bool(h.now), table[i].run == Run::at_once) << table[i].name;
     }
   }
+}
+
+TEST(AllCommands, a_domain_that_registers_a_command_serves_every_command_of_it) {
+  // A handler left out would answer "not available" at run time; this catches it at build's end.
+  for (auto forgotten : forgotten_commands(*all_commands())) {
+    ADD_FAILURE() << "the domain " << name_of(table[find(forgotten)].domain) << " serves no handler for "
+                  << forgotten;
+  }
+  Registry half;
+  half.add<"backup">(+[](std::shared_ptr<AppState>) { return BackupReport{}; });
+  EXPECT_EQ(forgotten_commands(half), std::vector<std::string_view>{"back_up"});
+}
+
+// A schema as the page reads it, without the draft it follows.
+json bare(json schema) {
+  EXPECT_EQ(schema["$schema"], "https://json-schema.org/draft/2020-12/schema");
+  schema.erase("$schema");
+  return schema;
+}
+
+TEST(Registry, gives_each_command_the_schemas_of_its_keys_and_answer) {
+  const auto registry = test_registry();
+  const json text{{"type", "string"}};
+  const json text_or_null{{"type", {"string", "null"}}};
+  const std::string effort(records::ops_of<Effort>().def_name);  // enumerations go by their C++ path
+  const json effort_def{{"type", "string"}, {"enum", {"low", "medium", "high", "xhigh", "max"}}};
+  const json searched_def = json::parse(
+      R"({"type":"object","properties":{"search":{"type":["string","null"]},"from":{"type":["string","null"]}}})");
+  const json ref_read_def = json::parse(
+      R"({"type":"object","properties":{"id":{"type":"string"},)"
+      R"("from":{"type":"integer","format":"uint64","minimum":0}},"required":["id","from"]})");
+  auto object = [](json properties, json required) {
+    json out{{"type", "object"}, {"properties", std::move(properties)}};
+    if (!required.empty()) out["required"] = std::move(required);
+    out["additionalProperties"] = false;
+    return out;
+  };
+  struct Case {
+    std::string_view command;
+    json arguments;
+    json answer;
+  };
+  const Case cases[] = {
+      {"remove_tag", object({{"id", text}}, {"id"}), {{"type", "boolean"}}},
+      {"archived_leads", object({{"search", text_or_null}, {"from", text_or_null}}, json::array()),
+       {{"$ref", "#/$defs/Searched"}, {"$defs", {{"Searched", searched_def}}}}},
+      {"set_run_budget",
+       object({{"cents", {{"type", "integer"}, {"format", "uint32"}, {"minimum", 0}, {"maximum", 4294967295u}}}},
+              {"cents"}),
+       {{"type", "null"}}},
+      {"read_ref",
+       object({{"id", text}, {"from", {{"type", "integer"}, {"format", "uint64"}, {"minimum", 0}}}}, {"id", "from"}),
+       {{"$ref", "#/$defs/RefRead"}, {"$defs", {{"RefRead", ref_read_def}}}}},
+      {"leads", object(json::object(), json::array()),
+       {{"type", "array"}, {"items", {{"$ref", "#/$defs/RefRead"}}}, {"$defs", {{"RefRead", ref_read_def}}}}},
+      {"mark_diff_views",
+       object({{"id", text}, {"paths", {{"type", "array"}, {"items", text}}}, {"viewed", {{"type", "boolean"}}}},
+              {"id", "paths", "viewed"}),
+       {{"type", "null"}}},
+      {"publications",
+       [&] {
+         auto out = object({{"status", {{"$ref", "#/$defs/" + effort}}},
+                            {"span", {{"anyOf", {{{"$ref", "#/$defs/Searched"}}, {{"type", "null"}}}}}},
+                            {"from", text_or_null}},
+                           {"status"});
+         out["$defs"] = {{effort, effort_def}, {"Searched", searched_def}};
+         return out;
+       }(),
+       {{"anyOf", {{{"$ref", "#/$defs/Searched"}}, {{"type", "null"}}}}, {"$defs", {{"Searched", searched_def}}}}},
+  };
+  for (const auto& c : cases) {
+    auto schemas = registry->schemas(find(c.command));
+    ASSERT_TRUE(schemas) << c.command;
+    EXPECT_EQ(bare(schemas->arguments).dump(), c.arguments.dump()) << c.command;
+    EXPECT_EQ(bare(schemas->answer).dump(), c.answer.dump()) << c.command;
+    EXPECT_FALSE(schemas->raw) << c.command;
+  }
+
+  auto upload = registry->schemas(find("upload_asset_bytes"));
+  ASSERT_TRUE(upload);
+  EXPECT_TRUE(upload->raw);
+  EXPECT_EQ(upload->headers, (std::vector<std::string>{"x-upload", "x-name", "x-mime", "x-purpose"}));
+  EXPECT_EQ(bare(upload->arguments)["required"], json({"x-upload", "x-name", "x-mime", "x-purpose"}));
+  EXPECT_EQ(bare(upload->answer)["$ref"], "#/$defs/UploadSeen");
+  EXPECT_FALSE(registry->schemas(find("say")));  // not registered
 }
 
 }  // namespace

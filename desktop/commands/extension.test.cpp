@@ -8,6 +8,7 @@
 #include "headless_app.hpp"
 #include "support/async.hpp"
 #include "support/temp_home.hpp"
+#include "core/json/codec.hpp"
 #include "integrations/extension.hpp"
 
 namespace quorvel::commands {
@@ -24,12 +25,13 @@ TEST(ExtensionCommands, download_answers_the_path_as_json_and_shows_the_copy) {
 
   auto answer = run_task(app.executor(), download_extension(folders, app));
   ASSERT_TRUE(answer) << answer.error().message;
-  EXPECT_EQ(*answer, nlohmann::ordered_json((folders.downloads / "Quorvel Extension").string()));
+  EXPECT_EQ(quorvel::core::json::write(*answer),
+            nlohmann::ordered_json((folders.downloads / "Quorvel Extension").string()));
   EXPECT_EQ(app.opened(), std::vector<std::string>{folders.downloads.string()});
 
   extension::InstalledVersion installed;
   installed.set("1.2.0");
-  EXPECT_EQ(run_task(app.executor(), extension_versions(folders, installed)).dump(),
+  EXPECT_EQ(quorvel::core::json::write(run_task(app.executor(), extension_versions(folders, installed))).dump(),
             R"({"bundled":"1.2.0","installed":"1.2.0","current":true})");
 
   std::filesystem::remove_all(folders.extension);

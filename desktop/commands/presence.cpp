@@ -1,7 +1,5 @@
 #include "commands/presence.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "app_state.hpp"
 #include "commands/registry.hpp"
 #include "connection/live.hpp"
@@ -19,14 +17,14 @@ Result<void> say(std::shared_ptr<AppState> state, core_live::Said said) {
   return state->live->say(said);
 }
 
-nlohmann::ordered_json presences(std::shared_ptr<AppState> state) {
-  if (!state->live) return nlohmann::ordered_json::array();
-  return live::event_payload(live::PresenceEvent{state->live->presences()});
+std::vector<core_live::Presence> presences(std::shared_ptr<AppState> state) {
+  if (!state->live) return {};
+  return state->live->presences();
 }
 
 }  // namespace
 
-void register_live_commands(Registry& registry) {
+void register_presence_commands(Registry& registry) {
   registry.add<"say">(&say);
   registry.add<"presences">(&presences);
 }

@@ -4,6 +4,6 @@
 namespace quorvel::commands {
 
 class Registry;
-void register_live_commands(Registry& registry);
+void register_presence_commands(Registry& registry);
 
 }  // namespace quorvel::commands

@@ -11,10 +11,14 @@
 // in order and kind; both are checked when the program is built. A plain handler's first parameter
 // may be the application state (std::shared_ptr<AppState> or AppState&), or it takes none at all. A task
 // command's handler answers awaitable<T> or Task<T>; a command answered at once answers
-// T or Result<T>. T is written with AnswerWriter<T>; void answers null. Until a domain registers a
-// command, it answers that it is not available in this build.
+// T or Result<T>. T is a record, enumeration or tagged union declared with QV_JSON, a list or an
+// optional of one, text, a boolean or a whole number; void answers null. A record key reads into a
+// declared type too. So the page's schemas come from the same declarations as the answers
+// (schemas()). Until a domain registers a command, it answers that it is not available in this build.
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,11 +28,13 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "commands/args.hpp"
 #include "commands/call.hpp"
 #include "commands/files.hpp"
 #include "commands/table.hpp"
+#include "core/json/codec.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
 
@@ -55,16 +61,27 @@ struct Invocation {
   std::shared_ptr<AppState> state;
 };
 
+// What a command reads and answers, as JSON Schemas (draft 2020-12, each with its own "$defs"),
+// for the page's generated calls and for tests. Made on request from the handler's types; neither
+// start-up nor a call pays for them.
+struct Schemas {
+  nlohmann::ordered_json arguments;  // an object of the keys in order; a file command's headers
+  nlohmann::ordered_json answer;
+  bool raw = false;                  // a file command: the file is the call's body
+  std::vector<std::string> headers;  // the request headers a file command reads
+};
+
 struct Handler {
   bool wants_state = false;
   std::function<Answer(Invocation&)> now;              // commands answered at once
   std::function<awaitable<Answer>(Invocation&)> task;  // every other command
+  Schemas (*schemas)() = nullptr;
   explicit operator bool() const { return now || task; }
 };
 
 // "invalid args `{key}` for command `{name}`: {why}"
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view why);
-// The answer of a command whose subsystem is not in this build.
+// The answer of a command whose domain does not serve it in this build.
 std::string not_available(std::string_view command);
 // The answer when a handler ended by an exception.
 std::string handler_failed(std::string_view command, std::string_view what);
@@ -103,6 +120,30 @@ constexpr bool is_state =
     std::is_same_v<std::remove_cvref_t<T>, std::shared_ptr<AppState>> || std::is_same_v<std::remove_cvref_t<T>, AppState>;
 
 template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+
+// Text, a boolean or a whole number: a bare scalar answer.
+template <class T>
+constexpr bool is_plain = std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
+                          (std::is_integral_v<T> && !std::is_same_v<T, char>);
+
+// A declared record, enumeration or tagged union, or a list of them: what a record key reads.
+template <class T>
+constexpr bool is_record = quorvel::core::json::Declared<T>;
+template <class T>
+constexpr bool is_record<std::vector<T>> = quorvel::core::json::Declared<T>;
+
+// What an answer may be: never JSON built by hand, so that its schema comes from a declaration.
+template <class T>
+constexpr bool is_answer = is_record<T> || is_plain<T>;
+template <class T>
+constexpr bool is_answer<std::vector<T>> = is_answer<T>;
+template <class T>
+constexpr bool is_answer<std::optional<T>> = is_answer<T>;
+
+template <class T>
 constexpr bool fits(Kind kind) {
   using U = std::remove_cvref_t<T>;
   switch (kind) {
@@ -113,8 +154,13 @@ constexpr bool fits(Kind kind) {
     case Kind::large: return std::is_same_v<U, std::uint64_t>;
     case Kind::boolean: return std::is_same_v<U, bool>;
     case Kind::texts: return std::is_same_v<U, std::vector<std::string>>;
-    case Kind::record: return !is_optional<U>::value && !std::is_same_v<U, RawCall>;
-    case Kind::record_or_null: return is_optional<U>::value || std::is_same_v<U, nlohmann::ordered_json>;
+    case Kind::record: return is_record<U>;
+    case Kind::record_or_null:
+      if constexpr (is_optional<U>::value) {
+        return is_record<typename U::value_type>;
+      } else {
+        return false;
+      }
     case Kind::raw_body: return std::is_same_v<U, RawCall>;
   }
   return false;
@@ -135,11 +181,73 @@ Answer answer_of(V&& value) {
     if constexpr (std::is_void_v<T>) {
       return Answer::success(nullptr);
     } else {
-      return Answer::success(AnswerWriter<T>::write(value.value()));
+      return Answer::success(quorvel::core::json::write(value.value()));
     }
   } else {
-    return Answer::success(AnswerWriter<U>::write(value));
+    return Answer::success(quorvel::core::json::write(value));
   }
+}
+
+// The type a handler's value stands for: R without its awaitable and its Result.
+template <class R>
+using answer_type = typename result_of<typename awaited<R>::type>::type;
+
+// The schema of one key: its type's, a u32 with its upper bound.
+template <class T>
+nlohmann::ordered_json key_schema(const Key& key, quorvel::core::json::SchemaContext& context) {
+  auto schema = quorvel::core::json::Codec<T>::schema(context, false);
+  if (key.kind == Kind::whole || key.kind == Kind::whole_or_null)
+    schema["maximum"] = std::numeric_limits<std::uint32_t>::max();
+  return schema;
+}
+
+// A schema document: the root with the definitions it refers to.
+inline nlohmann::ordered_json with_defs(nlohmann::ordered_json root, quorvel::core::json::SchemaContext& context) {
+  root["$schema"] = quorvel::core::json::draft_2020_12;
+  auto defs = context.take_defs();
+  if (!defs.empty()) root["$defs"] = std::move(defs);
+  return root;
+}
+
+template <std::size_t Index, class Params, class A>
+Schemas schemas_of() {
+  using json = nlohmann::ordered_json;
+  namespace records = quorvel::core::json;
+  constexpr Keys keys(table[Index].keys);
+  Schemas out;
+  records::SchemaContext arguments;
+  json properties = json::object();
+  json required = json::array();
+  if constexpr (keys.raw()) {
+    out.raw = true;
+    for (std::string_view rest = keys.headers(); !rest.empty();) {
+      auto comma = rest.find(',');
+      out.headers.emplace_back(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    for (const auto& header : out.headers) {
+      properties[header] = json{{"type", "string"}};
+      required.push_back(header);
+    }
+  } else {
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+      ((properties[std::string(keys[K].name)] = key_schema<std::tuple_element_t<K, Params>>(keys[K], arguments),
+        may_be_missing(keys[K].kind) ? void() : required.push_back(std::string(keys[K].name))),
+       ...);
+    }(std::make_index_sequence<std::tuple_size_v<Params>>());
+  }
+  json object{{"type", "object"}, {"properties", std::move(properties)}};
+  if (!required.empty()) object["required"] = std::move(required);
+  object["additionalProperties"] = false;
+  out.arguments = with_defs(std::move(object), arguments);
+
+  records::SchemaContext answer;
+  if constexpr (std::is_void_v<A>) {
+    out.answer = with_defs(json{{"type", "null"}}, answer);
+  } else {
+    out.answer = with_defs(records::Codec<A>::schema(answer, false), answer);
+  }
+  return out;
 }
 
 // Reads one key of the payload into T, or answers the refusal sentence.
@@ -240,66 +348,107 @@ class Registry {
       }
     }();
     using Params = typename detail::key_params<with_state, A...>::type;
-    constexpr std::size_t key_count = std::tuple_size_v<Params>;
-    static_assert(key_count == Keys(table[index].keys).size(), "the handler's parameters differ from the command's keys");
-    static_assert([]<std::size_t... K>(std::index_sequence<K...> seq) {
-      return detail::params_fit<index, std::tuple_element_t<K, Params>...>(seq);
-    }(std::make_index_sequence<key_count>()), "a parameter's type does not fit its key's kind");
-    constexpr bool at_once = table[index].run == Run::at_once;
-    static_assert(detail::awaited<R>::is_awaitable != at_once,
-                  "a task command's handler answers an awaitable; one answered at once does not");
-
-    Handler& h = handlers_[index];
-    // Two domains serving one command would leave one of them silently unused.
-    if (h) throw std::logic_error("the command " + std::string(table[index].name) + " is registered twice");
-    h.wants_state = with_state;
-    if constexpr (at_once) {
-      h.now = [fn](Invocation& inv) { return call_now<index, with_state, Params>(fn, inv); };
-    } else {
-      h.task = [fn](Invocation& inv) { return call_task<index, with_state, Params>(fn, inv); };
-    }
+    bind<index, with_state, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
+      if constexpr (with_state) {
+        using First = std::tuple_element_t<0, std::tuple<A...>>;
+        return fn(detail::state_arg<First>(inv), std::forward<decltype(keys)>(keys)...);
+      } else {
+        return fn(std::forward<decltype(keys)>(keys)...);
+      }
+    });
   }
 
   // A command bound to a method of a domain's service: r.add<"remove_member">(&state::Members::remove).
-  // The method's parameters are the command's keys, checked as a plain handler's are; the service is
-  // the state's own, found by AppState::service<S>().
+  // The method's parameters are the command's keys; the service is the state's own, found by
+  // AppState::service<S>().
   template <Name N, class S, class R, class... A>
   void add(R (S::*fn)(A...)) {
-    // The plain form checks and claims the command; its handler then calls the method instead.
-    add<N>(static_cast<R (*)(std::shared_ptr<AppState>, A...)>(nullptr));
     constexpr std::size_t index = find(N.view());
+    static_assert(index != no_command, "no command has this name");
     using Params = std::tuple<std::remove_cvref_t<A>...>;
-    Handler& h = handlers_[index];
-    if constexpr (table[index].run == Run::at_once) {
-      h.now = [fn](Invocation& inv) { return call_now<index, true, Params>(fn, inv); };
-    } else {
-      h.task = [fn](Invocation& inv) { return call_task<index, true, Params>(fn, inv); };
-    }
+    bind<index, true, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
+      return (detail::service_on<S>(*inv.state).*fn)(std::forward<decltype(keys)>(keys)...);
+    });
   }
 
   const Handler& handler(std::size_t index) const { return handlers_[index]; }
 
+  // The schemas of a registered command; none for one that is not registered.
+  std::optional<Schemas> schemas(std::size_t index) const {
+    const Handler& h = handlers_[index];
+    if (!h) return std::nullopt;
+    return h.schemas();
+  }
+
  private:
-  template <std::size_t Index, bool WithState, class Params, class F>
-  static Answer call_now(F fn, Invocation& inv) {
+  // Checks a handler against its command and stores it. `call(inv, keys...)` runs the handler with
+  // the keys read, in order, and answers R; WithState says that it needs the application state.
+  // Every form of add ends here.
+  template <std::size_t Index, bool WithState, class Params, class R, class F>
+  void bind(F call) {
+    constexpr std::size_t key_count = std::tuple_size_v<Params>;
+    static_assert(key_count == Keys(table[Index].keys).size(), "the handler's parameters differ from the command's keys");
+    static_assert([]<std::size_t... K>(std::index_sequence<K...> seq) {
+      return detail::params_fit<Index, std::tuple_element_t<K, Params>...>(seq);
+    }(std::make_index_sequence<key_count>()), "a parameter's type does not fit its key's kind (a record key reads "
+                                              "into a type declared with QV_JSON, or a list of them)");
+    constexpr bool at_once = table[Index].run == Run::at_once;
+    static_assert(detail::awaited<R>::is_awaitable != at_once,
+                  "a task command's handler answers an awaitable; one answered at once does not");
+    using A = detail::answer_type<R>;
+    static_assert(std::is_void_v<A> || detail::is_answer<A>,
+                  "a command answers a record, enumeration or tagged union declared with QV_JSON, a list or an "
+                  "optional of one, text, a boolean, a whole number or nothing; never JSON built by hand");
+
+    Handler& h = handlers_[Index];
+    // Two domains serving one command would leave one of them silently unused.
+    if (h) throw std::logic_error("the command " + std::string(table[Index].name) + " is registered twice");
+    h.wants_state = WithState;
+    h.schemas = &detail::schemas_of<Index, Params, A>;
+    if constexpr (at_once) {
+      h.now = [call](Invocation& inv) { return call_now<Index, Params>(call, inv); };
+    } else {
+      h.task = [call](Invocation& inv) { return call_task<Index, Params, R>(call, inv); };
+    }
+  }
+
+  template <std::size_t Index, class Params, class F>
+  static Answer call_now(const F& call, Invocation& inv) {
     constexpr auto seq = std::make_index_sequence<std::tuple_size_v<Params>>();
     auto slots = make_slots<Params>(seq);
     if (auto refused = detail::read_all<Index, Params>(inv, slots, seq)) return Answer::failure(std::move(*refused));
     try {
-      return invoke<WithState>(fn, inv, slots, seq);
+      auto run = [&]<std::size_t... K>(std::index_sequence<K...>) -> decltype(auto) {
+        return call(inv, std::move(*std::get<K>(slots))...);
+      };
+      if constexpr (std::is_void_v<decltype(run(seq))>) {
+        run(seq);
+        return Answer::success(nullptr);
+      } else {
+        return detail::answer_of(run(seq));
+      }
     } catch (const std::exception& e) {
       return Answer::failure(handler_failed(table[Index].name, e.what()));
     }
   }
 
-  template <std::size_t Index, bool WithState, class Params, class F>
-  static awaitable<Answer> call_task(F fn, Invocation& inv) {
+  template <std::size_t Index, class Params, class R, class F>
+  static awaitable<Answer> call_task(F call, Invocation& inv) {
     constexpr auto seq = std::make_index_sequence<std::tuple_size_v<Params>>();
     auto slots = make_slots<Params>(seq);
     if (auto refused = detail::read_all<Index, Params>(inv, slots, seq)) co_return Answer::failure(std::move(*refused));
     std::optional<std::string> failed;
     try {
-      co_return co_await invoke<WithState>(fn, inv, slots, seq);
+      R running = [&]<std::size_t... K>(std::index_sequence<K...>) {
+        return call(inv, std::move(*std::get<K>(slots))...);
+      }(seq);
+      using V = typename detail::awaited<R>::type;
+      if constexpr (std::is_void_v<V>) {
+        co_await std::move(running);
+        co_return Answer::success(nullptr);
+      } else {
+        co_return detail::answer_of(co_await std::move(running));
+      }
     } catch (const std::exception& e) {
       failed = e.what();
     }
@@ -311,55 +460,11 @@ class Registry {
     return std::tuple<std::optional<std::tuple_element_t<K, Params>>...>();
   }
 
-  // Calls the handler with the state (when it takes it) and the keys read; answers its result,
-  // or for a task command an awaitable of it.
-  template <bool WithState, class R, class... A, class Slots, std::size_t... K>
-  static auto invoke(R (*fn)(A...), Invocation& inv, Slots& slots, std::index_sequence<K...>) {
-    // fn by value: a task command runs this after invoke has returned.
-    auto run = [&inv, &slots, fn]() -> decltype(auto) {
-      if constexpr (WithState) {
-        using First = std::tuple_element_t<0, std::tuple<A...>>;
-        return fn(detail::state_arg<First>(inv), std::move(*std::get<K>(slots))...);
-      } else {
-        return fn(std::move(*std::get<K>(slots))...);
-      }
-    };
-    return answered<R>(std::move(run));
-  }
-
-  // The same for a method, on the service of the state.
-  template <bool WithState, class S, class R, class... A, class Slots, std::size_t... K>
-  static auto invoke(R (S::*fn)(A...), Invocation& inv, Slots& slots, std::index_sequence<K...>) {
-    auto run = [&inv, &slots, fn]() -> decltype(auto) {
-      return (detail::service_on<S>(*inv.state).*fn)(std::move(*std::get<K>(slots))...);
-    };
-    return answered<R>(std::move(run));
-  }
-
-  // The answer of what run() returns, awaited first for a task command.
-  template <class R, class F>
-  static auto answered(F run) {
-    if constexpr (detail::awaited<R>::is_awaitable) {
-      return [](auto call) -> awaitable<Answer> {
-        using V = typename detail::awaited<R>::type;
-        if constexpr (std::is_void_v<V>) {
-          co_await call();
-          co_return Answer::success(nullptr);
-        } else {
-          co_return detail::answer_of(co_await call());
-        }
-      }(std::move(run));
-    } else {
-      if constexpr (std::is_void_v<R>) {
-        run();
-        return Answer::success(nullptr);
-      } else {
-        return detail::answer_of(run());
-      }
-    }
-  }
-
   std::array<Handler, command_count> handlers_{};
 };
+
+// The commands of the table that a domain leaves without a handler while it registers others, in
+// the table's order: a domain serves all of its commands or none.
+std::vector<std::string_view> forgotten_commands(const Registry& registry);
 
 }  // namespace quorvel::commands

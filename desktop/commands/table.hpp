@@ -1,6 +1,7 @@
 #pragma once
-// The page's 293 commands as data: each command's exact name, the subsystem whose handler serves it,
-// its payload keys in order with their kinds, and whether it answers at once or runs as a task.
+// The page's 293 commands as data: each command's exact name, the domain whose registration file
+// serves it, its payload keys in order with their kinds, and whether it answers at once or runs as a
+// task.
 //
 // A key is written "name" (a required text) or "name:kind", kinds being text? (text or null), u32,
 // u32? (whole number or null), u64, bool, texts (list of texts), record, record? (record or null);
@@ -18,6 +19,99 @@ enum class Run : std::uint8_t {
   at_once,  // answered on the calling thread; reads only what is in memory
   task,     // moved into a task of its own on the shared runtime
 };
+
+// The domains that serve the commands, each named as its `commands/<domain>.cpp`. A domain that
+// registers one of its commands registers all of them; a test holds every domain to that.
+enum class Domain : std::uint8_t {
+  updates,         // checking for a release and installing it
+  extension,       // the browser extension's files and versions
+  logs,            // the event log's export
+  account,         // signing in and out, the account, its devices and picture, choosing an org
+  members,         // an org's members and invitations
+  presence,        // live collaboration: what the page says, and who has what open
+  claude_desktop,  // the app's entry in Claude Desktop's configuration
+  skills,          // the agent's skills
+  agent,           // Claude Code and its guides
+  chats,           // chats with the agent
+  leads,           // leads and their activity
+  tags,            // lead and company tags
+  companies,       // companies and their leads
+  runs,            // monitor runs and their checks
+  proposals,       // the proposals Claude writes
+  review,          // the review queue, notes, engagements and their schedules
+  strategy,        // the org's and the members' strategy documents
+  content_tags,    // tags of ideas and refs
+  refs,            // saved refs
+  ideas,           // ideas, their groups and comments
+  assets,          // the media library and uploads
+  publications,    // drafts, scheduled and published posts
+  zezarir,         // the publishing service's keys and accounts
+  channels,        // publishing channels and their owners
+  stages,          // lead stages and their rule
+  visits,          // profile visits and the LinkedIn plan
+  issues,          // issues, their labels and comments
+  projects,        // projects of issues
+  repositories,    // GitHub repositories and their layers
+  annotations,     // annotations of pull requests
+  pulls,           // pull requests and their diffs
+  reading_order,   // the pull-request reading order
+  analytics,       // analytics, metrics and costs
+  status,          // the sidebar's status
+  knowledge,       // the knowledge folder, files and links
+  settings,        // the app's settings
+  backup,          // the move to the cloud
+};
+
+constexpr std::string_view name_of(Domain d) {
+  using enum Domain;
+  switch (d) {
+    case updates: return "updates";
+    case extension: return "extension";
+    case logs: return "logs";
+    case account: return "account";
+    case members: return "members";
+    case presence: return "presence";
+    case claude_desktop: return "claude_desktop";
+    case skills: return "skills";
+    case agent: return "agent";
+    case chats: return "chats";
+    case leads: return "leads";
+    case tags: return "tags";
+    case companies: return "companies";
+    case runs: return "runs";
+    case proposals: return "proposals";
+    case review: return "review";
+    case strategy: return "strategy";
+    case content_tags: return "content_tags";
+    case refs: return "refs";
+    case ideas: return "ideas";
+    case assets: return "assets";
+    case publications: return "publications";
+    case zezarir: return "zezarir";
+    case channels: return "channels";
+    case stages: return "stages";
+    case visits: return "visits";
+    case issues: return "issues";
+    case projects: return "projects";
+    case repositories: return "repositories";
+    case annotations: return "annotations";
+    case pulls: return "pulls";
+    case reading_order: return "reading_order";
+    case analytics: return "analytics";
+    case status: return "status";
+    case knowledge: return "knowledge";
+    case settings: return "settings";
+    case backup: return "backup";
+  }
+  return {};
+}
+
+// The enumerators run from 0 without gaps; the first value without a name is past the last.
+inline constexpr std::size_t domain_count = [] {
+  std::size_t n = 0;
+  while (!name_of(Domain(n)).empty()) ++n;
+  return n;
+}();
 
 enum class Kind : std::uint8_t {
   text,            // a JSON string, required
@@ -38,7 +132,7 @@ constexpr bool may_be_missing(Kind k) {
 
 struct Command {
   std::string_view name;
-  int subsystem;
+  Domain domain;
   std::string_view keys;
   Run run;
 };
@@ -109,319 +203,300 @@ class Keys {
 };
 
 inline constexpr Command table[] = {
-    // 1. Process entry and application shell (5)
-    {"check_for_update", 1, "", Run::task},
-    {"download_extension", 1, "", Run::task},
-    {"export_logs", 1, "", Run::task},
-    {"extension_versions", 1, "", Run::task},
-    {"install_update", 1, "", Run::task},
-    // 3. Server API client, session and change stream (21)
-    {"accept_invitation", 3, "code password", Run::task},
-    {"account", 3, "", Run::task},
-    {"change_password", 3, "current password", Run::task},
-    {"create_org", 3, "name", Run::task},
-    {"end_session", 3, "id", Run::task},
-    {"invite", 3, "org email role:record", Run::task},
-    {"join_org", 3, "code", Run::task},
-    {"look_up_invitation", 3, "code", Run::task},
-    {"org_invitations", 3, "org", Run::task},
-    {"org_members", 3, "org", Run::task},
-    {"pick_picture", 3, "", Run::task},
-    {"presences", 3, "", Run::at_once},
-    {"remove_member", 3, "org user", Run::task},
-    {"revoke_invitation", 3, "org id", Run::task},
-    {"say", 3, "said:record", Run::at_once},
-    {"sessions", 3, "", Run::task},
-    {"set_member_role", 3, "org user role:record", Run::task},
-    {"sign_in", 3, "email password", Run::task},
-    {"sign_out", 3, "", Run::task},
-    {"switch_org", 3, "org", Run::task},
-    {"update_account", 3, "change:record", Run::task},
-    // 4. MCP server core, chat and page tools (4)
-    {"add_to_claude_desktop", 4, "", Run::task},
-    {"claude_desktop", 4, "", Run::task},
-    {"mcp_connection", 4, "", Run::task},
-    {"remove_from_claude_desktop", 4, "", Run::task},
-    // 5. Agent runner and skills (12)
-    {"add_skill_bytes", 5, "raw:x-name,x-mime", Run::task},
-    {"claude_code", 5, "", Run::task},
-    {"edit_skill", 5, "name text", Run::task},
-    {"enable_skill", 5, "name enabled:bool", Run::task},
-    {"import_skill", 5, "address", Run::task},
-    {"open_guide", 5, "guide:record", Run::task},
-    {"pick_skill", 5, "", Run::task},
-    {"read_skill_file", 5, "name path", Run::task},
-    {"remove_skill", 5, "name", Run::task},
-    {"skill", 5, "name", Run::task},
-    {"skills", 5, "", Run::task},
-    {"write_skill", 5, "text", Run::task},
-    // 6. Chat with the agent (9)
-    {"chat", 6, "id", Run::task},
-    {"chat_changes", 6, "id since:record", Run::task},
-    {"chats", 6, "", Run::task},
-    {"delete_chat", 6, "id", Run::task},
-    {"message_image", 6, "id", Run::task},
-    {"open_message_file", 6, "chatId fileId", Run::task},
-    {"search_references", 6, "query kind:record from:text?", Run::task},
-    {"send_message", 6, "chatId text proposalId:text? attachments:record images:record files:record", Run::task},
-    {"start_chat", 6, "", Run::task},
-    // 7. Leads, companies and tags (34)
-    {"add_leads", 7, "text", Run::task},
-    {"add_subject_tag", 7, "subject:record name description", Run::task},
-    {"add_tag", 7, "name description", Run::task},
-    {"archive_leads", 7, "ids:texts", Run::task},
-    {"archived_leads", 7, "search:text? from:text?", Run::task},
-    {"assign_company", 7, "id assigneeId:text?", Run::task},
-    {"assign_leads", 7, "ids:texts owner", Run::task},
-    {"companies", 7, "filter:record from:text?", Run::task},
-    {"company", 7, "id", Run::task},
-    {"company_item", 7, "id", Run::task},
-    {"company_leads", 7, "id from:text?", Run::task},
-    {"count_leads", 7, "query:record", Run::task},
-    {"follow_company", 7, "company:record", Run::task},
-    {"lead_activities", 7, "id from:text?", Run::task},
-    {"lead_companies", 7, "id", Run::task},
-    {"lead_profile", 7, "id", Run::task},
-    {"leads", 7, "", Run::task},
-    {"link_leads", 7, "id leads:texts", Run::task},
-    {"list_leads", 7, "query:record", Run::task},
-    {"look_up_company", 7, "id", Run::task},
-    {"remove_company", 7, "id", Run::task},
-    {"remove_lead", 7, "id", Run::task},
-    {"remove_leads", 7, "ids:texts", Run::task},
-    {"remove_subject_tag", 7, "subject:record id", Run::task},
-    {"remove_tag", 7, "id", Run::task},
-    {"set_priority_tags", 7, "ids:texts", Run::task},
-    {"subject_tags", 7, "subject:record", Run::task},
-    {"tag_company", 7, "id tagIds:texts", Run::task},
-    {"tag_lead", 7, "id tagIds:texts", Run::task},
-    {"tags", 7, "", Run::task},
-    {"unarchive_leads", 7, "ids:texts", Run::task},
-    {"unlink_leads", 7, "id leads:texts", Run::task},
-    {"update_subject_tag", 7, "subject:record id name description", Run::task},
-    {"update_tag", 7, "id name description", Run::task},
-    // 8. Monitor runs and scraping (5)
-    {"end_run", 8, "runId", Run::task},
-    {"run_checks", 8, "runId from:text?", Run::task},
-    {"run_details", 8, "runId", Run::task},
-    {"run_now", 8, "", Run::task},
-    {"runs", 8, "from:text?", Run::task},
-    // 9. Proposal writing (6)
-    {"activity_proposal", 9, "activityId", Run::task},
-    {"cancel_proposals", 9, "proposals:record", Run::task},
-    {"proposal", 9, "id", Run::task},
-    {"proposal_transcript", 9, "id", Run::task},
-    {"proposals", 9, "status:record from:text?", Run::task},
-    {"retry_proposal", 9, "id", Run::task},
-    // 10. Review queue and engagement (22)
-    {"add_note", 10, "leadId text", Run::task},
-    {"archive_activity", 10, "activityId", Run::task},
-    {"archived", 10, "from:text?", Run::task},
-    {"cancel_schedule", 10, "id", Run::task},
-    {"count_feed", 10, "kind:record leadIds:texts", Run::task},
-    {"delete_activity", 10, "activityId", Run::task},
-    {"delete_engagement", 10, "id", Run::task},
-    {"feed", 10, "query:record", Run::task},
-    {"lead_notes", 10, "leadId", Run::task},
-    {"list_engagements", 10, "activityId", Run::task},
-    {"record_engagement", 10, "activityId made:record", Run::task},
-    {"remove_note", 10, "id", Run::task},
-    {"retry_schedule", 10, "id", Run::task},
-    {"review", 10, "importance:record from:text?", Run::task},
-    {"schedule_engagement", 10, "activityId engage:record now:bool", Run::task},
-    {"schedules", 10, "statuses:record from:text?", Run::task},
-    {"settle_activity", 10, "activityId", Run::task},
-    {"snooze_activity", 10, "activityId", Run::task},
-    {"snoozed", 10, "from:text?", Run::task},
-    {"unarchive_activity", 10, "activityId", Run::task},
-    {"update_note", 10, "id text", Run::task},
-    {"wake_activity", 10, "activityId", Run::task},
-    // 16. Strategy documents (17)
-    {"brief", 16, "task:record", Run::task},
-    {"check_text", 16, "text task:record", Run::task},
-    {"delete_own_strategy_version", 16, "id", Run::task},
-    {"delete_strategy_version", 16, "id", Run::task},
-    {"discard_own_strategy_draft", 16, "", Run::task},
-    {"discard_strategy_draft", 16, "", Run::task},
-    {"member_strategy", 16, "memberId", Run::task},
-    {"own_strategy", 16, "", Run::task},
-    {"own_strategy_draft", 16, "", Run::task},
-    {"own_strategy_versions", 16, "from:text?", Run::task},
-    {"save_own_strategy", 16, "strategy:record", Run::task},
-    {"save_own_strategy_draft", 16, "strategy:record", Run::task},
-    {"save_strategy", 16, "strategy:record", Run::task},
-    {"save_strategy_draft", 16, "strategy:record", Run::task},
-    {"strategy", 16, "", Run::task},
-    {"strategy_draft", 16, "", Run::task},
-    {"strategy_versions", 16, "from:text?", Run::task},
-    // 19. Ideas and refs (27)
-    {"add_content_tag", 19, "name", Run::task},
-    {"add_file_ref", 19, "raw:x-name,x-mime", Run::task},
-    {"add_idea", 19, "idea:record", Run::task},
-    {"add_idea_group", 19, "name", Run::task},
-    {"add_refs", 19, "refs:record", Run::task},
-    {"comment_on_idea", 19, "id body replyTo:text?", Run::task},
-    {"content_tags", 19, "", Run::task},
-    {"edit_idea_comment", 19, "id body", Run::task},
-    {"idea", 19, "id", Run::task},
-    {"idea_comments", 19, "id from:text?", Run::task},
-    {"idea_groups", 19, "", Run::task},
-    {"ideas", 19, "filter:record from:text?", Run::task},
-    {"move_idea", 19, "id groupId index:u32", Run::task},
-    {"order_idea_groups", 19, "ids:texts", Run::task},
-    {"read_ref", 19, "id from:u64", Run::task},
-    {"refs", 19, "filter:record from:text?", Run::task},
-    {"remove_content_tag", 19, "id", Run::task},
-    {"remove_idea", 19, "id", Run::task},
-    {"remove_idea_comment", 19, "id", Run::task},
-    {"remove_idea_group", 19, "id", Run::task},
-    {"remove_ref", 19, "id", Run::task},
-    {"rename_content_tag", 19, "id name", Run::task},
-    {"rename_idea_group", 19, "id name", Run::task},
-    {"set_ref_note", 19, "id note:text?", Run::task},
-    {"tag_ref", 19, "id tagIds:texts", Run::task},
-    {"update_idea", 19, "id change:record", Run::task},
-    {"update_ref", 19, "id change:record", Run::task},
-    // 20. Asset library (13)
-    {"add_asset_bytes", 20, "raw:x-name,x-mime,x-purpose", Run::task},
-    {"add_asset_url", 20, "url purpose:record", Run::task},
-    {"add_chosen_file", 20, "token purpose:record", Run::task},
-    {"asset", 20, "id", Run::task},
-    {"asset_link", 20, "id", Run::task},
-    {"assets", 20, "filter:record from:text?", Run::task},
-    {"cancel_upload", 20, "id", Run::at_once},
-    {"choose_files", 20, "media:bool", Run::task},
-    {"download_asset", 20, "id", Run::task},
-    {"pick_assets", 20, "purpose:record media:bool", Run::task},
-    {"remove_asset", 20, "id", Run::task},
-    {"update_asset", 20, "id change:record", Run::task},
-    {"upload_asset_bytes", 20, "raw:x-upload,x-name,x-mime,x-purpose", Run::task},
-    // 23. Publications and publishing service (22)
-    {"add_publication_medium", 23, "id assetId", Run::task},
-    {"add_zezarir_key", 23, "name key", Run::task},
-    {"channels", 23, "", Run::task},
-    {"check_publication", 23, "asked:record", Run::task},
-    {"delete_publication", 23, "id", Run::task},
-    {"delete_zezarir_key", 23, "id", Run::task},
-    {"draft_publication", 23, "draft:record", Run::task},
-    {"publication", 23, "id", Run::task},
-    {"publications", 23, "status:record span:record? from:text?", Run::task},
-    {"publish_now", 23, "id", Run::task},
-    {"zezarir_accounts", 23, "filter:record", Run::task},
-    {"zezarir_connections", 23, "", Run::task},
-    {"zezarir_keys", 23, "", Run::task},
-    {"remove_publication_medium", 23, "id mediaId", Run::task},
-    {"schedule_publication", 23, "id at:record", Run::task},
-    {"set_channel_owner", 23, "channel owner:record", Run::task},
-    {"set_zezarir_account_owner", 23, "id owner:record", Run::task},
-    {"set_zezarir_platform", 23, "platformId", Run::task},
-    {"sync_zezarir_key", 23, "id", Run::task},
-    {"unschedule_publication", 23, "id", Run::task},
-    {"update_publication", 23, "id change:record", Run::task},
-    {"update_zezarir_key", 23, "id change:record", Run::task},
-    // 25. Stages and visits (13)
-    {"clear_lead_marks", 25, "leadIds:texts mark:record", Run::task},
-    {"count_member_visits", 25, "memberId", Run::task},
-    {"count_visits", 25, "", Run::task},
-    {"list_leads_to_connect", 25, "cursor:text?", Run::task},
-    {"open_link", 25, "url", Run::task},
-    {"open_linkedin", 25, "url", Run::task},
-    {"preview_stage_rule", 25, "stageRule:record", Run::task},
-    {"read_lead_stage", 25, "leadId", Run::task},
-    {"read_stage_rule", 25, "", Run::task},
-    {"record_connections", 25, "readings:record", Run::task},
-    {"set_lead_marks", 25, "leadIds:texts mark:record", Run::task},
-    {"set_linkedin_plan", 25, "plan:record", Run::task},
-    {"set_stage_rule", 25, "stageRule:record", Run::task},
-    // 28. Issues and projects (18)
-    {"add_issue", 28, "issue:record", Run::task},
-    {"add_issue_label", 28, "name", Run::task},
-    {"add_project", 28, "project:record", Run::task},
-    {"comment_on_issue", 28, "key body replyTo:text?", Run::task},
-    {"edit_issue_comment", 28, "id body", Run::task},
-    {"issue", 28, "key", Run::task},
-    {"issue_comments", 28, "key from:text?", Run::task},
-    {"issue_labels", 28, "", Run::task},
-    {"issues", 28, "filter:record from:text?", Run::task},
-    {"project", 28, "id", Run::task},
-    {"projects", 28, "statuses:record from:text?", Run::task},
-    {"remove_issue", 28, "key", Run::task},
-    {"remove_issue_comment", 28, "id", Run::task},
-    {"remove_issue_label", 28, "id", Run::task},
-    {"remove_project", 28, "id", Run::task},
-    {"rename_issue_label", 28, "id name", Run::task},
-    {"update_issue", 28, "key change:record", Run::task},
-    {"update_project", 28, "id change:record", Run::task},
-    // 30. Code review: pull requests, annotations and GitHub (27)
-    {"add_repository", 30, "repository description context:text?", Run::task},
-    {"annotate", 30, "repositoryId number:u32 annotation:record", Run::task},
-    {"annotations", 30, "repositoryId number:u32", Run::task},
-    {"diff", 30, "id", Run::task},
-    {"diff_files", 30, "id", Run::task},
-    {"diff_views", 30, "id", Run::task},
-    {"edit_annotation", 30, "id body:text?", Run::task},
-    {"edit_annotation_reply", 30, "id body", Run::task},
-    {"issue_pulls", 30, "key", Run::task},
-    {"link_pull", 30, "key pull:record", Run::task},
-    {"mark_diff_views", 30, "id paths:texts viewed:bool", Run::task},
-    {"pull_diffs", 30, "repositoryId number:u32", Run::task},
-    {"pull_files", 30, "repositoryId number:u32", Run::task},
-    {"remove_annotation", 30, "id", Run::task},
-    {"remove_annotation_reply", 30, "id", Run::task},
-    {"remove_repository", 30, "repository", Run::task},
-    {"reply_to_annotation", 30, "id body", Run::task},
-    {"repositories", 30, "", Run::task},
-    {"repository_content", 30, "repositoryId path commit", Run::task},
-    {"repository_layers", 30, "repository", Run::task},
-    {"resolve_annotation", 30, "id resolved:bool", Run::task},
-    {"search_pulls", 30, "filter:record cursor:text?", Run::task},
-    {"set_github_token", 30, "token", Run::task},
-    {"set_repository_layers", 30, "repository layers:record", Run::task},
-    {"start_diff", 30, "repositoryId number:u32", Run::task},
-    {"unlink_pull", 30, "key repositoryId number:u32", Run::task},
-    {"update_repository", 30, "repository description context:text?", Run::task},
-    // 33. Pull-request reading order (1)
-    {"diff_progress", 33, "", Run::at_once},
-    // 34. Analytics and status (8)
-    {"analytics", 34, "days:u32", Run::task},
-    {"channel_stats", 34, "channel", Run::task},
-    {"content_insights", 34, "span:record", Run::task},
-    {"costs", 34, "", Run::task},
-    {"coverage", 34, "days:u32", Run::task},
-    {"publication_metrics", 34, "id", Run::task},
-    {"status", 34, "", Run::task},
-    {"usage", 34, "days:u32", Run::task},
-    // 35. Settings and knowledge folder (27)
-    {"add_link", 35, "url", Run::task},
-    {"choose_knowledge_files", 35, "", Run::task},
-    {"choose_knowledge_folder", 35, "", Run::task},
-    {"importance_levels", 35, "", Run::task},
-    {"knowledge", 35, "", Run::task},
-    {"refresh_link", 35, "id", Run::task},
-    {"remove_knowledge_file", 35, "name", Run::task},
-    {"remove_knowledge_folder", 35, "path", Run::task},
-    {"remove_link", 35, "id", Run::task},
-    {"set_advanced", 35, "enabled:bool", Run::task},
-    {"set_apify_token", 35, "token", Run::task},
-    {"set_auto_react", 35, "enabled:bool", Run::task},
-    {"set_auto_repost", 35, "enabled:bool", Run::task},
-    {"set_auto_run", 35, "enabled:bool", Run::task},
-    {"set_collect_comments", 35, "enabled:bool", Run::task},
-    {"set_daily_limit", 35, "limit:u32?", Run::task},
-    {"set_default_owner", 35, "owner:text?", Run::task},
-    {"set_effort", 35, "effort:record", Run::task},
-    {"set_importance_levels", 35, "levels:record", Run::task},
-    {"set_instructions", 35, "text", Run::task},
-    {"set_launch_at_login", 35, "enabled:bool", Run::task},
-    {"set_mock_zezarir", 35, "enabled:bool", Run::task},
-    {"set_model", 35, "model:record", Run::task},
-    {"set_posts_per_lead", 35, "posts:u32", Run::task},
-    {"set_zezarir_key", 35, "key", Run::task},
-    {"set_run_budget", 35, "cents:u32", Run::task},
-    {"set_scheduling", 35, "enabled:bool", Run::task},
-    // 36. Backup and move to the cloud (2)
-    {"back_up", 36, "", Run::task},
-    {"backup", 36, "", Run::at_once},
+    {"check_for_update", Domain::updates, "", Run::task},
+    {"download_extension", Domain::extension, "", Run::task},
+    {"export_logs", Domain::logs, "", Run::task},
+    {"extension_versions", Domain::extension, "", Run::task},
+    {"install_update", Domain::updates, "", Run::task},
+    {"accept_invitation", Domain::account, "code password", Run::task},
+    {"account", Domain::account, "", Run::task},
+    {"change_password", Domain::account, "current password", Run::task},
+    {"create_org", Domain::account, "name", Run::task},
+    {"end_session", Domain::account, "id", Run::task},
+    {"invite", Domain::members, "org email role:record", Run::task},
+    {"join_org", Domain::account, "code", Run::task},
+    {"look_up_invitation", Domain::account, "code", Run::task},
+    {"org_invitations", Domain::members, "org", Run::task},
+    {"org_members", Domain::members, "org", Run::task},
+    {"pick_picture", Domain::account, "", Run::task},
+    {"presences", Domain::presence, "", Run::at_once},
+    {"remove_member", Domain::members, "org user", Run::task},
+    {"revoke_invitation", Domain::members, "org id", Run::task},
+    {"say", Domain::presence, "said:record", Run::at_once},
+    {"sessions", Domain::account, "", Run::task},
+    {"set_member_role", Domain::members, "org user role:record", Run::task},
+    {"sign_in", Domain::account, "email password", Run::task},
+    {"sign_out", Domain::account, "", Run::task},
+    {"switch_org", Domain::account, "org", Run::task},
+    {"update_account", Domain::account, "change:record", Run::task},
+    {"add_to_claude_desktop", Domain::claude_desktop, "", Run::task},
+    {"claude_desktop", Domain::claude_desktop, "", Run::task},
+    {"mcp_connection", Domain::claude_desktop, "", Run::task},
+    {"remove_from_claude_desktop", Domain::claude_desktop, "", Run::task},
+    {"add_skill_bytes", Domain::skills, "raw:x-name,x-mime", Run::task},
+    {"claude_code", Domain::agent, "", Run::task},
+    {"edit_skill", Domain::skills, "name text", Run::task},
+    {"enable_skill", Domain::skills, "name enabled:bool", Run::task},
+    {"import_skill", Domain::skills, "address", Run::task},
+    {"open_guide", Domain::agent, "guide:record", Run::task},
+    {"pick_skill", Domain::skills, "", Run::task},
+    {"read_skill_file", Domain::skills, "name path", Run::task},
+    {"remove_skill", Domain::skills, "name", Run::task},
+    {"skill", Domain::skills, "name", Run::task},
+    {"skills", Domain::skills, "", Run::task},
+    {"write_skill", Domain::skills, "text", Run::task},
+    {"chat", Domain::chats, "id", Run::task},
+    {"chat_changes", Domain::chats, "id since:record", Run::task},
+    {"chats", Domain::chats, "", Run::task},
+    {"delete_chat", Domain::chats, "id", Run::task},
+    {"message_image", Domain::chats, "id", Run::task},
+    {"open_message_file", Domain::chats, "chatId fileId", Run::task},
+    {"search_references", Domain::chats, "query kind:record from:text?", Run::task},
+    {"send_message", Domain::chats, "chatId text proposalId:text? attachments:record images:record files:record",
+     Run::task},
+    {"start_chat", Domain::chats, "", Run::task},
+    {"add_leads", Domain::leads, "text", Run::task},
+    {"add_subject_tag", Domain::tags, "subject:record name description", Run::task},
+    {"add_tag", Domain::tags, "name description", Run::task},
+    {"archive_leads", Domain::leads, "ids:texts", Run::task},
+    {"archived_leads", Domain::leads, "search:text? from:text?", Run::task},
+    {"assign_company", Domain::companies, "id assigneeId:text?", Run::task},
+    {"assign_leads", Domain::leads, "ids:texts owner", Run::task},
+    {"companies", Domain::companies, "filter:record from:text?", Run::task},
+    {"company", Domain::companies, "id", Run::task},
+    {"company_item", Domain::companies, "id", Run::task},
+    {"company_leads", Domain::companies, "id from:text?", Run::task},
+    {"count_leads", Domain::leads, "query:record", Run::task},
+    {"follow_company", Domain::companies, "company:record", Run::task},
+    {"lead_activities", Domain::leads, "id from:text?", Run::task},
+    {"lead_companies", Domain::companies, "id", Run::task},
+    {"lead_profile", Domain::leads, "id", Run::task},
+    {"leads", Domain::leads, "", Run::task},
+    {"link_leads", Domain::companies, "id leads:texts", Run::task},
+    {"list_leads", Domain::leads, "query:record", Run::task},
+    {"look_up_company", Domain::companies, "id", Run::task},
+    {"remove_company", Domain::companies, "id", Run::task},
+    {"remove_lead", Domain::leads, "id", Run::task},
+    {"remove_leads", Domain::leads, "ids:texts", Run::task},
+    {"remove_subject_tag", Domain::tags, "subject:record id", Run::task},
+    {"remove_tag", Domain::tags, "id", Run::task},
+    {"set_priority_tags", Domain::tags, "ids:texts", Run::task},
+    {"subject_tags", Domain::tags, "subject:record", Run::task},
+    {"tag_company", Domain::companies, "id tagIds:texts", Run::task},
+    {"tag_lead", Domain::leads, "id tagIds:texts", Run::task},
+    {"tags", Domain::tags, "", Run::task},
+    {"unarchive_leads", Domain::leads, "ids:texts", Run::task},
+    {"unlink_leads", Domain::companies, "id leads:texts", Run::task},
+    {"update_subject_tag", Domain::tags, "subject:record id name description", Run::task},
+    {"update_tag", Domain::tags, "id name description", Run::task},
+    {"end_run", Domain::runs, "runId", Run::task},
+    {"run_checks", Domain::runs, "runId from:text?", Run::task},
+    {"run_details", Domain::runs, "runId", Run::task},
+    {"run_now", Domain::runs, "", Run::task},
+    {"runs", Domain::runs, "from:text?", Run::task},
+    {"activity_proposal", Domain::proposals, "activityId", Run::task},
+    {"cancel_proposals", Domain::proposals, "proposals:record", Run::task},
+    {"proposal", Domain::proposals, "id", Run::task},
+    {"proposal_transcript", Domain::proposals, "id", Run::task},
+    {"proposals", Domain::proposals, "status:record from:text?", Run::task},
+    {"retry_proposal", Domain::proposals, "id", Run::task},
+    {"add_note", Domain::review, "leadId text", Run::task},
+    {"archive_activity", Domain::review, "activityId", Run::task},
+    {"archived", Domain::review, "from:text?", Run::task},
+    {"cancel_schedule", Domain::review, "id", Run::task},
+    {"count_feed", Domain::review, "kind:record leadIds:texts", Run::task},
+    {"delete_activity", Domain::review, "activityId", Run::task},
+    {"delete_engagement", Domain::review, "id", Run::task},
+    {"feed", Domain::review, "query:record", Run::task},
+    {"lead_notes", Domain::review, "leadId", Run::task},
+    {"list_engagements", Domain::review, "activityId", Run::task},
+    {"record_engagement", Domain::review, "activityId made:record", Run::task},
+    {"remove_note", Domain::review, "id", Run::task},
+    {"retry_schedule", Domain::review, "id", Run::task},
+    {"review", Domain::review, "importance:record from:text?", Run::task},
+    {"schedule_engagement", Domain::review, "activityId engage:record now:bool", Run::task},
+    {"schedules", Domain::review, "statuses:record from:text?", Run::task},
+    {"settle_activity", Domain::review, "activityId", Run::task},
+    {"snooze_activity", Domain::review, "activityId", Run::task},
+    {"snoozed", Domain::review, "from:text?", Run::task},
+    {"unarchive_activity", Domain::review, "activityId", Run::task},
+    {"update_note", Domain::review, "id text", Run::task},
+    {"wake_activity", Domain::review, "activityId", Run::task},
+    {"brief", Domain::strategy, "task:record", Run::task},
+    {"check_text", Domain::strategy, "text task:record", Run::task},
+    {"delete_own_strategy_version", Domain::strategy, "id", Run::task},
+    {"delete_strategy_version", Domain::strategy, "id", Run::task},
+    {"discard_own_strategy_draft", Domain::strategy, "", Run::task},
+    {"discard_strategy_draft", Domain::strategy, "", Run::task},
+    {"member_strategy", Domain::strategy, "memberId", Run::task},
+    {"own_strategy", Domain::strategy, "", Run::task},
+    {"own_strategy_draft", Domain::strategy, "", Run::task},
+    {"own_strategy_versions", Domain::strategy, "from:text?", Run::task},
+    {"save_own_strategy", Domain::strategy, "strategy:record", Run::task},
+    {"save_own_strategy_draft", Domain::strategy, "strategy:record", Run::task},
+    {"save_strategy", Domain::strategy, "strategy:record", Run::task},
+    {"save_strategy_draft", Domain::strategy, "strategy:record", Run::task},
+    {"strategy", Domain::strategy, "", Run::task},
+    {"strategy_draft", Domain::strategy, "", Run::task},
+    {"strategy_versions", Domain::strategy, "from:text?", Run::task},
+    {"add_content_tag", Domain::content_tags, "name", Run::task},
+    {"add_file_ref", Domain::refs, "raw:x-name,x-mime", Run::task},
+    {"add_idea", Domain::ideas, "idea:record", Run::task},
+    {"add_idea_group", Domain::ideas, "name", Run::task},
+    {"add_refs", Domain::refs, "refs:record", Run::task},
+    {"comment_on_idea", Domain::ideas, "id body replyTo:text?", Run::task},
+    {"content_tags", Domain::content_tags, "", Run::task},
+    {"edit_idea_comment", Domain::ideas, "id body", Run::task},
+    {"idea", Domain::ideas, "id", Run::task},
+    {"idea_comments", Domain::ideas, "id from:text?", Run::task},
+    {"idea_groups", Domain::ideas, "", Run::task},
+    {"ideas", Domain::ideas, "filter:record from:text?", Run::task},
+    {"move_idea", Domain::ideas, "id groupId index:u32", Run::task},
+    {"order_idea_groups", Domain::ideas, "ids:texts", Run::task},
+    {"read_ref", Domain::refs, "id from:u64", Run::task},
+    {"refs", Domain::refs, "filter:record from:text?", Run::task},
+    {"remove_content_tag", Domain::content_tags, "id", Run::task},
+    {"remove_idea", Domain::ideas, "id", Run::task},
+    {"remove_idea_comment", Domain::ideas, "id", Run::task},
+    {"remove_idea_group", Domain::ideas, "id", Run::task},
+    {"remove_ref", Domain::refs, "id", Run::task},
+    {"rename_content_tag", Domain::content_tags, "id name", Run::task},
+    {"rename_idea_group", Domain::ideas, "id name", Run::task},
+    {"set_ref_note", Domain::refs, "id note:text?", Run::task},
+    {"tag_ref", Domain::refs, "id tagIds:texts", Run::task},
+    {"update_idea", Domain::ideas, "id change:record", Run::task},
+    {"update_ref", Domain::refs, "id change:record", Run::task},
+    {"add_asset_bytes", Domain::assets, "raw:x-name,x-mime,x-purpose", Run::task},
+    {"add_asset_url", Domain::assets, "url purpose:record", Run::task},
+    {"add_chosen_file", Domain::assets, "token purpose:record", Run::task},
+    {"asset", Domain::assets, "id", Run::task},
+    {"asset_link", Domain::assets, "id", Run::task},
+    {"assets", Domain::assets, "filter:record from:text?", Run::task},
+    {"cancel_upload", Domain::assets, "id", Run::at_once},
+    {"choose_files", Domain::assets, "media:bool", Run::task},
+    {"download_asset", Domain::assets, "id", Run::task},
+    {"pick_assets", Domain::assets, "purpose:record media:bool", Run::task},
+    {"remove_asset", Domain::assets, "id", Run::task},
+    {"update_asset", Domain::assets, "id change:record", Run::task},
+    {"upload_asset_bytes", Domain::assets, "raw:x-upload,x-name,x-mime,x-purpose", Run::task},
+    {"add_publication_medium", Domain::publications, "id assetId", Run::task},
+    {"add_zezarir_key", Domain::zezarir, "name key", Run::task},
+    {"channels", Domain::channels, "", Run::task},
+    {"check_publication", Domain::publications, "asked:record", Run::task},
+    {"delete_publication", Domain::publications, "id", Run::task},
+    {"delete_zezarir_key", Domain::zezarir, "id", Run::task},
+    {"draft_publication", Domain::publications, "draft:record", Run::task},
+    {"publication", Domain::publications, "id", Run::task},
+    {"publications", Domain::publications, "status:record span:record? from:text?", Run::task},
+    {"publish_now", Domain::publications, "id", Run::task},
+    {"zezarir_accounts", Domain::zezarir, "filter:record", Run::task},
+    {"zezarir_connections", Domain::zezarir, "", Run::task},
+    {"zezarir_keys", Domain::zezarir, "", Run::task},
+    {"remove_publication_medium", Domain::publications, "id mediaId", Run::task},
+    {"schedule_publication", Domain::publications, "id at:record", Run::task},
+    {"set_channel_owner", Domain::channels, "channel owner:record", Run::task},
+    {"set_zezarir_account_owner", Domain::zezarir, "id owner:record", Run::task},
+    {"set_zezarir_platform", Domain::zezarir, "platformId", Run::task},
+    {"sync_zezarir_key", Domain::zezarir, "id", Run::task},
+    {"unschedule_publication", Domain::publications, "id", Run::task},
+    {"update_publication", Domain::publications, "id change:record", Run::task},
+    {"update_zezarir_key", Domain::zezarir, "id change:record", Run::task},
+    {"clear_lead_marks", Domain::stages, "leadIds:texts mark:record", Run::task},
+    {"count_member_visits", Domain::visits, "memberId", Run::task},
+    {"count_visits", Domain::visits, "", Run::task},
+    {"list_leads_to_connect", Domain::stages, "cursor:text?", Run::task},
+    {"open_link", Domain::visits, "url", Run::task},
+    {"open_linkedin", Domain::visits, "url", Run::task},
+    {"preview_stage_rule", Domain::stages, "stageRule:record", Run::task},
+    {"read_lead_stage", Domain::stages, "leadId", Run::task},
+    {"read_stage_rule", Domain::stages, "", Run::task},
+    {"record_connections", Domain::stages, "readings:record", Run::task},
+    {"set_lead_marks", Domain::stages, "leadIds:texts mark:record", Run::task},
+    {"set_linkedin_plan", Domain::visits, "plan:record", Run::task},
+    {"set_stage_rule", Domain::stages, "stageRule:record", Run::task},
+    {"add_issue", Domain::issues, "issue:record", Run::task},
+    {"add_issue_label", Domain::issues, "name", Run::task},
+    {"add_project", Domain::projects, "project:record", Run::task},
+    {"comment_on_issue", Domain::issues, "key body replyTo:text?", Run::task},
+    {"edit_issue_comment", Domain::issues, "id body", Run::task},
+    {"issue", Domain::issues, "key", Run::task},
+    {"issue_comments", Domain::issues, "key from:text?", Run::task},
+    {"issue_labels", Domain::issues, "", Run::task},
+    {"issues", Domain::issues, "filter:record from:text?", Run::task},
+    {"project", Domain::projects, "id", Run::task},
+    {"projects", Domain::projects, "statuses:record from:text?", Run::task},
+    {"remove_issue", Domain::issues, "key", Run::task},
+    {"remove_issue_comment", Domain::issues, "id", Run::task},
+    {"remove_issue_label", Domain::issues, "id", Run::task},
+    {"remove_project", Domain::projects, "id", Run::task},
+    {"rename_issue_label", Domain::issues, "id name", Run::task},
+    {"update_issue", Domain::issues, "key change:record", Run::task},
+    {"update_project", Domain::projects, "id change:record", Run::task},
+    {"add_repository", Domain::repositories, "repository description context:text?", Run::task},
+    {"annotate", Domain::annotations, "repositoryId number:u32 annotation:record", Run::task},
+    {"annotations", Domain::annotations, "repositoryId number:u32", Run::task},
+    {"diff", Domain::pulls, "id", Run::task},
+    {"diff_files", Domain::pulls, "id", Run::task},
+    {"diff_views", Domain::pulls, "id", Run::task},
+    {"edit_annotation", Domain::annotations, "id body:text?", Run::task},
+    {"edit_annotation_reply", Domain::annotations, "id body", Run::task},
+    {"issue_pulls", Domain::pulls, "key", Run::task},
+    {"link_pull", Domain::pulls, "key pull:record", Run::task},
+    {"mark_diff_views", Domain::pulls, "id paths:texts viewed:bool", Run::task},
+    {"pull_diffs", Domain::pulls, "repositoryId number:u32", Run::task},
+    {"pull_files", Domain::pulls, "repositoryId number:u32", Run::task},
+    {"remove_annotation", Domain::annotations, "id", Run::task},
+    {"remove_annotation_reply", Domain::annotations, "id", Run::task},
+    {"remove_repository", Domain::repositories, "repository", Run::task},
+    {"reply_to_annotation", Domain::annotations, "id body", Run::task},
+    {"repositories", Domain::repositories, "", Run::task},
+    {"repository_content", Domain::repositories, "repositoryId path commit", Run::task},
+    {"repository_layers", Domain::repositories, "repository", Run::task},
+    {"resolve_annotation", Domain::annotations, "id resolved:bool", Run::task},
+    {"search_pulls", Domain::pulls, "filter:record cursor:text?", Run::task},
+    {"set_github_token", Domain::repositories, "token", Run::task},
+    {"set_repository_layers", Domain::repositories, "repository layers:record", Run::task},
+    {"start_diff", Domain::pulls, "repositoryId number:u32", Run::task},
+    {"unlink_pull", Domain::pulls, "key repositoryId number:u32", Run::task},
+    {"update_repository", Domain::repositories, "repository description context:text?", Run::task},
+    {"diff_progress", Domain::reading_order, "", Run::at_once},
+    {"analytics", Domain::analytics, "days:u32", Run::task},
+    {"channel_stats", Domain::analytics, "channel", Run::task},
+    {"content_insights", Domain::analytics, "span:record", Run::task},
+    {"costs", Domain::analytics, "", Run::task},
+    {"coverage", Domain::analytics, "days:u32", Run::task},
+    {"publication_metrics", Domain::analytics, "id", Run::task},
+    {"status", Domain::status, "", Run::task},
+    {"usage", Domain::analytics, "days:u32", Run::task},
+    {"add_link", Domain::knowledge, "url", Run::task},
+    {"choose_knowledge_files", Domain::knowledge, "", Run::task},
+    {"choose_knowledge_folder", Domain::knowledge, "", Run::task},
+    {"importance_levels", Domain::settings, "", Run::task},
+    {"knowledge", Domain::knowledge, "", Run::task},
+    {"refresh_link", Domain::knowledge, "id", Run::task},
+    {"remove_knowledge_file", Domain::knowledge, "name", Run::task},
+    {"remove_knowledge_folder", Domain::knowledge, "path", Run::task},
+    {"remove_link", Domain::knowledge, "id", Run::task},
+    {"set_advanced", Domain::settings, "enabled:bool", Run::task},
+    {"set_apify_token", Domain::settings, "token", Run::task},
+    {"set_auto_react", Domain::settings, "enabled:bool", Run::task},
+    {"set_auto_repost", Domain::settings, "enabled:bool", Run::task},
+    {"set_auto_run", Domain::settings, "enabled:bool", Run::task},
+    {"set_collect_comments", Domain::settings, "enabled:bool", Run::task},
+    {"set_daily_limit", Domain::settings, "limit:u32?", Run::task},
+    {"set_default_owner", Domain::settings, "owner:text?", Run::task},
+    {"set_effort", Domain::settings, "effort:record", Run::task},
+    {"set_importance_levels", Domain::settings, "levels:record", Run::task},
+    {"set_instructions", Domain::knowledge, "text", Run::task},
+    {"set_launch_at_login", Domain::settings, "enabled:bool", Run::task},
+    {"set_mock_zezarir", Domain::settings, "enabled:bool", Run::task},
+    {"set_model", Domain::settings, "model:record", Run::task},
+    {"set_posts_per_lead", Domain::settings, "posts:u32", Run::task},
+    {"set_zezarir_key", Domain::settings, "key", Run::task},
+    {"set_run_budget", Domain::settings, "cents:u32", Run::task},
+    {"set_scheduling", Domain::settings, "enabled:bool", Run::task},
+    {"back_up", Domain::backup, "", Run::task},
+    {"backup", Domain::backup, "", Run::at_once},
 };
 
 inline constexpr std::size_t command_count = std::size(table);
@@ -459,6 +534,15 @@ constexpr bool keys_are_well_formed() {
   return true;
 }
 
+constexpr bool every_domain_serves_a_command() {
+  for (std::size_t d = 0; d < domain_count; ++d) {
+    bool served = false;
+    for (const auto& c : table) served = served || c.domain == Domain(d);
+    if (!served) return false;
+  }
+  return true;
+}
+
 constexpr std::size_t count_if_at_once() {
   std::size_t n = 0;
   for (const auto& c : table) n += c.run == Run::at_once;
@@ -477,6 +561,7 @@ static_assert(command_count == 293, "the page has exactly 293 commands");
 static_assert(checks::names_are_unique(), "two commands share a name");
 static_assert(checks::names_are_snake_case_of_3_to_27_bytes(), "a command name is out of form");
 static_assert(checks::keys_are_well_formed(), "a command's keys do not read");
+static_assert(checks::every_domain_serves_a_command(), "a domain has no command in the table");
 static_assert(checks::count_if_at_once() == 5, "five commands answer at once");
 static_assert(checks::count_if_raw() == 4, "four commands take a file as their body");
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec.hpp"
 #include "text/utf8.hpp"
 
 namespace quorvel::extension {
@@ -15,13 +16,9 @@ using json = nlohmann::ordered_json;
 using quorvel::core::fail;
 using quorvel::core::Result;
 
-json to_json(const Versions& versions) {
-  json out = json::object();
-  out["bundled"] = versions.bundled ? json(*versions.bundled) : json(nullptr);
-  out["installed"] = versions.installed ? json(*versions.installed) : json(nullptr);
-  out["current"] = versions.current;
-  return out;
-}
+QV_JSON_DEFINE(Versions)
+
+json to_json(const Versions& versions) { return quorvel::core::json::write(versions); }
 
 std::optional<json> read_manifest(const fs::path& folder) {
   auto path = folder / "manifest.json";

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/json/record.hpp"
 #include "core/result.hpp"
 
 namespace quorvel::extension {
@@ -47,7 +48,17 @@ struct Versions {
   std::optional<std::string> bundled;
   std::optional<std::string> installed;
   bool current = false;
+
+  static constexpr auto describe() {
+    namespace json = quorvel::core::json;
+    return json::record<Versions>(
+        "The extension's versions.",
+        json::field<&Versions::bundled>("bundled", "The version this build carries; null when it carries none."),
+        json::field<&Versions::installed>("installed", "The version the extension reported since the app started."),
+        json::field<&Versions::current>("current", "Whether the extension runs the version this build carries."));
+  }
 };
+QV_JSON(Versions);
 
 // {"bundled":…,"installed":…,"current":…}, members in that order.
 nlohmann::ordered_json to_json(const Versions& versions);

@@ -46,7 +46,7 @@ struct Outline {
   std::string title;
   usize lines = 0;
   usize links = 0;
-  usize htmlLength = 0;
+  usize html_length = 0;
   std::string start;
   static constexpr auto describe() {
     return json::record<Outline>(
@@ -54,7 +54,7 @@ struct Outline {
         json::field<&Outline::title>("title"),
         json::field<&Outline::lines>("lines", "How many lines of text it has (read_page_text)."),
         json::field<&Outline::links>("links", "How many links it has (list_page_links)."),
-        json::field<&Outline::htmlLength>("htmlLength", "How long its HTML is, in bytes (read_page_html)."),
+        json::field<&Outline::html_length>("htmlLength", "How long its HTML is, in bytes (read_page_html)."),
         json::field<&Outline::start>("start", R"(Its first lines, numbered: "1: Ada Lovelace\n2: Founder at Acme".)"));
   }
 };

@@ -10,7 +10,6 @@
 namespace quorvel::mcp {
 
 class Router;
-Router page_tool_router();
 
 namespace json = quorvel::core::json;
 using json::usize;
@@ -18,20 +17,20 @@ using json::usize;
 inline constexpr std::string_view page_id_description = "The page's id, from the message it came with.";
 
 struct PageArgs {
-  std::string pageId;
+  std::string page_id;
   static constexpr auto describe() {
-    return json::record<PageArgs>("", json::field<&PageArgs::pageId>("pageId", page_id_description)).closed();
+    return json::record<PageArgs>("", json::field<&PageArgs::page_id>("pageId", page_id_description)).closed();
   }
 };
 QV_JSON(PageArgs);
 
 struct PagePartArgs {
-  std::string pageId;
+  std::string page_id;
   std::optional<usize> from;
   std::optional<usize> limit;
   static constexpr auto describe() {
     return json::record<PagePartArgs>(
-               "", json::field<&PagePartArgs::pageId>("pageId", page_id_description),
+               "", json::field<&PagePartArgs::page_id>("pageId", page_id_description),
                json::field<&PagePartArgs::from>(
                    "from", "The first one to show, counted from 1; 1 when left out. Read on from the last answer's\n`to + 1`."),
                json::field<&PagePartArgs::limit>(
@@ -43,12 +42,12 @@ struct PagePartArgs {
 QV_JSON(PagePartArgs);
 
 struct PageHtmlArgs {
-  std::string pageId;
+  std::string page_id;
   usize from = 0;
   std::optional<usize> length;
   static constexpr auto describe() {
     return json::record<PageHtmlArgs>(
-               "", json::field<&PageHtmlArgs::pageId>("pageId", page_id_description),
+               "", json::field<&PageHtmlArgs::page_id>("pageId", page_id_description),
                json::field<&PageHtmlArgs::from>(
                    "from", "Where to start, in bytes: a position grep_page gave (\"@48120\"), or the last answer's\n`to`; 0 "
                            "for the start."),
@@ -59,15 +58,15 @@ struct PageHtmlArgs {
 QV_JSON(PageHtmlArgs);
 
 struct GrepPageArgs {
-  std::string pageId;
+  std::string page_id;
   std::string pattern;
   std::optional<page::Within> within;
-  std::optional<bool> caseSensitive;
+  std::optional<bool> case_sensitive;
   std::optional<usize> context;
   std::optional<usize> limit;
   static constexpr auto describe() {
     return json::record<GrepPageArgs>(
-               "", json::field<&GrepPageArgs::pageId>("pageId", page_id_description),
+               "", json::field<&GrepPageArgs::page_id>("pageId", page_id_description),
                json::field<&GrepPageArgs::pattern>(
                    "pattern", "A regular expression, RE2 syntax (like JavaScript's, without lookaround):\n\"founder|ceo\", "
                               "\"linkedin\\\\.com/in/[^\\\"?/]+\"."),
@@ -75,7 +74,7 @@ struct GrepPageArgs {
                    "within", "What to search: \"text\" (what the page shows, line by line), \"links\" (each link's text\nand "
                              "address) or \"html\" (all of it, attributes and the data in its scripts included).\n\"text\" "
                              "when left out."),
-               json::field<&GrepPageArgs::caseSensitive>("caseSensitive",
+               json::field<&GrepPageArgs::case_sensitive>("caseSensitive",
                                                          "Whether \"Acme\" misses \"ACME\"; false when left out."),
                json::field<&GrepPageArgs::context>(
                    "context", "Around each match: in text, lines before and after, at most 10, 2 when left out; in\nHTML, "
@@ -85,5 +84,8 @@ struct GrepPageArgs {
   }
 };
 QV_JSON(GrepPageArgs);
+
+// The page tools' catalogue.
+Router page_tools();
 
 }  // namespace quorvel::mcp

@@ -94,8 +94,7 @@ awaitable<CallResult> call_tool(Server& server, const Request& request, const Pe
     if (request.argument_fault) {
       outcome = json::error_result(std::string(json::deserialize_prefix) + *request.argument_fault);
     } else {
-      auto handler = route->handler;  // shared: the call keeps it whatever happens to the router
-      outcome = co_await (*handler)(server, std::move(arguments));
+      outcome = co_await route->handler(server, std::move(arguments));
       if (!outcome && outcome.error().code == -32602 && outcome.error().message.starts_with(json::deserialize_prefix))
         outcome = json::error_result(outcome.error().message);
     }
@@ -126,11 +125,9 @@ Json strip_required(Json schema) {
 }
 
 Json list_tools(const Router& router) {
-  auto routes = router.routes();
-  std::ranges::sort(routes, [](const Route* a, const Route* b) { return a->tool.name < b->tool.name; });
   Json tools = Json::array();
-  for (const Route* route : routes) {
-    const auto& t = route->tool;
+  for (const Route& route : router.routes()) {
+    const auto& t = route.tool;
     Json listed = Json::object();
     listed["name"] = t.name;
     listed["description"] = t.description;

@@ -132,18 +132,15 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
 }
 
 TEST_F(Requests, lists_schemas_as_registered_but_for_the_two_changes) {
-  Router router;
-  Router pages = page_tool_router();
-  Route bare = *pages.find("read_page");
+  Route bare = *page_tools().find("read_page");
   bare.tool.name = "bare";
   bare.tool.input_schema = std::make_shared<const Json>(Json{{"type", "object"}});
   bare.tool.output_schema = std::make_shared<const Json>(Json::parse(
       R"({"type":"object","required":["a"],"properties":{"required":{"type":"string"},"a":{"type":"object","required":["b"]}},"$defs":{"X":{"required":["y"]}}})"));
-  router.add(bare);
   Route odd = bare;
   odd.tool.name = "odd";
   odd.tool.input_schema = std::make_shared<const Json>(Json{{"type", "object"}, {"properties", true}});
-  router.add(odd);
+  Router router{bare, odd};
   auto listed = list_tools(router)["tools"];
   Json want_input = Json::object();
   want_input["type"] = "object";
@@ -194,8 +191,7 @@ namespace quorvel::mcp {
 namespace {
 
 TEST(PageToolListing, is_pinned_with_its_descriptions_and_schemas) {
-  Router router = page_tool_router();
-  Json listed = list_tools(router);
+  Json listed = list_tools(page_tools());
   listed["instructions"] = std::string(instructions());
   testing::expect_golden("desktop/golden/mcp.page_tools.json", listed.dump(2) + "\n");
 }

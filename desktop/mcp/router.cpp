@@ -1,56 +1,59 @@
 #include "mcp/router.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
 #include "mcp/pages.hpp"
 
 namespace quorvel::mcp {
 
-void Router::add(Route route) {
-  auto name = route.tool.name;
-  routes_.insert_or_assign(std::move(name), std::move(route));
+namespace {
+
+bool by_name(const Route& a, const Route& b) { return a.tool.name < b.tool.name; }
+
+}  // namespace
+
+Router::Router(std::vector<Route> rows) : rows_(std::move(rows)) {
+  std::ranges::sort(rows_, by_name);
+  auto repeat = std::ranges::adjacent_find(rows_, {}, [](const Route& r) -> const std::string& { return r.tool.name; });
+  if (repeat != rows_.end()) throw std::logic_error("the MCP tool `" + repeat->tool.name + "` is registered twice");
 }
 
-void Router::merge(Router other) {
-  for (auto& [name, route] : other.routes_) add(std::move(route));
+Router::Router(std::initializer_list<Route> rows) : Router(std::vector<Route>(rows)) {}
+
+Router Router::merge(std::initializer_list<Router> parts) {
+  std::vector<Route> rows;
+  for (const Router& part : parts) std::ranges::copy(part.rows_, std::back_inserter(rows));
+  return Router(std::move(rows));
 }
 
 const Route* Router::find(std::string_view name) const {
-  auto it = routes_.find(std::string(name));
-  return it == routes_.end() ? nullptr : &it->second;
+  auto it = std::ranges::lower_bound(rows_, name, {}, [](const Route& r) -> std::string_view { return r.tool.name; });
+  return it != rows_.end() && it->tool.name == name ? &*it : nullptr;
 }
 
-std::vector<const Route*> Router::routes() const {
-  std::vector<const Route*> out;
-  out.reserve(routes_.size());
-  for (const auto& [name, route] : routes_) out.push_back(&route);
-  return out;
-}
-
-namespace {
-
-using Maker = Router (*)();
-
-// The modules' routers in the order they are merged. Each tool module adds its constructor here
-// when it joins the build; the main catalogue comes first.
-constexpr Maker general_rows[] = {
-    &page_tool_router,
-};
-
-Router compose() {
-  Router router;
-  for (Maker make : general_rows) router.merge(make());
+// The catalogues' routers, one line each; a catalogue joins the build by adding its line here.
+const Router& general_router() {
+  static const Router router = Router::merge({
+      page_tools(),
+  });
   return router;
 }
 
-}  // namespace
+// The chat tools, which only the browser extension is offered, join here after the general ones.
+const Router& extension_router() {
+  static const Router router = Router::merge({
+      general_router(),
+  });
+  return router;
+}
 
 Server Server::create(std::shared_ptr<AppState> state) {
   Server server;
   server.state_ = std::move(state);
-  server.tool_router_ = std::make_shared<const Router>(compose());
-  // The extension's router: the same modules once more, then the chat tools, which only the
-  // browser extension is offered, merged last.
-  Router extension = compose();
-  server.extension_router_ = std::make_shared<const Router>(std::move(extension));
+  server.tool_router_ = &general_router();
+  server.extension_router_ = &mcp::extension_router();
   return server;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// Tool routers and the server value of one MCP connection. Every tool module hands over a router;
-// the connection's value composes them into the general router and the browser extension's.
+// Tool routers and the server value of one MCP connection. Each catalogue hands over a router, a
+// checked list of its tools; the general router and the browser extension's are merged from them
+// once per process and shared by every connection (see tool.hpp for how a catalogue reads).
 
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "mcp/tool.hpp"
@@ -17,26 +20,39 @@ class AppState;
 
 namespace quorvel::mcp {
 
-// Tool name to route, one route per name; adding under a name already held replaces that route.
+// The tools of a catalogue, or of several merged. A name given twice is a programming error: the
+// router that would hold it throws std::logic_error naming the tool.
 class Router {
  public:
-  void add(Route route);
-  void merge(Router other);
+  Router() = default;
+  Router(std::initializer_list<Route> rows);
+
+  // One router holding every part's tools.
+  static Router merge(std::initializer_list<Router> parts);
+
   const Route* find(std::string_view name) const;
-  // Every route, in no particular order.
-  std::vector<const Route*> routes() const;
-  std::size_t size() const { return routes_.size(); }
+  // Every route, sorted by name: the order of the listing.
+  std::span<const Route> routes() const { return rows_; }
+  std::size_t size() const { return rows_.size(); }
 
  private:
-  std::unordered_map<std::string, Route> routes_;
+  explicit Router(std::vector<Route> rows);
+
+  std::vector<Route> rows_;  // sorted by name, each name once
 };
+
+// The general router: every catalogue's tools. Built at its first use, then shared by the process.
+const Router& general_router();
+// The browser extension's router: the general router's tools, then those only the extension is
+// offered. Built at its first use, then shared by the process.
+const Router& extension_router();
 
 // The client name that chooses the extension's router.
 inline constexpr std::string_view extension_client = "quorvel-extension";
 
 class Server {
  public:
-  // Built anew for every accepted connection; both routers are complete here and only read after.
+  // Made for every accepted connection; the routers it reads are the process's.
   static Server create(std::shared_ptr<AppState> state);
 
   const std::shared_ptr<AppState>& state() const { return state_; }
@@ -47,8 +63,8 @@ class Server {
 
  private:
   std::shared_ptr<AppState> state_;
-  std::shared_ptr<const Router> tool_router_;
-  std::shared_ptr<const Router> extension_router_;
+  const Router* tool_router_ = nullptr;
+  const Router* extension_router_ = nullptr;
 };
 
 }  // namespace quorvel::mcp

@@ -89,6 +89,9 @@ bool same_user(ipc::Connection& stream) {
 }  // namespace
 
 Task<void> accept_loop(std::shared_ptr<AppState> state) {
+  // The routers are built here, as the server starts, rather than on its first connection.
+  general_router();
+  extension_router();
   QV_CO_TRY(auto path, ipc::socket_path());
   QV_CO_TRY(int fd, listen_at(path));
   auto ex = co_await asio::this_coro::executor;

@@ -1,23 +1,29 @@
 #pragma once
-// One MCP tool: its name, the description written for the assistant, its argument record, its
-// answer record and a body of a few lines. The registration derives the listed schemas from the two
-// records and wraps the body so that it only ever sees arguments that were read:
+// One MCP tool: a named function taking the server and its argument record and answering its answer
+// record, registered with its name and the description written for the assistant. The registration
+// deduces both records from the function's type, derives the listed schemas from them and wraps the
+// function so that it only ever sees arguments that were read.
 //
-//   Route list_things() {
-//     return tool<ListArgs, ThingPage>("list_things", "Lists the org's things, a page at a time…",
-//         [](Server& server, ListArgs args) -> Task<ThingPage> {
-//           co_return co_await state::things::list(server.state(), args.cursor, args.limit);
-//         });
+// A catalogue (pages.cpp, and one file per group of tools after it) reads:
+//
+//   Task<ThingPage> list_things(Server& server, ListArgs args) {      // one function per tool
+//     co_return co_await state::things::list(server.state(), args.cursor, args.limit);
+//   }
+//   Task<Status> thing_status(Server& server);                         // a tool without arguments
+//
+//   Router thing_tools() {                                             // one row per tool
+//     return Router{tool("list_things", "Lists the org's things, a page at a time…", &list_things),
+//                   tool("thing_status", "Tells whether…", &thing_status)};
 //   }
 //
-// A tool without arguments takes NoArgs, and its body takes only the server.
+// and the catalogue's router takes one line in the list of routers in router.cpp.
 
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "core/json/tool.hpp"
 #include "runtime/asio.hpp"
@@ -50,58 +56,69 @@ using Handler = std::function<awaitable<CallResult>(Context&, json::Value argume
 template <class Context>
 struct BasicRoute {
   ToolRecord tool;
-  std::shared_ptr<const Handler<Context>> handler;  // shared and stateless
+  Handler<Context> handler;  // stateless: it holds only the tool's function
 };
 using Route = BasicRoute<Server>;
 
-struct NoArgs {};
-
 namespace detail {
 
-template <class Args, class Answer, class Context, class Body>
-awaitable<CallResult> run(Body body, Context& context, json::Value arguments) {
-  quorvel::core::Result<Answer> answer = quorvel::core::fail("");
-  if constexpr (std::is_same_v<Args, NoArgs>) {
-    answer = co_await body(context);
-  } else {
-    auto args = json::read_arguments<Args>(&arguments);
-    if (!args) co_return quorvel::core::fail(CallError{-32602, std::move(args).error().message});
-    answer = co_await body(context, std::move(args).value());
-  }
-  if (!answer) co_return json::error_result(answer.error().message);
+// A failure's sentence becomes an error result; an answer that cannot be written, a JSON-RPC error.
+template <class Answer>
+CallResult result_of(const quorvel::core::Result<Answer>& answer) {
+  if (!answer) return json::error_result(answer.error().message);
   json::Value structured;
   json::ops_of<Answer>().write(&answer.value(), structured);
   auto result = json::answer_result(structured);
-  if (!result) co_return quorvel::core::fail(CallError{-32603, std::move(result).error().message});
-  co_return std::move(result).value();
+  if (!result) return quorvel::core::fail(CallError{-32603, std::move(result).error().message});
+  return std::move(result).value();
+}
+
+template <class Context, class Args, class Answer>
+awaitable<CallResult> run(Task<Answer> (*body)(Context&, Args), Context& context, json::Value arguments) {
+  auto args = json::read_arguments<Args>(&arguments);
+  if (!args) co_return quorvel::core::fail(CallError{-32602, std::move(args).error().message});
+  co_return result_of<Answer>(co_await body(context, std::move(args).value()));
+}
+
+template <class Context, class Answer>
+awaitable<CallResult> run(Task<Answer> (*body)(Context&), Context& context, json::Value) {
+  co_return result_of<Answer>(co_await body(context));
+}
+
+template <class Answer>
+json::SharedSchema output_schema() {
+  static_assert(json::Declared<Answer>, "an answer record is declared with QV_JSON");
+  return json::output_schema(json::ops_of<Answer>());
+}
+
+template <class Context, class Body>
+BasicRoute<Context> route(std::string name, std::string description, json::SharedSchema input,
+                          json::SharedSchema output, Body body) {
+  return {ToolRecord{std::move(name), std::move(description), std::move(input), std::move(output)},
+          [body](Context& context, json::Value arguments) { return run(body, context, std::move(arguments)); }};
 }
 
 }  // namespace detail
 
-// Registers one tool. A faulty argument record is a programming error: the registration throws
-// std::logic_error with "Invalid input schema for `Args`: " and the reason.
-template <class Args, class Answer, class Context = Server, class Body>
-BasicRoute<Context> tool(std::string name, std::string description, Body body) {
-  static_assert(json::Declared<Answer>, "an answer record is declared with QV_JSON");
-  json::SharedSchema input;
-  if constexpr (std::is_same_v<Args, NoArgs>) {
-    input = json::empty_input_schema();
-  } else {
-    static_assert(json::Declared<Args>, "an argument record is declared with QV_JSON");
-    static_assert(Args::describe().is_closed, "argument records refuse unknown fields: declare them .closed()");
-    auto schema = json::input_schema(json::ops_of<Args>());
-    if (!schema)
-      throw std::logic_error("Invalid input schema for `" + std::string(json::ops_of<Args>().name) +
-                             "`: " + schema.error().message);
-    input = std::move(schema).value();
-  }
-  auto handler = std::make_shared<const Handler<Context>>(
-      [body = std::move(body)](Context& context, json::Value arguments) {
-        return detail::run<Args, Answer, Context>(body, context, std::move(arguments));
-      });
-  return {ToolRecord{std::move(name), std::move(description), std::move(input),
-                     json::output_schema(json::ops_of<Answer>())},
-          std::move(handler)};
+// Registers a tool that takes arguments. A faulty argument record is a programming error: the
+// registration throws std::logic_error with "Invalid input schema for `Args`: " and the reason.
+template <class Context, class Args, class Answer>
+BasicRoute<Context> tool(std::string name, std::string description, Task<Answer> (*body)(Context&, Args)) {
+  static_assert(json::Declared<Args>, "an argument record is declared with QV_JSON");
+  static_assert(Args::describe().is_closed, "argument records refuse unknown fields: declare them .closed()");
+  auto input = json::input_schema(json::ops_of<Args>());
+  if (!input)
+    throw std::logic_error("Invalid input schema for `" + std::string(json::ops_of<Args>().name) +
+                           "`: " + input.error().message);
+  return detail::route<Context>(std::move(name), std::move(description), std::move(input).value(),
+                                detail::output_schema<Answer>(), body);
+}
+
+// Registers a tool without arguments: its function takes only the server.
+template <class Context, class Answer>
+BasicRoute<Context> tool(std::string name, std::string description, Task<Answer> (*body)(Context&)) {
+  return detail::route<Context>(std::move(name), std::move(description), json::empty_input_schema(),
+                                detail::output_schema<Answer>(), body);
 }
 
 }  // namespace quorvel::mcp

@@ -47,7 +47,7 @@ struct Calls {
 CallResult call(const BasicRoute<Calls>& route, Calls& calls, json::Value arguments) {
   asio::io_context io;
   std::optional<CallResult> out;
-  auto run = [&]() -> awaitable<void> { out.emplace(co_await (*route.handler)(calls, std::move(arguments))); };
+  auto run = [&]() -> awaitable<void> { out.emplace(co_await route.handler(calls, std::move(arguments))); };
   asio::co_spawn(io, run, [](std::exception_ptr e) {
     if (e) std::rethrow_exception(e);
   });
@@ -55,14 +55,16 @@ CallResult call(const BasicRoute<Calls>& route, Calls& calls, json::Value argume
   return std::move(*out);
 }
 
-BasicRoute<Calls> get_thing() {
-  return tool<GetArgs, Thing, Calls>("get_thing", "Reads one thing.",
-                                     [](Calls& calls, GetArgs args) -> Task<Thing> {
-                                       ++calls.bodies;
-                                       if (args.id == "gone") co_return quorvel::core::fail("no such thing");
-                                       co_return Thing{args.id, std::nullopt};
-                                     });
+Task<Thing> read_thing(Calls& calls, GetArgs args) {
+  ++calls.bodies;
+  if (args.id == "gone") co_return quorvel::core::fail("no such thing");
+  if (args.id == "unwritable") co_return Thing{"\xff", std::nullopt};  // not UTF-8
+  co_return Thing{args.id, std::nullopt};
 }
+
+Task<Thing> thing_status(Calls&) { co_return Thing{"s", "ok"}; }
+
+BasicRoute<Calls> get_thing() { return tool("get_thing", "Reads one thing.", &read_thing); }
 
 TEST(ToolRegistration, lists_schemas_made_from_the_records) {
   auto route = get_thing();
@@ -76,9 +78,7 @@ TEST(ToolRegistration, lists_schemas_made_from_the_records) {
             R"("required":["id"],"$schema":"https://json-schema.org/draft/2020-12/schema"})");
   // Two tools with one argument record share its schema object.
   EXPECT_EQ(get_thing().tool.input_schema.get(), route.tool.input_schema.get());
-  auto status = tool<NoArgs, Thing, Calls>("status", "", [](Calls&) -> Task<Thing> {
-    co_return Thing{"s", "ok"};
-  });
+  auto status = tool("status", "", &thing_status);
   EXPECT_EQ(status.tool.input_schema->dump(), R"({"type":"object","properties":{}})");
   Calls calls;
   auto result = call(status, calls, nullptr);
@@ -100,6 +100,14 @@ TEST(ToolRegistration, answers_a_sentence_as_an_error_result) {
   auto result = call(get_thing(), calls, {{"id", "gone"}});
   ASSERT_TRUE(result);
   EXPECT_EQ(result->dump(), R"({"content":[{"type":"text","text":"no such thing"}],"isError":true})");
+}
+
+TEST(ToolRegistration, answers_a_record_that_cannot_be_written_as_an_internal_error) {
+  Calls calls;
+  auto result = call(get_thing(), calls, {{"id", "unwritable"}});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, -32603);
+  EXPECT_TRUE(result.error().message.starts_with("Failed to serialize structured content: ")) << result.error().message;
 }
 
 TEST(ToolRegistration, never_runs_the_body_on_arguments_that_do_not_read) {

@@ -34,82 +34,38 @@ using quorvel::core::fail;
 using quorvel::core::Result;
 using Json = nlohmann::ordered_json;
 
-namespace {
+QV_JSON_DEFINE(TableKind)
+QV_JSON_DEFINE(Busy)
+QV_JSON_DEFINE(Skipped)
+QV_JSON_DEFINE(TableReport)
+QV_JSON_DEFINE(MoveStatus)
+QV_JSON_DEFINE(BackupReport)
 
-constexpr std::array<std::string_view, table_kind_count> wire_names{
-    "leads",      "blocklist",   "tags",          "notes",     "runs",      "scrapes",        "usage",    "researches",
-    "activities", "activity-tags", "proposals",   "choices",   "transcripts", "engagements",  "schedules", "responses",
-    "profile-views", "refs",     "chats",         "messages",  "message-images", "links",      "files",
-};
-
-std::string_view state_word(MoveStatus::State state) {
-  using enum MoveStatus::State;
-  switch (state) {
-    case needed: return "needed";
-    case waiting: return "waiting";
-    case copying: return "copying";
-    case sending: return "sending";
-    case checking: return "checking";
-    case failed: return "failed";
-    case done: return "done";
-  }
-  return "needed";
-}
-
-}  // namespace
-
-std::string_view wire_name(TableKind kind) { return wire_names[static_cast<std::size_t>(kind)]; }
+std::string_view wire_name(TableKind kind) { return quorvel::core::json::to_word(kind); }
 
 std::optional<TableKind> table_kind_named(std::string_view wire) {
-  for (std::size_t i = 0; i < wire_names.size(); ++i)
-    if (wire_names[i] == wire) return static_cast<TableKind>(i);
-  return std::nullopt;
+  return quorvel::core::json::from_word<TableKind>(wire);
 }
 
-std::string_view busy_word(Busy busy) {
-  switch (busy) {
-    case Busy::run: return "run";
-    case Busy::writer: return "writer";
-    case Busy::chat: return "chat";
+std::string_view busy_word(Busy busy) { return quorvel::core::json::to_word(busy); }
+
+MoveStatus MoveStatus::of(State s) {
+  using enum State;
+  switch (s) {
+    case needed: return move_status::Needed{};
+    case waiting: return move_status::Waiting{};
+    case copying: return move_status::Copying{};
+    case sending: return move_status::Sending{};
+    case checking: return move_status::Checking{};
+    case failed: return move_status::Failed{};
+    case done: return move_status::Done{};
   }
-  return "run";
+  return {};
 }
 
-Json status_json(const MoveStatus& status) {
-  Json out;
-  out["state"] = state_word(status.state);
-  using enum MoveStatus::State;
-  switch (status.state) {
-    case waiting: {
-      Json on = Json::array();
-      for (auto b : status.on) on.push_back(busy_word(b));
-      out["on"] = std::move(on);
-      break;
-    }
-    case sending:
-      out["table"] = wire_name(status.table);
-      out["sent"] = status.sent;
-      out["total"] = status.total;
-      break;
-    case checking: out["table"] = wire_name(status.table); break;
-    case failed: out["reason"] = status.reason; break;
-    default: break;
-  }
-  return out;
-}
-
-Json reports_json(const std::vector<TableReport>& reports) {
-  Json out = Json::array();
-  for (const auto& r : reports) {
-    Json skipped = Json::array();
-    for (const auto& s : r.skipped) skipped.push_back(Json{{"id", s.id}, {"reason", s.reason}});
-    out.push_back(Json{{"table", wire_name(r.table)},
-                       {"total", r.total},
-                       {"sent", r.sent},
-                       {"merged", r.merged},
-                       {"skipped", std::move(skipped)}});
-  }
-  return out;
+std::string MoveStatus::reason() const {
+  const auto* failed = std::get_if<move_status::Failed>(this);
+  return failed ? failed->reason : std::string();
 }
 
 // Backup
@@ -173,16 +129,12 @@ std::pair<MoveStatus, std::vector<TableReport>> Backup::status() {
   return {status_, reports_};
 }
 
-Json Backup::answer() {
+BackupReport Backup::answer() {
   // The two locks one after the other, never together: the page may see the stage and the status
   // from slightly different moments.
   const bool needed = data_move().stage != cloud::Stage::moved;
   auto [now, reports] = status();
-  Json out;
-  out["needed"] = needed;
-  out["status"] = status_json(now);
-  out["tables"] = reports_json(reports);
-  return out;
+  return BackupReport{needed, std::move(now), std::move(reports)};
 }
 
 namespace backup {

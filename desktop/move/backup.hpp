@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/json/record.hpp"
 #include "core/result.hpp"
 #include "move/marker.hpp"
 #include "runtime/asio.hpp"
@@ -26,6 +28,8 @@ class AppState;
 namespace db {
 class Database;
 }
+
+namespace records = quorvel::core::json;
 
 // The kinds of local data that move, in the order the move takes them.
 enum class TableKind : std::uint8_t {
@@ -53,6 +57,19 @@ enum class TableKind : std::uint8_t {
   links,
   files,  // the knowledge folder's "files", not a table
 };
+constexpr auto describe(TableKind) {
+  using enum TableKind;
+  using records::word;
+  return records::enumeration<TableKind>(
+      "A kind of local data that moves.", word(leads, "leads"), word(blocklist, "blocklist"), word(tags, "tags"),
+      word(notes, "notes"), word(runs, "runs"), word(scrapes, "scrapes"), word(usage, "usage"),
+      word(researches, "researches"), word(activities, "activities"), word(activity_tags, "activity-tags"),
+      word(proposals, "proposals"), word(choices, "choices"), word(transcripts, "transcripts"),
+      word(engagements, "engagements"), word(schedules, "schedules"), word(responses, "responses"),
+      word(profile_views, "profile-views"), word(refs, "refs"), word(chats, "chats"), word(messages, "messages"),
+      word(message_images, "message-images"), word(links, "links"), word(files, "files"));
+}
+QV_JSON(TableKind);
 inline constexpr std::size_t table_kind_count = 23;
 std::string_view wire_name(TableKind kind);
 std::optional<TableKind> table_kind_named(std::string_view wire);
@@ -60,13 +77,24 @@ inline TableKind table_kind_at(std::size_t code) { return static_cast<TableKind>
 
 // What the move job waits for, in the order it is reported.
 enum class Busy : std::uint8_t { run, writer, chat };
+constexpr auto describe(Busy) {
+  using enum Busy;
+  return records::enumeration<Busy>("What the move waits for.", records::word(run, "run"),
+                                    records::word(writer, "writer"), records::word(chat, "chat"));
+}
+QV_JSON(Busy);
 std::string_view busy_word(Busy busy);
 
 struct Skipped {
   std::string id;
   std::string reason;
   friend bool operator==(const Skipped&, const Skipped&) = default;
+  static constexpr auto describe() {
+    return records::record<Skipped>("A row the server did not take.", records::field<&Skipped::id>("id"),
+                                    records::field<&Skipped::reason>("reason", "Why, in the server's words."));
+  }
 };
+QV_JSON(Skipped);
 
 struct TableReport {
   TableKind table = TableKind::leads;
@@ -75,9 +103,66 @@ struct TableReport {
   std::uint64_t merged = 0;
   std::vector<Skipped> skipped;
   friend bool operator==(const TableReport&, const TableReport&) = default;
+  static constexpr auto describe() {
+    return records::record<TableReport>(
+        "How one kind's rows moved.", records::field<&TableReport::table>("table"),
+        records::field<&TableReport::total>("total", "Its rows on this computer."),
+        records::field<&TableReport::sent>("sent", "The rows sent so far."),
+        records::field<&TableReport::merged>("merged", "The rows the server merged with ones it had."),
+        records::field<&TableReport::skipped>("skipped", "The rows it did not take."));
+  }
 };
+QV_JSON(TableReport);
 
-struct MoveStatus {
+// The states of MoveStatus.
+namespace move_status {
+struct Needed {
+  static constexpr auto describe() { return records::record<Needed>("Nothing has run since the app started."); }
+};
+struct Waiting {
+  std::vector<Busy> on;
+  static constexpr auto describe() {
+    return records::record<Waiting>("A run, the writer or a chat answer is in progress.",
+                                    records::field<&Waiting::on>("on", "What it waits for."));
+  }
+};
+struct Copying {
+  static constexpr auto describe() { return records::record<Copying>("The safety copy is being written."); }
+};
+struct Sending {
+  TableKind table = TableKind::leads;
+  std::uint64_t sent = 0;
+  std::uint64_t total = 0;
+  static constexpr auto describe() {
+    return records::record<Sending>("One kind's rows go to the server.", records::field<&Sending::table>("table"),
+                                    records::field<&Sending::sent>("sent"), records::field<&Sending::total>("total"));
+  }
+};
+struct Checking {
+  TableKind table = TableKind::leads;
+  static constexpr auto describe() {
+    return records::record<Checking>("The server is asked whether one kind's rows arrived.",
+                                     records::field<&Checking::table>("table"));
+  }
+};
+struct Failed {
+  std::string reason;
+  static constexpr auto describe() {
+    return records::record<Failed>("The move ended without finishing.", records::field<&Failed::reason>("reason"));
+  }
+};
+struct Done {
+  static constexpr auto describe() { return records::record<Done>("The data is in the organisation."); }
+};
+}  // namespace move_status
+
+struct MoveStatus : std::variant<move_status::Needed, move_status::Waiting, move_status::Copying,
+                                 move_status::Sending, move_status::Checking, move_status::Failed,
+                                 move_status::Done> {
+  using variant::variant;
+  MoveStatus() : variant(move_status::Needed{}) {}
+
+  // The states, in the order of the alternatives.
   enum class State : std::uint8_t {
     needed,    // nothing has run since start-up
     waiting,   // a run, the writer or a chat answer is in progress: `on`
@@ -87,24 +172,43 @@ struct MoveStatus {
     failed,    // the job ended with `reason`
     done,      // the data is in the organisation
   };
-  State state = State::needed;
-  std::vector<Busy> on;
-  TableKind table = TableKind::leads;
-  std::uint64_t sent = 0;
-  std::uint64_t total = 0;
-  std::string reason;
+  State state() const { return static_cast<State>(index()); }
+  // Why a failed move ended; empty in every other state.
+  std::string reason() const;
 
-  static MoveStatus of(State s) { return MoveStatus{.state = s}; }
-  static MoveStatus waiting(std::vector<Busy> on) { return MoveStatus{.state = State::waiting, .on = std::move(on)}; }
+  // A state without fields of its own: needed, copying or done.
+  static MoveStatus of(State s);
+  static MoveStatus waiting(std::vector<Busy> on) { return move_status::Waiting{std::move(on)}; }
   static MoveStatus sending(TableKind t, std::uint64_t sent, std::uint64_t total) {
-    return MoveStatus{.state = State::sending, .table = t, .sent = sent, .total = total};
+    return move_status::Sending{t, sent, total};
   }
-  static MoveStatus checking(TableKind t) { return MoveStatus{.state = State::checking, .table = t}; }
-  static MoveStatus failed(std::string reason) { return MoveStatus{.state = State::failed, .reason = std::move(reason)}; }
-};
+  static MoveStatus checking(TableKind t) { return move_status::Checking{t}; }
+  static MoveStatus failed(std::string reason) { return move_status::Failed{std::move(reason)}; }
 
-nlohmann::ordered_json status_json(const MoveStatus& status);
-nlohmann::ordered_json reports_json(const std::vector<TableReport>& reports);
+  static constexpr auto describe() {
+    using namespace move_status;
+    return records::tagged<MoveStatus>("state", "Where the move to the cloud stands.", records::kind<Needed>("needed"),
+                                       records::kind<Waiting>("waiting"), records::kind<Copying>("copying"),
+                                       records::kind<Sending>("sending"), records::kind<Checking>("checking"),
+                                       records::kind<Failed>("failed"), records::kind<Done>("done"));
+  }
+};
+QV_JSON(MoveStatus);
+
+// The answer of the `backup` command.
+struct BackupReport {
+  bool needed = false;
+  MoveStatus status;
+  std::vector<TableReport> tables;
+  static constexpr auto describe() {
+    return records::record<BackupReport>(
+        "Where the move of this computer's data to the cloud stands.",
+        records::field<&BackupReport::needed>("needed", "Whether the data still has to move: the window waits."),
+        records::field<&BackupReport::status>("status"),
+        records::field<&BackupReport::tables>("tables", "Each kind's rows, once the move reached them."));
+  }
+};
+QV_JSON(BackupReport);
 
 using Reporter = std::function<void(MoveStatus, const std::vector<TableReport>&)>;
 
@@ -131,7 +235,7 @@ class Backup : public std::enable_shared_from_this<Backup> {
   std::pair<MoveStatus, std::vector<TableReport>> status();
 
   // The answer of the `backup` command.
-  nlohmann::ordered_json answer();
+  BackupReport answer();
 
   bool marker_missing() const { return marker_missing_; }
   std::filesystem::path marker_path() const { return folder_ / "cloud.json"; }

@@ -12,6 +12,7 @@
 #include "app_state.hpp"
 #include "agent/assistant.hpp"
 #include "connection/cloud.hpp"
+#include "core/json/codec.hpp"
 #include "storage/db.hpp"
 #include "workers/monitor.hpp"
 #include "remote/http/client.hpp"
@@ -34,6 +35,12 @@ using Json = nlohmann::ordered_json;
 using testing::FakeApi;
 using testing::Reply;
 using testing::slurp;
+
+// A record as the page receives it.
+template <class T>
+Json written(const T& value) {
+  return quorvel::core::json::write(value);
+}
 
 void write_file(const fs::path& p, std::string_view text) {
   fs::create_directories(p.parent_path());
@@ -118,7 +125,7 @@ TEST_F(OpenBackup, records_each_stage_the_move_writes) {
   ASSERT_TRUE(move->save_data_move({Stage::moving, "/c.db"}).ok());
   ASSERT_TRUE(move->save_data_move({Stage::moved, "/c.db"}).ok());
   EXPECT_EQ(slurp(marker), R"({"stage":"moved","copy":"/c.db"})");
-  EXPECT_EQ(move->answer()["needed"], false);
+  EXPECT_EQ(written(move->answer())["needed"], false);
 }
 
 TEST_F(OpenBackup, keeps_the_old_stage_when_the_move_cannot_write) {
@@ -133,28 +140,28 @@ TEST_F(OpenBackup, keeps_the_old_stage_when_the_move_cannot_write) {
 
 TEST_F(OpenBackup, answers_a_first_start_as_needed_with_no_tables) {
   auto move = load();
-  EXPECT_EQ(move->answer().dump(), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
+  EXPECT_EQ(written(move->answer()).dump(), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
   write_file(marker, R"({"stage":"moved","copy":null,"extra":1})");
   auto moved = load();
-  EXPECT_EQ(moved->answer().dump(), R"({"needed":false,"status":{"state":"done"},"tables":[]})");
+  EXPECT_EQ(written(moved->answer()).dump(), R"({"needed":false,"status":{"state":"done"},"tables":[]})");
   EXPECT_EQ(slurp(marker), R"({"stage":"moved","copy":null})");
   write_file(marker, R"({"stage":"moved","stage":"moved"})");
-  EXPECT_EQ(load()->answer()["needed"], true);
+  EXPECT_EQ(written(load()->answer())["needed"], true);
 }
 
 TEST(MoveStatus, writes_each_state_with_its_fields_in_order) {
   using S = MoveStatus::State;
-  EXPECT_EQ(status_json(MoveStatus::of(S::needed)).dump(), R"({"state":"needed"})");
-  EXPECT_EQ(status_json(MoveStatus::waiting({Busy::run, Busy::writer, Busy::chat})).dump(),
+  EXPECT_EQ(written(MoveStatus::of(S::needed)).dump(), R"({"state":"needed"})");
+  EXPECT_EQ(written(MoveStatus::waiting({Busy::run, Busy::writer, Busy::chat})).dump(),
             R"({"state":"waiting","on":["run","writer","chat"]})");
-  EXPECT_EQ(status_json(MoveStatus::of(S::copying)).dump(), R"({"state":"copying"})");
-  EXPECT_EQ(status_json(MoveStatus::sending(TableKind::activities, 300, 1200)).dump(),
+  EXPECT_EQ(written(MoveStatus::of(S::copying)).dump(), R"({"state":"copying"})");
+  EXPECT_EQ(written(MoveStatus::sending(TableKind::activities, 300, 1200)).dump(),
             R"({"state":"sending","table":"activities","sent":300,"total":1200})");
-  EXPECT_EQ(status_json(MoveStatus::checking(TableKind::profile_views)).dump(),
+  EXPECT_EQ(written(MoveStatus::checking(TableKind::profile_views)).dump(),
             R"({"state":"checking","table":"profile-views"})");
-  EXPECT_EQ(status_json(MoveStatus::failed("it \"broke\"")).dump(), R"({"state":"failed","reason":"it \"broke\""})");
-  EXPECT_EQ(status_json(MoveStatus::of(S::done)).dump(), R"({"state":"done"})");
-  EXPECT_EQ(reports_json({TableReport{TableKind::activity_tags, 3, 2, 1, {{"a:t", "gone"}}}}).dump(),
+  EXPECT_EQ(written(MoveStatus::failed("it \"broke\"")).dump(), R"({"state":"failed","reason":"it \"broke\""})");
+  EXPECT_EQ(written(MoveStatus::of(S::done)).dump(), R"({"state":"done"})");
+  EXPECT_EQ(written(std::vector<TableReport>{TableReport{TableKind::activity_tags, 3, 2, 1, {{"a:t", "gone"}}}}).dump(),
             R"([{"table":"activity-tags","total":3,"sent":2,"merged":1,"skipped":[{"id":"a:t","reason":"gone"}]}])");
   for (std::size_t code = 0; code < table_kind_count; ++code)
     EXPECT_EQ(table_kind_named(wire_name(table_kind_at(code))), table_kind_at(code));
@@ -256,7 +263,7 @@ class BackUp : public ::testing::Test {
   MoveStatus finished() {
     for (int i = 0; i < 6000; ++i) {
       auto [status, reports] = move->status();
-      if ((status.state == MoveStatus::State::done || status.state == MoveStatus::State::failed) &&
+      if ((status.state() == MoveStatus::State::done || status.state() == MoveStatus::State::failed) &&
           !move->running.load())
         return status;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -306,7 +313,7 @@ TEST_F(BackUp, moves_a_seeded_database_and_opens_the_gate) {
   EXPECT_TRUE(cloud->moving());
   backup::start(rt.executor(), state);
   auto status = finished();
-  ASSERT_EQ(status.state, MoveStatus::State::done) << status.reason;
+  ASSERT_EQ(status.state(), MoveStatus::State::done) << status.reason();
 
   const std::string base = "/v1/orgs/o/imports/i%201";
   std::vector<std::string> want{
@@ -343,7 +350,7 @@ TEST_F(BackUp, moves_a_seeded_database_and_opens_the_gate) {
   ASSERT_EQ(::stat(record.copy->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the Apify token
   EXPECT_FALSE(cloud->moving());
-  auto answer = move->answer();
+  auto answer = written(move->answer());
   EXPECT_EQ(answer["needed"], false);
   EXPECT_EQ(answer["status"].dump(), R"({"state":"done"})");
   EXPECT_EQ(answer["tables"].size(), 23u);
@@ -360,12 +367,12 @@ TEST_F(BackUp, a_resumed_import_sends_only_the_rows_after_the_servers_last) {
   write_file(folder / "cloud.json", R"({"stage":"moving","copy":null})");
   open_state();
   backup::start(rt.executor(), state);
-  ASSERT_EQ(finished().state, MoveStatus::State::done);
+  ASSERT_EQ(finished().state(), MoveStatus::State::done);
   std::vector<std::string> rows;
   for (auto& c : calls())
     if (c.find("/rows") != std::string::npos) rows.push_back(c.substr(c.find("rows ")));
   EXPECT_EQ(rows, (std::vector<std::string>{"rows leads 500 l1000", "rows leads 1 l1001"}));
-  EXPECT_EQ(move->answer()["tables"][0]["sent"], 1001);
+  EXPECT_EQ(written(move->answer())["tables"][0]["sent"], 1001);
 }
 
 TEST_F(BackUp, rows_the_server_still_lacks_fail_the_move_and_it_stays_moving) {
@@ -374,15 +381,15 @@ TEST_F(BackUp, rows_the_server_still_lacks_fail_the_move_and_it_stays_moving) {
   open_state();
   backup::start(rt.executor(), state);
   auto status = finished();
-  EXPECT_EQ(status.state, MoveStatus::State::failed);
-  EXPECT_EQ(status.reason, "1 rows of leads didn't reach the cloud. Try again.");
+  EXPECT_EQ(status.state(), MoveStatus::State::failed);
+  EXPECT_EQ(status.reason(), "1 rows of leads didn't reach the cloud. Try again.");
   EXPECT_EQ(move->data_move().stage, Stage::moving);
   EXPECT_TRUE(slurp(folder / "cloud.json").starts_with(R"({"stage":"moving","copy":")"));
   EXPECT_TRUE(cloud->moving());
   auto got = calls();
   EXPECT_EQ(std::count(got.begin(), got.end(), "POST /v1/orgs/o/imports/i%201/rows leads 1 l0002"), 1);
   EXPECT_EQ(fake.count("POST", "/v1/orgs/o/imports/i%201/finish"), 0u);
-  EXPECT_EQ(move->answer()["status"]["state"], "failed");
+  EXPECT_EQ(written(move->answer())["status"]["state"], "failed");
   EXPECT_EQ(writer_woken.load(), 0);
 }
 
@@ -392,8 +399,8 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
              Reply::json(200, R"({"merged":1,"skipped":[{"id":"l0002","reason":"already a lead"}]})"));
   open_state();
   backup::start(rt.executor(), state);
-  ASSERT_EQ(finished().state, MoveStatus::State::done);
-  EXPECT_EQ(move->answer()["tables"][0].dump(),
+  ASSERT_EQ(finished().state(), MoveStatus::State::done);
+  EXPECT_EQ(written(move->answer())["tables"][0].dump(),
             R"({"table":"leads","total":2,"sent":2,"merged":1,"skipped":[{"id":"l0002","reason":"already a lead"}]})");
 
   fake.forget_requests();
@@ -402,14 +409,14 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
   open_state();
   backup::start(rt.executor(), state);
   auto status = finished();
-  EXPECT_EQ(status.reason, "the server answered 200 OK in an unexpected shape");
+  EXPECT_EQ(status.reason(), "the server answered 200 OK in an unexpected shape");
   EXPECT_EQ(fake.requests().size(), 1u);
 
   fake.forget_requests();
   fake.route("POST", "/v1/orgs/o/imports", Reply::json(401, ""));
   open_state();
   backup::start(rt.executor(), state);
-  EXPECT_EQ(finished().reason, "You're signed out. Sign in again.");
+  EXPECT_EQ(finished().reason(), "You're signed out. Sign in again.");
   EXPECT_FALSE(cloud->signed_in());
   EXPECT_FALSE(fs::exists(folder / "session.json"));
 }
@@ -422,15 +429,15 @@ TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {
   open_state();
   backup::start(rt.executor(), state);
   ASSERT_TRUE(fake.wait_for_requests(1));
-  auto before = move->answer();
+  auto before = written(move->answer());
   auto marker = slurp(folder / "cloud.json");
   backup::start(rt.executor(), state);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(move->answer(), before);
+  EXPECT_EQ(written(move->answer()), before);
   EXPECT_EQ(slurp(folder / "cloud.json"), marker);
   EXPECT_EQ(fake.count("POST", "/v1/orgs/o/imports"), 1u);
   fake.release("go");
-  ASSERT_EQ(finished().state, MoveStatus::State::done);
+  ASSERT_EQ(finished().state(), MoveStatus::State::done);
   EXPECT_EQ(fake.count("POST", "/v1/orgs/o/imports"), 1u);
   std::size_t copies = 0;
   for (auto& entry : fs::directory_iterator(folder))
@@ -447,12 +454,12 @@ TEST_F(BackUp, reuses_a_recorded_copy_and_waits_for_a_monitor_run) {
   auto run = monitor->one_run.try_acquire();
   ASSERT_TRUE(run);
   backup::start(rt.executor(), state);
-  for (int i = 0; i < 1000 && move->status().first.state != MoveStatus::State::waiting; ++i)
+  for (int i = 0; i < 1000 && move->status().first.state() != MoveStatus::State::waiting; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(status_json(move->status().first).dump(), R"({"state":"waiting","on":["run"]})");
+  EXPECT_EQ(written(move->status().first).dump(), R"({"state":"waiting","on":["run"]})");
   EXPECT_TRUE(fake.requests().empty());
   run.release();
-  ASSERT_EQ(finished().state, MoveStatus::State::done);
+  ASSERT_EQ(finished().state(), MoveStatus::State::done);
   EXPECT_EQ(move->data_move(), (Marker{Stage::moved, copy.string()}));
   for (auto& entry : fs::directory_iterator(folder))
     EXPECT_FALSE(entry.path().filename().string().starts_with("quorvel-backup-")) << entry.path();
@@ -464,8 +471,8 @@ TEST_F(BackUp, a_bad_model_setting_fails_after_the_copy_is_recorded) {
   open_state();
   backup::start(rt.executor(), state);
   auto status = finished();
-  EXPECT_EQ(status.state, MoveStatus::State::failed);
-  EXPECT_TRUE(status.reason.starts_with("the settings can't be read: ")) << status.reason;
+  EXPECT_EQ(status.state(), MoveStatus::State::failed);
+  EXPECT_TRUE(status.reason().starts_with("the settings can't be read: ")) << status.reason();
   EXPECT_EQ(move->data_move().stage, Stage::moving);
   EXPECT_TRUE(fake.requests().empty());
 }
@@ -476,7 +483,7 @@ TEST_F(BackUp, refuses_to_start_without_an_org_and_after_the_move_only_announces
   EXPECT_EQ(backup::require_org(*state).error().message, "Sign in, and choose the org your data goes to, first.");
   backup::start(rt.executor(), state);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(move->answer().dump(), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
+  EXPECT_EQ(written(move->answer()).dump(), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
 
   write_file(folder / "cloud.json", R"({"stage":"moved","copy":null})");
   cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":"o"})");

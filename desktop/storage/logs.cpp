@@ -12,10 +12,14 @@
 #include <limits>
 #include <optional>
 
+#include "core/json/codec.hpp"
 #include "storage/file_system.hpp"
 #include "storage/log_file.hpp"
 
 namespace quorvel::logs {
+
+QV_JSON_DEFINE(Exported)
+
 namespace {
 
 using quorvel::core::fail;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/json/record.hpp"
 #include "core/result.hpp"
 
 namespace quorvel::logs {
@@ -36,7 +37,15 @@ std::string cut(std::string_view text, std::size_t n);
 struct Exported {
   std::string path;  // the chosen file, any byte that is not UTF-8 shown as U+FFFD
   std::size_t entries = 0;
+
+  static constexpr auto describe() {
+    namespace json = quorvel::core::json;
+    return json::record<Exported>("The event log saved to a file.",
+                                  json::field<&Exported::path>("path", "The file it went to."),
+                                  json::field<&Exported::entries>("entries", "How many entries it holds."));
+  }
 };
+QV_JSON(Exported);
 
 // Writes the entries read() gives (none while the log is off) to the chosen file, created or
 // truncated; "could not save the log: {}" on failure.

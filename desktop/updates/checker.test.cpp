@@ -481,7 +481,7 @@ TEST_F(Checker, the_commands_answer_json_or_the_sentence) {
   offer("2.16.0");
   auto checked = *start(commands::check_for_update(*updates)).get();
   ASSERT_TRUE(checked);
-  EXPECT_EQ(checked->dump(), R"({"state":"current"})");
+  EXPECT_EQ(to_json(*checked).dump(), R"({"state":"current"})");
   auto refused = *start(commands::install_update(*updates)).get();
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "Quorvel is up to date");
@@ -490,10 +490,11 @@ TEST_F(Checker, the_commands_answer_json_or_the_sentence) {
   updates = make(settings());
   checked = *start(commands::check_for_update(*updates)).get();
   ASSERT_TRUE(checked);
-  EXPECT_EQ(checked->dump(), R"({"state":"ready","version":"2.18.0"})");
+  EXPECT_EQ(to_json(*checked).dump(), R"({"state":"ready","version":"2.18.0"})");
   auto installed = *start(commands::install_update(*updates)).get();
   ASSERT_TRUE(installed);
-  EXPECT_TRUE(installed->is_null());
+  // Nothing to answer: the page receives null.
+  static_assert(std::is_same_v<decltype(installed), quorvel::core::Result<void>>);
 
   host.publish("/latest.json", "", 404);
   updates = make(settings());

@@ -28,7 +28,8 @@ struct User {
 
   static constexpr auto describe() {
     return json::record<User>(
-        "An account as the API server shows it.", json::field<&User::id>("id", "The account's id."),
+        "An account as the API server shows it.",
+        json::field<&User::id>("id", "The account's id.").non_empty(),
         json::field<&User::email>("email", "The account's e-mail address."),
         json::field<&User::name>("name", "What the organisation sees them by."),
         json::field<&User::picture_at>("pictureAt",
@@ -46,7 +47,7 @@ struct Org {
 
   static constexpr auto describe() {
     return json::record<Org>("An organisation the user belongs to, with their role in it.",
-                             json::field<&Org::id>("id", "The organisation's id."),
+                             json::field<&Org::id>("id", "The organisation's id.").non_empty(),
                              json::field<&Org::name>("name", "Its name."),
                              json::field<&Org::role>("role", "The user's role in it."));
   }
@@ -64,7 +65,8 @@ struct Member {
 
   static constexpr auto describe() {
     return json::record<Member>(
-        "A member of an organisation.", json::field<&Member::user_id>("userId", "The member's account id."),
+        "A member of an organisation.",
+        json::field<&Member::user_id>("userId", "The member's account id.").non_empty(),
         json::field<&Member::email>("email", "Their e-mail address."),
         json::field<&Member::name>("name", "What the organisation sees them by."),
         json::field<&Member::picture_at>("pictureAt",
@@ -138,7 +140,8 @@ struct Signed {
   static constexpr auto describe() {
     return json::record<Signed>("Who is signed in.", json::field<&Signed::user>("user", "The account."),
                                 json::field<&Signed::orgs>("orgs", "Their organisations, in the server's order."),
-                                json::field<&Signed::org>("org", "The organisation this device works in."));
+                                json::field<&Signed::org>("org", "The organisation this device works in.")
+                                    .non_empty());
   }
   friend bool operator==(const Signed&, const Signed&) = default;
 };
@@ -154,7 +157,8 @@ struct Session {
 
   static constexpr auto describe() {
     return json::record<Session>(
-        "One signed-in device of the account.", json::field<&Session::id>("id", "The session's id."),
+        "One signed-in device of the account.",
+        json::field<&Session::id>("id", "The session's id.").non_empty(),
         json::field<&Session::device>("device", "The device name sent when it started."),
         json::field<&Session::created_at>("createdAt", "When it started."),
         json::field<&Session::used_at>("usedAt", "When it was last used."),
@@ -235,7 +239,8 @@ struct OrgNamed {
   std::string id;
   std::string name;
   static constexpr auto describe() {
-    return json::record<OrgNamed>("An organisation named in an invitation.", json::field<&OrgNamed::id>("id"),
+    return json::record<OrgNamed>("An organisation named in an invitation.",
+                                  json::field<&OrgNamed::id>("id").non_empty(),
                                   json::field<&OrgNamed::name>("name"));
   }
 };

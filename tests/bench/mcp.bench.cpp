@@ -1,6 +1,7 @@
 // The MCP server as Claude Desktop reaches it: requests through the real "--mcp" bridge process into
-// the server running here, on a socket in a HOME of its own. Each benchmark repeats so that the
-// median of its latency is reported; the listing's size is a counter.
+// the server running here, on a socket in a HOME of its own, and new connections made straight to
+// that socket. Each benchmark repeats so that the median of its latency is reported; the listing's
+// size is a counter.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,8 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/pages.hpp"
+#include "mcp/router.hpp"
 #include "mcp/socket.hpp"
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
@@ -82,6 +85,7 @@ class BridgedServer {
     return read_line(bridge_->stdout_fd(), pending_);
   }
   const std::string& page_id() const { return page_id_; }
+  std::filesystem::path socket() const { return home_.data_folder() / "mcp.sock"; }
 
  private:
   TempHome home_;
@@ -125,5 +129,42 @@ void small_tools_call_through_the_bridge(benchmark::State& state) {
   }
 }
 BENCHMARK(small_tools_call_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// A client's whole start on a connection of its own: connect, initialize, list the tools, close.
+void connection_set_up_and_tools_list(benchmark::State& state) {
+  auto& s = server();
+  const std::string opening =
+      R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+      R"("clientInfo":{"name":"bench","version":"1"}}})"
+      "\n"
+      R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+      "\n"
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"
+      "\n";
+  for (auto _ : state) {
+    auto fd = connect_to(s.socket());
+    std::string pending;
+    write_all(fd.get(), opening);
+    auto introduced = read_line(fd.get(), pending);
+    auto listed = read_line(fd.get(), pending);
+    if (introduced.empty() || listed.find("\"tools\"") == std::string::npos) {
+      state.SkipWithError("no listing");
+      return;
+    }
+  }
+}
+BENCHMARK(connection_set_up_and_tools_list)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// What a connection's server value costs now that the routers are the process's, beside what
+// building one catalogue's router costs (which every connection once paid twice).
+void server_value_of_a_connection(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mcp::Server::create(nullptr));
+}
+BENCHMARK(server_value_of_a_connection)->Unit(benchmark::kNanosecond);
+
+void building_the_page_tools_router(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mcp::page_tools());
+}
+BENCHMARK(building_the_page_tools_router)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "support/fake_api.hpp"
 #include "support/process.hpp"
@@ -24,11 +21,8 @@ TEST(ApiServer, a_development_build_sends_its_calls_to_the_address_of_dev_config
   FakeApi fake;
   fake.route("PUT", "/v1/orgs/org%201/me/settings", Reply::json(200, R"({"timeZone":"Etc/UTC"})"));
   TempHome home;
+  signed_in_home(home, fake, {.token = "tok-9", .org = "org 1"});
   auto data = home.data_folder();
-  std::filesystem::create_directories(data);
-  std::ofstream(data / "dev-config.json") << nlohmann::json{{"api", fake.origin()}}.dump();
-  std::ofstream(data / "session.json") << R"({"token":"tok-9","org":"org 1"})";
-  std::ofstream(data / "cloud.json") << R"({"stage":"moved","copy":null})";
   ProcessOptions options;
   options.env = home.env();
   options.limit = 90s;

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "support/fake_api.hpp"
 #include "support/process.hpp"
@@ -23,11 +20,8 @@ TEST(ChangeStreamApp, a_signed_in_start_listens_to_the_orgs_changes) {
   FakeApi fake;
   fake.websocket("/v1/orgs/org%201/changes", WsScript{{"changed:leads,tags"}});
   TempHome home;
+  signed_in_home(home, fake, {.token = "tok-7", .org = "org 1"});
   auto data = home.data_folder();
-  std::filesystem::create_directories(data);
-  std::ofstream(data / "dev-config.json") << nlohmann::json{{"api", fake.origin()}}.dump();
-  std::ofstream(data / "session.json") << R"({"token":"tok-7","org":"org 1"})";
-  std::ofstream(data / "cloud.json") << R"({"stage":"moved","copy":null})";
   ProcessOptions options;
   options.env = home.env();
   options.limit = 90s;

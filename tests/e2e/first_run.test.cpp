@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -47,17 +46,17 @@ TEST(FirstRun, signs_in_names_the_org_moves_an_empty_database_and_opens_the_work
   FakeApi fake;
   script_server(fake);
   TempHome home;
+  write_dev_config(home, {.api = fake.origin(), .github = fake.origin(), .updates = fake.origin() + "/updates/latest.json"});
   const auto data = home.data_folder();
-  std::filesystem::create_directories(data);
-  std::ofstream(data / "dev-config.json")
-      << json{{"api", fake.origin()}, {"github", fake.origin()}, {"updates", fake.origin() + "/updates/latest.json"}}.dump();
 
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "first-run.driver.log");
 
   // Sign in.
-  page.type(page.wait_for(WebDriver::input_labelled("Email")), "ann@example.com");
+  auto email = page.wait_for(WebDriver::input_labelled("Email"));
+  EXPECT_TRUE(page.screenshot(shots / "first-run-sign-in.png"));
+  page.type(email, "ann@example.com");
   auto sign_in = page.find(WebDriver::button("Sign in"));
   EXPECT_FALSE(page.enabled(sign_in)) << "signing in needs a password too";
   page.type(page.find(WebDriver::input_labelled("Password")), "correct horse");
@@ -91,7 +90,7 @@ TEST(FirstRun, signs_in_names_the_org_moves_an_empty_database_and_opens_the_work
       },
       10s))
       << status;
-  page.screenshot(shots / "first-run-move.png");
+  EXPECT_TRUE(page.screenshot(shots / "first-run-move.png"));
   fake.release("move");
   page.wait_for("//aside[@aria-label='Sidebar']", 60s);
   EXPECT_EQ(fake.count("POST", "/v1/orgs"), 1u);
@@ -115,11 +114,9 @@ TEST(FirstRun, signs_in_names_the_org_moves_an_empty_database_and_opens_the_work
     EXPECT_TRUE(text.starts_with("The command ") && text.ends_with(" is not available in this build.")) << text;
   }
 
-  // The picture of the window as it stands.
-  std::optional<XWindowInfo> window;
-  ASSERT_TRUE(eventually([&] { return (window = shown_window(page.program_pid())).has_value(); }, 10s));
-  page.painted();
-  EXPECT_TRUE(save_screenshot(window->id, shots / "first-run.png"));
+  // The picture of the working screens as they stand, drawn by the web view.
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  EXPECT_TRUE(page.screenshot(shots / "first-run.png"));
 }
 
 }  // namespace

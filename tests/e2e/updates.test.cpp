@@ -32,11 +32,7 @@ struct Started {
   }
 
   std::unique_ptr<Child> start(const fs::path& program = quorvel_executable()) {
-    fs::create_directories(home.data_folder());
-    nlohmann::json config = {{"api", "http://127.0.0.1:9"},
-                             {"updates", host.url("/latest.json")},
-                             {"updatesKey", key.public_key()}};
-    std::ofstream(home.data_folder() / "dev-config.json") << config.dump();
+    write_dev_config(home, {.api = "http://127.0.0.1:9", .updates = host.url("/latest.json"), .updates_key = key.public_key()});
     ProcessOptions options;
     options.env = home.env();
     return std::make_unique<Child>(program.string(), std::vector<std::string>{"--hidden"}, options);

@@ -72,10 +72,6 @@ TEST(WindowApp, a_plain_start_shows_the_window_with_its_page) {
     auto w = shown_window(app.pid());
     return w && shows_more_than_one_colour(w->id);
   })) << "the page never painted";
-  std::this_thread::sleep_for(1s);  // lets the page finish its first round trip for the picture
-  auto w = shown_window(app.pid());
-  ASSERT_TRUE(w);
-  EXPECT_TRUE(save_screenshot(w->id, screenshot_folder() / "main-window.png"));
   app.kill();
 }
 

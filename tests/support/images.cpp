@@ -3,8 +3,17 @@
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+// Static: the application's picture code carries its own copy of the reader.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvel::testing {
@@ -74,6 +83,41 @@ JpegFacts read_jpeg(const std::string& bytes) {
   }
   tjDestroy(handle);
   return facts;
+}
+
+ImageLook look_of(const std::string& encoded) {
+  ImageLook look;
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> px(
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()), static_cast<int>(encoded.size()), &w,
+                            &h, &channels, 3),
+      stbi_image_free);
+  if (!px || w <= 0 || h <= 0) return look;
+  std::unordered_map<std::uint32_t, std::size_t> counts;
+  const std::size_t pixels = static_cast<std::size_t>(w) * h;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const stbi_uc* p = px.get() + i * 3;
+    ++counts[std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]];
+  }
+  std::size_t commonest = 0;
+  for (const auto& [colour, n] : counts) commonest = std::max(commonest, n);
+  look.decoded = true;
+  look.width = w;
+  look.height = h;
+  look.colours = counts.size();
+  look.commonest_share = double(commonest) / double(pixels);
+  return look;
+}
+
+::testing::AssertionResult drawn(const std::string& encoded) {
+  ImageLook look = look_of(encoded);
+  if (!look.decoded) return ::testing::AssertionFailure() << "the picture does not decode";
+  char described[128];
+  std::snprintf(described, sizeof described, "%d × %d, %zu colours, the commonest on %.1f%%", look.width, look.height,
+                look.colours, look.commonest_share * 100);
+  if (look.colours < blank_colours || look.commonest_share > blank_share)
+    return ::testing::AssertionFailure() << "the picture is blank: " << described;
+  return ::testing::AssertionSuccess() << described;
 }
 
 }  // namespace quorvel::testing

@@ -1,6 +1,10 @@
 #pragma once
-// Small images made in memory for the picture tests, and the facts read back from a JPEG.
+// Small images made in memory for the picture tests, the facts read back from a JPEG, and the check
+// that a screenshot shows something drawn.
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,5 +28,24 @@ struct JpegFacts {
   std::string rgb;           // decoded pixels, 3 bytes each
 };
 JpegFacts read_jpeg(const std::string& bytes);
+
+// What an encoded picture (PNG, JPEG, …) shows, in brief.
+struct ImageLook {
+  bool decoded = false;
+  int width = 0;
+  int height = 0;
+  std::size_t colours = 0;      // distinct RGB colours
+  double commonest_share = 0;   // the share of the pixels that the commonest colour covers
+};
+ImageLook look_of(const std::string& encoded);
+
+// Success when the picture shows something drawn. A screen with text on it has hundreds of colours
+// from the smoothing of its letters, even when one short line is all it shows; a view that painted
+// nothing is one colour, or a few flat ones where a frame or a bare panel shows. So a picture is
+// blank when it does not decode, has fewer than blank_colours colours, or when one colour covers all
+// of it but a few stray pixels (more than blank_share).
+inline constexpr std::size_t blank_colours = 16;
+inline constexpr double blank_share = 0.999;
+::testing::AssertionResult drawn(const std::string& encoded);
 
 }  // namespace quorvel::testing

@@ -1,5 +1,6 @@
 #pragma once
-// A temporary HOME for one test, removed afterwards.
+// A temporary HOME for one test, removed afterwards, and the files that make it the home of a
+// development build pointed at fakes, signed in or not.
 
 #include <filesystem>
 #include <map>
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace quorvel::testing {
+
+class FakeApi;
 
 class TempHome {
  public:
@@ -25,6 +28,31 @@ class TempHome {
  private:
   std::filesystem::path path_;
 };
+
+// The addresses of dev-config.json; each one left out keeps the build's own.
+struct DevConfig {
+  std::optional<std::string> api;          // the API server's origin
+  std::optional<std::string> apify;        // Apify's API base
+  std::optional<std::string> github;       // GitHub's web origin
+  std::optional<std::string> updates;      // the release description's address
+  std::optional<std::string> updates_key;  // "updatesKey": the key that signs the test's releases
+};
+
+// Writes dev-config.json into the home's data folder, making the folder (0700) when missing.
+void write_dev_config(const TempHome& home, const DevConfig& config);
+
+// Who is signed in, and the other addresses of dev-config.json beside the fake's origin.
+struct SignedIn {
+  std::string token;
+  std::string org;
+  std::optional<std::string> apify;
+  std::optional<std::string> github;
+  std::optional<std::string> updates;
+};
+
+// Makes the home of a member signed in to an org whose data has moved to the cloud: session.json
+// (0600), the marker cloud.json at "moved", and dev-config.json sending the API calls to the fake.
+void signed_in_home(const TempHome& home, const FakeApi& api, const SignedIn& who);
 
 // HOME set to a folder for as long as this lives, then put back as it was (or unset again), so
 // that a test changing HOME leaves the next one in the same process unaffected.

@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+#include "support/images.hpp"
+#include "support/process.hpp"
 #include "support/wait.hpp"
 
 namespace quorvel::testing {
@@ -119,6 +121,10 @@ std::string from_base64(const std::string& text) {
 }
 
 }  // namespace
+
+std::filesystem::path screenshot_folder() {
+  return std::filesystem::path(quorvel_executable()).parent_path() / "screenshots";
+}
 
 bool webdriver_available() { return std::getenv("DISPLAY") != nullptr && ::access(driver_program, X_OK) == 0; }
 
@@ -247,12 +253,17 @@ void WebDriver::painted() {
   session_call("POST", "/execute/async", &frames);
 }
 
-void WebDriver::screenshot(const std::filesystem::path& file) {
+::testing::AssertionResult WebDriver::screenshot(const std::filesystem::path& file) {
   painted();
   auto png = from_base64(session_call("GET", "/screenshot", nullptr).get<std::string>());
+  std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
   out << png;
-  if (!out) throw std::runtime_error("could not write " + file.string());
+  out.close();
+  if (!out) return ::testing::AssertionFailure() << "could not write " << file.string();
+  auto looks = drawn(png);
+  if (!looks) return ::testing::AssertionFailure() << file.string() << ": " << looks.message();
+  return ::testing::AssertionSuccess();
 }
 
 json WebDriver::script(const std::string& body) {

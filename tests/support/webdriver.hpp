@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json_fwd.hpp>
 
 namespace quorvel::testing {
 
 // Whether WebKitWebDriver is installed and a display is set.
 bool webdriver_available();
+
+// Where tests leave their screenshots (the build folder; never committed).
+std::filesystem::path screenshot_folder();
 
 class WebDriver {
  public:
@@ -41,8 +45,9 @@ class WebDriver {
   std::string page_text();
   // Waits until what the page changed last is painted.
   void painted();
-  // Writes what the view shows now as a PNG file, drawn by the web view itself.
-  void screenshot(const std::filesystem::path& file);
+  // Writes what the view shows now as a PNG file, drawn by the web view itself; fails when the
+  // file cannot be written or the picture is blank (support/images.hpp), the file kept to look at.
+  [[nodiscard]] ::testing::AssertionResult screenshot(const std::filesystem::path& file);
   // Runs a script in the page and answers its value.
   nlohmann::json script(const std::string& body);
 

@@ -4,12 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include <memory>
-
-#include "support/process.hpp"
 
 namespace quorvel::testing {
 
@@ -105,33 +100,6 @@ bool shows_more_than_one_colour(unsigned long window) {
   }
   XDestroyImage(image);
   return varied;
-}
-
-bool save_screenshot(unsigned long window, const std::filesystem::path& file) {
-  auto d = open_display();
-  if (!d) return false;
-  XSetErrorHandler(&ignore_errors);
-  XWindowAttributes attrs;
-  if (!XGetWindowAttributes(d.get(), window, &attrs)) return false;
-  XImage* image = XGetImage(d.get(), window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
-  if (!image) return false;
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(attrs.width) * attrs.height * 3);
-  for (int y = 0; y < attrs.height; ++y) {
-    for (int x = 0; x < attrs.width; ++x) {
-      unsigned long p = XGetPixel(image, x, y);
-      unsigned char* o = &rgb[(static_cast<std::size_t>(y) * attrs.width + x) * 3];
-      o[0] = (p >> 16) & 0xff;
-      o[1] = (p >> 8) & 0xff;
-      o[2] = p & 0xff;
-    }
-  }
-  XDestroyImage(image);
-  std::filesystem::create_directories(file.parent_path());
-  return stbi_write_png(file.c_str(), attrs.width, attrs.height, 3, rgb.data(), attrs.width * 3) != 0;
-}
-
-std::filesystem::path screenshot_folder() {
-  return std::filesystem::path(quorvel_executable()).parent_path() / "screenshots";
 }
 
 }  // namespace quorvel::testing

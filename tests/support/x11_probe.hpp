@@ -1,8 +1,9 @@
 #pragma once
 // Looks at the real windows on the test display: which top-level windows a process has, whether they
-// are mapped, and what they show.
+// are mapped, and whether they show anything yet. Pictures of what a window shows come from its web
+// view (WebDriver::screenshot), which draws them itself: a copy taken from the display server could
+// come out all black.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,11 +26,5 @@ std::optional<XWindowInfo> shown_window(int pid);
 // Whether the window shows more than one colour: a web view that has painted nothing yet is uniform.
 // One image of the whole window, taken on one connection.
 bool shows_more_than_one_colour(unsigned long window);
-
-// Writes what the window shows as a PNG file.
-bool save_screenshot(unsigned long window, const std::filesystem::path& file);
-
-// Where tests leave their screenshots (the build folder; never committed).
-std::filesystem::path screenshot_folder();
 
 }  // namespace quorvel::testing

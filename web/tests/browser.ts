@@ -5,6 +5,7 @@ import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
 import { FakeBackend } from "./fake-backend";
 import { moved, sampleStatus, signedIn } from "./fixtures";
+import type { Status } from "../src/views/status/api";
 
 export const DIST = join(dirname(fileURLToPath(import.meta.url)), "..", "dist");
 const CHROMIUM = "/usr/bin/chromium";
@@ -46,7 +47,7 @@ export async function openPage(h: Harness, storage: Record<string, string> = {})
 }
 
 /** Answers what the working screens read: signed in with an org, moved, and the given status. */
-export function serveWorking(backend: FakeBackend, status: object = sampleStatus()): void {
+export function serveWorking(backend: FakeBackend, status: Status = sampleStatus()): void {
   backend
     .on("account", signedIn())
     .on("backup", moved())

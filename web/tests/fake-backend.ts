@@ -4,9 +4,28 @@ import { createServer, type IncomingMessage, type Server } from "node:http";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 import type { AddressInfo } from "node:net";
+import type { Answer, Arguments, Command } from "../src/ipc/generated";
+import type { Knowledge } from "../src/views/knowledge/api";
+import type { Status } from "../src/views/status/api";
 
-export type Answer = { status?: number; body: unknown } | unknown;
-export type Handler = (args: Record<string, unknown>, headers: IncomingMessage["headers"]) => Answer | Promise<Answer>;
+/** A failure as the back end answers it: an error status with the sentence. */
+export type Refusal = { status: number; body: string };
+
+// The commands the page calls before a domain serves them, by their hand-written schemas.
+type Unlisted = { status: Status; knowledge: Knowledge };
+export type Scripted = Command | keyof Unlisted;
+
+type AnswerOf<C extends Scripted> = C extends Command ? Answer<C> : C extends keyof Unlisted ? Unlisted[C] : never;
+type ArgumentsOf<C extends Scripted> = C extends Command ? Arguments<C> : Record<string, unknown>;
+type Reply<C extends Scripted> = AnswerOf<C> | Refusal;
+
+// A scripted answer is typed by the command's schema, so that a fixture that drifts from the
+// records fails to compile.
+export type Handler<C extends Scripted> = (
+  args: ArgumentsOf<C>,
+  headers: IncomingMessage["headers"],
+) => Reply<C> | Promise<Reply<C>>;
+type AnyHandler = (args: Record<string, unknown>, headers: IncomingMessage["headers"]) => unknown;
 export type Call = { command: string; args: Record<string, unknown> };
 
 const TYPES: Record<string, string> = {
@@ -18,18 +37,24 @@ const TYPES: Record<string, string> = {
 };
 
 /** A failure as the back end answers it: an error status with the sentence as a JSON string. */
-export function refuse(sentence: string, status = 400): { status: number; body: string } {
+export function refuse(sentence: string, status = 400): Refusal {
   return { status, body: sentence };
 }
 
 export class FakeBackend {
   readonly calls: Call[] = [];
-  private handlers = new Map<string, Handler>();
+  private handlers = new Map<string, AnyHandler>();
   private server: Server | null = null;
   constructor(private readonly dist: string) {}
 
-  on(command: string, handler: Handler | Answer): this {
-    this.handlers.set(command, typeof handler === "function" ? (handler as Handler) : () => handler);
+  on<C extends Scripted>(command: C, handler: Handler<C> | Reply<C>): this {
+    this.handlers.set(command, typeof handler === "function" ? (handler as AnyHandler) : () => handler);
+    return this;
+  }
+
+  /** Answers a command with any value at all: for an answer the page must refuse. */
+  onAnyAnswer(command: Scripted, answer: unknown): this {
+    this.handlers.set(command, () => answer);
     return this;
   }
 

@@ -1,25 +1,30 @@
-// Records as the back end answers them, shared by the unit tests and the scripted back end.
+// Records as the back end answers them, shared by the unit tests and the scripted back end. Each is
+// typed by its generated schema, so a fixture that drifts from the records fails to compile.
+import type { BackupReport, Org, Standing, User } from "../src/ipc/generated";
+import type { Status } from "../src/views/status/api";
 
-export function sampleUser() {
-  return { id: "u-ada", email: "ada@example.com", name: "Ada Lovelace", pictureAt: null as number | null };
+export type SignedInStanding = Extract<Standing, { state: "signed-in" }>;
+
+export function sampleUser(): User {
+  return { id: "u-ada", email: "ada@example.com", name: "Ada Lovelace", pictureAt: null };
 }
 
-export function sampleOrg() {
+export function sampleOrg(): Org {
   return { id: "o-north", name: "Northwind", role: "admin" };
 }
 
 /** The signed-in account, with the sample org chosen or with no org yet. */
-export function signedIn(withOrg = true) {
+export function signedIn(withOrg = true): SignedInStanding {
   const org = sampleOrg();
   return { state: "signed-in", user: sampleUser(), orgs: withOrg ? [org] : [], org: withOrg ? org.id : null };
 }
 
 /** The backup record once this computer's data has moved. */
-export function moved() {
+export function moved(): BackupReport {
   return { needed: false, status: { state: "done" }, tables: [] };
 }
 
-export function sampleStatus() {
+export function sampleStatus(): Status {
   return {
     running: null,
     recent: [],

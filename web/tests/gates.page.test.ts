@@ -3,6 +3,7 @@ import type { Page } from "playwright-core";
 import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { moved, signedIn } from "./fixtures";
+import type { BackupReport, Standing } from "../src/ipc/generated";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -14,7 +15,7 @@ async function toast(page: Page): Promise<string> {
 
 describe("signing in", () => {
   it("keeps what was typed when the server refuses, and moves on when it accepts", async () => {
-    let account: unknown = { state: "signed-out" };
+    let account: Standing = { state: "signed-out" };
     serveWorking(get().backend);
     get().backend.on("account", () => account).on("backup", moved());
     get().backend.on("sign_in", refuse("That e-mail and password don't match an account."));
@@ -39,7 +40,7 @@ describe("signing in", () => {
   });
 
   it("checks the invitation code, reports a refused code and accepts an invitation as admin", async () => {
-    let account: unknown = { state: "signed-out" };
+    let account: Standing = { state: "signed-out" };
     serveWorking(get().backend);
     get().backend.on("account", () => account).on("backup", moved());
     const page = await openPage(get());
@@ -112,7 +113,7 @@ describe("signing in", () => {
 
 describe("the move to the cloud", () => {
   it("starts the move once, shows each state in its words, and opens the window when done", async () => {
-    let backup: unknown = { needed: true, status: { state: "needed" }, tables: [] };
+    let backup: BackupReport = { needed: true, status: { state: "needed" }, tables: [] };
     serveWorking(get().backend);
     get().backend.on("backup", () => backup).on("back_up", null);
     const page = await openPage(get());

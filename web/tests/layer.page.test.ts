@@ -11,7 +11,7 @@ const working = () => serveWorking(get().backend);
 
 describe("the command and event layer", () => {
   it("shows the out-of-date sentence when an answer carries a member the page does not know", async () => {
-    get().backend.on("account", { ...account, user: { ...sampleUser(), nickname: "Ada" } });
+    get().backend.onAnyAnswer("account", { ...account, user: { ...sampleUser(), nickname: "Ada" } });
     const page = await openPage(get());
     await page.getByText("Could not read your account on this computer.").waitFor();
     await page.getByText(OUT_OF_DATE).waitFor();

@@ -2,10 +2,11 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { sampleOrg, sampleStatus, sampleUser } from "./fixtures";
+import type { Status } from "../src/views/status/api";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const org = sampleOrg();
-const working = (status?: object) => serveWorking(get().backend, status);
+const working = (status?: Status) => serveWorking(get().backend, status);
 
 describe("the page shell", () => {
   it("shows the sidebar's counts and the trail, and reopens where the window was", async () => {

@@ -375,6 +375,7 @@ using field_type = typename F::type;
 template <class F, class Owner>
 Value field_schema(SchemaContext& context, const F& f) {
   Value s = Codec<field_type<F>>::schema(context, false);
+  if (f.nonempty) s["minLength"] = 1;
   bool has_default = f.sort == Sort::defaulted;
   if (s.is_boolean() && (!f.description.empty() || has_default)) s = Value::object();
   if (!f.description.empty()) s["description"] = f.description;
@@ -423,10 +424,22 @@ struct RecordCodec {
   template <std::size_t I>
   static bool read_field(const Value& in, T& out, std::string& why) {
     using F = FieldAt<I>;
-    if constexpr (std::get<I>(decl.fields).sort == Sort::flattened)
+    constexpr auto f = std::get<I>(decl.fields);
+    if constexpr (f.sort == Sort::flattened) {
       return false;  // read from the whole object in finish, never by key
-    else
-      return Codec<typename F::type>::read(in, out.*F::member, why);
+    } else {
+      if (!Codec<typename F::type>::read(in, out.*F::member, why)) return false;
+      if constexpr (f.nonempty) {
+        const auto& text = out.*F::member;
+        bool empty;
+        if constexpr (detail::is_optional<typename F::type>::value)
+          empty = text && text->empty();
+        else
+          empty = text.empty();
+        if (empty) return why = reason::invalid_length(0, "a non-empty string"), false;
+      }
+      return true;
+    }
   }
 
   static constexpr auto field_readers = []<std::size_t... I>(std::index_sequence<I...>) {

@@ -171,7 +171,16 @@ struct FieldDecl {
   std::string_view name;
   std::string_view description;
   Sort sort = detail::is_optional<type>::value ? Sort::optional : Sort::required;
+  bool nonempty = false;
 
+  // A text that may not be empty (an id); the schema says "minLength": 1.
+  constexpr FieldDecl non_empty() const {
+    static_assert(std::is_same_v<type, std::string> || std::is_same_v<type, std::optional<std::string>>,
+                  "only a text is refused when empty");
+    auto f = *this;
+    f.nonempty = true;
+    return f;
+  }
   // Missing keeps the member's default value, which the schema shows as "default".
   constexpr FieldDecl or_default() const { auto f = *this; f.sort = Sort::defaulted; return f; }
   // An optional value that must be present all the same (null allowed).

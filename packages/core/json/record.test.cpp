@@ -76,6 +76,16 @@ struct Edit {
 };
 QV_JSON(Edit);
 
+struct Keyed {
+  std::string id;
+  std::optional<std::string> parent;
+  static constexpr auto describe() {
+    return json::record<Keyed>("", json::field<&Keyed::id>("id").non_empty(),
+                               json::field<&Keyed::parent>("parent").non_empty());
+  }
+};
+QV_JSON(Keyed);
+
 // Every value type once, in an open record.
 struct Sample {
   std::string text;
@@ -139,6 +149,7 @@ QV_JSON(Done);
 QV_JSON_DEFINE(Kind)
 QV_JSON_DEFINE(Link)
 QV_JSON_DEFINE(Nothing)
+QV_JSON_DEFINE(Keyed)
 QV_JSON_DEFINE(Single)
 QV_JSON_DEFINE(Couple)
 QV_JSON_DEFINE(SearchArgs)
@@ -290,6 +301,15 @@ TEST(RecordReader, treats_null_and_missing_alike_for_an_optional_field_only) {
   EXPECT_TRUE(sample->links.empty());
   EXPECT_EQ(why<Sample>(R"({"text": "a", "links": null})"), "invalid type: null, expected a sequence");
   EXPECT_EQ(why<Sample>(R"({"text": null})"), "invalid type: null, expected a string");
+}
+
+TEST(RecordReader, refuses_an_empty_id_and_says_so_in_the_schema) {
+  EXPECT_TRUE(json::read<Keyed>(R"({"id": "k1", "parent": null})"));
+  EXPECT_TRUE(json::read<Keyed>(R"({"id": "k1", "parent": "k0"})"));
+  EXPECT_EQ(why<Keyed>(R"({"id": ""})"), "invalid length 0, expected a non-empty string");
+  EXPECT_EQ(why<Keyed>(R"(["k1", ""])"), "invalid length 0, expected a non-empty string");
+  EXPECT_EQ(json::schema_for<Keyed>()["properties"].dump(),
+            R"({"id":{"type":"string","minLength":1},"parent":{"type":["string","null"],"minLength":1}})");
 }
 
 TEST(RecordReader, skips_unknown_members_of_an_open_record) {

@@ -1,5 +1,5 @@
 import { visitShares } from "../lib/moments";
-import type { Level } from "../ipc/schemas";
+import type { Level } from "../views/status/api";
 
 const LEVEL_COLOUR: Record<Level, string> = { calm: "var(--c-accent)", near: "var(--c-modified)", over: "var(--c-danger)" };
 const RADIUS = 6;

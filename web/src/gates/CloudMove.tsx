@@ -1,21 +1,21 @@
 import { useEffect, useRef } from "react";
 import { Button, Callout } from "../components/basics";
-import { api } from "../ipc/api";
 import { useAction } from "../ipc/hooks";
-import type { Backup } from "../ipc/schemas";
+import type { BackupReport } from "../ipc/generated";
 import { run } from "../ipc/toasts";
+import { backupApi } from "../views/backup/api";
 import { GateFrame } from "./GateFrame";
 import { leftOut, sendingShare, statusLine, TABLE_LABELS } from "./move";
 
 /** Blocks the window while the back end moves this computer's data; it never polls. */
-export function CloudMoveScreen({ backup }: { backup: Backup }) {
+export function CloudMoveScreen({ backup }: { backup: BackupReport }) {
   const { status } = backup;
   const before = useRef<string | null>(null);
   const [busy, act] = useAction();
 
   useEffect(() => {
     // Each time the move comes (back) to `needed`, start it once.
-    if (status.state === "needed" && before.current !== "needed") void run(() => api.backUp());
+    if (status.state === "needed" && before.current !== "needed") void run(() => backupApi.backUp());
     before.current = status.state;
   }, [status.state]);
 
@@ -30,7 +30,7 @@ export function CloudMoveScreen({ backup }: { backup: Backup }) {
           <Callout tone="warning" title="The backup stopped">
             {status.reason}
           </Callout>
-          <Button variant="primary" busy={busy} onClick={() => void act(() => api.backUp())}>
+          <Button variant="primary" busy={busy} onClick={() => void act(() => backupApi.backUp())}>
             Try again
           </Button>
         </div>

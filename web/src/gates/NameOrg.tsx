@@ -1,6 +1,6 @@
 import { TextButton } from "../components/basics";
-import { api } from "../ipc/api";
 import { useAction } from "../ipc/hooks";
+import { accountApi } from "../views/account/api";
 import { GateFrame } from "./GateFrame";
 import { CreateOrgForm } from "./OrgForms";
 
@@ -11,7 +11,7 @@ export function NameOrgScreen({ email }: { email: string }) {
       <CreateOrgForm label="Org name" />
       <div className="border-t border-hairline pt-3 text-ui text-mute">
         Signed in as <bdi>{email}</bdi> ·{" "}
-        <TextButton disabled={busy} onClick={() => void act(() => api.signOut())}>
+        <TextButton disabled={busy} onClick={() => void act(() => accountApi.signOut())}>
           Sign out
         </TextButton>
       </div>

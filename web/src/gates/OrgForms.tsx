@@ -1,8 +1,8 @@
 import { useState } from "react";
 import { Button } from "../components/basics";
 import { Field } from "../components/fields";
-import { api } from "../ipc/api";
 import { useAction } from "../ipc/hooks";
+import { accountApi } from "../views/account/api";
 import { CODE_LENGTH, ORG_NAME_MAX } from "./invitation";
 
 export function CreateOrgForm({ label, onDone }: { label: string; onDone?: () => void }) {
@@ -15,7 +15,7 @@ export function CreateOrgForm({ label, onDone }: { label: string; onDone?: () =>
       onSubmit={async (e) => {
         e.preventDefault();
         if (!ready) return;
-        if (await act(() => api.createOrg(name))) {
+        if (await act(() => accountApi.createOrg(name))) {
           setName("");
           onDone?.();
         }
@@ -39,7 +39,7 @@ export function JoinOrgForm({ onDone }: { onDone?: () => void }) {
       onSubmit={async (e) => {
         e.preventDefault();
         if (!ready) return;
-        if (await act(() => api.joinOrg(code.trim()))) {
+        if (await act(() => accountApi.joinOrg(code.trim()))) {
           setCode("");
           onDone?.();
         }

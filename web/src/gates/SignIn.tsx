@@ -1,13 +1,13 @@
 import { useState } from "react";
 import { Button, TextButton } from "../components/basics";
 import { Field } from "../components/fields";
-import { api } from "../ipc/api";
 import { useAction } from "../ipc/hooks";
-import type { Invitation } from "../ipc/schemas";
+import type { Invited } from "../ipc/generated";
+import { accountApi } from "../views/account/api";
 import { GateFrame } from "./GateFrame";
 import { acceptButton, acceptSentence, canAccept, CODE_LENGTH, isInvitationCode, NEW_PASSWORD_MIN } from "./invitation";
 
-type Step = { step: "sign-in" } | { step: "code" } | { step: "accept"; code: string; invitation: Invitation };
+type Step = { step: "sign-in" } | { step: "code" } | { step: "accept"; code: string; invitation: Invited };
 
 export function SignInScreen() {
   const [step, setStep] = useState<Step>({ step: "sign-in" });
@@ -32,7 +32,7 @@ function SignInStep({ onCode }: { onCode: () => void }) {
       className="flex flex-col gap-3"
       onSubmit={(e) => {
         e.preventDefault();
-        if (ready) void act(() => api.signIn(email, password));
+        if (ready) void act(() => accountApi.signIn(email, password));
       }}
     >
       <Field label="Email" type="email" autoComplete="username" spellCheck={false} required placeholder="you@example.com" value={email} onChange={setEmail} />
@@ -47,7 +47,7 @@ function SignInStep({ onCode }: { onCode: () => void }) {
   );
 }
 
-function CodeStep({ onSignIn, onFound }: { onSignIn: () => void; onFound: (code: string, invitation: Invitation) => void }) {
+function CodeStep({ onSignIn, onFound }: { onSignIn: () => void; onFound: (code: string, invitation: Invited) => void }) {
   const [code, setCode] = useState("");
   const [busy, act] = useAction();
   const ready = isInvitationCode(code);
@@ -58,7 +58,7 @@ function CodeStep({ onSignIn, onFound }: { onSignIn: () => void; onFound: (code:
         e.preventDefault();
         if (!ready) return;
         const trimmed = code.trim();
-        void act(async () => onFound(trimmed, await api.lookUpInvitation(trimmed)));
+        void act(async () => onFound(trimmed, await accountApi.lookUpInvitation(trimmed)));
       }}
     >
       <Field
@@ -83,7 +83,7 @@ function CodeStep({ onSignIn, onFound }: { onSignIn: () => void; onFound: (code:
   );
 }
 
-function AcceptStep({ code, invitation, onOtherCode }: { code: string; invitation: Invitation; onOtherCode: () => void }) {
+function AcceptStep({ code, invitation, onOtherCode }: { code: string; invitation: Invited; onOtherCode: () => void }) {
   const [password, setPassword] = useState("");
   const [busy, act] = useAction();
   const ready = canAccept(invitation, password);
@@ -92,7 +92,7 @@ function AcceptStep({ code, invitation, onOtherCode }: { code: string; invitatio
       className="flex flex-col gap-3"
       onSubmit={(e) => {
         e.preventDefault();
-        if (ready) void act(() => api.acceptInvitation(code, password));
+        if (ready) void act(() => accountApi.acceptInvitation(code, password));
       }}
     >
       <p className="text-body-md text-body">{acceptSentence(invitation)}</p>

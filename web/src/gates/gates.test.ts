@@ -1,11 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { acceptButton, acceptSentence, canAccept, isInvitationCode } from "./invitation";
 import { leftOut, sendingShare, statusLine, waitingSentence } from "./move";
-import type { Invitation } from "../ipc/schemas";
+import type { Invited, MoveStatus } from "../ipc/generated";
 
-const invitation = (over: Partial<Invitation>): Invitation =>
-  ({ email: "new@example.com", org: null, role: null, hasAccount: false, ...over }) as Invitation;
-const org = { id: "o1", name: "Northwind" } as Invitation["org"];
+const invitation = (over: Partial<Invited>): Invited => ({ email: "new@example.com", org: null, role: null, hasAccount: false, ...over });
+const org: Invited["org"] = { id: "o1", name: "Northwind" };
 
 describe("invitation codes", () => {
   it.each([
@@ -46,13 +45,13 @@ describe("the move screen's wording", () => {
     );
   });
 
-  it.each([
+  it.each<[MoveStatus, string]>([
     [{ state: "needed" }, "Starting."],
     [{ state: "copying" }, "Copying your data on this computer."],
     [{ state: "sending", table: "profile-views", sent: 1500, total: 12000 }, "Sending profile views · 1,500 of 12,000"],
     [{ state: "checking", table: "message-images" }, "Checking images in chats arrived."],
     [{ state: "done" }, "Done. Opening Quorvel."],
-  ])("%j reads %s", (status, line) => expect(statusLine(status as never)).toBe(line));
+  ])("%j reads %s", (status, line) => expect(statusLine(status)).toBe(line));
 
   it("fills the bar by share, full when there is nothing to send", () => {
     expect(sendingShare(0, 0)).toBe(1);

@@ -1,4 +1,4 @@
-import type { Invitation } from "../ipc/schemas";
+import type { Invited } from "../ipc/generated";
 
 export const CODE_LENGTH = 5;
 export const NEW_PASSWORD_MIN = 12;
@@ -10,18 +10,18 @@ export function isInvitationCode(typed: string): boolean {
 
 const ROLE_LABEL = { admin: "Admin", member: "Member" } as const;
 
-export function acceptSentence(invitation: Invitation): string {
+export function acceptSentence(invitation: Invited): string {
   const { org, role, hasAccount } = invitation;
   if (!org) return hasAccount ? "You already have an account: sign in to it." : "Create your Quorvel account. You'll name your org next.";
   const asRole = role ? ` as ${ROLE_LABEL[role].toLowerCase()}` : "";
   return hasAccount ? `Sign in to your account to join ${org.name}${asRole}.` : `You're invited to join ${org.name}${asRole}.`;
 }
 
-export function acceptButton(invitation: Invitation): string {
+export function acceptButton(invitation: Invited): string {
   if (!invitation.hasAccount) return "Create account";
   return invitation.org ? "Sign in and join" : "Sign in";
 }
 
-export function canAccept(invitation: Invitation, password: string): boolean {
+export function canAccept(invitation: Invited, password: string): boolean {
   return invitation.hasAccount ? password.length > 0 : password.length >= NEW_PASSWORD_MIN;
 }

@@ -1,7 +1,7 @@
-import type { Backup, Busy, MoveStatus, Table } from "../ipc/schemas";
+import type { BackupReport, Busy, MoveStatus, TableKind } from "../ipc/generated";
 import { englishNumber, joinAnd } from "../lib/format";
 
-export const TABLE_LABELS: Record<Table, string> = {
+export const TABLE_LABELS: Record<TableKind, string> = {
   leads: "Leads",
   blocklist: "Blocked profiles",
   tags: "Tags",
@@ -64,7 +64,7 @@ export function sendingShare(sent: number, total: number): number {
   return Math.min(sent / total, 1);
 }
 
-export function leftOut(backup: Backup): string[] {
+export function leftOut(backup: BackupReport): string[] {
   return backup.tables
     .filter((report) => report.skipped.length > 0)
     .map((report) => `${TABLE_LABELS[report.table]}: ${report.skipped.length} · ${report.skipped[0].reason}`);

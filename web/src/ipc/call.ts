@@ -1,5 +1,6 @@
 import type { z } from "zod";
 import { invoke, invokeRaw } from "./bridge";
+import type { Answer, Arguments, Command, commands } from "./generated";
 
 export const OUT_OF_DATE = "This window is out of date with the app. Restart Quorvel to finish updating.";
 
@@ -19,8 +20,27 @@ function checked<S extends z.ZodType>(schema: S, command: string, answer: unknow
   return result.data;
 }
 
-/** Invokes a command and checks its answer; a mismatch is never shown partly. */
-export async function call<S extends z.ZodType>(
+/** The arguments of a served command: optional when it takes no keys, or none that it needs. */
+type ArgumentsOf<C extends Command> = {} extends Arguments<C> ? [args?: Arguments<C>] : [args: Arguments<C>];
+
+/**
+ * Invokes a command the back end serves and checks its answer; a mismatch is never shown partly.
+ * The generated table fixes the arguments' type and the answer's schema: `call(Signed, "sign_in",
+ * { email, password })` compiles only with the schema and keys the back end's records declare.
+ */
+export async function call<C extends Command>(
+  schema: (typeof commands)[C]["answer"],
+  command: C,
+  ...args: ArgumentsOf<C>
+): Promise<Answer<C>> {
+  return callUnlisted(schema, command, args[0] ?? {}) as Promise<Answer<C>>;
+}
+
+/**
+ * Invokes a command that the generated table does not list yet, as no domain serves it: the
+ * caller's own schema reads the answer, with the same checks.
+ */
+export async function callUnlisted<S extends z.ZodType>(
   schema: S,
   command: string,
   args: Record<string, unknown> = {},

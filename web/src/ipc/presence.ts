@@ -1,12 +1,11 @@
 import { useSyncExternalStore } from "react";
 import { z } from "zod";
 import { listen } from "./bridge";
-import { UserId } from "./schemas";
 
 // Who has what open now: one list for the window, replaced whole by each `monitor-presence` event.
 
 export const Presence = z.strictObject({
-  member: UserId,
+  member: z.string().min(1),
   email: z.string(),
   item: z.strictObject({ kind: z.string().min(1), id: z.string().min(1) }),
 });

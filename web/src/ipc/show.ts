@@ -1,4 +1,12 @@
-import { ShowItem } from "./schemas";
+import { z } from "zod";
+
+// An item another part of the page asks the window to open.
+export const ShowItem = z.strictObject({
+  kind: z.enum(["idea", "publication", "lead", "issue"]),
+  id: z.string().min(1),
+  page: z.enum(["ideas", "drafts", "scheduled", "published", "leads", "all"]),
+});
+export type ShowItem = z.output<typeof ShowItem>;
 
 const EVENT = "quorvel-show";
 

@@ -8,13 +8,13 @@ import { SettingsRow, SettingsSection } from "../components/layout";
 import { Avatar } from "../components/people";
 import { NEW_PASSWORD_MIN } from "../gates/invitation";
 import { NewPasswordField } from "../gates/SignIn";
-import { api } from "../ipc/api";
 import { useAction, useLoad } from "../ipc/hooks";
-import type { Session, SessionId, User } from "../ipc/schemas";
+import type { Session, User } from "../ipc/generated";
 import { done, run } from "../ipc/toasts";
 import { dateAndTime, relativePast } from "../lib/format";
 import { pictureAddress } from "../lib/files";
 import { useWindow } from "../shell/window";
+import { accountApi } from "../views/account/api";
 
 const YOU_HELP = "Your Quorvel account, which your org knows you by.";
 
@@ -43,7 +43,7 @@ export function AccountPage() {
             className="w-64 text-end"
             value={account.user.name}
             save={async (name) => {
-              const ok = await run(() => api.updateAccount({ name: name.trim() }));
+              const ok = await run(() => accountApi.updateAccount({ name: name.trim() }));
               await reloadAccount();
               return ok;
             }}
@@ -67,7 +67,7 @@ export function AccountPage() {
 function SignOutButton() {
   const [busy, act] = useAction();
   return (
-    <Button busy={busy} onClick={() => void act(() => api.signOut())}>
+    <Button busy={busy} onClick={() => void act(() => accountApi.signOut())}>
       Sign out
     </Button>
   );
@@ -81,7 +81,7 @@ function PictureButton({ user }: { user: User }) {
   const change = () =>
     startTransition(async () => {
       await run(async () => {
-        const updated = await api.pickPicture();
+        const updated = await accountApi.pickPicture();
         if (updated) setPictureAt({ for: user.pictureAt, now: updated.pictureAt });
         await reloadAccount();
       });
@@ -119,7 +119,7 @@ function ChangePassword() {
             onSubmit={async (e) => {
               e.preventDefault();
               if (!ready) return;
-              if (await act(() => api.changePassword(current, password))) {
+              if (await act(() => accountApi.changePassword(current, password))) {
                 close();
                 done("Password changed. Your other devices were signed out.");
               }
@@ -143,11 +143,11 @@ export function orderSessions(sessions: Session[]): Session[] {
 }
 
 function Devices() {
-  const [sessions, reload] = useLoad(api.sessions, "sessions", { topics: ["settings"] });
-  const [ending, setEnding] = useState<Set<SessionId>>(new Set());
-  const end = async (id: SessionId) => {
+  const [sessions, reload] = useLoad(accountApi.sessions, "sessions", { topics: ["settings"] });
+  const [ending, setEnding] = useState<Set<string>>(new Set());
+  const end = async (id: string) => {
     setEnding((now) => new Set(now).add(id));
-    await run(() => api.endSession(id));
+    await run(() => accountApi.endSession(id));
     await reload();
     setEnding((now) => {
       const next = new Set(now);

@@ -2,11 +2,11 @@ import type { ReactNode } from "react";
 import { Skeleton } from "../components/basics";
 import { LoadFailure } from "../components/feedback";
 import { SettingsPage } from "../components/layout";
-import { api } from "../ipc/api";
 import { useLoad } from "../ipc/hooks";
-import type { Status } from "../ipc/schemas";
 import { PAGE_LABELS, type PageOf } from "../shell/navigation";
 import { useWindow } from "../shell/window";
+import { knowledgeApi } from "../views/knowledge/api";
+import type { Status } from "../views/status/api";
 import { AccountPage } from "./AccountPage";
 
 /** Wraps a page that reads the status record: a skeleton while it loads, a failure row when it failed. */
@@ -19,7 +19,7 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
 
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
   // Loaded for the AI page; the frame holds it so that switching pages keeps it.
-  useLoad(api.knowledge, "knowledge", { topics: ["knowledge", "settings"] });
+  useLoad(knowledgeApi.knowledge, "knowledge", { topics: ["knowledge", "settings"] });
   return (
     <SettingsPage title={PAGE_LABELS[page]}>
       {page === "account" && <AccountPage />}

@@ -7,10 +7,9 @@ import { CloudMoveScreen } from "../gates/CloudMove";
 import { FailedFrame, OpeningFrame } from "../gates/GateFrame";
 import { NameOrgScreen } from "../gates/NameOrg";
 import { SignInScreen } from "../gates/SignIn";
-import { api } from "../ipc/api";
+import type { Member, Standing } from "../ipc/generated";
 import { useLoad } from "../ipc/hooks";
-import type { Account, Member, ShowItem, Status } from "../ipc/schemas";
-import { onShow } from "../ipc/show";
+import { onShow, type ShowItem } from "../ipc/show";
 import { isShortcut, modifierCap } from "../lib/keys";
 import { plainGet, plainWhole, rememberedGet, rememberedSet } from "../lib/storage";
 import { SettingsSection as SettingsView } from "../settings/SettingsFrame";
@@ -18,6 +17,10 @@ import { ScreenFrame } from "./frame";
 import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "./navigation";
 import { QuoteButton } from "./quote";
 import { Sidebar } from "./Sidebar";
+import { accountApi } from "../views/account/api";
+import { backupApi } from "../views/backup/api";
+import { membersApi } from "../views/members/api";
+import { statusApi, type Status } from "../views/status/api";
 import { useWindow, WindowContext, type Quote, type WindowValues } from "./window";
 
 const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
@@ -32,7 +35,7 @@ export function Root() {
 }
 
 function AccountGate() {
-  const [account, reload] = useLoad(api.account, "account", { topics: ["members", "settings"], quiet: true });
+  const [account, reload] = useLoad(accountApi.account, "account", { topics: ["members", "settings"], quiet: true });
   if (account.state === "loading") return <OpeningFrame />;
   if (account.state === "failed") return <FailedFrame error={account.error} retry={() => void reload()} />;
   const data = account.data;
@@ -43,18 +46,18 @@ function AccountGate() {
   return <MoveGate account={data} reloadAccount={reload} />;
 }
 
-function MoveGate({ account, reloadAccount }: { account: Account; reloadAccount: () => Promise<void> }) {
-  const [backup, reload] = useLoad(api.backup, "backup", { topics: [] });
+function MoveGate({ account, reloadAccount }: { account: Standing; reloadAccount: () => Promise<void> }) {
+  const [backup, reload] = useLoad(backupApi.backup, "backup", { topics: [] });
   if (backup.state === "loading") return <OpeningFrame />;
   if (backup.state === "failed") return <FailedFrame error={backup.error} retry={() => void reload()} />;
   if (backup.data.needed) return <CloudMoveScreen backup={backup.data} />;
   return <Working account={account} reloadAccount={reloadAccount} />;
 }
 
-function Working({ account, reloadAccount }: { account: Account; reloadAccount: () => Promise<void> }) {
+function Working({ account, reloadAccount }: { account: Standing; reloadAccount: () => Promise<void> }) {
   const org = account.state === "signed-in" ? account.org : null;
-  const [membersState] = useLoad<Member[]>(() => (org ? api.orgMembers(org) : Promise.resolve([])), ["members", org], { topics: ["members"] });
-  const [status, reloadStatus] = useLoad<Status>(api.status, "status", { topics: STATUS_TOPICS });
+  const [membersState] = useLoad<Member[]>(() => (org ? membersApi.orgMembers(org) : Promise.resolve([])), ["members", org], { topics: ["members"] });
+  const [status, reloadStatus] = useLoad<Status>(statusApi.status, "status", { topics: STATUS_TOPICS });
   const [navigation, setNavigation] = useState<Navigation>(restoreNavigation);
   const [collapsed, setCollapsed] = useState(() => rememberedGet("sidebar-collapsed", z.boolean(), false));
   const [agentOpen, setAgentOpen] = useState(() => rememberedGet("agent-open", z.boolean(), false));

@@ -5,13 +5,14 @@ import { VisitsRing } from "../components/gauges";
 import { Icon, type IconName } from "../components/icons";
 import { Select } from "../components/menus";
 import { CreateOrgForm, JoinOrgForm } from "../gates/OrgForms";
-import { api } from "../ipc/api";
 import { useAction } from "../ipc/hooks";
-import type { OrgId, Status } from "../ipc/schemas";
 import { run } from "../ipc/toasts";
 import { badge, number } from "../lib/format";
 import { modifierCap } from "../lib/keys";
 import { Wordmark } from "../gates/GateFrame";
+import { accountApi } from "../views/account/api";
+import type { Status } from "../views/status/api";
+import { updatesApi } from "../views/updates/api";
 import { hasPages, PAGE_LABELS, PAGES, SECTION_LABELS, SECTIONS, type Section } from "./navigation";
 import { useWindow } from "./window";
 
@@ -170,7 +171,7 @@ function UpdateOffer({ status, collapsed }: { status: Status; collapsed: boolean
   const installing = update.state === "installing";
   const install = () => {
     setPressed(true);
-    void act(() => api.installUpdate());
+    void act(() => updatesApi.installUpdate());
   };
   if (collapsed) {
     return (
@@ -200,13 +201,13 @@ function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
   return (
     <>
       <div className={collapsed ? "w-10" : undefined}>
-        <Select<OrgId>
+        <Select<string>
           label="Org"
           look="row"
           icon={letter}
           value={account.org}
           options={account.orgs.map((org) => ({ value: org.id, label: org.name }))}
-          onChange={(org) => void run(() => api.switchOrg(org))}
+          onChange={(org) => void run(() => accountApi.switchOrg(org))}
           actions={[{ label: "Join or create an org", icon: "plus", onClick: () => setJoining(true) }]}
         />
       </div>

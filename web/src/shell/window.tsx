@@ -1,13 +1,15 @@
 import { createContext, useContext } from "react";
 import type { LoadState } from "../ipc/hooks";
-import type { Account, Member, ShowItem, Status } from "../ipc/schemas";
+import type { Member, Standing } from "../ipc/generated";
+import type { ShowItem } from "../ipc/show";
+import type { Status } from "../views/status/api";
 import type { Navigation, Section } from "./navigation";
 
 export type Quote = { text: string; title: string; kind?: string; id?: string };
 
 /** What every view reads without fetching it again. */
 export type WindowValues = {
-  account: Account;
+  account: Standing;
   reloadAccount: () => Promise<void>;
   members: Member[];
   status: LoadState<Status>;

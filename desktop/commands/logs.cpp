@@ -1,17 +1,16 @@
-#include "commands/event_log.hpp"
-
-#include <nlohmann/json.hpp>
+#include "commands/logs.hpp"
 
 #include "app_handle.hpp"
-#include "storage/logs.hpp"
+#include "app_state.hpp"
+#include "commands/registry.hpp"
 
 namespace quorvel::commands {
 
-Task<nlohmann::ordered_json> export_logs(AppHandle& app) {
+Task<std::optional<logs::Exported>> export_logs(AppHandle& app) {
   SaveDialog dialog{"Export the log", logs::export_file_name(), {{"JSON Lines", {"*.jsonl"}}}};
   // The dialog is awaited without holding the log's lock; the log is read only once a file is chosen.
   const auto chosen = co_await app.choose_save_path(std::move(dialog));
-  if (!chosen) co_return nlohmann::ordered_json(nullptr);
+  if (!chosen) co_return std::optional<logs::Exported>();
   if (chosen->empty() || !chosen->is_absolute()) {
     co_return quorvel::core::fail("could not save there: " + chosen->string() + " is not a file path on this machine");
   }
@@ -19,7 +18,18 @@ Task<nlohmann::ordered_json> export_logs(AppHandle& app) {
   std::error_code ec;
   const auto resolved = std::filesystem::canonical(*chosen, ec);
   if (!ec) app.reveal(resolved);
-  co_return nlohmann::ordered_json{{"path", exported.path}, {"entries", exported.entries}};
+  co_return std::optional<logs::Exported>(std::move(exported));
 }
+
+namespace {
+
+Task<std::optional<logs::Exported>> export_logs_command(std::shared_ptr<AppState> state) {
+  if (!state->app) co_return quorvel::core::fail("could not save there: the window is not ready");
+  co_return co_await export_logs(*state->app);
+}
+
+}  // namespace
+
+void register_logs_commands(Registry& registry) { registry.add<"export_logs">(&export_logs_command); }
 
 }  // namespace quorvel::commands

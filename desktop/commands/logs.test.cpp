@@ -1,4 +1,4 @@
-#include "commands/event_log.hpp"
+#include "commands/logs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec.hpp"
 #include "headless_app.hpp"
 #include "support/temp_home.hpp"
 
@@ -16,14 +17,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The answer as the page receives it.
 quorvel::core::Result<nlohmann::ordered_json> run_export(HeadlessApp& app) {
-  std::promise<quorvel::core::Result<nlohmann::ordered_json>> done;
+  std::promise<quorvel::core::Result<std::optional<logs::Exported>>> done;
   auto future = done.get_future();
   asio::co_spawn(
       app.executor(), [&app, &done]() -> awaitable<void> { done.set_value(co_await export_logs(app)); },
       asio::detached);
   EXPECT_EQ(future.wait_for(20s), std::future_status::ready);
-  return future.get();
+  auto answer = future.get();
+  if (!answer) return quorvel::core::fail(std::move(answer).error());
+  return quorvel::core::json::write(*answer);
 }
 
 // No log is installed in this process: the export writes an empty file.

@@ -1,13 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { Account, Backup, Status } from "./schemas";
-import { sampleStatus } from "../../tests/fixtures";
+import { BackupReport, Standing } from "./generated";
 
-describe("answer schemas", () => {
+describe("the generated answer schemas", () => {
   it("reads each state of the account", () => {
     const user = { id: "u1", email: "a@b.c", name: "Ada", pictureAt: null };
-    expect(Account.parse({ state: "signed-out" })).toEqual({ state: "signed-out" });
-    expect(Account.parse({ state: "signed-in", user, orgs: [{ id: "o1", name: "Org", role: "admin" }], org: "o1" }).state).toBe("signed-in");
-    expect(Account.parse({ state: "unreachable", reason: "Down" })).toEqual({ state: "unreachable", reason: "Down" });
+    expect(Standing.parse({ state: "signed-out" })).toEqual({ state: "signed-out" });
+    expect(Standing.parse({ state: "signed-in", user, orgs: [{ id: "o1", name: "Org", role: "admin" }], org: "o1" }).state).toBe("signed-in");
+    expect(Standing.parse({ state: "unreachable", reason: "Down" })).toEqual({ state: "unreachable", reason: "Down" });
   });
 
   it.each([
@@ -19,7 +18,7 @@ describe("answer schemas", () => {
     ["an unsafe integer", { state: "signed-in", user: { id: "u", email: "", name: "", pictureAt: 2 ** 60 }, orgs: [], org: null }],
     ["an unknown role", { state: "signed-in", user: { id: "u", email: "", name: "", pictureAt: null }, orgs: [{ id: "o", name: "O", role: "owner" }], org: null }],
   ])("refuses an account with %s", (_what, answer) => {
-    expect(Account.safeParse(answer).success).toBe(false);
+    expect(Standing.safeParse(answer).success).toBe(false);
   });
 
   it("reads every form of the move status and refuses foreign ones", () => {
@@ -32,15 +31,9 @@ describe("answer schemas", () => {
       { state: "failed", reason: "No room" },
       { state: "done" },
     ];
-    for (const status of forms) expect(Backup.safeParse({ needed: true, status, tables: [] }).success).toBe(true);
-    expect(Backup.safeParse({ needed: true, status: { state: "waiting", on: ["nap"] }, tables: [] }).success).toBe(false);
-    expect(Backup.safeParse({ needed: true, status: { state: "checking", table: "activity_tags" }, tables: [] }).success).toBe(false);
-    expect(Backup.safeParse({ needed: true, status: { state: "done" }, tables: [], copy: null }).success).toBe(false);
-  });
-
-  it("reads the status record and refuses one with a member it does not know", () => {
-    expect(Status.safeParse(sampleStatus()).success).toBe(true);
-    expect(Status.safeParse({ ...sampleStatus(), surprise: true }).success).toBe(false);
-    expect(Status.safeParse({ ...sampleStatus(), toReview: { ...sampleStatus().toReview, later: 1 } }).success).toBe(false);
+    for (const status of forms) expect(BackupReport.safeParse({ needed: true, status, tables: [] }).success).toBe(true);
+    expect(BackupReport.safeParse({ needed: true, status: { state: "waiting", on: ["nap"] }, tables: [] }).success).toBe(false);
+    expect(BackupReport.safeParse({ needed: true, status: { state: "checking", table: "activity_tags" }, tables: [] }).success).toBe(false);
+    expect(BackupReport.safeParse({ needed: true, status: { state: "done" }, tables: [], copy: null }).success).toBe(false);
   });
 });

@@ -1,0 +1,57 @@
+#include "mcp/router.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "mcp/pages.hpp"
+
+namespace quorvel::mcp {
+namespace {
+
+Route named(std::string name) {
+  Route route = *page_tools().find("read_page");
+  route.tool.name = std::move(name);
+  return route;
+}
+
+std::string refusal_of(const std::function<void()>& build) {
+  try {
+    build();
+  } catch (const std::logic_error& e) {
+    return e.what();
+  }
+  return "(built)";
+}
+
+TEST(Router, finds_each_tool_by_its_exact_name) {
+  Router router{named("b"), named("a"), named("ab")};
+  ASSERT_NE(router.find("ab"), nullptr);
+  EXPECT_EQ(router.find("ab")->tool.name, "ab");
+  for (const char* missing : {"", "A", "aa", "c", "ab "}) EXPECT_EQ(router.find(missing), nullptr) << missing;
+  std::vector<std::string> names;
+  for (const Route& route : router.routes()) names.push_back(route.tool.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "ab", "b"}));
+}
+
+TEST(Router, refuses_a_tool_name_given_twice_when_it_is_built_or_merged) {
+  EXPECT_EQ(refusal_of([] { Router{named("x"), named("read_page"), named("x")}; }),
+            "the MCP tool `x` is registered twice");
+  EXPECT_EQ(refusal_of([] { Router::merge({page_tools(), Router{named("y")}, Router{named("grep_page")}}); }),
+            "the MCP tool `grep_page` is registered twice");
+  EXPECT_EQ(refusal_of([] { Router::merge({page_tools(), Router{named("y")}}); }), "(built)");
+}
+
+TEST(Router, every_connection_shares_the_routers_built_once_for_the_process) {
+  Server first = Server::create(nullptr);
+  Server second = Server::create(nullptr);
+  EXPECT_EQ(&first.tool_router(), &second.tool_router());
+  EXPECT_EQ(&first.extension_router(), &second.extension_router());
+  EXPECT_EQ(&first.tool_router(), &general_router());
+  EXPECT_EQ(&first.router_for("quorvel-extension"), &extension_router());
+  EXPECT_EQ(&first.router_for("claude-ai"), &general_router());
+  EXPECT_EQ(general_router().size(), page_tools().size());
+}
+
+}  // namespace
+}  // namespace quorvel::mcp

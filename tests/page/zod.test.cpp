@@ -1,0 +1,163 @@
+// The JSON Schema to zod writer behind the page's generated module, on the cases that are easy to
+// get wrong.
+
+#include "support/zod.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvel::testing {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+TEST(ZodWriter, writes_each_form_of_schema) {
+  struct Case {
+    const char* what;
+    const char* schema;
+    const char* zod;
+  };
+  const Case cases[] = {
+      {"a nullable record", R"({"anyOf":[{"$ref":"#/$defs/User"},{"type":"null"}]})", "User.nullable()"},
+      {"an enumeration by its C++ path", R"({"$ref":"#/$defs/quorvel::cloud::Role"})", "Role"},
+      {"nullable text", R"({"type":["string","null"]})", "z.string().nullable()"},
+      {"an id", R"({"type":["string","null"],"minLength":1})", "z.string().min(1).nullable()"},
+      {"a u32", R"({"type":"integer","format":"uint32","minimum":0,"maximum":4294967295})",
+       "z.int().min(0).max(4294967295)"},
+      {"a signed whole number", R"({"type":"integer","format":"int64"})", "z.int()"},
+      {"a list of records", R"({"type":"array","items":{"$ref":"#/$defs/Session"}})", "z.array(Session)"},
+      {"a nullable list of texts", R"({"type":["array","null"],"items":{"type":"string"}})",
+       "z.array(z.string()).nullable()"},
+      {"words", R"({"type":"string","enum":["admin","member"]})", R"(z.enum(["admin", "member"]))"},
+      {"described words", R"({"oneOf":[{"type":"string","const":"low","description":"Quiet."},)"
+                          R"({"type":"string","const":"high"}]})",
+       R"(z.enum(["low", "high"]))"},
+      {"a map", R"({"type":"object","additionalProperties":{"type":"boolean"}})", "z.record(z.string(), z.boolean())"},
+      {"any value", "true", "z.unknown()"},
+      {"nothing", R"({"type":"null"})", "z.null()"},
+      {"a record, read strictly whether or not it is closed",
+       R"({"type":"object","properties":{"id":{"type":"string"},"x-name":{"type":["integer","null"]}},"required":["id"]})",
+       "z.strictObject({\n  id: z.string(),\n  \"x-name\": z.int().nullable(),\n})"},
+      {"a tagged union, its tag first",
+       R"({"oneOf":[{"type":"object","properties":{"state":{"type":"string","const":"off"}},"required":["state"]},)"
+       R"({"type":"object","properties":{"version":{"type":"string"},"state":{"type":"string","const":"ready"}},)"
+       R"("required":["state","version"]}]})",
+       "z.discriminatedUnion(\"state\", [\n"
+       "  z.strictObject({\n    state: z.literal(\"off\"),\n  }),\n"
+       "  z.strictObject({\n    state: z.literal(\"ready\"),\n    version: z.string(),\n  }),\n"
+       "])"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zod_of(json::parse(c.schema)), c.zod) << c.what;
+}
+
+TEST(ZodWriter, refuses_what_it_cannot_express) {
+  const char* schemas[] = {
+      R"({"type":"string","pattern":"^a"})",                                          // a keyword it ignores
+      R"({"type":["string","integer"]})",                                             // two types
+      R"({"$ref":"#/definitions/X"})",                                                 // outside $defs
+      R"({"type":"object","properties":{"a":{"type":"string"}},"oneOf":[{"type":"object","properties":{}}]})",  // flat
+  };
+  for (const char* schema : schemas) EXPECT_THROW(zod_of(json::parse(schema)), UnwritableSchema) << schema;
+}
+
+json schema_with_defs(const char* root, const char* defs) {
+  json out = json::parse(root);
+  out["$defs"] = json::parse(defs);
+  return out;
+}
+
+TEST(PageModuleWriter, declares_a_shared_record_once_after_what_it_refers_to) {
+  const char* defs =
+      R"({"Signed":{"type":"object","properties":{"user":{"$ref":"#/$defs/User"}},"required":["user"]},)"
+      R"("User":{"type":"object","properties":{"id":{"type":"string"}},"required":["id"],"description":"An account.\nMore."}})";
+  const json no_keys = json::parse(R"({"type":"object","properties":{},"additionalProperties":false})");
+  std::vector<PageCommand> commands{
+      {"sign_in",
+       json::parse(R"({"type":"object","properties":{"email":{"type":"string"},"from":{"type":["string","null"]}},)"
+                   R"("required":["email"],"additionalProperties":false})"),
+       schema_with_defs(R"({"$ref":"#/$defs/Signed"})", defs)},
+      {"pick_picture", no_keys,
+       schema_with_defs(R"({"anyOf":[{"$ref":"#/$defs/User"},{"type":"null"}]})",
+                        R"({"User":{"type":"object","properties":{"id":{"type":"string"}},"required":["id"],)"
+                        R"("description":"An account.\nMore."}})")},
+      {"add_file_ref",
+       json::parse(R"({"type":"object","properties":{"x-name":{"type":"string"}},"required":["x-name"]})"),
+       json::parse(R"({"type":"null"})"), true, {"x-name"}},
+  };
+  EXPECT_EQ(page_module(commands),
+            "// Generated from the records that the back end's commands read and answer, by the test\n"
+            "// PageModule.is_generated_from_the_registered_commands (tests/page/generated.test.cpp); do not edit\n"
+            "// it by hand. After changing a record or a command, run that test and move generated.ts.new over\n"
+            "// this file.\n"
+            "import { z } from \"zod\";\n"
+            "\n"
+            "// The records.\n"
+            "\n"
+            "/** An account. */\n"
+            "export const User = z.strictObject({\n"
+            "  id: z.string(),\n"
+            "});\n"
+            "export type User = z.output<typeof User>;\n"
+            "\n"
+            "export const Signed = z.strictObject({\n"
+            "  user: User,\n"
+            "});\n"
+            "export type Signed = z.output<typeof Signed>;\n"
+            "\n"
+            "// Each command's arguments and answer.\n"
+            "\n"
+            "// sign_in\n"
+            "export const SignInArguments = z.strictObject({\n"
+            "  email: z.string(),\n"
+            "  from: z.string().nullable().optional(),\n"
+            "});\n"
+            "export type SignInArguments = z.input<typeof SignInArguments>;\n"
+            "export const SignInAnswer = Signed;\n"
+            "export type SignInAnswer = z.output<typeof SignInAnswer>;\n"
+            "\n"
+            "// pick_picture\n"
+            "export const PickPictureArguments = z.strictObject({});\n"
+            "export type PickPictureArguments = z.input<typeof PickPictureArguments>;\n"
+            "export const PickPictureAnswer = User.nullable();\n"
+            "export type PickPictureAnswer = z.output<typeof PickPictureAnswer>;\n"
+            "\n"
+            "// add_file_ref\n"
+            "export const AddFileRefArguments = z.strictObject({\n"
+            "  \"x-name\": z.string(),\n"
+            "});\n"
+            "export type AddFileRefArguments = z.input<typeof AddFileRefArguments>;\n"
+            "export const AddFileRefAnswer = z.null();\n"
+            "export type AddFileRefAnswer = z.output<typeof AddFileRefAnswer>;\n"
+            "\n"
+            "// The commands the back end serves, by name.\n"
+            "export const commands = {\n"
+            "  sign_in: { arguments: SignInArguments, answer: SignInAnswer, raw: false },\n"
+            "  pick_picture: { arguments: PickPictureArguments, answer: PickPictureAnswer, raw: false },\n"
+            "  add_file_ref: { arguments: AddFileRefArguments, answer: AddFileRefAnswer, raw: true, headers: "
+            "[\"x-name\"] },\n"
+            "} as const;\n"
+            "\n"
+            "export type Command = keyof typeof commands;\n"
+            "export type Arguments<C extends Command> = z.input<(typeof commands)[C][\"arguments\"]>;\n"
+            "export type Answer<C extends Command> = z.output<(typeof commands)[C][\"answer\"]>;\n");
+}
+
+TEST(PageModuleWriter, refuses_two_records_that_would_share_a_name_or_one_that_differs) {
+  const json no_keys = json::parse(R"({"type":"object","properties":{}})");
+  auto answering = [&](const char* name, const char* key, const char* body) {
+    json answer{{"$ref", std::string("#/$defs/") + key}};
+    answer["$defs"] = {{key, json::parse(body)}};
+    return PageCommand{name, no_keys, answer};
+  };
+  const char* words = R"({"type":"string","enum":["a"]})";
+  EXPECT_THROW(page_module({answering("account", "quorvel::cloud::Role", words),
+                            answering("sessions", "quorvel::other::Role", words)}),
+               UnwritableSchema);
+  EXPECT_THROW(page_module({answering("account", "Role", words),
+                            answering("sessions", "Role", R"({"type":"string","enum":["b"]})")}),
+               UnwritableSchema);
+  EXPECT_THROW(page_module({answering("account", "AccountAnswer", words)}), UnwritableSchema);
+  EXPECT_NO_THROW(page_module({answering("account", "Role", words), answering("sessions", "Role", words)}));
+}
+
+}  // namespace
+}  // namespace quorvel::testing

@@ -1,0 +1,347 @@
+#include "support/zod.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string_view>
+
+namespace quorvel::testing {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr std::string_view defs_prefix = "#/$defs/";
+
+// Keywords the module honours, or that say nothing about what is read.
+const std::set<std::string, std::less<>> known_keywords = {
+    "type",  "properties", "required", "additionalProperties", "items",  "$ref",    "anyOf", "oneOf",
+    "const", "enum",       "minimum",  "maximum",              "format", "default", "title", "description",
+    "$schema", "$defs",    "minLength",
+};
+
+// Names the module itself takes.
+const std::set<std::string, std::less<>> module_names = {"z", "commands", "Command", "Arguments", "Answer"};
+
+std::string bare_name(std::string_view key) {
+  auto colon = key.rfind("::");
+  return std::string(colon == std::string_view::npos ? key : key.substr(colon + 2));
+}
+
+std::string ref_name(const json& ref) {
+  const auto& text = ref.get_ref<const std::string&>();
+  if (!text.starts_with(defs_prefix)) throw UnwritableSchema("a $ref outside $defs: " + text);
+  return bare_name(std::string_view(text).substr(defs_prefix.size()));
+}
+
+std::string ts_string(std::string_view text) { return json(text).dump(); }
+
+std::string key_text(const std::string& key) {
+  bool identifier = !key.empty() && !std::isdigit(static_cast<unsigned char>(key[0]));
+  for (unsigned char c : key) identifier = identifier && (std::isalnum(c) || c == '_' || c == '$');
+  return identifier ? key : ts_string(key);
+}
+
+std::string pad(int depth) { return std::string(2 * depth, ' '); }
+
+std::string pascal_case(std::string_view snake) {
+  std::string out;
+  bool upper = true;
+  for (char c : snake) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    out.push_back(upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
+    upper = false;
+  }
+  return out;
+}
+
+// A list of texts on one line, or one a line when that line would be long.
+std::string listed(const std::vector<std::string>& items, int depth) {
+  std::string line;
+  for (const auto& item : items) line += (line.empty() ? "" : ", ") + item;
+  if (line.size() + 2 * depth <= 90) return "[" + line + "]";
+  std::string out = "[\n";
+  for (const auto& item : items) out += pad(depth + 1) + item + ",\n";
+  return out + pad(depth) + "]";
+}
+
+void check_keywords(const json& schema) {
+  for (const auto& [keyword, value] : schema.items()) {
+    if (!known_keywords.contains(keyword)) throw UnwritableSchema("the keyword " + keyword + " in " + schema.dump());
+  }
+}
+
+bool is_null_schema(const json& schema) { return schema.is_object() && schema.value("type", json()) == "null"; }
+
+std::string expr(const json& schema, int depth);
+
+// A record: its members in order, the tag of a union's alternative first.
+std::string object(const json& schema, int depth, bool keys_may_be_missing, const std::string& tag = {}) {
+  if (schema.contains("oneOf")) throw UnwritableSchema("a record with a flattened union: " + schema.dump());
+  const json& properties = schema.at("properties");
+  if (schema.contains("additionalProperties") && !schema["additionalProperties"].is_boolean())
+    throw UnwritableSchema("a record that also maps other names: " + schema.dump());
+  if (properties.empty()) return "z.strictObject({})";
+  std::set<std::string> required;
+  for (const auto& name : schema.value("required", json::array())) required.insert(name.get<std::string>());
+  std::vector<std::string> order;
+  if (!tag.empty()) order.push_back(tag);
+  for (const auto& [name, member] : properties.items())
+    if (name != tag) order.push_back(name);
+  std::string out = "z.strictObject({\n";
+  for (const auto& name : order) {
+    std::string member = expr(properties.at(name), depth + 1);
+    if (keys_may_be_missing && !required.contains(name)) member += ".optional()";
+    out += pad(depth + 1) + key_text(name) + ": " + member + ",\n";
+  }
+  return out + pad(depth) + "})";
+}
+
+// The member whose constant tells a union's alternatives apart, or "" when there is none.
+std::string tag_of(const json& alternatives) {
+  const json& first = alternatives.front();
+  if (!first.is_object() || !first.contains("properties")) return {};
+  for (const auto& [name, member] : first["properties"].items()) {
+    bool everywhere = true;
+    for (const auto& alt : alternatives) {
+      everywhere = everywhere && alt.is_object() && alt.contains("properties") && alt["properties"].contains(name) &&
+                   alt["properties"][name].contains("const");
+    }
+    if (everywhere) return name;
+  }
+  return {};
+}
+
+std::string one_of(const json& schema, int depth) {
+  const json& alternatives = schema.at("oneOf");
+  if (alternatives.empty()) throw UnwritableSchema("an empty oneOf");
+  // An enumeration whose words carry descriptions.
+  if (std::all_of(alternatives.begin(), alternatives.end(),
+                  [](const json& alt) { return alt.is_object() && alt.contains("const") && alt["const"].is_string(); })) {
+    std::vector<std::string> words;
+    for (const auto& alt : alternatives) words.push_back(ts_string(alt["const"].get<std::string>()));
+    return "z.enum(" + listed(words, depth) + ")";
+  }
+  std::string tag = tag_of(alternatives);
+  std::string out = tag.empty() ? "z.union([\n" : "z.discriminatedUnion(" + ts_string(tag) + ", [\n";
+  for (const auto& alt : alternatives) {
+    check_keywords(alt);
+    out += pad(depth + 1) + (tag.empty() ? expr(alt, depth + 1) : object(alt, depth + 1, false, tag)) + ",\n";
+  }
+  return out + pad(depth) + "])";
+}
+
+std::string literal(const json& value) {
+  if (value.is_string()) return "z.literal(" + ts_string(value.get<std::string>()) + ")";
+  if (value.is_number() || value.is_boolean()) return "z.literal(" + value.dump() + ")";
+  throw UnwritableSchema("a constant that is no text, number or boolean: " + value.dump());
+}
+
+std::string typed(const json& schema, int depth) {
+  const json& type = schema.at("type");
+  std::string base;
+  bool nullable = false;
+  if (type.is_string()) {
+    base = type.get<std::string>();
+  } else {
+    for (const auto& t : type) {
+      if (t == "null") nullable = true;
+      else if (base.empty()) base = t.get<std::string>();
+      else throw UnwritableSchema("a value of two types: " + schema.dump());
+    }
+    if (base.empty()) base = "null", nullable = false;
+  }
+  std::string out;
+  if (base == "string") {
+    out = "z.string()";
+    if (schema.contains("minLength")) out += ".min(" + schema["minLength"].dump() + ")";
+  } else if (base == "integer" || base == "number") {
+    out = base == "integer" ? "z.int()" : "z.number()";
+    if (schema.contains("minimum")) out += ".min(" + schema["minimum"].dump() + ")";
+    if (schema.contains("maximum")) out += ".max(" + schema["maximum"].dump() + ")";
+  } else if (base == "boolean") {
+    out = "z.boolean()";
+  } else if (base == "null") {
+    out = "z.null()";
+  } else if (base == "array") {
+    out = "z.array(" + expr(schema.at("items"), depth) + ")";
+  } else if (base == "object") {
+    if (schema.contains("properties")) out = object(schema, depth, false);
+    else if (schema.contains("additionalProperties") && schema["additionalProperties"].is_object())
+      out = "z.record(z.string(), " + expr(schema["additionalProperties"], depth) + ")";
+    else out = "z.record(z.string(), z.unknown())";
+  } else {
+    throw UnwritableSchema("the type " + base);
+  }
+  return nullable ? out + ".nullable()" : out;
+}
+
+std::string expr(const json& schema, int depth) {
+  if (schema.is_boolean()) return schema.get<bool>() ? "z.unknown()" : "z.never()";
+  if (!schema.is_object()) throw UnwritableSchema("a schema that is no object: " + schema.dump());
+  check_keywords(schema);
+  if (schema.contains("$ref")) return ref_name(schema["$ref"]);
+  if (schema.contains("anyOf")) {
+    const json& alternatives = schema["anyOf"];
+    bool nullable = std::any_of(alternatives.begin(), alternatives.end(), is_null_schema);
+    std::vector<std::string> others;
+    for (const auto& alt : alternatives)
+      if (!is_null_schema(alt)) others.push_back(expr(alt, depth + 1));
+    if (others.empty()) return "z.null()";
+    std::string out = others.size() == 1 ? others.front() : "z.union(" + listed(others, depth) + ")";
+    return nullable ? out + ".nullable()" : out;
+  }
+  if (schema.contains("oneOf") && !schema.contains("type")) return one_of(schema, depth);
+  if (schema.contains("const")) return literal(schema["const"]);
+  if (schema.contains("enum")) {
+    std::vector<std::string> words;
+    for (const auto& word : schema["enum"]) {
+      if (!word.is_string()) throw UnwritableSchema("an enumeration of other than texts: " + schema.dump());
+      words.push_back(ts_string(word.get<std::string>()));
+    }
+    return "z.enum(" + listed(words, depth) + ")";
+  }
+  if (schema.contains("type")) return typed(schema, depth);
+  if (schema.contains("oneOf")) return one_of(schema, depth);
+  // Nothing but a description or a default: any value.
+  return "z.unknown()";
+}
+
+void collect_refs(const json& schema, std::set<std::string>& refs) {
+  if (schema.is_object()) {
+    for (const auto& [key, value] : schema.items()) {
+      if (key == "$ref" && value.is_string()) refs.insert(ref_name(value));
+      else collect_refs(value, refs);
+    }
+  } else if (schema.is_array()) {
+    for (const auto& item : schema) collect_refs(item, refs);
+  }
+}
+
+// A schema's first line of description, as a comment above its declaration.
+std::string described(const json& schema) {
+  if (!schema.is_object() || !schema.contains("description")) return {};
+  std::string text = schema["description"].get<std::string>();
+  text = text.substr(0, text.find('\n'));
+  for (auto at = text.find("*/"); at != std::string::npos; at = text.find("*/", at)) text.replace(at, 2, "* /");
+  return text.empty() ? std::string() : "/** " + text + " */\n";
+}
+
+json without_defs(json schema) {
+  if (schema.is_object()) {
+    schema.erase("$defs");
+    schema.erase("$schema");
+  }
+  return schema;
+}
+
+struct Definition {
+  std::string key;  // under $defs
+  json schema;
+  std::set<std::string> refs;
+};
+
+}  // namespace
+
+std::string zod_of(const json& schema) { return expr(without_defs(schema), 0); }
+
+std::string page_module(const std::vector<PageCommand>& commands) {
+  // Every definition once, by its bare name.
+  std::map<std::string, Definition> definitions;
+  std::set<std::string> taken(module_names.begin(), module_names.end());
+  auto take = [&](const std::string& name, std::string_view what) {
+    if (!taken.insert(name).second)
+      throw UnwritableSchema("two declarations would be named " + name + " (" + std::string(what) +
+                             "); give one another name with .named()");
+  };
+  for (const auto& command : commands) {
+    for (const json* schema : {&command.arguments, &command.answer}) {
+      if (!schema->is_object() || !schema->contains("$defs")) continue;
+      for (const auto& [key, body] : (*schema)["$defs"].items()) {
+        std::string name = bare_name(key);
+        auto found = definitions.find(name);
+        if (found == definitions.end()) {
+          take(name, key);
+          Definition d{key, body, {}};
+          collect_refs(body, d.refs);
+          definitions.emplace(name, std::move(d));
+        } else if (found->second.key != key) {
+          throw UnwritableSchema("two definitions would be named " + name + ": " + found->second.key + " and " + key +
+                                 "; give one another name with .named()");
+        } else if (found->second.schema != body) {
+          throw UnwritableSchema("the definition " + key + " differs between commands");
+        }
+      }
+    }
+  }
+  for (const auto& command : commands) {
+    take(pascal_case(command.name) + "Arguments", command.name);
+    take(pascal_case(command.name) + "Answer", command.name);
+  }
+
+  std::string out =
+      "// Generated from the records that the back end's commands read and answer, by the test\n"
+      "// PageModule.is_generated_from_the_registered_commands (tests/page/generated.test.cpp); do not edit\n"
+      "// it by hand. After changing a record or a command, run that test and move generated.ts.new over\n"
+      "// this file.\n"
+      "import { z } from \"zod\";\n";
+
+  // Definitions after the ones they refer to; among those ready, by name.
+  out += "\n// The records.\n";
+  std::set<std::string> written;
+  while (written.size() < definitions.size()) {
+    const std::pair<const std::string, Definition>* next = nullptr;
+    for (const auto& entry : definitions) {
+      if (written.contains(entry.first)) continue;
+      bool ready = std::all_of(entry.second.refs.begin(), entry.second.refs.end(),
+                               [&](const std::string& ref) { return written.contains(ref); });
+      if (ready) {
+        next = &entry;
+        break;
+      }
+    }
+    if (!next) throw UnwritableSchema("definitions that refer to each other in a circle");
+    const auto& [name, d] = *next;
+    out += "\n" + described(d.schema) + "export const " + name + " = " + expr(d.schema, 0) + ";\n";
+    out += "export type " + name + " = z.output<typeof " + name + ">;\n";
+    written.insert(name);
+  }
+
+  out += "\n// Each command's arguments and answer.\n";
+  for (const auto& command : commands) {
+    const std::string name = pascal_case(command.name);
+    json arguments = without_defs(command.arguments);
+    check_keywords(arguments);
+    if (arguments.value("type", json()) != "object" || !arguments.contains("properties"))
+      throw UnwritableSchema("the arguments of " + command.name + " are no object");
+    out += "\n// " + command.name + "\n";
+    out += "export const " + name + "Arguments = " + object(arguments, 0, true) + ";\n";
+    out += "export type " + name + "Arguments = z.input<typeof " + name + "Arguments>;\n";
+    out += "export const " + name + "Answer = " + expr(without_defs(command.answer), 0) + ";\n";
+    out += "export type " + name + "Answer = z.output<typeof " + name + "Answer>;\n";
+  }
+
+  out += "\n// The commands the back end serves, by name.\nexport const commands = {\n";
+  for (const auto& command : commands) {
+    const std::string name = pascal_case(command.name);
+    out += "  " + command.name + ": { arguments: " + name + "Arguments, answer: " + name + "Answer, raw: " +
+           (command.raw ? "true" : "false");
+    if (command.raw) {
+      std::vector<std::string> headers;
+      for (const auto& header : command.headers) headers.push_back(ts_string(header));
+      out += ", headers: " + listed(headers, 1);
+    }
+    out += " },\n";
+  }
+  out += "} as const;\n\n";
+  out += "export type Command = keyof typeof commands;\n";
+  out += "export type Arguments<C extends Command> = z.input<(typeof commands)[C][\"arguments\"]>;\n";
+  out += "export type Answer<C extends Command> = z.output<(typeof commands)[C][\"answer\"]>;\n";
+  return out;
+}
+
+}  // namespace quorvel::testing
