@@ -18,6 +18,7 @@
 #include "remote/http/client.hpp"
 #include "runtime/runtime.hpp"
 #include "connection/session_file.hpp"
+#include "move/local_tables.hpp"
 #include "support/connection.hpp"
 #include "support/db_files.hpp"
 #include "support/fake_api.hpp"
@@ -419,6 +420,22 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
   EXPECT_EQ(finished().reason(), "You're signed out. Sign in again.");
   EXPECT_FALSE(cloud->signed_in());
   EXPECT_FALSE(fs::exists(folder / "session.json"));
+}
+
+TEST_F(BackUp, a_row_whose_text_is_not_utf8_is_sent_with_replacements_and_the_copy_keeps_it) {
+  seed_leads(2);
+  testing::exec(*database, "UPDATE leads SET name = CAST(x'416EFF6E61' AS TEXT) WHERE id = 'l0002'");
+  open_state();
+  backup::start(rt.executor(), state);
+  auto status = finished();
+  ASSERT_EQ(status.state(), MoveStatus::State::done) << status.reason();
+  auto requests = fake.requests();
+  auto rows = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.target.ends_with("/rows"); });
+  ASSERT_NE(rows, requests.end());
+  EXPECT_EQ(Json::parse(rows->body)["rows"][1]["name"], "An\uFFFDna");
+  auto copy = open_copy(*move->data_move().copy);
+  ASSERT_TRUE(copy.ok());
+  EXPECT_EQ(testing::value(**copy, "SELECT hex(name) FROM leads WHERE id = 'l0002'"), "416EFF6E61");
 }
 
 TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {
