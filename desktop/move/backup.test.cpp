@@ -438,6 +438,42 @@ TEST_F(BackUp, a_row_whose_text_is_not_utf8_is_sent_with_replacements_and_the_co
   EXPECT_EQ(testing::value(**copy, "SELECT hex(name) FROM leads WHERE id = 'l0002'"), "416EFF6E61");
 }
 
+TEST_F(BackUp, an_empty_answer_to_the_settings_or_the_finish_counts_as_done) {
+  seed_leads(1);
+  struct Case {
+    std::string name;
+    Reply settings;
+    Reply finish;
+    std::string reason;  // empty when the move is done
+  };
+  const std::vector<Case> cases{
+      {"no content", Reply::no_content(), Reply::no_content(), ""},
+      {"empty 200s", Reply::json(200, ""), Reply::json(200, ""), ""},
+      {"an empty 202", Reply::json(202, ""), Reply::json(200, "null"), ""},
+      {"a settings answer that is not JSON", Reply::json(200, "<html>"), Reply::no_content(),
+       "the server answered 200 OK in an unexpected shape"},
+  };
+  const std::string base = "/v1/orgs/o/imports/i%201";
+  for (const auto& c : cases) {
+    fake.forget_requests();
+    write_file(folder / "cloud.json", R"({"stage":"needed","copy":null})");
+    fake.route("PUT", base + "/settings", c.settings);
+    fake.route("POST", base + "/finish", c.finish);
+    open_state();
+    backup::start(rt.executor(), state);
+    auto status = finished();
+    if (c.reason.empty()) {
+      EXPECT_EQ(status.state(), MoveStatus::State::done) << c.name << ": " << status.reason();
+      EXPECT_EQ(move->data_move().stage, Stage::moved) << c.name;
+      EXPECT_EQ(fake.count("POST", base + "/finish"), 1u) << c.name;
+    } else {
+      EXPECT_EQ(status.state(), MoveStatus::State::failed) << c.name;
+      EXPECT_EQ(status.reason(), c.reason) << c.name;
+      EXPECT_EQ(fake.count("POST", base + "/finish"), 0u) << c.name;
+    }
+  }
+}
+
 TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {
   seed_leads(2);
   Reply held = Reply::json(200, R"({"id":"i 1","tables":[]})");
