@@ -58,8 +58,10 @@ Flags flags_of(const AppState* state) {
   return {state->cloud->signed_in(), state->cloud->moving()};
 }
 
-awaitable<CallResult> call_tool(Server& server, const Request& request, const Peer& peer) {
-  const Json& params = request.params;
+// Takes the arguments out of the request rather than copying them: they may be large, or nested as
+// deep as the strict reader allows.
+awaitable<CallResult> call_tool(Server& server, Request& request, const Peer& peer) {
+  Json& params = request.params;
   if (!params.is_object()) co_return fail(CallError{-32602, "tools/call takes a `name` and its `arguments`"});
   auto name_it = params.find("name");
   if (name_it == params.end() || !name_it->is_string())
@@ -68,7 +70,7 @@ awaitable<CallResult> call_tool(Server& server, const Request& request, const Pe
   Json arguments;  // null: none given
   if (auto a = params.find("arguments"); a != params.end() && !a->is_null()) {
     if (!a->is_object()) co_return fail(CallError{-32602, "the `arguments` of tools/call are an object"});
-    arguments = *a;
+    arguments = std::move(*a);
   }
 
   // 1. `fields` comes out before anything else, so that a malformed one is told even while signed out.
@@ -167,7 +169,7 @@ std::optional<CallResult> answer_at_once(Server& server, const Request& request,
   return fail(unserved(method));
 }
 
-awaitable<CallResult> handle_request(Server& server, const Request& request, const Peer& peer) {
+awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer) {
   if (auto answer = answer_at_once(server, request, peer)) co_return std::move(*answer);
   co_return co_await call_tool(server, request, peer);
 }

@@ -271,10 +271,10 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     runtime::spawn(
         requests_,
-        [self = shared_from_this(), id = Json(*id), request = std::move(request)]() -> awaitable<void> {
+        [self = shared_from_this(), id = Json(*id), request = std::move(request)]() mutable -> awaitable<void> {
           CallResult outcome = quorvel::core::fail(CallError{-32603, "Internal error"});
           try {
-            outcome = co_await handle_request(self->server_, request, self->peer_);
+            outcome = co_await handle_request(self->server_, std::move(request), self->peer_);
           } catch (const std::exception& e) {
             std::fprintf(stderr, "quorvel: an MCP request failed: %s\n", e.what());
           }
