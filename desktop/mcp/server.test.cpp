@@ -11,6 +11,7 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/requests.hpp"
 #include "mcp/session.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
@@ -107,6 +108,28 @@ TEST_F(Serving, answers_pipelined_requests_each_under_its_own_id_on_separate_con
     ids.insert(answer["id"].get<std::string>());
   }
   EXPECT_EQ(ids.size(), 50u);
+}
+
+TEST_F(Serving, lists_each_clients_router_under_each_requests_id) {
+  start();
+  const std::string extension_initialize =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+      R"("clientInfo":{"name":"quorvel-extension","version":"1"}}})"
+      "\n";
+  auto extension = connect_to(socket);
+  testing::write_all(extension.get(), extension_initialize);
+  read_line(extension.get());
+  auto general = client();
+  for (int id : {5, 6}) {
+    std::string ask = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/list"})" "\n";
+    for (auto* fd : {&general, &extension}) {
+      testing::write_all(fd->get(), ask);
+      auto answer = Json::parse(read_line(fd->get()));
+      EXPECT_EQ(answer["id"], id);
+      const Router& router = fd == &general ? general_router() : extension_router();
+      EXPECT_EQ(answer["result"], list_tools(router));
+    }
+  }
 }
 
 TEST_F(Serving, answers_malformed_lines_and_goes_on) {
