@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +110,7 @@ class GtkApp final : public AppHandle {
     runtime_ = std::make_unique<runtime::Runtime>();
     dispatch_ = std::make_unique<commands::Dispatch>(*this, commands::all_commands());
     watch_instances();
+    end_on_signals();
 
     WindowOptions options;
     options.window = context_.window;
@@ -324,6 +326,20 @@ class GtkApp final : public AppHandle {
           return G_SOURCE_CONTINUE;
         },
         this);
+  }
+
+  // A logout, a shutdown and `kill` end the run as the tray's Quit does, through on_exit: the
+  // monitor's stop, the window state and the tray's folder are not left undone.
+  void end_on_signals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      g_unix_signal_add(
+          signal,
+          [](gpointer data) -> gboolean {
+            static_cast<GtkApp*>(data)->quit();
+            return G_SOURCE_CONTINUE;
+          },
+          this);
+    }
   }
 
   int on_exit() {
