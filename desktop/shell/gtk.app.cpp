@@ -422,8 +422,8 @@ class GtkApp final : public AppHandle {
 }  // namespace
 
 int run(std::vector<std::string> args) {
-  // The single-instance check comes before anything opens the data folder, so a second start never
-  // touches the database or the event log.
+  // The single-instance check comes before anything opens the database or the event log, so a second
+  // start never touches them.
   auto data_folder = paths::data_folder();
   if (!data_folder) {
     say_failure(data_folder.error().message);
