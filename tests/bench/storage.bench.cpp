@@ -59,7 +59,7 @@ void append_between_compactions(benchmark::State& state) {
 }
 BENCHMARK(append_between_compactions)->Unit(benchmark::kMicrosecond);
 
-// 10,000 entries of 2,000 characters appended to a log that starts at its 15 MiB limit.
+// Entries of 2,000 characters (10,000 of them) appended to a log that starts at its 15 MiB limit.
 void append_long_entries_at_the_size_limit(benchmark::State& state) {
   namespace logs = quorvel::logs;
   using clock = std::chrono::steady_clock;
@@ -80,7 +80,7 @@ void append_long_entries_at_the_size_limit(benchmark::State& state) {
     state.ResumeTiming();
     int compactions = 0;
     clock::duration longest{};
-    for (int i = 0; i < 10000; ++i) {
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
       const auto start = clock::now();
       logs::append(log, logs::Level::info, "tool-called", message, nlohmann::ordered_json::object());
       longest = std::max(longest, clock::now() - start);
@@ -90,6 +90,6 @@ void append_long_entries_at_the_size_limit(benchmark::State& state) {
     state.counters["longest_stall_ms"] = std::chrono::duration<double, std::milli>(longest).count();
   }
 }
-BENCHMARK(append_long_entries_at_the_size_limit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(append_long_entries_at_the_size_limit)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
