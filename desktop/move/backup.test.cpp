@@ -18,6 +18,7 @@
 #include "remote/http/client.hpp"
 #include "runtime/runtime.hpp"
 #include "connection/session_file.hpp"
+#include "support/connection.hpp"
 #include "support/db_files.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
@@ -227,10 +228,7 @@ class BackUp : public ::testing::Test {
   void SetUp() override {
     backup::busy_pause_ms = 20;
     database = db::open(folder / "quorvel.db").value();
-    write_file(folder / "session.json", R"({"token":"t","org":"o"})");
-    auto client = std::make_shared<cloud::Client>(rt.executor(), fake.origin(),
-                                                  [](logs::Level, std::string_view, std::string_view, const Json&) {});
-    cloud = Cloud::create(client, std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
+    cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":"o"})");
     writer = std::make_shared<writer::Writer>(rt.executor(), cloud, nullptr, nullptr, Announcer());
     monitor = std::make_shared<Monitor>(rt.executor(), folder / "run", cloud, Announcer(), writer);
     script_server();
@@ -480,19 +478,15 @@ TEST_F(BackUp, a_bad_model_setting_fails_after_the_copy_is_recorded) {
 }
 
 TEST_F(BackUp, refuses_to_start_without_an_org_and_after_the_move_only_announces) {
-  write_file(folder / "session.json", R"({"token":"t","org":null})");
-  cloud = Cloud::create(std::make_shared<cloud::Client>(rt.executor(), fake.origin()),
-                        std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
+  cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":null})");
   open_state();
   EXPECT_EQ(backup::require_org(*state).error().message, "Sign in, and choose the org your data goes to, first.");
   backup::start(rt.executor(), state);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(written(move->answer()).dump(), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
 
-  write_file(folder / "session.json", R"({"token":"t","org":"o"})");
   write_file(folder / "cloud.json", R"({"stage":"moved","copy":null})");
-  cloud = Cloud::create(std::make_shared<cloud::Client>(rt.executor(), fake.origin()),
-                        std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
+  cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":"o"})");
   open_state();
   backup::start(rt.executor(), state);
   for (int i = 0; i < 1000 && writer_woken.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

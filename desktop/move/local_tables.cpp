@@ -10,6 +10,7 @@
 #include <span>
 #include <optional>
 
+#include "core/texts.hpp"
 #include "storage/db.hpp"
 #include "storage/file_system.hpp"
 #include "text/utf8.hpp"
@@ -170,20 +171,6 @@ const std::vector<Table>& catalogue() {
 
 const Table& table_of(TableKind kind) { return catalogue()[static_cast<std::size_t>(kind)]; }
 
-std::string camel(std::string_view column) {
-  std::string out;
-  bool upper = false;
-  for (char c : column) {
-    if (c == '_') {
-      upper = true;
-      continue;
-    }
-    out.push_back(upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
-    upper = false;
-  }
-  return out;
-}
-
 std::string_view class_name(db::Type type) {
   switch (type) {
     case db::Type::integer: return "Integer";
@@ -308,7 +295,7 @@ Result<Json> row_record(const Table& table, const db::Statement& stmt, const std
     values[c] = std::move(value);
   }
   Json record = Json::object();
-  for (std::size_t c = 0; c < values.size(); ++c) record[camel(table.columns[c].name)] = std::move(values[c]);
+  for (std::size_t c = 0; c < values.size(); ++c) record[core::camel_case(table.columns[c].name)] = std::move(values[c]);
   return record;
 }
 

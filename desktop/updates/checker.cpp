@@ -230,8 +230,7 @@ awaitable<UpdateResult<void>> install_on_request(Updates& updates) {
   auto now = pending_version(updates);
   if (now.state() == State::installing) co_return quorvel::core::fail(error_of(UpdateError::Kind::installing));
   if (now.state() != State::ready) {
-    auto checked = co_await check(updates);
-    if (!checked) co_return quorvel::core::fail(std::move(checked).error());
+    QV_CO_CHECK(co_await check(updates));
     if (pending_version(updates).state() != State::ready)
       co_return quorvel::core::fail(error_of(UpdateError::Kind::nothing_kept));
   }
