@@ -2,7 +2,11 @@
 // order, so that a failure names the same input on every run. A corpus that holds nothing fails:
 // a moved or misspelt folder must not pass as a clean replay.
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,22 @@
 #include "target.hpp"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The input being replayed, named by the handler of a crash before the crash goes on as it would.
+const char* current = "";
+
+void name_the_input(int signal) {
+  const char* lead = "\nthe input that failed: ";
+  (void)::write(STDERR_FILENO, lead, std::strlen(lead));
+  (void)::write(STDERR_FILENO, current, std::strlen(current));
+  (void)::write(STDERR_FILENO, "\n", 1);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<fs::path> inputs;
@@ -30,6 +50,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no inputs to replay\n");
     return 1;
   }
+  for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(signal, name_the_input);
   for (const auto& path : inputs) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -37,8 +58,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // Printed first, so that a crash's output ends with the input that caused it.
-    std::fprintf(stderr, "%s\n", path.c_str());
+    current = path.c_str();
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("replayed %zu inputs\n", inputs.size());
