@@ -193,6 +193,38 @@ TEST_F(CloudTest, routines_send_their_method_body_and_token_under_the_org) {
   EXPECT_EQ(fake.requests().back().method, "DELETE");
 }
 
+TEST_F(CloudTest, an_empty_answer_is_nothing_only_to_a_call_that_asks_for_it) {
+  auto cloud = connect(R"({"token":"t","org":"o"})");
+  auto scope = *cloud->scope();
+  struct Case {
+    Reply reply;
+    std::string or_empty;       // what OrEmpty<json> answers: the value, or the failure's sentence
+    std::string or_no_content;  // the same for OrNoContent<json>, which stays as it was
+  };
+  auto outcome = [](const auto& r) {
+    if (!r.ok()) return r.error().message;
+    return r->has_value() ? (*r)->dump() : std::string("nothing");
+  };
+  const std::vector<Case> cases{
+      {Reply::no_content(), "nothing", "nothing"},
+      {Reply::json(200, ""), "nothing", "the server answered 200 OK in an unexpected shape"},
+      {Reply::json(202, ""), "nothing", "the server answered 202 Accepted in an unexpected shape"},
+      {Reply::json(200, R"({"a":1})"), R"({"a":1})", R"({"a":1})"},
+      {Reply::json(200, "<html>"), "the server answered 200 OK in an unexpected shape",
+       "the server answered 200 OK in an unexpected shape"},
+  };
+  for (const auto& c : cases) {
+    fake.route("POST", "/v1/orgs/o/x", c.reply);
+    EXPECT_EQ(outcome(run_task(rt.executor(), remote::post<remote::OrEmpty<json>>(scope, "/x", json::object()))),
+              c.or_empty)
+        << c.reply.status << " " << c.reply.body;
+    EXPECT_EQ(outcome(run_task(rt.executor(), remote::post<remote::OrNoContent<json>>(scope, "/x", json::object()))),
+              c.or_no_content)
+        << c.reply.status << " " << c.reply.body;
+  }
+  EXPECT_TRUE(cloud->signed_in());
+}
+
 TEST_F(CloudTest, a_session_file_that_cannot_be_read_starts_signed_out) {
   fs::create_directory(folder / "session.json");
   ::testing::internal::CaptureStderr();

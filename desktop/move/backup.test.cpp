@@ -18,6 +18,7 @@
 #include "remote/http/client.hpp"
 #include "runtime/runtime.hpp"
 #include "connection/session_file.hpp"
+#include "move/local_tables.hpp"
 #include "support/connection.hpp"
 #include "support/db_files.hpp"
 #include "support/fake_api.hpp"
@@ -419,6 +420,58 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
   EXPECT_EQ(finished().reason(), "You're signed out. Sign in again.");
   EXPECT_FALSE(cloud->signed_in());
   EXPECT_FALSE(fs::exists(folder / "session.json"));
+}
+
+TEST_F(BackUp, a_row_whose_text_is_not_utf8_is_sent_with_replacements_and_the_copy_keeps_it) {
+  seed_leads(2);
+  testing::exec(*database, "UPDATE leads SET name = CAST(x'416EFF6E61' AS TEXT) WHERE id = 'l0002'");
+  open_state();
+  backup::start(rt.executor(), state);
+  auto status = finished();
+  ASSERT_EQ(status.state(), MoveStatus::State::done) << status.reason();
+  auto requests = fake.requests();
+  auto rows = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.target.ends_with("/rows"); });
+  ASSERT_NE(rows, requests.end());
+  EXPECT_EQ(Json::parse(rows->body)["rows"][1]["name"], "An\uFFFDna");
+  auto copy = open_copy(*move->data_move().copy);
+  ASSERT_TRUE(copy.ok());
+  EXPECT_EQ(testing::value(**copy, "SELECT hex(name) FROM leads WHERE id = 'l0002'"), "416EFF6E61");
+}
+
+TEST_F(BackUp, an_empty_answer_to_the_settings_or_the_finish_counts_as_done) {
+  seed_leads(1);
+  struct Case {
+    std::string name;
+    Reply settings;
+    Reply finish;
+    std::string reason;  // empty when the move is done
+  };
+  const std::vector<Case> cases{
+      {"no content", Reply::no_content(), Reply::no_content(), ""},
+      {"empty 200s", Reply::json(200, ""), Reply::json(200, ""), ""},
+      {"an empty 202", Reply::json(202, ""), Reply::json(200, "null"), ""},
+      {"a settings answer that is not JSON", Reply::json(200, "<html>"), Reply::no_content(),
+       "the server answered 200 OK in an unexpected shape"},
+  };
+  const std::string base = "/v1/orgs/o/imports/i%201";
+  for (const auto& c : cases) {
+    fake.forget_requests();
+    write_file(folder / "cloud.json", R"({"stage":"needed","copy":null})");
+    fake.route("PUT", base + "/settings", c.settings);
+    fake.route("POST", base + "/finish", c.finish);
+    open_state();
+    backup::start(rt.executor(), state);
+    auto status = finished();
+    if (c.reason.empty()) {
+      EXPECT_EQ(status.state(), MoveStatus::State::done) << c.name << ": " << status.reason();
+      EXPECT_EQ(move->data_move().stage, Stage::moved) << c.name;
+      EXPECT_EQ(fake.count("POST", base + "/finish"), 1u) << c.name;
+    } else {
+      EXPECT_EQ(status.state(), MoveStatus::State::failed) << c.name;
+      EXPECT_EQ(status.reason(), c.reason) << c.name;
+      EXPECT_EQ(fake.count("POST", base + "/finish"), 0u) << c.name;
+    }
+  }
 }
 
 TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {

@@ -169,8 +169,8 @@ Task<void> send_settings(const cloud::Scope& scope, const std::string& import, c
   } catch (const nlohmann::json::exception& e) {
     co_return fail("the settings can't be sent (" + std::string(e.what()) + ")");
   }
-  // Any JSON answer will do.
-  QV_CO_CHECK(co_await remote::put<Json>(scope, import_path(import, "/settings"), body));
+  // Any JSON answer will do, and so will an empty one: nothing of it is used.
+  QV_CO_CHECK(co_await remote::put<remote::OrEmpty<Json>>(scope, import_path(import, "/settings"), body));
   co_return Result<void>{};
 }
 
@@ -184,7 +184,8 @@ Task<std::vector<std::string>> check_rows(const cloud::Scope& scope, const std::
 }
 
 Task<void> finish_import(const cloud::Scope& scope, const std::string& import) {
-  QV_CO_CHECK(co_await remote::post<Json>(scope, import_path(import, "/finish"), Json::object()));
+  // As for the settings, nothing of the answer is used.
+  QV_CO_CHECK(co_await remote::post<remote::OrEmpty<Json>>(scope, import_path(import, "/finish"), Json::object()));
   co_return Result<void>{};
 }
 

@@ -10,6 +10,7 @@
 //   std::optional<T>           not found (404 with the server's reason) is nothing, and changes nothing
 //   std::variant<T, Conflict>  a conflict (409) is handed back apart, unsettled
 //   OrNoContent<T>             a 204 is nothing (std::optional<T>) and is not read
+//   OrEmpty<T>                 as OrNoContent<T>, and so is any other 2xx with an empty body
 //   Unsettled<T>               the client's error as it came (Result<T, ApiError>), for a caller that
 //                              settles it itself, in an order of its own, with settled()
 //
@@ -58,6 +59,8 @@ struct Conflict {
 // The answer shapes named by a tag of their own (see above).
 template <class T>
 struct OrNoContent {};
+template <class T>
+struct OrEmpty {};
 template <class T>
 struct Unsettled {};
 
@@ -118,6 +121,13 @@ struct Receive<OrNoContent<T>> {
     return cloud::send_or_none<T>(client, std::move(call), log);
   }
 };
+template <class T>
+struct Receive<OrEmpty<T>> {
+  using type = std::optional<T>;
+  static auto send(cloud::Client& client, cloud::Call call, cloud::ShapeLog log) {
+    return cloud::send_or_none<T>(client, std::move(call), log, cloud::Nothing::empty);
+  }
+};
 
 // What each asked-for type receives, answers, and keeps of the failures as an answer of its own.
 template <class T>
@@ -128,6 +138,11 @@ struct Shape {
 template <class T>
 struct Shape<OrNoContent<T>> {
   using Read = OrNoContent<T>;
+  using Answer = std::optional<T>;
+};
+template <class T>
+struct Shape<OrEmpty<T>> {
+  using Read = OrEmpty<T>;
   using Answer = std::optional<T>;
 };
 template <class T>

@@ -60,15 +60,21 @@ awaitable<quorvel::core::Result<T, ApiError>> send(Client& client, Call call, Sh
   co_return value;
 }
 
-// As send<T>, but a 204 answers nothing and is not read.
+// Which answers carry nothing to read: a 204 only, or any 2xx with an empty body.
+enum class Nothing : std::uint8_t { no_content, empty };
+
+// As send<T>, but an answer that carries nothing (a 204, unless told otherwise) answers nothing and is
+// not read.
 template <class T>
 awaitable<quorvel::core::Result<std::optional<T>, ApiError>> send_or_none(Client& client, Call call,
-                                                                          ShapeLog shape_log = ShapeLog::logged) {
+                                                                          ShapeLog shape_log = ShapeLog::logged,
+                                                                          Nothing nothing = Nothing::no_content) {
   auto start = Clock::now();
   Method method = call.method;
   std::string path = call.path;
   QV_CO_TRY(Answer answer, co_await client.send(std::move(call)));
-  if (answer.status == 204) co_return std::optional<T>();
+  const bool empty_2xx = answer.status >= 200 && answer.status <= 299 && answer.text.empty();
+  if (answer.status == 204 || (nothing == Nothing::empty && empty_2xx)) co_return std::optional<T>();
   auto value = decode<T>(answer.status, answer.text);
   if (!value.ok()) {
     if (shape_log == ShapeLog::logged) log_failed(client, method, path, start, value.error());
