@@ -6,11 +6,12 @@ function(quorvel_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-mismatched-new-delete)
   endif()
-  # GCC 12's bounds and overflow checks misfire on inlined std::string concatenation in optimised
-  # builds (its known false positives); they stay warnings there rather than stopping the build.
+  # GCC 12's bounds, overflow and uninitialised-use checks misfire on inlined std::string
+  # concatenation and on moving a std::variant that holds a vector in optimised builds (its known
+  # false positives); they stay warnings there rather than stopping the build.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=stringop-overflow
-                                             -Wno-error=restrict)
+                                             -Wno-error=restrict -Wno-error=maybe-uninitialized)
   endif()
 endfunction()
 
