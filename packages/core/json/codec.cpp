@@ -1,5 +1,6 @@
 #include "core/json/codec.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -216,12 +217,15 @@ class StrictBuilder {
     stack_.pop_back();
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
     why_ = library_reason(e);
+    failed_at_ = position;
     return false;
   }
 
   const std::string& why() const { return why_; }
+  // How many bytes the library had read when it failed.
+  std::size_t failed_at() const { return failed_at_; }
 
  private:
   template <class V>
@@ -248,7 +252,17 @@ class StrictBuilder {
   std::vector<Value*> stack_;
   Value* slot_ = nullptr;
   std::string why_;
+  std::size_t failed_at_ = 0;
 };
+
+// Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
+std::string position_of(std::string_view text, std::size_t at) {
+  auto before = text.substr(0, at);
+  auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  auto feed = before.rfind('\n');
+  auto column = at - (feed == std::string_view::npos ? 0 : feed + 1) + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
 }  // namespace
 
@@ -256,6 +270,10 @@ Result<Value> parse_strict(std::string_view text) {
   Value root;
   StrictBuilder builder(root);
   bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+  // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
+  // JSON text never holds a raw NUL, inside a string or out.
+  if (auto nul = text.find('\0'); nul != std::string_view::npos && (ok || builder.failed_at() > nul))
+    return fail("parse error at " + position_of(text, nul) + ": unexpected NUL byte");
   if (!ok) return fail(builder.why().empty() ? std::string("unreadable JSON") : builder.why());
   return root;
 }

@@ -772,7 +772,8 @@ Result<T> read_any(const V& value) {
   return out;
 }
 
-// Parses a text strictly (duplicate members refused, nothing but white space after the value).
+// Parses a text strictly: duplicate members refused, the whole text read, and nothing but white space
+// after the value.
 Result<Value> parse_strict(std::string_view text);
 
 template <class T>

@@ -171,6 +171,11 @@ std::string why(std::string_view text) {
   return r ? std::string("ok") : r.error().message;
 }
 
+std::string parsed(std::string_view text) {
+  auto r = json::parse_strict(text);
+  return r ? std::string("ok") : r.error().message;
+}
+
 struct Case {
   std::string_view input;
   std::string_view reason;
@@ -323,6 +328,26 @@ TEST(RecordReader, refuses_what_is_not_one_json_value) {
   EXPECT_NE(why<Single>(R"({"query": "a")"), "ok");
   EXPECT_NE(why<Single>(""), "ok");
   EXPECT_EQ(why<Single>(" \n{\"query\": \"a\"}\t "), "ok");
+}
+
+TEST(RecordReader, reads_the_whole_text_past_a_nul_byte) {
+  using namespace std::string_view_literals;
+  const std::initializer_list<Case> cases = {
+      {"0\0x"sv, "parse error at line 1, column 2: unexpected NUL byte"},
+      {"0\0"sv, "parse error at line 1, column 2: unexpected NUL byte"},
+      {"\0"sv, "parse error at line 1, column 1: unexpected NUL byte"},
+      {"{\"query\": \"a\"}\0{\"query\": \"b\"}"sv, "parse error at line 1, column 15: unexpected NUL byte"},
+      {"{\"query\": \"a\"}\n \0 junk"sv, "parse error at line 2, column 2: unexpected NUL byte"},
+      {"[1,\0 2]"sv, "parse error at line 1, column 4: unexpected NUL byte"},
+      {"tru\0e"sv, "parse error at line 1, column 4: unexpected NUL byte"},
+      {"\"a\0b\""sv, "parse error at line 1, column 3: unexpected NUL byte"},
+      // A fault before the NUL byte keeps its own reason.
+      {"{\"a\": 1, \"a\": 2}\0"sv, "duplicate field `a`"},
+      {"x\0"sv, "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: 'x'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parsed(c.input), c.reason) << ::testing::PrintToString(std::string(c.input));
+  EXPECT_EQ(why<Single>("{\"query\": \"a\"}\0\"x\""sv), "parse error at line 1, column 15: unexpected NUL byte");
+  EXPECT_EQ(why<Single>("{\"query\": \"a\\u0000b\"}"sv), "ok");  // an escaped NUL is a character like another
 }
 
 TEST(TaggedUnion, reads_the_alternative_its_tag_names) {
