@@ -178,8 +178,8 @@ std::string library_reason(const nlohmann::detail::exception& e) {
   return std::string(what);
 }
 
-// Builds the document like nlohmann's own DOM parser, but refuses a member given twice: the ordered
-// object would silently keep one of them.
+// Builds the document like nlohmann's own DOM parser, but refuses a member given twice (the ordered
+// object would silently keep one of them) and nesting deeper than deepest_nesting.
 class StrictBuilder {
  public:
   explicit StrictBuilder(Value& root) : root_(root) {}
@@ -192,10 +192,7 @@ class StrictBuilder {
   bool string(std::string& v) { return put(std::move(v)); }
   bool binary(Value::binary_t& v) { return put(std::move(v)); }
 
-  bool start_object(std::size_t) {
-    stack_.push_back(place(Value::object()));
-    return true;
-  }
+  bool start_object(std::size_t) { return open(Value::object()); }
   bool key(std::string& k) {
     auto& object = *stack_.back();
     if (object.contains(k)) {
@@ -209,10 +206,7 @@ class StrictBuilder {
     stack_.pop_back();
     return true;
   }
-  bool start_array(std::size_t) {
-    stack_.push_back(place(Value::array()));
-    return true;
-  }
+  bool start_array(std::size_t) { return open(Value::array()); }
   bool end_array() {
     stack_.pop_back();
     return true;
@@ -228,6 +222,17 @@ class StrictBuilder {
   std::size_t failed_at() const { return failed_at_; }
 
  private:
+  // The parser itself keeps no stack, but copying, writing and destroying a value recurse, so a value
+  // deeper than the limit is never built.
+  bool open(Value container) {
+    if (stack_.size() == deepest_nesting) {
+      why_ = "arrays and objects nest deeper than " + std::to_string(deepest_nesting) + " levels";
+      return false;
+    }
+    stack_.push_back(place(std::move(container)));
+    return true;
+  }
+
   template <class V>
   bool put(V&& v) {
     place(Value(std::forward<V>(v)));

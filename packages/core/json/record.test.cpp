@@ -350,6 +350,26 @@ TEST(RecordReader, reads_the_whole_text_past_a_nul_byte) {
   EXPECT_EQ(why<Single>("{\"query\": \"a\\u0000b\"}"sv), "ok");  // an escaped NUL is a character like another
 }
 
+TEST(RecordReader, refuses_nesting_deeper_than_its_limit) {
+  auto nested = [](std::string_view open, std::string_view inner, std::string_view close, std::size_t levels) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += open;
+    text += inner;
+    for (std::size_t i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  const std::string too_deep = "arrays and objects nest deeper than 128 levels";
+  EXPECT_EQ(parsed(nested("[", "", "]", 128)), "ok");
+  EXPECT_EQ(parsed(nested("{\"a\":", "1", "}", 128)), "ok");
+  EXPECT_EQ(parsed(nested("[{\"a\":", "1", "}]", 64)), "ok");
+  for (const auto& text : {nested("[", "", "]", 129), nested("{\"a\":", "1", "}", 129),
+                           nested("[{\"a\":", "1", "}]", 65), nested("[", "", "]", 100000),
+                           std::string(100000, '['), "[1, " + nested("[", "", "]", 128) + "]"}) {
+    EXPECT_EQ(parsed(text), too_deep) << text.substr(0, 40);
+  }
+  EXPECT_EQ(why<Sample>(R"({"text": "a", "zzz": )" + nested("[", "", "]", 128) + "}"), too_deep);
+}
+
 TEST(TaggedUnion, reads_the_alternative_its_tag_names) {
   auto said = json::read<Part>(R"({"text": "Well said!", "part": "said", "other": 1})");
   ASSERT_TRUE(said) << said.error().message;
