@@ -1,41 +1,12 @@
 #include "app_state.hpp"
 
-#include <algorithm>
-
-#include <nlohmann/json.hpp>
-
-#include "app_handle.hpp"
 #include "agent/assistant.hpp"
-#include "workers/differ.hpp"
-#include "integrations/login_item.hpp"
-#include "workers/monitor.hpp"
+#include "state/account.hpp"
+#include "state/members.hpp"
 #include "updates/checker.hpp"
-#include "workers/writer.hpp"
+#include "workers/monitor.hpp"
 
 namespace quorvel {
-
-WorkerSignal wake_writer_signal(std::shared_ptr<writer::Writer> writer) {
-  return [writer] { writer->wake.notify(); };
-}
-
-StopSignal stop_writing_signal(std::shared_ptr<writer::Writer> writer) {
-  return [writer](std::span<const std::string> ids) {
-    bool stop = false;
-    {
-      std::lock_guard guard(writer->lock);
-      stop = writer->writing && std::ranges::find(ids, *writer->writing) != ids.end();
-    }
-    if (stop) writer->stop.notify();
-  };
-}
-
-WorkerSignal wake_differ_signal(std::shared_ptr<differ::Differ> differ) {
-  return [differ] { differ->wake.notify(); };
-}
-
-LoginItemSwitch login_item_switch(AppHandle& app) {
-  return [app = &app](bool wanted) { return login_item::apply(*app, wanted); };
-}
 
 namespace {
 
@@ -69,29 +40,10 @@ std::weak_ptr<updates::Activity> AppState::activity(const std::shared_ptr<AppSta
 }
 
 AppState::AppState(const asio::any_io_executor& ex, Parts parts)
-    : app(parts.app),
-      extension_folder(std::move(parts.extension_folder)),
-      downloads_folder(std::move(parts.downloads_folder)),
-      app_version(std::move(parts.app_version)),
-      database(std::move(parts.database)),
-      monitor(std::move(parts.monitor)),
-      knowledge_store(std::move(parts.knowledge_store)),
-      skills_store(std::move(parts.skills_store)),
-      assistant(std::make_shared<Assistant>(parts.cloud, knowledge_store, skills_store, parts.announce)),
-      announce(parts.announce),
-      wake_writer(parts.wake_writer ? std::move(parts.wake_writer) : WorkerSignal([] {})),
-      stop_writing(parts.stop_writing ? std::move(parts.stop_writing) : StopSignal([](std::span<const std::string>) {})),
-      wake_differ(parts.wake_differ ? std::move(parts.wake_differ) : WorkerSignal([] {})),
-      login_item(std::move(parts.login_item)),
-      updates(std::move(parts.updates)),
-      cloud(std::move(parts.cloud)),
+    : Shared(ex, std::move(parts)),
+      account(std::make_unique<state::Account>(*this)),
+      members(std::make_unique<state::Members>(*this)),
       gate(ex),
-      publications_cache(ex),
-      channels_cache(ex),
-      members_cache(ex),
-      strategy_cache(ex),
-      own_strategy_cache(ex),
-      account_cache(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 
 std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, std::shared_ptr<Backup> move,

@@ -1,43 +1,18 @@
 #include "commands/account.hpp"
 
-#include <nlohmann/json.hpp>
+#include <cctype>
 
 #include "app_handle.hpp"
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
 #include "commands/registry.hpp"
-#include "core/json/codec.hpp"
-#include "models/account.hpp"
-#include "remote/http/api_error.hpp"
 #include "state/account.hpp"
 
 namespace quorvel::commands {
 
 namespace {
 
-using json = nlohmann::ordered_json;
 using quorvel::core::fail;
 using quorvel::core::Result;
-using State = std::shared_ptr<AppState>;
-
-Task<account::Signed> sign_in(State s, std::string email, std::string password) {
-  return s->sign_in(std::move(email), std::move(password));
-}
-Task<void> sign_out(State s) { return s->sign_out(); }
-
-Task<account::Standing> account_standing(State s) {
-  if (!s->cloud) co_return account::Standing(account::SignedOut{});
-  co_return co_await account::standing(*s->cloud);
-}
-
-Task<cloud::User> update_account(State s, cloud::AccountChange change) {
-  return s->update_account(std::move(change));
-}
-Task<void> change_password(State s, std::string current, std::string password) {
-  return s->change_password(std::move(current), std::move(password));
-}
-Task<std::vector<account::Session>> sessions(State s) { return s->sessions(); }
-Task<void> end_session(State s, std::string id) { return s->end_session(std::move(id)); }
 
 // A file URL names a local file only when its host is empty or this machine.
 Result<std::filesystem::path> local_path(const std::filesystem::path& chosen) {
@@ -62,69 +37,33 @@ Result<std::filesystem::path> local_path(const std::filesystem::path& chosen) {
   return std::filesystem::path(path);
 }
 
-Task<std::optional<cloud::User>> pick_picture(State s) {
-  if (!s->app) co_return std::optional<cloud::User>();
+// The picture dialog, then the picture; dismissed, it answers null and sends nothing.
+Task<std::optional<core::account::User>> pick_picture(std::shared_ptr<AppState> state) {
+  if (!state->app) co_return std::nullopt;
   OpenDialog dialog{"Choose your picture", {{"Images", {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.webp"}}}, false, false};
-  auto chosen = co_await s->app->choose(std::move(dialog));
-  // Dismissed: nothing is read and nothing is sent.
-  if (!chosen || chosen->empty()) co_return std::optional<cloud::User>();
-  auto path = local_path(chosen->front());
-  if (!path.ok()) co_return fail(std::move(path).error());
-  QV_CO_TRY(auto user, co_await s->set_picture(std::move(path).value()));
-  co_return std::optional<cloud::User>(std::move(user));
+  auto chosen = co_await state->app->choose(std::move(dialog));
+  if (!chosen || chosen->empty()) co_return std::nullopt;
+  QV_CO_TRY(auto path, local_path(chosen->front()));
+  QV_CO_TRY(auto user, co_await state->account->set_picture(std::move(path)));
+  co_return std::optional(std::move(user));
 }
-
-Task<std::vector<cloud::Member>> org_members(State s, std::string org) {
-  if (!s->cloud) co_return fail(std::string(cloud::sentences::signed_out));
-  co_return co_await account::members(*s->cloud, std::move(org));
-}
-Task<void> set_member_role(State s, std::string org, std::string user, cloud::Role role) {
-  return s->set_member_role(std::move(org), std::move(user), role);
-}
-Task<void> remove_member(State s, std::string org, std::string user) {
-  return s->remove_member(std::move(org), std::move(user));
-}
-Task<cloud::Made> invite(State s, std::string org, std::string email, cloud::Role role) {
-  return s->invite(std::move(org), std::move(email), role);
-}
-Task<std::vector<account::Invitation>> org_invitations(State s, std::string org) {
-  return s->org_invitations(std::move(org));
-}
-Task<void> revoke_invitation(State s, std::string org, std::string id) {
-  return s->revoke_invitation(std::move(org), std::move(id));
-}
-Task<account::Invited> look_up_invitation(State s, std::string code) {
-  return s->look_up_invitation(std::move(code));
-}
-Task<account::Signed> accept_invitation(State s, std::string code, std::string password) {
-  return s->accept_invitation(std::move(code), std::move(password));
-}
-Task<account::Signed> join_org(State s, std::string code) { return s->join_org(std::move(code)); }
-Task<account::Signed> create_org(State s, std::string name) { return s->create_org(std::move(name)); }
-Task<account::Signed> switch_org(State s, std::string org) { return s->switch_org(std::move(org)); }
 
 }  // namespace
 
 void register_account_commands(Registry& r) {
-  r.add<"sign_in">(&sign_in);
-  r.add<"sign_out">(&sign_out);
-  r.add<"account">(&account_standing);
-  r.add<"update_account">(&update_account);
-  r.add<"change_password">(&change_password);
-  r.add<"sessions">(&sessions);
-  r.add<"end_session">(&end_session);
+  r.add<"sign_in">(&state::Account::sign_in);
+  r.add<"sign_out">(&state::Account::sign_out);
+  r.add<"account">(&state::Account::standing);
+  r.add<"update_account">(&state::Account::update);
+  r.add<"change_password">(&state::Account::change_password);
+  r.add<"sessions">(&state::Account::sessions);
+  r.add<"end_session">(&state::Account::end_session);
   r.add<"pick_picture">(&pick_picture);
-  r.add<"org_members">(&org_members);
-  r.add<"set_member_role">(&set_member_role);
-  r.add<"remove_member">(&remove_member);
-  r.add<"invite">(&invite);
-  r.add<"org_invitations">(&org_invitations);
-  r.add<"revoke_invitation">(&revoke_invitation);
-  r.add<"look_up_invitation">(&look_up_invitation);
-  r.add<"accept_invitation">(&accept_invitation);
-  r.add<"join_org">(&join_org);
-  r.add<"create_org">(&create_org);
-  r.add<"switch_org">(&switch_org);
+  r.add<"look_up_invitation">(&state::Account::look_up_invitation);
+  r.add<"accept_invitation">(&state::Account::accept_invitation);
+  r.add<"join_org">(&state::Account::join_org);
+  r.add<"create_org">(&state::Account::create_org);
+  r.add<"switch_org">(&state::Account::switch_org);
 }
 
 }  // namespace quorvel::commands

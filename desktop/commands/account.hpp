@@ -1,6 +1,6 @@
 #pragma once
-// The account commands: signing in and out, the account, its sessions and picture, organisations,
-// members and invitations.
+// The account commands: signing in and out, the account, its sessions and picture, and the
+// organisation this device works in.
 
 namespace quorvel::commands {
 

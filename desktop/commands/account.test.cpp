@@ -2,33 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
-#include <future>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "app_state.hpp"
 #include "connection/cloud.hpp"
-#include "commands/all.hpp"
-#include "commands/dispatch.hpp"
 #include "headless_app.hpp"
-#include "storage/logs.hpp"
-#include "remote/http/client.hpp"
+#include "integrations/time_zone.hpp"
+#include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 #include "support/images.hpp"
-#include "support/temp_home.hpp"
 #include "support/wait.hpp"
-#include "integrations/time_zone.hpp"
 
 namespace quorvel::commands {
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
-using namespace std::chrono_literals;
-using testing::FakeApi;
 using testing::Reply;
 using testing::slurp;
 
@@ -38,98 +28,28 @@ const std::string two_orgs =
     R"({"orgs":[{"id":"o1","name":"One","role":"admin"},{"id":"o2","name":"Two","role":"member"}]})";
 const std::string token_session = R"({"token":"t-old","org":"o1"})";
 
-// The event log lives for the whole test process, in a folder of its own.
-const fs::path& log_folder() {
-  static testing::TempHome home;
-  static bool ready = [] {
-    logs::init(home.path());
-    return true;
-  }();
-  (void)ready;
-  return home.path();
-}
-
-class AccountTest : public ::testing::Test {
+class AccountTest : public ::testing::Test, protected testing::AppHarness {
  protected:
-  HeadlessApp app;
-  FakeApi fake;
-  testing::TempHome home;
-  fs::path folder = home.path();
-  fs::path session_path = folder / "session.json";
-  std::shared_ptr<Cloud> cloud;
-  std::shared_ptr<AppState> state;
-  std::shared_ptr<std::atomic<int>> writer_wakes = std::make_shared<std::atomic<int>>(0);
-  std::shared_ptr<std::atomic<int>> differ_wakes = std::make_shared<std::atomic<int>>(0);
-  std::unique_ptr<Dispatch> dispatch;
-  std::size_t log_mark = 0;
-
   void start(std::optional<std::string> session_text = token_session) {
-    log_mark = log_lines().size();
-    if (session_text) std::ofstream(session_path) << *session_text;
-    auto client = std::make_shared<cloud::Client>(app.executor(), fake.origin(),
-                                                  [](logs::Level, std::string_view, std::string_view, const json&) {});
-    cloud = Cloud::create(client, std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
-    AppState::Parts parts;
-    parts.app = &app;
-    parts.announce = Announcer(app);
-    parts.wake_writer = [w = writer_wakes] { ++*w; };
-    parts.wake_differ = [d = differ_wakes] { ++*d; };
-    parts.cloud = cloud;
-    state = std::make_shared<AppState>(app.executor(), std::move(parts));
-    app.manage(state);
-    dispatch = std::make_unique<Dispatch>(app, all_commands());
+    AppHarness::start(std::move(session_text));
     // Sharing the time zone is answered, whatever it sends.
-    fake.route("PUT", "/v1/orgs/o1/me/settings", Reply::json(200, "{}"));
-    fake.route("PUT", "/v1/orgs/o2/me/settings", Reply::json(200, "{}"));
-  }
-
-  Answer call(std::string name, json payload = json::object()) {
-    auto promise = std::make_shared<std::promise<Answer>>();
-    Call c{std::move(name), std::move(payload), "main", [promise](Answer a) { promise->set_value(std::move(a)); }};
-    auto future = promise->get_future();
-    EXPECT_TRUE(dispatch->invoke_handler(c));
-    EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
-    return future.get();
-  }
-
-  std::vector<std::string> announced() {
-    std::vector<std::string> out;
-    for (const auto& e : app.events())
-      if (e.name == "monitor-changed") out.push_back(e.payload);
-    return out;
+    fake().route("PUT", "/v1/orgs/o1/me/settings", Reply::json(200, "{}"));
+    fake().route("PUT", "/v1/orgs/o2/me/settings", Reply::json(200, "{}"));
   }
 
   // The requests other than the time-zone share.
   std::vector<testing::Recorded> sent() {
     std::vector<testing::Recorded> out;
-    for (auto& r : fake.requests())
-      if (!r.target.ends_with("/me/settings")) out.push_back(std::move(r));
-    return out;
-  }
-
-  static std::vector<std::string> log_lines() {
-    std::vector<std::string> out;
-    std::istringstream in(slurp(log_folder() / "logs.jsonl"));
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-
-  // The entries of this event written since start().
-  std::vector<json> log_entries(std::string_view event) {
-    std::vector<json> out;
-    auto lines = log_lines();
-    for (std::size_t i = log_mark; i < lines.size(); ++i) {
-      auto entry = json::parse(lines[i]);
-      if (entry["event"] == event) out.push_back(entry);
-    }
+    for (auto& r : fake().requests())
+        if (!r.target.ends_with("/me/settings")) out.push_back(std::move(r));
     return out;
   }
 };
 
 TEST_F(AccountTest, signs_in_saves_the_session_and_announces_everything) {
   start(std::nullopt);
-  fake.route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + R"(,"orgId":"o2"})"));
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  fake().route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + R"(,"orgId":"o2"})"));
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
   auto answer = call("sign_in", {{"email", "ann@example.com"}, {"password", "pw"}});
   ASSERT_TRUE(answer.ok) << answer.sentence();
   EXPECT_EQ(answer.value.dump(), R"({"user":)" + ann_written +
@@ -140,53 +60,53 @@ TEST_F(AccountTest, signs_in_saves_the_session_and_announces_everything) {
   EXPECT_EQ(requests[0].body, R"({"email":"ann@example.com","password":"pw","device":"Quorvel on test"})");
   EXPECT_FALSE(requests[0].has("authorization"));
   EXPECT_EQ(requests[1].header("authorization"), "Bearer t-new");
-  EXPECT_EQ(slurp(session_path), R"({"token":"t-new","org":"o2"})");
-  EXPECT_TRUE(cloud->signed_in());
+  EXPECT_EQ(slurp(session_path()), R"({"token":"t-new","org":"o2"})");
+  EXPECT_TRUE(cloud().signed_in());
   EXPECT_EQ(announced(), std::vector<std::string>{R"(["everything"])"});
-  EXPECT_EQ(writer_wakes->load(), 1);
-  EXPECT_EQ(differ_wakes->load(), 1);
+  EXPECT_EQ(writer_wakes(), 1);
+  EXPECT_EQ(differ_wakes(), 1);
   auto logged = log_entries("signed-in");
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0]["message"], "Working in o2");
   EXPECT_EQ(logged[0]["context"].dump(), R"({"org":"o2"})");
   if (auto zone = system_time_zone()) {
-    ASSERT_TRUE(fake.wait_for_requests(3));
-    EXPECT_EQ(fake.requests().back().body, json({{"timeZone", *zone}}).dump());
+    ASSERT_TRUE(fake().wait_for_requests(3));
+    EXPECT_EQ(fake().requests().back().body, json({{"timeZone", *zone}}).dump());
   }
 }
 
 TEST_F(AccountTest, a_refused_sign_in_changes_nothing) {
   start();
-  fake.route("POST", "/v1/sessions", Reply::refusal(401, "Wrong e-mail or password."));
+  fake().route("POST", "/v1/sessions", Reply::refusal(401, "Wrong e-mail or password."));
   auto answer = call("sign_in", {{"email", "a@b.c"}, {"password", "bad"}});
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.sentence(), "Wrong e-mail or password.");
-  EXPECT_EQ(slurp(session_path), token_session);
-  EXPECT_TRUE(cloud->signed_in());
+  EXPECT_EQ(slurp(session_path()), token_session);
+  EXPECT_TRUE(cloud().signed_in());
   EXPECT_TRUE(announced().empty());
-  EXPECT_EQ(writer_wakes->load(), 0);
+  EXPECT_EQ(writer_wakes(), 0);
 }
 
 TEST_F(AccountTest, a_session_that_cannot_be_saved_leaves_the_device_as_it_was) {
   start(std::nullopt);
-  fs::create_directory(session_path.string() + ".partial");  // the save's rename source cannot be made
-  fake.route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + "}"));
+  fs::create_directory(session_path().string() + ".partial");  // the save's rename source cannot be made
+  fake().route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + "}"));
   auto answer = call("sign_in", {{"email", "a@b.c"}, {"password", "pw"}});
   EXPECT_FALSE(answer.ok);
   EXPECT_TRUE(answer.sentence().starts_with("the session file ")) << answer.sentence();
-  EXPECT_FALSE(cloud->signed_in());
-  EXPECT_FALSE(cloud->token().has_value());
+  EXPECT_FALSE(cloud().signed_in());
+  EXPECT_FALSE(cloud().token().has_value());
   EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(AccountTest, a_sign_in_whose_orgs_fail_stays_signed_in) {
   start(std::nullopt);
-  fake.route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + "}"));
-  fake.route("GET", "/v1/orgs", Reply::refusal(503, "down"));
+  fake().route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + "}"));
+  fake().route("GET", "/v1/orgs", Reply::refusal(503, "down"));
   auto answer = call("sign_in", {{"email", "a@b.c"}, {"password", "pw"}});
   EXPECT_FALSE(answer.ok);
-  EXPECT_TRUE(cloud->signed_in());
-  EXPECT_EQ(slurp(session_path), R"({"token":"t-new","org":null})");
+  EXPECT_TRUE(cloud().signed_in());
+  EXPECT_EQ(slurp(session_path()), R"({"token":"t-new","org":null})");
   EXPECT_TRUE(announced().empty());
 }
 
@@ -195,80 +115,80 @@ TEST_F(AccountTest, account_reports_signed_out_without_a_request) {
   auto answer = call("account");
   ASSERT_TRUE(answer.ok);
   EXPECT_EQ(answer.value.dump(), R"({"state":"signed-out"})");
-  EXPECT_TRUE(fake.requests().empty());
+  EXPECT_TRUE(fake().requests().empty());
 }
 
 TEST_F(AccountTest, account_settles_on_the_first_org_when_the_saved_one_was_left) {
   start(R"({"token":"t-old","org":"gone"})");
-  fake.route("GET", "/v1/me", Reply::json(200, ann));
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  fake().route("GET", "/v1/me", Reply::json(200, ann));
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
   auto answer = call("account");
   ASSERT_TRUE(answer.ok);
   EXPECT_EQ(answer.value["state"], "signed-in");
   EXPECT_EQ(answer.value.begin().key(), "state");
   EXPECT_EQ(answer.value["org"], "o1");
-  EXPECT_EQ(slurp(session_path), R"({"token":"t-old","org":"o1"})");
-  EXPECT_EQ(fake.requests()[0].header("authorization"), "Bearer t-old");
+  EXPECT_EQ(slurp(session_path()), R"({"token":"t-old","org":"o1"})");
+  EXPECT_EQ(fake().requests()[0].header("authorization"), "Bearer t-old");
 }
 
 TEST_F(AccountTest, account_keeps_a_listed_org_without_writing_the_file) {
   start(R"({"token":"t-old","org":"o1"})");
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);  // a write would fail
-  fake.route("GET", "/v1/me", Reply::json(200, ann));
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec);  // a write would fail
+  fake().route("GET", "/v1/me", Reply::json(200, ann));
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
   auto answer = call("account");
-  fs::permissions(folder, fs::perms::owner_all);
+  fs::permissions(folder(), fs::perms::owner_all);
   ASSERT_TRUE(answer.ok) << answer.sentence();
   EXPECT_EQ(answer.value["org"], "o1");
 }
 
 TEST_F(AccountTest, account_with_no_org_left_clears_the_saved_one) {
   start(R"({"token":"t-old","org":"gone"})");
-  fake.route("GET", "/v1/me", Reply::json(200, ann));
-  fake.route("GET", "/v1/orgs", Reply::json(200, R"({"orgs":[]})"));
+  fake().route("GET", "/v1/me", Reply::json(200, ann));
+  fake().route("GET", "/v1/orgs", Reply::json(200, R"({"orgs":[]})"));
   auto answer = call("account");
   ASSERT_TRUE(answer.ok);
   EXPECT_EQ(answer.value.dump(), R"({"state":"signed-in","user":)" + ann_written + R"(,"orgs":[],"org":null})");
-  EXPECT_EQ(slurp(session_path), R"({"token":"t-old","org":null})");
+  EXPECT_EQ(slurp(session_path()), R"({"token":"t-old","org":null})");
 }
 
 TEST_F(AccountTest, account_unreachable_keeps_the_session) {
   start();
-  fake.route("GET", "/v1/me", Reply{.close_before_answer = true});
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  fake().route("GET", "/v1/me", Reply{.close_before_answer = true});
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
   auto answer = call("account");
   ASSERT_TRUE(answer.ok);
   EXPECT_EQ(answer.value["state"], "unreachable");
   EXPECT_TRUE(answer.value["reason"].get<std::string>().starts_with("Quorvel couldn't reach its server")) << answer.value;
-  EXPECT_TRUE(cloud->signed_in());
-  EXPECT_TRUE(fs::exists(session_path));
+  EXPECT_TRUE(cloud().signed_in());
+  EXPECT_TRUE(fs::exists(session_path()));
 }
 
 TEST_F(AccountTest, account_forgets_the_session_when_either_read_is_signed_out) {
   start();
   for (bool user_refused : {true, false}) {
     SCOPED_TRACE(user_refused);
-    ASSERT_TRUE(cloud->store().save({"t-old", "o1"}).ok());
-    cloud->hold({"t-old", "o1"});
-    fake.route("GET", "/v1/me", user_refused ? Reply::refusal(401, "no") : Reply::json(200, ann));
-    fake.route("GET", "/v1/orgs", user_refused ? Reply::json(200, two_orgs) : Reply::refusal(401, "no"));
+    ASSERT_TRUE(cloud().store().save({"t-old", "o1"}).ok());
+    cloud().hold({"t-old", "o1"});
+    fake().route("GET", "/v1/me", user_refused ? Reply::refusal(401, "no") : Reply::json(200, ann));
+    fake().route("GET", "/v1/orgs", user_refused ? Reply::json(200, two_orgs) : Reply::refusal(401, "no"));
     auto answer = call("account");
     ASSERT_TRUE(answer.ok);
     EXPECT_EQ(answer.value.dump(), R"({"state":"signed-out"})");
-    EXPECT_FALSE(cloud->signed_in());
-    EXPECT_FALSE(fs::exists(session_path));
+    EXPECT_FALSE(cloud().signed_in());
+    EXPECT_FALSE(fs::exists(session_path()));
   }
 }
 
 TEST_F(AccountTest, signs_out_locally_even_when_the_server_is_unreachable) {
   start();
-  fake.route("DELETE", "/v1/sessions/current", Reply{.close_before_answer = true});
+  fake().route("DELETE", "/v1/sessions/current", Reply{.close_before_answer = true});
   auto answer = call("sign_out");
   ASSERT_TRUE(answer.ok);
   EXPECT_TRUE(answer.value.is_null());
-  EXPECT_EQ(fake.requests().at(0).header("authorization"), "Bearer t-old");
-  EXPECT_FALSE(fs::exists(session_path));
-  EXPECT_FALSE(cloud->signed_in());
+  EXPECT_EQ(fake().requests().at(0).header("authorization"), "Bearer t-old");
+  EXPECT_FALSE(fs::exists(session_path()));
+  EXPECT_FALSE(cloud().signed_in());
   EXPECT_EQ(announced(), std::vector<std::string>{R"(["everything"])"});
   auto logged = log_entries("signed-out");
   ASSERT_FALSE(logged.empty());
@@ -278,18 +198,18 @@ TEST_F(AccountTest, signs_out_locally_even_when_the_server_is_unreachable) {
 
 TEST_F(AccountTest, updates_the_account_with_only_the_name_given) {
   start();
-  fake.route("PUT", "/v1/me", Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Annie"})"));
+  fake().route("PUT", "/v1/me", Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Annie"})"));
   auto refused = call("update_account", {{"change", {{"name", "A"}, {"email", "x"}}}});
   EXPECT_FALSE(refused.ok);
   EXPECT_TRUE(refused.sentence().starts_with("invalid args `change` for command `update_account`")) << refused.sentence();
-  EXPECT_TRUE(fake.requests().empty());
+  EXPECT_TRUE(fake().requests().empty());
 
   auto empty = call("update_account", {{"change", json::object()}});
   ASSERT_TRUE(empty.ok) << empty.sentence();
   auto named = call("update_account", {{"change", {{"name", "Annie"}}}});
   ASSERT_TRUE(named.ok);
   EXPECT_EQ(named.value.dump(), R"({"id":"u1","email":"ann@example.com","name":"Annie","pictureAt":null})");
-  auto requests = fake.requests();
+  auto requests = fake().requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].body, "{}");
   EXPECT_EQ(requests[1].body, R"({"name":"Annie"})");
@@ -298,9 +218,9 @@ TEST_F(AccountTest, updates_the_account_with_only_the_name_given) {
 
 TEST_F(AccountTest, password_and_sessions_calls_send_what_the_server_expects) {
   start();
-  fake.route("PUT", "/v1/me/password", Reply::no_content());
-  fake.route("GET", "/v1/sessions", Reply::json(200, R"({"sessions":[]})"));
-  fake.route("DELETE", "/v1/sessions/a%2Fb", Reply::no_content());
+  fake().route("PUT", "/v1/me/password", Reply::no_content());
+  fake().route("GET", "/v1/sessions", Reply::json(200, R"({"sessions":[]})"));
+  fake().route("DELETE", "/v1/sessions/a%2Fb", Reply::no_content());
   auto changed = call("change_password", {{"current", "old"}, {"password", "new"}});
   ASSERT_TRUE(changed.ok) << changed.sentence();
   EXPECT_TRUE(changed.value.is_null());
@@ -309,14 +229,14 @@ TEST_F(AccountTest, password_and_sessions_calls_send_what_the_server_expects) {
   EXPECT_EQ(listed.value.dump(), "[]");
   auto ended = call("end_session", {{"id", "a/b"}});
   ASSERT_TRUE(ended.ok) << ended.sentence();
-  auto requests = fake.requests();
+  auto requests = fake().requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].body, R"({"current":"old","password":"new"})");
   EXPECT_EQ(requests[2].target, "/v1/sessions/a%2Fb");
   EXPECT_EQ(announced(), (std::vector<std::string>{R"(["settings"])", R"(["settings"])"}));
 
-  fake.route("GET", "/v1/sessions",
-             Reply::json(200, R"({"sessions":[{"id":"s1","device":"Quorvel on x","createdAt":1,"usedAt":2,"current":true}]})"));
+  fake().route("GET", "/v1/sessions",
+               Reply::json(200, R"({"sessions":[{"id":"s1","device":"Quorvel on x","createdAt":1,"usedAt":2,"current":true}]})"));
   EXPECT_EQ(call("sessions").value.dump(),
             R"([{"id":"s1","device":"Quorvel on x","createdAt":1,"usedAt":2,"current":true}])");
 }
@@ -338,151 +258,97 @@ TEST_F(AccountTest, account_calls_without_a_session_send_nothing) {
     EXPECT_FALSE(answer.ok) << name;
     EXPECT_EQ(answer.sentence(), "You're signed out. Sign in again.") << name;
   }
-  EXPECT_TRUE(fake.requests().empty());
+  EXPECT_TRUE(fake().requests().empty());
   EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(AccountTest, a_signed_out_answer_forgets_the_session) {
   start();
-  fake.route("GET", "/v1/sessions", Reply::refusal(401, "Your session ended."));
+  fake().route("GET", "/v1/sessions", Reply::refusal(401, "Your session ended."));
   auto answer = call("sessions");
   EXPECT_EQ(answer.sentence(), "Your session ended.");
-  EXPECT_FALSE(cloud->signed_in());
-  EXPECT_FALSE(fs::exists(session_path));
-}
-
-TEST_F(AccountTest, lists_and_manages_members_and_invitations) {
-  start();
-  fake.route("GET", "/v1/orgs/o%201/members",
-             Reply::json(200, R"({"members":[{"userId":"u2","email":"b@c.d","name":"Bo","role":"member","createdAt":5,"extra":1}]})"));
-  fake.route("PUT", "/v1/orgs/o%201/members/u%2F2", Reply::no_content());
-  fake.route("DELETE", "/v1/orgs/o%201/members/u%202", Reply::no_content());
-  fake.route("POST", "/v1/orgs/o%201/invitations",
-             Reply::json(200, R"({"id":"i1","code":"12345","email":"c@d.e","role":"admin","expiresAt":9})"));
-  fake.route("GET", "/v1/orgs/o%201/invitations",
-             Reply::json(200, R"({"invitations":[{"id":"i1","email":"c@d.e","role":"admin","createdBy":"Ann","createdAt":3,"expiresAt":9,"code":"12345"}]})"));
-  fake.route("DELETE", "/v1/orgs/o%201/invitations/i%2F1", Reply::no_content());
-
-  auto members = call("org_members", {{"org", "o 1"}});
-  ASSERT_TRUE(members.ok) << members.sentence();
-  EXPECT_EQ(members.value.dump(),
-            R"([{"userId":"u2","email":"b@c.d","name":"Bo","pictureAt":null,"role":"member","createdAt":5}])");
-  EXPECT_TRUE(call("set_member_role", {{"org", "o 1"}, {"user", "u/2"}, {"role", "admin"}}).ok);
-  EXPECT_TRUE(call("remove_member", {{"org", "o 1"}, {"user", "u 2"}}).ok);
-  auto made = call("invite", {{"org", "o 1"}, {"email", "c@d.e"}, {"role", "admin"}});
-  ASSERT_TRUE(made.ok) << made.sentence();
-  EXPECT_EQ(made.value.dump(), R"({"id":"i1","code":"12345","email":"c@d.e","role":"admin","expiresAt":9})");
-  auto listed = call("org_invitations", {{"org", "o 1"}});
-  ASSERT_TRUE(listed.ok);
-  EXPECT_EQ(listed.value.dump(),
-            R"([{"id":"i1","email":"c@d.e","role":"admin","createdBy":"Ann","createdAt":3,"expiresAt":9}])");
-  EXPECT_TRUE(call("revoke_invitation", {{"org", "o 1"}, {"id", "i/1"}}).ok);
-
-  auto requests = fake.requests();
-  ASSERT_EQ(requests.size(), 6u);
-  EXPECT_EQ(requests[1].body, R"({"role":"admin"})");
-  EXPECT_EQ(requests[3].body, R"({"email":"c@d.e","role":"admin"})");
-  for (const auto& r : requests) EXPECT_EQ(r.header("authorization"), "Bearer t-old");
-  EXPECT_EQ(announced(), std::vector<std::string>(4, R"(["members"])"));
-}
-
-TEST_F(AccountTest, refuses_a_role_outside_the_two_and_an_unreadable_member_list) {
-  start();
-  auto owner = call("set_member_role", {{"org", "o1"}, {"user", "u2"}, {"role", "owner"}});
-  EXPECT_FALSE(owner.ok);
-  EXPECT_TRUE(owner.sentence().starts_with("invalid args `role` for command `set_member_role`")) << owner.sentence();
-  EXPECT_TRUE(fake.requests().empty());
-
-  for (std::string member : {R"({"userId":"u2","email":"b","name":"B","role":"owner","createdAt":5})",
-                             R"({"userId":"u2","email":"b","name":"B","role":"member"})"}) {
-    fake.route("GET", "/v1/orgs/o1/members", Reply::json(200, R"({"members":[)" + member + "]}"));
-    auto answer = call("org_members", {{"org", "o1"}});
-    EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.sentence(), "the server answered 200 OK in an unexpected shape");
-  }
-  fake.route("DELETE", "/v1/orgs/o1/members/u2", Reply::refusal(404, "No such member."));
-  EXPECT_EQ(call("remove_member", {{"org", "o1"}, {"user", "u2"}}).sentence(), "No such member.");
-  EXPECT_TRUE(announced().empty());
+  EXPECT_FALSE(cloud().signed_in());
+  EXPECT_FALSE(fs::exists(session_path()));
 }
 
 TEST_F(AccountTest, switching_to_a_foreign_org_leaves_the_session_file_untouched) {
   start();
-  fake.route("GET", "/v1/me", Reply::json(200, ann));
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
-  auto before = fs::last_write_time(session_path);
+  fake().route("GET", "/v1/me", Reply::json(200, ann));
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  auto before = fs::last_write_time(session_path());
   auto answer = call("switch_org", {{"org", "elsewhere"}});
   EXPECT_EQ(answer.sentence(), "You're not a member of that org.");
-  EXPECT_EQ(slurp(session_path), token_session);
-  EXPECT_EQ(fs::last_write_time(session_path), before);
-  EXPECT_EQ(cloud->session()->org, "o1");
+  EXPECT_EQ(slurp(session_path()), token_session);
+  EXPECT_EQ(fs::last_write_time(session_path()), before);
+  EXPECT_EQ(cloud().session()->org, "o1");
   EXPECT_TRUE(announced().empty());
   EXPECT_TRUE(log_entries("org-switched").empty());
 }
 
 TEST_F(AccountTest, switching_saves_logs_and_announces_everything_even_to_the_same_org) {
   start();
-  fake.route("GET", "/v1/me", Reply::json(200, ann));
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  fake().route("GET", "/v1/me", Reply::json(200, ann));
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
   for (std::string org : {"o2", "o2"}) {
     auto answer = call("switch_org", {{"org", org}});
     ASSERT_TRUE(answer.ok) << answer.sentence();
     EXPECT_EQ(answer.value["org"], org);
-    EXPECT_EQ(slurp(session_path), R"({"token":"t-old","org":"o2"})");
+    EXPECT_EQ(slurp(session_path()), R"({"token":"t-old","org":"o2"})");
   }
   EXPECT_EQ(announced(), std::vector<std::string>(2, R"(["everything"])"));
   EXPECT_EQ(log_entries("org-switched").size(), 2u);
-  EXPECT_EQ(writer_wakes->load(), 0);
+  EXPECT_EQ(writer_wakes(), 0);
 }
 
 TEST_F(AccountTest, entering_an_org_settles_the_account_read_first) {
   start();
-  fake.route("GET", "/v1/me", Reply::refusal(401, "Signed out elsewhere."));
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  fake().route("GET", "/v1/me", Reply::refusal(401, "Signed out elsewhere."));
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
   EXPECT_EQ(call("switch_org", {{"org", "o1"}}).sentence(), "Signed out elsewhere.");
-  EXPECT_FALSE(cloud->signed_in());
-  EXPECT_FALSE(fs::exists(session_path));
+  EXPECT_FALSE(cloud().signed_in());
+  EXPECT_FALSE(fs::exists(session_path()));
 }
 
 TEST_F(AccountTest, joins_and_creates_orgs_with_the_code_or_name) {
   start();
-  fake.route("POST", "/v1/invitations/accept", Reply::json(200, R"({"id":"o2","name":"Two","role":"member"})"));
-  fake.route("POST", "/v1/orgs", Reply::json(200, R"({"id":"o3","name":"Three","role":"admin"})"));
-  fake.route("GET", "/v1/me", Reply::json(200, ann));
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  fake().route("POST", "/v1/invitations/accept", Reply::json(200, R"({"id":"o2","name":"Two","role":"member"})"));
+  fake().route("POST", "/v1/orgs", Reply::json(200, R"({"id":"o3","name":"Three","role":"admin"})"));
+  fake().route("GET", "/v1/me", Reply::json(200, ann));
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
   auto joined = call("join_org", {{"code", "12345"}});
   ASSERT_TRUE(joined.ok) << joined.sentence();
   EXPECT_EQ(joined.value["org"], "o2");
   EXPECT_EQ(sent()[0].body, R"({"code":"12345"})");
   EXPECT_EQ(log_entries("org-joined").size(), 1u);
 
-  fake.forget_requests();
+  fake().forget_requests();
   // The new organisation is not yet listed: this device keeps its choice.
   auto created = call("create_org", {{"name", "Three"}});
   EXPECT_EQ(created.sentence(), "You're not a member of that org.");
   EXPECT_EQ(sent()[0].body, R"({"name":"Three"})");
-  EXPECT_EQ(slurp(session_path), R"({"token":"t-old","org":"o2"})");
+  EXPECT_EQ(slurp(session_path()), R"({"token":"t-old","org":"o2"})");
   EXPECT_EQ(announced(), std::vector<std::string>{R"(["everything"])"});
 }
 
 TEST_F(AccountTest, looks_up_an_invitation_without_the_bearer_token) {
   start();
-  fake.route("POST", "/v1/invitations/lookup", Reply::json(200, R"({"email":"b@c.d","hasAccount":false})"));
+  fake().route("POST", "/v1/invitations/lookup", Reply::json(200, R"({"email":"b@c.d","hasAccount":false})"));
   auto answer = call("look_up_invitation", {{"code", "12345"}});
   ASSERT_TRUE(answer.ok);
   EXPECT_EQ(answer.value.dump(), R"({"email":"b@c.d","org":null,"role":null,"hasAccount":false})");
-  EXPECT_FALSE(fake.requests()[0].has("authorization"));
-  fake.route("POST", "/v1/invitations/lookup", Reply::refusal(401, "That code has expired."));
+  EXPECT_FALSE(fake().requests()[0].has("authorization"));
+  fake().route("POST", "/v1/invitations/lookup", Reply::refusal(401, "That code has expired."));
   EXPECT_EQ(call("look_up_invitation", {{"code", "1"}}).sentence(), "That code has expired.");
-  EXPECT_TRUE(cloud->signed_in());
-  EXPECT_TRUE(fs::exists(session_path));
+  EXPECT_TRUE(cloud().signed_in());
+  EXPECT_TRUE(fs::exists(session_path()));
 }
 
 TEST_F(AccountTest, accepting_for_a_new_address_creates_the_account) {
   start(std::nullopt);
-  fake.route("POST", "/v1/invitations/lookup",
-             Reply::json(200, R"({"email":"b@c.d","org":{"id":"o2","name":"Two"},"role":"member","hasAccount":false})"));
-  fake.route("POST", "/v1/accounts", Reply::json(200, R"({"token":"t-new","user":)" + ann + R"(,"orgId":"o2"})"));
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  fake().route("POST", "/v1/invitations/lookup",
+               Reply::json(200, R"({"email":"b@c.d","org":{"id":"o2","name":"Two"},"role":"member","hasAccount":false})"));
+  fake().route("POST", "/v1/accounts", Reply::json(200, R"({"token":"t-new","user":)" + ann + R"(,"orgId":"o2"})"));
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
   auto answer = call("accept_invitation", {{"code", "12345"}, {"password", "pw"}});
   ASSERT_TRUE(answer.ok) << answer.sentence();
   EXPECT_EQ(answer.value["org"], "o2");
@@ -491,65 +357,65 @@ TEST_F(AccountTest, accepting_for_a_new_address_creates_the_account) {
   EXPECT_EQ(requests[1].target, "/v1/accounts");
   EXPECT_EQ(requests[1].body, R"({"code":"12345","password":"pw","device":"Quorvel on test"})");
   EXPECT_FALSE(requests[1].has("authorization"));
-  EXPECT_EQ(fake.count("POST", "/v1/sessions"), 0u);
+  EXPECT_EQ(fake().count("POST", "/v1/sessions"), 0u);
   EXPECT_EQ(announced(), std::vector<std::string>{R"(["everything"])"});
-  EXPECT_EQ(writer_wakes->load(), 1);
-  EXPECT_EQ(differ_wakes->load(), 1);
+  EXPECT_EQ(writer_wakes(), 1);
+  EXPECT_EQ(differ_wakes(), 1);
 }
 
 TEST_F(AccountTest, accepting_for_an_existing_account_signs_in_and_joins_when_an_org_is_named) {
   start(std::nullopt);
   for (bool names_org : {true, false}) {
     SCOPED_TRACE(names_org);
-    ASSERT_TRUE(cloud->forget_session().ok());
+    ASSERT_TRUE(cloud().forget_session().ok());
     std::string org = names_org ? R"({"id":"o2","name":"Two"})" : "null";
-    fake.route("POST", "/v1/invitations/lookup", Reply::json(200, R"({"email":"b@c.d","org":)" + org + R"(,"hasAccount":true})"));
-    fake.route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + "}"));
-    fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
-    fake.route("GET", "/v1/me", Reply::json(200, ann));
-    fake.route("POST", "/v1/invitations/accept", Reply::json(200, R"({"id":"o2","name":"Two","role":"member"})"));
+    fake().route("POST", "/v1/invitations/lookup", Reply::json(200, R"({"email":"b@c.d","org":)" + org + R"(,"hasAccount":true})"));
+    fake().route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + "}"));
+    fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+    fake().route("GET", "/v1/me", Reply::json(200, ann));
+    fake().route("POST", "/v1/invitations/accept", Reply::json(200, R"({"id":"o2","name":"Two","role":"member"})"));
     auto answer = call("accept_invitation", {{"code", "12345"}, {"password", "pw"}});
     ASSERT_TRUE(answer.ok) << answer.sentence();
     EXPECT_EQ(answer.value["org"], names_org ? "o2" : "o1");
     auto requests = sent();
     EXPECT_EQ(requests[1].body, R"({"email":"b@c.d","password":"pw","device":"Quorvel on test"})");
-    EXPECT_EQ(fake.count("POST", "/v1/invitations/accept"), names_org ? 1u : 0u);
+    EXPECT_EQ(fake().count("POST", "/v1/invitations/accept"), names_org ? 1u : 0u);
     EXPECT_EQ(log_entries("signed-in").size(), names_org ? 1u : 2u);
-    fake.forget_requests();
+    fake().forget_requests();
   }
 }
 
 TEST_F(AccountTest, a_failed_join_after_the_sign_in_still_shows_the_new_session) {
   start();
-  fake.route("POST", "/v1/invitations/lookup",
-             Reply::json(200, R"({"email":"b@c.d","org":{"id":"o2","name":"Two"},"hasAccount":true})"));
-  fake.route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + "}"));
-  fake.route("GET", "/v1/orgs", Reply::json(200, two_orgs));
-  fake.route("POST", "/v1/invitations/accept", Reply::refusal(409, "That code was already used."));
+  fake().route("POST", "/v1/invitations/lookup",
+               Reply::json(200, R"({"email":"b@c.d","org":{"id":"o2","name":"Two"},"hasAccount":true})"));
+  fake().route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-new","user":)" + ann + "}"));
+  fake().route("GET", "/v1/orgs", Reply::json(200, two_orgs));
+  fake().route("POST", "/v1/invitations/accept", Reply::refusal(409, "That code was already used."));
   auto answer = call("accept_invitation", {{"code", "12345"}, {"password", "pw"}});
   EXPECT_EQ(answer.sentence(), "That code was already used.");
-  EXPECT_EQ(cloud->token(), "t-new");
-  EXPECT_EQ(slurp(session_path), R"({"token":"t-new","org":"o1"})");
+  EXPECT_EQ(cloud().token(), "t-new");
+  EXPECT_EQ(slurp(session_path()), R"({"token":"t-new","org":"o1"})");
   EXPECT_EQ(announced(), std::vector<std::string>{R"(["everything"])"});
   EXPECT_EQ(log_entries("signed-in").size(), 1u);
 }
 
 TEST_F(AccountTest, accepting_with_a_wrong_password_leaves_the_session) {
   start();
-  fake.route("POST", "/v1/invitations/lookup", Reply::json(200, R"({"email":"b@c.d","hasAccount":true})"));
-  fake.route("POST", "/v1/sessions", Reply::refusal(401, "Wrong e-mail or password."));
+  fake().route("POST", "/v1/invitations/lookup", Reply::json(200, R"({"email":"b@c.d","hasAccount":true})"));
+  fake().route("POST", "/v1/sessions", Reply::refusal(401, "Wrong e-mail or password."));
   EXPECT_EQ(call("accept_invitation", {{"code", "1"}, {"password", "x"}}).sentence(), "Wrong e-mail or password.");
-  EXPECT_EQ(slurp(session_path), token_session);
-  EXPECT_TRUE(cloud->signed_in());
+  EXPECT_EQ(slurp(session_path()), token_session);
+  EXPECT_TRUE(cloud().signed_in());
   EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(AccountTest, choosing_an_org_with_no_session_held_is_not_success) {
   start(std::nullopt);
-  auto chosen = cloud->choose_org(std::string("o1"));
+  auto chosen = cloud().choose_org(std::string("o1"));
   ASSERT_TRUE(chosen.ok());
   EXPECT_FALSE(chosen->held);
-  EXPECT_FALSE(fs::exists(session_path));
+  EXPECT_FALSE(fs::exists(session_path()));
 }
 
 // The picture.
@@ -562,32 +428,32 @@ void by_position(int x, int y, std::uint8_t rgba[4]) {
 
 TEST_F(AccountTest, dismissing_the_picture_dialog_sends_nothing) {
   start();
-  app.answer_next_open(std::nullopt);
+  app().answer_next_open(std::nullopt);
   auto answer = call("pick_picture");
   ASSERT_TRUE(answer.ok);
   EXPECT_TRUE(answer.value.is_null());
-  ASSERT_EQ(app.open_dialogs().size(), 1u);
-  auto dialog = app.open_dialogs()[0];
+  ASSERT_EQ(app().open_dialogs().size(), 1u);
+  auto dialog = app().open_dialogs()[0];
   EXPECT_EQ(dialog.title, "Choose your picture");
   ASSERT_EQ(dialog.filters.size(), 1u);
   EXPECT_EQ(dialog.filters[0].label, "Images");
   EXPECT_EQ(dialog.filters[0].patterns, (std::vector<std::string>{"*.png", "*.jpg", "*.jpeg", "*.gif", "*.webp"}));
   EXPECT_FALSE(dialog.multiple);
-  EXPECT_TRUE(fake.requests().empty());
+  EXPECT_TRUE(fake().requests().empty());
   EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(AccountTest, uploads_the_picked_image_as_a_full_chroma_square_jpeg) {
   start();
-  fake.route("PUT", "/v1/me/picture",
-             Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Ann","pictureAt":1766300000000})"));
-  auto file = folder / "photo.png";
+  fake().route("PUT", "/v1/me/picture",
+               Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Ann","pictureAt":1766300000000})"));
+  auto file = folder() / "photo.png";
   std::ofstream(file, std::ios::binary) << testing::png(1000, 600, by_position);
-  app.answer_next_open(std::vector<fs::path>{file});
+  app().answer_next_open(std::vector<fs::path>{file});
   auto answer = call("pick_picture");
   ASSERT_TRUE(answer.ok) << answer.sentence();
   EXPECT_EQ(answer.value.dump(), R"({"id":"u1","email":"ann@example.com","name":"Ann","pictureAt":1766300000000})");
-  auto requests = fake.requests();
+  auto requests = fake().requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "PUT");
   EXPECT_EQ(requests[0].header("content-type"), "image/jpeg");
@@ -605,7 +471,7 @@ TEST_F(AccountTest, uploads_the_picked_image_as_a_full_chroma_square_jpeg) {
 TEST_F(AccountTest, a_picture_is_judged_by_content_then_size_then_session) {
   start(std::nullopt);
   auto write = [&](const std::string& name, const std::string& bytes) {
-    auto path = folder / name;
+    auto path = folder() / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   };
@@ -625,17 +491,17 @@ TEST_F(AccountTest, a_picture_is_judged_by_content_then_size_then_session) {
       {write("b.png", "not an image"), "That isn't a PNG, JPEG, GIF or WebP image."},
       {write("c.png", padded(26'214'400)), signed_out},
       {write("d.png", padded(26'214'401)), "A picture is at most 25 MB."},
-      {folder / "missing.png", (folder / "missing.png").string() + " can't be read: No such file or directory"},
+      {folder() / "missing.png", (folder() / "missing.png").string() + " can't be read: No such file or directory"},
   };
   for (const auto& c : cases) {
-    app.answer_next_open(std::vector<fs::path>{c.path});
+    app().answer_next_open(std::vector<fs::path>{c.path});
     auto answer = call("pick_picture");
     EXPECT_FALSE(answer.ok) << c.path;
     EXPECT_EQ(answer.sentence(), c.sentence) << c.path;
   }
-  app.answer_next_open(std::vector<fs::path>{fs::path("file://elsewhere/x.png")});
+  app().answer_next_open(std::vector<fs::path>{fs::path("file://elsewhere/x.png")});
   EXPECT_EQ(call("pick_picture").sentence(), "could not use that file: URL is not a valid path");
-  EXPECT_TRUE(fake.requests().empty());
+  EXPECT_TRUE(fake().requests().empty());
   EXPECT_TRUE(announced().empty());
 }
 

@@ -5,6 +5,7 @@
 #include "commands/claude_desktop.hpp"
 #include "commands/extension.hpp"
 #include "commands/logs.hpp"
+#include "commands/members.hpp"
 #include "commands/presence.hpp"
 #include "commands/updates.hpp"
 
@@ -19,6 +20,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_extension_commands(*registry);
   register_logs_commands(*registry);
   register_account_commands(*registry);
+  register_members_commands(*registry);
   register_claude_desktop_commands(*registry);
   register_presence_commands(*registry);
   register_backup_commands(*registry);

@@ -14,6 +14,7 @@
 #include "core/json/codec.hpp"
 #include "core/mime.hpp"
 #include "headless_app.hpp"
+#include "support/app_harness.hpp"
 
 namespace quorvel::commands {
 namespace {
@@ -203,15 +204,7 @@ class DispatchTest : public ::testing::Test {
 
   // Calls through the dispatch and waits for the one answer.
   Answer call(std::string name, Payload payload = json::object()) {
-    auto promise = std::make_shared<std::promise<Answer>>();
-    auto answered = std::make_shared<std::atomic<int>>(0);
-    Call c{std::move(name), std::move(payload), "main", [promise, answered](Answer a) {
-             if (answered->fetch_add(1) == 0) promise->set_value(std::move(a));
-           }};
-    auto future = promise->get_future();
-    if (!dispatch.invoke_handler(c)) return Answer::failure(not_found(c.name));
-    EXPECT_EQ(future.wait_for(20s), std::future_status::ready);
-    return future.get();
+    return testing::answer_of(dispatch, std::move(name), std::move(payload));
   }
 
   static RawBody file(std::string bytes, Headers headers) { return RawBody{std::move(bytes), std::move(headers)}; }

@@ -14,12 +14,11 @@ Task<std::optional<logs::Exported>> export_logs(AppHandle& app) {
   if (chosen->empty() || !chosen->is_absolute()) {
     co_return quorvel::core::fail("could not save there: " + chosen->string() + " is not a file path on this machine");
   }
-  auto exported = logs::export_to(*chosen);
-  if (!exported) co_return quorvel::core::fail(std::move(exported).error());
+  QV_CO_TRY(auto exported, logs::export_to(*chosen));
   std::error_code ec;
   const auto resolved = std::filesystem::canonical(*chosen, ec);
   if (!ec) app.reveal(resolved);
-  co_return std::optional<logs::Exported>(std::move(exported).value());
+  co_return std::optional<logs::Exported>(std::move(exported));
 }
 
 namespace {

@@ -1,13 +1,15 @@
 #pragma once
-// Each domain registers the handlers of its commands here, by name:
+// Each domain registers the handlers of its commands here, by name, most of them a method of its
+// service on the state:
 //
 //   void register_tags(Registry& r) {
-//     r.add<"remove_tag">(&remove_tag);  // Task<bool> remove_tag(std::shared_ptr<AppState>, std::string id)
+//     r.add<"remove_tag">(&state::Tags::remove);  // Task<bool> Tags::remove(std::string id)
+//     r.add<"pick_tag">(&pick_tag);  // Task<Tag> pick_tag(std::shared_ptr<AppState>): a dialog, then a method
 //   }
 //
 // The name must be one of the table's, and the handler's parameters must match the command's keys
-// in order and kind; both are checked when the program is built. A handler's first parameter may be
-// the application state (std::shared_ptr<AppState> or AppState&), or it takes none at all. A task
+// in order and kind; both are checked when the program is built. A plain handler's first parameter
+// may be the application state (std::shared_ptr<AppState> or AppState&), or it takes none at all. A task
 // command's handler answers awaitable<T> or Task<T>; a command answered at once answers
 // T or Result<T>. T is a record, enumeration or tagged union declared with QV_JSON, a list or an
 // optional of one, text, a boolean or a whole number; void answers null. A record key reads into a
@@ -314,6 +316,13 @@ std::optional<std::string> read_all(Invocation& inv, std::tuple<std::optional<st
   return refused;
 }
 
+// The state's service of type S; the state's type is a parameter so that AppState need be complete
+// only where a command file binds a method (and includes app_state.hpp).
+template <class S, class State>
+S& service_on(State& state) {
+  return state.template service<S>();
+}
+
 template <class State>
 decltype(auto) state_arg(Invocation& inv) {
   if constexpr (std::is_same_v<std::remove_cvref_t<State>, AppState>) {
@@ -346,6 +355,19 @@ class Registry {
       } else {
         return fn(std::forward<decltype(keys)>(keys)...);
       }
+    });
+  }
+
+  // A command bound to a method of a domain's service: r.add<"remove_member">(&state::Members::remove).
+  // The method's parameters are the command's keys; the service is the state's own, found by
+  // AppState::service<S>().
+  template <Name N, class S, class R, class... A>
+  void add(R (S::*fn)(A...)) {
+    constexpr std::size_t index = find(N.view());
+    static_assert(index != no_command, "no command has this name");
+    using Params = std::tuple<std::remove_cvref_t<A>...>;
+    bind<index, true, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
+      return (detail::service_on<S>(*inv.state).*fn)(std::forward<decltype(keys)>(keys)...);
     });
   }
 

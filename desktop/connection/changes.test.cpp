@@ -12,6 +12,7 @@
 #include "connection/live.hpp"
 #include "remote/http/client.hpp"
 #include "runtime/runtime.hpp"
+#include "support/connection.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
@@ -96,13 +97,9 @@ class ChangeStream : public ::testing::Test {
 
   void build(std::optional<cloud::Saved> session, std::string base = {}) {
     if (base.empty()) base = fake.origin();
-    if (session) {
-      json j{{"token", session->token}, {"org", session->org ? json(*session->org) : json()}};
-      std::ofstream(folder / "session.json") << j.dump();
-    }
-    auto client = std::make_shared<cloud::Client>(rt->executor(), base,
-                                                  [](logs::Level, std::string_view, std::string_view, const json&) {});
-    cloud = Cloud::create(client, std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
+    std::optional<std::string> text;
+    if (session) text = json{{"token", session->token}, {"org", session->org ? json(*session->org) : json()}}.dump();
+    cloud = testing::connect(rt->executor(), base, folder, text);
     hub = std::make_shared<LiveHub>(rt->executor(), [this](const live::LiveEvent& e) {
       std::lock_guard g(lock);
       events.emplace_back(std::string(live::event_name(e)), live::event_payload(e));

@@ -79,6 +79,20 @@ quorvel::core::Result<cloud::Scope> Cloud::scope() {
   return cloud::Scope{std::move(token), std::move(*org), shared_from_this()};
 }
 
+quorvel::core::Result<cloud::Scope> Cloud::scope_in(std::string org) {
+  auto held = token();
+  if (!held) return quorvel::core::fail(std::string(cloud::sentences::signed_out));
+  return cloud::Scope{std::move(*held), std::move(org), shared_from_this()};
+}
+
+quorvel::core::Result<cloud::AccountScope> Cloud::account_scope() {
+  auto held = token();
+  if (!held) return quorvel::core::fail(std::string(cloud::sentences::signed_out));
+  return cloud::AccountScope{std::move(held), shared_from_this()};
+}
+
+cloud::AccountScope Cloud::anonymous_scope() { return cloud::AccountScope{std::nullopt, shared_from_this()}; }
+
 quorvel::core::Result<void> Cloud::forget_session() {
   {
     std::lock_guard guard(session_lock_);

@@ -28,6 +28,13 @@ struct Scope {
   std::shared_ptr<Cloud> cloud;
 };
 
+// What one call directly under "/v1/" works with: the account's calls carry the held token; the
+// calls that start a session (signing in, a new account, an invitation's look-up) carry none.
+struct AccountScope {
+  std::optional<std::string> token;
+  std::shared_ptr<Cloud> cloud;
+};
+
 // "Quorvel on " and the host name, trimmed and without trailing ".local"; "Quorvel" alone when
 // nothing is left; at most 100 characters.
 std::string device_name(std::string_view host);
@@ -55,6 +62,12 @@ class Cloud : public std::enable_shared_from_this<Cloud> {
   // The token and organisation for one call, or "You're signed out. Sign in again." or
   // "Choose the org you work in first."
   quorvel::core::Result<cloud::Scope> scope();
+  // The held token under the given organisation, whichever one this device works in.
+  quorvel::core::Result<cloud::Scope> scope_in(std::string org);
+  // The held token for the account's own calls, or "You're signed out. Sign in again."
+  quorvel::core::Result<cloud::AccountScope> account_scope();
+  // No token: for the calls made before a session exists.
+  cloud::AccountScope anonymous_scope();
 
   // Drops the held session, clears signed_in, then removes the session file.
   quorvel::core::Result<void> forget_session();

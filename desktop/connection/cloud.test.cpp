@@ -10,6 +10,7 @@
 #include "remote/http/api.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
+#include "support/connection.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
@@ -70,10 +71,7 @@ class CloudTest : public ::testing::Test {
   fs::path folder = home.path();
 
   std::shared_ptr<Cloud> connect(const std::optional<std::string>& session_text) {
-    if (session_text) std::ofstream(folder / "session.json") << *session_text;
-    auto client = std::make_shared<cloud::Client>(rt.executor(), fake.origin(),
-                                                  [](logs::Level, std::string_view, std::string_view, const json&) {});
-    return Cloud::create(client, std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
+    return testing::connect(rt.executor(), fake.origin(), folder, session_text);
   }
 };
 
@@ -138,7 +136,7 @@ TEST_F(CloudTest, a_shared_read_answered_signed_out_forgets_the_session_for_ever
 TEST_F(CloudTest, a_write_answered_signed_out_forgets_the_session_too) {
   fake.route("POST", "/v1/orgs/o/ideas", Reply::json(401, ""));
   auto cloud = connect(R"({"token":"t","org":"o"})");
-  auto out = run_task(rt.executor(), remote::send_no_content(*cloud->scope(), cloud::Method::post, "/ideas", json::object()));
+  auto out = run_task(rt.executor(), remote::post<void>(*cloud->scope(), "/ideas", json::object()));
   ASSERT_FALSE(out.ok());
   EXPECT_FALSE(cloud->signed_in());
   EXPECT_FALSE(fs::exists(folder / "session.json"));
@@ -148,17 +146,17 @@ TEST_F(CloudTest, not_found_with_a_refusal_is_nothing_and_without_one_a_failure)
   auto cloud = connect(R"({"token":"t","org":"o"})");
   auto scope = *cloud->scope();
   fake.route("GET", "/v1/orgs/o/leads/x", Reply::refusal(404, "No such lead."));
-  auto none = run_task(rt.executor(), remote::get_optional<Lead>(scope, "/leads/x"));
+  auto none = run_task(rt.executor(), remote::get<std::optional<Lead>>(scope, "/leads/x"));
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none->has_value());
   EXPECT_EQ(fake.count("GET", "/v1/orgs/o/leads/x"), 1u);
   fake.route("GET", "/v1/orgs/o/leads/y", Reply::json(404, "<html>not here</html>"));
-  auto failed = run_task(rt.executor(), remote::get_optional<Lead>(scope, "/leads/y"));
+  auto failed = run_task(rt.executor(), remote::get<std::optional<Lead>>(scope, "/leads/y"));
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message, "Quorvel's server failed (404 Not Found). Try again.");
   EXPECT_EQ(fake.count("GET", "/v1/orgs/o/leads/y"), 2u);
   fake.route("GET", "/v1/orgs/o/leads/z", Reply::json(200, R"({"id":"z"})"));
-  auto found = run_task(rt.executor(), remote::get_optional<Lead>(scope, "/leads/z"));
+  auto found = run_task(rt.executor(), remote::get<std::optional<Lead>>(scope, "/leads/z"));
   ASSERT_TRUE(found.ok() && found->has_value());
   EXPECT_EQ((*found)->id, "z");
   EXPECT_TRUE(cloud->signed_in());
@@ -188,11 +186,43 @@ TEST_F(CloudTest, routines_send_their_method_body_and_token_under_the_org) {
   EXPECT_EQ(req.method, "PUT");
   EXPECT_EQ(req.body, R"({"timeZone":"Europe/Paris"})");
   EXPECT_EQ(req.header("authorization"), "Bearer tok");
-  auto lease = run_task(rt.executor(), remote::post_or_none<Lead>(scope, "/proposals/lease", json::object()));
+  auto lease = run_task(rt.executor(), remote::post<remote::OrNoContent<Lead>>(scope, "/proposals/lease", json::object()));
   ASSERT_TRUE(lease.ok());
   EXPECT_FALSE(lease->has_value());
   EXPECT_TRUE(run_task(rt.executor(), remote::del(scope, "/tags/t")).ok());
   EXPECT_EQ(fake.requests().back().method, "DELETE");
+}
+
+TEST_F(CloudTest, an_empty_answer_is_nothing_only_to_a_call_that_asks_for_it) {
+  auto cloud = connect(R"({"token":"t","org":"o"})");
+  auto scope = *cloud->scope();
+  struct Case {
+    Reply reply;
+    std::string or_empty;       // what OrEmpty<json> answers: the value, or the failure's sentence
+    std::string or_no_content;  // the same for OrNoContent<json>, which stays as it was
+  };
+  auto outcome = [](const auto& r) {
+    if (!r.ok()) return r.error().message;
+    return r->has_value() ? (*r)->dump() : std::string("nothing");
+  };
+  const std::vector<Case> cases{
+      {Reply::no_content(), "nothing", "nothing"},
+      {Reply::json(200, ""), "nothing", "the server answered 200 OK in an unexpected shape"},
+      {Reply::json(202, ""), "nothing", "the server answered 202 Accepted in an unexpected shape"},
+      {Reply::json(200, R"({"a":1})"), R"({"a":1})", R"({"a":1})"},
+      {Reply::json(200, "<html>"), "the server answered 200 OK in an unexpected shape",
+       "the server answered 200 OK in an unexpected shape"},
+  };
+  for (const auto& c : cases) {
+    fake.route("POST", "/v1/orgs/o/x", c.reply);
+    EXPECT_EQ(outcome(run_task(rt.executor(), remote::post<remote::OrEmpty<json>>(scope, "/x", json::object()))),
+              c.or_empty)
+        << c.reply.status << " " << c.reply.body;
+    EXPECT_EQ(outcome(run_task(rt.executor(), remote::post<remote::OrNoContent<json>>(scope, "/x", json::object()))),
+              c.or_no_content)
+        << c.reply.status << " " << c.reply.body;
+  }
+  EXPECT_TRUE(cloud->signed_in());
 }
 
 TEST_F(CloudTest, a_session_file_that_cannot_be_read_starts_signed_out) {

@@ -4,7 +4,6 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
-#include "remote/http/client.hpp"
 #include "remote/http/api.hpp"
 
 namespace quorvel::protocol {
@@ -22,14 +21,8 @@ class StateSources final : public Sources {
   }
 
   Task<Fetched> member_picture(std::string member_id) override {
-    Cloud& cloud = *state_->cloud;
-    auto scope = cloud.scope();
-    if (!scope) co_return quorvel::core::fail(scope.error());
-    auto path = remote::org_path(*scope, "/members/" + remote::encode(member_id) + "/picture");
-    auto got = co_await cloud.client().fetch_bytes(std::move(path), std::move(scope->token));
-    auto settled = remote::settle_result(cloud, std::move(got));
-    if (!settled) co_return quorvel::core::fail(settled.error());
-    cloud::Fetched& file = settled.value();
+    QV_CO_TRY(auto scope, state_->cloud->scope());
+    QV_CO_TRY(auto file, co_await remote::download(scope, "/members/" + remote::encode(member_id) + "/picture"));
     Fetched out;
     // A status that does not fit is left at 0, which the scheme answers as unreadable.
     out.status = file.status <= std::numeric_limits<std::uint16_t>::max() ? static_cast<std::uint16_t>(file.status) : 0;

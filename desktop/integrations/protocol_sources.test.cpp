@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
-#include "remote/http/client.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
+#include "support/connection.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
 
@@ -26,11 +23,8 @@ class Pictures : public ::testing::Test {
   testing::TempHome home;
 
   std::shared_ptr<Sources> sources(const std::string& session) {
-    std::ofstream(home.path() / "session.json") << session;
-    auto client = std::make_shared<cloud::Client>(
-        rt.executor(), fake.origin(), [](logs::Level, std::string_view, std::string_view, const nlohmann::ordered_json&) {});
     AppState::Parts parts;
-    parts.cloud = Cloud::create(client, std::make_unique<cloud::SessionFile>(home.path()), "Quorvel on test");
+    parts.cloud = testing::connect(rt.executor(), fake.origin(), home.path(), session);
     return sources_of(std::make_shared<AppState>(rt.executor(), std::move(parts)));
   }
 

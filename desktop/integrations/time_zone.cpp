@@ -4,13 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
-
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "core/texts.hpp"
-#include "remote/http/api.hpp"
+#include "remote/http/client.hpp"
 #include "runtime/runtime.hpp"
+#include "state/account.hpp"
 
 namespace quorvel {
 
@@ -41,22 +40,11 @@ std::optional<std::string> system_time_zone() {
   return std::nullopt;
 }
 
-awaitable<void> AppState::share_time_zone() {
-  if (!cloud) co_return;
-  auto name = system_time_zone();
-  if (!name) co_return;
-  auto scope = cloud->scope();
-  if (!scope) co_return;
-  nlohmann::ordered_json change{{"timeZone", *name}};
-  // Unsettled: even a signed-out answer leaves the session alone; the call log has it.
-  (void)co_await remote::send<nlohmann::ordered_json>(*scope, cloud::Method::put, "/me/settings", change);
-}
-
 void report_time_zone(std::shared_ptr<AppState> state) {
   if (!state->cloud) return;
   auto ex = state->cloud->client().executor();
   runtime::spawn(
-      ex, [state]() -> awaitable<void> { co_await state->share_time_zone(); }, "time-zone");
+      ex, [state]() -> awaitable<void> { co_await state->account->share_time_zone(); }, "time-zone");
 }
 
 }  // namespace quorvel

@@ -18,6 +18,8 @@
 #include "remote/http/client.hpp"
 #include "runtime/runtime.hpp"
 #include "connection/session_file.hpp"
+#include "move/local_tables.hpp"
+#include "support/connection.hpp"
 #include "support/db_files.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
@@ -227,10 +229,7 @@ class BackUp : public ::testing::Test {
   void SetUp() override {
     backup::busy_pause_ms = 20;
     database = db::open(folder / "quorvel.db").value();
-    write_file(folder / "session.json", R"({"token":"t","org":"o"})");
-    auto client = std::make_shared<cloud::Client>(rt.executor(), fake.origin(),
-                                                  [](logs::Level, std::string_view, std::string_view, const Json&) {});
-    cloud = Cloud::create(client, std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
+    cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":"o"})");
     writer = std::make_shared<writer::Writer>(rt.executor(), cloud, nullptr, nullptr, Announcer());
     monitor = std::make_shared<Monitor>(rt.executor(), folder / "run", cloud, Announcer(), writer);
     script_server();
@@ -423,6 +422,58 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
   EXPECT_FALSE(fs::exists(folder / "session.json"));
 }
 
+TEST_F(BackUp, a_row_whose_text_is_not_utf8_is_sent_with_replacements_and_the_copy_keeps_it) {
+  seed_leads(2);
+  testing::exec(*database, "UPDATE leads SET name = CAST(x'416EFF6E61' AS TEXT) WHERE id = 'l0002'");
+  open_state();
+  backup::start(rt.executor(), state);
+  auto status = finished();
+  ASSERT_EQ(status.state(), MoveStatus::State::done) << status.reason();
+  auto requests = fake.requests();
+  auto rows = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.target.ends_with("/rows"); });
+  ASSERT_NE(rows, requests.end());
+  EXPECT_EQ(Json::parse(rows->body)["rows"][1]["name"], "An\uFFFDna");
+  auto copy = open_copy(*move->data_move().copy);
+  ASSERT_TRUE(copy.ok());
+  EXPECT_EQ(testing::value(**copy, "SELECT hex(name) FROM leads WHERE id = 'l0002'"), "416EFF6E61");
+}
+
+TEST_F(BackUp, an_empty_answer_to_the_settings_or_the_finish_counts_as_done) {
+  seed_leads(1);
+  struct Case {
+    std::string name;
+    Reply settings;
+    Reply finish;
+    std::string reason;  // empty when the move is done
+  };
+  const std::vector<Case> cases{
+      {"no content", Reply::no_content(), Reply::no_content(), ""},
+      {"empty 200s", Reply::json(200, ""), Reply::json(200, ""), ""},
+      {"an empty 202", Reply::json(202, ""), Reply::json(200, "null"), ""},
+      {"a settings answer that is not JSON", Reply::json(200, "<html>"), Reply::no_content(),
+       "the server answered 200 OK in an unexpected shape"},
+  };
+  const std::string base = "/v1/orgs/o/imports/i%201";
+  for (const auto& c : cases) {
+    fake.forget_requests();
+    write_file(folder / "cloud.json", R"({"stage":"needed","copy":null})");
+    fake.route("PUT", base + "/settings", c.settings);
+    fake.route("POST", base + "/finish", c.finish);
+    open_state();
+    backup::start(rt.executor(), state);
+    auto status = finished();
+    if (c.reason.empty()) {
+      EXPECT_EQ(status.state(), MoveStatus::State::done) << c.name << ": " << status.reason();
+      EXPECT_EQ(move->data_move().stage, Stage::moved) << c.name;
+      EXPECT_EQ(fake.count("POST", base + "/finish"), 1u) << c.name;
+    } else {
+      EXPECT_EQ(status.state(), MoveStatus::State::failed) << c.name;
+      EXPECT_EQ(status.reason(), c.reason) << c.name;
+      EXPECT_EQ(fake.count("POST", base + "/finish"), 0u) << c.name;
+    }
+  }
+}
+
 TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {
   seed_leads(2);
   Reply held = Reply::json(200, R"({"id":"i 1","tables":[]})");
@@ -480,19 +531,15 @@ TEST_F(BackUp, a_bad_model_setting_fails_after_the_copy_is_recorded) {
 }
 
 TEST_F(BackUp, refuses_to_start_without_an_org_and_after_the_move_only_announces) {
-  write_file(folder / "session.json", R"({"token":"t","org":null})");
-  cloud = Cloud::create(std::make_shared<cloud::Client>(rt.executor(), fake.origin()),
-                        std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
+  cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":null})");
   open_state();
   EXPECT_EQ(backup::require_org(*state).error().message, "Sign in, and choose the org your data goes to, first.");
   backup::start(rt.executor(), state);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(written(move->answer()).dump(), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
 
-  write_file(folder / "session.json", R"({"token":"t","org":"o"})");
   write_file(folder / "cloud.json", R"({"stage":"moved","copy":null})");
-  cloud = Cloud::create(std::make_shared<cloud::Client>(rt.executor(), fake.origin()),
-                        std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
+  cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":"o"})");
   open_state();
   backup::start(rt.executor(), state);
   for (int i = 0; i < 1000 && writer_woken.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,15 +1,10 @@
 #include "move/imports.hpp"
 
-#include <iostream>
-
 #include "remote/http/api.hpp"
 #include "remote/http/strict_json.hpp"
 
-namespace quorvel::account {
+namespace quorvel::imports {
 
-using cloud::ApiError;
-using cloud::ApiErrorKind;
-using cloud::Method;
 using quorvel::core::fail;
 using quorvel::core::Result;
 using Json = nlohmann::ordered_json;
@@ -54,45 +49,14 @@ std::optional<Progress> read_progress(const Json& value) {
   return Progress{*kind, (*m)[1]->get<std::string>(), (*m)[2]->get<std::int64_t>()};
 }
 
-// One failure as the member reads it: a signed-out answer forgets the session, and a failure to
-// erase the session file is only reported here.
-quorvel::core::Error settle(Cloud& cloud, ApiError error) {
-  if (error.kind == ApiErrorKind::signed_out) {
-    if (auto forgotten = cloud.forget_session(); !forgotten)
-      std::cerr << "quorvel: " << forgotten.error().message << "\n";
-  }
-  return quorvel::core::Error{std::move(error.message)};
+std::string import_path(const std::string& import, std::string_view rest) {
+  return "/imports/" + remote::encode(import) + std::string(rest);
 }
 
-std::string import_path(const cloud::Scope& scope, const std::string& import, std::string_view rest) {
-  return remote::org_path(scope, "/imports/" + remote::encode(import) + std::string(rest));
-}
-
-template <class T, class Read>
-Task<T> call(const cloud::Scope& scope, cloud::Call request, Read read, bool log_shape) {
-  auto& client = scope.cloud->client();
-  const auto start = cloud::Clock::now();
-  const Method method = request.method;
-  const std::string path = request.path;
-  auto outcome = co_await client.send(std::move(request));
-  if (!outcome.ok()) co_return fail(settle(*scope.cloud, std::move(outcome).error()));
-  std::optional<T> value;
-  if (auto json = cloud::read_json_strictly(outcome->text)) value = read(*json);
-  if (!value) {
-    ApiError error{ApiErrorKind::unavailable, cloud::sentences::unexpected_shape(outcome->status)};
-    if (log_shape) cloud::log_failed(client, method, path, start, error);
-    co_return fail(settle(*scope.cloud, std::move(error)));
-  }
-  co_return std::move(*value);
-}
-
-cloud::Call json_call(Method method, std::string path, const cloud::Scope& scope, std::string body,
-                      std::chrono::milliseconds limit = cloud::limits::json_call) {
-  cloud::Call c(method, std::move(path), scope.token);
-  c.body = std::move(body);
-  c.limit = limit;
-  return c;
-}
+// The rows the server still lacks, as check_rows reads them.
+struct Missing {
+  std::vector<std::string> ids;
+};
 
 }  // namespace
 
@@ -149,53 +113,80 @@ Json settings_body(const LocalSettings& s) {
   return out;
 }
 
+}  // namespace quorvel::imports
+
+namespace quorvel::cloud {
+
+// The import's answers are read as the server sends them: strictly as JSON, then leniently by
+// member names or by position.
+template <class T, std::optional<T> (*ReadValue)(const nlohmann::ordered_json&)>
+struct LenientReader {
+  static std::optional<T> read(std::string_view text) {
+    auto json = read_json_strictly(text);
+    if (!json) return std::nullopt;
+    return ReadValue(*json);
+  }
+};
+
+namespace {
+std::optional<imports::Missing> read_missing_ids(const nlohmann::ordered_json& value) {
+  auto ids = imports::read_missing(value);
+  if (!ids) return std::nullopt;
+  return imports::Missing{std::move(*ids)};
+}
+}  // namespace
+
+template <>
+struct Reader<imports::Import> : LenientReader<imports::Import, &imports::read_import> {};
+template <>
+struct Reader<imports::Landing> : LenientReader<imports::Landing, &imports::read_landing> {};
+template <>
+struct Reader<imports::Missing> : LenientReader<imports::Missing, &read_missing_ids> {};
+
+}  // namespace quorvel::cloud
+
+namespace quorvel::imports {
+
 Task<Import> start_import(const cloud::Scope& scope, const std::string& device) {
-  Json body{{"device", device}};
-  co_return co_await call<Import>(
-      scope, json_call(Method::post, remote::org_path(scope, "/imports"), scope, body.dump(-1, ' ', false, Json::error_handler_t::replace)),
-      read_import, true);
+  return remote::post<Import>(scope, "/imports", Json{{"device", device}}, {.text = remote::BodyText::replaced});
 }
 
-Task<Landing> send_rows(const cloud::Scope& scope, const std::string& import, TableKind table,
-                                     const std::string& last, Json rows) {
+Task<Landing> send_rows(const cloud::Scope& scope, const std::string& import, TableKind table, const std::string& last,
+                        Json rows) {
   Json body;
   body["table"] = wire_name(table);
   body["last"] = last;
   body["rows"] = std::move(rows);
-  co_return co_await call<Landing>(scope,
-                                   json_call(Method::post, import_path(scope, import, "/rows"), scope, body.dump(),
-                                             cloud::limits::import_rows),
-                                   read_landing, false);
+  return remote::post<Landing>(scope, import_path(import, "/rows"), body,
+                               {.limit = cloud::limits::import_rows, .shape_log = cloud::ShapeLog::quiet});
 }
 
-Task<void> send_settings(const cloud::Scope& scope, const std::string& import,
-                                      const LocalSettings& settings) {
-  std::string body;
+Task<void> send_settings(const cloud::Scope& scope, const std::string& import, const LocalSettings& settings) {
+  Json body;
   try {
-    body = settings_body(settings).dump();
+    body = settings_body(settings);
+    (void)body.dump();
   } catch (const nlohmann::json::exception& e) {
     co_return fail("the settings can't be sent (" + std::string(e.what()) + ")");
   }
-  auto sent = co_await call<bool>(scope, json_call(Method::put, import_path(scope, import, "/settings"), scope, body),
-                                  [](const Json&) { return std::optional<bool>(true); }, true);
-  if (!sent) co_return fail(std::move(sent).error());
+  // Any JSON answer will do, and so will an empty one: nothing of it is used.
+  QV_CO_CHECK(co_await remote::put<remote::OrEmpty<Json>>(scope, import_path(import, "/settings"), body));
   co_return Result<void>{};
 }
 
-Task<std::vector<std::string>> check_rows(const cloud::Scope& scope, const std::string& import,
-                                                       TableKind table, const std::vector<std::string>& ids) {
+Task<std::vector<std::string>> check_rows(const cloud::Scope& scope, const std::string& import, TableKind table,
+                                          const std::vector<std::string>& ids) {
   Json body;
   body["table"] = wire_name(table);
   body["ids"] = ids;
-  co_return co_await call<std::vector<std::string>>(
-      scope, json_call(Method::post, import_path(scope, import, "/check"), scope, body.dump()), read_missing, true);
+  QV_CO_TRY(auto missing, co_await remote::post<Missing>(scope, import_path(import, "/check"), body));
+  co_return std::move(missing.ids);
 }
 
 Task<void> finish_import(const cloud::Scope& scope, const std::string& import) {
-  auto done = co_await call<bool>(scope, json_call(Method::post, import_path(scope, import, "/finish"), scope, "{}"),
-                                  [](const Json&) { return std::optional<bool>(true); }, true);
-  if (!done) co_return fail(std::move(done).error());
+  // As for the settings, nothing of the answer is used.
+  QV_CO_CHECK(co_await remote::post<remote::OrEmpty<Json>>(scope, import_path(import, "/finish"), Json::object()));
   co_return Result<void>{};
 }
 
-}  // namespace quorvel::account
+}  // namespace quorvel::imports

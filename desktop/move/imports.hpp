@@ -14,7 +14,7 @@
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
 
-namespace quorvel::account {
+namespace quorvel::imports {
 
 struct Progress {
   TableKind name = TableKind::leads;
@@ -42,14 +42,12 @@ nlohmann::ordered_json settings_body(const LocalSettings& settings);
 
 // Every failure is the sentence for the member; a signed-out answer forgets the session first.
 Task<Import> start_import(const cloud::Scope& scope, const std::string& device);
-Task<Landing> send_rows(const cloud::Scope& scope, const std::string& import,
-                                                   TableKind table, const std::string& last,
-                                                   nlohmann::ordered_json rows);
-Task<void> send_settings(const cloud::Scope& scope, const std::string& import,
-                                                    const LocalSettings& settings);
-Task<std::vector<std::string>> check_rows(const cloud::Scope& scope,
-                                                                     const std::string& import, TableKind table,
-                                                                     const std::vector<std::string>& ids);
+// The rows of one table, with the longer time limit of the move.
+Task<Landing> send_rows(const cloud::Scope& scope, const std::string& import, TableKind table, const std::string& last,
+                        nlohmann::ordered_json rows);
+Task<void> send_settings(const cloud::Scope& scope, const std::string& import, const LocalSettings& settings);
+Task<std::vector<std::string>> check_rows(const cloud::Scope& scope, const std::string& import, TableKind table,
+                                          const std::vector<std::string>& ids);
 Task<void> finish_import(const cloud::Scope& scope, const std::string& import);
 
-}  // namespace quorvel::account
+}  // namespace quorvel::imports

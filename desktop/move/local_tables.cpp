@@ -10,8 +10,10 @@
 #include <span>
 #include <optional>
 
+#include "core/texts.hpp"
 #include "storage/db.hpp"
 #include "storage/file_system.hpp"
+#include "storage/logs.hpp"
 #include "text/utf8.hpp"
 
 namespace quorvel {
@@ -170,20 +172,6 @@ const std::vector<Table>& catalogue() {
 
 const Table& table_of(TableKind kind) { return catalogue()[static_cast<std::size_t>(kind)]; }
 
-std::string camel(std::string_view column) {
-  std::string out;
-  bool upper = false;
-  for (char c : column) {
-    if (c == '_') {
-      upper = true;
-      continue;
-    }
-    out.push_back(upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
-    upper = false;
-  }
-  return out;
-}
-
 std::string_view class_name(db::Type type) {
   switch (type) {
     case db::Type::integer: return "Integer";
@@ -208,6 +196,15 @@ Result<std::string> utf8_text(const db::Statement& stmt, int index) {
     at += d.length;
   }
   return text;
+}
+
+// A value's text with each invalid sequence replaced by U+FFFD, noted in replaced: one damaged row
+// must not stop the move, and the safety copy keeps the bytes as they were.
+std::string lossy_text(const db::Statement& stmt, int index, bool& replaced) {
+  std::string text = stmt.text(index);
+  if (utf8::is_valid(text)) return text;
+  replaced = true;
+  return utf8::lossy(text);
 }
 
 std::optional<int> find_column(const db::Statement& stmt, std::string_view name) {
@@ -238,7 +235,7 @@ Json link_page(const std::filesystem::path& knowledge, const std::string& file) 
 }
 
 Result<Json> read_value(const db::Statement& stmt, const Column& column, const std::filesystem::path& knowledge,
-                        const std::optional<std::string>& file) {
+                        const std::optional<std::string>& file, bool& replaced) {
   if (column.read == Read::link_page) return file ? link_page(knowledge, *file) : Json(nullptr);
   auto index = find_column(stmt, column.name);
   if (!index) return fail("Invalid column name: " + std::string(column.name));
@@ -250,8 +247,7 @@ Result<Json> read_value(const db::Statement& stmt, const Column& column, const s
       [[fallthrough]];
     case Read::text: {
       if (type != db::Type::text) return refuse();
-      QV_TRY(auto text, utf8_text(stmt, *index));
-      return Json(std::move(text));
+      return Json(lossy_text(stmt, *index, replaced));
     }
     case Read::integer_or_null:
       if (type == db::Type::null) return Json(nullptr);
@@ -273,8 +269,7 @@ Result<Json> read_value(const db::Statement& stmt, const Column& column, const s
     case Read::json_list: {
       if (type == db::Type::null) return column.read == Read::json_list ? Json::array() : Json(nullptr);
       if (type != db::Type::text) return refuse();
-      QV_TRY(auto text, utf8_text(stmt, *index));
-      auto parsed = Json::parse(text, nullptr, false);
+      auto parsed = Json::parse(lossy_text(stmt, *index, replaced), nullptr, false);
       if (parsed.is_discarded()) return Json(nullptr);
       return parsed;
     }
@@ -296,19 +291,27 @@ Result<Json> read_value(const db::Statement& stmt, const Column& column, const s
   return Json(nullptr);
 }
 
-Result<Json> row_record(const Table& table, const db::Statement& stmt, const std::filesystem::path& knowledge) {
+// The row's record; replaced gets the columns whose text went with U+FFFD, in the record's order.
+Result<Json> row_record(const Table& table, const db::Statement& stmt, const std::filesystem::path& knowledge,
+                        std::vector<std::string_view>& replaced) {
   std::vector<Json> values(table.columns.size());
+  std::vector<bool> lossy(table.columns.size());
   std::vector<std::size_t> order(table.columns.size());
   for (std::size_t c = 0; c < order.size(); ++c) order[c] = c;
   std::optional<std::string> file;
   if (table.name == "links") order = {3, 0, 1, 2, 6, 4, 5};  // file first: the page is read after the title
   for (auto c : order) {
-    QV_TRY(auto value, read_value(stmt, table.columns[c], knowledge, file));
+    bool replaced_here = false;
+    QV_TRY(auto value, read_value(stmt, table.columns[c], knowledge, file, replaced_here));
+    lossy[c] = replaced_here;
     if (table.name == "links" && table.columns[c].name == "file") file = value.get<std::string>();
     values[c] = std::move(value);
   }
   Json record = Json::object();
-  for (std::size_t c = 0; c < values.size(); ++c) record[camel(table.columns[c].name)] = std::move(values[c]);
+  for (std::size_t c = 0; c < values.size(); ++c) {
+    record[core::camel_case(table.columns[c].name)] = std::move(values[c]);
+    if (lossy[c]) replaced.push_back(table.columns[c].name);
+  }
   return record;
 }
 
@@ -318,8 +321,14 @@ Result<std::vector<Row>> read_rows(db::Statement& stmt, const Table& table, cons
     QV_TRY(bool more, stmt.step());
     if (!more) break;
     if (stmt.type(0) != db::Type::text) return fail(invalid_type(stmt.type(0), 0, "key"));
+    // The key stays strict: the server's progress and its check name rows by their exact keys.
     QV_TRY(auto key, utf8_text(stmt, 0));
-    QV_TRY(auto record, row_record(table, stmt, knowledge));
+    std::vector<std::string_view> replaced;
+    QV_TRY(auto record, row_record(table, stmt, knowledge, replaced));
+    if (!replaced.empty())
+      logs::record(logs::Level::warn, "move-text-replaced",
+                   "A row's text is not valid UTF-8; it is sent with U+FFFD in place of each invalid sequence",
+                   Json{{"table", table.name}, {"key", key}, {"columns", replaced}});
     rows.push_back(Row{std::move(key), std::move(record)});
   }
   return rows;

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "storage/db.hpp"
+#include "storage/log_file.hpp"
+#include "storage/logs.hpp"
 #include "support/db_files.hpp"
 #include "support/temp_home.hpp"
 
@@ -322,9 +324,33 @@ TEST_F(DamagedCopy, names_the_column_a_row_cannot_be_read_from) {
   }
 }
 
-TEST_F(DamagedCopy, refuses_text_that_is_not_utf8) {
-  ASSERT_TRUE(connection.exec("INSERT INTO leads (id, linkedin_url, created_at) VALUES ('l1', CAST(x'61FF62' AS TEXT), 1)").ok());
-  EXPECT_NE(first_error(TableKind::leads).find("index 1"), std::string::npos) << first_error(TableKind::leads);
+TEST_F(DamagedCopy, carries_text_that_is_not_utf8_with_replacements_and_warns_naming_the_row) {
+  logs::init(home.path());
+  ASSERT_TRUE(connection.exec(R"sql(
+    INSERT INTO leads (id, linkedin_url, name, created_at)
+      VALUES ('l1', CAST(x'61FF62E282' AS TEXT), CAST(x'C3A9' AS TEXT), 1);
+    INSERT INTO messages (id, chat_id, role, text, tool_input, created_at)
+      VALUES ('m1', 'c1', 'tool', CAST(x'C0AF' AS TEXT), CAST(x'7B2271223A2280227D' AS TEXT), 1);
+  )sql").ok());
+  auto lead = first_record(TableKind::leads);
+  EXPECT_EQ(lead["linkedinUrl"], "a\uFFFDb\uFFFD");  // each invalid sequence, a truncated one too
+  EXPECT_EQ(lead["name"], "\u00E9");
+  auto message = first_record(TableKind::messages);
+  EXPECT_EQ(message["text"], "\uFFFD\uFFFD");
+  EXPECT_EQ(message["toolInput"].dump(), "{\"q\":\"\uFFFD\"}");
+
+  auto entries = logs::read(*logs::installed());
+  ASSERT_TRUE(entries.ok());
+  std::vector<Json> warnings;
+  for (const auto& e : *entries)
+    if (e.level == logs::Level::warn) warnings.push_back(e.context);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0].dump(), R"({"table":"leads","key":"l1","columns":["linkedin_url"]})");
+  EXPECT_EQ(warnings[1].dump(), R"({"table":"messages","key":"m1","columns":["text","tool_input"]})");
+  // The safety copy keeps what it held.
+  auto stmt = connection.prepare("SELECT hex(linkedin_url) FROM leads").value();
+  ASSERT_TRUE(stmt.step().value());
+  EXPECT_EQ(stmt.text(0), "61FF62E282");
 }
 
 TEST_F(DamagedCopy, carries_what_the_vocabulary_allows_beyond_the_table_checks) {

@@ -18,13 +18,13 @@ quorvel::core::Error copy_unreadable(const quorvel::core::Error& e) {
 }
 
 // Sends the rows in chunks, each named by its own last key; answers the landings in order.
-Task<std::vector<account::Landing>> send_chunks(const cloud::Scope& scope, const std::string& import,
+Task<std::vector<imports::Landing>> send_chunks(const cloud::Scope& scope, const std::string& import,
                                                              TableKind kind, std::vector<Row> rows) {
-  std::vector<account::Landing> landings;
+  std::vector<imports::Landing> landings;
   for (auto& chunk : split_rows(std::move(rows))) {
     Json records = Json::array();
     for (auto& row : chunk) records.push_back(std::move(row.record));
-    QV_CO_TRY(auto landing, co_await account::send_rows(scope, import, kind, chunk.back().key, std::move(records)));
+    QV_CO_TRY(auto landing, co_await imports::send_rows(scope, import, kind, chunk.back().key, std::move(records)));
     landings.push_back(std::move(landing));
   }
   co_return landings;
@@ -51,7 +51,7 @@ std::vector<std::vector<Row>> split_rows(std::vector<Row> page, std::size_t limi
 Task<std::vector<TableReport>> move_to_cloud(const MoveSource& source, const LocalSettings& settings,
                                                           const cloud::Scope& scope, Reporter report) {
   LocalTables tables(source);
-  QV_CO_TRY(auto import, co_await account::start_import(scope, scope.cloud->device()));
+  QV_CO_TRY(auto import, co_await imports::start_import(scope, scope.cloud->device()));
 
   std::vector<TableReport> finished;
   for (std::size_t code = 0; code < table_kind_count; ++code) {
@@ -61,7 +61,7 @@ Task<std::vector<TableReport>> move_to_cloud(const MoveSource& source, const Loc
     TableReport current{.table = kind, .total = *total};
     std::string last;
     auto progress = std::find_if(import.tables.begin(), import.tables.end(),
-                                 [kind](const account::Progress& p) { return p.name == kind; });
+                                 [kind](const imports::Progress& p) { return p.name == kind; });
     if (progress != import.tables.end()) {
       last = progress->last;
       current.sent = static_cast<std::uint64_t>(std::max<std::int64_t>(progress->sent, 0));
@@ -85,7 +85,7 @@ Task<std::vector<TableReport>> move_to_cloud(const MoveSource& source, const Loc
     finished.push_back(std::move(current));
   }
 
-  QV_CO_CHECK(co_await account::send_settings(scope, import.id, settings));
+  QV_CO_CHECK(co_await imports::send_settings(scope, import.id, settings));
 
   for (std::size_t code = 0; code < table_kind_count; ++code) {
     const auto kind = table_kind_at(code);
@@ -96,7 +96,7 @@ Task<std::vector<TableReport>> move_to_cloud(const MoveSource& source, const Loc
       if (!keys) co_return fail(copy_unreadable(keys.error()));
       if (keys->empty()) break;
       after = keys->back();
-      QV_CO_TRY(auto missing, co_await account::check_rows(scope, import.id, kind, *keys));
+      QV_CO_TRY(auto missing, co_await imports::check_rows(scope, import.id, kind, *keys));
       if (missing.empty()) continue;
       auto rows = tables.rows_with_keys(kind, missing);
       if (!rows) co_return fail(copy_unreadable(rows.error()));
@@ -104,14 +104,14 @@ Task<std::vector<TableReport>> move_to_cloud(const MoveSource& source, const Loc
       if (!rows->empty()) {
         QV_CO_CHECK(co_await send_chunks(scope, import.id, kind, std::move(*rows)));
       }
-      QV_CO_TRY(auto still, co_await account::check_rows(scope, import.id, kind, missing));
+      QV_CO_TRY(auto still, co_await imports::check_rows(scope, import.id, kind, missing));
       if (!still.empty())
         co_return fail(std::to_string(still.size()) + " rows of " + std::string(wire_name(kind)) +
                        " didn't reach the cloud. Try again.");
     }
   }
 
-  QV_CO_CHECK(co_await account::finish_import(scope, import.id));
+  QV_CO_CHECK(co_await imports::finish_import(scope, import.id));
   report(MoveStatus::of(MoveStatus::State::done), finished);
   co_return finished;
 }

@@ -37,30 +37,30 @@ TEST(SplitRows, cuts_a_page_by_its_json_size_and_never_leaves_a_chunk_empty) {
 }
 
 TEST(ImportAnswers, read_strictly_in_either_form) {
-  auto import = account::read_import(Json::parse(
+  auto import = imports::read_import(Json::parse(
       R"({"id":"i","tables":[{"name":"activity-tags","last":"a:t","sent":-3},["leads","l9",9]],"extra":1})"));
   ASSERT_TRUE(import);
   ASSERT_EQ(import->tables.size(), 2u);
   EXPECT_EQ(import->tables[0].name, TableKind::activity_tags);
   EXPECT_EQ(import->tables[0].sent, -3);
   EXPECT_EQ(import->tables[1].last, "l9");
-  EXPECT_TRUE(account::read_import(Json::parse(R"(["i",[]])")));
+  EXPECT_TRUE(imports::read_import(Json::parse(R"(["i",[]])")));
   for (auto text : {R"({"id":"i","tables":[{"name":"activity_tags","last":"","sent":0}]})", R"({"id":"i"})",
                     R"({"id":1,"tables":[]})", R"({"id":"i","tables":[{"name":"leads","last":"","sent":1.5}]})"})
-    EXPECT_FALSE(account::read_import(Json::parse(text))) << text;
+    EXPECT_FALSE(imports::read_import(Json::parse(text))) << text;
 
-  EXPECT_TRUE(account::read_landing(Json::parse(R"({"merged":2,"skipped":[{"id":"l1","reason":"a duplicate"}]})")));
-  EXPECT_FALSE(account::read_landing(Json::parse(R"({"merged":2})")));
-  EXPECT_FALSE(account::read_landing(Json::parse(R"({"merged":-1,"skipped":[]})")));
-  EXPECT_EQ(account::read_missing(Json::parse(R"({"missing":["a","b"]})")), (std::vector<std::string>{"a", "b"}));
-  EXPECT_FALSE(account::read_missing(Json::parse(R"({"missing":null})")));
+  EXPECT_TRUE(imports::read_landing(Json::parse(R"({"merged":2,"skipped":[{"id":"l1","reason":"a duplicate"}]})")));
+  EXPECT_FALSE(imports::read_landing(Json::parse(R"({"merged":2})")));
+  EXPECT_FALSE(imports::read_landing(Json::parse(R"({"merged":-1,"skipped":[]})")));
+  EXPECT_EQ(imports::read_missing(Json::parse(R"({"missing":["a","b"]})")), (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(imports::read_missing(Json::parse(R"({"missing":null})")));
 }
 
 TEST(ImportSettings, always_carries_all_fifteen_members_in_order) {
   LocalSettings s;
   s.model = "claude-sonnet-5-5";
   s.effort = "high";
-  EXPECT_EQ(account::settings_body(s).dump(),
+  EXPECT_EQ(imports::settings_body(s).dump(),
             R"({"runBudgetCents":100,"collectComments":false,"autoRunSince":null,)"
             R"("importance":{"high":null,"medium":null,"low":null},"instructions":null,"model":"claude-sonnet-5-5",)"
             R"("effort":"high","dailyLimit":null,"autoReact":false,"autoRepost":false,"scheduling":true,)"

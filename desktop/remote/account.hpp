@@ -1,50 +1,37 @@
 #pragma once
-// The account requests, directly under "/v1/": the session, the account, its organisations, the
-// invitations and an organisation's members. Every function answers the API client's error
-// unsettled; the account layer decides what a failure forgets.
+// The account's calls, directly under "/v1/": the session, the account, its organisations and the
+// invitations it takes up. Those that start a session go without a token; where this device stands
+// reads the account and its organisations unsettled, since its caller decides what a signed-out
+// answer means there.
 
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "core/result.hpp"
-#include "models/account.hpp"
-#include "remote/http/api_error.hpp"
-#include "runtime/asio.hpp"
+#include "core/account.hpp"
+#include "remote/http/api.hpp"
 
-namespace quorvel {
-class Cloud;
-}
+namespace quorvel::remote {
 
-namespace quorvel::cloud {
+namespace account = quorvel::core::account;
 
-template <class T>
-using Sent = awaitable<quorvel::core::Result<T, ApiError>>;
-using Done = awaitable<quorvel::core::Result<void, ApiError>>;
+// Without a token (an anonymous scope).
+Task<account::Started> start_session(const cloud::AccountScope& scope, std::string email, std::string password);
+Task<account::Started> create_account(const cloud::AccountScope& scope, std::string code, std::string password);
+Task<account::Invited> look_up_invitation(const cloud::AccountScope& scope, std::string code);
 
-// Without a token.
-Sent<Started> start_session(Cloud& cloud, std::string email, std::string password);
-Sent<Started> create_account(Cloud& cloud, std::string code, std::string password);
-Sent<account::Invited> look_up_invitation(Cloud& cloud, std::string code);
+// With the token.
+Answered<Unsettled<account::User>> me(const cloud::AccountScope& scope);
+Answered<Unsettled<account::Orgs>> orgs(const cloud::AccountScope& scope);
+Answered<Unsettled<void>> end_current_session(const cloud::AccountScope& scope);
+Task<account::User> update_me(const cloud::AccountScope& scope, const account::AccountChange& change);
+Task<void> change_password(const cloud::AccountScope& scope, std::string current, std::string password);
+Task<account::Sessions> sessions(const cloud::AccountScope& scope);
+Task<void> end_session(const cloud::AccountScope& scope, const std::string& id);
+Task<account::User> put_picture(const cloud::AccountScope& scope, std::string jpeg);
+Task<account::Org> accept_invitation(const cloud::AccountScope& scope, std::string code);
+Task<account::Org> create_org(const cloud::AccountScope& scope, std::string name);
 
-// With the token given.
-Sent<User> me(Cloud& cloud, std::string token);
-Sent<Orgs> orgs(Cloud& cloud, std::string token);
-Done end_current_session(Cloud& cloud, std::string token);
-Sent<User> update_me(Cloud& cloud, std::string token, const AccountChange& change);
-Done change_password(Cloud& cloud, std::string token, std::string current, std::string password);
-Sent<account::Sessions> sessions(Cloud& cloud, std::string token);
-Done end_session(Cloud& cloud, std::string token, const std::string& id);
-Sent<User> put_picture(Cloud& cloud, std::string token, std::string jpeg);
-Sent<Org> accept_invitation(Cloud& cloud, std::string token, std::string code);
-Sent<Org> create_org(Cloud& cloud, std::string token, std::string name);
+// The member's settings in the working organisation, unsettled: the time zone's share leaves the
+// session alone whatever the answer.
+Answered<Unsettled<nlohmann::ordered_json>> put_time_zone(const cloud::Scope& scope, std::string zone);
 
-// An organisation's members and invitations, under "/v1/orgs/" and the given id.
-Sent<account::Members> members(Cloud& cloud, std::string token, const std::string& org);
-Done set_member_role(Cloud& cloud, std::string token, const std::string& org, const std::string& user, Role role);
-Done remove_member(Cloud& cloud, std::string token, const std::string& org, const std::string& user);
-Sent<Made> invite(Cloud& cloud, std::string token, const std::string& org, std::string email, Role role);
-Sent<account::Invitations> invitations(Cloud& cloud, std::string token, const std::string& org);
-Done revoke_invitation(Cloud& cloud, std::string token, const std::string& org, const std::string& id);
-
-}  // namespace quorvel::cloud
+}  // namespace quorvel::remote

@@ -14,7 +14,7 @@ namespace quorvel::remote::collection {
 template <class Run>
 Task<std::variant<Run, Conflict>> finish_run(const cloud::Scope& scope, std::string_view run_id) {
   std::string path = "/runs/" + encode(run_id) + "/finish";
-  co_return co_await post_or_conflict<Run>(scope, path, nlohmann::ordered_json::object());
+  co_return co_await post<std::variant<Run, Conflict>>(scope, path, nlohmann::ordered_json::object());
 }
 
 }  // namespace quorvel::remote::collection

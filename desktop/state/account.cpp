@@ -1,63 +1,52 @@
 #include "state/account.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
 #include <nlohmann/json.hpp>
 
 #include "connection/cloud.hpp"
-#include "storage/logs.hpp"
+#include "integrations/pictures.hpp"
+#include "integrations/time_zone.hpp"
 #include "remote/account.hpp"
-#include "remote/http/api.hpp"
+#include "runtime/blocking.hpp"
+#include "state/shared.hpp"
+#include "storage/logs.hpp"
 
-namespace quorvel::account {
+namespace quorvel::state {
 
 namespace {
 
 using namespace asio::experimental::awaitable_operators;
+using namespace quorvel::core::account;
 using quorvel::core::fail;
+using quorvel::core::Result;
+using quorvel::core::Topic;
 
 constexpr std::string_view not_a_member = "You're not a member of that org.";
 
+// The steps every way into a session and into an organisation goes through. Each failure is the
+// sentence its command answers; none of them logs or announces.
+
 Result<void> chosen(Result<Cloud::Chosen> outcome) {
-  if (!outcome.ok()) return fail(std::move(outcome).error());
+  QV_TRY(auto choice, std::move(outcome));
   // The session went between the reads and the choice: the device is signed out now.
-  if (!outcome->held) return fail(std::string(cloud::sentences::signed_out));
+  if (!choice.held) return fail(std::string(cloud::sentences::signed_out));
   return {};
 }
 
-template <class T>
-Result<T> settled(Cloud& cloud, Result<T, cloud::ApiError> outcome) {
-  return remote::settle_result(cloud, std::move(outcome));
-}
-
-Result<std::string> token_of(Cloud& cloud) {
-  auto token = cloud.token();
-  if (!token) return fail(std::string(cloud::sentences::signed_out));
-  return std::move(*token);
-}
-
-}  // namespace
-
-Task<Signed> sign_in(Cloud& cloud, std::string email, std::string password) {
-  auto started = co_await cloud::start_session(cloud, std::move(email), std::move(password));
-  // Sent without a token: a refusal is not the held session's and forgets nothing.
-  if (!started.ok()) co_return fail(std::move(started).error().message);
-  co_return co_await begin_session(cloud, std::move(started).value());
-}
-
-Task<Signed> begin_session(Cloud& cloud, cloud::Started started) {
-  cloud::Saved session{started.token, started.org_id};
-  auto saved = cloud.store().save(session);
-  if (!saved.ok()) co_return fail(std::move(saved).error());
-  cloud.hold(std::move(session));
-  auto orgs = settled(cloud, co_await cloud::orgs(cloud, started.token));
-  if (!orgs.ok()) co_return fail(std::move(orgs).error());
-  co_return reconcile_org(cloud, std::move(started.user), std::move(orgs->orgs));
-}
-
-Result<Signed> reconcile_org(Cloud& cloud, cloud::User user, std::vector<cloud::Org> orgs) {
+// Keeps the held organisation while it is listed; otherwise chooses the first listed one, or none.
+Result<Signed> reconcile_org(Cloud& cloud, User user, std::vector<Org> orgs) {
   std::optional<std::string> held;
   if (auto session = cloud.session()) held = session->org;
   auto listed = [&](const std::string& id) {
-    return std::any_of(orgs.begin(), orgs.end(), [&](const cloud::Org& o) { return o.id == id; });
+    return std::any_of(orgs.begin(), orgs.end(), [&](const Org& o) { return o.id == id; });
   };
   std::optional<std::string> choice;
   bool save = false;
@@ -68,42 +57,144 @@ Result<Signed> reconcile_org(Cloud& cloud, cloud::User user, std::vector<cloud::
     save = held.has_value() || choice.has_value();
   }
   if (save) {
-    auto outcome = chosen(cloud.choose_org(choice));
-    if (!outcome.ok()) return fail(std::move(outcome).error());
+    QV_CHECK(chosen(cloud.choose_org(choice)));
   }
   return Signed{std::move(user), std::move(orgs), std::move(choice)};
 }
 
-Task<Signed> enter_org(Cloud& cloud, std::string org) {
-  auto token = token_of(cloud);
-  if (!token.ok()) co_return fail(std::move(token).error());
-  auto [user, orgs] = co_await (cloud::me(cloud, *token) && cloud::orgs(cloud, *token));
-  // The account's answer is settled first; the organisations' is then dropped unread.
-  auto account = settled(cloud, std::move(user));
-  if (!account.ok()) co_return fail(std::move(account).error());
-  auto listed = settled(cloud, std::move(orgs));
-  if (!listed.ok()) co_return fail(std::move(listed).error());
-  auto& list = listed->orgs;
-  bool member = std::any_of(list.begin(), list.end(), [&](const cloud::Org& o) { return o.id == org; });
-  if (!member) co_return fail(std::string(not_a_member));
-  auto outcome = chosen(cloud.choose_org(org));
-  if (!outcome.ok()) co_return fail(std::move(outcome).error());
-  co_return Signed{std::move(account).value(), std::move(list), std::move(org)};
+// Saves the new session, holds it, marks the connection signed in, reads the organisations and
+// settles the working one. A failure after the save leaves the device signed in.
+Task<Signed> begin_session(Cloud& cloud, Started started) {
+  cloud::Saved session{started.token, started.org_id};
+  QV_CO_CHECK(cloud.store().save(session));
+  cloud.hold(std::move(session));
+  cloud::AccountScope scope{started.token, cloud.shared_from_this()};
+  QV_CO_TRY(auto listed, remote::settled(scope, co_await remote::orgs(scope)));
+  co_return reconcile_org(cloud, std::move(started.user), std::move(listed.orgs));
 }
 
-Task<Standing> standing(Cloud& cloud) {
-  auto token = cloud.token();
-  if (!token) co_return Standing(SignedOut{});
-  auto [user, orgs] = co_await (cloud::me(cloud, *token) && cloud::orgs(cloud, *token));
+// Posts the address, the password and the device name, then begins the session.
+Task<Signed> start_session(cloud::AccountScope anonymous, std::string email, std::string password) {
+  QV_CO_TRY(auto started, co_await remote::start_session(anonymous, std::move(email), std::move(password)));
+  co_return co_await begin_session(*anonymous.cloud, std::move(started));
+}
+
+// Reads the account and the organisations together and makes this one the working organisation
+// when the member belongs to it.
+Task<Signed> enter_org(Cloud& cloud, std::string org) {
+  QV_CO_TRY(auto scope, cloud.account_scope());
+  auto [user, orgs] = co_await (remote::me(scope) && remote::orgs(scope));
+  // The account's answer is settled first; the organisations' is then dropped unread.
+  QV_CO_TRY(auto account, remote::settled(scope, std::move(user)));
+  QV_CO_TRY(auto listed, remote::settled(scope, std::move(orgs)));
+  auto& list = listed.orgs;
+  bool member = std::any_of(list.begin(), list.end(), [&](const Org& o) { return o.id == org; });
+  if (!member) co_return fail(std::string(not_a_member));
+  QV_CO_CHECK(chosen(cloud.choose_org(org)));
+  co_return Signed{std::move(account), std::move(list), std::move(org)};
+}
+
+// Takes up the invitation with the held token, then enters the organisation it names.
+Task<Signed> join(Cloud& cloud, std::string code) {
+  QV_CO_TRY(auto scope, cloud.account_scope());
+  QV_CO_TRY(auto org, co_await remote::accept_invitation(scope, std::move(code)));
+  co_return co_await enter_org(cloud, std::move(org.id));
+}
+
+Task<Signed> create(Cloud& cloud, std::string name) {
+  QV_CO_TRY(auto scope, cloud.account_scope());
+  QV_CO_TRY(auto org, co_await remote::create_org(scope, std::move(name)));
+  co_return co_await enter_org(cloud, std::move(org.id));
+}
+
+// The session an accepted invitation started, and the join's failure when the sign-in went through
+// but the code could not then be used: the device is signed in anew all the same.
+struct Accepted {
+  Signed signed_in;
+  std::optional<std::string> join_failed;
+};
+
+Task<Accepted> accept(Cloud& cloud, std::string code, std::string password) {
+  const auto anonymous = cloud.anonymous_scope();
+  QV_CO_TRY(auto invited, co_await remote::look_up_invitation(anonymous, code));
+  if (!invited.has_account) {
+    QV_CO_TRY(auto started, co_await remote::create_account(anonymous, code, std::move(password)));
+    QV_CO_TRY(auto begun, co_await begin_session(cloud, std::move(started)));
+    co_return Accepted{std::move(begun), std::nullopt};
+  }
+  QV_CO_TRY(auto signed_in, co_await start_session(anonymous, invited.email, std::move(password)));
+  if (!invited.org) co_return Accepted{std::move(signed_in), std::nullopt};
+  auto joined = co_await join(cloud, std::move(code));
+  if (!joined.ok()) co_return Accepted{std::move(signed_in), std::move(joined).error().message};
+  co_return Accepted{std::move(joined).value(), std::nullopt};
+}
+
+// "Signed out", "Working in no org yet" or "Working in " and the organisation's id, at level info.
+void log_event(std::string_view event, const std::optional<Signed>& signed_in) {
+  std::string message = "Signed out";
+  nlohmann::ordered_json context{{"org", nullptr}};
+  if (signed_in && signed_in->org) {
+    message = "Working in " + *signed_in->org;
+    context["org"] = *signed_in->org;
+  } else if (signed_in) {
+    message = "Working in no org yet";
+  }
+  logs::record(logs::Level::info, event, message, context);
+}
+
+std::string cannot_read(const std::filesystem::path& path, std::string_view why) {
+  return path.string() + " can't be read: " + std::string(why);
+}
+
+Result<std::string> read_picture_file(const std::filesystem::path& path) {
+  // Metadata first, following links, so that an oversized file costs no memory.
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec) return fail(cannot_read(path, ec.message()));
+  if (size > pictures::largest_file) return fail(std::string(pictures::too_large));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(cannot_read(path, std::strerror(errno)));
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return fail(cannot_read(path, std::strerror(errno)));
+  return bytes;
+}
+
+}  // namespace
+
+Task<Signed> Account::sign_in(std::string email, std::string password) {
+  QV_CO_TRY(Cloud* cloud, shared_.connection());
+  QV_CO_TRY(auto signed_in, co_await start_session(cloud->anonymous_scope(), std::move(email), std::move(password)));
+  session_began(signed_in);
+  co_await share_time_zone();
+  co_return signed_in;
+}
+
+Task<void> Account::sign_out() {
+  if (!shared_.cloud) co_return Result<void>();
+  if (auto scope = shared_.cloud->account_scope()) {
+    // Whatever the server answers, this device signs out; the call log has the outcome.
+    (void)co_await remote::end_current_session(*scope);
+  }
+  QV_CO_CHECK(shared_.cloud->forget_session());
+  log_event("signed-out", std::nullopt);
+  shared_.announce({Topic::everything});
+  co_return Result<void>();
+}
+
+Task<Standing> Account::standing() {
+  if (!shared_.cloud) co_return Standing(SignedOut{});
+  Cloud& cloud = *shared_.cloud;
+  auto scope = cloud.account_scope();
+  if (!scope) co_return Standing(SignedOut{});
+  auto [user, orgs] = co_await (remote::me(*scope) && remote::orgs(*scope));
   if (!user.ok()) {
     if (user.error().kind == cloud::ApiErrorKind::signed_out) {
-      auto forgotten = cloud.forget_session();
-      if (!forgotten.ok()) co_return fail(std::move(forgotten).error());
+      QV_CO_CHECK(cloud.forget_session());
       co_return Standing(SignedOut{});
     }
     co_return Standing(Unreachable{std::move(user).error().message});
   }
-  auto listed = settled(cloud, std::move(orgs));
+  auto listed = remote::settled(*scope, std::move(orgs));
   std::optional<std::string> failure;
   std::optional<Signed> signed_in;
   if (!listed.ok()) {
@@ -123,71 +214,112 @@ Task<Standing> standing(Cloud& cloud) {
   co_return Standing(std::move(*signed_in));
 }
 
-Task<cloud::User> me(Cloud& cloud) {
-  auto token = token_of(cloud);
-  if (!token.ok()) co_return fail(std::move(token).error());
-  co_return settled(cloud, co_await cloud::me(cloud, std::move(token).value()));
-}
-
-Task<std::vector<cloud::Member>> members(Cloud& cloud, std::string org) {
-  auto token = token_of(cloud);
-  if (!token.ok()) co_return fail(std::move(token).error());
-  auto listed = settled(cloud, co_await cloud::members(cloud, std::move(token).value(), org));
-  if (!listed.ok()) co_return fail(std::move(listed).error());
-  co_return std::move(listed->members);
-}
-
-Task<Invited> look_up_invitation(Cloud& cloud, std::string code) {
-  auto invited = co_await cloud::look_up_invitation(cloud, std::move(code));
-  // Sent without a token: its failure never touches the session.
-  if (!invited.ok()) co_return fail(std::move(invited).error().message);
-  co_return std::move(invited).value();
-}
-
-Task<Signed> join_org(Cloud& cloud, std::string code) {
-  auto token = token_of(cloud);
-  if (!token.ok()) co_return fail(std::move(token).error());
-  auto org = settled(cloud, co_await cloud::accept_invitation(cloud, std::move(token).value(), std::move(code)));
-  if (!org.ok()) co_return fail(std::move(org).error());
-  co_return co_await enter_org(cloud, std::move(org->id));
-}
-
-Task<Signed> create_org(Cloud& cloud, std::string name) {
-  auto token = token_of(cloud);
-  if (!token.ok()) co_return fail(std::move(token).error());
-  auto org = settled(cloud, co_await cloud::create_org(cloud, std::move(token).value(), std::move(name)));
-  if (!org.ok()) co_return fail(std::move(org).error());
-  co_return co_await enter_org(cloud, std::move(org->id));
-}
-
-Task<Accepted> accept_invitation(Cloud& cloud, std::string code, std::string password) {
-  auto invited = co_await look_up_invitation(cloud, code);
-  if (!invited.ok()) co_return fail(std::move(invited).error());
-  if (!invited->has_account) {
-    auto started = co_await cloud::create_account(cloud, code, std::move(password));
-    if (!started.ok()) co_return fail(std::move(started).error().message);
-    auto begun = co_await begin_session(cloud, std::move(started).value());
-    if (!begun.ok()) co_return fail(std::move(begun).error());
-    co_return Accepted{std::move(begun).value(), std::nullopt};
+Task<User> Account::update(AccountChange change) {
+  QV_CO_TRY(auto scope, shared_.account_scope());
+  if (change.name) {
+    try {
+      (void)nlohmann::ordered_json{{"name", *change.name}}.dump();
+    } catch (const nlohmann::json::exception& e) {
+      co_return fail("the change couldn't be written: " + std::string(e.what()));
+    }
   }
-  auto signed_in = co_await sign_in(cloud, invited->email, std::move(password));
-  if (!signed_in.ok()) co_return fail(std::move(signed_in).error());
-  if (!invited->org) co_return Accepted{std::move(signed_in).value(), std::nullopt};
-  auto joined = co_await join_org(cloud, std::move(code));
-  if (!joined.ok()) co_return Accepted{std::move(signed_in).value(), std::move(joined).error().message};
-  co_return Accepted{std::move(joined).value(), std::nullopt};
+  QV_CO_TRY(auto user, co_await remote::update_me(scope, change));
+  shared_.announce({Topic::settings, Topic::members});
+  co_return user;
 }
 
-std::string event_message(const std::optional<Signed>& signed_in) {
-  if (!signed_in) return "Signed out";
-  if (!signed_in->org) return "Working in no org yet";
-  return "Working in " + *signed_in->org;
+Task<void> Account::change_password(std::string current, std::string password) {
+  QV_CO_TRY(auto scope, shared_.account_scope());
+  QV_CO_CHECK(co_await remote::change_password(scope, std::move(current), std::move(password)));
+  shared_.announce({Topic::settings});
+  co_return Result<void>();
 }
 
-void log_event(std::string_view event, const std::optional<Signed>& signed_in) {
-  nlohmann::ordered_json context{{"org", nullptr}};
-  if (signed_in && signed_in->org) context["org"] = *signed_in->org;
-  logs::record(logs::Level::info, event, event_message(signed_in), context);
+Task<std::vector<Session>> Account::sessions() {
+  QV_CO_TRY(auto scope, shared_.account_scope());
+  QV_CO_TRY(auto listed, co_await remote::sessions(scope));
+  co_return std::move(listed.sessions);
 }
 
-}  // namespace quorvel::account
+Task<void> Account::end_session(std::string id) {
+  QV_CO_TRY(auto scope, shared_.account_scope());
+  QV_CO_CHECK(co_await remote::end_session(scope, id));
+  shared_.announce({Topic::settings});
+  co_return Result<void>();
+}
+
+Task<User> Account::set_picture(std::filesystem::path path) {
+  auto read = [file = path.string()] { return read_picture_file(file); };
+  QV_CO_TRY(auto bytes, co_await runtime::run_blocking(std::move(read)));
+  auto make = [content = std::move(bytes)]() -> Result<std::string> {
+    // A failure inside the picture step is answered, never thrown past the task.
+    try {
+      return pictures::square_jpeg(content);
+    } catch (const std::exception& e) {
+      return fail(pictures::not_made(e.what()));
+    }
+  };
+  QV_CO_TRY(auto jpeg, co_await runtime::run_blocking(std::move(make)));
+  // Only now: a member who picks a non-image hears about the image first.
+  QV_CO_TRY(auto scope, shared_.account_scope());
+  QV_CO_TRY(auto user, co_await remote::put_picture(scope, std::move(jpeg)));
+  shared_.announce({Topic::settings, Topic::members});
+  co_return user;
+}
+
+Task<Invited> Account::look_up_invitation(std::string code) {
+  QV_CO_TRY(Cloud* cloud, shared_.connection());
+  co_return co_await remote::look_up_invitation(cloud->anonymous_scope(), std::move(code));
+}
+
+Task<Signed> Account::accept_invitation(std::string code, std::string password) {
+  QV_CO_TRY(Cloud* cloud, shared_.connection());
+  QV_CO_TRY(auto accepted, co_await accept(*cloud, std::move(code), std::move(password)));
+  // A session started even when the join then failed: the window must follow it all the same.
+  session_began(accepted.signed_in);
+  if (accepted.join_failed) co_return fail(std::move(*accepted.join_failed));
+  co_await share_time_zone();
+  co_return std::move(accepted.signed_in);
+}
+
+Task<Signed> Account::join_org(std::string code) {
+  QV_CO_TRY(Cloud* cloud, shared_.connection());
+  co_return co_await entered("org-joined", co_await join(*cloud, std::move(code)));
+}
+
+Task<Signed> Account::create_org(std::string name) {
+  QV_CO_TRY(Cloud* cloud, shared_.connection());
+  co_return co_await entered("org-created", co_await create(*cloud, std::move(name)));
+}
+
+Task<Signed> Account::switch_org(std::string org) {
+  QV_CO_TRY(Cloud* cloud, shared_.connection());
+  co_return co_await entered("org-switched", co_await enter_org(*cloud, std::move(org)));
+}
+
+awaitable<void> Account::share_time_zone() {
+  if (!shared_.cloud) co_return;
+  auto name = system_time_zone();
+  if (!name) co_return;
+  auto scope = shared_.cloud->scope();
+  if (!scope) co_return;
+  // Unsettled: even a signed-out answer leaves the session alone; the call log has it.
+  (void)co_await remote::put_time_zone(*scope, std::move(*name));
+}
+
+Task<Signed> Account::entered(std::string_view event, Result<Signed> signed_in) {
+  if (!signed_in.ok()) co_return signed_in;
+  log_event(event, *signed_in);
+  shared_.announce({Topic::everything});
+  co_await share_time_zone();
+  co_return signed_in;
+}
+
+void Account::session_began(const Signed& signed_in) {
+  log_event("signed-in", signed_in);
+  shared_.announce({Topic::everything});
+  shared_.wake_writer();
+  shared_.wake_differ();
+}
+
+}  // namespace quorvel::state

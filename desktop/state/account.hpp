@@ -1,61 +1,58 @@
 #pragma once
-// The account steps every way into a session and into an organisation goes through: signing in,
-// starting a session from the server's answer, settling the organisation this device works in, and
-// the account entry of the event log. Every failure is the sentence its command answers.
+// The account service: signing in and out, where this device stands, the profile, the password, the
+// sessions and the picture, and the organisation this device works in (created, joined, switched to,
+// or entered by an invitation). Each use-case answers the sentence its command shows, and logs,
+// announces and wakes what it promises only after success.
 
-#include <optional>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/result.hpp"
-#include "models/account.hpp"
+#include "core/account.hpp"
 #include "runtime/asio.hpp"
 
-namespace quorvel {
-class Cloud;
-}
+namespace quorvel::state {
 
-namespace quorvel::account {
+struct Shared;
 
-using quorvel::core::Result;
+class Account {
+ public:
+  explicit Account(Shared& shared) : shared_(shared) {}
 
-// Posts the address, the password and the device name, then begin_session. A refusal changes nothing.
-Task<Signed> sign_in(Cloud& cloud, std::string email, std::string password);
+  // Sent without a token: a refused sign-in forgets nothing.
+  Task<core::account::Signed> sign_in(std::string email, std::string password);
+  // Whatever the server answers, this device signs out.
+  Task<void> sign_out();
+  // Signed out with no request when no session is held; a signed-out answer forgets the session.
+  Task<core::account::Standing> standing();
 
-// Saves the new session, holds it, marks the connection signed in, reads the organisations and
-// settles the working one. A failure after the save leaves the device signed in.
-Task<Signed> begin_session(Cloud& cloud, cloud::Started started);
+  Task<core::account::User> update(core::account::AccountChange change);
+  Task<void> change_password(std::string current, std::string password);
+  Task<std::vector<core::account::Session>> sessions();
+  Task<void> end_session(std::string id);
+  // Any local image the member can read; made into the account picture and uploaded.
+  Task<core::account::User> set_picture(std::filesystem::path path);
 
-// Keeps the held organisation while it is listed; otherwise chooses the first listed one, or none.
-Result<Signed> reconcile_org(Cloud& cloud, cloud::User user, std::vector<cloud::Org> orgs);
+  Task<core::account::Invited> look_up_invitation(std::string code);
+  // Creates the account or signs in to it, then joins the organisation the invitation names. A join
+  // that fails after the sign-in still leaves the new session in place, announced.
+  Task<core::account::Signed> accept_invitation(std::string code, std::string password);
+  Task<core::account::Signed> join_org(std::string code);
+  // The new organisation becomes this device's only once the server lists it.
+  Task<core::account::Signed> create_org(std::string name);
+  Task<core::account::Signed> switch_org(std::string org);
 
-// Reads the account and the organisations together and makes this one the working organisation
-// when the member belongs to it.
-Task<Signed> enter_org(Cloud& cloud, std::string org);
+  // Sends the system's time zone to the member's settings; reports nothing in any case.
+  awaitable<void> share_time_zone();
 
-// Where this device stands; signed out with no request when no token is held.
-Task<Standing> standing(Cloud& cloud);
+ private:
+  // Logs the event, announces everything and shares the time zone after an organisation step.
+  Task<core::account::Signed> entered(std::string_view event, quorvel::core::Result<core::account::Signed> signed_in);
+  // What a new session wakes: the page's every view and the workers that need a session.
+  void session_began(const core::account::Signed& signed_in);
 
-// The signed-in account.
-Task<cloud::User> me(Cloud& cloud);
-
-// An organisation's members, in the server's order.
-Task<std::vector<cloud::Member>> members(Cloud& cloud, std::string org);
-
-Task<Invited> look_up_invitation(Cloud& cloud, std::string code);
-// The session an accepted invitation started, and the join's failure when the sign-in went through
-// but the code could not then be used: the device is signed in anew all the same.
-struct Accepted {
-  Signed signed_in;
-  std::optional<std::string> join_failed;
+  Shared& shared_;
 };
-Task<Accepted> accept_invitation(Cloud& cloud, std::string code, std::string password);
-Task<Signed> join_org(Cloud& cloud, std::string code);
-Task<Signed> create_org(Cloud& cloud, std::string name);
 
-// "Signed out", "Working in no org yet" or "Working in " and the organisation's id, at level info.
-void log_event(std::string_view event, const std::optional<Signed>& signed_in);
-std::string event_message(const std::optional<Signed>& signed_in);
-
-}  // namespace quorvel::account
+}  // namespace quorvel::state

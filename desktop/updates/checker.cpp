@@ -1,7 +1,10 @@
 #include "updates/checker.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
+
+#include <boost/asio/experimental/concurrent_channel.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -13,31 +16,70 @@ namespace {
 
 using State = Update::State;
 
+// Closed when its io_context shuts down, before the context's channels go. An updater's thread that
+// ends later (the app quit during a download or an installation) must not touch them: the shutdown
+// dropped the waiting task but leaves its channel expecting it, so a send would follow a null waiter.
+class Door : public asio::execution_context::service {
+ public:
+  struct Shared {
+    std::mutex lock;
+    bool open = true;
+  };
+  static inline asio::execution_context::id id;
+  explicit Door(asio::execution_context& context) : service(context) {}
+  const std::shared_ptr<Shared>& state() const { return state_; }
+
+ private:
+  void shutdown() override {
+    std::lock_guard lock(state_->lock);
+    state_->open = false;
+  }
+  std::shared_ptr<Shared> state_ = std::make_shared<Shared>();
+};
+
+using Done = asio::experimental::concurrent_channel<void(error_code)>;
+
+template <class R>
+struct Answer {
+  std::optional<R> value;
+  std::exception_ptr error;
+};
+
 // A blocking call of the updater running on a thread of its own, so no runtime thread waits on the
 // network. It is started by a plain call and awaited apart: a callable handed straight to a coroutine
 // in a co_await expression is a case GCC 12 gets wrong.
 template <class R>
 struct Blocking {
-  runtime::Oneshot<bool>::Receiver done;
-  std::shared_ptr<std::optional<R>> result;
+  // Owned here only: the thread holds it weakly, so it never destroys it after the context is gone.
+  std::shared_ptr<Done> done;
+  std::shared_ptr<Answer<R>> answer;
 
   awaitable<R> wait() {
-    (void)co_await done.receive();
-    if (!*result) throw std::runtime_error("the updater's thread ended without an answer");
-    co_return std::move(**result);
+    (void)co_await done->async_receive(use_tuple);
+    if (answer->error) std::rethrow_exception(answer->error);
+    co_return std::move(*answer->value);
   }
 };
 
 template <class F>
 Blocking<std::invoke_result_t<F>> start_blocking(const asio::any_io_executor& ex, F f) {
   using R = std::invoke_result_t<F>;
-  auto [tx, rx] = runtime::Oneshot<bool>::make(ex);
-  auto result = std::make_shared<std::optional<R>>();
-  std::thread([tx = std::move(tx), result, f = std::move(f)]() mutable {
-    result->emplace(f());
-    tx.send(true);
+  auto done = std::make_shared<Done>(ex, 1);
+  // Asked after the channel is made, so that the door's service comes after the channels' one and is
+  // shut down before it.
+  auto door = asio::use_service<Door>(asio::query(ex, asio::execution::context)).state();
+  auto answer = std::make_shared<Answer<R>>();
+  std::thread([door, weak = std::weak_ptr<Done>(done), answer, f = std::move(f)]() mutable {
+    try {
+      answer->value.emplace(f());
+    } catch (...) {
+      answer->error = std::current_exception();
+    }
+    std::lock_guard lock(door->lock);
+    if (!door->open) return;
+    if (auto channel = weak.lock()) (void)channel->try_send(error_code{});
   }).detach();
-  return {std::move(rx), result};
+  return {std::move(done), std::move(answer)};
 }
 
 UpdateError error_of(UpdateError::Kind kind) { return UpdateError{kind, {}}; }
@@ -230,8 +272,7 @@ awaitable<UpdateResult<void>> install_on_request(Updates& updates) {
   auto now = pending_version(updates);
   if (now.state() == State::installing) co_return quorvel::core::fail(error_of(UpdateError::Kind::installing));
   if (now.state() != State::ready) {
-    auto checked = co_await check(updates);
-    if (!checked) co_return quorvel::core::fail(std::move(checked).error());
+    QV_CO_CHECK(co_await check(updates));
     if (pending_version(updates).state() != State::ready)
       co_return quorvel::core::fail(error_of(UpdateError::Kind::nothing_kept));
   }

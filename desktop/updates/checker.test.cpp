@@ -349,6 +349,46 @@ TEST_F(Checker, a_failed_installation_keeps_the_release_ready) {
   EXPECT_EQ(updates->restart()->args, std::vector<std::string>{"--flag"});
 }
 
+TEST_F(Checker, an_installation_that_outlives_its_runtime_ends_quietly) {
+  // The installation's thread is held at the staged step until the runtime that awaits it is gone,
+  // as when the app quits during an installation.
+  struct Hold {
+    std::promise<void> reached, go;
+  };
+  auto hold = std::make_shared<Hold>();
+  std::shared_future<void> go = hold->go.get_future().share();
+  auto s = settings();
+  // Every copy of the updater holds the hook, and so the hold: once it is free, the thread is done.
+  s.step_hook = [hold, go, once = std::make_shared<std::once_flag>()](package::Step step) {
+    if (step != package::Step::staged) return;
+    std::call_once(*once, [&] { hold->reached.set_value(); });
+    go.wait();
+  };
+  std::weak_ptr<Hold> watch = hold;
+  auto reached = hold->reached.get_future();
+  hold.reset();
+  offer("2.18.0");
+  {
+    runtime::Runtime own{2};
+    auto u = std::make_shared<Updates>(
+        own.executor(), Updater(std::move(s)), shell, Announce{}, std::vector<std::string>{},
+        [](logs::Level, std::string_view, std::string_view, const nlohmann::ordered_json&) {});
+    auto checked = asio::co_spawn(
+        own.executor(), [u]() -> awaitable<bool> { co_return static_cast<bool>(co_await check(*u)); },
+        asio::use_future);
+    ASSERT_TRUE(checked.get());
+    asio::co_spawn(own.executor(), [u]() -> awaitable<void> { (void)co_await install(*u, true); }, asio::detached);
+    ASSERT_EQ(reached.wait_for(20s), std::future_status::ready);
+    own.stop();
+  }  // the runtime is destroyed here, its pending tasks and the Updates with it
+  hold = watch.lock();
+  ASSERT_TRUE(hold);
+  hold->go.set_value();
+  hold.reset();
+  ASSERT_TRUE(eventually([&] { return watch.expired(); }));
+  EXPECT_EQ(shell->ended, 0);
+}
+
 TEST_F(Checker, install_on_request_checks_first_and_says_why_it_cannot) {
   offer("2.17.0");
   auto nothing = install_requested();
@@ -452,9 +492,13 @@ TEST_F(Checker, a_release_that_keeps_failing_to_install_is_retried_less_and_less
   offer("2.18.0");
   timing().max_retry_ticks = 8;
   shell->set_window(WindowFacts{false, true});
-  start_periodic();
-  ASSERT_TRUE(eventually([&] { return pending_version(*updates).state() == State::ready; }));
+  // Ready and the folder gone before the periodic task starts: it installs at its first quiet tick,
+  // and must not find the folder still there nor have it removed under a running installation.
+  auto r = check_now();
+  ASSERT_TRUE(r) << error_chain(r.error());
+  ASSERT_EQ(*r, Update::of(State::ready, "2.18.0"));
   fs::remove_all(folder);
+  start_periodic();
   // 40 ticks: with waits of 1, 2, 4, 8, 8 … ticks between attempts that is about 8 attempts, against
   // 40 without the back-off.
   std::this_thread::sleep_for(40 * 20ms);

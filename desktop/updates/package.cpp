@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -63,19 +64,23 @@ Result<fs::path> safe_relative(std::string_view name) {
   return out;
 }
 
-Result<void> write_entry(zip_t* archive, zip_uint64_t index, const fs::path& target, mode_t mode,
-                         std::uint64_t& budget) {
+// Writes one file of the archive, refusing it as soon as it inflates past the size it declares:
+// the declared sizes are what the limit was checked on before anything was written.
+Result<void> write_entry(zip_t* archive, zip_uint64_t index, std::string_view name, const fs::path& target,
+                         mode_t mode, std::uint64_t declared) {
   std::unique_ptr<zip_file_t, decltype(&::zip_fclose)> entry(::zip_fopen_index(archive, index, 0), &::zip_fclose);
   if (!entry) return fail(std::string("the package cannot be read: ") + ::zip_strerror(archive));
   Fd out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
   if (out.fd == -1) return fail(os_error("could not create", target));
   char buffer[64 * 1024];
+  std::uint64_t left = declared;
   for (;;) {
     zip_int64_t n = ::zip_fread(entry.get(), buffer, sizeof buffer);
     if (n < 0) return fail(std::string("the package cannot be read: ") + ::zip_file_strerror(entry.get()));
     if (n == 0) break;
-    if (static_cast<std::uint64_t>(n) > budget) return fail("the package unpacks to more than 4 GiB");
-    budget -= static_cast<std::uint64_t>(n);
+    if (static_cast<std::uint64_t>(n) > left)
+      return fail("the package holds \"" + std::string(name) + "\" larger than it declares");
+    left -= static_cast<std::uint64_t>(n);
     for (zip_int64_t done = 0; done < n;) {
       ssize_t w = ::write(out.fd, buffer + done, static_cast<std::size_t>(n - done));
       if (w < 0) {
@@ -88,6 +93,22 @@ Result<void> write_entry(zip_t* archive, zip_uint64_t index, const fs::path& tar
   // open() applied the umask; the package's own mode is what the install gets.
   if (::fchmod(out.fd, mode) != 0 || ::fsync(out.fd) != 0) return fail(os_error("could not write", target));
   return {};
+}
+
+// The size each entry declares, refused before anything is written when they add up past the limit.
+Result<std::vector<std::uint64_t>> declared_sizes(zip_t* archive, zip_int64_t count) {
+  std::vector<std::uint64_t> sizes;
+  std::uint64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (::zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+      return fail(std::string("the package cannot be read: ") + ::zip_strerror(archive));
+    if (st.size > max_unpacked_bytes - total) return fail("the package unpacks to more than 4 GiB");
+    total += st.size;
+    sizes.push_back(st.size);
+  }
+  return sizes;
 }
 
 Result<void> unpack(std::string_view bytes, const fs::path& staging, const StepHook& hook) {
@@ -107,7 +128,7 @@ Result<void> unpack(std::string_view bytes, const fs::path& staging, const StepH
 
   zip_int64_t count = ::zip_get_num_entries(archive.get(), 0);
   if (count < 0 || count > max_entries) return fail("the package holds too many files");
-  std::uint64_t budget = max_unpacked_bytes;
+  QV_TRY(auto sizes, declared_sizes(archive.get(), count));
   for (zip_int64_t i = 0; i < count; ++i) {
     auto index = static_cast<zip_uint64_t>(i);
     const char* name = ::zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
@@ -126,7 +147,7 @@ Result<void> unpack(std::string_view bytes, const fs::path& staging, const StepH
     if (ec) return fail("could not create " + target.string() + ": " + ec.message());
     if (folder) continue;
     mode_t mode = (unix_mode & 0111) ? 0755 : 0644;
-    QV_CHECK(write_entry(archive.get(), index, target, mode, budget));
+    QV_CHECK(write_entry(archive.get(), index, name, target, mode, sizes[index]));
     if (hook) hook(Step::unpacked_file);
   }
   return {};

@@ -45,6 +45,25 @@ std::vector<std::string> siblings(const fs::path& folder) {
   return names;
 }
 
+// The ZIP with the uncompressed size that name's headers (local and central) declare set to size;
+// its data and checksum stay those of the real content.
+std::string declaring(std::string zip, std::string_view name, std::uint32_t size) {
+  auto u16 = [&](std::size_t at) { return unsigned(std::uint8_t(zip[at])) | unsigned(std::uint8_t(zip[at + 1])) << 8; };
+  auto set32 = [&](std::size_t at) {
+    for (int b = 0; b < 4; ++b) zip[at + b] = char((size >> (8 * b)) & 0xff);
+  };
+  struct Header {
+    std::string_view signature;
+    std::size_t size_at, name_length_at, name_at;
+  };
+  for (Header h : {Header{"PK\x03\x04", 22, 26, 30}, Header{"PK\x01\x02", 24, 28, 46}}) {
+    for (auto at = zip.find(h.signature); at != std::string::npos; at = zip.find(h.signature, at + 4)) {
+      if (zip.compare(at + h.name_at, u16(at + h.name_length_at), name) == 0) set32(at + h.size_at);
+    }
+  }
+  return zip;
+}
+
 struct Package : ::testing::Test {
   TempHome home;
   fs::path folder = home.path() / "opt" / "quorvel";
@@ -97,6 +116,38 @@ TEST_F(Package, refuses_a_package_that_is_not_a_whole_install_and_changes_nothin
   }
   EXPECT_FALSE(fs::exists(home.path() / "evil"));
   EXPECT_FALSE(fs::exists(home.path() / "opt" / "evil"));
+}
+
+TEST_F(Package, refuses_a_zip_bomb_before_writing_or_as_soon_as_a_file_outgrows_its_size) {
+  auto with = [](std::vector<PackageFile> extra) {
+    auto files = install_files("2.18.0");
+    files.insert(files.end(), extra.begin(), extra.end());
+    return zip_of(files);
+  };
+  struct Row {
+    std::string name;
+    std::string bytes;
+    std::string error;
+    int files_written;
+  };
+  // Two files declaring 3.75 GiB each: refused on the headers alone.
+  auto huge = declaring(declaring(with({{"share/a", "a"}, {"share/b", "b"}}), "share/a", 0xf0000000u), "share/b",
+                        0xf0000000u);
+  // 16 MiB of zeros deflate to a few KiB; the headers say 1 KiB.
+  auto lying = declaring(with({{"share/zeros", std::string(16u << 20, '\0')}}), "share/zeros", 1024);
+  std::vector<Row> rows = {
+      {"declared past the limit", huge, "the package unpacks to more than 4 GiB", 0},
+      {"inflates past its size", lying, "the package holds \"share/zeros\" larger than it declares", 3},
+  };
+  for (const auto& row : rows) {
+    int written = 0;
+    auto r = install(row.bytes, folder, "2.18.0", [&](Step step) { written += step == Step::unpacked_file; });
+    ASSERT_FALSE(r) << row.name;
+    EXPECT_EQ(r.error().message, row.error) << row.name;
+    EXPECT_EQ(written, row.files_written) << row.name;
+    EXPECT_TRUE(complete_install(folder, "2.17.0")) << row.name;
+    EXPECT_EQ(siblings(folder), std::vector<std::string>{"quorvel"}) << row.name;
+  }
 }
 
 TEST_F(Package, refuses_a_missing_install_folder) {

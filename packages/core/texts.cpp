@@ -2,6 +2,7 @@
 
 #include <unicode/utf8.h>
 
+#include <cctype>
 #include <cstdint>
 
 namespace quorvel::core {
@@ -108,6 +109,20 @@ std::vector<std::string> tidy_texts(const std::vector<std::optional<std::string>
   std::vector<std::string> out;
   for (const auto& text : texts)
     if (auto t = tidy_text(text)) out.push_back(std::move(*t));
+  return out;
+}
+
+std::string camel_case(std::string_view snake, FirstLetter first) {
+  std::string out;
+  bool upper = first == FirstLetter::capital;
+  for (char c : snake) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    out.push_back(upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
+    upper = false;
+  }
   return out;
 }
 

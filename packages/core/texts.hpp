@@ -32,4 +32,9 @@ std::optional<std::string> tidy_text(const std::optional<std::string>& text);
 // The trimmed texts that are present and not empty, in their order.
 std::vector<std::string> tidy_texts(const std::vector<std::optional<std::string>>& texts);
 
+// A snake_case name in camel case ("created_at" to "createdAt"), or with its first letter capital
+// too ("sign_in" to "SignIn").
+enum class FirstLetter : bool { kept, capital };
+std::string camel_case(std::string_view snake, FirstLetter first = FirstLetter::kept);
+
 }  // namespace quorvel::core

@@ -24,3 +24,17 @@ TEST(Texts, tidy_optional_texts_to_what_remains) {
 }
 
 }  // namespace
+
+TEST(CamelCase, joins_snake_case_words) {
+  struct Case {
+    std::string_view snake;
+    FirstLetter first;
+    std::string_view camel;
+  };
+  for (const auto& c : std::initializer_list<Case>{{"created_at", FirstLetter::kept, "createdAt"},
+                                                   {"id", FirstLetter::kept, "id"},
+                                                   {"sign_in", FirstLetter::capital, "SignIn"},
+                                                   {"look_up_invitation", FirstLetter::capital, "LookUpInvitation"},
+                                                   {"", FirstLetter::capital, ""}})
+    EXPECT_EQ(camel_case(c.snake, c.first), c.camel) << c.snake;
+}

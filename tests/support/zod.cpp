@@ -1,5 +1,7 @@
 #include "support/zod.hpp"
 
+#include "core/texts.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -44,20 +46,6 @@ std::string key_text(const std::string& key) {
 }
 
 std::string pad(int depth) { return std::string(2 * depth, ' '); }
-
-std::string pascal_case(std::string_view snake) {
-  std::string out;
-  bool upper = true;
-  for (char c : snake) {
-    if (c == '_') {
-      upper = true;
-      continue;
-    }
-    out.push_back(upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
-    upper = false;
-  }
-  return out;
-}
 
 // A list of texts on one line, or one a line when that line would be long.
 std::string listed(const std::vector<std::string>& items, int depth) {
@@ -279,8 +267,8 @@ std::string page_module(const std::vector<PageCommand>& commands) {
     }
   }
   for (const auto& command : commands) {
-    take(pascal_case(command.name) + "Arguments", command.name);
-    take(pascal_case(command.name) + "Answer", command.name);
+    take(quorvel::core::camel_case(command.name, quorvel::core::FirstLetter::capital) + "Arguments", command.name);
+    take(quorvel::core::camel_case(command.name, quorvel::core::FirstLetter::capital) + "Answer", command.name);
   }
 
   std::string out =
@@ -313,7 +301,7 @@ std::string page_module(const std::vector<PageCommand>& commands) {
 
   out += "\n// Each command's arguments and answer.\n";
   for (const auto& command : commands) {
-    const std::string name = pascal_case(command.name);
+    const std::string name = quorvel::core::camel_case(command.name, quorvel::core::FirstLetter::capital);
     json arguments = without_defs(command.arguments);
     check_keywords(arguments);
     if (arguments.value("type", json()) != "object" || !arguments.contains("properties"))
@@ -327,7 +315,7 @@ std::string page_module(const std::vector<PageCommand>& commands) {
 
   out += "\n// The commands the back end serves, by name.\nexport const commands = {\n";
   for (const auto& command : commands) {
-    const std::string name = pascal_case(command.name);
+    const std::string name = quorvel::core::camel_case(command.name, quorvel::core::FirstLetter::capital);
     out += "  " + command.name + ": { arguments: " + name + "Arguments, answer: " + name + "Answer, raw: " +
            (command.raw ? "true" : "false");
     if (command.raw) {

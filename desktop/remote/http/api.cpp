@@ -36,29 +36,31 @@ std::string org_path(std::string_view org, std::string_view path) {
 
 std::string org_path(const cloud::Scope& scope, std::string_view path) { return org_path(scope.org, path); }
 
-quorvel::core::Error settle(Cloud& cloud, ApiError error) {
-  if (error.kind == ApiErrorKind::signed_out) {
+quorvel::core::Error settle(Cloud& cloud, ApiError error, bool carried_token) {
+  if (error.kind == ApiErrorKind::signed_out && carried_token) {
     auto forgotten = cloud.forget_session();
     if (!forgotten.ok()) return std::move(forgotten).error();
   }
   return quorvel::core::Error{std::move(error.message)};
 }
 
-Result<void> settle_error(Cloud& cloud, Result<void, ApiError> outcome) {
-  if (outcome.ok()) return {};
-  return quorvel::core::fail(settle(cloud, std::move(outcome).error()));
+namespace detail {
+
+cloud::Call call_at(const cloud::Scope& scope, Method method, std::string_view path) {
+  return cloud::Call(method, org_path(scope, path), scope.token);
 }
 
-Task<void> send_no_content(const cloud::Scope& scope, Method method, std::string_view path,
-                                        std::optional<nlohmann::ordered_json> body) {
-  cloud::Call call(method, org_path(scope, path), scope.token);
-  if (body) call.with_body(*body);
-  auto outcome = co_await cloud::send_no_content(scope.cloud->client(), std::move(call));
-  co_return settle_error(*scope.cloud, std::move(outcome));
+cloud::Call call_at(const cloud::AccountScope& scope, Method method, std::string_view path) {
+  return cloud::Call(method, "/v1" + std::string(path), scope.token);
 }
 
-Task<void> del(const cloud::Scope& scope, std::string_view path) {
-  return send_no_content(scope, Method::del, path);
+Task<cloud::Fetched> perform_download(std::shared_ptr<Cloud> cloud, cloud::Call call,
+                                     std::optional<std::string> range) {
+  const bool carried_token = call.token.has_value();
+  auto fetched = co_await cloud->client().fetch_bytes(std::move(call.path), std::move(call.token), std::move(range));
+  co_return answer<cloud::Fetched>(*cloud, carried_token, std::move(fetched));
 }
+
+}  // namespace detail
 
 }  // namespace quorvel::remote

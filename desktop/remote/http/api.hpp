@@ -1,11 +1,28 @@
 #pragma once
-// The organisation layer: every domain builds its request under "/v1/orgs/" and the organisation's
-// id, sends it through the API client, reads the answer, and settles a failure into the sentence that
-// its command answers. A signed-out answer forgets the session on every path that settles it.
+// The one form of an API call: remote::get, post, put and del (and upload and download for bytes) on
+// a scope, answering Task<T>. An organisation's scope puts the path under "/v1/orgs/" and its id; the
+// account's scope puts it directly under "/v1/". Every failure is settled in one place, settle(): a
+// signed-out answer to a call that carried the token forgets the session first, so that the next
+// call sends nothing. What else a call answers follows from the type it asks for:
+//
+//   T                          the answer read strictly as T: a declared record, or any JSON value
+//   void                       any 2xx, the body dropped
+//   std::optional<T>           not found (404 with the server's reason) is nothing, and changes nothing
+//   std::variant<T, Conflict>  a conflict (409) is handed back apart, unsettled
+//   OrNoContent<T>             a 204 is nothing (std::optional<T>) and is not read
+//   OrEmpty<T>                 as OrNoContent<T>, and so is any other 2xx with an empty body
+//   Unsettled<T>               the client's error as it came (Result<T, ApiError>), for a caller that
+//                              settles it itself, in an order of its own, with settled()
+//
+// A domain's calls (remote/<domain>.cpp) then only say where: paths, queries and bodies.
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -39,99 +56,224 @@ struct Conflict {
   friend bool operator==(const Conflict&, const Conflict&) = default;
 };
 
-// A failure's sentence; a signed-out failure first forgets the session.
-quorvel::core::Error settle(Cloud& cloud, ApiError error);
-
+// The answer shapes named by a tag of their own (see above).
 template <class T>
-Result<T> settle_result(Cloud& cloud, Result<T, ApiError> outcome) {
-  if (outcome.ok()) return std::move(outcome).value();
-  return quorvel::core::fail(settle(cloud, std::move(outcome).error()));
+struct OrNoContent {};
+template <class T>
+struct OrEmpty {};
+template <class T>
+struct Unsettled {};
+
+// How a body that is not valid UTF-8 is written: refused (the call throws), or with U+FFFD in place.
+enum class BodyText : std::uint8_t { strict, replaced };
+
+// What a call may change of the usual ones.
+struct Options {
+  std::chrono::milliseconds limit = cloud::limits::json_call;
+  cloud::ShapeLog shape_log = cloud::ShapeLog::logged;
+  BodyText text = BodyText::strict;
+};
+
+// The failure's sentence. A signed-out answer to a call that carried the token forgets the session
+// first, and a session file that cannot then be removed is the failure; a call sent without a token
+// (signing in, an invitation's look-up) speaks of itself alone and forgets nothing.
+quorvel::core::Error settle(Cloud& cloud, ApiError error, bool carried_token);
+
+namespace detail {
+
+inline bool carries_token(const cloud::Scope&) { return true; }
+inline bool carries_token(const cloud::AccountScope& scope) { return scope.token.has_value(); }
+
+// The request of one call: the full path, the scope's token, the body and the time limit.
+cloud::Call call_at(const cloud::Scope& scope, Method method, std::string_view path);
+cloud::Call call_at(const cloud::AccountScope& scope, Method method, std::string_view path);
+template <class S>
+cloud::Call call_at(const S& scope, Method method, std::string_view path, const nlohmann::ordered_json* body,
+                    const Options& options) {
+  cloud::Call call = call_at(scope, method, path);
+  if (body)
+    call.body = body->dump(-1, ' ', false,
+                           options.text == BodyText::replaced ? nlohmann::ordered_json::error_handler_t::replace
+                                                              : nlohmann::ordered_json::error_handler_t::strict);
+  call.limit = options.limit;
+  return call;
 }
 
-Result<void> settle_error(Cloud& cloud, Result<void, ApiError> outcome);
-
-// The organisation request, unsettled.
+// How an answer's body is received: read as R, not read at all, or not read when it is a 204.
+template <class R>
+struct Receive {
+  using type = R;
+  static auto send(cloud::Client& client, cloud::Call call, cloud::ShapeLog log) {
+    return cloud::send<R>(client, std::move(call), log);
+  }
+};
+template <>
+struct Receive<void> {
+  using type = void;
+  static auto send(cloud::Client& client, cloud::Call call, cloud::ShapeLog) {
+    return cloud::send_no_content(client, std::move(call));
+  }
+};
 template <class T>
-awaitable<Result<T, ApiError>> send(const cloud::Scope& scope, Method method, std::string_view path,
-                                    std::optional<nlohmann::ordered_json> body = std::nullopt) {
-  cloud::Call call(method, org_path(scope, path), scope.token);
-  if (body) call.with_body(*body);
-  co_return co_await cloud::send<T>(scope.cloud->client(), std::move(call));
+struct Receive<OrNoContent<T>> {
+  using type = std::optional<T>;
+  static auto send(cloud::Client& client, cloud::Call call, cloud::ShapeLog log) {
+    return cloud::send_or_none<T>(client, std::move(call), log);
+  }
+};
+template <class T>
+struct Receive<OrEmpty<T>> {
+  using type = std::optional<T>;
+  static auto send(cloud::Client& client, cloud::Call call, cloud::ShapeLog log) {
+    return cloud::send_or_none<T>(client, std::move(call), log, cloud::Nothing::empty);
+  }
+};
+
+// What each asked-for type receives, answers, and keeps of the failures as an answer of its own.
+template <class T>
+struct Shape {
+  using Read = T;
+  using Answer = T;
+};
+template <class T>
+struct Shape<OrNoContent<T>> {
+  using Read = OrNoContent<T>;
+  using Answer = std::optional<T>;
+};
+template <class T>
+struct Shape<OrEmpty<T>> {
+  using Read = OrEmpty<T>;
+  using Answer = std::optional<T>;
+};
+template <class T>
+struct Shape<std::optional<T>> {
+  using Read = T;
+  using Answer = std::optional<T>;
+  static std::optional<Answer> kept(const ApiError& error) {
+    if (error.kind == ApiErrorKind::not_found) return Answer();
+    return std::nullopt;
+  }
+};
+template <class T>
+struct Shape<std::variant<T, Conflict>> {
+  using Read = T;
+  using Answer = std::variant<T, Conflict>;
+  static std::optional<Answer> kept(const ApiError& error) {
+    if (error.kind == ApiErrorKind::conflict) return Answer(Conflict{error.message});
+    return std::nullopt;
+  }
+};
+
+template <class T>
+struct Shape<Unsettled<T>> {
+  using Read = typename Shape<T>::Read;
+};
+
+template <class T>
+using Received = quorvel::core::Result<typename Receive<typename Shape<T>::Read>::type, ApiError>;
+
+template <class T>
+struct Outcome {
+  using type = quorvel::core::Result<typename Shape<T>::Answer>;
+};
+template <class T>
+struct Outcome<Unsettled<T>> {
+  using type = Received<T>;
+};
+
+template <class T>
+constexpr bool unsettled = false;
+template <class T>
+constexpr bool unsettled<Unsettled<T>> = true;
+
+// The one place where a call's outcome becomes its answer.
+template <class T>
+typename Outcome<T>::type answer(Cloud& cloud, bool carried_token, Received<T> received) {
+  if constexpr (unsettled<T>) {
+    return received;
+  } else {
+    using Answer = typename Shape<T>::Answer;
+    if (!received.ok()) {
+      if constexpr (requires { Shape<T>::kept(received.error()); }) {
+        if (auto kept = Shape<T>::kept(received.error())) return std::move(*kept);
+      }
+      return quorvel::core::fail(settle(cloud, std::move(received).error(), carried_token));
+    }
+    if constexpr (std::is_void_v<Answer>) {
+      return {};
+    } else {
+      return Answer(std::move(received).value());
+    }
+  }
 }
 
 template <class T>
-Task<T> request(const cloud::Scope& scope, Method method, std::string_view path,
-                             std::optional<nlohmann::ordered_json> body = std::nullopt) {
-  auto outcome = co_await send<T>(scope, method, path, std::move(body));
-  co_return settle_result(*scope.cloud, std::move(outcome));
+awaitable<typename Outcome<T>::type> perform(std::shared_ptr<Cloud> cloud, cloud::Call call, cloud::ShapeLog log) {
+  const bool carried_token = call.token.has_value();
+  auto received = co_await Receive<typename Shape<T>::Read>::send(cloud->client(), std::move(call), log);
+  co_return answer<T>(*cloud, carried_token, std::move(received));
 }
 
 template <class T>
-Task<T> get(const cloud::Scope& scope, std::string_view path) {
-  return request<T>(scope, Method::get, path);
+awaitable<typename Outcome<T>::type> perform_upload(std::shared_ptr<Cloud> cloud, cloud::Call call,
+                                                    std::string content_type, std::string bytes,
+                                                    cloud::Progress progress) {
+  const bool carried_token = call.token.has_value();
+  auto received = co_await cloud::upload<typename Shape<T>::Read>(cloud->client(), call.method, std::move(call.path),
+                                                                  std::move(call.token), std::move(content_type),
+                                                                  std::move(bytes), std::move(progress));
+  co_return answer<T>(*cloud, carried_token, std::move(received));
 }
 
+Task<cloud::Fetched> perform_download(std::shared_ptr<Cloud> cloud, cloud::Call call,
+                                     std::optional<std::string> range);
+
+}  // namespace detail
+
+// What a call of the asked-for type answers: Task<T> for a plain T.
 template <class T>
-Task<T> post(const cloud::Scope& scope, std::string_view path, nlohmann::ordered_json body) {
-  return request<T>(scope, Method::post, path, std::move(body));
+using Answered = awaitable<typename detail::Outcome<T>::type>;
+
+template <class T, class S>
+Answered<T> get(const S& scope, std::string_view path, const Options& options = {}) {
+  return detail::perform<T>(scope.cloud, detail::call_at(scope, Method::get, path, nullptr, options), options.shape_log);
 }
 
-template <class T>
-Task<T> put(const cloud::Scope& scope, std::string_view path, nlohmann::ordered_json body) {
-  return request<T>(scope, Method::put, path, std::move(body));
+template <class T, class S>
+Answered<T> post(const S& scope, std::string_view path, const nlohmann::ordered_json& body,
+                 const Options& options = {}) {
+  return detail::perform<T>(scope.cloud, detail::call_at(scope, Method::post, path, &body, options), options.shape_log);
 }
 
-// T, or nothing when the server answered not-found (which changes nothing).
-template <class T>
-Task<std::optional<T>> request_optional(const cloud::Scope& scope, Method method, std::string_view path,
-                                                      std::optional<nlohmann::ordered_json> body) {
-  auto outcome = co_await send<T>(scope, method, path, std::move(body));
-  if (!outcome.ok() && outcome.error().kind == ApiErrorKind::not_found) co_return std::optional<T>();
-  if (!outcome.ok()) co_return quorvel::core::fail(settle(*scope.cloud, std::move(outcome).error()));
-  co_return std::optional<T>(std::move(outcome).value());
+template <class T, class S>
+Answered<T> put(const S& scope, std::string_view path, const nlohmann::ordered_json& body,
+                const Options& options = {}) {
+  return detail::perform<T>(scope.cloud, detail::call_at(scope, Method::put, path, &body, options), options.shape_log);
 }
 
-template <class T>
-Task<std::optional<T>> get_optional(const cloud::Scope& scope, std::string_view path) {
-  return request_optional<T>(scope, Method::get, path, std::nullopt);
+template <class T = void, class S>
+Answered<T> del(const S& scope, std::string_view path, const Options& options = {}) {
+  return detail::perform<T>(scope.cloud, detail::call_at(scope, Method::del, path, nullptr, options), options.shape_log);
 }
 
-template <class T>
-Task<std::optional<T>> put_optional(const cloud::Scope& scope, std::string_view path,
-                                                  nlohmann::ordered_json body) {
-  return request_optional<T>(scope, Method::put, path, std::move(body));
+// Bytes of the given type sent as the body (within the limit of file transfers), the answer read as T.
+template <class T, class S>
+Answered<T> upload(const S& scope, Method method, std::string_view path, std::string content_type, std::string bytes,
+                   cloud::Progress progress = {}) {
+  return detail::perform_upload<T>(scope.cloud, detail::call_at(scope, method, path), std::move(content_type),
+                                   std::move(bytes), std::move(progress));
 }
 
-template <class T>
-Task<std::optional<T>> post_optional(const cloud::Scope& scope, std::string_view path,
-                                                   nlohmann::ordered_json body) {
-  return request_optional<T>(scope, Method::post, path, std::move(body));
+// A file's bytes, with an optional range; one attempt, never shared with another caller.
+template <class S>
+Task<cloud::Fetched> download(const S& scope, std::string_view path, std::optional<std::string> range = std::nullopt) {
+  return detail::perform_download(scope.cloud, detail::call_at(scope, Method::get, path), std::move(range));
 }
 
-// T, or the server's conflict text apart and unsettled.
-template <class T>
-Task<std::variant<T, Conflict>> post_or_conflict(const cloud::Scope& scope, std::string_view path,
-                                                               nlohmann::ordered_json body) {
-  auto outcome = co_await send<T>(scope, Method::post, path, std::move(body));
-  if (!outcome.ok() && outcome.error().kind == ApiErrorKind::conflict)
-    co_return std::variant<T, Conflict>(Conflict{std::move(outcome).error().message});
-  if (!outcome.ok()) co_return quorvel::core::fail(settle(*scope.cloud, std::move(outcome).error()));
-  co_return std::variant<T, Conflict>(std::move(outcome).value());
+// An unsettled outcome settled, as the form settles it.
+template <class T, class S>
+Result<T> settled(const S& scope, quorvel::core::Result<T, ApiError> outcome) {
+  return detail::answer<T>(*scope.cloud, detail::carries_token(scope), std::move(outcome));
 }
-
-// T, or nothing when the server answered 204.
-template <class T>
-Task<std::optional<T>> post_or_none(const cloud::Scope& scope, std::string_view path,
-                                                  nlohmann::ordered_json body) {
-  cloud::Call call(Method::post, org_path(scope, path), scope.token);
-  call.with_body(body);
-  auto outcome = co_await cloud::send_or_none<T>(scope.cloud->client(), std::move(call));
-  co_return settle_result(*scope.cloud, std::move(outcome));
-}
-
-// Any 2xx is success; the answer's body is dropped.
-Task<void> send_no_content(const cloud::Scope& scope, Method method, std::string_view path,
-                                        std::optional<nlohmann::ordered_json> body = std::nullopt);
-Task<void> del(const cloud::Scope& scope, std::string_view path);
 
 }  // namespace quorvel::remote

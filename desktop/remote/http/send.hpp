@@ -2,6 +2,7 @@
 // Requests whose answers are read as records: the strict reading of an answer, and the senders that
 // log a reading failure after the attempt's own entry.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,30 +46,38 @@ quorvel::core::Result<T, ApiError> decode(unsigned status, std::string_view text
   return quorvel::core::fail(ApiError{ApiErrorKind::unavailable, sentences::unexpected_shape(status)});
 }
 
+// Whether an answer of an unexpected shape gets an api-failed entry of its own, after the attempt's.
+enum class ShapeLog : std::uint8_t { logged, quiet };
+
 template <class T>
-awaitable<quorvel::core::Result<T, ApiError>> send(Client& client, Call call) {
+awaitable<quorvel::core::Result<T, ApiError>> send(Client& client, Call call, ShapeLog shape_log = ShapeLog::logged) {
   auto start = Clock::now();
   Method method = call.method;
   std::string path = call.path;
-  Outcome outcome = co_await client.send(std::move(call));
-  if (!outcome.ok()) co_return quorvel::core::fail(std::move(outcome).error());
-  auto value = decode<T>(outcome->status, outcome->text);
-  if (!value.ok()) log_failed(client, method, path, start, value.error());
+  QV_CO_TRY(Answer answer, co_await client.send(std::move(call)));
+  auto value = decode<T>(answer.status, answer.text);
+  if (!value.ok() && shape_log == ShapeLog::logged) log_failed(client, method, path, start, value.error());
   co_return value;
 }
 
-// As send<T>, but a 204 answers nothing and is not read.
+// Which answers carry nothing to read: a 204 only, or any 2xx with an empty body.
+enum class Nothing : std::uint8_t { no_content, empty };
+
+// As send<T>, but an answer that carries nothing (a 204, unless told otherwise) answers nothing and is
+// not read.
 template <class T>
-awaitable<quorvel::core::Result<std::optional<T>, ApiError>> send_or_none(Client& client, Call call) {
+awaitable<quorvel::core::Result<std::optional<T>, ApiError>> send_or_none(Client& client, Call call,
+                                                                          ShapeLog shape_log = ShapeLog::logged,
+                                                                          Nothing nothing = Nothing::no_content) {
   auto start = Clock::now();
   Method method = call.method;
   std::string path = call.path;
-  Outcome outcome = co_await client.send(std::move(call));
-  if (!outcome.ok()) co_return quorvel::core::fail(std::move(outcome).error());
-  if (outcome->status == 204) co_return std::optional<T>();
-  auto value = decode<T>(outcome->status, outcome->text);
+  QV_CO_TRY(Answer answer, co_await client.send(std::move(call)));
+  const bool empty_2xx = answer.status >= 200 && answer.status <= 299 && answer.text.empty();
+  if (answer.status == 204 || (nothing == Nothing::empty && empty_2xx)) co_return std::optional<T>();
+  auto value = decode<T>(answer.status, answer.text);
   if (!value.ok()) {
-    log_failed(client, method, path, start, value.error());
+    if (shape_log == ShapeLog::logged) log_failed(client, method, path, start, value.error());
     co_return quorvel::core::fail(std::move(value).error());
   }
   co_return std::optional<T>(std::move(value).value());
@@ -85,8 +94,8 @@ awaitable<quorvel::core::Result<T, ApiError>> upload(Client& client, Method meth
   Outcome outcome = co_await client.send_bytes(method, path, std::move(token), std::move(content_type),
                                                std::move(bytes), std::move(progress));
   log_answered(client, method, path, start, outcome);
-  if (!outcome.ok()) co_return quorvel::core::fail(std::move(outcome).error());
-  auto value = decode<T>(outcome->status, outcome->text);
+  QV_CO_TRY(Answer answer, std::move(outcome));
+  auto value = decode<T>(answer.status, answer.text);
   if (!value.ok()) log_failed(client, method, path, start, value.error());
   co_return value;
 }

@@ -1,10 +1,9 @@
-#include "models/account.hpp"
+#include "core/account.hpp"
 
 #include "core/json/codec.hpp"
 
-namespace quorvel {
+namespace quorvel::core::account {
 
-namespace cloud {
 QV_JSON_DEFINE(Role)
 QV_JSON_DEFINE(User)
 QV_JSON_DEFINE(Org)
@@ -13,9 +12,6 @@ QV_JSON_DEFINE(Made)
 QV_JSON_DEFINE(AccountChange)
 QV_JSON_DEFINE(Orgs)
 QV_JSON_DEFINE(Started)
-}  // namespace cloud
-
-namespace account {
 QV_JSON_DEFINE(Signed)
 QV_JSON_DEFINE(Session)
 QV_JSON_DEFINE(Sessions)
@@ -25,6 +21,5 @@ QV_JSON_DEFINE(Invitation)
 QV_JSON_DEFINE(Invitations)
 QV_JSON_DEFINE(OrgNamed)
 QV_JSON_DEFINE(Invited)
-}  // namespace account
 
-}  // namespace quorvel
+}  // namespace quorvel::core::account

@@ -1,0 +1,80 @@
+#include "state/shared.hpp"
+
+#include <algorithm>
+
+#include "agent/assistant.hpp"
+#include "connection/cloud.hpp"
+#include "integrations/login_item.hpp"
+#include "remote/http/api_error.hpp"
+#include "workers/differ.hpp"
+#include "workers/writer.hpp"
+
+namespace quorvel {
+
+WorkerSignal wake_writer_signal(std::shared_ptr<writer::Writer> writer) {
+  return [writer] { writer->wake.notify(); };
+}
+
+StopSignal stop_writing_signal(std::shared_ptr<writer::Writer> writer) {
+  return [writer](std::span<const std::string> ids) {
+    bool stop = false;
+    {
+      std::lock_guard guard(writer->lock);
+      stop = writer->writing && std::ranges::find(ids, *writer->writing) != ids.end();
+    }
+    if (stop) writer->stop.notify();
+  };
+}
+
+WorkerSignal wake_differ_signal(std::shared_ptr<differ::Differ> differ) {
+  return [differ] { differ->wake.notify(); };
+}
+
+LoginItemSwitch login_item_switch(AppHandle& app) {
+  return [app = &app](bool wanted) { return login_item::apply(*app, wanted); };
+}
+
+namespace state {
+
+using quorvel::core::fail;
+using quorvel::core::Result;
+
+Shared::Shared(const asio::any_io_executor& ex, Parts parts)
+    : executor(ex),
+      app(parts.app),
+      extension_folder(std::move(parts.extension_folder)),
+      downloads_folder(std::move(parts.downloads_folder)),
+      app_version(std::move(parts.app_version)),
+      database(std::move(parts.database)),
+      monitor(std::move(parts.monitor)),
+      knowledge_store(std::move(parts.knowledge_store)),
+      skills_store(std::move(parts.skills_store)),
+      assistant(std::make_shared<Assistant>(parts.cloud, knowledge_store, skills_store, parts.announce)),
+      announce(parts.announce),
+      wake_writer(parts.wake_writer ? std::move(parts.wake_writer) : WorkerSignal([] {})),
+      stop_writing(parts.stop_writing ? std::move(parts.stop_writing) : StopSignal([](std::span<const std::string>) {})),
+      wake_differ(parts.wake_differ ? std::move(parts.wake_differ) : WorkerSignal([] {})),
+      login_item(std::move(parts.login_item)),
+      updates(std::move(parts.updates)),
+      cloud(std::move(parts.cloud)) {}
+
+Shared::~Shared() = default;
+
+Result<Cloud*> Shared::connection() const {
+  if (!cloud) return fail(std::string(cloud::sentences::signed_out));
+  return cloud.get();
+}
+
+Result<cloud::AccountScope> Shared::account_scope() const {
+  QV_TRY(Cloud* connected, connection());
+  return connected->account_scope();
+}
+
+Result<cloud::Scope> Shared::scope_in(std::string org) const {
+  QV_TRY(Cloud* connected, connection());
+  return connected->scope_in(std::move(org));
+}
+
+}  // namespace state
+
+}  // namespace quorvel

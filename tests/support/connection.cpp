@@ -1,0 +1,20 @@
+#include "support/connection.hpp"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "connection/cloud.hpp"
+#include "remote/http/client.hpp"
+
+namespace quorvel::testing {
+
+std::shared_ptr<Cloud> connect(const asio::any_io_executor& ex, const std::string& origin,
+                               const std::filesystem::path& folder, const std::optional<std::string>& session_text) {
+  if (session_text) std::ofstream(folder / "session.json", std::ios::binary) << *session_text;
+  auto client = std::make_shared<cloud::Client>(
+      ex, origin, [](logs::Level, std::string_view, std::string_view, const nlohmann::ordered_json&) {});
+  return Cloud::create(client, std::make_unique<cloud::SessionFile>(folder), "Quorvel on test");
+}
+
+}  // namespace quorvel::testing
