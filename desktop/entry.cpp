@@ -1,5 +1,6 @@
 #include "entry.hpp"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <string_view>
 
+#include "integrations/process_path.hpp"
 #include "modes/bridge.hpp"
 #include "modes/chrome.hpp"
 #include "runtime/asio.hpp"
@@ -34,6 +36,11 @@ void prepare_process() {
   }
 }
 
+void say(const std::string& failure) {
+  std::string line = failure + "\n";
+  (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
+
 // Runs one short-lived mode on a runtime of its own, on this thread only.
 template <class Mode>
 int run_short_lived(std::string_view error_prefix, Mode mode) {
@@ -58,8 +65,7 @@ int run_short_lived(std::string_view error_prefix, Mode mode) {
     failure = err.what();
   }
   if (failure.empty()) return 0;
-  std::string line = std::string(error_prefix) + failure + "\n";
-  (void)!::write(STDERR_FILENO, line.data(), line.size());
+  say(std::string(error_prefix) + failure);
   return 1;
 }
 
@@ -84,6 +90,28 @@ int main_entry(int argc, char** argv, WindowApp window) {
       break;
   }
   return window(std::move(args));
+}
+
+int run_window(std::vector<std::string> args) {
+  auto executable = process_path::running_executable();
+  if (!executable) {
+    say("quorvel: could not find the window: " + executable.error().message);
+    return 1;
+  }
+  auto path = executable->parent_path() / window_module;
+  // Loaded for good: the window runs until the process ends.
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    say(std::string("quorvel: could not load the window: ") + ::dlerror());
+    return 1;
+  }
+  using Run = int (*)(std::vector<std::string>*);
+  auto run = reinterpret_cast<Run>(::dlsym(module, "quorvel_window_run"));
+  if (!run) {
+    say(std::string("quorvel: could not load the window: ") + ::dlerror());
+    return 1;
+  }
+  return run(&args);
 }
 
 }  // namespace quorvel::entry

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel::entry {
@@ -20,5 +21,12 @@ Mode choose_mode(std::span<const std::string> args);
 using WindowApp = int (*)(std::vector<std::string> args);
 
 int main_entry(int argc, char** argv, WindowApp window);
+
+// The shared object beside the executable that holds the window application.
+inline constexpr std::string_view window_module = "libquorvel_window.so";
+
+// Loads window_module and runs its window application; the bridge and the browser host never load it,
+// nor the GTK and WebKit libraries it needs.
+int run_window(std::vector<std::string> args);
 
 }  // namespace quorvel::entry

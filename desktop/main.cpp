@@ -1,4 +1,3 @@
 #include "entry.hpp"
-#include "shell/app.hpp"
 
-int main(int argc, char** argv) { return quorvel::entry::main_entry(argc, argv, &quorvel::shell::run); }
+int main(int argc, char** argv) { return quorvel::entry::main_entry(argc, argv, &quorvel::entry::run_window); }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "core/json/codec.hpp"
 #include "core/json/tool.hpp"
 #include "storage/logs.hpp"
 #include "mcp/info.hpp"
@@ -55,8 +58,10 @@ Flags flags_of(const AppState* state) {
   return {state->cloud->signed_in(), state->cloud->moving()};
 }
 
-awaitable<CallResult> call_tool(Server& server, const Request& request, const Peer& peer) {
-  const Json& params = request.params;
+// Takes the arguments out of the request rather than copying them: they may be large, or nested as
+// deep as the strict reader allows.
+awaitable<CallResult> call_tool(Server& server, Request& request, const Peer& peer) {
+  Json& params = request.params;
   if (!params.is_object()) co_return fail(CallError{-32602, "tools/call takes a `name` and its `arguments`"});
   auto name_it = params.find("name");
   if (name_it == params.end() || !name_it->is_string())
@@ -65,7 +70,7 @@ awaitable<CallResult> call_tool(Server& server, const Request& request, const Pe
   Json arguments;  // null: none given
   if (auto a = params.find("arguments"); a != params.end() && !a->is_null()) {
     if (!a->is_object()) co_return fail(CallError{-32602, "the `arguments` of tools/call are an object"});
-    arguments = *a;
+    arguments = std::move(*a);
   }
 
   // 1. `fields` comes out before anything else, so that a malformed one is told even while signed out.
@@ -140,28 +145,43 @@ Json list_tools(const Router& router) {
   return out;
 }
 
-awaitable<CallResult> handle_request(Server& server, const Request& request, const Peer& peer) {
+std::optional<CallResult> answer_at_once(Server& server, const Request& request, const Peer& peer) {
   const std::string& method = request.method;
+  if (method == "tools/call") return std::nullopt;
   const std::string version = server.state() ? server.state()->app_version : std::string();
-  if (method == "tools/call") co_return co_await call_tool(server, request, peer);
-  if (method == "tools/list") co_return list_tools(server.router_for(peer.client_name));
+  if (method == "tools/list") return list_tools(server.router_for(peer.client_name));
   if (method == "initialize")
-    co_return mcp_get_info(version, peer.protocol_version ? *peer.protocol_version : protocol_version);
+    return mcp_get_info(version, peer.protocol_version ? *peer.protocol_version : protocol_version);
   if (method == "ping") {
-    if (peer.protocol_version && *peer.protocol_version >= protocol_version) co_return fail(unserved(method));
-    co_return Json::object();
+    if (peer.protocol_version && *peer.protocol_version >= protocol_version) return fail(unserved(method));
+    return Json::object();
   }
   if (method == "server/discover") {
     Json info = mcp_get_info(version);
     info["supportedVersions"] = Json::array();
     for (auto v : supported_versions) info["supportedVersions"].push_back(v);
-    co_return info;
+    return info;
   }
-  if (method == "completion/complete") co_return Json{{"completion", {{"values", Json::array()}}}};
-  if (method == "prompts/list") co_return Json{{"prompts", Json::array()}};
-  if (method == "resources/list") co_return Json{{"resources", Json::array()}};
-  if (method == "resources/templates/list") co_return Json{{"resourceTemplates", Json::array()}};
-  co_return fail(unserved(method));
+  if (method == "completion/complete") return Json{{"completion", {{"values", Json::array()}}}};
+  if (method == "prompts/list") return Json{{"prompts", Json::array()}};
+  if (method == "resources/list") return Json{{"resources", Json::array()}};
+  if (method == "resources/templates/list") return Json{{"resourceTemplates", Json::array()}};
+  return fail(unserved(method));
+}
+
+awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer) {
+  if (auto answer = answer_at_once(server, request, peer)) co_return std::move(*answer);
+  co_return co_await call_tool(server, request, peer);
+}
+
+const std::string& listing_text(const Router& router) {
+  // The routers live as long as the process, and so do their listings, written at the first ask.
+  static std::mutex lock;
+  static std::map<const Router*, std::string> written;
+  std::lock_guard guard(lock);
+  auto [place, fresh] = written.try_emplace(&router);
+  if (fresh) place->second = json::dump(list_tools(router)).value();
+  return place->second;
 }
 
 }  // namespace quorvel::mcp

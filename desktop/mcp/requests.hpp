@@ -35,7 +35,13 @@ inline constexpr std::string_view moving_refusal =
 inline constexpr std::string_view fields_refusal = R"(`fields` is a list of dotted paths, e.g. ["name", "leads.name"].)";
 
 // The result, or the JSON-RPC error, of one request.
-awaitable<CallResult> handle_request(Server& server, const Request& request, const Peer& peer);
+awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer);
+
+// The answer of a request that waits for nothing: every method but tools/call, which answers nullopt.
+std::optional<CallResult> answer_at_once(Server& server, const Request& request, const Peer& peer);
+
+// The text of list_tools(router), written once per router and kept for the process.
+const std::string& listing_text(const Router& router);
 
 // The listing of one router: sorted by name, `fields` added to each input schema, `required`
 // taken out of each output schema.

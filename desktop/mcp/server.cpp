@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <boost/asio/strand.hpp>
+#include <thread>
 
 #include "mcp/socket.hpp"
 #include "mcp/router.hpp"
@@ -86,6 +85,24 @@ bool same_user(ipc::Connection& stream) {
   return peer.uid == ::geteuid();
 }
 
+// The sockets' own thread. A small request is read, answered and written on it with no hand-over
+// to another thread: on the shared pool, each wait on a socket could wake a different parked thread.
+class SocketThread {
+ public:
+  SocketThread() : work_(asio::make_work_guard(context_)), thread_([this] { context_.run(); }) {}
+  ~SocketThread() {
+    work_.reset();
+    context_.stop();
+    thread_.join();
+  }
+  asio::any_io_executor executor() { return context_.get_executor(); }
+
+ private:
+  asio::io_context context_{1};
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::thread thread_;
+};
+
 }  // namespace
 
 Task<void> accept_loop(std::shared_ptr<AppState> state) {
@@ -103,9 +120,10 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
     co_return fail(assigned.message());
   }
   asio::steady_timer pause(ex);
+  // Sessions read and write on the socket thread; tool calls run on the shared pool.
+  SocketThread sockets;
   for (;;) {
-    asio::any_io_executor strand = asio::make_strand(ex);
-    auto [ec, stream] = co_await acceptor.async_accept(strand, use_tuple);
+    auto [ec, stream] = co_await acceptor.async_accept(sockets.executor(), use_tuple);
     if (ec) {
       if (!passes(ec)) co_return fail(os_error(ec.value()));
       pause.expires_after(accept_pause);
@@ -117,7 +135,7 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
       continue;
     }
     Server server = Server::create(state);
-    asio::co_spawn(strand, serve_connection(std::move(server), std::move(stream), ex),
+    asio::co_spawn(sockets.executor(), serve_connection(std::move(server), std::move(stream), ex),
                    runtime::TaskEdge{"mcp connection"});
   }
 }

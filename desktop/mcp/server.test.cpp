@@ -11,6 +11,7 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/requests.hpp"
 #include "mcp/session.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
@@ -109,6 +110,28 @@ TEST_F(Serving, answers_pipelined_requests_each_under_its_own_id_on_separate_con
   EXPECT_EQ(ids.size(), 50u);
 }
 
+TEST_F(Serving, lists_each_clients_router_under_each_requests_id) {
+  start();
+  const std::string extension_initialize =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+      R"("clientInfo":{"name":"quorvel-extension","version":"1"}}})"
+      "\n";
+  auto extension = connect_to(socket);
+  testing::write_all(extension.get(), extension_initialize);
+  read_line(extension.get());
+  auto general = client();
+  for (int id : {5, 6}) {
+    std::string ask = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/list"})" "\n";
+    for (auto* fd : {&general, &extension}) {
+      testing::write_all(fd->get(), ask);
+      auto answer = Json::parse(read_line(fd->get()));
+      EXPECT_EQ(answer["id"], id);
+      const Router& router = fd == &general ? general_router() : extension_router();
+      EXPECT_EQ(answer["result"], list_tools(router));
+    }
+  }
+}
+
 TEST_F(Serving, answers_malformed_lines_and_goes_on) {
   start();
   auto fd = client();
@@ -120,6 +143,46 @@ TEST_F(Serving, answers_malformed_lines_and_goes_on) {
   EXPECT_EQ(twice["error"]["code"], -32600);
   testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"nothing/here\"}\n");
   EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"nothing/here"}})");
+}
+
+TEST_F(Serving, answers_a_line_that_is_not_utf8_as_a_parse_error) {
+  start();
+  auto fd = client();
+  for (std::string line : {"\xff\xfe\n", "{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"p\xc3(ing\"}\n"}) {
+    testing::write_all(fd.get(), line);
+    auto answer = Json::parse(read_line(fd.get()));
+    EXPECT_EQ(answer["id"], nullptr);
+    EXPECT_EQ(answer["error"]["code"], -32700) << answer.dump();
+  }
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":6,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":6,"result":{}})");
+}
+
+TEST_F(Serving, answers_a_ping_before_initialize_and_then_initializes) {
+  start();
+  auto fd = connect_to(socket);
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":\"early\",\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":"early","result":{}})");
+  testing::write_all(fd.get(), initialize);
+  EXPECT_EQ(Json::parse(read_line(fd.get()))["result"]["serverInfo"]["name"], "quorvel");
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/list\"}\n");
+  EXPECT_EQ(Json::parse(read_line(fd.get()))["id"], 2);
+}
+
+TEST_F(Serving, answers_a_call_nested_too_deep_with_an_error_and_stays_up) {
+  start();
+  auto fd = client();
+  constexpr int depth = 100000;
+  std::string line = R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"read_page","arguments":{"pageId":)";
+  line += std::string(depth, '[') + std::string(depth, ']') + "}}}\n";
+  testing::write_all(fd.get(), line);
+  auto answer = Json::parse(read_line(fd.get()));
+  EXPECT_TRUE(answer.contains("error") || answer["result"]["isError"] == true) << answer.dump();
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":9,"result":{}})");
+  auto next = client();
+  testing::write_all(next.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
 }
 
 TEST_F(Serving, closes_a_connection_whose_line_passes_the_limit) {

@@ -1,5 +1,8 @@
 #include "mcp/session.hpp"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -16,6 +19,7 @@
 #include "mcp/requests.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sync.hpp"
+#include "text/utf8.hpp"
 
 namespace quorvel::mcp {
 
@@ -43,6 +47,28 @@ std::string line_of(const Json& id, const CallResult& outcome) {
   return std::move(*text) + "\n";
 }
 
+// The same bytes as line_of(id, result) for a result already written as text.
+std::string line_with_text(const Json& id, std::string_view result) {
+  Json head = Json::object();
+  head["jsonrpc"] = "2.0";
+  head["id"] = id;
+  std::string line = json::dump(head).value();  // an id is a number or a string that read as UTF-8
+  line.pop_back();
+  line += ",\"result\":";
+  line += result;
+  line += "}\n";
+  return line;
+}
+
+// Only a member given twice lets a line that the strict reader refused be read again leniently; any
+// other refusal (a nesting too deep, bytes that are not UTF-8) is final.
+bool only_repeated(const std::string& why) { return why.starts_with("duplicate field `"); }
+
+// The lenient reading of a line with a repeated member keeps no more than the envelope a refusal
+// needs (method, id, the tool's name and that its arguments are an object): deeper values are
+// dropped as they are read.
+constexpr int envelope_depth = 3;
+
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
 bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer() || id.is_number_unsigned(); }
@@ -59,13 +85,34 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   // Everything the writer still has to send, and when it may stop.
+  // Any thread. When nothing is queued or being written, the line goes straight to the socket from the
+  // calling thread, so that a small answer costs no hand-over to the writer; the writer takes only
+  // what the socket would not take at once.
   void send(std::string line) {
     {
       std::lock_guard guard(lock_);
       if (closed_) return;
+      if (!writing_ && outbox_.empty()) {
+        std::size_t sent = write_now(line);
+        if (sent == line.size()) return;
+        line.erase(0, sent);
+      }
       outbox_.push_back(std::move(line));
     }
     wake_.notify();
+  }
+
+  // Writes what the socket takes without waiting; the caller holds lock_. An error leaves the rest to
+  // the writer, whose own write then fails and ends the session.
+  std::size_t write_now(std::string_view line) {
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+      ssize_t n = ::send(stream_.native_handle(), line.data() + sent, line.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    return sent;
   }
 
   // The writer stops once reading has ended and every request in flight has answered.
@@ -94,14 +141,16 @@ class Session : public std::enable_shared_from_this<Session> {
   awaitable<void> write() {
     for (;;) {
       co_await wake_.wait();
-      std::deque<std::string> lines;
       bool done;
-      {
-        std::lock_guard guard(lock_);
-        lines.swap(outbox_);
-        done = closed_;
-      }
-      if (!lines.empty()) {
+      for (;;) {
+        std::deque<std::string> lines;
+        {
+          std::lock_guard guard(lock_);
+          lines.swap(outbox_);
+          done = closed_;
+          writing_ = !lines.empty();
+        }
+        if (lines.empty()) break;
         std::vector<asio::const_buffer> buffers;
         for (const auto& l : lines) buffers.push_back(asio::buffer(l));
         auto [ec, n] = co_await asio::async_write(stream_, buffers, use_tuple);
@@ -161,16 +210,24 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // One message; false ends the session (a handshake that did not happen).
   bool take(std::string_view line) {
+    // The strict reader comes first and alone: nothing else copies or walks a value it has not read
+    // within its limits.
     Json message;
     std::optional<std::string> fault;
     if (auto strict = json::parse_strict(line)) {
       message = std::move(strict).value();
     } else {
-      // Only a member given twice separates the strict reading from the lenient one.
-      auto lenient = Json::parse(line, nullptr, false);
+      Json lenient;
+      if (only_repeated(strict.error().message)) {
+        auto shallow = [](int depth, Json::parse_event_t, Json&) { return depth <= envelope_depth; };
+        lenient = Json::parse(line, shallow, false);
+      } else {
+        lenient = Json(Json::value_t::discarded);
+      }
       if (lenient.is_discarded()) {
         if (!initialized_) return false;
-        send(line_of(nullptr, quorvel::core::fail(CallError{-32700, "Parse error: " + strict.error().message})));
+        // The library's reason quotes the bytes it stopped at, which need not be UTF-8.
+        send(line_of(nullptr, quorvel::core::fail(CallError{-32700, "Parse error: " + utf8::lossy(strict.error().message)})));
         return true;
       }
       message = std::move(lenient);
@@ -199,16 +256,25 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       request.argument_fault = std::move(fault);
     }
+    // What waits for nothing is answered here, on the reading thread; the listing from its kept text.
+    if (request.method == "tools/list") {
+      send(line_with_text(*id, listing_text(server_.router_for(peer_.client_name))));
+      return true;
+    }
+    if (auto answer = answer_at_once(server_, request, peer_)) {
+      send(line_of(*id, *answer));
+      return true;
+    }
     {
       std::lock_guard guard(lock_);
       ++in_flight_;
     }
     runtime::spawn(
         requests_,
-        [self = shared_from_this(), id = Json(*id), request = std::move(request)]() -> awaitable<void> {
+        [self = shared_from_this(), id = Json(*id), request = std::move(request)]() mutable -> awaitable<void> {
           CallResult outcome = quorvel::core::fail(CallError{-32603, "Internal error"});
           try {
-            outcome = co_await handle_request(self->server_, request, self->peer_);
+            outcome = co_await handle_request(self->server_, std::move(request), self->peer_);
           } catch (const std::exception& e) {
             std::fprintf(stderr, "quorvel: an MCP request failed: %s\n", e.what());
           }
@@ -219,12 +285,17 @@ class Session : public std::enable_shared_from_this<Session> {
     return true;
   }
 
-  // The client opens with initialize; anything else ends the connection without a word.
+  // The client opens with initialize, and may ping before it; anything else ends the connection
+  // without a word.
   bool handshake(const Json& message) {
     if (!message.is_object()) return false;
     auto method = message.find("method");
     auto id = message.find("id");
     auto params = message.find("params");
+    if (method != message.end() && *method == "ping" && id != message.end() && valid_id(*id)) {
+      send(line_of(*id, Json::object()));
+      return true;
+    }
     if (method == message.end() || *method != "initialize" || id == message.end() || !valid_id(*id) ||
         params == message.end() || !params->is_object())
       return false;
@@ -252,6 +323,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::deque<std::string> outbox_;
   bool closed_ = false;
   bool reading_ = true;
+  bool writing_ = false;  // the writer holds lines it is sending
   int in_flight_ = 0;
 };
 

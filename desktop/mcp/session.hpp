@@ -14,7 +14,8 @@ namespace quorvel::mcp {
 inline constexpr std::size_t longest_message = std::size_t(64) << 20;
 
 // Serves the session until the client closes its end or the stream breaks; the stream's executor
-// must be a strand of its own, and requests run on `requests`.
+// must run one handler at a time (a strand, or a context on one thread), and tool calls run on
+// `requests`.
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests);
 
 }  // namespace quorvel::mcp

@@ -22,6 +22,7 @@
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
+#include "mcp_support.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
@@ -32,40 +33,16 @@ using namespace quorvel;
 using namespace quorvel::testing;
 using namespace std::chrono_literals;
 
-// One line from the descriptor, without its line feed; empty when the peer ends first.
-std::string read_line(int fd, std::string& pending) {
-  for (;;) {
-    if (auto feed = pending.find('\n'); feed != std::string::npos) {
-      std::string line = pending.substr(0, feed);
-      pending.erase(0, feed + 1);
-      return line;
-    }
-    char buffer[65536];
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20000) <= 0) return {};
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return {};
-    pending.append(buffer, std::size_t(n));
-  }
-}
+using bench::read_line;
 
 class BridgedServer {
  public:
   BridgedServer() {
-    ::setenv("HOME", home_.path().c_str(), 1);
-    std::filesystem::create_directories(home_.data_folder());
-    std::filesystem::permissions(home_.data_folder(), std::filesystem::perms::owner_all);
-    auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "bench", std::nullopt);
-    cloud->signed_in_flag()->store(true);
-    AppState::Parts parts;
-    parts.app_version = "2.17.0";
-    parts.cloud = cloud;
-    state_ = std::make_shared<AppState>(runtime_.executor(), std::move(parts));
+    state_ = bench::serve_signed_in(home_, runtime_);
     page_id_ = page::keep_page(state_->kept_pages,
                                page::Page{"https://www.linkedin.com/in/ada/", "Ada | LinkedIn", "<p>Ada</p>",
                                           "Ada Lovelace\nFounder at Acme", {}})
                    ->id;
-    mcp::serve(runtime_.executor(), state_);
     listens_within(home_.data_folder() / "mcp.sock", 2s);
     ProcessOptions options;
     options.env = home_.env();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "support/process.hpp"
@@ -70,6 +72,23 @@ TEST(Modes, an_error_is_one_line_with_the_mode_prefix) {
   auto r = host.wait(20s);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "quorvel (chrome host): a 4294967295-byte message is too long\n");
+}
+
+TEST(Modes, the_bridge_and_the_host_run_without_the_window_libraries) {
+  for (auto args : std::vector<std::vector<std::string>>{{"--mcp"}, {"chrome-extension://abc/"}}) {
+    TempHome home;
+    SocketListener listener(home.data_folder() / "mcp.sock");
+    Child child(quorvel_executable(), args, headless_in(home));
+    auto app = listener.accept(20s);
+    ASSERT_TRUE(app) << ::testing::PrintToString(args);
+    std::ifstream maps("/proc/" + std::to_string(child.pid()) + "/maps");
+    std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(mapped.empty());
+    for (std::string_view library : {"libgtk-3", "libwebkit2gtk", "libquorvel_window"})
+      EXPECT_EQ(mapped.find(library), std::string::npos) << library << " in " << ::testing::PrintToString(args);
+    child.close_stdin();
+    child.wait(20s);
+  }
 }
 
 TEST(Modes, runs_without_standard_descriptors) {

@@ -97,6 +97,7 @@ TEST(Updates, a_quiet_hidden_application_installs_the_release_and_restarts_into_
   fs::path folder = s.home.path() / "opt" / "quorvel";
   fs::create_directories(folder);
   fs::copy_file(quorvel_executable(), folder / "quorvel");
+  fs::copy_file(fs::path(quorvel_executable()).parent_path() / "libquorvel_window.so", folder / "libquorvel_window.so");
   std::ofstream(folder / "install.json") << R"({"version": "2.17.0"})";
   s.offer("2.18.0", s.key);
   auto app = s.start(folder / "quorvel");

@@ -1,0 +1,8 @@
+// The window application's entry in the shared object that the executable loads in window mode.
+
+#include <string>
+#include <vector>
+
+#include "shell/app.hpp"
+
+extern "C" int quorvel_window_run(std::vector<std::string>* args) { return quorvel::shell::run(std::move(*args)); }

@@ -1,0 +1,272 @@
+// Quorvel's MCP server beside a twin on the public TypeScript SDK (mcp_twin.mjs) that lists the same
+// tools: the median and 99th percentile of a ping, a small tools/call answering an error and
+// tools/list, straight on each server's socket and through a process on standard streams (Quorvel's
+// "--mcp" bridge, the twin started as a standard-streams server), and the time from spawning that
+// process to its initialize answer. Quorvel's server runs here with as many runtime threads as the
+// application; each benchmark reports its figures as counters (microseconds, and the twin's).
+
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+#include "connection/cloud.hpp"
+#include "mcp/server.hpp"
+#include "runtime/runtime.hpp"
+#include "mcp_support.hpp"
+#include "support/process.hpp"
+#include "support/socket_listener.hpp"
+#include "support/temp_home.hpp"
+
+namespace {
+
+using namespace quorvel;
+using namespace quorvel::testing;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int rounds = 3000;
+constexpr int spawns = 40;
+
+const std::string initialize =
+    R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+    R"("clientInfo":{"name":"bench","version":"1"}}})"
+    "\n";
+const std::string initialized = "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n";
+const std::string ping = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n";
+const std::string call =
+    R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"read_page","arguments":{"pageId":"p-none"}}})"
+    "\n";
+const std::string list = "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"tools/list\"}\n";
+
+std::string twin_script() {
+  const char* source = std::getenv("QUORVEL_SOURCE_DIR");
+  return std::string(source ? source : QUORVEL_BENCH_SOURCE_DIR) + "/tests/bench/mcp_twin.mjs";
+}
+
+// Node from PATH: children start from an argument vector, without a shell to look it up.
+std::string node() {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "/usr/bin:/bin";
+  while (!rest.empty()) {
+    auto colon = rest.find(':');
+    std::filesystem::path candidate = std::filesystem::path(rest.substr(0, colon)) / "node";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.native();
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  return "node";
+}
+
+using bench::read_line;
+
+// Lines written to one descriptor and read from another (the same one for a socket).
+struct Lines {
+  int in;
+  int out;
+  std::string pending;
+  std::string ask(const std::string& line) {
+    write_all(in, line);
+    return read_line(out, pending);
+  }
+};
+
+// Context switches of every thread of this process so far: the client's and those of Quorvel's
+// server, which runs here.
+long context_switches() {
+  long total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+      if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+        status >> value;
+        total += value;
+      }
+    }
+  }
+  return total;
+}
+
+struct Spread {
+  double p50 = 0;
+  double p99 = 0;
+};
+
+Spread spread_of(std::vector<double> us) {
+  std::ranges::sort(us);
+  return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+}
+
+Spread time_each(int n, const std::function<bool()>& once) {
+  std::vector<double> us;
+  us.reserve(std::size_t(n));
+  for (int i = 0; i < n; ++i) {
+    auto began = Clock::now();
+    if (!once()) return {};
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - began).count());
+  }
+  return spread_of(std::move(us));
+}
+
+// Quorvel's server in this process and the twin on a socket of its own, both in one HOME.
+class Servers {
+ public:
+  Servers() {
+    state_ = bench::serve_signed_in(home_, runtime_);
+    listens_within(socket(), 2s);
+
+    // The twin lists exactly what Quorvel lists.
+    auto fd = connect_to(socket());
+    Lines quorvel{fd.get(), fd.get(), {}};
+    quorvel.ask(initialize);
+    auto listed = nlohmann::ordered_json::parse(quorvel.ask(list));
+    std::ofstream(listing()) << listed["result"].dump();
+
+    ProcessOptions options;
+    options.env = home_.env();
+    options.limit = 3600s;
+    twin_.emplace(node(), std::vector<std::string>{twin_script(), "socket", twin_socket().native(), listing().native()},
+                  options);
+    std::string pending;
+    twin_ready_ = read_line(twin_->stdout_fd(), pending) == "ready";
+  }
+  ~Servers() {
+    if (twin_) twin_->kill();
+    runtime_.stop();
+  }
+
+  bool twin_ready() const { return twin_ready_; }
+  std::filesystem::path socket() const { return home_.data_folder() / "mcp.sock"; }
+  std::filesystem::path twin_socket() const { return home_.path() / "twin.sock"; }
+  std::filesystem::path listing() const { return home_.path() / "listing.json"; }
+  ProcessOptions options() const {
+    ProcessOptions o;
+    o.env = home_.env();
+    o.limit = 3600s;
+    return o;
+  }
+
+ private:
+  TempHome home_;
+  runtime::Runtime runtime_{0};
+  std::shared_ptr<AppState> state_;
+  std::optional<Child> twin_;
+  bool twin_ready_ = false;
+};
+
+Servers& servers() {
+  static Servers s;
+  return s;
+}
+
+enum class Route { direct, through_a_process };
+
+// A session opened on one server, directly or through a standard-streams process.
+class Session {
+ public:
+  Session(bool twin, Route route) {
+    auto& s = servers();
+    if (route == Route::direct) {
+      fd_ = connect_to(twin ? s.twin_socket() : s.socket());
+      lines_ = {fd_.get(), fd_.get(), {}};
+    } else {
+      if (twin)
+        child_.emplace(node(), std::vector<std::string>{twin_script(), "stdio", s.listing().native()}, s.options());
+      else
+        child_.emplace(quorvel_executable(), std::vector<std::string>{"--mcp"}, s.options());
+      lines_ = {child_->stdin_fd(), child_->stdout_fd(), {}};
+    }
+    ok_ = !lines_.ask(initialize).empty();
+    write_all(lines_.in, initialized);
+  }
+  ~Session() {
+    if (child_) {
+      child_->close_stdin();
+      child_->wait(10s);
+    }
+  }
+  bool ok() const { return ok_; }
+  Lines& lines() { return lines_; }
+
+ private:
+  UniqueFd fd_;
+  std::optional<Child> child_;
+  Lines lines_{-1, -1, {}};
+  bool ok_ = false;
+};
+
+void compare(benchmark::State& state, const std::string& request, std::string_view expected, Route route) {
+  if (!servers().twin_ready()) return state.SkipWithError("the twin did not start (npm ci in tests/mcp?)");
+  for (auto _ : state) {
+    Spread ours, twin;
+    for (bool is_twin : {false, true}) {
+      Session session(is_twin, route);
+      if (!session.ok()) return state.SkipWithError("no initialize answer");
+      auto once = [&] { return session.lines().ask(request).find(expected) != std::string::npos; };
+      time_each(rounds / 10, once);  // warm up
+      long switched = context_switches();
+      (is_twin ? twin : ours) = time_each(rounds, once);
+      if (!is_twin) state.counters["switches_per_request"] = double(context_switches() - switched) / rounds;
+      if ((is_twin ? twin : ours).p50 == 0) return state.SkipWithError("an unexpected answer");
+    }
+    state.counters["p50_us"] = ours.p50;
+    state.counters["p99_us"] = ours.p99;
+    state.counters["twin_p50_us"] = twin.p50;
+    state.counters["twin_p99_us"] = twin.p99;
+    state.counters["p50_to_twin"] = ours.p50 / twin.p50;
+  }
+}
+
+void ping_direct(benchmark::State& s) { compare(s, ping, "\"result\":{}", Route::direct); }
+void ping_bridged(benchmark::State& s) { compare(s, ping, "\"result\":{}", Route::through_a_process); }
+void call_direct(benchmark::State& s) { compare(s, call, "\"isError\":true", Route::direct); }
+void call_bridged(benchmark::State& s) { compare(s, call, "\"isError\":true", Route::through_a_process); }
+void list_direct(benchmark::State& s) { compare(s, list, "\"tools\"", Route::direct); }
+void list_bridged(benchmark::State& s) { compare(s, list, "\"tools\"", Route::through_a_process); }
+BENCHMARK(ping_direct)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ping_bridged)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(call_direct)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(call_bridged)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(list_direct)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(list_bridged)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// From spawning the standard-streams process to reading its initialize answer.
+void spawn_to_initialize(benchmark::State& state) {
+  if (!servers().twin_ready()) return state.SkipWithError("the twin did not start (npm ci in tests/mcp?)");
+  for (auto _ : state) {
+    Spread ours, twin;
+    for (bool is_twin : {false, true}) {
+      std::vector<double> us;
+      // The first start warms the page cache and is not counted.
+      for (int i = 0; i <= spawns; ++i) {
+        auto began = Clock::now();
+        std::optional<Session> session;
+        session.emplace(is_twin, Route::through_a_process);
+        if (!session->ok()) return state.SkipWithError("no initialize answer");
+        if (i > 0) us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - began).count());
+      }
+      (is_twin ? twin : ours) = spread_of(std::move(us));
+    }
+    state.counters["p50_ms"] = ours.p50 / 1000;
+    state.counters["p99_ms"] = ours.p99 / 1000;
+    state.counters["twin_p50_ms"] = twin.p50 / 1000;
+    state.counters["twin_p99_ms"] = twin.p99 / 1000;
+  }
+}
+BENCHMARK(spawn_to_initialize)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
