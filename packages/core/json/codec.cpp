@@ -218,7 +218,7 @@ class StrictBuilder {
   }
 
   const std::string& why() const { return why_; }
-  // How many bytes the library had read when it failed.
+  // How many bytes the library had read when it found a fault of syntax; npos when it found none.
   std::size_t failed_at() const { return failed_at_; }
 
  private:
@@ -257,7 +257,7 @@ class StrictBuilder {
   std::vector<Value*> stack_;
   Value* slot_ = nullptr;
   std::string why_;
-  std::size_t failed_at_ = 0;
+  std::size_t failed_at_ = std::string::npos;
 };
 
 // Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
@@ -276,8 +276,9 @@ Result<Value> parse_strict(std::string_view text) {
   StrictBuilder builder(root);
   bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
   // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
-  // JSON text never holds a raw NUL, inside a string or out.
-  if (auto nul = text.find('\0'); nul != std::string_view::npos && (ok || builder.failed_at() > nul))
+  // JSON text never holds a raw NUL, inside a string or out. Only a fault of syntax before it keeps its
+  // own reason: a repeated member must not hide it from callers that forgive one and read again.
+  if (auto nul = text.find('\0'); nul != std::string_view::npos && builder.failed_at() > nul)
     return fail("parse error at " + position_of(text, nul) + ": unexpected NUL byte");
   if (!ok) return fail(builder.why().empty() ? std::string("unreadable JSON") : builder.why());
   return root;

@@ -341,8 +341,8 @@ TEST(RecordReader, reads_the_whole_text_past_a_nul_byte) {
       {"[1,\0 2]"sv, "parse error at line 1, column 4: unexpected NUL byte"},
       {"tru\0e"sv, "parse error at line 1, column 4: unexpected NUL byte"},
       {"\"a\0b\""sv, "parse error at line 1, column 3: unexpected NUL byte"},
-      // A fault before the NUL byte keeps its own reason.
-      {"{\"a\": 1, \"a\": 2}\0"sv, "duplicate field `a`"},
+      // A repeated member does not hide it; a fault of syntax before it keeps its own reason.
+      {"{\"a\": 1, \"a\": 2}\0"sv, "parse error at line 1, column 17: unexpected NUL byte"},
       {"x\0"sv, "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: 'x'"},
   };
   for (const auto& c : cases) EXPECT_EQ(parsed(c.input), c.reason) << ::testing::PrintToString(std::string(c.input));
