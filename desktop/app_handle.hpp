@@ -104,6 +104,18 @@ class AppHandle {
     return std::static_pointer_cast<T>(found->second);
   }
 
+ protected:
+  // Drops the managed state. A handle that owns the runtime calls it in its destructor, once the
+  // runtime has stopped and before it is destroyed: the state holds channels and timers of the
+  // runtime, and this base is destroyed only after the handle's own members.
+  void release_managed() {
+    std::unordered_map<std::type_index, std::shared_ptr<void>> dropped;
+    {
+      std::lock_guard lock(managed_lock_);
+      dropped.swap(managed_);
+    }
+  }
+
  private:
   std::mutex managed_lock_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> managed_;

@@ -9,7 +9,10 @@ namespace quorvel {
 HeadlessApp::HeadlessApp(unsigned threads)
     : bundle_identifier_(quorvel::core::product::bundle_identifier), runtime_(threads) {}
 
-HeadlessApp::~HeadlessApp() { stop(); }
+HeadlessApp::~HeadlessApp() {
+  stop();
+  release_managed();
+}
 
 void HeadlessApp::stop() {
   runtime_.stop();

@@ -388,7 +388,10 @@ awaitable<void> listen(std::shared_ptr<Cloud> cloud, std::shared_ptr<LiveHub> hu
   auto listener = std::make_shared<Listener>(Listener{std::move(cloud), std::move(hub), std::move(notify), std::move(log)});
   // One strand: the stream, its reader and the loop never run at once.
   auto strand = asio::make_strand(co_await asio::this_coro::executor);
-  co_await asio::co_spawn(strand, [listener]() -> awaitable<void> { co_await listener->loop(); }, use_awaitable);
+  // Named, not a temporary of the co_await: GCC 12 destroys such a temporary twice when the task is
+  // dropped while suspended here, as a stopping runtime does.
+  auto run = [listener]() -> awaitable<void> { co_await listener->loop(); };
+  co_await asio::co_spawn(strand, std::move(run), use_awaitable);
 }
 
 void start(const asio::any_io_executor& ex, std::shared_ptr<Cloud> cloud, std::shared_ptr<LiveHub> hub, Notify notify) {

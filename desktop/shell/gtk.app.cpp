@@ -104,6 +104,12 @@ class GtkApp final : public AppHandle {
   GtkApp(std::vector<std::string> args, AppContext context, std::filesystem::path data_folder, InstanceGuard guard)
       : args_(std::move(args)), context_(std::move(context)), data_folder_(std::move(data_folder)), guard_(std::move(guard)) {}
 
+  // The managed state goes while the runtime it was built on still exists.
+  ~GtkApp() override {
+    if (runtime_) runtime_->stop();
+    release_managed();
+  }
+
   int run() {
     main_ = std::make_unique<GtkMainThread>();
     runtime_ = std::make_unique<runtime::Runtime>();
