@@ -63,7 +63,8 @@ Addresses read(const std::filesystem::path& data_folder, std::string& complaints
                       {"updates", &out.updates, Form::address},
                       {"updatesKey", &out.updates_key, Form::text}};
   for (const auto& [key, value] : json->items()) {
-    auto m = std::ranges::find_if(members, [&](const Member& x) { return key == x.name; });
+    // The name is copied into the lambda: clang 14 cannot capture a structured binding.
+    auto m = std::ranges::find_if(members, [&key = key](const Member& x) { return key == x.name; });
     if (m == std::end(members)) {
       complain("unknown member " + key + " ignored");
       continue;

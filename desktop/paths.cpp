@@ -1,8 +1,12 @@
 #include "paths.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 #include "core/product.hpp"
+#include "storage/file_system.hpp"
 
 namespace quorvel::paths {
 
@@ -15,6 +19,19 @@ quorvel::core::Result<std::filesystem::path> home() {
 quorvel::core::Result<std::filesystem::path> data_folder() {
   QV_TRY(auto h, home());
   return h / "Library" / "Application Support" / std::string(quorvel::core::product::bundle_identifier);
+}
+
+quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder) {
+  using quorvel::core::fail;
+  QV_CHECK(file_system::create_folders(folder.parent_path()));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail(file_system::error_text(folder, std::error_code(errno, std::generic_category())));
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec))
+    return fail(file_system::error_text(folder, std::make_error_code(std::errc::not_a_directory)));
+  if (::chmod(folder.c_str(), 0700) != 0)
+    return fail(file_system::error_text(folder, std::error_code(errno, std::generic_category())));
+  return {};
 }
 
 std::filesystem::path temp_folder() {

@@ -13,6 +13,10 @@ quorvel::core::Result<std::filesystem::path> home();
 // HOME/Library/Application Support/net.veskand.quorvel (not created here).
 quorvel::core::Result<std::filesystem::path> data_folder();
 
+// Makes the data folder when missing and sets it to 0700: it is the member's alone, and the sockets
+// and the session live in it. Its parents are made as the umask allows.
+quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder);
+
 // TMPDIR, else /tmp.
 std::filesystem::path temp_folder();
 

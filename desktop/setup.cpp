@@ -1,9 +1,6 @@
 #include "setup.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -52,19 +49,6 @@ namespace product = quorvel::core::product;
 
 // The command that starts the development build with its own configuration.
 constexpr std::string_view dev_command = "scripts/run";
-
-// The data folder is the member's alone: the socket and the session live in it.
-Result<void> make_data_folder(const fs::path& folder) {
-  QV_CHECK(quorvel::file_system::create_folders(folder.parent_path()));
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return fail(quorvel::file_system::error_text(folder, std::error_code(errno, std::generic_category())));
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec))
-    return fail(quorvel::file_system::error_text(folder, std::make_error_code(std::errc::not_a_directory)));
-  if (::chmod(folder.c_str(), 0700) != 0)
-    return fail(quorvel::file_system::error_text(folder, std::error_code(errno, std::generic_category())));
-  return {};
-}
 
 std::optional<std::string> read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -162,7 +146,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 2. The data folder.
   QV_TRY(auto folder, paths::data_folder());
-  QV_CHECK(make_data_folder(folder));
+  QV_CHECK(paths::make_data_folder(folder));
 
   // 3, 4. The event log, before anything records to it; then the start.
   logs::init(folder);

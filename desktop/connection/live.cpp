@@ -14,6 +14,9 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
+// Spelt out for clang 14, which does not deduce an aggregate's arguments.
+template <class... F>
+Overload(F...) -> Overload<F...>;
 }  // namespace
 
 std::string_view event_name(const LiveEvent& event) {

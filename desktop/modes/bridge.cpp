@@ -45,7 +45,7 @@ Result<void> start_hidden(const std::filesystem::path& executable) {
   int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return fail(std::strerror(rc));
+  if (rc != 0) return fail(std::string(std::strerror(rc)));
   return {};
 }
 

@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ namespace {
 using json = nlohmann::ordered_json;
 using Paths = std::vector<std::filesystem::path>;
 constexpr auto exit_bound = std::chrono::seconds(3);
+const std::string setup_failure = "Failed to setup app: ";
 
 void say_failure(const std::string& line) {
   std::string text = line + "\n";
@@ -115,6 +117,7 @@ class GtkApp final : public AppHandle {
     runtime_ = std::make_unique<runtime::Runtime>();
     dispatch_ = std::make_unique<commands::Dispatch>(*this, commands::all_commands());
     watch_instances();
+    end_on_signals();
 
     WindowOptions options;
     options.window = context_.window;
@@ -310,7 +313,7 @@ class GtkApp final : public AppHandle {
   void setup() {
     auto ok = quorvel::setup(*this, args_);
     if (!ok) {
-      say_failure("Failed to setup app: " + ok.error().message);
+      say_failure(setup_failure + ok.error().message);
       exit_code_ = 101;
       gtk_main_quit();
     }
@@ -326,10 +329,58 @@ class GtkApp final : public AppHandle {
         guard_.listen_fd(), G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {
           auto* self = static_cast<GtkApp*>(data);
-          while (self->guard_.accept_one()) self->show_main_window();
+          while (auto start = self->guard_.accept()) PendingStart::watch(*self, std::move(*start));
           return G_SOURCE_CONTINUE;
         },
         this);
+  }
+
+  // A later start, read as its bytes arrive so that a slow one never holds up the window, and
+  // dropped when it has not finished within the handover's time limit.
+  struct PendingStart {
+    GtkApp& app;
+    Handover handover;
+    guint readable = 0;
+    guint late = 0;
+
+    static void watch(GtkApp& app, Handover handover) {
+      auto* pending = new PendingStart{app, std::move(handover)};
+      pending->readable = g_unix_fd_add(pending->handover.fd(), G_IO_IN, &PendingStart::on_readable, pending);
+      pending->late = g_timeout_add(static_cast<guint>(handover_time_limit.count()), &PendingStart::on_late, pending);
+    }
+
+    static gboolean on_readable(gint, GIOCondition, gpointer data) {
+      auto* pending = static_cast<PendingStart*>(data);
+      switch (pending->handover.read_available()) {
+        case Handover::Step::reading: return G_SOURCE_CONTINUE;
+        case Handover::Step::answered: pending->app.show_main_window(); break;
+        case Handover::Step::dropped: break;
+      }
+      g_source_remove(pending->late);
+      delete pending;
+      return G_SOURCE_REMOVE;
+    }
+
+    static gboolean on_late(gpointer data) {
+      auto* pending = static_cast<PendingStart*>(data);
+      g_source_remove(pending->readable);
+      delete pending;
+      return G_SOURCE_REMOVE;
+    }
+  };
+
+  // A logout, a shutdown and `kill` end the run as the tray's Quit does, through on_exit: the
+  // monitor's stop, the window state and the tray's folder are not left undone.
+  void end_on_signals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      g_unix_signal_add(
+          signal,
+          [](gpointer data) -> gboolean {
+            static_cast<GtkApp*>(data)->quit();
+            return G_SOURCE_CONTINUE;
+          },
+          this);
+    }
   }
 
   int on_exit() {
@@ -377,11 +428,17 @@ class GtkApp final : public AppHandle {
 }  // namespace
 
 int run(std::vector<std::string> args) {
-  // The single-instance check comes before anything opens the data folder, so a second start never
-  // touches the database or the event log.
+  // The single-instance check comes before anything opens the database or the event log, so a second
+  // start never touches them.
   auto data_folder = paths::data_folder();
   if (!data_folder) {
     say_failure(data_folder.error().message);
+    return 101;
+  }
+  // The guard lives in the data folder, so the folder is made first; a folder that cannot be made
+  // fails the start as the start-up step would.
+  if (auto made = paths::make_data_folder(*data_folder); !made) {
+    say_failure(setup_failure + made.error().message);
     return 101;
   }
   auto guard = InstanceGuard::claim(*data_folder, args);

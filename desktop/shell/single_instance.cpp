@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,28 +13,21 @@
 #include <thread>
 #include <utility>
 
-#include "core/product.hpp"
-
 namespace quorvel::shell {
 
 namespace {
 
-constexpr int handover_timeout_ms = 5000;
+using quorvel::core::fail;
 
-std::uint64_t fnv1a(std::string_view s) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+constexpr int handover_timeout_ms = static_cast<int>(handover_time_limit.count());
 
-socklen_t make_address(const std::string& name, sockaddr_un& addr) {
+std::string os_error(int code) { return std::strerror(code); }
+
+socklen_t make_address(const std::filesystem::path& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path + 1, name.data(), name.size());
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  std::memcpy(addr.sun_path, path.c_str(), path.native().size());
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.native().size() + 1);
 }
 
 bool peer_is_us(int fd) {
@@ -62,96 +57,159 @@ bool write_all(int fd, std::string_view data) {
 
 // Hands the arguments and working folder to the running process and waits for its acknowledgement.
 quorvel::core::Result<void> hand_over(int fd, const std::vector<std::string>& args) {
-  if (!peer_is_us(fd)) return quorvel::core::fail("another user's process holds Quorvel's instance socket");
+  if (!peer_is_us(fd)) return fail("another user's process holds Quorvel's instance socket");
   std::string message;
   for (const auto& a : args) message += a + '\0';
   char cwd[4096];
   if (::getcwd(cwd, sizeof cwd)) message += cwd;
-  if (!write_all(fd, message)) return quorvel::core::fail("the running Quorvel did not take the start over");
+  if (!write_all(fd, message)) return fail("the running Quorvel did not take the start over");
   ::shutdown(fd, SHUT_WR);
   char ack = 0;
   if (!wait_for(fd, POLLIN, handover_timeout_ms) || ::recv(fd, &ack, 1, 0) != 1) {
-    return quorvel::core::fail("the running Quorvel did not answer");
+    return fail("the running Quorvel did not answer");
   }
   return {};
 }
 
+// Listens at the path, in place of a socket a run that crashed left there. Only the lock's holder
+// calls this, so nothing that is still listening is removed.
+quorvel::core::Result<int> listen_at(const std::filesystem::path& path, const sockaddr_un& addr, socklen_t len) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    return fail("Couldn't claim the instance socket: " + os_error(errno));
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return fail("Couldn't make the instance socket: " + os_error(errno));
+  // The folder is the user's alone already; the socket's own mode says so too.
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0 || ::chmod(path.c_str(), 0600) != 0) {
+    int e = errno;
+    ::close(fd);
+    return fail("Couldn't claim the instance socket: " + os_error(e));
+  }
+  if (::listen(fd, 16) != 0) {
+    int e = errno;
+    ::close(fd);
+    return fail("Couldn't listen on the instance socket: " + os_error(e));
+  }
+  return fd;
+}
+
 }  // namespace
 
-std::string instance_socket_name(const std::filesystem::path& data_folder) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(data_folder.string())));
-  std::string name(quorvel::core::product::bundle_identifier);
-  name += "/instance-";
-  name += hex;
-  return name;
+std::filesystem::path instance_socket_path(const std::filesystem::path& data_folder) {
+  return data_folder / "instance.sock";
 }
 
-quorvel::core::Result<InstanceGuard> InstanceGuard::claim(const std::filesystem::path& data_folder,
-                                                         const std::vector<std::string>& args) {
-  sockaddr_un addr;
-  socklen_t len = make_address(instance_socket_name(data_folder), addr);
-  // A holder that is just ending refuses connections before its name is free; try again a while.
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return quorvel::core::fail(std::string("Couldn't make the instance socket: ") + std::strerror(errno));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
-      if (::listen(fd, 16) != 0) {
-        int e = errno;
-        ::close(fd);
-        return quorvel::core::fail(std::string("Couldn't listen on the instance socket: ") + std::strerror(e));
-      }
-      return InstanceGuard(Role::primary, fd);
-    }
-    ::close(fd);
-    if (errno != EADDRINUSE) return quorvel::core::fail(std::string("Couldn't claim the instance socket: ") + std::strerror(errno));
+Handover::Handover(Handover&& other) noexcept : fd_(std::exchange(other.fd_, -1)), received_(other.received_) {}
 
-    int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client < 0) return quorvel::core::fail(std::string("Couldn't make the instance socket: ") + std::strerror(errno));
-    if (::connect(client, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
-      auto handed = hand_over(client, args);
-      ::close(client);
-      if (!handed) return quorvel::core::fail(handed.error());
-      return InstanceGuard(Role::handed_over, -1);
-    }
-    ::close(client);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return quorvel::core::fail("Another Quorvel is closing; start it again in a moment.");
-}
-
-InstanceGuard::InstanceGuard(InstanceGuard&& other) noexcept : role_(other.role_), fd_(other.fd_) { other.fd_ = -1; }
-
-InstanceGuard& InstanceGuard::operator=(InstanceGuard&& other) noexcept {
+Handover& Handover::operator=(Handover&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
-    role_ = other.role_;
     fd_ = std::exchange(other.fd_, -1);
+    received_ = other.received_;
   }
   return *this;
 }
 
-InstanceGuard::~InstanceGuard() {
+Handover::~Handover() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool InstanceGuard::accept_one() {
-  int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return false;
-  bool ours = peer_is_us(fd);
-  if (ours) {
-    // The start writes its arguments and closes its side; they are read to the end and dropped.
-    char buf[4096];
-    for (;;) {
-      if (!wait_for(fd, POLLIN, 1000)) break;
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
+Handover::Step Handover::read_available() {
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      received_ += static_cast<std::size_t>(n);
+      if (received_ > handover_byte_limit) return Step::dropped;
+      continue;
     }
-    char ack = 1;
-    (void)::send(fd, &ack, 1, MSG_NOSIGNAL);
+    if (n == 0) {
+      // The start closed its side: all of it is here.
+      char ack = 1;
+      (void)::send(fd_, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      return Step::answered;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return Step::reading;
+    return Step::dropped;
   }
-  ::close(fd);
-  return ours;
+}
+
+quorvel::core::Result<InstanceGuard> InstanceGuard::claim(const std::filesystem::path& data_folder,
+                                                         const std::vector<std::string>& args) {
+  const auto socket = instance_socket_path(data_folder);
+  if (socket.native().size() >= sizeof(sockaddr_un::sun_path))
+    return fail("Couldn't make the instance socket: " + os_error(ENAMETOOLONG));
+  sockaddr_un addr;
+  const socklen_t len = make_address(socket, addr);
+  const auto lock_path = data_folder / "instance.lock";
+  // A holder that is starting or ending holds the lock without a socket that answers; try again a while.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_fd < 0) return fail("Couldn't claim the instance socket: " + os_error(errno));
+    if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
+      auto listening = listen_at(socket, addr, len);
+      if (!listening) {
+        ::close(lock_fd);
+        return fail(listening.error());
+      }
+      return InstanceGuard(Role::primary, *listening, lock_fd, socket);
+    }
+    const int locked = errno;
+    ::close(lock_fd);
+    if (locked != EWOULDBLOCK) return fail("Couldn't claim the instance socket: " + os_error(locked));
+
+    int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0) return fail("Couldn't make the instance socket: " + os_error(errno));
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+      auto handed = hand_over(client, args);
+      ::close(client);
+      if (!handed) return fail(handed.error());
+      return InstanceGuard(Role::handed_over, -1, -1, {});
+    }
+    ::close(client);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return fail("Another Quorvel is closing; start it again in a moment.");
+}
+
+InstanceGuard::InstanceGuard(InstanceGuard&& other) noexcept
+    : role_(other.role_),
+      fd_(std::exchange(other.fd_, -1)),
+      lock_fd_(std::exchange(other.lock_fd_, -1)),
+      socket_(std::move(other.socket_)) {}
+
+InstanceGuard& InstanceGuard::operator=(InstanceGuard&& other) noexcept {
+  if (this != &other) {
+    let_go();
+    role_ = other.role_;
+    fd_ = std::exchange(other.fd_, -1);
+    lock_fd_ = std::exchange(other.lock_fd_, -1);
+    socket_ = std::move(other.socket_);
+  }
+  return *this;
+}
+
+InstanceGuard::~InstanceGuard() { let_go(); }
+
+// The socket's file goes while the lock is still held, so that it never removes a later holder's.
+void InstanceGuard::let_go() {
+  if (fd_ >= 0) {
+    ::unlink(socket_.c_str());
+    ::close(std::exchange(fd_, -1));
+  }
+  if (lock_fd_ >= 0) ::close(std::exchange(lock_fd_, -1));
+}
+
+std::optional<Handover> InstanceGuard::accept() {
+  for (;;) {
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return std::nullopt;
+    }
+    if (peer_is_us(fd)) return Handover(fd);
+    ::close(fd);
+  }
 }
 
 }  // namespace quorvel::shell

@@ -1,8 +1,12 @@
 #pragma once
-// One window application per data folder: the first start holds an abstract Unix socket named from
-// the bundle identifier and the data folder; a later start hands its arguments over and ends.
+// One window application per data folder: the first start holds a lock on a file in the data folder
+// and listens on a socket beside it, both within the folder's 0700, so that no other user can take
+// or reach them; a later start hands its arguments over and ends.
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +14,36 @@
 
 namespace quorvel::shell {
 
-// The abstract socket's name (without the leading NUL).
-std::string instance_socket_name(const std::filesystem::path& data_folder);
+// The data folder's instance.sock.
+std::filesystem::path instance_socket_path(const std::filesystem::path& data_folder);
+
+// What a later start may send (its arguments and working folder), and how long it may take.
+inline constexpr std::size_t handover_byte_limit = 65536;
+inline constexpr std::chrono::milliseconds handover_time_limit{5000};
+
+// One later start of this user, read as its bytes arrive.
+class Handover {
+ public:
+  enum class Step {
+    reading,   // more may come: read again when the descriptor is readable
+    answered,  // read to its end and acknowledged: the main window should come forward
+    dropped,   // longer than handover_byte_limit, or broken: closed without an answer
+  };
+
+  explicit Handover(int fd) : fd_(fd) {}
+  Handover(Handover&& other) noexcept;
+  Handover& operator=(Handover&& other) noexcept;
+  ~Handover();
+
+  int fd() const { return fd_; }
+
+  // Reads what has arrived and never waits; the arguments themselves are dropped.
+  Step read_available();
+
+ private:
+  int fd_ = -1;
+  std::size_t received_ = 0;
+};
 
 class InstanceGuard {
  public:
@@ -20,12 +52,13 @@ class InstanceGuard {
     handed_over  // another process runs and was told to show its window
   };
 
-  // Claims the guard, or hands args and the working folder to the process that holds it.
+  // Claims the guard in the data folder, which must exist, or hands args and the working folder to
+  // the process that holds it.
   static quorvel::core::Result<InstanceGuard> claim(const std::filesystem::path& data_folder,
                                                    const std::vector<std::string>& args);
 
   // A guard that holds nothing: what is left once the guard is let go.
-  static InstanceGuard released() { return InstanceGuard(Role::primary, -1); }
+  static InstanceGuard released() { return InstanceGuard(Role::primary, -1, -1, {}); }
 
   InstanceGuard(InstanceGuard&& other) noexcept;
   InstanceGuard& operator=(InstanceGuard&& other) noexcept;
@@ -34,14 +67,19 @@ class InstanceGuard {
   Role role() const { return role_; }
   int listen_fd() const { return fd_; }
 
-  // Takes one waiting start off the socket (the socket is non-blocking): true when it was a start of
-  // this user, which should bring the main window forward. Its arguments are read and ignored.
-  bool accept_one();
+  // Takes the next waiting start of this user off the socket, never waiting; another user's are
+  // closed unanswered. Nothing when none is waiting.
+  std::optional<Handover> accept();
 
  private:
-  InstanceGuard(Role role, int fd) : role_(role), fd_(fd) {}
+  InstanceGuard(Role role, int fd, int lock_fd, std::filesystem::path socket)
+      : role_(role), fd_(fd), lock_fd_(lock_fd), socket_(std::move(socket)) {}
+  void let_go();
+
   Role role_;
-  int fd_ = -1;
+  int fd_ = -1;       // the listening socket
+  int lock_fd_ = -1;  // the lock on instance.lock, held while the socket is ours
+  std::filesystem::path socket_;
 };
 
 }  // namespace quorvel::shell

@@ -38,6 +38,10 @@ struct Log {
 
 inline constexpr std::size_t message_limit = 2000;         // characters, before the cut mark
 inline constexpr std::uint64_t size_limit = 15728640;      // 15 MiB, in bytes
+// What a compaction leaves of a log past size_limit: the room above it lets about 1,500 entries of
+// 2,000 characters go by before the next one, where a file left at the limit would compact again
+// within an entry or two.
+inline constexpr std::uint64_t size_after_compaction = size_limit / 5 * 4;  // 12 MiB
 inline constexpr std::uint64_t writes_per_compaction = 5000;
 inline constexpr std::int64_t day_ms = 86400000;
 inline constexpr std::int64_t kept_ms = 7 * day_ms;
@@ -47,10 +51,11 @@ inline constexpr std::size_t kept_entries = 50000;
 void append(Log& log, Level level, std::string_view event, std::string_view message,
             const nlohmann::ordered_json& context);
 
-// Rewrites the file keeping only the entries retain() keeps at `now`.
+// Rewrites the file keeping only the entries retain() keeps at `now`; when those lines total more
+// than size_limit, only the newest within size_after_compaction.
 quorvel::core::Result<void> compact(Log& log, std::int64_t now);
 
-// The entries the log would keep if compacted now, oldest first, without rewriting the file.
+// The entries within retain()'s limits at this moment, oldest first, without rewriting the file.
 quorvel::core::Result<std::vector<Entry>> read(Log& log);
 
 // The entries of the last 7 days before `now`, at most the newest 50,000, and of those the newest

@@ -69,26 +69,39 @@ std::vector<Line> parse_all(std::string_view text) {
   return lines;
 }
 
-void retain_lines(std::vector<Line>& lines, std::int64_t now) {
-  std::erase_if(lines, [&](const Line& l) { return l.entry.at < now - kept_ms; });
-  if (lines.size() > kept_entries) lines.erase(lines.begin(), lines.end() - kept_entries);
+// How much a log past its size limit keeps.
+enum class Room {
+  none,      // up to the limit itself: what a reader of the log is shown
+  headroom,  // size_after_compaction: what a compaction leaves, so that it does not run again soon
+};
+
+// Keeps the newest lines whose total is at most `budget` bytes.
+void keep_within(std::vector<Line>& lines, std::uint64_t budget) {
   std::uint64_t total = 0;
   for (std::size_t i = lines.size(); i-- > 0;) {
     total += lines[i].text.size() + 1;
-    if (total > size_limit) {
+    if (total > budget) {
       lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       break;
     }
   }
 }
 
-Result<std::vector<Line>> read_lines(Log& log, std::int64_t now) {
+void retain_lines(std::vector<Line>& lines, std::int64_t now, Room room) {
+  std::erase_if(lines, [&](const Line& l) { return l.entry.at < now - kept_ms; });
+  if (lines.size() > kept_entries) lines.erase(lines.begin(), lines.end() - kept_entries);
+  std::uint64_t total = 0;
+  for (const auto& l : lines) total += l.text.size() + 1;
+  if (total > size_limit) keep_within(lines, room == Room::headroom ? size_after_compaction : size_limit);
+}
+
+Result<std::vector<Line>> read_lines(Log& log, std::int64_t now, Room room) {
   struct stat st {};
   if (::stat(log.path.c_str(), &st) != 0) return std::vector<Line>();
   auto text = file_system::read_file(log.path);
   if (!text) return fail(text.error().message());
   auto lines = parse_all(*text);
-  retain_lines(lines, now);
+  retain_lines(lines, now, room);
   return lines;
 }
 
@@ -191,7 +204,7 @@ void retain(std::vector<Entry>& entries, std::int64_t now) {
     std::string text = serialise(e);
     lines.push_back({std::move(e), std::move(text)});
   }
-  retain_lines(lines, now);
+  retain_lines(lines, now, Room::none);
   entries.clear();
   for (auto& l : lines) entries.push_back(std::move(l.entry));
 }
@@ -203,7 +216,7 @@ Result<void> compact(Log& log, std::int64_t now) {
   log.compacted_at = now;
   struct stat st {};
   if (::stat(log.path.c_str(), &st) != 0) return {};
-  QV_TRY(auto lines, read_lines(log, now));
+  QV_TRY(auto lines, read_lines(log, now, Room::headroom));
   std::string out;
   for (const auto& l : lines) {
     out += l.text;
@@ -217,7 +230,7 @@ Result<void> compact(Log& log, std::int64_t now) {
 
 Result<std::vector<Entry>> read(Log& log) {
   std::lock_guard guard(log.lock);
-  QV_TRY(auto lines, read_lines(log, now_ms()));
+  QV_TRY(auto lines, read_lines(log, now_ms(), Room::none));
   std::vector<Entry> entries;
   entries.reserve(lines.size());
   for (auto& l : lines) entries.push_back(std::move(l.entry));

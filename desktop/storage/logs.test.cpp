@@ -44,6 +44,12 @@ struct LogFile : ::testing::Test {
   void write(std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
   // A log just compacted, so that only the trigger under test can fire.
   void fresh() { log.compacted_at = now_ms(); }
+  // As many copies of the line as fit within the size limit.
+  static std::string filled_with(const std::string& filler) {
+    std::string text;
+    while (text.size() + filler.size() + 1 <= size_limit) text += filler + "\n";
+    return text;
+  }
 };
 
 TEST(Cut, counts_characters_not_bytes) {
@@ -122,9 +128,7 @@ TEST_F(LogFile, an_append_a_day_after_the_last_compaction_compacts) {
 TEST_F(LogFile, an_append_that_passes_15_mib_compacts_to_within_it) {
   fresh();
   const auto now = now_ms();
-  const std::string filler = line(now, std::string(1900, 'x'));
-  std::string text;
-  while (text.size() + filler.size() + 1 <= size_limit) text += filler + "\n";
+  const std::string text = filled_with(line(now, std::string(1900, 'x')));
   write(text);
   const auto before = text.size();
   append(log, Level::info, "e", std::string(1900, 'y'), nlohmann::ordered_json::object());
@@ -133,6 +137,30 @@ TEST_F(LogFile, an_append_that_passes_15_mib_compacts_to_within_it) {
   EXPECT_LT(after, before);
   EXPECT_EQ(log.writes.load(), 0u);
   EXPECT_NE(lines_of(path).back().find("yyy"), std::string::npos);
+}
+
+TEST_F(LogFile, a_compaction_by_size_leaves_room_for_many_more_appends) {
+  fresh();
+  const auto now = now_ms();
+  const std::string filler = line(now, std::string(2000, 'x'));
+  const std::string text = filled_with(filler);
+  write(text);
+  append(log, Level::info, "e", std::string(2000, 'y'), nlohmann::ordered_json::object());
+  ASSERT_EQ(log.writes.load(), 0u) << "the append past the limit did not compact";
+  EXPECT_LE(std::filesystem::file_size(path), size_after_compaction);
+  EXPECT_NE(lines_of(path).back().find("yyy"), std::string::npos);
+
+  // A thousand more entries of the same size fit in the room left, with no compaction between.
+  const auto compacted_at = log.compacted_at.load();
+  for (int i = 0; i < 1000; ++i) append(log, Level::info, "e", std::string(2000, 'z'), nlohmann::ordered_json::object());
+  EXPECT_EQ(log.writes.load(), 1000u);
+  EXPECT_EQ(log.compacted_at.load(), compacted_at);
+
+  // A start over a file past the limit leaves the same room; a reader is shown all within the limit.
+  write(text + filler + "\n");
+  EXPECT_EQ(read(log)->size(), lines_of(path).size() - 1);
+  ASSERT_TRUE(compact(log, now).ok());
+  EXPECT_LE(std::filesystem::file_size(path), size_after_compaction);
 }
 
 TEST_F(LogFile, compaction_keeps_the_last_7_days_to_the_millisecond) {

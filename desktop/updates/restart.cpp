@@ -1,5 +1,6 @@
 #include "updates/restart.hpp"
 
+#include <signal.h>
 #include <spawn.h>
 
 #include <algorithm>

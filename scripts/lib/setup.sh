@@ -5,10 +5,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 say() { printf '== %s\n' "$*" >&2; }
 
+# Installs the packages of a list (the build's own by default) that are missing.
 ensure_debian_packages() {
+  local list=${1:-$root/scripts/deps/debian-packages.txt}
   local wanted=() missing=() name status
   local -A installed=()
-  mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$root/scripts/deps/debian-packages.txt")
+  mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$list")
   # One query for the whole list: each dpkg-query reads the whole package database.
   while IFS=$'\t' read -r name status; do
     if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi

@@ -1,6 +1,11 @@
-// The local database and the event log: migrating a new file to the last version, and appending
-// 100,000 entries to the log (compactions included, as they fire).
+// The local database and the event log: migrating a new file to the last version, appending
+// 100,000 entries to the log (compactions included, as they fire), and appending long entries to a
+// log at its size limit (how often a compaction runs, and the longest an append waits).
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -53,5 +58,38 @@ void append_between_compactions(benchmark::State& state) {
   }
 }
 BENCHMARK(append_between_compactions)->Unit(benchmark::kMicrosecond);
+
+// Entries of 2,000 characters (10,000 of them) appended to a log that starts at its 15 MiB limit.
+void append_long_entries_at_the_size_limit(benchmark::State& state) {
+  namespace logs = quorvel::logs;
+  using clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    state.PauseTiming();
+    quorvel::testing::TempHome home;
+    logs::Log log(home.path() / "logs.jsonl");
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    log.compacted_at = now;
+    const std::string message(2000, 'x');
+    const std::string line =
+        logs::serialise({now, logs::Level::info, "tool-called", message, nlohmann::ordered_json::object()}) + "\n";
+    {
+      std::ofstream out(log.path, std::ios::binary);
+      for (std::uint64_t size = 0; size + line.size() <= logs::size_limit; size += line.size()) out << line;
+    }
+    state.ResumeTiming();
+    int compactions = 0;
+    clock::duration longest{};
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+      const auto start = clock::now();
+      logs::append(log, logs::Level::info, "tool-called", message, nlohmann::ordered_json::object());
+      longest = std::max(longest, clock::now() - start);
+      if (log.writes.load() == 0) ++compactions;
+    }
+    state.counters["compactions"] = compactions;
+    state.counters["longest_stall_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+  }
+}
+BENCHMARK(append_long_entries_at_the_size_limit)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

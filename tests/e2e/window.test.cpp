@@ -2,7 +2,9 @@
 // the window showing its page.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -26,6 +28,14 @@ int count_started(const TempHome& home) {
   while (std::getline(in, line)) {
     if (line.find("\"event\":\"started\"") != std::string::npos) ++n;
   }
+  return n;
+}
+
+// The tray's image folders of the runs in this home (TMPDIR is the home).
+int tray_folders(const TempHome& home) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+    if (entry.path().filename().string().starts_with("quorvel-tray-")) ++n;
   return n;
 }
 
@@ -88,6 +98,25 @@ TEST(WindowApp, keeps_its_geometry_in_the_window_state_file) {
   EXPECT_EQ(window->width, 1000);
   EXPECT_EQ(window->height, 700);
   app.kill();
+}
+
+// A logout, a shutdown and `kill` end the application as the tray's Quit does: the window state is
+// written (a hidden window has no other moment that writes it) and the tray's folder removed.
+TEST(WindowApp, a_terminating_signal_takes_the_same_exit_as_quit) {
+  if (!has_display()) GTEST_SKIP() << "no display";
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal));
+    TempHome home;
+    Child app(quorvel_executable(), {"--hidden"}, options_for(home));
+    ASSERT_TRUE(eventually([&] { return tray_folders(home) == 1; })) << "the start-up never built the tray";
+    ASSERT_FALSE(std::filesystem::exists(home.data_folder() / ".window-state.json"));
+    ASSERT_EQ(::kill(app.pid(), signal), 0);
+    auto r = app.wait(30s);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(home.data_folder() / ".window-state.json"));
+    EXPECT_EQ(tray_folders(home), 0);
+  }
 }
 
 TEST(WindowApp, a_failed_start_up_ends_with_101_and_says_why) {

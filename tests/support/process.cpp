@@ -178,8 +178,8 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 
 std::string quorvel_executable() { return QUORVEL_EXECUTABLE; }
 
-// The guard is an abstract socket; it shows in /proc/net/unix under the inode of one of the
-// process's own descriptors.
+// The guard is the data folder's instance.sock; it shows in /proc/net/unix under the inode of one
+// of the process's own descriptors.
 bool holds_instance_guard(int pid) {
   std::set<std::string> inodes;
   std::error_code ec;
@@ -190,7 +190,7 @@ bool holds_instance_guard(int pid) {
   std::ifstream in("/proc/net/unix");
   std::string line;
   while (std::getline(in, line)) {
-    if (line.find("@net.veskand.quorvel/instance-") == std::string::npos) continue;
+    if (!line.ends_with("/net.veskand.quorvel/instance.sock")) continue;
     std::istringstream fields(line);
     std::string field;
     for (int i = 0; i < 7 && fields >> field; ++i) {

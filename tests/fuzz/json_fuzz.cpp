@@ -1,0 +1,63 @@
+// The strict JSON reader and the readers built on it: the move marker (cloud.json), the session
+// file (session.json) and the server's live messages. Whatever a reader accepts must write back to a
+// text that it reads again to the same thing.
+
+#include <nlohmann/json.hpp>
+
+#include "connection/session_file.hpp"
+#include "core/json/codec.hpp"
+#include "core/live.hpp"
+#include "move/marker.hpp"
+#include "remote/http/strict_json.hpp"
+#include "target.hpp"
+
+namespace json = quorvel::core::json;
+using quorvel::fuzz::broken;
+
+namespace {
+
+void strict_reader(std::string_view text) {
+  auto value = json::parse_strict(text);
+  if (!value) return;
+  // The strict reading refuses more than the library's own, never less.
+  if (json::Value::parse(text, nullptr, false).is_discarded()) broken("the strict reader took a text the library refuses");
+  auto written = json::dump(*value);
+  if (!written) broken("an accepted value does not write");
+  auto again = json::parse_strict(*written);
+  if (!again || *again != *value) broken("a written value does not read back the same");
+  if (!quorvel::cloud::read_json_strictly(text)) broken("the answers' reader refused what the strict reader took");
+}
+
+void marker(std::string_view text) {
+  auto read = quorvel::cloud::read_marker(text);
+  if (!read) return;
+  auto again = quorvel::cloud::read_marker(quorvel::cloud::write_marker(*read));
+  if (!again || *again != *read) broken("a marker does not read back the same");
+}
+
+void session(std::string_view text) {
+  auto read = quorvel::cloud::read_saved(text);
+  if (!read) return;
+  auto again = quorvel::cloud::read_saved(quorvel::cloud::write_saved(*read));
+  if (!again || *again != *read) broken("a session does not read back the same");
+}
+
+void live_message(std::string_view text) {
+  namespace live = quorvel::core::live;
+  auto told = live::read_told(text);
+  if (!told) return;
+  auto written = live::write_told(*told);
+  auto again = live::read_told(written);
+  if (!again || live::write_told(*again) != written) broken("a live message does not read back the same");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto text = quorvel::fuzz::text_of(data, size);
+  strict_reader(text);
+  marker(text);
+  session(text);
+  live_message(text);
+  return 0;
+}
