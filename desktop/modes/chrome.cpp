@@ -54,7 +54,13 @@ std::string too_large_answer(std::string_view line) {
   answer["error"]["code"] = -32603;
   answer["error"]["message"] = "the Quorvel app's answer is too large for Chrome: " +
                                std::to_string(line.size() / 1024) + " KB, of at most 1024 KB";
-  return answer.dump();
+  std::string text = answer.dump();
+  // A huge id would carry the replacement over the limit too; Chrome then gets it without the id.
+  if (text.size() > largest_answer) {
+    answer["id"] = nullptr;
+    text = answer.dump();
+  }
+  return text;
 }
 
 }  // namespace

@@ -68,6 +68,27 @@ TEST(AnswerForChrome, replaces_an_answer_over_1_mib_keeping_its_id) {
   EXPECT_EQ(*answer_for_chrome(line_of(3 * 1048576 + 1023)), Answer(too_large("1", 3072)));
 }
 
+TEST(AnswerForChrome, gives_the_replacement_a_null_id_when_the_id_would_carry_it_over_1_mib) {
+  // An answer of 1 MiB and 2 KB whose id fills the replacement to exactly n bytes.
+  auto with_id_filling = [](std::size_t n) {
+    std::string id = "\"" + std::string(n - too_large("\"\"", 1026).size(), 'i') + "\"";
+    std::string head = "{\"id\":" + id + ",\"r\":\"";
+    return std::pair{line_of(1048576 + 2048, head), id};
+  };
+  // Compared whole but printed in part: a failure would print megabytes.
+  auto expect_answer = [](const std::string& line, const std::string& expected) {
+    auto answer = answer_for_chrome(line);
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_TRUE(**answer == expected) << (*answer)->substr(0, 80) << "… of " << (*answer)->size() << " bytes";
+  };
+  auto [fits, fitting_id] = with_id_filling(1048576);
+  expect_answer(fits, too_large(fitting_id, 1026));
+  EXPECT_EQ(too_large(fitting_id, 1026).size(), largest_answer);
+  expect_answer(with_id_filling(1048577).first, too_large("null", 1026));
+  std::string huge_id = "{\"id\":\"" + std::string(3 * 1048576, 'i') + "\",\"r\":\"";
+  expect_answer(line_of(3 * 1048576 + 1024, huge_id), too_large("null", 3073));
+}
+
 TEST(AnswerForChrome, refuses_a_line_that_is_not_utf8) {
   for (std::string line : {"\xff", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "ok \xe2\x82", "\x80"}) {
     EXPECT_FALSE(answer_for_chrome(line)) << ::testing::PrintToString(line);

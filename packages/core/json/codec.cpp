@@ -1,5 +1,6 @@
 #include "core/json/codec.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -177,8 +178,8 @@ std::string library_reason(const nlohmann::detail::exception& e) {
   return std::string(what);
 }
 
-// Builds the document like nlohmann's own DOM parser, but refuses a member given twice: the ordered
-// object would silently keep one of them.
+// Builds the document like nlohmann's own DOM parser, but refuses a member given twice (the ordered
+// object would silently keep one of them) and nesting deeper than deepest_nesting.
 class StrictBuilder {
  public:
   explicit StrictBuilder(Value& root) : root_(root) {}
@@ -191,10 +192,7 @@ class StrictBuilder {
   bool string(std::string& v) { return put(std::move(v)); }
   bool binary(Value::binary_t& v) { return put(std::move(v)); }
 
-  bool start_object(std::size_t) {
-    stack_.push_back(place(Value::object()));
-    return true;
-  }
+  bool start_object(std::size_t) { return open(Value::object()); }
   bool key(std::string& k) {
     auto& object = *stack_.back();
     if (object.contains(k)) {
@@ -208,22 +206,33 @@ class StrictBuilder {
     stack_.pop_back();
     return true;
   }
-  bool start_array(std::size_t) {
-    stack_.push_back(place(Value::array()));
-    return true;
-  }
+  bool start_array(std::size_t) { return open(Value::array()); }
   bool end_array() {
     stack_.pop_back();
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
     why_ = library_reason(e);
+    failed_at_ = position;
     return false;
   }
 
   const std::string& why() const { return why_; }
+  // How many bytes the library had read when it found a fault of syntax; npos when it found none.
+  std::size_t failed_at() const { return failed_at_; }
 
  private:
+  // The parser itself keeps no stack, but copying, writing and destroying a value recurse, so a value
+  // deeper than the limit is never built.
+  bool open(Value container) {
+    if (stack_.size() == deepest_nesting) {
+      why_ = "arrays and objects nest deeper than " + std::to_string(deepest_nesting) + " levels";
+      return false;
+    }
+    stack_.push_back(place(std::move(container)));
+    return true;
+  }
+
   template <class V>
   bool put(V&& v) {
     place(Value(std::forward<V>(v)));
@@ -248,7 +257,17 @@ class StrictBuilder {
   std::vector<Value*> stack_;
   Value* slot_ = nullptr;
   std::string why_;
+  std::size_t failed_at_ = std::string::npos;
 };
+
+// Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
+std::string position_of(std::string_view text, std::size_t at) {
+  auto before = text.substr(0, at);
+  auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  auto feed = before.rfind('\n');
+  auto column = at - (feed == std::string_view::npos ? 0 : feed + 1) + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
 }  // namespace
 
@@ -256,6 +275,11 @@ Result<Value> parse_strict(std::string_view text) {
   Value root;
   StrictBuilder builder(root);
   bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+  // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
+  // JSON text never holds a raw NUL, inside a string or out. Only a fault of syntax before it keeps its
+  // own reason: a repeated member must not hide it from callers that forgive one and read again.
+  if (auto nul = text.find('\0'); nul != std::string_view::npos && builder.failed_at() > nul)
+    return fail("parse error at " + position_of(text, nul) + ": unexpected NUL byte");
   if (!ok) return fail(builder.why().empty() ? std::string("unreadable JSON") : builder.why());
   return root;
 }

@@ -772,7 +772,14 @@ Result<T> read_any(const V& value) {
   return out;
 }
 
-// Parses a text strictly (duplicate members refused, nothing but white space after the value).
+// How deep the strict reader lets arrays and objects nest. The deepest record is about five levels,
+// and a message's envelope adds three or four; free values (a snapshot's data, members an open record
+// skips) get ample room, while a value this deep is still copied, written and destroyed with little
+// stack.
+inline constexpr std::size_t deepest_nesting = 128;
+
+// Parses a text strictly: duplicate members and nesting deeper than deepest_nesting refused, the whole
+// text read, and nothing but white space after the value.
 Result<Value> parse_strict(std::string_view text);
 
 template <class T>

@@ -171,6 +171,11 @@ std::string why(std::string_view text) {
   return r ? std::string("ok") : r.error().message;
 }
 
+std::string parsed(std::string_view text) {
+  auto r = json::parse_strict(text);
+  return r ? std::string("ok") : r.error().message;
+}
+
 struct Case {
   std::string_view input;
   std::string_view reason;
@@ -323,6 +328,46 @@ TEST(RecordReader, refuses_what_is_not_one_json_value) {
   EXPECT_NE(why<Single>(R"({"query": "a")"), "ok");
   EXPECT_NE(why<Single>(""), "ok");
   EXPECT_EQ(why<Single>(" \n{\"query\": \"a\"}\t "), "ok");
+}
+
+TEST(RecordReader, reads_the_whole_text_past_a_nul_byte) {
+  using namespace std::string_view_literals;
+  const std::initializer_list<Case> cases = {
+      {"0\0x"sv, "parse error at line 1, column 2: unexpected NUL byte"},
+      {"0\0"sv, "parse error at line 1, column 2: unexpected NUL byte"},
+      {"\0"sv, "parse error at line 1, column 1: unexpected NUL byte"},
+      {"{\"query\": \"a\"}\0{\"query\": \"b\"}"sv, "parse error at line 1, column 15: unexpected NUL byte"},
+      {"{\"query\": \"a\"}\n \0 junk"sv, "parse error at line 2, column 2: unexpected NUL byte"},
+      {"[1,\0 2]"sv, "parse error at line 1, column 4: unexpected NUL byte"},
+      {"tru\0e"sv, "parse error at line 1, column 4: unexpected NUL byte"},
+      {"\"a\0b\""sv, "parse error at line 1, column 3: unexpected NUL byte"},
+      // A repeated member does not hide it; a fault of syntax before it keeps its own reason.
+      {"{\"a\": 1, \"a\": 2}\0"sv, "parse error at line 1, column 17: unexpected NUL byte"},
+      {"x\0"sv, "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: 'x'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parsed(c.input), c.reason) << ::testing::PrintToString(std::string(c.input));
+  EXPECT_EQ(why<Single>("{\"query\": \"a\"}\0\"x\""sv), "parse error at line 1, column 15: unexpected NUL byte");
+  EXPECT_EQ(why<Single>("{\"query\": \"a\\u0000b\"}"sv), "ok");  // an escaped NUL is a character like another
+}
+
+TEST(RecordReader, refuses_nesting_deeper_than_its_limit) {
+  auto nested = [](std::string_view open, std::string_view inner, std::string_view close, std::size_t levels) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += open;
+    text += inner;
+    for (std::size_t i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  const std::string too_deep = "arrays and objects nest deeper than 128 levels";
+  EXPECT_EQ(parsed(nested("[", "", "]", 128)), "ok");
+  EXPECT_EQ(parsed(nested("{\"a\":", "1", "}", 128)), "ok");
+  EXPECT_EQ(parsed(nested("[{\"a\":", "1", "}]", 64)), "ok");
+  for (const auto& text : {nested("[", "", "]", 129), nested("{\"a\":", "1", "}", 129),
+                           nested("[{\"a\":", "1", "}]", 65), nested("[", "", "]", 100000),
+                           std::string(100000, '['), "[1, " + nested("[", "", "]", 128) + "]"}) {
+    EXPECT_EQ(parsed(text), too_deep) << text.substr(0, 40);
+  }
+  EXPECT_EQ(why<Sample>(R"({"text": "a", "zzz": )" + nested("[", "", "]", 128) + "}"), too_deep);
 }
 
 TEST(TaggedUnion, reads_the_alternative_its_tag_names) {
