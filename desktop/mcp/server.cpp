@@ -47,36 +47,6 @@ bool passes(const error_code& ec) {
   }
 }
 
-// Removes what lies at the path and binds a listener there whose file is never wider than 0600: the
-// socket's own mode is set before the bind, which creates the file under a umask that takes every
-// bit but the owner's read and write.
-Result<int> listen_at(const std::filesystem::path& path) {
-  struct stat found {};
-  if (::stat(path.c_str(), &found) == 0 && ::unlink(path.c_str()) != 0) return fail(os_error(errno));
-  const std::string& native = path.native();
-  sockaddr_un address{};
-  if (native.size() >= sizeof address.sun_path || native.find('\0') != std::string::npos)
-    return fail("path must be shorter than SUN_LEN");
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, native.data(), native.size());
-
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return fail(os_error(errno));
-  auto failed = [fd](int code) {
-    ::close(fd);
-    return fail(os_error(code));
-  };
-  if (::fchmod(fd, 0600) != 0) return failed(errno);
-  mode_t previous = ::umask(0177);
-  int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  int bind_error = errno;
-  ::umask(previous);
-  if (bound != 0) return failed(bind_error);
-  if (::chmod(path.c_str(), 0600) != 0) return failed(errno);
-  if (::listen(fd, SOMAXCONN) != 0) return failed(errno);
-  return fd;
-}
-
 // Another user's process may not talk to this user's data.
 bool same_user(ipc::Connection& stream) {
   ucred peer{};
@@ -110,7 +80,7 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
   general_router();
   extension_router();
   QV_CO_TRY(auto path, ipc::socket_path());
-  QV_CO_TRY(int fd, listen_at(path));
+  QV_CO_TRY(int fd, ipc::listen_at(path));
   auto ex = co_await asio::this_coro::executor;
   Acceptor acceptor(ex);
   error_code assigned;

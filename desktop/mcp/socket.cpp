@@ -1,12 +1,25 @@
 #include "mcp/socket.hpp"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "paths.hpp"
 
 namespace quorvel::ipc {
 
 namespace local = asio::local;
+
+namespace {
+
+std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+
+}  // namespace
 
 quorvel::core::Result<std::filesystem::path> socket_path() {
   QV_TRY(auto folder, paths::data_folder());
@@ -24,6 +37,36 @@ Task<Connection> connect() {
   auto [ec] = co_await socket.async_connect(local::stream_protocol::endpoint(path.native()), use_tuple);
   if (ec) co_return quorvel::core::fail(ec.message());
   co_return std::move(socket);
+}
+
+// Removes what lies at the path and binds a listener there whose file is never wider than 0600: the
+// socket's own mode is set before the bind, which creates the file under a umask that takes every
+// bit but the owner's read and write.
+quorvel::core::Result<int> listen_at(const std::filesystem::path& path) {
+  struct stat found {};
+  if (::stat(path.c_str(), &found) == 0 && ::unlink(path.c_str()) != 0) return quorvel::core::fail(os_error(errno));
+  const std::string& native = path.native();
+  sockaddr_un address{};
+  if (native.size() >= sizeof address.sun_path || native.find('\0') != std::string::npos)
+    return quorvel::core::fail("path must be shorter than SUN_LEN");
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, native.data(), native.size());
+
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return quorvel::core::fail(os_error(errno));
+  auto failed = [fd](int code) {
+    ::close(fd);
+    return quorvel::core::fail(os_error(code));
+  };
+  if (::fchmod(fd, 0600) != 0) return failed(errno);
+  mode_t previous = ::umask(0177);
+  int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  int bind_error = errno;
+  ::umask(previous);
+  if (bound != 0) return failed(bind_error);
+  if (::chmod(path.c_str(), 0600) != 0) return failed(errno);
+  if (::listen(fd, SOMAXCONN) != 0) return failed(errno);
+  return fd;
 }
 
 }  // namespace quorvel::ipc

@@ -23,4 +23,8 @@ quorvel::core::Result<std::filesystem::path> socket_path();
 // file, a refused connection to a leftover socket file, a path too long for a socket address).
 Task<Connection> connect();
 
+// Removes what lies at the path and listens there, the socket's file never wider than 0600 (the MCP
+// socket and the instance socket). Fails with the system's reason.
+quorvel::core::Result<int> listen_at(const std::filesystem::path& path);
+
 }  // namespace quorvel::ipc

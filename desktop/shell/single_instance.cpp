@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "mcp/socket.hpp"
+
 namespace quorvel::shell {
 
 namespace {
@@ -71,23 +73,15 @@ quorvel::core::Result<void> hand_over(int fd, const std::vector<std::string>& ar
   return {};
 }
 
-// Listens at the path, in place of a socket a run that crashed left there. Only the lock's holder
-// calls this, so nothing that is still listening is removed.
-quorvel::core::Result<int> listen_at(const std::filesystem::path& path, const sockaddr_un& addr, socklen_t len) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    return fail("Couldn't claim the instance socket: " + os_error(errno));
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return fail("Couldn't make the instance socket: " + os_error(errno));
-  // The folder is the user's alone already; the socket's own mode says so too.
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0 || ::chmod(path.c_str(), 0600) != 0) {
+// Listens at the path, in place of a socket a run that crashed left there, without blocking the
+// main loop. Only the lock's holder calls this, so nothing that is still listening is removed.
+quorvel::core::Result<int> listen_at(const std::filesystem::path& path) {
+  auto fd = ipc::listen_at(path);
+  if (!fd) return fail("Couldn't claim the instance socket: " + fd.error().message);
+  if (::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) | O_NONBLOCK) != 0) {
     int e = errno;
-    ::close(fd);
+    ::close(*fd);
     return fail("Couldn't claim the instance socket: " + os_error(e));
-  }
-  if (::listen(fd, 16) != 0) {
-    int e = errno;
-    ::close(fd);
-    return fail("Couldn't listen on the instance socket: " + os_error(e));
   }
   return fd;
 }
@@ -147,7 +141,7 @@ quorvel::core::Result<InstanceGuard> InstanceGuard::claim(const std::filesystem:
     int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock_fd < 0) return fail("Couldn't claim the instance socket: " + os_error(errno));
     if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
-      auto listening = listen_at(socket, addr, len);
+      auto listening = listen_at(socket);
       if (!listening) {
         ::close(lock_fd);
         return fail(listening.error());
