@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/texts.hpp"
+#include "knowledge/error.hpp"
 
 namespace quorvel::knowledge {
 
@@ -64,7 +65,7 @@ Result<std::string> checked_folder(std::string_view text, const fs::path& knowle
   if (!trimmed.starts_with('/') || !fs::is_directory(fs::status(trimmed, ec)))
     return fail(trimmed + std::string(not_a_folder));
   const fs::path folder = fs::canonical(trimmed, ec);
-  if (ec) return fail("could not read or write the file: " + ec.message());
+  if (ec) return fail(io_error(ec));
   if (wider_than_allowed(folder, knowledge_folder)) return fail(std::string(too_wide));
   std::string path = folder.string();
   if (!core::is_utf8(path)) return fail(std::string(not_storable));
