@@ -37,6 +37,13 @@ struct OpenDialog {
   bool folders = false;  // choose folders instead of files
 };
 
+// One entry of an open dialog's answer: its local path, or why it has none (a location such as a
+// remote share, which no local path names).
+using ChosenPath = quorvel::core::Result<std::filesystem::path>;
+
+// The reason an entry without a local path is given.
+inline constexpr std::string_view not_a_path = "URL is not a valid path";
+
 struct SaveDialog {
   std::string title;
   std::string suggested_name;
@@ -73,7 +80,7 @@ class AppHandle {
   virtual void emit(std::string_view event, const nlohmann::ordered_json& payload) = 0;
 
   // Native dialogs. Nothing when the member cancels.
-  virtual awaitable<std::optional<std::vector<std::filesystem::path>>> choose(OpenDialog dialog) = 0;
+  virtual awaitable<std::optional<std::vector<ChosenPath>>> choose(OpenDialog dialog) = 0;
   virtual awaitable<std::optional<std::filesystem::path>> choose_save_path(SaveDialog dialog) = 0;
 
   // The opener: links with the schemes http, https, mailto and tel, and files, in the system's

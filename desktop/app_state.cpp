@@ -1,7 +1,9 @@
 #include "app_state.hpp"
 
 #include "agent/assistant.hpp"
+#include "move/backup.hpp"
 #include "state/account.hpp"
+#include "state/knowledge.hpp"
 #include "state/members.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
@@ -43,6 +45,9 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
     : Shared(ex, std::move(parts)),
       account(std::make_unique<state::Account>(*this)),
       members(std::make_unique<state::Members>(*this)),
+      // The move is put in after start-up has built the state, so the flag is read at each call.
+      knowledge(std::make_unique<state::Knowledge>(
+          *this, [this] { return data_move && data_move->first && data_move->first->running.load(); })),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 

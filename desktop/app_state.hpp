@@ -27,6 +27,7 @@ struct KeptPage;
 }
 namespace state {
 class Account;
+class Knowledge;
 class Members;
 }  // namespace state
 
@@ -81,12 +82,13 @@ class AppState : public state::Shared {
 
   const std::unique_ptr<state::Account> account;
   const std::unique_ptr<state::Members> members;
+  const std::unique_ptr<state::Knowledge> knowledge;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
   template <class S>
   S& service() {
-    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members));
+    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge));
   }
 
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run

@@ -95,8 +95,8 @@ void HeadlessApp::emit(std::string_view event, const nlohmann::ordered_json& pay
   changed_.notify_all();
 }
 
-awaitable<std::optional<std::vector<std::filesystem::path>>> HeadlessApp::choose(OpenDialog dialog) {
-  std::optional<std::vector<std::filesystem::path>> answer;
+awaitable<std::optional<std::vector<ChosenPath>>> HeadlessApp::choose(OpenDialog dialog) {
+  std::optional<std::vector<ChosenPath>> answer;
   {
     std::lock_guard lock(lock_);
     open_dialogs_.push_back(std::move(dialog));
@@ -193,6 +193,11 @@ std::optional<std::string> HeadlessApp::wait_for_event(std::string_view name, st
 }
 
 void HeadlessApp::answer_next_open(std::optional<std::vector<std::filesystem::path>> answer) {
+  if (!answer) return answer_next_open_entries(std::nullopt);
+  answer_next_open_entries(std::vector<ChosenPath>(answer->begin(), answer->end()));
+}
+
+void HeadlessApp::answer_next_open_entries(std::optional<std::vector<ChosenPath>> answer) {
   std::lock_guard lock(lock_);
   open_answers_.push_back(std::move(answer));
 }

@@ -49,7 +49,7 @@ class HeadlessApp final : public AppHandle {
 
   void emit(std::string_view event, const nlohmann::ordered_json& payload) override;
 
-  awaitable<std::optional<std::vector<std::filesystem::path>>> choose(OpenDialog dialog) override;
+  awaitable<std::optional<std::vector<ChosenPath>>> choose(OpenDialog dialog) override;
   awaitable<std::optional<std::filesystem::path>> choose_save_path(SaveDialog dialog) override;
 
   quorvel::core::Result<void> open_url(std::string_view url) override;
@@ -69,6 +69,8 @@ class HeadlessApp final : public AppHandle {
   // Waits until an event of that name has been emitted, answering its payload.
   std::optional<std::string> wait_for_event(std::string_view name, std::chrono::milliseconds limit);
   void answer_next_open(std::optional<std::vector<std::filesystem::path>> answer);
+  // The same, with entries that may have no local path (their reason scripted instead).
+  void answer_next_open_entries(std::optional<std::vector<ChosenPath>> answer);
   void answer_next_save(std::optional<std::filesystem::path> answer);
   std::vector<OpenDialog> open_dialogs();
   std::vector<SaveDialog> save_dialogs();
@@ -92,7 +94,7 @@ class HeadlessApp final : public AppHandle {
   Window window_;
   std::string title_error_;
   std::vector<Event> events_;
-  std::deque<std::optional<std::vector<std::filesystem::path>>> open_answers_;
+  std::deque<std::optional<std::vector<ChosenPath>>> open_answers_;
   std::deque<std::optional<std::filesystem::path>> save_answers_;
   std::vector<OpenDialog> open_dialogs_;
   std::vector<SaveDialog> save_dialogs_;

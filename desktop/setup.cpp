@@ -21,7 +21,7 @@
 #include "workers/differ.hpp"
 #include "storage/file_system.hpp"
 #include "headless_app.hpp"
-#include "agent/knowledge.hpp"
+#include "knowledge/store.hpp"
 #include "connection/live.hpp"
 #include "integrations/login_item.hpp"
 #include "storage/logs.hpp"
@@ -165,7 +165,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
   auto live = std::make_shared<LiveHub>(ex, live::window_emitter(app));
 
   // 8, 9. The knowledge and skills stores.
-  QV_TRY(auto knowledge, knowledge::Store::open(folder / "knowledge", database));
+  QV_TRY(auto knowledge, knowledge::Store::open(ex, folder / "knowledge", database));
   QV_CHECK(quorvel::file_system::create_folders(folder / "skills"));
   auto skills = std::make_shared<skills::Store>(folder / "skills", folder / "scratch");
 

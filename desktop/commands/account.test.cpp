@@ -499,7 +499,8 @@ TEST_F(AccountTest, a_picture_is_judged_by_content_then_size_then_session) {
     EXPECT_FALSE(answer.ok) << c.path;
     EXPECT_EQ(answer.sentence(), c.sentence) << c.path;
   }
-  app().answer_next_open(std::vector<fs::path>{fs::path("file://elsewhere/x.png")});
+  // A location the dialog could not make a local path (a remote share) carries the dialog's reason.
+  app().answer_next_open_entries(std::vector<ChosenPath>{quorvel::core::fail(std::string(not_a_path))});
   EXPECT_EQ(call("pick_picture").sentence(), "could not use that file: URL is not a valid path");
   EXPECT_TRUE(fake().requests().empty());
   EXPECT_TRUE(announced().empty());

@@ -10,7 +10,9 @@
 #include <span>
 #include <optional>
 
+#include "core/base64.hpp"
 #include "core/texts.hpp"
+#include "knowledge/names.hpp"
 #include "storage/db.hpp"
 #include "storage/file_system.hpp"
 #include "storage/logs.hpp"
@@ -228,10 +230,10 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 
 // The saved page of a link, or null when it can't be had; nothing outside the links folder is read.
 Json link_page(const std::filesystem::path& knowledge, const std::string& file) {
-  if (!backup::plain_file_name(file)) return nullptr;
+  if (!knowledge::plain_file_name(file)) return nullptr;
   auto bytes = read_whole_file(knowledge / "links" / file);
   if (!bytes) return nullptr;
-  return backup::base64(*bytes);
+  return core::base64::encode(*bytes);
 }
 
 Result<Json> read_value(const db::Statement& stmt, const Column& column, const std::filesystem::path& knowledge,
@@ -284,7 +286,7 @@ Result<Json> read_value(const db::Statement& stmt, const Column& column, const s
     }
     case Read::blob: {
       if (type != db::Type::blob) return refuse();
-      return Json(backup::base64(stmt.blob(*index)));
+      return Json(core::base64::encode(stmt.blob(*index)));
     }
     case Read::link_page: break;
   }
@@ -438,36 +440,6 @@ Result<std::vector<Row>> LocalTables::rows_with_keys(TableKind kind, const std::
 
 namespace backup {
 
-std::string base64(std::string_view bytes) {
-  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t at = 0;
-  for (; at + 3 <= bytes.size(); at += 3) {
-    unsigned v = (static_cast<unsigned char>(bytes[at]) << 16) | (static_cast<unsigned char>(bytes[at + 1]) << 8) |
-                 static_cast<unsigned char>(bytes[at + 2]);
-    out += alphabet[(v >> 18) & 63];
-    out += alphabet[(v >> 12) & 63];
-    out += alphabet[(v >> 6) & 63];
-    out += alphabet[v & 63];
-  }
-  const std::size_t rest = bytes.size() - at;
-  if (rest) {
-    unsigned v = static_cast<unsigned char>(bytes[at]) << 16;
-    if (rest == 2) v |= static_cast<unsigned char>(bytes[at + 1]) << 8;
-    out += alphabet[(v >> 18) & 63];
-    out += alphabet[(v >> 12) & 63];
-    out += rest == 2 ? alphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-bool plain_file_name(std::string_view name) {
-  if (name.empty() || name.front() == '.') return false;
-  return name.find_first_of("/:\\") == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
 Result<std::vector<std::string>> list_files(const std::filesystem::path& knowledge) {
   const auto folder = knowledge / "files";
   DIR* dir = ::opendir(folder.c_str());
@@ -478,7 +450,7 @@ Result<std::vector<std::string>> list_files(const std::filesystem::path& knowled
   std::vector<std::string> names;
   while (auto* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
-    if (!plain_file_name(name) || !utf8::is_valid(name)) continue;
+    if (!knowledge::plain_file_name(name) || !utf8::is_valid(name)) continue;
     struct stat st {};
     // Symbolic links are skipped, not followed.
     if (::lstat((folder / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -495,7 +467,7 @@ Result<std::vector<Row>> read_files(const std::filesystem::path& knowledge, cons
     QV_TRY(auto bytes, read_whole_file(knowledge / "files" / name));
     Json record;
     record["name"] = name;
-    record["data"] = base64(bytes);
+    record["data"] = core::base64::encode(bytes);
     rows.push_back(Row{name, std::move(record)});
   }
   return rows;

@@ -58,10 +58,6 @@ std::string_view local_table(TableKind kind);
 
 namespace backup {
 
-// Standard Base64 with padding and no line breaks.
-std::string base64(std::string_view bytes);
-// Not empty, no leading dot, no "/", ":" or "\".
-bool plain_file_name(std::string_view name);
 // The regular files of knowledge/files with plain UTF-8 names, sorted by their bytes.
 quorvel::core::Result<std::vector<std::string>> list_files(const std::filesystem::path& knowledge);
 // {name, data} for each name, in the order given; the first file that can't be read fails the call.

@@ -241,15 +241,6 @@ TEST_F(LocalTablesTest, lists_only_plain_regular_knowledge_files) {
   EXPECT_NE(vanished.error().message.find("gone.txt"), std::string::npos);
 }
 
-TEST(Base64, pads_to_groups_of_four_without_line_breaks) {
-  EXPECT_EQ(backup::base64(""), "");
-  EXPECT_EQ(backup::base64("f"), "Zg==");
-  EXPECT_EQ(backup::base64("fo"), "Zm8=");
-  EXPECT_EQ(backup::base64("foo"), "Zm9v");
-  EXPECT_EQ(backup::base64(std::string(100, 'x')).find('\n'), std::string::npos);
-  EXPECT_EQ(backup::base64("\xfb\xff"), "+/8=");
-}
-
 // A damaged copy: the same table names without the checks the migrations put on them.
 class DamagedCopy : public ::testing::Test {
  protected:

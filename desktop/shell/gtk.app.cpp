@@ -75,6 +75,25 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   }
 }
 
+// The chooser hands back locations; one without a local path (a remote share, say) is answered with
+// the reason rather than dropped, so that the command can tell the member.
+std::vector<ChosenPath> chosen_entries(GtkFileChooser* chooser) {
+  std::vector<ChosenPath> entries;
+  GSList* files = gtk_file_chooser_get_files(chooser);
+  for (GSList* f = files; f; f = f->next) {
+    auto* file = static_cast<GFile*>(f->data);
+    if (char* path = g_file_get_path(file)) {
+      entries.emplace_back(std::filesystem::path(path));
+      g_free(path);
+    } else {
+      entries.emplace_back(quorvel::core::fail(std::string(not_a_path)));
+    }
+    g_object_unref(file);
+  }
+  g_slist_free(files);
+  return entries;
+}
+
 Paths chosen_files(GtkFileChooser* chooser) {
   Paths files;
   GSList* names = gtk_file_chooser_get_filenames(chooser);
@@ -196,17 +215,18 @@ class GtkApp final : public AppHandle {
     });
   }
 
-  awaitable<std::optional<Paths>> choose(OpenDialog dialog) override {
-    auto [tx, rx] = runtime::Oneshot<std::optional<Paths>>::make(co_await asio::this_coro::executor);
-    auto sender = std::make_shared<runtime::Oneshot<std::optional<Paths>>::Sender>(std::move(tx));
+  awaitable<std::optional<std::vector<ChosenPath>>> choose(OpenDialog dialog) override {
+    using Entries = std::vector<ChosenPath>;
+    auto [tx, rx] = runtime::Oneshot<std::optional<Entries>>::make(co_await asio::this_coro::executor);
+    auto sender = std::make_shared<runtime::Oneshot<std::optional<Entries>>::Sender>(std::move(tx));
     main_->post([this, dialog = std::move(dialog), sender] {
       auto action = dialog.folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
       GtkFileChooserNative* native =
           gtk_file_chooser_native_new(dialog.title.c_str(), window_->gtk_window(), action, "_Open", "_Cancel");
       gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(native), dialog.multiple);
       add_filters(GTK_FILE_CHOOSER(native), dialog.filters);
-      auto* wait = new DialogWait<Paths>{sender, [](GtkFileChooser* c) { return std::optional(chosen_files(c)); }};
-      g_signal_connect(native, "response", G_CALLBACK(&DialogWait<Paths>::on_response), wait);
+      auto* wait = new DialogWait<Entries>{sender, [](GtkFileChooser* c) { return std::optional(chosen_entries(c)); }};
+      g_signal_connect(native, "response", G_CALLBACK(&DialogWait<Entries>::on_response), wait);
       gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
     });
     sender.reset();

@@ -8,6 +8,11 @@ namespace quorvel::core::settings {
 QV_JSON_DEFINE(ImportanceLevels)
 QV_JSON_DEFINE(Model)
 QV_JSON_DEFINE(Effort)
+QV_JSON_DEFINE(Hints)
+QV_JSON_DEFINE(Hint)
+QV_JSON_DEFINE(OrgSettings)
+QV_JSON_DEFINE(PaceNow)
+QV_JSON_DEFINE(MemberSettings)
 
 namespace {
 

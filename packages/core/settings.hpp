@@ -1,14 +1,18 @@
 #pragma once
-// Small settings values shared by the writer, the chat and the settings tools: what each level of
-// importance means to the member, and the model and effort of the AI engine.
+// The organisation's and the member's settings as the API server keeps them, with the values inside
+// them shared by the writer, the chat and the settings tools: what each level of importance means
+// to the member, the model and effort of the AI engine, the member's pace and the secrets' hints.
+// The application keeps no copy of either record: each reader asks the server again.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/json/record.hpp"
+#include "core/stages/rule.hpp"
 
 namespace quorvel::core::settings {
 
@@ -59,6 +63,148 @@ constexpr auto describe(Effort) {
 QV_JSON(Effort);
 
 inline constexpr Effort default_effort = Effort::high;
+
+// Which of the organisation's secrets are saved: the server's short hint of each (its start and
+// end), none while none is saved. The secret itself never travels back.
+struct Hints {
+  std::optional<std::string> apify_token;
+  std::optional<std::string> zezarir_key;
+  std::optional<std::string> github_token;
+
+  static constexpr auto describe() {
+    return json::record<Hints>(
+        "Which of the org's secrets are saved, each as the server's hint of it (its start and end); null while "
+        "none is saved.",
+        json::field<&Hints::apify_token>("apifyToken", "The Apify API token; while none is saved the monitor cannot run."),
+        json::field<&Hints::zezarir_key>(
+            "zezarirKey", "Zezarir's API key; while none is saved, what is scheduled waits in the queue."),
+        json::field<&Hints::github_token>(
+            "githubToken", "The GitHub token; while none is saved the assistant cannot ask GitHub."));
+  }
+  friend bool operator==(const Hints&, const Hints&) = default;
+};
+QV_JSON(Hints);
+
+// The answer to saving one secret: the server's hint of it.
+struct Hint {
+  std::string hint;
+
+  static constexpr auto describe() {
+    return json::record<Hint>("A saved secret as the server shows it.",
+                              json::field<&Hint::hint>("hint", "Its start and end, with its middle left out."));
+  }
+};
+QV_JSON(Hint);
+
+// The organisation's settings, one record shared by all its members.
+struct OrgSettings {
+  std::uint32_t run_budget_cents = 0;
+  std::uint32_t posts_per_lead = 0;
+  bool collect_comments = false;
+  std::optional<std::int64_t> auto_run_since;
+  ImportanceLevels importance;
+  std::optional<std::string> default_owner_id;
+  bool mock_zezarir = false;
+  stages::rule::StageRule stage_rule = stages::rule::StageRule::DEFAULT;
+  Hints secrets;
+
+  static constexpr auto describe() {
+    return json::record<OrgSettings>(
+        "The org's settings, shared by all its members.",
+        json::field<&OrgSettings::run_budget_cents>(
+            "runBudgetCents", "What one monitor run may spend on Apify, in whole US cents (100 for $1.00)."),
+        json::field<&OrgSettings::posts_per_lead>("postsPerLead",
+                                                  "The most posts one run collects of each lead, its latest ones."),
+        json::field<&OrgSettings::collect_comments>("collectComments",
+                                                    "Whether runs collect the leads' comments as well as their posts."),
+        json::field<&OrgSettings::auto_run_since>(
+            "autoRunSince",
+            "When the automatic runs were last turned on (milliseconds since 1970); null while they are off."),
+        json::field<&OrgSettings::importance>("importance", "What the members said each level of importance means."),
+        json::field<&OrgSettings::default_owner_id>(
+            "defaultOwnerId",
+            "The member the org's new leads go to, whoever adds them; null: each goes to whoever adds it."),
+        json::field<&OrgSettings::mock_zezarir>(
+            "mockZezarir", "Whether the org works with the pretend Zezarir used for development."),
+        json::field<&OrgSettings::stage_rule>("stageRule", "The numbers by which leads are given their stage.")
+            .or_default(),
+        json::field<&OrgSettings::secrets>("secrets", "Which of the org's secrets are saved."));
+  }
+};
+QV_JSON(OrgSettings);
+
+// How LinkedIn's limits pace the member's account at the moment of the answer; read only.
+struct PaceNow {
+  std::optional<std::int64_t> paused_until;
+  std::int64_t min_gap_minutes = 0;
+  std::int64_t max_gap_minutes = 0;
+  std::optional<std::uint32_t> most_a_day;
+  std::uint32_t strikes = 0;
+
+  static constexpr auto describe() {
+    return json::record<PaceNow>(
+               "How LinkedIn's limits pace the member's account now.",
+               json::field<&PaceNow::paused_until>(
+                   "pausedUntil",
+                   "Until when LinkedIn has the account paused (milliseconds since 1970); null when it is not paused."),
+               json::field<&PaceNow::min_gap_minutes>(
+                   "minGapMinutes", "The shortest gap between two parts now, in minutes: 10 before any limit."),
+               json::field<&PaceNow::max_gap_minutes>(
+                   "maxGapMinutes", "The longest gap between two parts now, in minutes: 20 before any limit."),
+               json::field<&PaceNow::most_a_day>("mostADay",
+                                                 "The most it sends in any 24 hours now; null before any limit."),
+               json::field<&PaceNow::strikes>(
+                   "strikes", "The limits LinkedIn set that clean sends have not forgiven yet: 0 before any."))
+        .closed();
+  }
+};
+QV_JSON(PaceNow);
+
+// The signed-in member's own settings, one record per member of the organisation.
+struct MemberSettings {
+  std::optional<std::string> instructions;
+  Model model = default_model;
+  Effort effort = default_effort;
+  std::optional<std::uint32_t> daily_limit;
+  bool auto_react = false;
+  bool auto_repost = false;
+  bool scheduling = false;
+  bool advanced = false;
+  std::optional<std::string> zezarir_platform;
+  std::string time_zone;
+  std::vector<std::string> folders;
+  PaceNow pace;
+
+  static constexpr auto describe() {
+    return json::record<MemberSettings>(
+        "The member's own settings.",
+        json::field<&MemberSettings::instructions>(
+            "instructions", "The member's instructions, followed in everything written for them; null when none."),
+        json::field<&MemberSettings::model>("model", "The Claude model the AI engine answers with."),
+        json::field<&MemberSettings::effort>("effort",
+                                             "How hard the AI engine thinks before it writes a proposal or answers."),
+        json::field<&MemberSettings::daily_limit>(
+            "dailyLimit",
+            "The most proposals of one lead that go out on LinkedIn in a day through the queue; null for no limit."),
+        json::field<&MemberSettings::auto_react>(
+            "autoReact", "Whether the app reacts on its own to the posts it suggests reacting to."),
+        json::field<&MemberSettings::auto_repost>("autoRepost",
+                                                  "Whether the app reposts on its own the posts it suggests reposting."),
+        json::field<&MemberSettings::scheduling>(
+            "scheduling", "Whether the app makes things on LinkedIn through Zezarir; off, the member engages by hand."),
+        json::field<&MemberSettings::advanced>("advanced",
+                                               "Whether the window shows its advanced views, such as a transcript."),
+        json::field<&MemberSettings::zezarir_platform>(
+            "zezarirPlatform",
+            "Zezarir's id of the LinkedIn connection that comments are published as; null until one is chosen."),
+        json::field<&MemberSettings::time_zone>("timeZone",
+                                                "The time-zone name of the member's computer, as last sent."),
+        json::field<&MemberSettings::folders>("folders",
+                                              "The paths of the member's knowledge folders on their computer, in order."),
+        json::field<&MemberSettings::pace>("pace", "The member's pace as the server works it out; read only."));
+  }
+};
+QV_JSON(MemberSettings);
 
 // A value as the local database hands it over, before it is taken as a word.
 struct Blob {

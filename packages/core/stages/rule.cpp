@@ -6,5 +6,6 @@ namespace quorvel::core::stages::rule {
 
 QV_JSON_DEFINE(WarmRule)
 QV_JSON_DEFINE(ColdRule)
+QV_JSON_DEFINE(StageRule)
 
 }  // namespace quorvel::core::stages::rule

@@ -13,6 +13,7 @@ struct WarmRule {
   std::uint32_t signals = 0;
   std::uint32_t comments = 0;
 
+  friend constexpr bool operator==(const WarmRule&, const WarmRule&) = default;
   static constexpr auto describe() {
     return json::record<WarmRule>(
                "When a lead is warm: within the last `window_days`, either they replied and came back (a\n"
@@ -35,6 +36,7 @@ struct ColdRule {
   std::uint32_t comments = 0;
   std::uint32_t silence_days = 0;
 
+  friend constexpr bool operator==(const ColdRule&, const ColdRule&) = default;
   static constexpr auto describe() {
     return json::record<ColdRule>(
                "When a lead is cold for its silence: the owner commented `comments` times since its last\n"
@@ -48,5 +50,39 @@ struct ColdRule {
   }
 };
 QV_JSON(ColdRule);
+
+// The six numbers together, as the organisation's settings carry them.
+struct StageRule {
+  WarmRule warm;
+  ColdRule cold;
+  std::uint32_t invite_days = 0;
+
+  // The rule of an organisation that has saved none.
+  static const StageRule DEFAULT;
+
+  static constexpr auto describe() {
+    return json::record<StageRule>(
+               "The org's numbers for the stages, six in all. In JSON, as [`StageRule::DEFAULT`]:\n"
+               "\n"
+               "```json\n"
+               R"({ "warm": { "windowDays": 30, "signals": 2, "comments": 3 },)"
+               "\n"
+               R"(  "cold": { "comments": 5, "silenceDays": 45 },)"
+               "\n"
+               R"(  "inviteDays": 30 })"
+               "\n"
+               "```",
+               json::field<&StageRule::warm>("warm"), json::field<&StageRule::cold>("cold"),
+               json::field<&StageRule::invite_days>("inviteDays",
+                                                    "Days an invitation may stay pending before the lead is cold: 30."))
+        .closed();
+  }
+  friend constexpr bool operator==(const StageRule&, const StageRule&) = default;
+};
+QV_JSON(StageRule);
+
+inline constexpr StageRule StageRule::DEFAULT{.warm = {.window_days = 30, .signals = 2, .comments = 3},
+                                              .cold = {.comments = 5, .silence_days = 45},
+                                              .invite_days = 30};
 
 }  // namespace quorvel::core::stages::rule

@@ -52,6 +52,7 @@ TEST(StageRecords, pin_their_schemas_and_json) {
   json::Value schemas = json::Value::object();
   schemas["WarmRule"] = json::schema_for<rule::WarmRule>();
   schemas["ColdRule"] = json::schema_for<rule::ColdRule>();
+  schemas["StageRule"] = json::schema_for<rule::StageRule>();
   schemas["LeadCounts"] = json::schema_for<reason::LeadCounts>();
   schemas["OwnerCounts"] = json::schema_for<reason::OwnerCounts>();
   schemas["WindowCounts"] = json::schema_for<reason::WindowCounts>();
@@ -59,6 +60,7 @@ TEST(StageRecords, pin_their_schemas_and_json) {
   json::Value records = json::Value::object();
   records["WarmRule"] = json::write(rule::WarmRule{30, 2, 3});
   records["ColdRule"] = json::write(rule::ColdRule{5, 45});
+  records["StageRule"] = json::write(rule::StageRule::DEFAULT);
   records["WindowCounts"] = json::write(sample_counts());
   quorvel::testing::expect_golden("packages/core/golden/stages.records.json", records.dump(2) + "\n");
 }

@@ -1,0 +1,93 @@
+#include "knowledge/store.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "knowledge/error.hpp"
+#include "storage/file_system.hpp"
+
+namespace quorvel::knowledge {
+
+using core::knowledge::Link;
+using quorvel::core::fail;
+using quorvel::core::Result;
+
+Result<std::shared_ptr<Store>> Store::open(const asio::any_io_executor& ex, const std::filesystem::path& folder,
+                                           std::shared_ptr<db::Database> database) {
+  QV_CHECK(file_system::create_folders(folder / "files"));
+  QV_CHECK(file_system::create_folders(folder / "links"));
+  return std::make_shared<Store>(ex, folder, std::move(database));
+}
+
+std::vector<Link> Store::kept_links() const {
+  std::lock_guard guard(links_lock_);
+  return links_;
+}
+
+void Store::set_kept_links(std::vector<Link> links) {
+  std::vector<Link> old;
+  {
+    std::lock_guard guard(links_lock_);
+    old.swap(links_);
+    links_ = std::move(links);
+  }
+}
+
+void Store::put_link_first(Link link) {
+  std::lock_guard guard(links_lock_);
+  std::erase_if(links_, [&](const Link& kept) { return kept.id == link.id; });
+  links_.insert(links_.begin(), std::move(link));
+}
+
+void Store::drop_link(std::string_view id) {
+  std::lock_guard guard(links_lock_);
+  std::erase_if(links_, [&](const Link& kept) { return kept.id == id; });
+}
+
+std::vector<std::string> Store::folder_paths() const {
+  std::lock_guard guard(folders_lock_);
+  return folders_;
+}
+
+void Store::set_folder_paths(std::vector<std::string> paths) {
+  std::vector<std::string> old;
+  {
+    std::lock_guard guard(folders_lock_);
+    old.swap(folders_);
+    folders_ = std::move(paths);
+  }
+}
+
+Result<void> write_body(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {
+  static std::atomic<unsigned> counter{0};
+  // Hidden, so that neither the kept-file listing nor a folder walk ever shows it.
+  const auto temporary = folder / ("." + std::string(name) + "." + std::to_string(::getpid()) + "-" +
+                                   std::to_string(counter.fetch_add(1)) + ".part");
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return fail(io_error(errno));
+  const bool written = file_system::write_all(fd, bytes);
+  const int write_errno = errno;
+  if (::close(fd) != 0 && written) {
+    const int close_errno = errno;
+    ::unlink(temporary.c_str());
+    return fail(io_error(close_errno));
+  }
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return fail(io_error(write_errno));
+  }
+  const auto target = folder / std::string(name);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int rename_errno = errno;
+    ::unlink(temporary.c_str());
+    return fail(io_error(rename_errno));
+  }
+  return {};
+}
+
+}  // namespace quorvel::knowledge

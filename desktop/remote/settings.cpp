@@ -1,0 +1,43 @@
+#include "remote/settings.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel::remote::settings {
+
+using json = nlohmann::ordered_json;
+namespace records = quorvel::core::settings;
+
+namespace {
+
+std::string secret_path(std::string_view name) { return "/secrets/" + encode(name); }
+
+}  // namespace
+
+Task<records::OrgSettings> org_settings(const cloud::Scope& scope) {
+  return get<records::OrgSettings>(scope, "/settings");
+}
+
+Task<records::MemberSettings> member_settings(const cloud::Scope& scope) {
+  return get<records::MemberSettings>(scope, "/me/settings");
+}
+
+Task<records::OrgSettings> update_org_settings(const cloud::Scope& scope, json change) {
+  return put<records::OrgSettings>(scope, "/settings", change);
+}
+
+Task<records::MemberSettings> update_member_settings(const cloud::Scope& scope, json change) {
+  return put<records::MemberSettings>(scope, "/me/settings", change);
+}
+
+Task<records::Hint> put_secret(const cloud::Scope& scope, std::string_view name, std::string value) {
+  return put<records::Hint>(scope, secret_path(name), json{{"value", std::move(value)}});
+}
+
+Task<void> delete_secret(const cloud::Scope& scope, std::string_view name) {
+  auto outcome = co_await del<Unsettled<void>>(scope, secret_path(name));
+  // Not found is what removing leaves anyway.
+  if (!outcome && outcome.error().kind == ApiErrorKind::not_found) co_return Result<void>();
+  co_return settled<void>(scope, std::move(outcome));
+}
+
+}  // namespace quorvel::remote::settings

@@ -1,0 +1,25 @@
+#pragma once
+// The organisation's and the member's settings and the organisation's secrets, under "/v1/orgs/"
+// and the scope's organisation. A change is a JSON object of the keys that change; the answer is
+// the whole record after it.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/settings.hpp"
+#include "remote/http/api.hpp"
+
+namespace quorvel::remote::settings {
+
+Task<core::settings::OrgSettings> org_settings(const cloud::Scope& scope);
+Task<core::settings::MemberSettings> member_settings(const cloud::Scope& scope);
+Task<core::settings::OrgSettings> update_org_settings(const cloud::Scope& scope, nlohmann::ordered_json change);
+Task<core::settings::MemberSettings> update_member_settings(const cloud::Scope& scope, nlohmann::ordered_json change);
+
+// Saves one secret and answers the server's hint of it.
+Task<core::settings::Hint> put_secret(const cloud::Scope& scope, std::string_view name, std::string value);
+// Removes one secret; one that was not saved is removed all the same.
+Task<void> delete_secret(const cloud::Scope& scope, std::string_view name);
+
+}  // namespace quorvel::remote::settings
