@@ -3,6 +3,7 @@
 #include "agent/assistant.hpp"
 #include "state/account.hpp"
 #include "state/members.hpp"
+#include "state/settings.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
 
@@ -43,6 +44,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
     : Shared(ex, std::move(parts)),
       account(std::make_unique<state::Account>(*this)),
       members(std::make_unique<state::Members>(*this)),
+      settings(std::make_unique<state::Settings>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 
