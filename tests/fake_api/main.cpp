@@ -4,7 +4,8 @@
 // serves until its standard input closes. The script, and the bodies POSTed to /_fake/routes, read:
 //   {"routes": [{"method": "GET", "path": "/v1/me",
 //                "replies": [{"status": 200, "body": {...} or "text", "headers": {"x": "y"},
-//                             "delayMs": 0, "hold": "gate", "close": false, "cutShort": false}]}],
+//                             "delayMs": 0, "hold": "gate", "close": false, "cutShort": false,
+//                             "untyped": false}]}],
 //    "websockets": [{"path": "/v1/orgs/o/changes", "frames": ["changed"], "close": false}]}
 // Control routes: POST /_fake/release/GATE, GET /_fake/requests, POST /_fake/ws/send (the body is the
 // frame), POST /_fake/ws/close, GET /_fake/ws/received.

@@ -71,6 +71,7 @@ Reply reply_from_json(const nlohmann::json& j) {
   r.hold = j.value("hold", "");
   r.close_before_answer = j.value("close", false);
   r.cut_short = j.value("cutShort", false);
+  r.untyped = j.value("untyped", false);
   return r;
 }
 
@@ -294,7 +295,7 @@ struct FakeApi::Impl {
         res.set(k, v);
         typed = typed || beast::iequals(k, "content-type");
       }
-      if (!typed && !reply.body.empty()) res.set(http::field::content_type, "application/json");
+      if (!typed && !reply.body.empty() && !reply.untyped) res.set(http::field::content_type, "application/json");
       res.body() = reply.body;
       res.keep_alive(req.keep_alive());
       if (reply.cut_short) {

@@ -29,6 +29,8 @@ struct Reply {
   bool close_before_answer = false;
   // Announces more bytes than it sends, sends the body, then closes.
   bool cut_short = false;
+  // Sends the body without any content-type, as some web servers do.
+  bool untyped = false;
 
   static Reply json(unsigned status, std::string body);
   static Reply refusal(unsigned status, std::string error);  // {"error": error}

@@ -410,6 +410,8 @@ awaitable<Response> Engine::perform(Request request) {
     if (t->error[0]) r.failure_texts.emplace_back(t->error);
     // A time limit that runs out counts as no answer, even once the head has come.
     bool in_body = t->head_done && *code != CURLE_OPERATION_TIMEDOUT;
+    // A redirect's head came, then the address it named gave no answer.
+    if (t->request.redirects > 0 && r.status >= 300 && r.status < 400) in_body = false;
     r.failure = in_body ? Response::Failure::cut_short : Response::Failure::no_answer;
   }
   co_return r;

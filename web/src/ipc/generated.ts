@@ -62,6 +62,17 @@ export const Item = z.strictObject({
 });
 export type Item = z.output<typeof Item>;
 
+/** One saved web page. */
+export const Link = z.strictObject({
+  id: z.string(),
+  url: z.string(),
+  title: z.string().nullable(),
+  file: z.string(),
+  fetchedAt: z.int(),
+  createdAt: z.int(),
+});
+export type Link = z.output<typeof Link>;
+
 export const McpConnection = z.strictObject({
   claudeDesktop: z.string(),
 });
@@ -549,11 +560,35 @@ export type RemoveFromClaudeDesktopArguments = z.input<typeof RemoveFromClaudeDe
 export const RemoveFromClaudeDesktopAnswer = DesktopSetup;
 export type RemoveFromClaudeDesktopAnswer = z.output<typeof RemoveFromClaudeDesktopAnswer>;
 
+// add_link
+export const AddLinkArguments = z.strictObject({
+  url: z.string(),
+});
+export type AddLinkArguments = z.input<typeof AddLinkArguments>;
+export const AddLinkAnswer = Link;
+export type AddLinkAnswer = z.output<typeof AddLinkAnswer>;
+
 // importance_levels
 export const ImportanceLevelsArguments = z.strictObject({});
 export type ImportanceLevelsArguments = z.input<typeof ImportanceLevelsArguments>;
 export const ImportanceLevelsAnswer = ImportanceLevels;
 export type ImportanceLevelsAnswer = z.output<typeof ImportanceLevelsAnswer>;
+
+// refresh_link
+export const RefreshLinkArguments = z.strictObject({
+  id: z.string(),
+});
+export type RefreshLinkArguments = z.input<typeof RefreshLinkArguments>;
+export const RefreshLinkAnswer = Link;
+export type RefreshLinkAnswer = z.output<typeof RefreshLinkAnswer>;
+
+// remove_link
+export const RemoveLinkArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveLinkArguments = z.input<typeof RemoveLinkArguments>;
+export const RemoveLinkAnswer = z.boolean();
+export type RemoveLinkAnswer = z.output<typeof RemoveLinkAnswer>;
 
 // set_advanced
 export const SetAdvancedArguments = z.strictObject({
@@ -735,7 +770,10 @@ export const commands = {
   claude_desktop: { arguments: ClaudeDesktopArguments, answer: ClaudeDesktopAnswer, raw: false },
   mcp_connection: { arguments: McpConnectionArguments, answer: McpConnectionAnswer, raw: false },
   remove_from_claude_desktop: { arguments: RemoveFromClaudeDesktopArguments, answer: RemoveFromClaudeDesktopAnswer, raw: false },
+  add_link: { arguments: AddLinkArguments, answer: AddLinkAnswer, raw: false },
   importance_levels: { arguments: ImportanceLevelsArguments, answer: ImportanceLevelsAnswer, raw: false },
+  refresh_link: { arguments: RefreshLinkArguments, answer: RefreshLinkAnswer, raw: false },
+  remove_link: { arguments: RemoveLinkArguments, answer: RemoveLinkAnswer, raw: false },
   set_advanced: { arguments: SetAdvancedArguments, answer: SetAdvancedAnswer, raw: false },
   set_apify_token: { arguments: SetApifyTokenArguments, answer: SetApifyTokenAnswer, raw: false },
   set_auto_react: { arguments: SetAutoReactArguments, answer: SetAutoReactAnswer, raw: false },
