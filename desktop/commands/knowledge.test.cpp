@@ -283,9 +283,15 @@ TEST_F(KnowledgeTest, refuses_a_chosen_file_before_anything_is_sent) {
     }
     fs::remove(path);
   }
+  fake().forget_requests();
+  app().answer_next_open_entries(std::vector<ChosenPath>{folder() / "chosen" / "small.md",
+                                                         quorvel::core::fail(std::string(not_a_path))});
+  EXPECT_EQ(call("choose_knowledge_files").sentence(), "could not use those files: URL is not a valid path");
   app().answer_next_open(std::nullopt);
   auto cancelled = call("choose_knowledge_files");
   EXPECT_EQ(cancelled.value, json::array());
+  EXPECT_TRUE(fake().requests().empty());
+  EXPECT_EQ(announced(), std::vector<std::string>{R"(["knowledge"])"});
 }
 
 TEST_F(KnowledgeTest, a_refused_upload_leaves_no_copy_and_the_others_are_kept) {
