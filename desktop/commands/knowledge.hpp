@@ -1,5 +1,6 @@
 #pragma once
-// The commands on the member's knowledge: files, links, folders, the instructions and the view.
+// The commands on the member's knowledge: uploaded files, saved links, own folders, the
+// instructions and the view that gathers them.
 
 namespace quorvel::commands {
 
