@@ -5,6 +5,7 @@
 #include "state/account.hpp"
 #include "state/knowledge.hpp"
 #include "state/members.hpp"
+#include "state/settings.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
 
@@ -48,6 +49,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       // The move is put in after start-up has built the state, so the flag is read at each call.
       knowledge(std::make_unique<state::Knowledge>(
           *this, [this] { return data_move && data_move->first && data_move->first->running.load(); })),
+      settings(std::make_unique<state::Settings>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 

@@ -29,6 +29,7 @@ namespace state {
 class Account;
 class Knowledge;
 class Members;
+class Settings;
 }  // namespace state
 
 // A value behind an ordinary lock, held only for a short critical section.
@@ -83,12 +84,13 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Account> account;
   const std::unique_ptr<state::Members> members;
   const std::unique_ptr<state::Knowledge> knowledge;
+  const std::unique_ptr<state::Settings> settings;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
   template <class S>
   S& service() {
-    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge));
+    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings));
   }
 
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run

@@ -198,9 +198,9 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
   differ::start(ex, differ);
 
   // 17. Launch at login, from the local setting; the login item's own failures are dropped.
-  auto setting = db::read_setting(*database, db::SettingKey::launch_at_login);
-  if (!setting) return fail(setting.error().message);
-  (void)login_item::apply(app, login_item::wanted(*setting));
+  auto launch = db::read_launch_at_login(*database);
+  if (!launch) return fail(launch.error().message);
+  (void)login_item::apply(app, *launch);
 
   // 18. The extension the build carries, and where it is copied for the member.
   QV_TRY(auto resources, app.resource_folder());

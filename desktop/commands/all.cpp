@@ -7,6 +7,7 @@
 #include "commands/logs.hpp"
 #include "commands/members.hpp"
 #include "commands/presence.hpp"
+#include "commands/settings.hpp"
 #include "commands/updates.hpp"
 
 namespace quorvel::commands {
@@ -24,6 +25,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_claude_desktop_commands(*registry);
   register_presence_commands(*registry);
   register_backup_commands(*registry);
+  register_settings_commands(*registry);
   return registry;
 }
 

@@ -1,10 +1,11 @@
 #include "integrations/login_item.hpp"
 
 #include "app_handle.hpp"
+#include "storage/db.hpp"
 
 namespace quorvel::login_item {
 
-bool wanted(const std::optional<std::string>& setting) { return !setting || *setting != "false"; }
+bool wanted(const std::optional<std::string>& setting) { return db::switch_value(setting, db::WhenAbsent::on); }
 
 quorvel::core::Result<void> apply(AppHandle& app, bool wanted) {
   auto on = app.login_item_enabled();

@@ -141,18 +141,6 @@ namespace backup {
 
 namespace {
 
-// Digits with an optional leading "+", within 32 bits.
-std::optional<std::uint32_t> whole(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return std::nullopt;
-  std::string_view digits = *text;
-  if (digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '-') return std::nullopt;
-  std::uint32_t out = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return out;
-}
-
 std::int64_t millis_or_zero(const std::string& text) {
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
@@ -299,26 +287,22 @@ Result<LocalSettings> read_local_settings(db::Database& database) {
   out.effort = word_of(json::write(effort));
   auto read = [&](SettingKey key) { return db::read_setting(database, key); };
   QV_TRY(auto budget, read(SettingKey::run_budget));
-  out.run_budget = whole(budget).value_or(100);
+  out.run_budget = db::count_value(budget).value_or(100);
   QV_TRY(auto comments, read(SettingKey::collect_comments));
-  out.collect_comments = comments == "true";
+  out.collect_comments = db::switch_value(comments, db::WhenAbsent::off);
   QV_TRY(auto auto_run, read(SettingKey::auto_run));
   if (auto_run == "off") out.auto_run_since = std::nullopt;
   else out.auto_run_since = auto_run ? millis_or_zero(*auto_run) : 0;
-  QV_TRY(out.importance_high, read(SettingKey::importance_high));
-  QV_TRY(out.importance_medium, read(SettingKey::importance_medium));
-  QV_TRY(out.importance_low, read(SettingKey::importance_low));
+  QV_TRY(auto importance, db::read_importance_levels(database));
+  out.importance_high = std::move(importance.high);
+  out.importance_medium = std::move(importance.medium);
+  out.importance_low = std::move(importance.low);
   QV_TRY(out.instructions, read(SettingKey::instructions));
-  QV_TRY(auto limit, read(SettingKey::daily_limit));
-  out.daily_limit = whole(limit);
-  QV_TRY(auto react, read(SettingKey::auto_react));
-  out.auto_react = react == "true";
-  QV_TRY(auto repost, read(SettingKey::auto_repost));
-  out.auto_repost = repost == "true";
-  QV_TRY(auto scheduling, read(SettingKey::scheduling));
-  out.scheduling = !scheduling || *scheduling != "false";
-  QV_TRY(auto advanced, read(SettingKey::advanced));
-  out.advanced = advanced == "true";
+  QV_TRY(out.daily_limit, db::read_daily_limit(database));
+  QV_TRY(out.auto_react, db::read_auto_react(database));
+  QV_TRY(out.auto_repost, db::read_auto_repost(database));
+  QV_TRY(out.scheduling, db::read_scheduling(database));
+  QV_TRY(out.advanced, db::read_advanced(database));
   QV_TRY(out.zezarir_platform, read(SettingKey::zezarir_platform));
   QV_TRY(out.apify_token, read(SettingKey::apify_token));
   QV_TRY(out.zezarir_key, read(SettingKey::zezarir_key));

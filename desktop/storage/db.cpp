@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 
 #include "storage/sqlite.hpp"
 
@@ -275,5 +276,59 @@ Result<void> write_setting(Database& database, SettingKey key, std::string_view 
   stmt.bind(1, setting_name(key)).bind(2, value);
   return stmt.run();
 }
+
+bool switch_value(const std::optional<std::string>& stored, WhenAbsent absent) {
+  if (absent == WhenAbsent::on) return !stored || *stored != "false";
+  return stored && *stored == "true";
+}
+
+std::optional<std::uint32_t> count_value(const std::optional<std::string>& stored) {
+  if (!stored) return std::nullopt;
+  std::string_view digits = *stored;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  // from_chars takes no sign of its own here, so a second sign or a space fails below.
+  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
+  std::uint32_t out = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return out;
+}
+
+namespace {
+
+Result<bool> read_switch(Database& database, SettingKey key, WhenAbsent absent) {
+  QV_TRY(auto stored, read_setting(database, key));
+  return switch_value(stored, absent);
+}
+
+}  // namespace
+
+Result<bool> read_launch_at_login(Database& database) {
+  return read_switch(database, SettingKey::launch_at_login, WhenAbsent::on);
+}
+
+Result<quorvel::core::settings::ImportanceLevels> read_importance_levels(Database& database) {
+  quorvel::core::settings::ImportanceLevels out;
+  QV_TRY(out.high, read_setting(database, SettingKey::importance_high));
+  QV_TRY(out.medium, read_setting(database, SettingKey::importance_medium));
+  QV_TRY(out.low, read_setting(database, SettingKey::importance_low));
+  return out;
+}
+
+Result<std::optional<std::uint32_t>> read_daily_limit(Database& database) {
+  QV_TRY(auto stored, read_setting(database, SettingKey::daily_limit));
+  return count_value(stored);
+}
+
+Result<bool> read_auto_react(Database& database) {
+  return read_switch(database, SettingKey::auto_react, WhenAbsent::off);
+}
+Result<bool> read_auto_repost(Database& database) {
+  return read_switch(database, SettingKey::auto_repost, WhenAbsent::off);
+}
+Result<bool> read_scheduling(Database& database) {
+  return read_switch(database, SettingKey::scheduling, WhenAbsent::on);
+}
+Result<bool> read_advanced(Database& database) { return read_switch(database, SettingKey::advanced, WhenAbsent::off); }
 
 }  // namespace quorvel::db

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "core/settings.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -166,5 +167,22 @@ std::string_view setting_name(SettingKey key);
 Result<std::optional<std::string>> read_setting(Database& database, SettingKey key);
 // Sets one local setting, replacing the value it had.
 Result<void> write_setting(Database& database, SettingKey key, std::string_view value);
+
+// How a switch reads when its row is absent. A switch off when absent is on only for exactly
+// "true"; one on when absent is off only for exactly "false"; any other text is the absent value.
+enum class WhenAbsent : bool { off, on };
+bool switch_value(const std::optional<std::string>& stored, WhenAbsent absent);
+// A count as stored: an optional "+", then digits only, at most 4294967295; anything else is none.
+std::optional<std::uint32_t> count_value(const std::optional<std::string>& stored);
+
+// The typed readers: each value by its rule, or the database's error.
+Result<bool> read_launch_at_login(Database& database);  // on when absent
+// importance-high, -medium and -low, in that order; the first error ends the reading.
+Result<quorvel::core::settings::ImportanceLevels> read_importance_levels(Database& database);
+Result<std::optional<std::uint32_t>> read_daily_limit(Database& database);
+Result<bool> read_auto_react(Database& database);   // off when absent
+Result<bool> read_auto_repost(Database& database);  // off when absent
+Result<bool> read_scheduling(Database& database);   // on when absent
+Result<bool> read_advanced(Database& database);     // off when absent
 
 }  // namespace quorvel::db

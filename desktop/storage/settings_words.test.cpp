@@ -43,5 +43,60 @@ TEST_F(SettingsFile, reads_back_each_word_the_table_admits) {
   EXPECT_EQ(stored_effort(*database).value(), Effort::max);
 }
 
+TEST_F(SettingsFile, reads_each_typed_setting_by_its_rule) {
+  using db::SettingKey;
+  // A fresh table: each reader's value when absent.
+  EXPECT_TRUE(db::read_launch_at_login(*database).value());
+  EXPECT_TRUE(db::read_scheduling(*database).value());
+  EXPECT_FALSE(db::read_auto_react(*database).value() || db::read_auto_repost(*database).value() ||
+               db::read_advanced(*database).value());
+  EXPECT_EQ(db::read_daily_limit(*database).value(), std::nullopt);
+  auto none = db::read_importance_levels(*database).value();
+  EXPECT_FALSE(none.high || none.medium || none.low);
+
+  using Reader = db::Result<bool> (*)(db::Database&);
+  struct Switch {
+    SettingKey key;
+    Reader reader;
+    const char* stored;
+    bool on;
+  };
+  for (const auto& [key, reader, stored, on] : {
+           Switch{SettingKey::launch_at_login, &db::read_launch_at_login, "false", false},
+           Switch{SettingKey::launch_at_login, &db::read_launch_at_login, "FALSE", true},
+           Switch{SettingKey::launch_at_login, &db::read_launch_at_login, "no", true},
+           Switch{SettingKey::scheduling, &db::read_scheduling, "false", false},
+           Switch{SettingKey::scheduling, &db::read_scheduling, "", true},
+           Switch{SettingKey::auto_react, &db::read_auto_react, "true", true},
+           Switch{SettingKey::auto_react, &db::read_auto_react, "True", false},
+           Switch{SettingKey::auto_repost, &db::read_auto_repost, "true", true},
+           Switch{SettingKey::advanced, &db::read_advanced, "1", false},
+           Switch{SettingKey::advanced, &db::read_advanced, "true", true},
+       }) {
+    ASSERT_TRUE(db::write_setting(*database, key, stored).ok());
+    EXPECT_EQ(reader(*database).value(), on) << db::setting_name(key) << " " << stored;
+  }
+
+  struct Count {
+    const char* stored;
+    std::optional<std::uint32_t> limit;
+  };
+  for (const auto& [stored, limit] : {
+           Count{"12", 12u}, Count{"+7", 7u}, Count{"0", 0u}, Count{"4294967295", 4294967295u},
+           Count{"4294967296", std::nullopt}, Count{"-3", std::nullopt}, Count{" 3", std::nullopt},
+           Count{"3.5", std::nullopt}, Count{"", std::nullopt}, Count{"+", std::nullopt}, Count{"++3", std::nullopt},
+       }) {
+    ASSERT_TRUE(db::write_setting(*database, SettingKey::daily_limit, stored).ok());
+    EXPECT_EQ(db::read_daily_limit(*database).value(), limit) << stored;
+  }
+
+  ASSERT_TRUE(db::write_setting(*database, SettingKey::importance_high, "Funding news").ok());
+  ASSERT_TRUE(db::write_setting(*database, SettingKey::importance_low, "").ok());
+  auto levels = db::read_importance_levels(*database).value();
+  EXPECT_EQ(levels.high, "Funding news");
+  EXPECT_EQ(levels.medium, std::nullopt);
+  EXPECT_EQ(levels.low, "");
+}
+
 }  // namespace
 }  // namespace quorvel::settings_words

@@ -80,7 +80,8 @@ AppHarness::~AppHarness() = default;
 void AppHarness::start(std::optional<std::string> session_text, const std::function<void(state::Parts&)>& more) {
   auto& p = *parts_;
   p.log_mark = log_lines().size();
-  p.cloud = connect(p.app.executor(), p.fake.origin(), p.home.path(), session_text);
+  // The API client's calls reach the event log, as in the application.
+  p.cloud = connect(p.app.executor(), p.fake.origin(), p.home.path(), session_text, CallLog::event_log);
   AppState::Parts given;
   given.app = &p.app;
   given.announce = Announcer(p.app);
@@ -121,6 +122,13 @@ std::vector<json> AppHarness::log_entries(std::string_view event) const {
     auto entry = json::parse(lines[i]);
     if (entry["event"] == event) out.push_back(entry);
   }
+  return out;
+}
+
+std::string AppHarness::log_text() const {
+  std::string out;
+  auto lines = log_lines();
+  for (std::size_t i = parts_->log_mark; i < lines.size(); ++i) out += lines[i] + "\n";
   return out;
 }
 

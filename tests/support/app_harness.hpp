@@ -73,6 +73,8 @@ class AppHarness {
   // The event log's entries of this event written since start; the log is the process's own, in a
   // folder of its own.
   std::vector<nlohmann::ordered_json> log_entries(std::string_view event) const;
+  // The event log's whole text written since start, every event's line.
+  std::string log_text() const;
 
  private:
   struct Parts;
