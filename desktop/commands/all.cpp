@@ -4,6 +4,7 @@
 #include "commands/backup.hpp"
 #include "commands/claude_desktop.hpp"
 #include "commands/extension.hpp"
+#include "commands/knowledge.hpp"
 #include "commands/logs.hpp"
 #include "commands/members.hpp"
 #include "commands/presence.hpp"
@@ -25,6 +26,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_claude_desktop_commands(*registry);
   register_presence_commands(*registry);
   register_backup_commands(*registry);
+  register_knowledge_commands(*registry);
   register_settings_commands(*registry);
   return registry;
 }

@@ -13,6 +13,7 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 
+#include "knowledge/at_once.hpp"
 #include "knowledge/error.hpp"
 #include "knowledge/names.hpp"
 #include "knowledge/store.hpp"
@@ -30,18 +31,6 @@ using quorvel::core::Result;
 using namespace asio::experimental::awaitable_operators;
 
 namespace {
-
-// A failure carried out of a group of tasks, so that the group abandons the others at once.
-struct Stopped {
-  quorvel::core::Error error;
-};
-
-template <class T>
-awaitable<T> or_stop(Task<T> task) {
-  auto result = co_await std::move(task);
-  if (!result) throw Stopped{std::move(result).error()};
-  co_return std::move(result).value();
-}
 
 // Every task at once; the first to fail ends the lot with its failure.
 Task<std::vector<std::string>> all_of(std::vector<Task<std::string>> tasks) {

@@ -5,6 +5,7 @@
 #include "app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "core/texts.hpp"
+#include "knowledge/at_once.hpp"
 #include "knowledge/error.hpp"
 #include "knowledge/files.hpp"
 #include "knowledge/names.hpp"
@@ -26,18 +27,6 @@ using quorvel::core::Result;
 using quorvel::core::Topic;
 
 namespace {
-
-// A failure carried out of two reads at once, so that the other is abandoned.
-struct Stopped {
-  quorvel::core::Error error;
-};
-
-template <class T>
-awaitable<T> or_stop(Task<T> task) {
-  auto result = co_await std::move(task);
-  if (!result) throw Stopped{std::move(result).error()};
-  if constexpr (!std::is_void_v<T>) co_return std::move(result).value();
-}
 
 // One of the member's folders as this computer has it.
 records::Folder folder_here(const std::string& path) {
@@ -117,10 +106,10 @@ Task<records::View> Knowledge::knowledge() {
   auto& store = *shared_.knowledge_store;
   records::View view;
   try {
-    auto settings = co_await (or_stop(knowledge::read_knowledge(store, scope)) &&
-                              or_stop(remote::settings::member_settings(scope)));
+    auto settings = co_await (knowledge::or_stop(knowledge::read_knowledge(store, scope)) &&
+                              knowledge::or_stop(remote::settings::member_settings(scope)));
     view.instructions = std::move(settings.instructions);
-  } catch (Stopped& stopped) {
+  } catch (knowledge::Stopped& stopped) {
     co_return fail(std::move(stopped.error));
   }
   for (const auto& path : store.folder_paths()) view.folders.push_back(folder_here(path));

@@ -76,7 +76,8 @@ struct Data {
 };
 QV_JSON(Data);
 
-// One uploaded file as the commands and the view answer it.
+// One uploaded file as the commands and the view answer it. The page knows these three records by
+// longer names, so that none of them hides a browser type such as File.
 struct File {
   std::string name;
   std::uint64_t size = 0;
@@ -84,7 +85,8 @@ struct File {
   static constexpr auto describe() {
     return json::record<File>("An uploaded file.",
                               json::field<&File::name>("name", "The name it is kept under."),
-                              json::field<&File::size>("size", "Its size in bytes."));
+                              json::field<&File::size>("size", "Its size in bytes."))
+        .named("KnowledgeFile");
   }
   friend bool operator==(const File&, const File&) = default;
 };
@@ -102,7 +104,8 @@ struct Folder {
         json::field<&Folder::path>("path", "Where it is, as a full path; what removing it names it by."),
         json::field<&Folder::found>("found", "Whether it is a folder on this device."),
         json::field<&Folder::files>("files",
-                                    "How many files in it the AI engine reads well, among the first 10,000 entries."));
+                                    "How many files in it the AI engine reads well, among the first 10,000 entries."))
+        .named("KnowledgeFolder");
   }
   friend bool operator==(const Folder&, const Folder&) = default;
 };
@@ -121,7 +124,8 @@ struct View {
         json::field<&View::instructions>("instructions", "The member's instructions; null when they have none."),
         json::field<&View::folders>("folders", "The member's own folders, in the order they were added."),
         json::field<&View::files>("files", "The uploaded files, by name."),
-        json::field<&View::links>("links", "The saved links, oldest first."));
+        json::field<&View::links>("links", "The saved links, oldest first."))
+        .named("KnowledgeView");
   }
 };
 QV_JSON(View);

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include <sys/socket.h>
+
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/strand.hpp>
@@ -58,6 +60,7 @@ bool visible(std::string_view v) {
 struct Transfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
+  curl_slist* resolve = nullptr;
   Request request;
   Response response;
   char error[CURL_ERROR_SIZE] = {};
@@ -69,21 +72,42 @@ struct Transfer {
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
     if (headers) curl_slist_free_all(headers);
+    if (resolve) curl_slist_free_all(resolve);
   }
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
-  static_cast<Transfer*>(user)->response.body.append(data, size * n);
+  auto* t = static_cast<Transfer*>(user);
+  t->response.body.append(data, size * n);
+  if (t->request.max_body && t->response.body.size() > *t->request.max_body) {
+    t->response.failure = Response::Failure::too_large;
+    return 0;  // ends the transfer
+  }
   return size * n;
+}
+
+// Every socket of a guarded request is asked for first, for each address and each redirect.
+curl_socket_t on_open_socket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* t = static_cast<Transfer*>(user);
+  if (!t->request.may_connect(&address->addr)) {
+    if (!t->response.refused_hop) {
+      char* url = nullptr;
+      curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+      t->response.refused_hop = url ? url : t->request.url;
+    }
+    return CURL_SOCKET_BAD;
+  }
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::string_view line(data, size * n);
   if (line.starts_with("HTTP/")) {
-    // A new head (after 1xx or a retry): earlier headers belong to another answer.
+    // A new head (after 1xx, a retry or a redirect): earlier headers belong to another answer.
     t->response.content_type.reset();
     t->response.content_range.reset();
+    if (t->request.redirects > 0) t->response.body.clear();
     auto sp = line.find(' ');
     unsigned code = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
     t->response.status = code;
@@ -293,6 +317,18 @@ struct Engine::State : std::enable_shared_from_this<Engine::State> {
       set(CURLOPT_HEADERFUNCTION, &on_header);
       set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
       set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<long long>(r.limit.count(), LONG_MAX)));
+      if (r.redirects > 0) {
+        set(CURLOPT_FOLLOWLOCATION, 1L);
+        set(CURLOPT_MAXREDIRS, r.redirects);
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+      }
+      if (r.direct) set(CURLOPT_PROXY, "");
+      for (const auto& entry : r.resolve) t.resolve = curl_slist_append(t.resolve, entry.c_str());
+      if (t.resolve) set(CURLOPT_RESOLVE, t.resolve);
+      if (r.may_connect) {
+        set(CURLOPT_OPENSOCKETFUNCTION, &on_open_socket);
+        set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(&t));
+      }
       if (tuned) {
         set(CURLOPT_CONNECTTIMEOUT_MS, connect_limit_ms);
         if (!apply_tuning(e, r.url.starts_with("https:"))) throw CURLE_UNKNOWN_OPTION;
@@ -364,7 +400,11 @@ awaitable<Response> Engine::perform(Request request) {
     asio::post(state->strand, [state, t] { state->drop(t); });
     throw boost::system::system_error(asio::error::operation_aborted);
   }
+  char* reached = nullptr;
+  if (curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &reached) == CURLE_OK && reached)
+    t->response.effective_url = reached;
   Response r = std::move(t->response);
+  if (r.failure == Response::Failure::too_large) co_return r;
   if (*code != CURLE_OK) {
     r.failure_texts = {curl_easy_strerror(*code)};
     if (t->error[0]) r.failure_texts.emplace_back(t->error);

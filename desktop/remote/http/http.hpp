@@ -13,6 +13,8 @@
 
 #include "runtime/asio.hpp"
 
+struct sockaddr;
+
 namespace quorvel::cloud::http {
 
 // Called with the number of bytes handed over so far, before each piece goes out.
@@ -28,6 +30,14 @@ struct Request {
   std::optional<std::string> body;
   std::chrono::milliseconds limit{20000};  // the whole request, to the end of the answer's body
   Progress progress;
+
+  // What the API server's calls leave alone and a fetch of a web page sets.
+  long redirects = 0;                     // followed, over http and https only
+  std::optional<std::size_t> max_body;    // a longer body stops the reading: Failure::too_large
+  bool direct = false;                    // no proxy, whatever the environment names
+  std::vector<std::string> resolve;       // "host:port:address": names answered without asking DNS
+  // Asked with each address a connection would use, before its socket exists; false refuses it.
+  std::function<bool(const sockaddr* address)> may_connect;
 };
 
 struct Response {
@@ -35,6 +45,7 @@ struct Response {
     none,
     no_answer,  // nothing came back, or the time limit ran out
     cut_short,  // the head came, the body did not arrive whole
+    too_large,  // the body passed Request::max_body and was no longer read
   };
   Failure failure = Failure::none;
   std::vector<std::string> failure_texts;  // the failure's own text, then its causes
@@ -42,6 +53,9 @@ struct Response {
   std::string body;
   std::optional<std::string> content_type;
   std::optional<std::string> content_range;
+  std::string effective_url;  // where the answer came from, after any redirects
+  // The address being fetched when may_connect refused one of its connections.
+  std::optional<std::string> refused_hop;
 };
 
 class Engine {

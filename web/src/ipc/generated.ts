@@ -62,6 +62,41 @@ export const Item = z.strictObject({
 });
 export type Item = z.output<typeof Item>;
 
+/** An uploaded file. */
+export const KnowledgeFile = z.strictObject({
+  name: z.string(),
+  size: z.int().min(0),
+});
+export type KnowledgeFile = z.output<typeof KnowledgeFile>;
+
+/** One of the member's own folders that the AI engine may read. */
+export const KnowledgeFolder = z.strictObject({
+  path: z.string(),
+  found: z.boolean(),
+  files: z.int().min(0),
+});
+export type KnowledgeFolder = z.output<typeof KnowledgeFolder>;
+
+/** One saved web page. */
+export const Link = z.strictObject({
+  id: z.string(),
+  url: z.string(),
+  title: z.string().nullable(),
+  file: z.string(),
+  fetchedAt: z.int(),
+  createdAt: z.int(),
+});
+export type Link = z.output<typeof Link>;
+
+/** Everything the assistant knows about the member it writes for. */
+export const KnowledgeView = z.strictObject({
+  instructions: z.string().nullable(),
+  folders: z.array(KnowledgeFolder),
+  files: z.array(KnowledgeFile),
+  links: z.array(Link),
+});
+export type KnowledgeView = z.output<typeof KnowledgeView>;
+
 export const McpConnection = z.strictObject({
   claudeDesktop: z.string(),
 });
@@ -549,11 +584,69 @@ export type RemoveFromClaudeDesktopArguments = z.input<typeof RemoveFromClaudeDe
 export const RemoveFromClaudeDesktopAnswer = DesktopSetup;
 export type RemoveFromClaudeDesktopAnswer = z.output<typeof RemoveFromClaudeDesktopAnswer>;
 
+// add_link
+export const AddLinkArguments = z.strictObject({
+  url: z.string(),
+});
+export type AddLinkArguments = z.input<typeof AddLinkArguments>;
+export const AddLinkAnswer = Link;
+export type AddLinkAnswer = z.output<typeof AddLinkAnswer>;
+
+// choose_knowledge_files
+export const ChooseKnowledgeFilesArguments = z.strictObject({});
+export type ChooseKnowledgeFilesArguments = z.input<typeof ChooseKnowledgeFilesArguments>;
+export const ChooseKnowledgeFilesAnswer = z.array(KnowledgeFile);
+export type ChooseKnowledgeFilesAnswer = z.output<typeof ChooseKnowledgeFilesAnswer>;
+
+// choose_knowledge_folder
+export const ChooseKnowledgeFolderArguments = z.strictObject({});
+export type ChooseKnowledgeFolderArguments = z.input<typeof ChooseKnowledgeFolderArguments>;
+export const ChooseKnowledgeFolderAnswer = KnowledgeFolder.nullable();
+export type ChooseKnowledgeFolderAnswer = z.output<typeof ChooseKnowledgeFolderAnswer>;
+
 // importance_levels
 export const ImportanceLevelsArguments = z.strictObject({});
 export type ImportanceLevelsArguments = z.input<typeof ImportanceLevelsArguments>;
 export const ImportanceLevelsAnswer = ImportanceLevels;
 export type ImportanceLevelsAnswer = z.output<typeof ImportanceLevelsAnswer>;
+
+// knowledge
+export const KnowledgeArguments = z.strictObject({});
+export type KnowledgeArguments = z.input<typeof KnowledgeArguments>;
+export const KnowledgeAnswer = KnowledgeView;
+export type KnowledgeAnswer = z.output<typeof KnowledgeAnswer>;
+
+// refresh_link
+export const RefreshLinkArguments = z.strictObject({
+  id: z.string(),
+});
+export type RefreshLinkArguments = z.input<typeof RefreshLinkArguments>;
+export const RefreshLinkAnswer = Link;
+export type RefreshLinkAnswer = z.output<typeof RefreshLinkAnswer>;
+
+// remove_knowledge_file
+export const RemoveKnowledgeFileArguments = z.strictObject({
+  name: z.string(),
+});
+export type RemoveKnowledgeFileArguments = z.input<typeof RemoveKnowledgeFileArguments>;
+export const RemoveKnowledgeFileAnswer = z.boolean();
+export type RemoveKnowledgeFileAnswer = z.output<typeof RemoveKnowledgeFileAnswer>;
+
+// remove_knowledge_folder
+export const RemoveKnowledgeFolderArguments = z.strictObject({
+  path: z.string(),
+});
+export type RemoveKnowledgeFolderArguments = z.input<typeof RemoveKnowledgeFolderArguments>;
+export const RemoveKnowledgeFolderAnswer = z.boolean();
+export type RemoveKnowledgeFolderAnswer = z.output<typeof RemoveKnowledgeFolderAnswer>;
+
+// remove_link
+export const RemoveLinkArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveLinkArguments = z.input<typeof RemoveLinkArguments>;
+export const RemoveLinkAnswer = z.boolean();
+export type RemoveLinkAnswer = z.output<typeof RemoveLinkAnswer>;
 
 // set_advanced
 export const SetAdvancedArguments = z.strictObject({
@@ -634,6 +727,14 @@ export const SetImportanceLevelsArguments = z.strictObject({
 export type SetImportanceLevelsArguments = z.input<typeof SetImportanceLevelsArguments>;
 export const SetImportanceLevelsAnswer = z.null();
 export type SetImportanceLevelsAnswer = z.output<typeof SetImportanceLevelsAnswer>;
+
+// set_instructions
+export const SetInstructionsArguments = z.strictObject({
+  text: z.string(),
+});
+export type SetInstructionsArguments = z.input<typeof SetInstructionsArguments>;
+export const SetInstructionsAnswer = z.null();
+export type SetInstructionsAnswer = z.output<typeof SetInstructionsAnswer>;
 
 // set_launch_at_login
 export const SetLaunchAtLoginArguments = z.strictObject({
@@ -735,7 +836,15 @@ export const commands = {
   claude_desktop: { arguments: ClaudeDesktopArguments, answer: ClaudeDesktopAnswer, raw: false },
   mcp_connection: { arguments: McpConnectionArguments, answer: McpConnectionAnswer, raw: false },
   remove_from_claude_desktop: { arguments: RemoveFromClaudeDesktopArguments, answer: RemoveFromClaudeDesktopAnswer, raw: false },
+  add_link: { arguments: AddLinkArguments, answer: AddLinkAnswer, raw: false },
+  choose_knowledge_files: { arguments: ChooseKnowledgeFilesArguments, answer: ChooseKnowledgeFilesAnswer, raw: false },
+  choose_knowledge_folder: { arguments: ChooseKnowledgeFolderArguments, answer: ChooseKnowledgeFolderAnswer, raw: false },
   importance_levels: { arguments: ImportanceLevelsArguments, answer: ImportanceLevelsAnswer, raw: false },
+  knowledge: { arguments: KnowledgeArguments, answer: KnowledgeAnswer, raw: false },
+  refresh_link: { arguments: RefreshLinkArguments, answer: RefreshLinkAnswer, raw: false },
+  remove_knowledge_file: { arguments: RemoveKnowledgeFileArguments, answer: RemoveKnowledgeFileAnswer, raw: false },
+  remove_knowledge_folder: { arguments: RemoveKnowledgeFolderArguments, answer: RemoveKnowledgeFolderAnswer, raw: false },
+  remove_link: { arguments: RemoveLinkArguments, answer: RemoveLinkAnswer, raw: false },
   set_advanced: { arguments: SetAdvancedArguments, answer: SetAdvancedAnswer, raw: false },
   set_apify_token: { arguments: SetApifyTokenArguments, answer: SetApifyTokenAnswer, raw: false },
   set_auto_react: { arguments: SetAutoReactArguments, answer: SetAutoReactAnswer, raw: false },
@@ -746,6 +855,7 @@ export const commands = {
   set_default_owner: { arguments: SetDefaultOwnerArguments, answer: SetDefaultOwnerAnswer, raw: false },
   set_effort: { arguments: SetEffortArguments, answer: SetEffortAnswer, raw: false },
   set_importance_levels: { arguments: SetImportanceLevelsArguments, answer: SetImportanceLevelsAnswer, raw: false },
+  set_instructions: { arguments: SetInstructionsArguments, answer: SetInstructionsAnswer, raw: false },
   set_launch_at_login: { arguments: SetLaunchAtLoginArguments, answer: SetLaunchAtLoginAnswer, raw: false },
   set_mock_zezarir: { arguments: SetMockZezarirArguments, answer: SetMockZezarirAnswer, raw: false },
   set_model: { arguments: SetModelArguments, answer: SetModelAnswer, raw: false },

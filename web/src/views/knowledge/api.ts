@@ -1,26 +1,29 @@
-import { z } from "zod";
-import { callUnlisted } from "../../ipc/call";
+import { call } from "../../ipc/call";
+import {
+  AddLinkAnswer,
+  ChooseKnowledgeFilesAnswer,
+  ChooseKnowledgeFolderAnswer,
+  KnowledgeAnswer,
+  type KnowledgeView,
+  RefreshLinkAnswer,
+  RemoveKnowledgeFileAnswer,
+  RemoveKnowledgeFolderAnswer,
+  RemoveLinkAnswer,
+  SetInstructionsAnswer,
+} from "../../ipc/generated";
 
-// The knowledge folder, files and links. No domain serves `knowledge` yet, so its schema is written
-// here by hand; it stands until its back end lands and the generated records replace it.
+export type Knowledge = KnowledgeView;
 
-const Link = z.strictObject({
-  id: z.string().min(1),
-  url: z.string(),
-  title: z.string().nullable(),
-  file: z.string().nullable(),
-  fetchedAt: z.int().nullable(),
-  createdAt: z.int(),
-});
-
-export const Knowledge = z.strictObject({
-  instructions: z.string(),
-  folders: z.array(z.strictObject({ path: z.string(), found: z.boolean(), files: z.int().min(0) })),
-  files: z.array(z.strictObject({ name: z.string(), size: z.int().min(0) })),
-  links: z.array(Link),
-});
-export type Knowledge = z.output<typeof Knowledge>;
-
+// The member's knowledge: instructions, own folders, uploaded files and saved links. A change
+// announces `knowledge` (the instructions `settings`), and the page reads the view again.
 export const knowledgeApi = {
-  knowledge: () => callUnlisted(Knowledge, "knowledge"),
+  knowledge: () => call(KnowledgeAnswer, "knowledge"),
+  setInstructions: (text: string) => call(SetInstructionsAnswer, "set_instructions", { text }),
+  chooseKnowledgeFiles: () => call(ChooseKnowledgeFilesAnswer, "choose_knowledge_files"),
+  removeKnowledgeFile: (name: string) => call(RemoveKnowledgeFileAnswer, "remove_knowledge_file", { name }),
+  addLink: (url: string) => call(AddLinkAnswer, "add_link", { url }),
+  refreshLink: (id: string) => call(RefreshLinkAnswer, "refresh_link", { id }),
+  removeLink: (id: string) => call(RemoveLinkAnswer, "remove_link", { id }),
+  chooseKnowledgeFolder: () => call(ChooseKnowledgeFolderAnswer, "choose_knowledge_folder"),
+  removeKnowledgeFolder: (path: string) => call(RemoveKnowledgeFolderAnswer, "remove_knowledge_folder", { path }),
 };

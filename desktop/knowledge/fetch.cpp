@@ -1,0 +1,255 @@
+#include "knowledge/fetch.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include "connection/cloud.hpp"
+#include "core/texts.hpp"
+#include "knowledge/error.hpp"
+#include "knowledge/markdown.hpp"
+#include "knowledge/names.hpp"
+#include "knowledge/store.hpp"
+#include "remote/http/api_error.hpp"
+#include "remote/http/client.hpp"
+#include "remote/http/http.hpp"
+#include "remote/knowledge.hpp"
+#include "runtime/blocking.hpp"
+#include "text/utf8.hpp"
+
+namespace quorvel::knowledge {
+
+using quorvel::core::fail;
+
+namespace {
+
+std::mutex seam_lock;
+std::optional<testing::FetchSeam> seam;
+
+std::optional<testing::FetchSeam> current_seam() {
+  std::lock_guard held(seam_lock);
+  return seam;
+}
+
+bool is_public_v4(std::uint32_t a) {
+  auto in = [a](std::uint32_t net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
+  return !(in(0x00000000, 8) ||    // 0/8, "this network", the unspecified address among it
+           in(0x0A000000, 8) ||    // 10/8
+           in(0x64400000, 10) ||   // 100.64/10, shared address space
+           in(0x7F000000, 8) ||    // 127/8
+           in(0xA9FE0000, 16) ||   // 169.254/16
+           in(0xAC100000, 12) ||   // 172.16/12
+           in(0xC0A80000, 16));    // 192.168/16
+}
+
+bool is_public_v6(const std::uint8_t* b) {
+  static constexpr std::array<std::uint8_t, 10> zeros{};
+  if (std::memcmp(b, zeros.data(), 10) == 0 && b[10] == 0xFF && b[11] == 0xFF)  // ::ffff:a.b.c.d
+    return is_public_v4(std::uint32_t(b[12]) << 24 | std::uint32_t(b[13]) << 16 | std::uint32_t(b[14]) << 8 | b[15]);
+  bool low_zero = std::all_of(b, b + 15, [](std::uint8_t x) { return x == 0; });
+  if (low_zero && (b[15] == 0 || b[15] == 1)) return false;  // :: and ::1
+  if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return false;   // fe80::/10
+  if ((b[0] & 0xFE) == 0xFC) return false;                    // fc00::/7
+  return true;
+}
+
+std::string address_text(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  unsigned port = 0;
+  if (address->sa_family == AF_INET) {
+    auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+    ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+    port = ntohs(v4->sin_port);
+    return std::string(text) + ":" + std::to_string(port);
+  }
+  auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+  ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+  port = ntohs(v6->sin6_port);
+  return "[" + std::string(text) + "]:" + std::to_string(port);
+}
+
+bool is_loopback(const sockaddr* address) {
+  if (address->sa_family == AF_INET)
+    return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+  if (address->sa_family == AF_INET6) {
+    const auto* b = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr.s6_addr;
+    return std::all_of(b, b + 15, [](std::uint8_t x) { return x == 0; }) && b[15] == 1;
+  }
+  return false;
+}
+
+std::string not_fetched(std::string_view hop) {
+  return std::string(hop) + " points into this computer or its local network, which Quorvel does not fetch for the assistant";
+}
+
+std::string sign_in_advice(std::string_view address) {
+  return std::string(address) + " needs a sign-in, so Quorvel cannot read it: save its text as a file and upload that instead";
+}
+
+// What came back from the page: the checks up to its body's size passed.
+struct Page {
+  std::string content_type;
+  std::string body;
+};
+
+awaitable<quorvel::core::Result<Page>> fetch_page(const std::string& address, Asker asker) {
+  cloud::http::Request request;
+  request.method = "GET";
+  request.url = address;
+  request.headers = {"User-Agent: " + std::string(page_agent), "Accept:"};
+  request.limit = fetch_timing().whole;
+  request.redirects = most_redirects;
+  request.max_body = largest_page;
+  request.direct = true;
+  auto test_seam = current_seam();
+  if (test_seam) request.resolve = test_seam->resolve;
+  if (asker == Asker::assistant || test_seam) {
+    request.may_connect = [asker, passed = test_seam ? test_seam->passed : std::nullopt,
+                           tested = test_seam.has_value()](const sockaddr* a) {
+      if (a->sa_family != AF_INET && a->sa_family != AF_INET6) return false;
+      if (passed && address_text(a) == *passed) return true;
+      if (asker == Asker::assistant && !is_public_address(a)) return false;
+      // Tests never reach past this computer.
+      return !tested || is_loopback(a);
+    };
+  }
+  // A client of its own for each page: no connection of one page serves another.
+  cloud::http::Engine engine(co_await asio::this_coro::executor);
+  auto answer = co_await engine.perform(std::move(request));
+  using Failure = cloud::http::Response::Failure;
+  if (answer.refused_hop && asker == Asker::assistant && answer.failure == Failure::no_answer) co_return fail(not_fetched(*answer.refused_hop));
+  if (answer.failure == Failure::no_answer)
+    co_return fail("could not open " + address + ": " + cloud::error_text(answer.failure_texts));
+  auto reached = core::links::parse_web_url(answer.effective_url);
+  if (reached && looks_like_login_wall(*reached)) co_return fail(sign_in_advice(address));
+  if (answer.status < 200 || answer.status > 299)
+    co_return fail(address + " answered " + cloud::status_text(answer.status) +
+                   ": if it needs a sign-in, save its text as a file and upload that instead");
+  if (answer.failure == Failure::too_large) co_return fail(address + " is larger than 10 MB");
+  if (answer.failure == Failure::cut_short)
+    co_return fail("could not open " + address + ": " + cloud::error_text(answer.failure_texts));
+  co_return Page{answer.content_type.value_or("text/html"), std::move(answer.body)};
+}
+
+std::string media_type(std::string_view content_type) {
+  auto type = content_type.substr(0, content_type.find(';'));
+  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  std::string lowered(type);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered;
+}
+
+std::size_t visible_chars(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    auto d = utf8::decode(text, at);
+    n += !(d.valid && utf8::is_white_space(d.code_point));
+    at += d.length;
+  }
+  return n;
+}
+
+std::int64_t now_ms() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  if (since.count() < 0) return 0;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
+
+// The saved body and what the server is told of it.
+struct Saved {
+  remote::knowledge::NewLink link;
+  std::string body;
+};
+
+awaitable<quorvel::core::Result<Saved>> saved_page(const std::string& address, Page page) {
+  const std::string type = media_type(page.content_type);
+  Saved saved;
+  saved.link.url = address;
+  saved.link.extension = "md";
+  if (type == "text/html" || type == "application/xhtml+xml") {
+    // Read as UTF-8 whatever character set the page names.
+    std::string text = utf8::lossy(page.body);
+    page.body.clear();
+    auto converted = co_await runtime::run_blocking([&text] {
+      return std::pair{page_title(text), html_to_markdown(text)};
+    });
+    auto& [title, markdown] = converted;
+    if (!markdown) co_return fail(std::move(markdown).error());
+    if (visible_chars(*markdown) < least_page_text)
+      co_return fail(address + " has almost no text Quorvel can read: it may need a sign-in, or show its content with "
+                               "JavaScript; save its text as a file and upload that instead");
+    saved.body = "# " + title.value_or(address) + "\n\nSaved from " + address + "\n\n" + *markdown;
+    saved.link.title = std::move(title);
+  } else if (type == "text/plain" || type == "text/markdown") {
+    saved.body = "Saved from " + address + "\n\n" + utf8::lossy(page.body);
+  } else if (type == "application/pdf") {
+    saved.body = std::move(page.body);
+    saved.link.extension = "pdf";
+  } else {
+    co_return fail(address + " is not a web page, text or a PDF (" + type + "), so Quorvel cannot read it");
+  }
+  saved.link.fetched_at = now_ms();
+  co_return saved;
+}
+
+}  // namespace
+
+FetchTiming& fetch_timing() {
+  static FetchTiming timing;
+  return timing;
+}
+
+quorvel::core::Result<core::links::WebUrl> parse_link(std::string_view text) {
+  const std::string trimmed(core::trim(text));
+  const std::string full = trimmed.find("://") == std::string::npos ? "https://" + trimmed : trimmed;
+  auto url = core::links::parse_web_url(full);
+  if (!url || url->host.empty() || url->host.find('.') == std::string::npos)
+    return fail(trimmed + " is not a web address");
+  return std::move(*url);
+}
+
+bool looks_like_login_wall(const core::links::WebUrl& address) {
+  std::string path = address.path;
+  for (char& c : path)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return std::ranges::any_of(std::initializer_list<std::string_view>{"authwall", "login", "signin", "sign-in"},
+                             [&](std::string_view word) { return path.find(word) != std::string::npos; });
+}
+
+bool is_public_address(const sockaddr* address) {
+  if (address->sa_family == AF_INET)
+    return is_public_v4(ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr));
+  if (address->sa_family == AF_INET6)
+    return is_public_v6(reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr.s6_addr);
+  return false;
+}
+
+Task<core::knowledge::Link> fetch_link(Store& store, const cloud::Scope& scope, std::string address, Asker asker) {
+  QV_CO_TRY(auto page, co_await fetch_page(address, asker));
+  QV_CO_TRY(auto saved, co_await saved_page(address, std::move(page)));
+  QV_CO_TRY(auto link, co_await remote::knowledge::save_link(scope, saved.link, saved.body));
+  if (server_file_name(link.file, store.refused_names())) {
+    auto held = co_await store.exclusive().lock();
+    QV_CO_CHECK(write_body(store.folder() / "links", link.file, saved.body));
+  }
+  store.put_link_first(link);
+  co_return link;
+}
+
+namespace testing {
+
+void set_fetch_seam(std::optional<FetchSeam> next) {
+  std::lock_guard held(seam_lock);
+  seam = std::move(next);
+}
+
+}  // namespace testing
+
+}  // namespace quorvel::knowledge

@@ -1,0 +1,72 @@
+#pragma once
+// The member's web pages as knowledge: the reading of a typed address, the fetch of a page with its
+// own HTTP client (never the API client's connections), its body made Markdown or kept as a PDF,
+// saved on the server and then in the store's "links" folder. Fetches for the assistant may reach
+// only public addresses, checked for every connection of every redirect.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/knowledge.hpp"
+#include "core/links.hpp"
+#include "core/result.hpp"
+#include "knowledge/asker.hpp"
+#include "runtime/asio.hpp"
+
+struct sockaddr;
+
+namespace quorvel::cloud {
+struct Scope;
+}
+
+namespace quorvel::knowledge {
+
+class Store;
+
+inline constexpr std::string_view page_agent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 "
+    "Safari/605.1.15 Quorvel";
+inline constexpr std::size_t largest_page = 10'485'760;
+inline constexpr long most_redirects = 10;
+// A web page with less readable text than this is taken for a sign-in or a script-drawn page.
+inline constexpr std::size_t least_page_text = 200;
+
+// The fetch's time limit, in one place so that tests can shorten it.
+struct FetchTiming {
+  std::chrono::milliseconds whole{std::chrono::seconds(30)};  // connecting, the head and the whole body
+};
+FetchTiming& fetch_timing();
+
+// The typed address, trimmed and given "https://" when it names no scheme, as an http or https
+// address whose host holds a "."; else "{} is not a web address".
+quorvel::core::Result<core::links::WebUrl> parse_link(std::string_view text);
+
+// Whether the address's path, in any letter case, holds "authwall", "login", "signin" or "sign-in".
+bool looks_like_login_wall(const core::links::WebUrl& address);
+
+// Whether the assistant's fetches may connect to the address. Loopback, link-local, private, shared and unspecified ranges are refused, IPv4 and IPv6 alike,
+// and IPv4 addresses written in IPv6.
+bool is_public_address(const sockaddr* address);
+
+// Fetches the page, saves it on the server and then in the store, keeps its link first, and answers
+// the server's record. `address` is sent as the link's url exactly as given.
+Task<core::knowledge::Link> fetch_link(Store& store, const cloud::Scope& scope, std::string address, Asker asker);
+
+namespace testing {
+
+// For tests only, process-wide: names answered without DNS ("host:port:address", as libcurl's
+// resolve list) and the one loopback address and port that a fetch for the assistant may reach.
+// While a seam is set, no fetch connects to an address off this computer, whoever asks.
+struct FetchSeam {
+  std::vector<std::string> resolve;
+  std::optional<std::string> passed;  // "127.0.0.1:8123"
+};
+void set_fetch_seam(std::optional<FetchSeam> seam);
+
+}  // namespace testing
+
+}  // namespace quorvel::knowledge
