@@ -9,7 +9,7 @@ namespace quorvel::commands {
 void register_settings_commands(Registry& r) {
   using state::Settings;
   r.add<"set_importance_levels">(&Settings::set_importance_levels);
-  r.add<"importance_levels">(&Settings::importance_levels);
+  r.add<"importance_levels">(&Settings::org_settings);
   r.add<"set_posts_per_lead">(&Settings::set_posts_per_lead);
   r.add<"set_run_budget">(&Settings::set_run_budget);
   r.add<"set_auto_run">(&Settings::set_auto_run);

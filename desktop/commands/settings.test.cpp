@@ -258,5 +258,20 @@ TEST_F(SettingsCommands, switch_the_login_item_then_store_the_row) {
   EXPECT_TRUE(fake().requests().empty());
 }
 
+TEST(SettingsLaunchAtLogin, keeps_the_switched_login_item_when_the_row_cannot_be_stored) {
+  testing::AppHarness harness;
+  harness.start(std::nullopt, [&](state::Parts& parts) {
+    const auto path = harness.folder() / "quorvel.db";
+    ASSERT_TRUE(db::open(path).ok());
+    auto read_only = db::Connection::open_read_only(path);
+    ASSERT_TRUE(read_only.ok()) << read_only.error().message;
+    parts.database = std::make_shared<db::Database>(std::move(read_only).value());
+  });
+  auto answer = harness.call("set_launch_at_login", {{"enabled", true}});
+  EXPECT_TRUE(answer.sentence().starts_with("the database failed: ")) << answer.sentence();
+  EXPECT_EQ(harness.app().login_item(), true);
+  EXPECT_TRUE(harness.announced().empty());
+}
+
 }  // namespace
 }  // namespace quorvel::commands

@@ -119,7 +119,7 @@ Task<void> Settings::set_collect_comments(bool enabled) {
 
 Task<void> Settings::set_mock_zezarir(bool) { co_return fail(std::string(sentences::mock_zezarir)); }
 
-Task<records::ImportanceLevels> Settings::importance_levels() {
+Task<records::ImportanceLevels> Settings::org_settings() {
   QV_CO_TRY(auto scope, org_scope(shared_));
   QV_CO_TRY(auto settings, co_await remote::settings::org_settings(scope));
   co_return std::move(settings.importance);

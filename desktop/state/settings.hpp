@@ -39,8 +39,9 @@ class Settings {
   Task<void> set_default_owner(std::optional<std::string> owner);
   Task<void> set_collect_comments(bool enabled);
   Task<void> set_mock_zezarir(bool enabled);
-  // What each level of importance means, read fresh from the server.
-  Task<core::settings::ImportanceLevels> importance_levels();
+  // The organisation's settings read fresh from the server, of which only what each level of
+  // importance means is answered: the command importance_levels and the chat's references read it.
+  Task<core::settings::ImportanceLevels> org_settings();
 
   // The member's own.
   Task<void> set_daily_limit(std::optional<std::uint32_t> limit);
