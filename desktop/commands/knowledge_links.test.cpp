@@ -289,6 +289,22 @@ TEST_F(LinksTest, keeps_a_link_whose_file_is_no_plain_name_without_writing_it) {
   }
 }
 
+TEST_F(LinksTest, leaves_the_kept_links_alone_when_the_local_body_cannot_be_written) {
+  start();
+  store().set_kept_links({link("l0", "l0.md")});
+  fs::remove_all(links_folder());
+  std::ofstream(links_folder()) << "a file where the folder was";
+  fake().route("GET", "/p", page_reply("text/plain", "hello"));
+  fake().route("POST", "/v1/orgs/o1/links", Reply::json(200, link_json("l1", "l1.md")));
+  auto answer = call("add_link", {{"url", page("/p")}});
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.sentence(), "could not read or write the file: Not a directory");
+  EXPECT_EQ(saves().size(), 1u);
+  ASSERT_EQ(store().kept_links().size(), 1u);
+  EXPECT_EQ(store().kept_links()[0].id, "l0");
+  EXPECT_EQ(announced(), std::vector<std::string>{});
+}
+
 TEST_F(LinksTest, gives_up_on_a_page_that_takes_longer_than_the_limit) {
   start();
   knowledge::fetch_timing().whole = std::chrono::milliseconds(300);
