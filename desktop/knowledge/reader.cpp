@@ -8,6 +8,8 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/asio/deferred.hpp>
@@ -186,19 +188,21 @@ Task<void> read_knowledge(Store& store, const cloud::Scope& scope) {
 
   // Kept files: fetch what is missing or of another size, then remove what the server no longer lists.
   QV_CO_TRY(auto local, kept_files(store.folder()));
+  std::unordered_map<std::string_view, std::uint64_t> local_sizes;
+  for (const auto& file : local) local_sizes.emplace(file.name, file.size);
   std::vector<std::string> names;
+  std::unordered_set<std::string_view> listed;
   for (const auto& file : kept.files) {
+    listed.insert(file.name);
     if (!server_file_name(file.name, store.refused_names())) continue;
-    const bool same = std::ranges::any_of(
-        local, [&](const core::knowledge::File& f) { return f.name == file.name && f.size == file.bytes; });
-    if (!same) names.push_back(file.name);
+    const auto here = local_sizes.find(file.name);
+    if (here == local_sizes.end() || here->second != file.bytes) names.push_back(file.name);
   }
   const auto files = store.folder() / "files";
   QV_CO_CHECK(co_await fetch_in_groups(files, names,
                                        [&](std::size_t i) { return remote::knowledge::file_bytes(scope, names[i]); }));
   for (const auto& file : local) {
-    const bool listed = std::ranges::any_of(kept.files, [&](const auto& k) { return k.name == file.name; });
-    if (listed) continue;
+    if (listed.contains(file.name)) continue;
     std::error_code ignored;
     std::filesystem::remove(files / file.name, ignored);
   }

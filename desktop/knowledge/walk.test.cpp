@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "knowledge/store.hpp"
 #include "support/temp_home.hpp"
 
 namespace quorvel::knowledge {
@@ -85,6 +86,21 @@ TEST(KnowledgeWalk, lists_missing_link_bodies_with_plain_names_only) {
   auto missing = missing_link_bodies(links, home.path(), refused);
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_EQ(missing[0].id, "l2");
+}
+
+TEST(KnowledgeBodies, replace_a_file_whole_under_the_longest_name) {
+  testing::TempHome home;
+  const std::string longest = std::string(252, 'n') + ".md";
+  for (const auto& name : {std::string("cv.md"), longest}) {
+    touch(home.path() / name, "old");
+    ASSERT_TRUE(write_body(home.path(), name, "new body")) << name.size();
+    std::ifstream in(home.path() / name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new body");
+  }
+  // Nothing is left beside them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(write_body(home.path() / "missing", "a.md", "x").error().message,
+            "could not read or write the file: No such file or directory");
 }
 
 }  // namespace
