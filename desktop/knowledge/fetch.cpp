@@ -103,6 +103,7 @@ awaitable<quorvel::core::Result<Page>> fetch_page(const std::string& address, As
   request.url = address;
   request.headers = {"User-Agent: " + std::string(page_agent), "Accept:"};
   request.limit = fetch_timing().whole;
+  request.connect_within_limit = true;
   request.redirects = most_redirects;
   request.max_body = largest_page;
   request.direct = true;

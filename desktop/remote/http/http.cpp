@@ -330,7 +330,7 @@ struct Engine::State : std::enable_shared_from_this<Engine::State> {
         set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(&t));
       }
       if (tuned) {
-        set(CURLOPT_CONNECTTIMEOUT_MS, connect_limit_ms);
+        if (!r.connect_within_limit) set(CURLOPT_CONNECTTIMEOUT_MS, connect_limit_ms);
         if (!apply_tuning(e, r.url.starts_with("https:"))) throw CURLE_UNKNOWN_OPTION;
       }
       bool typed = false;

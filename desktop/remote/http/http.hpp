@@ -33,6 +33,7 @@ struct Request {
 
   // What the API server's calls leave alone and a fetch of a web page sets.
   long redirects = 0;                     // followed, over http and https only
+  bool connect_within_limit = false;      // connecting may take the whole limit, not the client's 5 s
   std::optional<std::size_t> max_body;    // a longer body stops the reading: Failure::too_large
   bool direct = false;                    // no proxy, whatever the environment names
   std::vector<std::string> resolve;       // "host:port:address": names answered without asking DNS
