@@ -93,6 +93,9 @@ Task<bool> Knowledge::remove_knowledge_file(std::string name) {
     shared_.announce({Topic::knowledge});
     co_return false;
   }
+  // Under the store's lock, so that a reader run that listed the file before it went cannot bring
+  // its copy back after it is removed here.
+  auto held = co_await shared_.knowledge_store->exclusive().lock();
   QV_CO_TRY(const bool removed, co_await remote::knowledge::delete_file(scope, name));
   std::error_code ec;
   std::filesystem::remove(shared_.knowledge_store->folder() / "files" / name, ec);
