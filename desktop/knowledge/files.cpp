@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/texts.hpp"
 #include "knowledge/error.hpp"
 #include "knowledge/names.hpp"
 #include "knowledge/store.hpp"
@@ -19,31 +20,6 @@ using quorvel::core::Result;
 
 namespace {
 
-// The name between double quotes, with quotes, backslashes and control characters escaped.
-std::string quoted(std::string_view name) {
-  std::string out = "\"";
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u{%x}", byte);
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string kinds() {
   std::string out;
   for (const auto kind : READABLE) {
@@ -58,7 +34,7 @@ std::string too_large(std::string_view name) { return std::string(name) + " is l
 }  // namespace
 
 Result<std::string> check_kind(std::string_view name) {
-  if (!plain_file_name(name)) return fail(quoted(name) + " is not a file name Quorvel can use");
+  if (!plain_file_name(name)) return fail(core::quoted(name) + " is not a file name Quorvel can use");
   if (!is_readable(std::string(name)))
     return fail("Quorvel reads text files and PDFs (" + kinds() + "), not " + std::string(name));
   return std::string(name);

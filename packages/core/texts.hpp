@@ -37,4 +37,9 @@ std::vector<std::string> tidy_texts(const std::vector<std::optional<std::string>
 enum class FirstLetter : bool { kept, capital };
 std::string camel_case(std::string_view snake, FirstLetter first = FirstLetter::kept);
 
+// The text between double quotes, as messages quote a value: quotes and backslashes escaped with a
+// backslash, line breaks, tabs and NUL written as their escapes, other control characters as their
+// code in hexadecimal inside a backslash-u escape with braces.
+std::string quoted(std::string_view text);
+
 }  // namespace quorvel::core

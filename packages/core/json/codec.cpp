@@ -58,32 +58,6 @@ std::string shortest(double value) {
 
 namespace {
 
-// A string as the reasons quote it: double quotes, backslashes and control characters escaped.
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          static constexpr char hex[] = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 0x10) out += hex[c >> 4];
-          out += hex[c & 0xf];
-          out += '}';
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string one_of(const std::string_view* names, std::size_t count, std::string_view none) {
   if (count == 0) return std::string(none);
   auto tick = [](std::string_view n) { return "`" + std::string(n) + "`"; };
@@ -106,7 +80,7 @@ std::string found(const Value& v) {
     case Value::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
     case Value::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
     case Value::value_t::number_float: return "floating point `" + shortest(v.get<double>()) + "`";
-    case Value::value_t::string: return "string " + quoted(v.get_ref<const std::string&>());
+    case Value::value_t::string: return "string " + core::quoted(v.get_ref<const std::string&>());
     case Value::value_t::array: return "sequence";
     case Value::value_t::binary: return "byte array";
     default: return "map";
