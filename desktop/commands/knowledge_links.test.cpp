@@ -424,5 +424,20 @@ TEST_F(LinksTest, follows_only_http_and_https_redirects) {
   }
 }
 
+TEST_F(LinksTest, fetches_an_address_the_server_keeps_over_http_and_https_only) {
+  start();
+  for (const char* kept_url : {"file:///etc/passwd", "ftp://files.example.com/a.pdf"}) {
+    SCOPED_TRACE(kept_url);
+    const std::string kept =
+        json{{"files", json::array()}, {"links", json::array({json::parse(link_json("l1", "l1.md", kept_url))})}}.dump();
+    fake().route("GET", "/v1/orgs/o1/knowledge", Reply::json(200, kept));
+    auto refreshed = call("refresh_link", {{"id", "l1"}});
+    ASSERT_FALSE(refreshed.ok);
+    EXPECT_TRUE(refreshed.sentence().starts_with("could not open " + std::string(kept_url) + ": ")) << refreshed.sentence();
+    EXPECT_TRUE(saves().empty());
+  }
+  EXPECT_TRUE(announced().empty());
+}
+
 }  // namespace
 }  // namespace quorvel::commands
