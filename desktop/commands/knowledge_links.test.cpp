@@ -179,7 +179,8 @@ std::string with_address(std::string text, const std::string& address) {
 
 TEST_F(LinksTest, fetches_each_kind_of_page_and_refuses_what_it_cannot_read) {
   start();
-  const std::string pdf("%PDF-1.7\n\0\x01\xff\xfe binary\r\n%%EOF", 31);
+  static constexpr char pdf_bytes[] = "%PDF-1.7\n\0\x01\xff\xfe binary\r\n%%EOF";
+  const std::string pdf(pdf_bytes, sizeof pdf_bytes - 1);
   const std::string ten_mib(knowledge::largest_page, 'x');
   Reply no_type{200, page_of(200)};
   no_type.untyped = true;
