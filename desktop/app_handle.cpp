@@ -15,4 +15,18 @@ bool opener_allows(std::string_view url) {
   return std::ranges::find(allowed, scheme) != allowed.end();
 }
 
+std::string case_blind_pattern(std::string_view pattern) {
+  std::string out;
+  for (const char c : pattern) {
+    const auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (lower == upper || static_cast<unsigned char>(c) >= 0x80) {
+      out.push_back(c);
+    } else {
+      out += {'[', lower, upper, ']'};
+    }
+  }
+  return out;
+}
+
 }  // namespace quorvel

@@ -131,4 +131,8 @@ class AppHandle {
 // Only these schemes leave the application for the system's default handler.
 bool opener_allows(std::string_view url);
 
+// A file chooser's name pattern that matches ASCII letters in either case ("*.md" as "*.[mM][dD]"),
+// since a kind is named by its extension whatever its case (Report.PDF is a PDF).
+std::string case_blind_pattern(std::string_view pattern);
+
 }  // namespace quorvel

@@ -70,7 +70,7 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   for (const auto& f : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.label.c_str());
-    for (const auto& p : f.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+    for (const auto& p : f.patterns) gtk_file_filter_add_pattern(filter, case_blind_pattern(p).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
   }
 }
