@@ -4,6 +4,7 @@
 #include "move/backup.hpp"
 #include "state/account.hpp"
 #include "state/knowledge.hpp"
+#include "state/leads.hpp"
 #include "state/members.hpp"
 #include "state/settings.hpp"
 #include "state/tags.hpp"
@@ -51,6 +52,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       knowledge(std::make_unique<state::Knowledge>(
           *this, [this] { return data_move && data_move->first && data_move->first->running.load(); })),
       settings(std::make_unique<state::Settings>(*this)),
+      leads(std::make_unique<state::Leads>(*this)),
       tags(std::make_unique<state::Tags>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
