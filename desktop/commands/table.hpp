@@ -33,9 +33,10 @@ enum class Domain : std::uint8_t {
   skills,          // the agent's skills
   agent,           // Claude Code and its guides
   chats,           // chats with the agent
-  leads,           // leads and their activity
+  leads,           // the lead list: adding, changing and finding leads
+  profiles,        // a lead's activities and profile
   tags,            // lead and company tags
-  companies,       // companies and their leads
+  companies,       // companies, their leads, and the tags of leads and companies
   runs,            // monitor runs and their checks
   proposals,       // the proposals Claude writes
   review,          // the review queue, notes, engagements and their schedules
@@ -76,6 +77,7 @@ constexpr std::string_view name_of(Domain d) {
     case agent: return "agent";
     case chats: return "chats";
     case leads: return "leads";
+    case profiles: return "profiles";
     case tags: return "tags";
     case companies: return "companies";
     case runs: return "runs";
@@ -268,9 +270,9 @@ inline constexpr Command table[] = {
     {"company_leads", Domain::companies, "id from:text?", Run::task},
     {"count_leads", Domain::leads, "query:record", Run::task},
     {"follow_company", Domain::companies, "company:record", Run::task},
-    {"lead_activities", Domain::leads, "id from:text?", Run::task},
+    {"lead_activities", Domain::profiles, "id from:text?", Run::task},
     {"lead_companies", Domain::companies, "id", Run::task},
-    {"lead_profile", Domain::leads, "id", Run::task},
+    {"lead_profile", Domain::profiles, "id", Run::task},
     {"leads", Domain::leads, "", Run::task},
     {"link_leads", Domain::companies, "id leads:texts", Run::task},
     {"list_leads", Domain::leads, "query:record", Run::task},
@@ -283,7 +285,7 @@ inline constexpr Command table[] = {
     {"set_priority_tags", Domain::tags, "ids:texts", Run::task},
     {"subject_tags", Domain::tags, "subject:record", Run::task},
     {"tag_company", Domain::companies, "id tagIds:texts", Run::task},
-    {"tag_lead", Domain::leads, "id tagIds:texts", Run::task},
+    {"tag_lead", Domain::companies, "id tagIds:texts", Run::task},
     {"tags", Domain::tags, "", Run::task},
     {"unarchive_leads", Domain::leads, "ids:texts", Run::task},
     {"unlink_leads", Domain::companies, "id leads:texts", Run::task},
