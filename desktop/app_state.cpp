@@ -7,6 +7,7 @@
 #include "state/leads.hpp"
 #include "state/members.hpp"
 #include "state/settings.hpp"
+#include "state/tags.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
 
@@ -52,6 +53,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
           *this, [this] { return data_move && data_move->first && data_move->first->running.load(); })),
       settings(std::make_unique<state::Settings>(*this)),
       leads(std::make_unique<state::Leads>(*this)),
+      tags(std::make_unique<state::Tags>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 
@@ -70,11 +72,6 @@ std::unique_ptr<AppState> AppState::with_diff_progress(std::unique_ptr<AppState>
                                                        std::shared_ptr<differ::Slot> slot) {
   state->diff_slot = std::move(slot);
   return state;
-}
-
-void AppState::leads_changed() {
-  run_order.set(nullptr);
-  announce({quorvel::core::Topic::leads});
 }
 
 }  // namespace quorvel
