@@ -4,6 +4,7 @@
 #include "move/backup.hpp"
 #include "state/account.hpp"
 #include "state/knowledge.hpp"
+#include "state/leads.hpp"
 #include "state/members.hpp"
 #include "state/settings.hpp"
 #include "updates/checker.hpp"
@@ -50,6 +51,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       knowledge(std::make_unique<state::Knowledge>(
           *this, [this] { return data_move && data_move->first && data_move->first->running.load(); })),
       settings(std::make_unique<state::Settings>(*this)),
+      leads(std::make_unique<state::Leads>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 
@@ -73,6 +75,11 @@ std::unique_ptr<AppState> AppState::with_diff_progress(std::unique_ptr<AppState>
 void AppState::leads_changed() {
   run_order.set(nullptr);
   announce({quorvel::core::Topic::leads});
+}
+
+void AppState::leads_and_activities_changed() {
+  run_order.set(nullptr);
+  announce({quorvel::core::Topic::leads, quorvel::core::Topic::activities});
 }
 
 }  // namespace quorvel

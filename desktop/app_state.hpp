@@ -28,6 +28,7 @@ struct KeptPage;
 namespace state {
 class Account;
 class Knowledge;
+class Leads;
 class Members;
 class Settings;
 }  // namespace state
@@ -80,17 +81,20 @@ class AppState : public state::Shared {
 
   // After a write that changes leads: the run-order cache empties and `leads` is announced.
   void leads_changed();
+  // The same after a write that also changes activities: `leads` and `activities` in one notice.
+  void leads_and_activities_changed();
 
   const std::unique_ptr<state::Account> account;
   const std::unique_ptr<state::Members> members;
   const std::unique_ptr<state::Knowledge> knowledge;
   const std::unique_ptr<state::Settings> settings;
+  const std::unique_ptr<state::Leads> leads;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
   template <class S>
   S& service() {
-    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings));
+    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads));
   }
 
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run

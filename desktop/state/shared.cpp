@@ -75,6 +75,11 @@ Result<cloud::Scope> Shared::scope_in(std::string org) const {
   return connected->scope_in(std::move(org));
 }
 
+Result<cloud::Scope> Shared::scope() const {
+  QV_TRY(Cloud* connected, connection());
+  return connected->scope();
+}
+
 }  // namespace state
 
 }  // namespace quorvel
