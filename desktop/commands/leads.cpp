@@ -7,6 +7,9 @@
 namespace quorvel::commands {
 
 void register_leads_commands(Registry& r) {
+  r.add<"leads">(&state::Leads::all);
+  r.add<"add_leads">(&state::Leads::add);
+  r.add<"archived_leads">(&state::Leads::archived);
   r.add<"archive_leads">(&state::Leads::archive);
   r.add<"unarchive_leads">(&state::Leads::unarchive);
   r.add<"remove_leads">(&state::Leads::remove);

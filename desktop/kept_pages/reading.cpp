@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/json/codec.hpp"
+#include "core/patterns.hpp"
 #include "core/texts.hpp"
 
 namespace quorvel::page {
@@ -41,49 +42,12 @@ std::size_t on_to_character(std::string_view text, std::size_t at) {
   return at;
 }
 
-// Groups nested deeper than the limit are refused before the engine sees the pattern.
-std::size_t nesting_depth(std::string_view pattern) {
-  std::size_t depth = 0, deepest = 0;
-  bool in_class = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    char c = pattern[i];
-    if (c == '\\') {
-      ++i;
-      continue;
-    }
-    if (in_class) {
-      if (c == ']') in_class = false;
-      continue;
-    }
-    if (c == '[') {
-      in_class = true;
-      if (i + 1 < pattern.size() && pattern[i + 1] == ']') ++i;
-    } else if (c == '(') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ')' && depth > 0) {
-      --depth;
-    }
-  }
-  return deepest;
+Result<std::shared_ptr<const RE2>> compile(const GrepQuery& query) {
+  using core::patterns::Case;
+  return core::patterns::compile(query.pattern, query.case_sensitive ? Case::sensitive : Case::insensitive);
 }
 
-Result<std::unique_ptr<RE2>> compile(const GrepQuery& query) {
-  if (nesting_depth(query.pattern) > pattern_nesting_limit)
-    return fail("not a valid regular expression: regex parse error: exceeds the nesting limit of " +
-                std::to_string(pattern_nesting_limit));
-  RE2::Options options;
-  options.set_log_errors(false);
-  options.set_case_sensitive(query.case_sensitive);
-  options.set_max_mem(static_cast<int64_t>(pattern_size_limit));
-  auto re = std::make_unique<RE2>(query.pattern, options);
-  if (re->ok()) return re;
-  if (re->error_code() == RE2::ErrorPatternTooLarge)
-    return fail("not a valid regular expression: Compiled regex exceeds size limit of " +
-                std::to_string(pattern_size_limit) + " bytes.");
-  return fail("not a valid regular expression: " + re->error());
-}
-
-bool matches(const RE2& re, std::string_view text) { return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), re); }
+bool matches(const RE2& re, std::string_view text) { return core::patterns::finds(re, text); }
 
 Found grep_text(const KeptPage& page, const RE2& re, std::size_t context, std::size_t limit) {
   std::vector<std::size_t> hits;

@@ -26,8 +26,6 @@ inline constexpr std::size_t html_length_default = 4000, html_length_max = 20000
 inline constexpr std::size_t grep_limit_default = 20, grep_limit_max = 100;
 inline constexpr std::size_t text_context_default = 2, text_context_max = 10;
 inline constexpr std::size_t html_context_default = 150, html_context_max = 1000;
-inline constexpr std::size_t pattern_size_limit = 10485760;
-inline constexpr std::size_t pattern_nesting_limit = 250;
 
 enum class Within { text, links, html };
 constexpr auto describe(Within) {

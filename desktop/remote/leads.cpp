@@ -57,6 +57,18 @@ bool add_up(Summed& summed, Result<T> outcome, Count count) {
 
 }  // namespace
 
+Task<core::leads::Leads> all(const cloud::Scope& scope) { return get<core::leads::Leads>(scope, "/leads/all"); }
+
+Task<core::leads::AddedBatch> add(const cloud::Scope& scope, const core::leads::NewLeads& batch) {
+  return post<core::leads::AddedBatch>(scope, "/leads", core::json::write(batch));
+}
+
+Task<core::search::Page> archived(const cloud::Scope& scope, const std::optional<std::string>& search,
+                                  const std::optional<std::string>& from, std::uint32_t limit) {
+  return get<core::search::Page>(
+      scope, path_with_query("/leads", {{"archived", "true"}, {"search", search}, {"from", from}, {"limit", std::to_string(limit)}}));
+}
+
 awaitable<Summed> post_action(const cloud::Scope& scope, std::string_view action, const std::vector<std::string>& refs) {
   const std::string path = "/leads/" + std::string(action);
   Summed summed;

@@ -1,6 +1,6 @@
 #pragma once
-// The lead list's calls under "/v1/orgs/" and the scope's organisation. Bulk changes go in chunks
-// of core::leads::batch_size, one after another, each waiting for the answer of the one before.
+// The organisation's leads, under "/v1/orgs/" and the scope's organisation. Bulk changes go in
+// chunks of core::leads::batch_size, one after another, each waiting for the answer of the one before.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +10,21 @@
 #include <vector>
 
 #include "core/lead_changes.hpp"
+#include "core/leads.hpp"
+#include "core/search.hpp"
 #include "remote/http/api.hpp"
 
 namespace quorvel::remote::leads {
+
+// GET /leads/all: every lead, oldest first.
+Task<core::leads::Leads> all(const cloud::Scope& scope);
+
+// POST "/leads" with one batch of entries.
+Task<core::leads::AddedBatch> add(const cloud::Scope& scope, const core::leads::NewLeads& batch);
+
+// GET "/leads?archived=true" with the search, the cursor and the page size, in this order.
+Task<core::search::Page> archived(const cloud::Scope& scope, const std::optional<std::string>& search,
+                                  const std::optional<std::string>& from, std::uint32_t limit);
 
 // What a run of chunked requests came to: the sum of the answered chunks' counts and, when a chunk
 // failed, its sentence; the chunks after a failure are not sent, those before it stay applied.

@@ -1,11 +1,16 @@
 #include "state/leads.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "remote/leads.hpp"
 
 namespace quorvel::state {
 
+namespace leads = quorvel::core::leads;
+namespace search = quorvel::core::search;
 using quorvel::core::Result;
 
 namespace {
@@ -22,6 +27,50 @@ Result<std::uint64_t> settle_chunks(remote::leads::Summed summed, Changed change
 }
 
 }  // namespace
+
+Task<std::vector<leads::Lead>> Leads::all() {
+  QV_CO_TRY(auto scope, state_.scope());
+  QV_CO_TRY(auto listed, co_await remote::leads::all(scope));
+  co_return std::move(listed.leads);
+}
+
+Task<leads::LeadsAdded> Leads::add(std::string text) { return add_with(std::move(text), {}); }
+
+Task<leads::LeadsAdded> Leads::add_with(std::string text, std::vector<leads::Seen> seen) {
+  QV_CO_TRY(auto scope, state_.scope());
+  const auto entries = leads::split_profiles(text);
+  leads::LeadsAdded added;
+  leads::NewLeads batch{{}, std::move(seen)};
+  for (std::size_t at = 0; at < entries.size(); at += leads::batch_size) {
+    batch.text.clear();
+    for (std::size_t i = at; i < std::min(entries.size(), at + leads::batch_size); ++i) {
+      if (i > at) batch.text += '\n';
+      batch.text += entries[i];
+    }
+    auto answered = co_await remote::leads::add(scope, batch);
+    if (!answered.ok()) {
+      // The batches before this one stay added on the server.
+      if (at > 0) state_.leads_changed();
+      co_return quorvel::core::fail(std::move(answered).error());
+    }
+    auto& one = answered.value();
+    std::move(one.leads.begin(), one.leads.end(), std::back_inserter(added.leads));
+    std::move(one.rejected.begin(), one.rejected.end(), std::back_inserter(added.rejected));
+    std::move(one.blacklisted.begin(), one.blacklisted.end(), std::back_inserter(added.blocked));
+  }
+  state_.leads_changed();
+  co_return added;
+}
+
+Task<search::Page> Leads::archived(std::optional<std::string> search, std::optional<std::string> from) {
+  return archived_page(std::move(search), std::move(from), 50);
+}
+
+Task<search::Page> Leads::archived_page(std::optional<std::string> search, std::optional<std::string> from,
+                                        std::uint32_t size) {
+  QV_CO_TRY(auto scope, state_.scope());
+  co_return co_await remote::leads::archived(scope, search, from, std::clamp<std::uint32_t>(size, 1, 100));
+}
 
 Task<std::uint64_t> Leads::change(std::string_view action, std::vector<std::string> refs) {
   QV_CO_TRY(auto scope, state_.scope());

@@ -9,6 +9,8 @@ std::vector<std::string_view> split_profiles(std::string_view text) { return spl
 
 QV_JSON_DEFINE(Seen)
 QV_JSON_DEFINE(NewLeads)
+QV_JSON_DEFINE(LeadsAdded)
+QV_JSON_DEFINE(AddedBatch)
 QV_JSON_DEFINE(Assigned)
 
 }  // namespace quorvel::core::leads

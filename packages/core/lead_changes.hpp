@@ -1,6 +1,7 @@
 #pragma once
 // What the application sends and reads back when it changes the lead list: the entries of a pasted
-// text and what is already known of them, the owner change's answer, and the chunk sizes.
+// text and what is already known of them, what adding them came to, the owner change's answer, and
+// the size of one request.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/json/record.hpp"
+#include "core/leads.hpp"
 
 namespace quorvel::core::leads {
 
@@ -53,6 +55,38 @@ struct NewLeads {
   }
 };
 QV_JSON(NewLeads);
+
+// What adding leads came to, towards the page and the assistant.
+struct LeadsAdded {
+  std::vector<Lead> leads;
+  std::vector<std::string> rejected;
+  std::vector<std::string> blocked;
+
+  static constexpr auto describe() {
+    return json::record<LeadsAdded>(
+        "What adding leads came to.",
+        json::field<&LeadsAdded::leads>("leads", "The leads added and those already on the list, in the server's order."),
+        json::field<&LeadsAdded::rejected>("rejected", "The entries the server did not take for LinkedIn profiles."),
+        json::field<&LeadsAdded::blocked>("blocked", "The profiles refused for being on the blocklist."));
+  }
+  friend bool operator==(const LeadsAdded&, const LeadsAdded&) = default;
+};
+QV_JSON(LeadsAdded);
+
+// The server's answer to one batch: the same, with the blocked profiles under the server's name.
+struct AddedBatch {
+  std::vector<Lead> leads;
+  std::vector<std::string> rejected;
+  std::vector<std::string> blacklisted;
+
+  static constexpr auto describe() {
+    return json::record<AddedBatch>(
+        "The server's answer to one batch of entries.", json::field<&AddedBatch::leads>("leads", "In the server's order."),
+        json::field<&AddedBatch::rejected>("rejected", "The entries that are not LinkedIn profiles."),
+        json::field<&AddedBatch::blacklisted>("blacklisted", "The profiles on the blocklist."));
+  }
+};
+QV_JSON(AddedBatch);
 
 // The server's answer to an owner change.
 struct Assigned {

@@ -1,0 +1,197 @@
+#include "core/search.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "core/json/codec.hpp"
+#include "core/links.hpp"
+#include "core/patterns.hpp"
+
+namespace quorvel::core::search {
+
+QV_JSON_DEFINE(Order)
+QV_JSON_DEFINE(Query)
+QV_JSON_DEFINE(Page)
+QV_JSON_DEFINE(Bands)
+QV_JSON_DEFINE(Counts)
+
+namespace {
+
+template <class T>
+bool holds(const std::vector<T>& list, const T& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+template <class T>
+bool shares(const std::vector<T>& wanted, const std::vector<T>& had) {
+  return std::any_of(had.begin(), had.end(), [&](const T& v) { return holds(wanted, v); });
+}
+
+void add_one(std::uint32_t& count) {
+  if (count < std::numeric_limits<std::uint32_t>::max()) ++count;
+}
+
+std::uint32_t saturated(std::size_t n) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// Full Unicode lower-casing, with ASCII (most names and every address) done byte by byte.
+std::string lower(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+// The pieces between runs of Unicode White_Space.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::int32_t at = 0, start = 0;
+  const auto size = static_cast<std::int32_t>(text.size());
+  auto cut = [&](std::int32_t end) {
+    if (end > start) words.push_back(lower(text.substr(std::size_t(start), std::size_t(end - start))));
+  };
+  while (at < size) {
+    std::int32_t before = at;
+    UChar32 c;
+    U8_NEXT(text.data(), at, size, c);
+    if (c >= 0 && u_isUWhiteSpace(c)) {
+      cut(before);
+      start = at;
+    }
+  }
+  cut(size);
+  return words;
+}
+
+// The searched fields of a lead, in their order.
+template <class F>
+bool any_field(const Lead& lead, F&& test) {
+  return (lead.name && test(*lead.name)) || (lead.headline && test(*lead.headline)) ||
+         (lead.location && test(*lead.location)) || test(lead.linkedin_url);
+}
+
+}  // namespace
+
+PlaceIndex index_by_id(std::span<const priority::RunOrderEntry> order) {
+  PlaceIndex index;
+  index.reserve(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) index.insert_or_assign(order[i].lead_id, Place{i, &order[i]});
+  return index;
+}
+
+Result<Matcher> filter_matcher(const Query& query) {
+  Matcher m;
+  if (query.regex) {
+    QV_TRY(m.regex, patterns::compile(*query.regex, patterns::Case::sensitive));
+  }
+  if (query.profiles) {
+    m.profiles.emplace();
+    for (const auto& given : *query.profiles)
+      if (auto canonical = links::normalise_profile_url(given)) m.profiles->insert(std::move(*canonical));
+  }
+  if (query.search) m.words = words_of(*query.search);
+  m.tiers = query.tiers;
+  m.importance = query.importance;
+  m.owners = query.owners;
+  m.lead_tags = query.lead_tags;
+  m.company_tags = query.company_tags;
+  m.stages = query.stages;
+  return m;
+}
+
+bool matches(const Matcher& m, const Lead& lead, const Place* place) {
+  if (place) {
+    if (!m.tiers.empty() && !holds(m.tiers, place->entry->tier)) return false;
+    if (!m.importance.empty() && !holds(m.importance, place->entry->band)) return false;
+  } else if (!m.tiers.empty() || !m.importance.empty()) {
+    return false;
+  }
+  if (!m.owners.empty() && !holds(m.owners, lead.owner_id)) return false;
+  if (!m.lead_tags.empty() && !shares(m.lead_tags, lead.tag_ids)) return false;
+  if (!m.company_tags.empty() && !shares(m.company_tags, lead.company_tag_ids)) return false;
+  if (!m.stages.empty() && !(lead.stage && holds(m.stages, *lead.stage))) return false;
+  if (m.profiles && !m.profiles->contains(lead.linkedin_url)) return false;
+  if (!m.words.empty()) {
+    std::string fields[4];
+    std::size_t n = 0;
+    any_field(lead, [&](const std::string& f) { return fields[n++] = lower(f), false; });
+    for (const auto& word : m.words)
+      if (std::none_of(fields, fields + n, [&](const std::string& f) { return f.find(word) != std::string::npos; }))
+        return false;
+  }
+  if (m.regex && !any_field(lead, [&](const std::string& f) { return patterns::finds(*m.regex, f); })) return false;
+  return true;
+}
+
+Result<Page> page_of(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order,
+                     const Query& query) {
+  QV_TRY(auto matcher, filter_matcher(query));
+  const auto index = index_by_id(order);
+  struct Kept {
+    const Lead* lead;
+    std::size_t position;  // past every place when it has none
+  };
+  std::vector<Kept> kept;
+  for (const auto& lead : leads) {
+    auto found = index.find(lead.id);
+    const Place* place = found == index.end() ? nullptr : &found->second;
+    if (matches(matcher, lead, place)) kept.push_back({&lead, place ? place->position : order.size()});
+  }
+  if (query.order == Order::run)
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.position < b.position; });
+
+  Page page;
+  page.total = saturated(kept.size());
+  std::size_t start = 0;
+  if (query.cursor) {
+    auto at = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.lead->id == *query.cursor; });
+    start = std::size_t(at - kept.begin());
+  }
+  const std::size_t size = std::clamp<std::uint32_t>(query.limit.value_or(default_limit), 1, max_limit);
+  const std::size_t end = std::min(kept.size(), start + size);
+  page.leads.reserve(end - start);
+  for (std::size_t i = start; i < end; ++i) page.leads.push_back(*kept[i].lead);
+  if (end < kept.size()) page.next = kept[end].lead->id;
+  return page;
+}
+
+Result<Counts> count(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order, Query query) {
+  query.tiers.clear();
+  query.importance.clear();
+  QV_TRY(auto matcher, filter_matcher(query));
+  const auto index = index_by_id(order);
+  Counts counts;
+  auto add_band = [](Bands& bands, Band band) {
+    add_one(bands.all);
+    add_one(band == Band::high ? bands.high : band == Band::medium ? bands.medium : bands.other);
+  };
+  for (const auto& lead : leads) {
+    if (!matches(matcher, lead, nullptr)) continue;
+    add_one(counts.all);
+    auto found = index.find(lead.id);
+    if (found == index.end()) continue;
+    const auto& entry = *found->second.entry;
+    switch (entry.tier) {
+      case Tier::fresh: add_one(counts.fresh); break;
+      case Tier::active: add_band(counts.active, entry.band); break;
+      case Tier::quiet: add_band(counts.quiet, entry.band); break;
+      case Tier::dormant: add_one(counts.dormant); break;
+    }
+  }
+  return counts;
+}
+
+}  // namespace quorvel::core::search

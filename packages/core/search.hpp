@@ -1,0 +1,172 @@
+#pragma once
+// The lead query: which of the organisation's leads match these filters, in which order, one page
+// at a time, and how many match by tier and band. The query is the application's own argument
+// record, read strictly; the matching runs in memory over the run-order snapshot.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/json/record.hpp"
+#include "core/leads.hpp"
+#include "core/priority.hpp"
+#include "core/result.hpp"
+
+namespace re2 {
+class RE2;
+}
+
+namespace quorvel::core::search {
+
+using leads::Lead;
+using priority::Band;
+using priority::Tier;
+using stages::stage::Stage;
+
+enum class Order : std::uint8_t { added, run };
+constexpr auto describe(Order) {
+  using enum Order;
+  return json::enumeration<Order>("The order of a lead list.",
+                                  json::word(added, "added", "As the server lists them, oldest first."),
+                                  json::word(run, "run", "As a monitor run checks them."));
+}
+QV_JSON(Order);
+
+inline constexpr std::uint32_t default_limit = 50;
+inline constexpr std::uint32_t max_limit = 100;
+
+struct Query {
+  std::optional<std::vector<std::string>> profiles;
+  std::optional<std::string> search;
+  std::optional<std::string> regex;
+  std::vector<Tier> tiers;
+  std::vector<Band> importance;
+  std::vector<std::string> owners;
+  std::vector<std::string> lead_tags;
+  std::vector<std::string> company_tags;
+  std::vector<Stage> stages;
+  std::optional<Order> order;
+  std::optional<std::string> cursor;
+  std::optional<std::uint32_t> limit;
+
+  static constexpr auto describe() {
+    return json::record<Query>(
+               "Which leads to list: every filter given must hold; a list filter keeps a lead matching any of its "
+               "values, and an empty one keeps every lead (except profiles).",
+               json::field<&Query::profiles>("profiles",
+                                             "Only these LinkedIn profiles, in any form; an empty list, or one with "
+                                             "no profile, keeps no lead."),
+               json::field<&Query::search>("search",
+                                           "Words that must each occur in the name, headline, location or "
+                                           "profile address, whatever the case."),
+               json::field<&Query::regex>("regex",
+                                          "A regular expression that must match one of the same fields; "
+                                          "case-sensitive unless it starts with (?i)."),
+               json::field<&Query::tiers>("tiers", "Only leads of these tiers.").or_default(),
+               json::field<&Query::importance>("importance", "Only leads of these bands.").or_default(),
+               json::field<&Query::owners>("owners", "Only leads owned by these members, by user id.").or_default(),
+               json::field<&Query::lead_tags>("leadTags", "Only leads carrying one of these lead tags.").or_default(),
+               json::field<&Query::company_tags>("companyTags", "Only leads with one of these company tags.")
+                   .or_default(),
+               json::field<&Query::stages>("stages", "Only leads in these stages.").or_default(),
+               json::field<&Query::order>("order", "The order of the list; added when left out."),
+               json::field<&Query::cursor>("cursor", "The previous page's next: the id of the lead the page starts at."),
+               json::field<&Query::limit>("limit", "Leads to a page: 50 when left out, 0 counts as 1, at most 100."))
+        .closed();
+  }
+};
+QV_JSON(Query);
+
+struct Page {
+  std::vector<Lead> leads;
+  std::uint32_t total = 0;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<Page>(
+        "One page of a lead list.", json::field<&Page::leads>("leads", "The page's leads, in order."),
+        json::field<&Page::total>("total", "How many leads match, across every page."),
+        json::field<&Page::next>("next", "The id of the lead the next page starts at, to pass as cursor; null after "
+                                         "the last page."));
+  }
+  friend bool operator==(const Page&, const Page&) = default;
+};
+QV_JSON(Page);
+
+struct Bands {
+  std::uint32_t all = 0;
+  std::uint32_t high = 0;
+  std::uint32_t medium = 0;
+  std::uint32_t other = 0;
+
+  static constexpr auto describe() {
+    return json::record<Bands>("One tier's matching leads, all of them and by band.",
+                               json::field<&Bands::all>("all"), json::field<&Bands::high>("high"),
+                               json::field<&Bands::medium>("medium"), json::field<&Bands::other>("other"));
+  }
+  friend bool operator==(const Bands&, const Bands&) = default;
+};
+QV_JSON(Bands);
+
+struct Counts {
+  std::uint32_t all = 0;
+  std::uint32_t fresh = 0;
+  Bands active;
+  Bands quiet;
+  std::uint32_t dormant = 0;
+
+  static constexpr auto describe() {
+    return json::record<Counts>(
+        "How many leads match a query's filters other than tiers and importance, by tier and band.",
+        json::field<&Counts::all>("all", "Every matching lead, with a place in run order or not."),
+        json::field<&Counts::fresh>("fresh"), json::field<&Counts::active>("active"),
+        json::field<&Counts::quiet>("quiet"), json::field<&Counts::dormant>("dormant"));
+  }
+  friend bool operator==(const Counts&, const Counts&) = default;
+};
+QV_JSON(Counts);
+
+// A lead's place in run order: its position, counted from 0, and its entry.
+struct Place {
+  std::size_t position = 0;
+  const priority::RunOrderEntry* entry = nullptr;
+};
+// By lead id; the keys point into the entries, which must outlive the index.
+using PlaceIndex = std::unordered_map<std::string_view, Place>;
+
+// A repeated lead id takes its later place.
+PlaceIndex index_by_id(std::span<const priority::RunOrderEntry> order);
+
+// A query's filters, prepared once for every lead it tests.
+struct Matcher {
+  std::vector<std::string> words;  // lower-cased
+  std::shared_ptr<const re2::RE2> regex;
+  std::optional<std::unordered_set<std::string>> profiles;  // canonical addresses
+  std::vector<Tier> tiers;
+  std::vector<Band> importance;
+  std::vector<std::string> owners;
+  std::vector<std::string> lead_tags;
+  std::vector<std::string> company_tags;
+  std::vector<Stage> stages;
+};
+
+// Fails only for a regex the engine refuses: "not a valid regular expression: …".
+Result<Matcher> filter_matcher(const Query& query);
+
+// Whether the lead passes every filter, tested with its place in run order or with none.
+bool matches(const Matcher& matcher, const Lead& lead, const Place* place);
+
+// One page of the leads that match, from the snapshot's leads (in the server's order) and its
+// run order.
+Result<Page> page_of(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order,
+                     const Query& query);
+
+// How many leads match the query's other filters, by tier and band; its tiers and importance play no part.
+Result<Counts> count(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order, Query query);
+
+}  // namespace quorvel::core::search
