@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
@@ -154,6 +156,12 @@ TEST_F(LeadsTest, a_later_chunk_failing_answers_its_sentence_after_announcing_wh
   EXPECT_EQ(assigned.sentence(), "Only admins can assign leads.");
   EXPECT_EQ(fake().requests().size(), 1u);
   EXPECT_EQ(announced(), std::vector<std::string>{leads_and_activities});
+
+  // Signed out between chunks: the session is forgotten, and the first chunk's change is announced.
+  fake().route("POST", "/v1/orgs/o1/leads/archive", {Reply::json(200, R"({"archived":500})"), Reply::refusal(401, "expired")});
+  EXPECT_EQ(call("archive_leads", {{"ids", refs(501)}}).sentence(), "expired");
+  EXPECT_FALSE(std::filesystem::exists(session_path()));
+  EXPECT_EQ(announced(), (std::vector<std::string>{leads_and_activities, leads_and_activities}));
 }
 
 TEST_F(LeadsTest, assigns_in_chunks_with_the_owner_and_sums_what_changed_hands) {

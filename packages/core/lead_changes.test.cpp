@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/codec.hpp"
+#include "support/golden.hpp"
 
 namespace {
 
@@ -39,10 +40,24 @@ TEST(SplitProfiles, ends_an_entry_at_white_space_and_commas_only) {
   }
 }
 
+TEST(LeadChangeRecords, pin_their_schemas) {
+  json::Value all = json::Value::object();
+  all["Seen"] = json::schema_for<Seen>();
+  all["NewLeads"] = json::schema_for<NewLeads>();
+  all["LeadsAdded"] = json::schema_for<LeadsAdded>();
+  all["AddedBatch"] = json::schema_for<AddedBatch>();
+  all["Assigned"] = json::schema_for<Assigned>();
+  quorvel::testing::expect_golden("packages/core/golden/lead_changes.schemas.json", all.dump(2) + "\n");
+}
+
 TEST(LeadChangeRecords, write_every_member_of_what_is_known_and_read_answers_strictly) {
   EXPECT_EQ(json::write_text(NewLeads{"a\nb", {Seen{"x", {}, {}, {}, {}}}}),
             R"({"text":"a\nb","details":[{"profile":"x","name":null,"headline":null,"location":null,"pictureUrl":null}]})");
   EXPECT_EQ(json::read<Assigned>(R"({"assigned":3,"other":true})").value().assigned, 3u);
+  // The server's answer must name all three lists; the blocked profiles are written under their own name.
+  EXPECT_FALSE(json::read<AddedBatch>(R"({"leads":[],"rejected":[]})").ok());
+  EXPECT_TRUE(json::read<AddedBatch>(R"({"leads":[],"rejected":[],"blacklisted":["b"],"extra":1})").ok());
+  EXPECT_EQ(json::write_text(LeadsAdded{{}, {"r"}, {"b"}}), R"({"leads":[],"rejected":["r"],"blocked":["b"]})");
   for (auto bad : {R"({})", R"({"assigned":-1})", R"({"assigned":1.5})", R"({"assigned":"1"})"})
     EXPECT_FALSE(json::read<Assigned>(bad).ok()) << bad;
 }
