@@ -351,5 +351,116 @@ TEST_F(LeadsTest, reads_archived_leads_a_page_at_a_time_with_the_query_in_order)
   EXPECT_EQ(announced(), std::vector<std::string>{});
 }
 
+
+// Four leads; b and a are run candidates (b never looked up, so fresh; a known never to have
+// posted, so dormant), c and d are not.
+void serve_snapshot(testing::FakeApi& fake) {
+  fake.route("GET", "/v1/orgs/o1/leads/all",
+             Reply::json(200, std::string(R"({"leads":[)") + lead_a +
+                                  R"(,{"id":"b","ownerId":"u2","linkedinUrl":"https://www.linkedin.com/in/bo","name":"Bo","headline":"Payments lead","location":"CAIRO","createdAt":2},)"
+                                  R"({"id":"c","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/cy","name":"Çağla","headline":"recruiter","location":"İzmir","createdAt":3},)"
+                                  R"({"id":"d","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/di","createdAt":4,"stage":"cold"}]})"));
+  fake.route("GET", "/v1/orgs/o1/runs/candidates",
+             Reply::json(200, R"({"leads":[{"leadId":"a","lookedUp":true,"high":0,"medium":0,"tags":[]},)"
+                              R"({"leadId":"b","lookedUp":false,"high":2,"medium":0,"tags":[]}]})"));
+  fake.route("GET", "/v1/orgs/o1/tags", Reply::json(200, R"({"tags":[]})"));
+}
+
+std::string ids_of(const json& page) {
+  std::string out;
+  for (const auto& l : page.at("leads")) out += l.at("id").get<std::string>();
+  return out;
+}
+
+TEST_F(LeadsTest, lists_and_counts_the_leads_of_one_snapshot) {
+  start();
+  serve_snapshot(fake());
+  auto first = call("list_leads", {{"query", json::object()}});
+  ASSERT_TRUE(first.ok) << first.sentence();
+  EXPECT_EQ(first.value.dump().substr(0, std::string(R"({"leads":[)").size() + std::string(lead_a).size() + 1),
+            std::string(R"({"leads":[)") + lead_a + ",");
+  EXPECT_TRUE(first.value.dump().ends_with(R"(],"total":4,"next":null})")) << first.value.dump();
+
+  struct Case {
+    json query;
+    const char* kept;
+    std::optional<std::string> next;
+  };
+  const std::vector<Case> cases = {
+      {{{"order", "run"}}, "bacd", std::nullopt},
+      {{{"order", "run"}, {"limit", 0}}, "b", "a"},
+      {{{"limit", 500}}, "abcd", std::nullopt},
+      {{{"search", "RECRUITER cairo"}}, "a", std::nullopt},
+      {{{"search", "çAĞLA izmir"}}, "", std::nullopt},  // "İ" lower-cases to "i" and a combining dot
+      {{{"search", "çAĞLA i̇zmir"}}, "c", std::nullopt},
+      {{{"regex", "(?i)fintech|payments"}}, "b", std::nullopt},
+      {{{"tiers", {"fresh"}}}, "b", std::nullopt},
+      {{{"importance", {"high"}}}, "b", std::nullopt},
+      {{{"stages", {"warm", "cold"}}}, "ad", std::nullopt},
+      {{{"profiles", json::array()}}, "", std::nullopt},
+      {{{"profiles", {"linkedin.com/in/cy/"}}}, "c", std::nullopt},
+      {{{"owners", {"u2"}}, {"leadTags", json::array()}}, "b", std::nullopt},
+      {{{"cursor", "gone"}}, "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto page = call("list_leads", {{"query", c.query}});
+    ASSERT_TRUE(page.ok) << c.query << ": " << page.sentence();
+    EXPECT_EQ(ids_of(page.value), c.kept) << c.query;
+    EXPECT_EQ(page.value.at("next").is_null() ? std::nullopt : std::optional(page.value.at("next").get<std::string>()),
+              c.next)
+        << c.query;
+  }
+  EXPECT_EQ(call("list_leads", {{"query", {{"cursor", "gone"}}}}).value.at("total"), 4);
+
+  auto counts = call("count_leads", {{"query", {{"tiers", {"active"}}, {"search", "in/"}}}});
+  ASSERT_TRUE(counts.ok) << counts.sentence();
+  EXPECT_EQ(counts.value.dump(),
+            R"({"all":4,"fresh":1,"active":{"all":0,"high":0,"medium":0,"other":0},)"
+            R"("quiet":{"all":0,"high":0,"medium":0,"other":0},"dormant":1})");
+
+  auto bad = call("list_leads", {{"query", {{"regex", "("}}}});
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.sentence(), "not a valid regular expression: missing ): (");
+  EXPECT_EQ(call("count_leads", {{"query", {{"regex", "("}}}}).sentence(), bad.sentence());
+
+  // One set of the three requests served every call.
+  for (const char* path : {"/v1/orgs/o1/leads/all", "/v1/orgs/o1/runs/candidates", "/v1/orgs/o1/tags"})
+    EXPECT_EQ(fake().count("GET", path), 1u) << path;
+  EXPECT_TRUE(announced().empty());
+}
+
+TEST_F(LeadsTest, refuses_a_malformed_query_before_any_request) {
+  start();
+  serve_snapshot(fake());
+  const std::vector<json> queries = {
+      {{"page", 2}},           {{"tiers", nullptr}},  {{"stages", {"Warm"}}}, {{"order", "newest"}},
+      {{"limit", 4294967296}}, {{"limit", -1}},       {{"importance", {"low"}}}, json::array(),
+  };
+  for (const char* command : {"list_leads", "count_leads"}) {
+    for (const auto& q : queries) {
+      auto refused = call(command, {{"query", q}});
+      EXPECT_FALSE(refused.ok) << command << " " << q;
+      EXPECT_TRUE(refused.sentence().starts_with("invalid args `query` for command `" + std::string(command) + "`: "))
+          << refused.sentence();
+    }
+  }
+  EXPECT_TRUE(fake().requests().empty());
+}
+
+TEST_F(LeadsTest, answers_the_snapshot_failure_and_sends_nothing_signed_out) {
+  start();
+  serve_snapshot(fake());
+  fake().route("GET", "/v1/orgs/o1/runs/candidates", Reply::refusal(403, "members only"));
+  EXPECT_EQ(call("list_leads", {{"query", json::object()}}).sentence(), "members only");
+  EXPECT_EQ(call("count_leads", {{"query", json::object()}}).sentence(), "members only");
+}
+
+TEST_F(LeadsTest, the_query_sends_nothing_signed_out) {
+  start(std::nullopt);
+  EXPECT_EQ(call("list_leads", {{"query", json::object()}}).sentence(), signed_out);
+  EXPECT_EQ(call("count_leads", {{"query", json::object()}}).sentence(), signed_out);
+  EXPECT_TRUE(fake().requests().empty());
+}
+
 }  // namespace
 }  // namespace quorvel::commands
