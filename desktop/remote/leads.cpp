@@ -59,14 +59,10 @@ bool add_up(Summed& summed, Result<T> outcome, Count count) {
 
 namespace records = quorvel::core::leads;
 
-Task<std::vector<records::Lead>> all(const cloud::Scope& scope) {
-  QV_CO_TRY(auto listed, co_await get<records::Leads>(scope, "/leads/all"));
-  co_return std::move(listed.leads);
-}
+Task<records::Leads> all(const cloud::Scope& scope) { return get<records::Leads>(scope, "/leads/all"); }
 
-Task<std::vector<records::Candidate>> candidates(const cloud::Scope& scope) {
-  QV_CO_TRY(auto listed, co_await get<records::Candidates>(scope, "/runs/candidates"));
-  co_return std::move(listed.leads);
+Task<records::Candidates> candidates(const cloud::Scope& scope) {
+  return get<records::Candidates>(scope, "/runs/candidates");
 }
 
 Task<core::leads::AddedBatch> add(const cloud::Scope& scope, const core::leads::NewLeads& batch) {
