@@ -1,7 +1,17 @@
 #pragma once
-// The organisation's leads, under "/v1/orgs/" and the scope's organisation.
+// The organisation's leads, under "/v1/orgs/" and the scope's organisation. Bulk changes go in
+// chunks of core::leads::batch_size, one after another, each waiting for the answer of the one before.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lead_changes.hpp"
 #include "core/leads.hpp"
+#include "core/search.hpp"
 #include "remote/http/api.hpp"
 
 namespace quorvel::remote::leads {
@@ -10,5 +20,27 @@ namespace quorvel::remote::leads {
 Task<core::leads::Leads> all(const cloud::Scope& scope);
 // GET /runs/candidates: what ordering a run needs of each lead, in the server's order.
 Task<core::leads::Candidates> candidates(const cloud::Scope& scope);
+
+// POST "/leads" with one batch of entries.
+Task<core::leads::AddedBatch> add(const cloud::Scope& scope, const core::leads::NewLeads& batch);
+
+// GET "/leads?archived=true" with the search, the cursor and the page size, in this order.
+Task<core::search::Page> archived(const cloud::Scope& scope, const std::optional<std::string>& search,
+                                  const std::optional<std::string>& from, std::uint32_t limit);
+
+// What a run of chunked requests came to: the sum of the answered chunks' counts and, when a chunk
+// failed, its sentence; the chunks after a failure are not sent, those before it stay applied.
+struct Summed {
+  std::uint64_t count = 0;
+  std::size_t answered = 0;
+  std::optional<quorvel::core::Error> failure;
+};
+
+// POST "/leads/" and the action word ("archive", "unarchive", "remove") with {"leads": [...]}; the
+// count of an answer is the sum of all its members' values.
+awaitable<Summed> post_action(const cloud::Scope& scope, std::string_view action, const std::vector<std::string>& refs);
+
+// PUT "/leads/owner" with {"leads": [...], "owner": ...}; the count is the sum of `assigned`.
+awaitable<Summed> set_owner(const cloud::Scope& scope, const std::vector<std::string>& refs, const std::string& owner);
 
 }  // namespace quorvel::remote::leads

@@ -1,16 +1,110 @@
 #include "state/leads.hpp"
 
+#include <algorithm>
+#include <iterator>
+
+#include "app_state.hpp"
+#include "connection/cloud.hpp"
 #include "remote/leads.hpp"
+#include "state/run_order.hpp"
 #include "state/shared.hpp"
 
 namespace quorvel::state {
 
 namespace leads = quorvel::core::leads;
+namespace search = quorvel::core::search;
+using quorvel::core::Result;
+
+namespace {
+
+// The count, or the failure; the changes of chunks answered before a failure are announced first.
+template <class Changed>
+Result<std::uint64_t> settle_chunks(remote::leads::Summed summed, Changed changed) {
+  if (!summed.failure) {
+    changed();
+    return summed.count;
+  }
+  if (summed.answered > 0) changed();
+  return quorvel::core::fail(std::move(*summed.failure));
+}
+
+}  // namespace
 
 Task<std::vector<leads::Lead>> Leads::all() {
-  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto scope, state_.scope());
   QV_CO_TRY(auto listed, co_await remote::leads::all(scope));
   co_return std::move(listed.leads);
+}
+
+Task<search::Page> Leads::list(search::Query query) {
+  QV_CO_TRY(auto snapshot, co_await state_.run_order_snapshot());
+  co_return search::page_of(snapshot->leads, snapshot->order, query);
+}
+
+Task<search::Counts> Leads::count(search::Query query) {
+  QV_CO_TRY(auto snapshot, co_await state_.run_order_snapshot());
+  co_return search::count(snapshot->leads, snapshot->order, std::move(query));
+}
+
+Task<leads::LeadsAdded> Leads::add(std::string text) { return add_with(std::move(text), {}); }
+
+Task<leads::LeadsAdded> Leads::add_with(std::string text, std::vector<leads::Seen> seen) {
+  QV_CO_TRY(auto scope, state_.scope());
+  const auto entries = leads::split_profiles(text);
+  leads::LeadsAdded added;
+  leads::NewLeads batch{{}, std::move(seen)};
+  for (std::size_t at = 0; at < entries.size(); at += leads::batch_size) {
+    batch.text.clear();
+    for (std::size_t i = at; i < std::min(entries.size(), at + leads::batch_size); ++i) {
+      if (i > at) batch.text += '\n';
+      batch.text += entries[i];
+    }
+    auto answered = co_await remote::leads::add(scope, batch);
+    if (!answered.ok()) {
+      // The batches before this one stay added on the server.
+      if (at > 0) state_.leads_changed();
+      co_return quorvel::core::fail(std::move(answered).error());
+    }
+    auto& one = answered.value();
+    std::move(one.leads.begin(), one.leads.end(), std::back_inserter(added.leads));
+    std::move(one.rejected.begin(), one.rejected.end(), std::back_inserter(added.rejected));
+    std::move(one.blacklisted.begin(), one.blacklisted.end(), std::back_inserter(added.blocked));
+  }
+  state_.leads_changed();
+  co_return added;
+}
+
+Task<search::Page> Leads::archived(std::optional<std::string> search, std::optional<std::string> from) {
+  return archived_page(std::move(search), std::move(from), 50);
+}
+
+Task<search::Page> Leads::archived_page(std::optional<std::string> search, std::optional<std::string> from,
+                                        std::uint32_t size) {
+  QV_CO_TRY(auto scope, state_.scope());
+  co_return co_await remote::leads::archived(scope, search, from, std::clamp<std::uint32_t>(size, 1, 100));
+}
+
+Task<std::uint64_t> Leads::change(std::string_view action, std::vector<std::string> refs) {
+  QV_CO_TRY(auto scope, state_.scope());
+  auto summed = co_await remote::leads::post_action(scope, action, refs);
+  co_return settle_chunks(std::move(summed), [this] { state_.leads_and_activities_changed(); });
+}
+
+Task<std::uint64_t> Leads::archive(std::vector<std::string> refs) { return change("archive", std::move(refs)); }
+Task<std::uint64_t> Leads::unarchive(std::vector<std::string> refs) { return change("unarchive", std::move(refs)); }
+Task<std::uint64_t> Leads::remove(std::vector<std::string> refs) { return change("remove", std::move(refs)); }
+
+Task<bool> Leads::remove_one(std::string ref) {
+  std::vector<std::string> one;
+  one.push_back(std::move(ref));
+  QV_CO_TRY(auto count, co_await remove(std::move(one)));
+  co_return count == 1;
+}
+
+Task<std::uint64_t> Leads::assign(std::vector<std::string> refs, std::string owner) {
+  QV_CO_TRY(auto scope, state_.scope());
+  auto summed = co_await remote::leads::set_owner(scope, refs, owner);
+  co_return settle_chunks(std::move(summed), [this] { state_.leads_changed(); });
 }
 
 }  // namespace quorvel::state

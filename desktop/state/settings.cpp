@@ -53,12 +53,6 @@ inline constexpr std::uint32_t most_cents = 5000;
 inline constexpr std::uint32_t most_a_day = 50;
 }  // namespace bounds
 
-// The session's scope in the organisation this device works in.
-Result<cloud::Scope> org_scope(Shared& shared) {
-  QV_TRY(Cloud* connected, shared.connection());
-  return connected->scope();
-}
-
 json one_key(std::string_view key, json value) {
   json change = json::object();
   change[std::string(key)] = std::move(value);
@@ -70,14 +64,14 @@ json text_or_null(const std::optional<std::string>& text) { return text ? json(*
 }  // namespace
 
 Task<void> update_member_settings(Shared& shared, json change) {
-  QV_CO_TRY(auto scope, org_scope(shared));
+  QV_CO_TRY(auto scope, shared.scope());
   QV_CO_CHECK(co_await remote::settings::update_member_settings(scope, std::move(change)));
   shared.announce({Topic::settings});
   co_return Result<void>();
 }
 
 Task<void> update_org_settings(Shared& shared, json change) {
-  QV_CO_TRY(auto scope, org_scope(shared));
+  QV_CO_TRY(auto scope, shared.scope());
   QV_CO_CHECK(co_await remote::settings::update_org_settings(scope, std::move(change)));
   shared.announce({Topic::settings});
   co_return Result<void>();
@@ -120,7 +114,7 @@ Task<void> Settings::set_collect_comments(bool enabled) {
 Task<void> Settings::set_mock_zezarir(bool) { co_return fail(std::string(sentences::mock_zezarir)); }
 
 Task<records::ImportanceLevels> Settings::org_settings() {
-  QV_CO_TRY(auto scope, org_scope(shared_));
+  QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto settings, co_await remote::settings::org_settings(scope));
   co_return std::move(settings.importance);
 }
@@ -185,7 +179,7 @@ Task<void> Settings::set_zezarir_key(std::string key) {
 }
 
 Task<void> Settings::set_secret(std::string name, std::string value) {
-  QV_CO_TRY(auto scope, org_scope(shared_));
+  QV_CO_TRY(auto scope, shared_.scope());
   std::string trimmed(core::trim(value));
   if (trimmed.empty()) {
     QV_CO_CHECK(co_await remote::settings::delete_secret(scope, name));

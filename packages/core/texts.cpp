@@ -75,6 +75,21 @@ bool has_white_space(std::string_view text) {
   return false;
 }
 
+std::vector<std::string_view> split_words(std::string_view text, std::string_view ascii_separators) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    auto [c, n] = decode_at(text, i);
+    if (is_white_space(c) || (c < 0x80 && ascii_separators.find(static_cast<char>(c)) != std::string_view::npos)) {
+      if (i > start) words.push_back(text.substr(start, i - start));
+      start = i + n;
+    }
+    i += n;
+  }
+  if (text.size() > start) words.push_back(text.substr(start));
+  return words;
+}
+
 bool is_utf8(std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   auto length = static_cast<std::int32_t>(text.size());

@@ -17,6 +17,10 @@ std::string_view trim_end(std::string_view text);
 // Whether any character of a UTF-8 text is Unicode White_Space.
 bool has_white_space(std::string_view text);
 
+// The slices of a UTF-8 text between separators, in order: Unicode White_Space and the given ASCII
+// characters separate, and runs of separators or separators at either end give no empty slice.
+std::vector<std::string_view> split_words(std::string_view text, std::string_view ascii_separators = {});
+
 // Whether a text is well-formed UTF-8: no stray bytes, overlong forms or surrogates.
 bool is_utf8(std::string_view text);
 

@@ -33,6 +33,7 @@ struct Parts;
 
 namespace quorvel::commands {
 class Dispatch;
+class Registry;
 }
 
 namespace quorvel::testing {
@@ -53,6 +54,10 @@ class AppHarness {
   // Builds the connection, the state and the dispatch over every domain's commands, once. The
   // session file is written first when a text is given; more adds to what the state is given.
   void start(std::optional<std::string> session_text, const std::function<void(state::Parts&)>& more = {});
+
+  // Registers more commands beside every domain's before start: a domain whose commands are not all
+  // built yet, which the application does not serve.
+  void also_serve(std::function<void(commands::Registry&)> registration);
 
   commands::Answer call(std::string name, nlohmann::ordered_json payload = nlohmann::ordered_json::object());
 

@@ -1,0 +1,65 @@
+#include "core/lead_changes.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/json/codec.hpp"
+#include "support/golden.hpp"
+
+namespace {
+
+namespace json = quorvel::core::json;
+using namespace quorvel::core::leads;
+using Entries = std::vector<std::string_view>;
+
+TEST(SplitProfiles, ends_an_entry_at_white_space_and_commas_only) {
+  struct Case {
+    std::string_view text;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" ,\n\t,\u3000", {}},
+      {"a,b c\nd", {"a", "b", "c", "d"}},
+      {"a,b\tc\nd", {"a", "b", "c", "d"}},
+      {"a,b\u00A0c\nd", {"a", "b", "c", "d"}},
+      {"a,b\u3000c\nd", {"a", "b", "c", "d"}},
+      {"a\u0085b\u1680c\u2000d\u200Ae\u2028f\u2029g\u202Fh\u205Fi\r\vj\fk", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}},
+      {",,linkedin.com/in/x,,\n\n", {"linkedin.com/in/x"}},
+      // Not separators: a zero-width space, a semicolon, a full-width comma.
+      {"a\u200Bb;c\uFF0Cd", {"a\u200Bb;c\uFF0Cd"}},
+      // Repeats stay; nothing is trimmed or lower-cased.
+      {"X/ X/", {"X/", "X/"}},
+      // A stray byte is part of an entry.
+      {"a\xC3 b", {"a\xC3", "b"}},
+  };
+  for (const auto& c : cases) {
+    auto entries = split_profiles(c.text);
+    EXPECT_EQ(entries, c.entries) << c.text;
+    // Each entry is a slice of the text itself.
+    for (auto e : entries) EXPECT_TRUE(e.data() >= c.text.data() && e.data() + e.size() <= c.text.data() + c.text.size());
+  }
+}
+
+TEST(LeadChangeRecords, pin_their_schemas) {
+  json::Value all = json::Value::object();
+  all["Seen"] = json::schema_for<Seen>();
+  all["NewLeads"] = json::schema_for<NewLeads>();
+  all["LeadsAdded"] = json::schema_for<LeadsAdded>();
+  all["AddedBatch"] = json::schema_for<AddedBatch>();
+  all["Assigned"] = json::schema_for<Assigned>();
+  quorvel::testing::expect_golden("packages/core/golden/lead_changes.schemas.json", all.dump(2) + "\n");
+}
+
+TEST(LeadChangeRecords, write_every_member_of_what_is_known_and_read_answers_strictly) {
+  EXPECT_EQ(json::write_text(NewLeads{"a\nb", {Seen{"x", {}, {}, {}, {}}}}),
+            R"({"text":"a\nb","details":[{"profile":"x","name":null,"headline":null,"location":null,"pictureUrl":null}]})");
+  EXPECT_EQ(json::read<Assigned>(R"({"assigned":3,"other":true})").value().assigned, 3u);
+  // The server's answer must name all three lists; the blocked profiles are written under their own name.
+  EXPECT_FALSE(json::read<AddedBatch>(R"({"leads":[],"rejected":[]})").ok());
+  EXPECT_TRUE(json::read<AddedBatch>(R"({"leads":[],"rejected":[],"blacklisted":["b"],"extra":1})").ok());
+  EXPECT_EQ(json::write_text(LeadsAdded{{}, {"r"}, {"b"}}), R"({"leads":[],"rejected":["r"],"blocked":["b"]})");
+  for (auto bad : {R"({})", R"({"assigned":-1})", R"({"assigned":1.5})", R"({"assigned":"1"})"})
+    EXPECT_FALSE(json::read<Assigned>(bad).ok()) << bad;
+}
+
+}  // namespace
