@@ -7,6 +7,7 @@
 #include "state/leads.hpp"
 #include "state/members.hpp"
 #include "state/settings.hpp"
+#include "state/tags.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
 
@@ -51,6 +52,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       knowledge(std::make_unique<state::Knowledge>(
           *this, [this] { return data_move && data_move->first && data_move->first->running.load(); })),
       settings(std::make_unique<state::Settings>(*this)),
+      tags(std::make_unique<state::Tags>(*this)),
       leads(std::make_unique<state::Leads>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
@@ -70,16 +72,6 @@ std::unique_ptr<AppState> AppState::with_diff_progress(std::unique_ptr<AppState>
                                                        std::shared_ptr<differ::Slot> slot) {
   state->diff_slot = std::move(slot);
   return state;
-}
-
-void AppState::leads_changed() {
-  run_order.set(nullptr);
-  announce({quorvel::core::Topic::leads});
-}
-
-void AppState::leads_and_activities_changed() {
-  run_order.set(nullptr);
-  announce({quorvel::core::Topic::leads, quorvel::core::Topic::activities});
 }
 
 }  // namespace quorvel

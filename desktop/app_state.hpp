@@ -18,7 +18,6 @@
 namespace quorvel {
 
 class Backup;
-struct RunOrder;
 namespace updates {
 class Activity;
 }
@@ -31,6 +30,7 @@ class Knowledge;
 class Leads;
 class Members;
 class Settings;
+class Tags;
 }  // namespace state
 
 // A value behind an ordinary lock, held only for a short critical section.
@@ -79,22 +79,18 @@ class AppState : public state::Shared {
   static std::unique_ptr<AppState> with_diff_progress(std::unique_ptr<AppState> state,
                                                       std::shared_ptr<differ::Slot> slot);
 
-  // After a write that changes leads: the run-order cache empties and `leads` is announced.
-  void leads_changed();
-  // The same after a write that also changes activities: `leads` and `activities` in one notice.
-  void leads_and_activities_changed();
-
   const std::unique_ptr<state::Account> account;
   const std::unique_ptr<state::Members> members;
   const std::unique_ptr<state::Knowledge> knowledge;
   const std::unique_ptr<state::Settings> settings;
+  const std::unique_ptr<state::Tags> tags;
   const std::unique_ptr<state::Leads> leads;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
   template <class S>
   S& service() {
-    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads));
+    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, tags, leads));
   }
 
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run
@@ -102,7 +98,6 @@ class AppState : public state::Shared {
   Locked<std::deque<std::shared_ptr<const page::KeptPage>>> kept_pages;
   // The move with the proposal writer's shared object; none only while start-up builds the state.
   std::optional<std::pair<std::shared_ptr<Backup>, std::shared_ptr<writer::Writer>>> data_move;
-  Locked<std::shared_ptr<const RunOrder>> run_order;  // empty until first use and after leads change
   runtime::AsyncMutex gate;
 
  private:

@@ -9,6 +9,7 @@
 #include "commands/members.hpp"
 #include "commands/presence.hpp"
 #include "commands/settings.hpp"
+#include "commands/tags.hpp"
 #include "commands/updates.hpp"
 
 namespace quorvel::commands {
@@ -28,6 +29,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_backup_commands(*registry);
   register_knowledge_commands(*registry);
   register_settings_commands(*registry);
+  register_tags_commands(*registry);
   return registry;
 }
 

@@ -38,6 +38,7 @@ namespace state {
 
 using quorvel::core::fail;
 using quorvel::core::Result;
+using quorvel::core::Topic;
 
 Shared::Shared(const asio::any_io_executor& ex, Parts parts)
     : executor(ex),
@@ -56,9 +57,26 @@ Shared::Shared(const asio::any_io_executor& ex, Parts parts)
       wake_differ(parts.wake_differ ? std::move(parts.wake_differ) : WorkerSignal([] {})),
       login_item(std::move(parts.login_item)),
       updates(std::move(parts.updates)),
-      cloud(std::move(parts.cloud)) {}
+      cloud(std::move(parts.cloud)),
+      run_order(ex) {}
 
 Shared::~Shared() = default;
+
+void Shared::leads_changed() {
+  run_order.clear();
+  announce({Topic::leads});
+}
+
+void Shared::leads_and_activities_changed() {
+  run_order.clear();
+  announce({Topic::leads, Topic::activities});
+}
+
+void Shared::on_remote_changes(std::span<const Topic> topics) {
+  const bool reorders = std::ranges::any_of(topics, [](Topic t) { return t < Topic::activities || t > Topic::update; });
+  if (reorders) run_order.clear();
+  announce(topics);
+}
 
 Result<Cloud*> Shared::connection() const {
   if (!cloud) return fail(std::string(cloud::sentences::signed_out));

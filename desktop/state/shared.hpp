@@ -12,6 +12,7 @@
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
 #include "state/announce.hpp"
+#include "state/run_order.hpp"
 
 namespace quorvel {
 
@@ -90,7 +91,7 @@ struct Shared {
   quorvel::core::Result<Cloud*> connection() const;
   quorvel::core::Result<cloud::AccountScope> account_scope() const;
   quorvel::core::Result<cloud::Scope> scope_in(std::string org) const;
-  // The scope in the organisation this device works in.
+  // In the organisation this device works in.
   quorvel::core::Result<cloud::Scope> scope() const;
 
   const asio::any_io_executor executor;  // the shared runtime, for the services' locks and timers
@@ -110,6 +111,21 @@ struct Shared {
   const LoginItemSwitch login_item;
   const std::shared_ptr<updates::Updates> updates;
   const std::shared_ptr<Cloud> cloud;
+  // The leads' run order (state/run_order.hpp): its slot and its build lock.
+  RunOrderCache run_order;
+
+  // The last step of every write that can change the run order: the slot empties, then `leads` is
+  // announced. Neither step fails.
+  void leads_changed();
+  // After archiving, unarchiving or removing leads: the slot empties, then `leads` and `activities`.
+  void leads_and_activities_changed();
+  // The change listener's topics of one notice: one naming leads, companies, tags or everything
+  // (any code outside activities to update) empties the slot first; then they are announced.
+  void on_remote_changes(std::span<const quorvel::core::Topic> topics);
+  // The leads with their run order, from the slot while it is served, else built afresh from the
+  // leads, the run candidates and the ranked tags, fetched at once; a failure stores nothing.
+  Task<std::shared_ptr<const RunOrderSnapshot>> run_order_snapshot();
+
   std::shared_ptr<LiveHub> live;           // set once by AppState::with_live
   std::shared_ptr<differ::Slot> diff_slot;  // set once by AppState::with_diff_progress
 };

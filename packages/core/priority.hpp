@@ -3,9 +3,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/json/record.hpp"
+#include "core/leads.hpp"
+
+namespace date {
+class time_zone;
+}
 
 namespace quorvel::core::priority {
 
@@ -42,5 +49,20 @@ struct RunOrderEntry {
   Band band{};
   friend bool operator==(const RunOrderEntry&, const RunOrderEntry&) = default;
 };
+
+// A latest post at most this old is active, and at most quiet_for old quiet.
+inline constexpr std::int64_t active_for_ms = 1'209'600'000;  // 14 days
+inline constexpr std::int64_t quiet_for_ms = 5'184'000'000;   // 60 days
+
+// Against now (milliseconds since 1970); a post dated after now is active.
+Tier tier_of(const leads::Candidate& candidate, std::int64_t now);
+Band band_of(const leads::Candidate& candidate);
+
+// Sorts the candidates into run order, stably: by stage class (fresh leads first), tier, the local
+// day of the last check (never checked first), high then medium counts (most first), whether a post
+// carries a ranked tag and the best rank among them, then the last check itself. Days are counted in
+// the given zone, in UTC without one. ranked holds the ranked tags' ids, the highest first.
+void sort_candidates(std::vector<leads::Candidate>& candidates, std::span<const std::string> ranked,
+                     std::int64_t now, const date::time_zone* zone);
 
 }  // namespace quorvel::core::priority

@@ -7,6 +7,8 @@
 namespace quorvel::core::tagging {
 
 QV_JSON_DEFINE(Subject)
+QV_JSON_DEFINE(SubjectTag)
+QV_JSON_DEFINE(SubjectTags)
 
 Result<void> check_tag(Subject subject, std::string_view name, std::string_view description) {
   QV_CHECK(tags::check_name(name));

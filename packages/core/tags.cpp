@@ -1,8 +1,25 @@
 #include "core/tags.hpp"
 
+#include <algorithm>
+
+#include "core/json/codec.hpp"
 #include "core/texts.hpp"
 
 namespace quorvel::core::tags {
+
+QV_JSON_DEFINE(Tag)
+QV_JSON_DEFINE(Tags)
+
+std::vector<std::string> ranked_ids(const std::vector<Tag>& tags) {
+  std::vector<const Tag*> ranked;
+  for (const auto& tag : tags)
+    if (tag.priority) ranked.push_back(&tag);
+  std::ranges::stable_sort(ranked, {}, [](const Tag* t) { return *t->priority; });
+  std::vector<std::string> ids;
+  ids.reserve(ranked.size());
+  for (const Tag* t : ranked) ids.push_back(t->id);
+  return ids;
+}
 
 Result<void> check_name(std::string_view name) {
   auto trimmed = trim(name);

@@ -1,11 +1,52 @@
 #pragma once
-// Checks on a new or changed tag before it goes to the server. Neither check changes the texts.
+// The organisation's activity tags as the API server sends them, with their priority ranks, and the
+// checks on a new or changed tag before it goes to the server. Neither check changes the texts.
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/json/record.hpp"
 #include "core/result.hpp"
 
 namespace quorvel::core::tags {
+
+struct Tag {
+  std::string id;
+  std::string name;
+  std::string description;
+  std::optional<std::uint32_t> priority;
+  std::int64_t created_at = 0;
+
+  static constexpr auto describe() {
+    return json::record<Tag>(
+        "One of the organisation's activity tags, which the proposal writer attaches to the posts it fits.",
+        json::field<&Tag::id>("id", "The tag's id."),
+        json::field<&Tag::name>("name", "A short label of at most 40 characters, unique whatever its case."),
+        json::field<&Tag::description>("description", "What an activity must be about to get it."),
+        json::field<&Tag::priority>("priority",
+                                    "Its rank among the tags the user ranked, 0 the highest; null when unranked."),
+        json::field<&Tag::created_at>("createdAt", "When it was added, in milliseconds since 1970."));
+  }
+  friend bool operator==(const Tag&, const Tag&) = default;
+};
+QV_JSON(Tag);
+
+// The server's envelope of a list of tags.
+struct Tags {
+  std::vector<Tag> tags;
+  static constexpr auto describe() {
+    return json::record<Tags>("The organisation's activity tags.",
+                              json::field<&Tags::tags>("tags", "In the order they were added."));
+  }
+};
+QV_JSON(Tags);
+
+// The ids of the ranked tags, the highest rank first; ranks need not be contiguous, and tags of one
+// rank keep their order.
+std::vector<std::string> ranked_ids(const std::vector<Tag>& tags);
 
 inline constexpr std::size_t max_name_chars = 40;
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/json/codec.hpp"
 #include "core/tagging.hpp"
+#include "support/golden.hpp"
 
 namespace {
 
@@ -54,3 +57,75 @@ TEST(TagSubjects, read_their_two_words_exactly) {
 }
 
 }  // namespace
+
+namespace tag_records {
+
+namespace json = quorvel::core::json;
+using quorvel::core::tagging::SubjectTag;
+using quorvel::core::tagging::SubjectTags;
+using quorvel::core::tags::Tag;
+using quorvel::core::tags::Tags;
+
+TEST(TagRecords, pin_their_schemas) {
+  json::Value all = json::Value::object();
+  all["Tag"] = json::schema_for<Tag>();
+  all["Tags"] = json::schema_for<Tags>();
+  all["SubjectTag"] = json::schema_for<SubjectTag>();
+  all["SubjectTags"] = json::schema_for<SubjectTags>();
+  quorvel::testing::expect_golden("packages/core/golden/tags.schemas.json", all.dump(2) + "\n");
+}
+
+TEST(TagRecords, read_answers_leniently_within_their_types) {
+  struct Case {
+    const char* text;
+    bool reads;
+    const char* written;  // the first tag as the page gets it, when it reads
+  };
+  const char* unranked = R"({"id":"t1","name":"Job post","description":"Hiring","priority":null,"createdAt":5})";
+  for (const auto& c : std::initializer_list<Case>{
+           {R"({"tags":[{"id":"t1","name":"Job post","description":"Hiring","createdAt":5}]})", true, unranked},
+           {R"({"tags":[{"id":"t1","name":"Job post","description":"Hiring","priority":null,"createdAt":5,"x":[1]}],"more":1})",
+            true, unranked},
+           {R"({"tags":[{"id":"t1","name":"Job post","description":"Hiring","priority":4294967295,"createdAt":-5}]})", true,
+            R"({"id":"t1","name":"Job post","description":"Hiring","priority":4294967295,"createdAt":-5})"},
+           {R"({"tags":[{"id":"t1","name":"J","description":"H","priority":4294967296,"createdAt":5}]})", false, ""},
+           {R"({"tags":[{"id":"t1","name":"J","description":"H","priority":-1,"createdAt":5}]})", false, ""},
+           {R"({"tags":[{"id":"t1","name":"J","description":"H","priority":1.5,"createdAt":5}]})", false, ""},
+           {R"({"tags":[{"id":"t1","name":"J","description":"H","createdAt":"5"}]})", false, ""},
+           {R"({"tags":[{"id":"t1","name":"J","description":"H"}]})", false, ""},
+           {R"({"tags":[{"id":"t1","id":"t2","name":"J","description":"H","createdAt":5}]})", false, ""},
+           {R"({"tags":[]})", true, nullptr},
+           {R"({"tag":[]})", false, ""},
+           {R"({"tags":[],"tags":[]})", false, ""},
+       }) {
+    auto read = json::read<Tags>(std::string_view(c.text));
+    ASSERT_EQ(read.ok(), c.reads) << c.text;
+    if (!c.reads) continue;
+    if (c.written)
+      EXPECT_EQ(json::write_text(read.value().tags.at(0)), c.written) << c.text;
+    else
+      EXPECT_EQ(json::write_any_text(read.value().tags), "[]");
+  }
+}
+
+TEST(TagRecords, read_subject_tags_with_every_key_required) {
+  const std::string whole =
+      R"({"id":"s1","name":"Decision maker","description":"Signs off","createdBy":"u1","createdAt":1,"updatedAt":2})";
+  auto read = json::read<SubjectTags>(std::string_view(R"({"tags":[)" + whole.substr(0, whole.size() - 1) + R"(,"x":0}]})"));
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(json::write_text(read.value().tags.at(0)), whole);
+  for (const char* key : {"\"id\":\"s1\",", "\"createdBy\":\"u1\",", ",\"updatedAt\":2"}) {
+    std::string without = whole;
+    without.erase(without.find(key), std::string_view(key).size());
+    EXPECT_FALSE(json::read<SubjectTag>(std::string_view(without)).ok()) << without;
+  }
+}
+
+TEST(TagRanks, order_the_ranked_ids_by_rank_and_keep_ties_in_order) {
+  auto tag = [](const char* id, std::optional<std::uint32_t> rank) { return Tag{id, id, "d", rank, 0}; };
+  const std::vector<Tag> tags{tag("a", 7), tag("b", std::nullopt), tag("c", 0), tag("d", 7), tag("e", 3)};
+  EXPECT_EQ(quorvel::core::tags::ranked_ids(tags), (std::vector<std::string>{"c", "e", "a", "d"}));
+  EXPECT_TRUE(quorvel::core::tags::ranked_ids({tag("x", std::nullopt)}).empty());
+}
+
+}  // namespace tag_records

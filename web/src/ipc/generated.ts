@@ -214,6 +214,20 @@ export const Skipped = z.strictObject({
 });
 export type Skipped = z.output<typeof Skipped>;
 
+export const Subject = z.enum(["lead", "company"]);
+export type Subject = z.output<typeof Subject>;
+
+/** One of the organisation's lead tags or company tags. */
+export const SubjectTag = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  description: z.string(),
+  createdBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type SubjectTag = z.output<typeof SubjectTag>;
+
 /** A kind of local data that moves. */
 export const TableKind = z.enum([
   "leads",
@@ -291,6 +305,16 @@ export const BackupReport = z.strictObject({
   tables: z.array(TableReport),
 });
 export type BackupReport = z.output<typeof BackupReport>;
+
+/** One of the organisation's activity tags, which the proposal writer attaches to the posts it fits. */
+export const Tag = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  description: z.string(),
+  priority: z.int().min(0).nullable(),
+  createdAt: z.int(),
+});
+export type Tag = z.output<typeof Tag>;
 
 /** Where updating this copy stands. In JSON, tagged by its state: */
 export const Update = z.discriminatedUnion("state", [
@@ -584,6 +608,85 @@ export type RemoveFromClaudeDesktopArguments = z.input<typeof RemoveFromClaudeDe
 export const RemoveFromClaudeDesktopAnswer = DesktopSetup;
 export type RemoveFromClaudeDesktopAnswer = z.output<typeof RemoveFromClaudeDesktopAnswer>;
 
+// add_subject_tag
+export const AddSubjectTagArguments = z.strictObject({
+  subject: Subject,
+  name: z.string(),
+  description: z.string(),
+});
+export type AddSubjectTagArguments = z.input<typeof AddSubjectTagArguments>;
+export const AddSubjectTagAnswer = SubjectTag;
+export type AddSubjectTagAnswer = z.output<typeof AddSubjectTagAnswer>;
+
+// add_tag
+export const AddTagArguments = z.strictObject({
+  name: z.string(),
+  description: z.string(),
+});
+export type AddTagArguments = z.input<typeof AddTagArguments>;
+export const AddTagAnswer = Tag;
+export type AddTagAnswer = z.output<typeof AddTagAnswer>;
+
+// remove_subject_tag
+export const RemoveSubjectTagArguments = z.strictObject({
+  subject: Subject,
+  id: z.string(),
+});
+export type RemoveSubjectTagArguments = z.input<typeof RemoveSubjectTagArguments>;
+export const RemoveSubjectTagAnswer = z.boolean();
+export type RemoveSubjectTagAnswer = z.output<typeof RemoveSubjectTagAnswer>;
+
+// remove_tag
+export const RemoveTagArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveTagArguments = z.input<typeof RemoveTagArguments>;
+export const RemoveTagAnswer = z.boolean();
+export type RemoveTagAnswer = z.output<typeof RemoveTagAnswer>;
+
+// set_priority_tags
+export const SetPriorityTagsArguments = z.strictObject({
+  ids: z.array(z.string()),
+});
+export type SetPriorityTagsArguments = z.input<typeof SetPriorityTagsArguments>;
+export const SetPriorityTagsAnswer = z.array(Tag);
+export type SetPriorityTagsAnswer = z.output<typeof SetPriorityTagsAnswer>;
+
+// subject_tags
+export const SubjectTagsArguments = z.strictObject({
+  subject: Subject,
+});
+export type SubjectTagsArguments = z.input<typeof SubjectTagsArguments>;
+export const SubjectTagsAnswer = z.array(SubjectTag);
+export type SubjectTagsAnswer = z.output<typeof SubjectTagsAnswer>;
+
+// tags
+export const TagsArguments = z.strictObject({});
+export type TagsArguments = z.input<typeof TagsArguments>;
+export const TagsAnswer = z.array(Tag);
+export type TagsAnswer = z.output<typeof TagsAnswer>;
+
+// update_subject_tag
+export const UpdateSubjectTagArguments = z.strictObject({
+  subject: Subject,
+  id: z.string(),
+  name: z.string(),
+  description: z.string(),
+});
+export type UpdateSubjectTagArguments = z.input<typeof UpdateSubjectTagArguments>;
+export const UpdateSubjectTagAnswer = SubjectTag;
+export type UpdateSubjectTagAnswer = z.output<typeof UpdateSubjectTagAnswer>;
+
+// update_tag
+export const UpdateTagArguments = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  description: z.string(),
+});
+export type UpdateTagArguments = z.input<typeof UpdateTagArguments>;
+export const UpdateTagAnswer = Tag;
+export type UpdateTagAnswer = z.output<typeof UpdateTagAnswer>;
+
 // add_link
 export const AddLinkArguments = z.strictObject({
   url: z.string(),
@@ -836,6 +939,15 @@ export const commands = {
   claude_desktop: { arguments: ClaudeDesktopArguments, answer: ClaudeDesktopAnswer, raw: false },
   mcp_connection: { arguments: McpConnectionArguments, answer: McpConnectionAnswer, raw: false },
   remove_from_claude_desktop: { arguments: RemoveFromClaudeDesktopArguments, answer: RemoveFromClaudeDesktopAnswer, raw: false },
+  add_subject_tag: { arguments: AddSubjectTagArguments, answer: AddSubjectTagAnswer, raw: false },
+  add_tag: { arguments: AddTagArguments, answer: AddTagAnswer, raw: false },
+  remove_subject_tag: { arguments: RemoveSubjectTagArguments, answer: RemoveSubjectTagAnswer, raw: false },
+  remove_tag: { arguments: RemoveTagArguments, answer: RemoveTagAnswer, raw: false },
+  set_priority_tags: { arguments: SetPriorityTagsArguments, answer: SetPriorityTagsAnswer, raw: false },
+  subject_tags: { arguments: SubjectTagsArguments, answer: SubjectTagsAnswer, raw: false },
+  tags: { arguments: TagsArguments, answer: TagsAnswer, raw: false },
+  update_subject_tag: { arguments: UpdateSubjectTagArguments, answer: UpdateSubjectTagAnswer, raw: false },
+  update_tag: { arguments: UpdateTagArguments, answer: UpdateTagAnswer, raw: false },
   add_link: { arguments: AddLinkArguments, answer: AddLinkAnswer, raw: false },
   choose_knowledge_files: { arguments: ChooseKnowledgeFilesArguments, answer: ChooseKnowledgeFilesAnswer, raw: false },
   choose_knowledge_folder: { arguments: ChooseKnowledgeFolderArguments, answer: ChooseKnowledgeFolderAnswer, raw: false },

@@ -1,0 +1,140 @@
+#include "state/run_order.hpp"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <date/tz.h>
+
+#include "connection/cloud.hpp"
+#include "remote/leads.hpp"
+#include "remote/tags.hpp"
+#include "runtime/runtime.hpp"
+#include "state/shared.hpp"
+
+namespace quorvel::state {
+
+namespace leads = quorvel::core::leads;
+namespace priority = quorvel::core::priority;
+
+RunOrderTiming& run_order_timing() {
+  static RunOrderTiming timing;
+  return timing;
+}
+
+std::shared_ptr<const RunOrderSnapshot> RunOrderCache::get() {
+  std::lock_guard guard(lock_);
+  return slot_;
+}
+
+std::shared_ptr<const RunOrderSnapshot> RunOrderCache::served() {
+  const auto& timing = run_order_timing();
+  const auto now = timing.clock();
+  std::lock_guard guard(lock_);
+  if (!slot_) return nullptr;
+  // A clock that reads earlier than the build counts as fresh; 19.999 s old is still 19 s.
+  if (now < slot_->built_at) return slot_;
+  if (std::chrono::floor<std::chrono::seconds>(now - slot_->built_at) < timing.life) return slot_;
+  return nullptr;
+}
+
+void RunOrderCache::set(std::shared_ptr<const RunOrderSnapshot> snapshot) {
+  std::shared_ptr<const RunOrderSnapshot> older;
+  {
+    std::lock_guard guard(lock_);
+    older = std::exchange(slot_, std::move(snapshot));
+  }
+  // The older snapshot may be the last reference: it is freed here, outside the lock.
+}
+
+void RunOrderCache::clear() { set(nullptr); }
+
+namespace {
+
+// The computer's zone; days are counted in UTC when the system names none the tz database knows.
+const date::time_zone* local_zone() {
+  try {
+    return date::current_zone();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::int64_t wall_clock_ms() {
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return since.count() < 0 ? 0 : since.count();
+}
+
+// What the three requests of one build hand back. The build answers at the first failure; the
+// requests still running finish on their own and their answers are dropped.
+struct Gathering {
+  explicit Gathering(const asio::any_io_executor& ex) : done(ex, 3) {}
+  std::mutex lock;
+  std::vector<leads::Lead> leads;
+  std::vector<leads::Candidate> candidates;
+  std::vector<std::string> ranked;
+  std::optional<quorvel::core::Error> failed;  // the first
+  asio::experimental::concurrent_channel<void(error_code)> done;
+};
+
+// The scope is the task's own copy: the build may answer before the request ends.
+template <class T>
+void gather(const asio::any_io_executor& ex, std::shared_ptr<Gathering> g, cloud::Scope scope,
+            Task<T> (*request)(const cloud::Scope&), T Gathering::*into) {
+  runtime::spawn(
+      ex,
+      [g, scope = std::move(scope), request, into]() -> awaitable<void> {
+        auto outcome = co_await request(scope);
+        {
+          std::lock_guard guard(g->lock);
+          if (outcome.ok())
+            (*g).*into = std::move(outcome).value();
+          else if (!g->failed)
+            g->failed = std::move(outcome).error();
+        }
+        (void)g->done.try_send(error_code{});
+      },
+      "run-order-request");
+}
+
+}  // namespace
+
+Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
+  if (auto served = run_order.served()) co_return served;
+  auto guard = co_await run_order.build.lock();
+  // A build that held the lock may have just stored one.
+  if (auto served = run_order.served()) co_return served;
+  QV_CO_TRY(auto scope, this->scope());
+
+  auto g = std::make_shared<Gathering>(executor);
+  gather(executor, g, scope, &remote::leads::all, &Gathering::leads);
+  gather(executor, g, scope, &remote::leads::candidates, &Gathering::candidates);
+  gather(executor, g, scope, &remote::tags::ranked, &Gathering::ranked);
+  for (int answered = 0; answered < 3; ++answered) {
+    auto [ec] = co_await g->done.async_receive(use_tuple);
+    (void)ec;
+    std::lock_guard lock(g->lock);
+    if (g->failed) co_return quorvel::core::fail(g->failed->message);
+  }
+
+  auto snapshot = std::make_shared<RunOrderSnapshot>();
+  {
+    std::lock_guard lock(g->lock);
+    snapshot->leads = std::move(g->leads);
+    const std::int64_t now = wall_clock_ms();
+    priority::sort_candidates(g->candidates, g->ranked, now, local_zone());
+    snapshot->order.reserve(g->candidates.size());
+    for (auto& c : g->candidates)
+      snapshot->order.push_back(priority::RunOrderEntry{std::move(c.lead_id), c.checked_at, c.posted_at,
+                                                        priority::tier_of(c, now), priority::band_of(c)});
+  }
+  snapshot->built_at = run_order_timing().clock();
+  std::shared_ptr<const RunOrderSnapshot> shared = std::move(snapshot);
+  run_order.set(shared);
+  co_return shared;
+}
+
+}  // namespace quorvel::state

@@ -1,0 +1,54 @@
+#pragma once
+// The run order of the organisation's leads, as the lead list and its counts read it: one snapshot
+// of the leads and of the run candidates in run order, built from three requests at most once at a
+// time and served for a short while from one slot. Writes that change leads empty the slot.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/leads.hpp"
+#include "core/priority.hpp"
+#include "runtime/asio.hpp"
+#include "runtime/sync.hpp"
+
+namespace quorvel::state {
+
+// Built once and never changed; shared by the slot and every reader until the last lets go.
+struct RunOrderSnapshot {
+  std::vector<core::leads::Lead> leads;                // as the server listed them, oldest first
+  std::vector<core::priority::RunOrderEntry> order;    // one for each run candidate, in run order
+  std::chrono::steady_clock::time_point built_at;
+};
+
+// How long a snapshot is served, and the monotonic clock it is measured on: one place for tests.
+struct RunOrderTiming {
+  std::chrono::seconds life{20};
+  std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
+};
+RunOrderTiming& run_order_timing();
+
+// The slot and the build lock. The slot's mutex is held only to read, replace or clear it, never
+// across a wait and never while the build lock is being taken.
+class RunOrderCache {
+ public:
+  explicit RunOrderCache(const asio::any_io_executor& ex) : build(ex) {}
+
+  // The snapshot in the slot, served or not.
+  std::shared_ptr<const RunOrderSnapshot> get();
+  // The snapshot in the slot while it is younger than its life in whole seconds (or dated ahead).
+  std::shared_ptr<const RunOrderSnapshot> served();
+  void set(std::shared_ptr<const RunOrderSnapshot> snapshot);
+  // Readers that hold the snapshot keep it; the slot lets go of its reference.
+  void clear();
+
+  runtime::AsyncMutex build;  // one snapshot build at a time
+
+ private:
+  std::mutex lock_;
+  std::shared_ptr<const RunOrderSnapshot> slot_;
+};
+
+}  // namespace quorvel::state

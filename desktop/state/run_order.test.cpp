@@ -1,0 +1,210 @@
+#include "state/run_order.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include <boost/asio/use_future.hpp>
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+#include "connection/changes.hpp"
+#include "connection/live.hpp"
+#include "support/app_harness.hpp"
+#include "support/async.hpp"
+#include "support/fake_api.hpp"
+#include "support/wait.hpp"
+
+namespace quorvel::state {
+namespace {
+
+using json = nlohmann::ordered_json;
+using quorvel::core::Topic;
+using testing::Reply;
+using Snapshot = std::shared_ptr<const RunOrderSnapshot>;
+
+constexpr const char* leads_path = "/v1/orgs/o1/leads/all";
+constexpr const char* candidates_path = "/v1/orgs/o1/runs/candidates";
+constexpr const char* tags_path = "/v1/orgs/o1/tags";
+
+std::string lead(const std::string& id) {
+  return R"({"id":")" + id + R"(","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/)" + id +
+         R"(","createdAt":1})";
+}
+
+// The run order's clock stands still until a test moves it.
+std::atomic<std::int64_t> clock_ms{1'000'000};
+
+class RunOrderTest : public ::testing::Test, protected testing::AppHarness {
+ protected:
+  void SetUp() override {
+    saved_ = run_order_timing();
+    clock_ms = 1'000'000;
+    run_order_timing().clock = [] {
+      return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clock_ms.load()));
+    };
+    start(R"({"token":"t1","org":"o1"})");
+  }
+  void TearDown() override { run_order_timing() = saved_; }
+
+  // Three leads, two of them run candidates; the cold one is ranked by its tag but still last.
+  void serve(Reply leads = Reply::json(200, "{\"leads\":[" + lead("a") + "," + lead("b") + "," + lead("c") + "]}"),
+             Reply candidates = Reply::json(
+                 200, R"({"leads":[{"leadId":"b","lookedUp":true,"high":0,"medium":0,"tags":["t1"],"stage":"cold"},)"
+                      R"({"leadId":"a","postedAt":null,"checkedAt":7,"lookedUp":false,"high":1,"medium":0,"tags":[]}]})"),
+             Reply tags = Reply::json(200, R"({"tags":[{"id":"t1","name":"J","description":"D","priority":0,"createdAt":1}]})")) {
+    fake().route("GET", leads_path, std::move(leads));
+    fake().route("GET", candidates_path, std::move(candidates));
+    fake().route("GET", tags_path, std::move(tags));
+  }
+
+  core::Result<Snapshot> snapshot() { return testing::run_task(state()->executor, state()->run_order_snapshot()); }
+
+  std::size_t builds() {
+    const auto a = fake().count("GET", leads_path), b = fake().count("GET", candidates_path),
+               c = fake().count("GET", tags_path);
+    EXPECT_TRUE(a == b && b == c) << a << " " << b << " " << c;
+    return a;
+  }
+
+ private:
+  RunOrderTiming saved_;
+};
+
+TEST_F(RunOrderTest, holds_every_lead_and_the_candidates_in_run_order) {
+  serve();
+  auto built = snapshot();
+  ASSERT_TRUE(built.ok()) << built.error().message;
+  const auto& s = *built.value();
+  ASSERT_EQ(s.leads.size(), 3u);
+  EXPECT_EQ(s.leads[2].id, "c");
+  using core::priority::Band;
+  using core::priority::Tier;
+  EXPECT_EQ(s.order, (std::vector<core::priority::RunOrderEntry>{{"a", 7, std::nullopt, Tier::fresh, Band::high},
+                                                                 {"b", std::nullopt, std::nullopt, Tier::dormant,
+                                                                  Band::other}}));
+  EXPECT_EQ(state()->run_order.get(), built.value());
+
+  state()->run_order.clear();
+  serve(Reply::json(200, R"({"leads":[]})"), Reply::json(200, R"({"leads":[]})"), Reply::json(200, R"({"tags":[]})"));
+  auto empty = snapshot();
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty.value()->order.empty());
+  EXPECT_TRUE(empty.value()->leads.empty());
+  EXPECT_EQ(built.value()->leads.size(), 3u);  // a reader keeps what it holds
+}
+
+TEST_F(RunOrderTest, is_served_for_twenty_seconds_then_built_again) {
+  serve();
+  auto first = snapshot().value();
+  for (std::int64_t later : {0, 19'999, -5'000}) {
+    clock_ms = 1'000'000 + later;
+    EXPECT_EQ(snapshot().value(), first) << later;
+  }
+  EXPECT_EQ(builds(), 1u);
+  clock_ms = 1'000'000 + 20'000;
+  auto second = snapshot().value();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(builds(), 2u);
+  clock_ms = 1'000'000;
+}
+
+TEST_F(RunOrderTest, builds_once_for_callers_that_come_at_once) {
+  Reply held = Reply::json(200, R"({"leads":[]})");
+  held.hold = "build";
+  serve(held);
+  auto ex = state()->executor;
+  auto one = asio::co_spawn(ex, testing::as_optional(state()->run_order_snapshot()), asio::use_future);
+  auto two = asio::co_spawn(ex, testing::as_optional(state()->run_order_snapshot()), asio::use_future);
+  ASSERT_TRUE(fake().wait_for_requests(3));
+  fake().release("build");
+  auto a = *one.get(), b = *two.get();
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(a.value(), b.value());
+  EXPECT_EQ(builds(), 1u);
+}
+
+TEST_F(RunOrderTest, stores_nothing_when_one_request_fails_and_tries_all_three_again) {
+  serve();
+  auto old = snapshot().value();
+  clock_ms = 1'000'000 + 60'000;
+  Reply held = Reply::json(200, R"({"leads":[]})");
+  held.hold = "never";  // the failure answers without waiting for the other requests
+  serve(held, Reply::refusal(400, "The candidates are not ready."));
+  auto failed = snapshot();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message, "The candidates are not ready.");
+  EXPECT_EQ(state()->run_order.get(), old);  // the expired one stays, never served
+  fake().release("never");
+  // The next call asks again (a lead request still in flight may be shared, so the candidates count).
+  serve();
+  auto again = snapshot();
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_NE(again.value(), old);
+  EXPECT_EQ(fake().count("GET", candidates_path), 3u);
+  clock_ms = 1'000'000;
+}
+
+TEST_F(RunOrderTest, is_emptied_by_notices_and_writes_that_can_reorder_the_leads) {
+  serve();
+  struct Case {
+    std::vector<Topic> topics;
+    bool empties;
+  };
+  for (const auto& c : std::initializer_list<Case>{{{Topic::activities, Topic::update}, false},
+                                                   {{Topic::chats}, false},
+                                                   {{Topic::chats, Topic::leads}, true},
+                                                   {{Topic::companies}, true},
+                                                   {{Topic::tags}, true},
+                                                   {{Topic::everything}, true}}) {
+    ASSERT_TRUE(snapshot().ok());
+    state()->on_remote_changes(c.topics);
+    EXPECT_EQ(state()->run_order.get() == nullptr, c.empties) << json(c.topics.size()).dump();
+  }
+  ASSERT_TRUE(snapshot().ok());
+  state()->leads_and_activities_changed();
+  EXPECT_EQ(state()->run_order.get(), nullptr);
+  auto all = announced();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[all.size() - 2], R"(["everything"])");
+  EXPECT_EQ(all.back(), R"(["leads","activities"])");
+}
+
+TEST_F(RunOrderTest, is_emptied_by_tag_writes_that_rank_or_remove) {
+  serve();
+  fake().route("POST", tags_path, Reply::json(200, R"({"id":"t2","name":"N","description":"D","createdAt":1})"));
+  fake().route("DELETE", "/v1/orgs/o1/tags/t9", Reply::refusal(404, "No such tag."));
+  fake().route("DELETE", "/v1/orgs/o1/lead-tags/s9", Reply::refusal(404, "No such tag."));
+  ASSERT_TRUE(snapshot().ok());
+  ASSERT_TRUE(call("add_tag", {{"name", "N"}, {"description", "D"}}).ok);
+  ASSERT_TRUE(call("remove_subject_tag", {{"subject", "lead"}, {"id", "s9"}}).ok);
+  EXPECT_NE(state()->run_order.get(), nullptr);  // a new tag ranks nothing; a missing one changed nothing
+  ASSERT_TRUE(call("remove_tag", {{"id", "t9"}}).ok);
+  EXPECT_EQ(state()->run_order.get(), nullptr);
+}
+
+TEST_F(RunOrderTest, is_emptied_when_the_change_stream_names_tags) {
+  serve();
+  fake().websocket("/v1/orgs/o1/changes", {});
+  auto hub = std::make_shared<LiveHub>(state()->executor, [](const quorvel::live::LiveEvent&) {});
+  std::weak_ptr<AppState> weak = state();
+  asio::co_spawn(state()->executor,
+                 changes::listen(state()->cloud, hub,
+                                 [weak](std::span<const Topic> topics) {
+                                   if (auto held = weak.lock()) held->on_remote_changes(topics);
+                                 }),
+                 asio::detached);
+  ASSERT_TRUE(testing::eventually([&] { return announced().size() == 1; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(snapshot().ok());
+  fake().ws_send("changed:activities");
+  ASSERT_TRUE(testing::eventually([&] { return announced().size() == 2; }, std::chrono::seconds(10)));
+  EXPECT_NE(state()->run_order.get(), nullptr);
+  fake().ws_send("changed:tags");
+  ASSERT_TRUE(testing::eventually([&] { return announced().size() == 3; }, std::chrono::seconds(10)));
+  EXPECT_EQ(state()->run_order.get(), nullptr);
+  EXPECT_EQ(announced(), (std::vector<std::string>{R"(["everything"])", R"(["activities"])", R"(["tags"])"}));
+}
+
+}  // namespace
+}  // namespace quorvel::state

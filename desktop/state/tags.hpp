@@ -1,0 +1,47 @@
+#pragma once
+// The tags service: the organisation's activity tags with their priority ranks, and its lead and
+// company tags. The tags live on the server; a write that can change the run order of the leads ends
+// with Shared::leads_changed, and each write announces its topics once it is done.
+
+#include <string>
+#include <vector>
+
+#include "core/tagging.hpp"
+#include "core/tags.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::state {
+
+struct Shared;
+
+class Tags {
+ public:
+  using Subject = core::tagging::Subject;
+
+  explicit Tags(Shared& shared) : shared_(shared) {}
+
+  // In the server's order, the order they were added.
+  Task<std::vector<core::tags::Tag>> list();
+  // The name and description are checked before any request and sent as given.
+  Task<core::tags::Tag> add(std::string name, std::string description);
+  Task<core::tags::Tag> update(std::string id, std::string name, std::string description);
+  // False when the server had no such tag; either way the run order is read afresh.
+  Task<bool> remove(std::string id);
+  // Ranks the named tags in the order given, the first the highest, and unranks the others.
+  Task<std::vector<core::tags::Tag>> set_priority(std::vector<std::string> ids);
+
+  Task<std::vector<core::tagging::SubjectTag>> subject_tags(Subject subject);
+  Task<core::tagging::SubjectTag> add_subject_tag(Subject subject, std::string name, std::string description);
+  Task<core::tagging::SubjectTag> update_subject_tag(Subject subject, std::string id, std::string name,
+                                                     std::string description);
+  // False when the set had no such tag, which announces nothing.
+  Task<bool> remove_subject_tag(Subject subject, std::string id);
+
+ private:
+  // After a write on a set: `leads`, then `tags` (and `companies` for the company tags).
+  void subject_set_changed(Subject subject);
+
+  Shared& shared_;
+};
+
+}  // namespace quorvel::state
