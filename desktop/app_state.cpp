@@ -52,8 +52,8 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       knowledge(std::make_unique<state::Knowledge>(
           *this, [this] { return data_move && data_move->first && data_move->first->running.load(); })),
       settings(std::make_unique<state::Settings>(*this)),
-      tags(std::make_unique<state::Tags>(*this)),
       leads(std::make_unique<state::Leads>(*this)),
+      tags(std::make_unique<state::Tags>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 

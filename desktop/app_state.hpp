@@ -83,14 +83,14 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Members> members;
   const std::unique_ptr<state::Knowledge> knowledge;
   const std::unique_ptr<state::Settings> settings;
-  const std::unique_ptr<state::Tags> tags;
   const std::unique_ptr<state::Leads> leads;
+  const std::unique_ptr<state::Tags> tags;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
   template <class S>
   S& service() {
-    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, tags, leads));
+    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags));
   }
 
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run

@@ -8,6 +8,8 @@ namespace quorvel::commands {
 
 void register_leads_commands(Registry& r) {
   r.add<"leads">(&state::Leads::all);
+  r.add<"list_leads">(&state::Leads::list);
+  r.add<"count_leads">(&state::Leads::count);
   r.add<"add_leads">(&state::Leads::add);
   r.add<"archived_leads">(&state::Leads::archived);
   r.add<"archive_leads">(&state::Leads::archive);

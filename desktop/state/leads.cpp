@@ -5,6 +5,7 @@
 
 #include "connection/cloud.hpp"
 #include "remote/leads.hpp"
+#include "state/run_order.hpp"
 #include "state/shared.hpp"
 
 namespace quorvel::state {
@@ -31,6 +32,16 @@ Result<std::uint64_t> settle_chunks(remote::leads::Summed summed, Changed change
 Task<std::vector<leads::Lead>> Leads::all() {
   QV_CO_TRY(auto scope, shared_.scope());
   co_return co_await remote::leads::all(scope);
+}
+
+Task<search::Page> Leads::list(search::Query query) {
+  QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
+  co_return search::page_of(snapshot->leads, snapshot->order, query);
+}
+
+Task<search::Counts> Leads::count(search::Query query) {
+  QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
+  co_return search::count(snapshot->leads, snapshot->order, std::move(query));
 }
 
 Task<leads::LeadsAdded> Leads::add(std::string text) { return add_with(std::move(text), {}); }

@@ -26,6 +26,10 @@ class Leads {
 
   // Every lead, as the server lists them; the run-order snapshot is neither read nor filled.
   Task<std::vector<core::leads::Lead>> all();
+  // One page of the leads that match, from the run-order snapshot.
+  Task<core::search::Page> list(core::search::Query query);
+  // How many leads match by tier and band, from the run-order snapshot.
+  Task<core::search::Counts> count(core::search::Query query);
 
   // Adds the profiles of a pasted text, in batches; what is known of them goes with every batch.
   Task<core::leads::LeadsAdded> add(std::string text);

@@ -40,12 +40,24 @@ std::uint32_t saturated(std::size_t n) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
 
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether a lower-cased word occurs in the field lower-cased; a field that is not ASCII comes
+// already lower-cased, an ASCII one is lower-cased byte by byte as it is read.
+bool holds_lowered(std::string_view field, std::string_view word) {
+  return std::search(field.begin(), field.end(), word.begin(), word.end(),
+                     [](char f, char w) { return ascii_lower(f) == w; }) != field.end();
+}
+
 // Full Unicode lower-casing, with ASCII (most names and every address) done byte by byte.
 std::string lower(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (is_ascii(text)) {
     std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = ascii_lower(c);
     return out;
   }
   std::string out;
@@ -125,12 +137,22 @@ bool matches(const Matcher& m, const Lead& lead, const Place* place) {
   if (!m.stages.empty() && !(lead.stage && holds(m.stages, *lead.stage))) return false;
   if (m.profiles && !m.profiles->contains(lead.linkedin_url)) return false;
   if (!m.words.empty()) {
-    std::string fields[4];
+    // Fields are lower-cased at most once, and ASCII ones (most) not copied at all.
+    std::string_view fields[4];
+    std::string lowered[4];
     std::size_t n = 0;
-    any_field(lead, [&](const std::string& f) { return fields[n++] = lower(f), false; });
+    any_field(lead, [&](const std::string& f) {
+      if (is_ascii(f)) {
+        fields[n++] = f;
+      } else {
+        lowered[n] = lower(f);
+        fields[n] = lowered[n];
+        ++n;
+      }
+      return false;
+    });
     for (const auto& word : m.words)
-      if (std::none_of(fields, fields + n, [&](const std::string& f) { return f.find(word) != std::string::npos; }))
-        return false;
+      if (std::none_of(fields, fields + n, [&](std::string_view f) { return holds_lowered(f, word); })) return false;
   }
   if (m.regex && !any_field(lead, [&](const std::string& f) { return patterns::finds(*m.regex, f); })) return false;
   return true;
