@@ -249,11 +249,13 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 23 to 25. The MCP server, the change listener and the time-zone report.
   mcp::start(ex, state);
-  // The listener outlives nothing of the state's: a notice after the state is gone is only announced.
-  changes::start(ex, cloud, live, [weak = std::weak_ptr<AppState>(state), announce](std::span<const quorvel::core::Topic> topics) {
+  // The listener runs for the whole process and holds the state weakly: a notice that comes after
+  // the state is gone is only announced.
+  auto on_changes = [weak = std::weak_ptr<AppState>(state), announce](std::span<const quorvel::core::Topic> topics) {
     if (auto held = weak.lock()) return held->on_remote_changes(topics);
     announce(topics);
-  });
+  };
+  changes::start(ex, cloud, live, on_changes);
   report_time_zone(state);
 
   // 26, 27. Registrations with Claude Desktop and Chrome; best effort.

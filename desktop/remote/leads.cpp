@@ -57,16 +57,10 @@ bool add_up(Summed& summed, Result<T> outcome, Count count) {
 
 }  // namespace
 
-namespace records = quorvel::core::leads;
+Task<core::leads::Leads> all(const cloud::Scope& scope) { return get<core::leads::Leads>(scope, "/leads/all"); }
 
-Task<std::vector<records::Lead>> all(const cloud::Scope& scope) {
-  QV_CO_TRY(auto listed, co_await get<records::Leads>(scope, "/leads/all"));
-  co_return std::move(listed.leads);
-}
-
-Task<std::vector<records::Candidate>> candidates(const cloud::Scope& scope) {
-  QV_CO_TRY(auto listed, co_await get<records::Candidates>(scope, "/runs/candidates"));
-  co_return std::move(listed.leads);
+Task<core::leads::Candidates> candidates(const cloud::Scope& scope) {
+  return get<core::leads::Candidates>(scope, "/runs/candidates");
 }
 
 Task<core::leads::AddedBatch> add(const cloud::Scope& scope, const core::leads::NewLeads& batch) {

@@ -16,10 +16,10 @@
 
 namespace quorvel::remote::leads {
 
-// Every lead, oldest first.
-Task<std::vector<core::leads::Lead>> all(const cloud::Scope& scope);
-// What ordering a run needs of each lead, in the server's order.
-Task<std::vector<core::leads::Candidate>> candidates(const cloud::Scope& scope);
+// GET /leads/all: every lead, oldest first.
+Task<core::leads::Leads> all(const cloud::Scope& scope);
+// GET /runs/candidates: what ordering a run needs of each lead, in the server's order.
+Task<core::leads::Candidates> candidates(const cloud::Scope& scope);
 
 // POST "/leads" with one batch of entries.
 Task<core::leads::AddedBatch> add(const cloud::Scope& scope, const core::leads::NewLeads& batch);

@@ -31,7 +31,8 @@ Result<std::uint64_t> settle_chunks(remote::leads::Summed summed, Changed change
 
 Task<std::vector<leads::Lead>> Leads::all() {
   QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::leads::all(scope);
+  QV_CO_TRY(auto listed, co_await remote::leads::all(scope));
+  co_return std::move(listed.leads);
 }
 
 Task<search::Page> Leads::list(search::Query query) {

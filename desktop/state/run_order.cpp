@@ -73,8 +73,8 @@ std::int64_t wall_clock_ms() {
 struct Gathering {
   explicit Gathering(const asio::any_io_executor& ex) : done(ex, 3) {}
   std::mutex lock;
-  std::vector<leads::Lead> leads;
-  std::vector<leads::Candidate> candidates;
+  leads::Leads leads;
+  leads::Candidates candidates;
   std::vector<std::string> ranked;
   std::optional<quorvel::core::Error> failed;  // the first
   asio::experimental::concurrent_channel<void(error_code)> done;
@@ -123,11 +123,12 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
   auto snapshot = std::make_shared<RunOrderSnapshot>();
   {
     std::lock_guard lock(g->lock);
-    snapshot->leads = std::move(g->leads);
+    snapshot->leads = std::move(g->leads.leads);
+    auto& candidates = g->candidates.leads;
     const std::int64_t now = wall_clock_ms();
-    priority::sort_candidates(g->candidates, g->ranked, now, local_zone());
-    snapshot->order.reserve(g->candidates.size());
-    for (auto& c : g->candidates)
+    priority::sort_candidates(candidates, g->ranked, now, local_zone());
+    snapshot->order.reserve(candidates.size());
+    for (auto& c : candidates)
       snapshot->order.push_back(priority::RunOrderEntry{std::move(c.lead_id), c.checked_at, c.posted_at,
                                                         priority::tier_of(c, now), priority::band_of(c)});
   }

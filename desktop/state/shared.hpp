@@ -91,7 +91,7 @@ struct Shared {
   quorvel::core::Result<Cloud*> connection() const;
   quorvel::core::Result<cloud::AccountScope> account_scope() const;
   quorvel::core::Result<cloud::Scope> scope_in(std::string org) const;
-  // In the organisation this device works in.
+  // The scope in the organisation this device works in.
   quorvel::core::Result<cloud::Scope> scope() const;
 
   const asio::any_io_executor executor;  // the shared runtime, for the services' locks and timers
