@@ -47,6 +47,15 @@ class LeadsTest : public ::testing::Test, protected testing::AppHarness {
     also_serve(register_leads_commands);
     AppHarness::start(std::move(session));
   }
+  // A run-order snapshot in the slot, built from an empty list.
+  void fill_run_order() {
+    fake().route("GET", "/v1/orgs/o1/leads/all", Reply::json(200, R"({"leads":[]})"));
+    fake().route("GET", "/v1/orgs/o1/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+    fake().route("GET", "/v1/orgs/o1/tags", Reply::json(200, R"({"tags":[]})"));
+    ASSERT_TRUE(testing::run_task(state()->executor, state()->run_order_snapshot()).ok());
+    ASSERT_NE(state()->run_order.get(), nullptr);
+    fake().forget_requests();
+  }
 };
 
 TEST_F(LeadsTest, lists_every_lead_as_the_server_lists_them) {
@@ -143,19 +152,22 @@ TEST_F(LeadsTest, a_later_chunk_failing_answers_its_sentence_after_announcing_wh
   fake().route("POST", "/v1/orgs/o1/leads/remove",
                {Reply::json(200, R"({"removed":500})"), Reply::refusal(400, "too many at once"),
                 Reply::json(200, R"({"removed":1})")});
+  fill_run_order();
   auto answer = call("remove_leads", {{"ids", refs(1001)}});
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.sentence(), "too many at once");
   EXPECT_EQ(fake().requests().size(), 2u);  // the third chunk is not sent
   EXPECT_EQ(announced(), std::vector<std::string>{leads_and_activities});
+  EXPECT_EQ(state()->run_order.get(), nullptr);
 
-  // A first chunk failing changed nothing, and nothing is announced.
-  fake().forget_requests();
+  // A first chunk failing changed nothing: nothing is announced and the run order stays.
+  fill_run_order();
   fake().route("PUT", "/v1/orgs/o1/leads/owner", Reply::refusal(403, "Only admins can assign leads."));
   auto assigned = call("assign_leads", {{"ids", refs(600)}, {"owner", "u2"}});
   EXPECT_EQ(assigned.sentence(), "Only admins can assign leads.");
   EXPECT_EQ(fake().requests().size(), 1u);
   EXPECT_EQ(announced(), std::vector<std::string>{leads_and_activities});
+  EXPECT_NE(state()->run_order.get(), nullptr);
 
   // Signed out between chunks: the session is forgotten, and the first chunk's change is announced.
   fake().route("POST", "/v1/orgs/o1/leads/archive", {Reply::json(200, R"({"archived":500})"), Reply::refusal(401, "expired")});
@@ -303,10 +315,12 @@ TEST_F(LeadsTest, a_later_batch_failing_answers_its_sentence_after_announcing_th
                 Reply::json(200, added("c", "r", "b"))});
   std::string text;
   for (int i = 0; i < 1200; ++i) text += "p ";
+  fill_run_order();
   auto answer = call("add_leads", {{"text", text}});
   EXPECT_EQ(answer.sentence(), "That text is too long.");
   EXPECT_EQ(fake().requests().size(), 2u);
   EXPECT_EQ(announced(), std::vector<std::string>{R"(["leads"])"});
+  EXPECT_EQ(state()->run_order.get(), nullptr);
 
   // The first batch failing added nothing: nothing is announced.
   fake().forget_requests();

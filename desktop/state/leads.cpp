@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "remote/leads.hpp"
 #include "state/run_order.hpp"
@@ -31,7 +30,7 @@ Result<std::uint64_t> settle_chunks(remote::leads::Summed summed, Changed change
 }  // namespace
 
 Task<std::vector<leads::Lead>> Leads::all() {
-  QV_CO_TRY(auto scope, state_.scope());
+  QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto listed, co_await remote::leads::all(scope));
   co_return std::move(listed.leads);
 }
@@ -49,7 +48,7 @@ Task<search::Counts> Leads::count(search::Query query) {
 Task<leads::LeadsAdded> Leads::add(std::string text) { return add_with(std::move(text), {}); }
 
 Task<leads::LeadsAdded> Leads::add_with(std::string text, std::vector<leads::Seen> seen) {
-  QV_CO_TRY(auto scope, state_.scope());
+  QV_CO_TRY(auto scope, shared_.scope());
   const auto entries = leads::split_profiles(text);
   leads::LeadsAdded added;
   leads::NewLeads batch{{}, std::move(seen)};
@@ -62,7 +61,7 @@ Task<leads::LeadsAdded> Leads::add_with(std::string text, std::vector<leads::See
     auto answered = co_await remote::leads::add(scope, batch);
     if (!answered.ok()) {
       // The batches before this one stay added on the server.
-      if (at > 0) state_.leads_changed();
+      if (at > 0) shared_.leads_changed();
       co_return quorvel::core::fail(std::move(answered).error());
     }
     auto& one = answered.value();
@@ -70,7 +69,7 @@ Task<leads::LeadsAdded> Leads::add_with(std::string text, std::vector<leads::See
     std::move(one.rejected.begin(), one.rejected.end(), std::back_inserter(added.rejected));
     std::move(one.blacklisted.begin(), one.blacklisted.end(), std::back_inserter(added.blocked));
   }
-  state_.leads_changed();
+  shared_.leads_changed();
   co_return added;
 }
 
@@ -80,14 +79,14 @@ Task<search::Page> Leads::archived(std::optional<std::string> search, std::optio
 
 Task<search::Page> Leads::archived_page(std::optional<std::string> search, std::optional<std::string> from,
                                         std::uint32_t size) {
-  QV_CO_TRY(auto scope, state_.scope());
+  QV_CO_TRY(auto scope, shared_.scope());
   co_return co_await remote::leads::archived(scope, search, from, std::clamp<std::uint32_t>(size, 1, 100));
 }
 
 Task<std::uint64_t> Leads::change(std::string_view action, std::vector<std::string> refs) {
-  QV_CO_TRY(auto scope, state_.scope());
+  QV_CO_TRY(auto scope, shared_.scope());
   auto summed = co_await remote::leads::post_action(scope, action, refs);
-  co_return settle_chunks(std::move(summed), [this] { state_.leads_and_activities_changed(); });
+  co_return settle_chunks(std::move(summed), [this] { shared_.leads_and_activities_changed(); });
 }
 
 Task<std::uint64_t> Leads::archive(std::vector<std::string> refs) { return change("archive", std::move(refs)); }
@@ -102,9 +101,9 @@ Task<bool> Leads::remove_one(std::string ref) {
 }
 
 Task<std::uint64_t> Leads::assign(std::vector<std::string> refs, std::string owner) {
-  QV_CO_TRY(auto scope, state_.scope());
+  QV_CO_TRY(auto scope, shared_.scope());
   auto summed = co_await remote::leads::set_owner(scope, refs, owner);
-  co_return settle_chunks(std::move(summed), [this] { state_.leads_changed(); });
+  co_return settle_chunks(std::move(summed), [this] { shared_.leads_changed(); });
 }
 
 }  // namespace quorvel::state

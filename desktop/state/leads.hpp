@@ -16,15 +16,13 @@
 #include "core/search.hpp"
 #include "runtime/asio.hpp"
 
-namespace quorvel {
-class AppState;
-}
-
 namespace quorvel::state {
+
+struct Shared;
 
 class Leads {
  public:
-  explicit Leads(AppState& state) : state_(state) {}
+  explicit Leads(Shared& shared) : shared_(shared) {}
 
   // Every lead, as the server lists them; the run-order snapshot is neither read nor filled.
   Task<std::vector<core::leads::Lead>> all();
@@ -53,7 +51,7 @@ class Leads {
  private:
   Task<std::uint64_t> change(std::string_view action, std::vector<std::string> refs);
 
-  AppState& state_;
+  Shared& shared_;
 };
 
 }  // namespace quorvel::state
