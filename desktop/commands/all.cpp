@@ -5,6 +5,7 @@
 #include "commands/claude_desktop.hpp"
 #include "commands/extension.hpp"
 #include "commands/knowledge.hpp"
+#include "commands/leads.hpp"
 #include "commands/logs.hpp"
 #include "commands/members.hpp"
 #include "commands/presence.hpp"
@@ -30,6 +31,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_knowledge_commands(*registry);
   register_settings_commands(*registry);
   register_tags_commands(*registry);
+  register_leads_commands(*registry);
   return registry;
 }
 

@@ -39,12 +39,10 @@ constexpr const char* lead_a =
     R"("headline":"Recruiter","location":"Cairo","createdAt":1,"removedAt":null,"archivedAt":null,"tagIds":["t1"],)"
     R"("companyTagIds":[],"stage":"warm"})";
 
-// The leads domain over the real dispatch; the domain joins every command's registry once all of
-// its commands are served.
+// The leads domain over the real dispatch.
 class LeadsTest : public ::testing::Test, protected testing::AppHarness {
  protected:
   void start(std::optional<std::string> session = R"({"token":"t","org":"o1"})") {
-    also_serve(register_leads_commands);
     AppHarness::start(std::move(session));
   }
   // A run-order snapshot in the slot, built from an empty list.

@@ -36,12 +36,12 @@ Task<std::vector<leads::Lead>> Leads::all() {
 }
 
 Task<search::Page> Leads::list(search::Query query) {
-  QV_CO_TRY(auto snapshot, co_await state_.run_order_snapshot());
+  QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
   co_return search::page_of(snapshot->leads, snapshot->order, query);
 }
 
 Task<search::Counts> Leads::count(search::Query query) {
-  QV_CO_TRY(auto snapshot, co_await state_.run_order_snapshot());
+  QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
   co_return search::count(snapshot->leads, snapshot->order, std::move(query));
 }
 

@@ -72,7 +72,6 @@ struct AppHarness::Parts {
   std::shared_ptr<std::atomic<int>> writer_wakes = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> differ_wakes = std::make_shared<std::atomic<int>>(0);
   std::size_t log_mark = 0;
-  std::function<void(commands::Registry&)> also_serve;
 };
 
 AppHarness::AppHarness() : parts_(std::make_unique<Parts>()) {}
@@ -93,17 +92,7 @@ void AppHarness::start(std::optional<std::string> session_text, const std::funct
   if (more) more(given);
   p.state = std::make_shared<AppState>(p.app.executor(), std::move(given));
   p.app.manage(p.state);
-  auto registry = commands::all_commands();
-  if (p.also_serve) {
-    auto more = std::make_shared<commands::Registry>(*registry);
-    p.also_serve(*more);
-    registry = std::move(more);
-  }
-  p.dispatch = std::make_unique<commands::Dispatch>(p.app, std::move(registry));
-}
-
-void AppHarness::also_serve(std::function<void(commands::Registry&)> registration) {
-  parts_->also_serve = std::move(registration);
+  p.dispatch = std::make_unique<commands::Dispatch>(p.app, commands::all_commands());
 }
 
 commands::Answer AppHarness::call(std::string name, json payload) {

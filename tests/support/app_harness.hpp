@@ -55,10 +55,6 @@ class AppHarness {
   // session file is written first when a text is given; more adds to what the state is given.
   void start(std::optional<std::string> session_text, const std::function<void(state::Parts&)>& more = {});
 
-  // Registers more commands beside every domain's before start: a domain whose commands are not all
-  // built yet, which the application does not serve.
-  void also_serve(std::function<void(commands::Registry&)> registration);
-
   commands::Answer call(std::string name, nlohmann::ordered_json payload = nlohmann::ordered_json::object());
 
   HeadlessApp& app();
