@@ -141,10 +141,7 @@ std::string media_type(std::string_view content_type) {
   auto type = content_type.substr(0, content_type.find(';'));
   while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
   while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
-  std::string lowered(type);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lowered;
+  return core::ascii_lowered(type);
 }
 
 std::size_t visible_chars(std::string_view text) {
@@ -217,9 +214,7 @@ quorvel::core::Result<core::links::WebUrl> parse_link(std::string_view text) {
 }
 
 bool looks_like_login_wall(const core::links::WebUrl& address) {
-  std::string path = address.path;
-  for (char& c : path)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string path = core::ascii_lowered(address.path);
   return std::ranges::any_of(std::initializer_list<std::string_view>{"authwall", "login", "signin", "sign-in"},
                              [&](std::string_view word) { return path.find(word) != std::string::npos; });
 }

@@ -13,8 +13,6 @@ namespace quorvel::knowledge {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -49,7 +47,7 @@ bool is_raw_text(std::string_view name) {
 std::size_t find_nocase(std::string_view text, std::string_view needle, std::size_t from) {
   for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
     std::size_t k = 0;
-    while (k < needle.size() && lower(text[i + k]) == needle[k]) ++k;
+    while (k < needle.size() && core::ascii_lower(text[i + k]) == needle[k]) ++k;
     if (k == needle.size()) return i;
   }
   return std::string_view::npos;
@@ -81,7 +79,7 @@ bool nests_deeper_than(std::string_view html, std::size_t limit) {
       continue;
     }
     std::string name;
-    while (at < html.size() && !is_space(html[at]) && html[at] != '/' && html[at] != '>') name.push_back(lower(html[at++]));
+    while (at < html.size() && !is_space(html[at]) && html[at] != '/' && html[at] != '>') name.push_back(core::ascii_lower(html[at++]));
     // The tag's end, past quoted attribute values.
     char quote = 0;
     bool slash = false;
@@ -254,9 +252,7 @@ std::string tag_name(const GumboNode* node) {
   if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
   GumboStringPiece original = e.original_tag;
   gumbo_tag_from_original_text(&original);
-  std::string name(original.data, original.length);
-  for (char& c : name) c = lower(c);
-  return name;
+  return core::ascii_lowered(std::string_view(original.data, original.length));
 }
 
 std::string attribute(const GumboNode* node, const char* name) {
@@ -484,8 +480,7 @@ quorvel::core::Result<std::string> to_markdown(std::string_view html, std::initi
 }
 
 std::optional<std::string> page_title(std::string_view page) {
-  std::string lowered(page);
-  for (char& c : lowered) c = lower(c);
+  const std::string lowered = core::ascii_lowered(page);
   auto open = lowered.find("<title");
   if (open == std::string::npos) return std::nullopt;
   auto start = lowered.find('>', open);

@@ -16,6 +16,7 @@
 #include <boost/asio/experimental/parallel_group.hpp>
 
 #include "knowledge/at_once.hpp"
+#include "core/texts.hpp"
 #include "knowledge/error.hpp"
 #include "knowledge/names.hpp"
 #include "knowledge/store.hpp"
@@ -165,10 +166,7 @@ Result<void> remove_links_but(const std::filesystem::path& folder, const std::se
 }  // namespace
 
 bool check_folder_path(std::string_view path) {
-  std::size_t characters = 0;
-  for (const char c : path)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-  if (characters > 1000) return false;
+  if (core::count_chars(path) > 1000) return false;
   if (path.starts_with("\\\\?\\")) return false;
   if (path.starts_with("/") || path.starts_with("\\\\")) return true;
   const bool letter = !path.empty() && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));

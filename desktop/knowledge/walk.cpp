@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "core/texts.hpp"
 #include "knowledge/error.hpp"
 #include "text/utf8.hpp"
 
@@ -75,10 +76,8 @@ bool is_readable(const std::filesystem::path& path) {
   if (name.empty() || name == "." || name == ".." || name == "/") return false;
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return false;
-  std::string extension = name.substr(dot + 1);
+  const std::string extension = core::ascii_lowered(name.substr(dot + 1));
   if (extension.empty() || !utf8::is_valid(extension)) return false;
-  for (auto& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return std::ranges::find(READABLE, extension) != READABLE.end();
 }
 

@@ -39,8 +39,7 @@ records::Folder folder_here(const std::string& path) {
 
 Task<cloud::Scope> Knowledge::knowledge_scope() {
   if (moving_ && moving_()) co_return fail(std::string(data_is_moving));
-  QV_CO_TRY(Cloud * connected, shared_.connection());
-  co_return connected->scope();
+  co_return shared_.scope();
 }
 
 Task<std::vector<records::File>> Knowledge::choose_knowledge_files() {

@@ -24,12 +24,10 @@ bool is_digits(std::string_view s) {
   return true;
 }
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (lower_ascii(s[i]) != prefix[i]) return false;
+    if (ascii_lower(s[i]) != prefix[i]) return false;
   return true;
 }
 
@@ -87,14 +85,14 @@ std::optional<std::string> host_of(std::string_view raw) {
   bool ascii = true;
   for (unsigned char c : decoded) ascii = ascii && c < 0x80;
   if (ascii) {
-    for (char& c : decoded) c = lower_ascii(c);
+    for (char& c : decoded) c = ascii_lower(c);
     return decoded;
   }
   char* out = nullptr;
   if (idn2_to_ascii_8z(decoded.c_str(), &out, IDN2_NONTRANSITIONAL) != IDN2_OK) return std::nullopt;
   std::unique_ptr<char, decltype(&idn2_free)> owned(out, &idn2_free);
   std::string host(out);
-  for (char& c : host) c = lower_ascii(c);
+  for (char& c : host) c = ascii_lower(c);
   return host;
 }
 
@@ -115,7 +113,7 @@ bool is_single_dot(std::string_view s) { return s == "." || s == "%2e" || s == "
 bool is_double_dot(std::string_view s) {
   if (s.size() < 2 || s.size() > 6) return false;
   std::string lower(s);
-  for (char& c : lower) c = lower_ascii(c);
+  for (char& c : lower) c = ascii_lower(c);
   return lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e";
 }
 
@@ -413,7 +411,7 @@ std::optional<std::string> host(std::string_view raw) {
     std::unique_ptr<char, decltype(&idn2_free)> owned(out, &idn2_free);
     ascii = out;
   }
-  for (char& c : ascii) c = lower_ascii(c);
+  for (char& c : ascii) c = ascii_lower(c);
   // A NUL decoded from "%00" ends the text libidn2 reads, so the decoded text is checked as well.
   if (ascii.empty() || std::ranges::any_of(ascii, [](unsigned char c) { return forbidden_in_domain(c); }) ||
       domain.find('\0') != std::string::npos)
@@ -443,7 +441,7 @@ std::optional<WebUrl> parse_web_url(std::string_view input) {
   for (char c : rest.substr(0, colon)) {
     auto u = static_cast<unsigned char>(c);
     if (!is_alpha(u) && !is_digit(u) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    url.scheme.push_back(lower_ascii(c));
+    url.scheme.push_back(ascii_lower(c));
   }
   if (url.scheme != "http" && url.scheme != "https") return std::nullopt;
   rest.remove_prefix(colon + 1);

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "core/texts.hpp"
+
 namespace quorvel::core::mime {
 
 namespace {
@@ -44,9 +46,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 28> types{{
 std::string_view of_extension(std::string_view file_name) {
   auto dot = file_name.rfind('.');
   if (dot == std::string_view::npos || dot + 1 == file_name.size()) return types.back().second;
-  std::string extension(file_name.substr(dot + 1));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string extension = ascii_lowered(file_name.substr(dot + 1));
   for (const auto& [ext, type] : types)
     if (ext == extension) return type;
   return types.back().second;

@@ -10,6 +10,7 @@
 
 #include "core/json/codec.hpp"
 #include "core/links.hpp"
+#include "core/texts.hpp"
 #include "core/patterns.hpp"
 
 namespace quorvel::core::search {
@@ -44,8 +45,6 @@ bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether a lower-cased word occurs in the field lower-cased; a field that is not ASCII comes
 // already lower-cased, an ASCII one is lower-cased byte by byte as it is read.
 bool holds_lowered(std::string_view field, std::string_view word) {
@@ -55,11 +54,7 @@ bool holds_lowered(std::string_view field, std::string_view word) {
 
 // Full Unicode lower-casing, with ASCII (most names and every address) done byte by byte.
 std::string lower(std::string_view text) {
-  if (is_ascii(text)) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-  }
+  if (is_ascii(text)) return ascii_lowered(text);
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
       .toLower(icu::Locale::getRoot())

@@ -41,6 +41,11 @@ std::vector<std::string> tidy_texts(const std::vector<std::optional<std::string>
 enum class FirstLetter : bool { kept, capital };
 std::string camel_case(std::string_view snake, FirstLetter first = FirstLetter::kept);
 
+// ASCII letters lower-cased, every other byte as it is: for the words protocols and file systems
+// compare without regard to case (schemes, media types, extensions, tag names).
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string ascii_lowered(std::string_view text);
+
 // The text between double quotes, as messages quote a value: quotes and backslashes escaped with a
 // backslash, line breaks, tabs and NUL written as their escapes, other control characters as their
 // code in hexadecimal inside a backslash-u escape with braces.
