@@ -12,7 +12,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "knowledge/at_once.hpp"
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+
 #include "core/texts.hpp"
 #include "knowledge/error.hpp"
 #include "knowledge/names.hpp"
@@ -20,6 +22,7 @@
 #include "knowledge/walk.hpp"
 #include "remote/knowledge.hpp"
 #include "remote/settings.hpp"
+#include "runtime/at_once.hpp"
 #include "storage/db.hpp"
 
 namespace quorvel::knowledge {
@@ -29,6 +32,9 @@ using core::knowledge::Link;
 using quorvel::core::fail;
 using quorvel::core::Result;
 using namespace asio::experimental::awaitable_operators;
+using runtime::all_of;
+using runtime::or_stop;
+using runtime::Stopped;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "skills/frontmatter.hpp"
 
 #include <optional>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -343,10 +344,11 @@ struct Known {
 };
 
 Result<Known> read_known(const std::vector<Entry>& entries) {
+  // A file may hold many keys: repeats are found through a set, not by pairs.
+  std::unordered_set<std::string_view> seen;
   std::vector<std::pair<std::string_view, Value>> values;
   for (const auto& entry : entries) {
-    for (const auto& [key, _] : values)
-      if (key == entry.key) return fail(says::twice(entry.key));
+    if (!seen.insert(entry.key).second) return fail(says::twice(entry.key));
     auto value = read_value(entry);
     if (!value) return fail(says::bad_value(entry.key, value.error().message));
     values.emplace_back(entry.key, std::move(*value));

@@ -14,9 +14,9 @@
 
 #include "connection/cloud.hpp"
 #include "core/texts.hpp"
-#include "knowledge/at_once.hpp"
 #include "remote/http/strict_json.hpp"
 #include "remote/skills.hpp"
+#include "runtime/at_once.hpp"
 #include "skills/archive.hpp"
 #include "skills/store.hpp"
 #include "storage/file_system.hpp"
@@ -156,7 +156,7 @@ Task<void> sync(Store& store, const cloud::Scope& scope) {
     std::vector<Task<std::optional<std::string>>> downloads;
     for (std::size_t i = start; i < end; ++i)
       downloads.push_back(remote::skills::bundle(scope, chosen[i]->id, chosen[i]->version));
-    QV_CO_TRY(auto archives, co_await knowledge::all_of(std::move(downloads)));
+    QV_CO_TRY(auto archives, co_await runtime::all_of(std::move(downloads)));
 
     for (std::size_t i = start; i < end; ++i) {
       const Skill& skill = *chosen[i];

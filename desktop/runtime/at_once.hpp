@@ -14,7 +14,7 @@
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
 
-namespace quorvel::knowledge {
+namespace quorvel::runtime {
 
 struct Stopped {
   quorvel::core::Error error;
@@ -27,8 +27,7 @@ awaitable<T> or_stop(Task<T> task) {
   if constexpr (!std::is_void_v<T>) co_return std::move(result).value();
 }
 
-// Every task at once; the first to fail ends the lot with its failure, the others dropped where they
-// stand. The values come in the order of the tasks.
+// Every task at once, their values in the tasks' order; the first to fail ends the lot with its failure.
 template <class T>
 Task<std::vector<T>> all_of(std::vector<Task<T>> tasks) {
   if (tasks.empty()) co_return std::vector<T>();
@@ -51,4 +50,4 @@ Task<std::vector<T>> all_of(std::vector<Task<T>> tasks) {
   co_return std::move(values);
 }
 
-}  // namespace quorvel::knowledge
+}  // namespace quorvel::runtime
