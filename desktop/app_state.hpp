@@ -26,9 +26,12 @@ struct KeptPage;
 }
 namespace state {
 class Account;
+class Engagements;
 class Knowledge;
 class Leads;
 class Members;
+class Notes;
+class Review;
 class Settings;
 class Tags;
 }  // namespace state
@@ -85,12 +88,16 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Settings> settings;
   const std::unique_ptr<state::Leads> leads;
   const std::unique_ptr<state::Tags> tags;
+  const std::unique_ptr<state::Review> review;
+  const std::unique_ptr<state::Engagements> engagements;
+  const std::unique_ptr<state::Notes> notes;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
   template <class S>
   S& service() {
-    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags));
+    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
+                                                          engagements, notes));
   }
 
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run
