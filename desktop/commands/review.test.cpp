@@ -12,6 +12,7 @@
 #include "remote/proposals.hpp"
 #include "remote/review.hpp"
 #include "schedule/local_time.hpp"
+#include "state/engagements.hpp"
 #include "state/review.hpp"
 
 #include "support/app_harness.hpp"
@@ -532,16 +533,20 @@ TEST_F(ReviewTest, pages_the_feed_with_its_exact_query_and_counts_it) {
   EXPECT_TRUE(announced().empty());
 }
 
-TEST_F(ReviewTest, feed_pages_are_kept_within_1_to_100) {
+TEST_F(ReviewTest, pages_of_the_feed_shelves_and_schedules_are_kept_within_1_to_100) {
   start();
   fake().route("GET", "/v1/orgs/o1/feed", Reply::json(200, R"({"activities":[]})"));
   fake().route("GET", "/v1/orgs/o1/review/cards", Reply::json(200, R"({"cards":[]})"));
+  fake().route("GET", "/v1/orgs/o1/schedules", Reply::json(200, R"({"schedules":[],"activities":[]})"));
   for (auto [limit, sent] : {std::pair{0u, "1"}, {99u, "99"}, {250u, "100"}}) {
     fake().forget_requests();
     run(state()->review->feed_page({}, limit));
     run(state()->review->cards(core::review::Shelf::archived, std::nullopt, std::nullopt, limit));
-    EXPECT_EQ(targets(fake().requests()), (std::vector<std::string>{std::string("GET /v1/orgs/o1/feed?limit=") + sent,
-                                                                    std::string("GET /v1/orgs/o1/review/cards?shelf=archived&limit=") + sent}));
+    run(state()->engagements->schedules_page({core::schedules::Status::failed}, std::nullopt, limit));
+    EXPECT_EQ(targets(fake().requests()),
+              (std::vector<std::string>{std::string("GET /v1/orgs/o1/feed?limit=") + sent,
+                                        std::string("GET /v1/orgs/o1/review/cards?shelf=archived&limit=") + sent,
+                                        std::string("GET /v1/orgs/o1/schedules?status=failed&limit=") + sent}));
   }
 }
 
