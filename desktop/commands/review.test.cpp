@@ -301,6 +301,11 @@ TEST_F(ReviewTest, records_a_tidied_engagement_and_answers_the_card_read_after_i
   EXPECT_EQ(requests[1].target, "/v1/orgs/o1/activities/a1/engagements");
   EXPECT_EQ(requests[1].body, R"({"made":{"part":"comment","text":"Well said!","urn":null},"source":"manual"})");
   EXPECT_EQ(announced(), std::vector<std::string>{R"(["engagements","activities"])"});
+
+  // What Claude records says so.
+  fake().forget_requests();
+  run(state()->engagements->record_from("a1", core::engagements::by_hand::Reposted{}, core::engagements::Source::claude));
+  EXPECT_EQ(fake().requests().at(1).body, R"({"made":{"part":"repost","urn":null},"source":"claude"})");
 }
 
 TEST_F(ReviewTest, sends_each_part_as_written_and_refuses_a_part_that_does_not_read) {
