@@ -161,6 +161,11 @@ TEST_F(MirrorTest, follows_new_versions_removals_and_refusals_and_leaves_dot_fol
   EXPECT_EQ(run.skills[0].name, "fresh");
   EXPECT_EQ(run.skills[0].skill_md, root() / "fresh" / "SKILL.md");
   EXPECT_EQ(run.skills[1].name, "gone");
+  fs::remove_all(root() / "gone");
+  write_text(root() / "gone", "a file where the folder was");
+  ASSERT_EQ(store().for_run().skills.size(), 1u);
+  fs::remove(root() / "gone");
+  fs::create_directories(root() / "gone");
 
   // A folder removed by hand is noticed and fetched again, as is every skill once the record is lost.
   fs::remove_all(root() / "fresh");
@@ -170,6 +175,22 @@ TEST_F(MirrorTest, follows_new_versions_removals_and_refusals_and_leaves_dot_fol
   ASSERT_TRUE(sync().ok());
   EXPECT_EQ(archive_requests().size(), 3u);  // fresh, gone, and broken, which never unpacked
   EXPECT_TRUE(fs::exists(root() / "fresh" / "SKILL.md"));
+}
+
+TEST_F(MirrorTest, a_sync_started_during_another_waits_and_then_finds_the_mirror_current) {
+  auto skill = skill_record("notes", "v1");
+  server.list({skill});
+  server.archive(skill, {SkillServer::zip(skill_archive("notes"), "held")});
+  auto first = start_sync();
+  ASSERT_TRUE(fake().wait_for_requests(2));
+  auto second = start_sync();
+  fake().release("held");
+  auto done = first.get();
+  ASSERT_TRUE(done && done->ok());
+  done = second.get();
+  ASSERT_TRUE(done && done->ok());
+  EXPECT_EQ(archive_requests().size(), 1u);
+  EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/skills"), 2u);
 }
 
 TEST_F(MirrorTest, a_name_that_is_no_folder_name_touches_nothing) {
