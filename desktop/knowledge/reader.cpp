@@ -15,7 +15,6 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 
-#include "knowledge/at_once.hpp"
 #include "core/texts.hpp"
 #include "knowledge/error.hpp"
 #include "knowledge/names.hpp"
@@ -23,6 +22,7 @@
 #include "knowledge/walk.hpp"
 #include "remote/knowledge.hpp"
 #include "remote/settings.hpp"
+#include "runtime/at_once.hpp"
 #include "storage/db.hpp"
 
 namespace quorvel::knowledge {
@@ -32,30 +32,11 @@ using core::knowledge::Link;
 using quorvel::core::fail;
 using quorvel::core::Result;
 using namespace asio::experimental::awaitable_operators;
+using runtime::all_of;
+using runtime::or_stop;
+using runtime::Stopped;
 
 namespace {
-
-// Every task at once; the first to fail ends the lot with its failure.
-Task<std::vector<std::string>> all_of(std::vector<Task<std::string>> tasks) {
-  if (tasks.empty()) co_return std::vector<std::string>();
-  auto ex = co_await asio::this_coro::executor;
-  using Op = decltype(asio::co_spawn(ex, or_stop(std::move(tasks[0])), asio::deferred));
-  std::vector<Op> ops;
-  ops.reserve(tasks.size());
-  for (auto& task : tasks) ops.push_back(asio::co_spawn(ex, or_stop(std::move(task)), asio::deferred));
-  auto [order, errors, values] = co_await asio::experimental::make_parallel_group(std::move(ops))
-                                     .async_wait(asio::experimental::wait_for_one_error(), asio::deferred);
-  // The first failure in the order of completion; the others were cancelled after it.
-  for (const auto index : order) {
-    if (!errors[index]) continue;
-    try {
-      std::rethrow_exception(errors[index]);
-    } catch (Stopped& stopped) {
-      co_return fail(std::move(stopped.error));
-    }
-  }
-  co_return std::move(values);
-}
 
 struct Row {
   std::string id;

@@ -17,14 +17,6 @@ Task<std::string> decoded(Task<records::Data> answer) {
   co_return std::move(*bytes);
 }
 
-// A 404 is the answer false; any other failure is settled as every call's.
-Task<bool> deleted(const cloud::Scope& scope, std::string path) {
-  auto outcome = co_await del<Unsettled<void>>(scope, path);
-  if (!outcome.ok() && outcome.error().kind == ApiErrorKind::not_found) co_return false;
-  QV_CO_CHECK(settled<void>(scope, std::move(outcome)));
-  co_return true;
-}
-
 }  // namespace
 
 Task<records::Kept> kept(const cloud::Scope& scope) { return get<records::Kept>(scope, "/knowledge"); }
@@ -40,7 +32,7 @@ Task<std::string> file_bytes(const cloud::Scope& scope, const std::string& name)
 }
 
 Task<bool> delete_file(const cloud::Scope& scope, const std::string& name) {
-  return deleted(scope, path_with_query("/files", {{"name", name}}));
+  return removed(scope, path_with_query("/files", {{"name", name}}));
 }
 
 Task<records::Link> save_link(const cloud::Scope& scope, const NewLink& link, std::string_view body) {
@@ -59,7 +51,7 @@ Task<std::string> link_body(const cloud::Scope& scope, const std::string& id) {
 }
 
 Task<bool> delete_link(const cloud::Scope& scope, const std::string& id) {
-  return deleted(scope, "/links/" + encode(id));
+  return removed(scope, "/links/" + encode(id));
 }
 
 }  // namespace quorvel::remote::knowledge

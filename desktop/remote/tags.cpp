@@ -12,15 +12,6 @@ json named(std::string name, std::string description) {
   return json{{"name", std::move(name)}, {"description", std::move(description)}};
 }
 
-// A removal's outcome: a 2xx removed it, not found means there was none.
-template <class S>
-Task<bool> removed(const S& scope, std::string path) {
-  auto outcome = co_await del<Unsettled<void>>(scope, path);
-  if (!outcome && outcome.error().kind == ApiErrorKind::not_found) co_return false;
-  QV_CO_CHECK(settled<void>(scope, std::move(outcome)));
-  co_return true;
-}
-
 }  // namespace
 
 namespace tags {

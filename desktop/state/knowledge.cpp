@@ -5,7 +5,7 @@
 #include "app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "core/texts.hpp"
-#include "knowledge/at_once.hpp"
+#include "runtime/at_once.hpp"
 #include "knowledge/error.hpp"
 #include "knowledge/files.hpp"
 #include "knowledge/names.hpp"
@@ -108,10 +108,10 @@ Task<records::View> Knowledge::knowledge() {
   auto& store = *shared_.knowledge_store;
   records::View view;
   try {
-    auto settings = co_await (knowledge::or_stop(knowledge::read_knowledge(store, scope)) &&
-                              knowledge::or_stop(remote::settings::member_settings(scope)));
+    auto settings = co_await (runtime::or_stop(knowledge::read_knowledge(store, scope)) &&
+                              runtime::or_stop(remote::settings::member_settings(scope)));
     view.instructions = std::move(settings.instructions);
-  } catch (knowledge::Stopped& stopped) {
+  } catch (runtime::Stopped& stopped) {
     co_return fail(std::move(stopped.error));
   }
   for (const auto& path : store.folder_paths()) view.folders.push_back(folder_here(path));

@@ -276,4 +276,14 @@ Result<T> settled(const S& scope, quorvel::core::Result<T, ApiError> outcome) {
   return detail::answer<T>(*scope.cloud, detail::carries_token(scope), std::move(outcome));
 }
 
+// A removal: true when a 2xx removed it, false when the server answered not found (which changes
+// nothing of the session); any other failure settled as every call's.
+template <class S>
+Task<bool> removed(const S& scope, std::string path) {
+  auto outcome = co_await del<Unsettled<void>>(scope, path);
+  if (!outcome.ok() && outcome.error().kind == ApiErrorKind::not_found) co_return false;
+  QV_CO_CHECK(settled<void>(scope, std::move(outcome)));
+  co_return true;
+}
+
 }  // namespace quorvel::remote

@@ -1,0 +1,53 @@
+#pragma once
+// Tasks run at once where the first failure ends them all: a task's failure is carried out as an
+// exception, so that Asio's awaitable operators and parallel groups abandon the others where they
+// stand; the caller catches Stopped and answers its error.
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+
+#include "core/result.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::runtime {
+
+struct Stopped {
+  quorvel::core::Error error;
+};
+
+template <class T>
+awaitable<T> or_stop(Task<T> task) {
+  auto result = co_await std::move(task);
+  if (!result) throw Stopped{std::move(result).error()};
+  if constexpr (!std::is_void_v<T>) co_return std::move(result).value();
+}
+
+// Every task at once, their values in the tasks' order; the first to fail ends the lot with its failure.
+template <class T>
+Task<std::vector<T>> all_of(std::vector<Task<T>> tasks) {
+  if (tasks.empty()) co_return std::vector<T>();
+  auto ex = co_await asio::this_coro::executor;
+  using Op = decltype(asio::co_spawn(ex, or_stop(std::move(tasks[0])), asio::deferred));
+  std::vector<Op> ops;
+  ops.reserve(tasks.size());
+  for (auto& task : tasks) ops.push_back(asio::co_spawn(ex, or_stop(std::move(task)), asio::deferred));
+  auto [order, errors, values] = co_await asio::experimental::make_parallel_group(std::move(ops))
+                                     .async_wait(asio::experimental::wait_for_one_error(), asio::deferred);
+  // The first failure in the order of completion; the others were cancelled after it.
+  for (const auto index : order) {
+    if (!errors[index]) continue;
+    try {
+      std::rethrow_exception(errors[index]);
+    } catch (Stopped& stopped) {
+      co_return quorvel::core::fail(std::move(stopped.error));
+    }
+  }
+  co_return std::move(values);
+}
+
+}  // namespace quorvel::runtime
