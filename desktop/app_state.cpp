@@ -7,6 +7,7 @@
 #include "state/leads.hpp"
 #include "state/members.hpp"
 #include "state/settings.hpp"
+#include "state/skills.hpp"
 #include "state/tags.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
@@ -54,6 +55,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       settings(std::make_unique<state::Settings>(*this)),
       leads(std::make_unique<state::Leads>(*this)),
       tags(std::make_unique<state::Tags>(*this)),
+      skills(std::make_unique<state::Skills>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 

@@ -19,7 +19,6 @@
 #include "storage/db.hpp"
 #include "dev_config.hpp"
 #include "workers/differ.hpp"
-#include "storage/file_system.hpp"
 #include "headless_app.hpp"
 #include "knowledge/store.hpp"
 #include "connection/live.hpp"
@@ -33,7 +32,7 @@
 #include "runtime/runtime.hpp"
 #include "workers/scheduler.hpp"
 #include "connection/session_file.hpp"
-#include "agent/skills.hpp"
+#include "skills/store.hpp"
 #include "integrations/time_zone.hpp"
 #include "updates/checker.hpp"
 #include "workers/writer.hpp"
@@ -166,8 +165,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 8, 9. The knowledge and skills stores.
   QV_TRY(auto knowledge, knowledge::Store::open(ex, folder / "knowledge", database));
-  QV_CHECK(quorvel::file_system::create_folders(folder / "skills"));
-  auto skills = std::make_shared<skills::Store>(folder / "skills", folder / "scratch");
+  QV_TRY(auto skills, skills::Store::open(ex, folder / "skills", folder / "scratch"));
 
   // 10, 11. The API client and the connection with the saved session.
   auto client = std::make_shared<cloud::Client>(ex, dev_config::addresses().api);

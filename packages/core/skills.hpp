@@ -106,3 +106,53 @@ struct Skills {
 QV_JSON(Skills);
 
 }  // namespace quorvel::core::skills
+
+namespace quorvel::core::skills {
+
+// One of a skill's files as a skill's opening lists it.
+struct SkillFile {
+  std::string path;
+  std::uint64_t bytes = 0;
+  bool executable = false;
+
+  static constexpr auto describe() {
+    return json::record<SkillFile>(
+        "One of a skill's files, without its bytes.",
+        json::field<&SkillFile::path>("path", R"(Its path inside the skill: "scripts/layout.py".)"),
+        json::field<&SkillFile::bytes>("bytes"),
+        json::field<&SkillFile::executable>("executable", "Whether it may run as a program (a script)."));
+  }
+};
+QV_JSON(SkillFile);
+
+struct Opened {
+  Skill skill;
+  std::string text;
+  std::vector<SkillFile> files;
+  std::optional<std::string> folder;
+
+  static constexpr auto describe() {
+    return json::record<Opened>(
+        "A skill opened: what it is, its SKILL.md, and its other files, by path, for Claude to read\n"
+        "one at a time (`read_skill_file`).",
+        json::field<&Opened::skill>("skill"),
+        json::field<&Opened::text>("text", "Its SKILL.md, whole: its frontmatter, then its instructions."),
+        json::field<&Opened::files>("files"),
+        json::field<&Opened::folder>("folder",
+                                     "Where this desktop unpacked it, for Claude Code to read and run its files from;\n"
+                                     "`None` while it is off, or not unpacked yet."));
+  }
+};
+QV_JSON(Opened);
+
+struct SkillText {
+  std::string text;
+
+  static constexpr auto describe() {
+    return json::record<SkillText>(R"(A file of a skill, as text: `{ "text": "# Colours\n…" }`.)",
+                                   json::field<&SkillText::text>("text"));
+  }
+};
+QV_JSON(SkillText);
+
+}  // namespace quorvel::core::skills

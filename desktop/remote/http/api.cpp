@@ -61,6 +61,14 @@ Task<cloud::Fetched> perform_download(std::shared_ptr<Cloud> cloud, cloud::Call 
   co_return answer<cloud::Fetched>(*cloud, carried_token, std::move(fetched));
 }
 
+Task<std::optional<cloud::Fetched>> perform_download_if_found(std::shared_ptr<Cloud> cloud, cloud::Call call) {
+  const bool carried_token = call.token.has_value();
+  auto fetched = co_await cloud->client().fetch_bytes(std::move(call.path), std::move(call.token));
+  if (!fetched.ok() && fetched.error().kind == ApiErrorKind::not_found) co_return std::optional<cloud::Fetched>();
+  QV_CO_TRY(auto got, answer<cloud::Fetched>(*cloud, carried_token, std::move(fetched)));
+  co_return std::optional<cloud::Fetched>(std::move(got));
+}
+
 }  // namespace detail
 
 }  // namespace quorvel::remote

@@ -227,6 +227,7 @@ awaitable<typename Outcome<T>::type> perform_upload(std::shared_ptr<Cloud> cloud
 
 Task<cloud::Fetched> perform_download(std::shared_ptr<Cloud> cloud, cloud::Call call,
                                      std::optional<std::string> range);
+Task<std::optional<cloud::Fetched>> perform_download_if_found(std::shared_ptr<Cloud> cloud, cloud::Call call);
 
 }  // namespace detail
 
@@ -268,6 +269,12 @@ Answered<T> upload(const S& scope, Method method, std::string_view path, std::st
 template <class S>
 Task<cloud::Fetched> download(const S& scope, std::string_view path, std::optional<std::string> range = std::nullopt) {
   return detail::perform_download(scope.cloud, detail::call_at(scope, Method::get, path), std::move(range));
+}
+
+// As download, without a range, but not found (404) is nothing and changes nothing.
+template <class S>
+Task<std::optional<cloud::Fetched>> download_if_found(const S& scope, std::string_view path) {
+  return detail::perform_download_if_found(scope.cloud, detail::call_at(scope, Method::get, path));
 }
 
 // An unsettled outcome settled, as the form settles it.

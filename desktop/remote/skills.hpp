@@ -1,0 +1,34 @@
+#pragma once
+// The organisation's skills and their archives, under "/v1/orgs/" and the scope's organisation.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/skills.hpp"
+#include "remote/http/api.hpp"
+#include "skills/archive.hpp"
+
+namespace quorvel::remote::skills {
+
+namespace records = quorvel::core::skills;
+
+// Every skill, on and off, in the server's order.
+Task<std::vector<records::Skill>> list(const cloud::Scope& scope);
+// The archive of one version; nothing when the server no longer has that version.
+Task<std::optional<std::string>> bundle(const cloud::Scope& scope, const std::string& id, const std::string& version);
+// Nothing when the server no longer has the skill.
+Task<std::optional<records::Skill>> set_enabled(const cloud::Scope& scope, const std::string& id, bool enabled);
+// False when the server no longer has the skill.
+Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+// The checked skill zipped and sent as a new version of the existing skill, or as a new skill, with
+// its frontmatter, the source and the scripts flag in the query; nothing is sent when the archive
+// is over 20 MiB.
+Task<records::Skill> upload(const cloud::Scope& scope, const records::Skill* existing,
+                            const quorvel::skills::UnpackedSkill& skill, records::Source source,
+                            const std::optional<std::string>& source_url);
+// The one request of an upload: the archive as the body of a POST to the path (query included),
+// sent once and never retried.
+Task<records::Skill> post_archive(const cloud::Scope& scope, const std::string& path, std::string archive);
+
+}  // namespace quorvel::remote::skills

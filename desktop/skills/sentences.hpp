@@ -1,0 +1,29 @@
+#pragma once
+// The sentences of the skill use-cases, together so that they read as one set.
+
+#include <string>
+#include <string_view>
+
+namespace quorvel::skills::sentences {
+
+inline std::string no_skill(std::string_view name) { return "The org has no skill called " + std::string(name); }
+inline std::string changed_meanwhile(std::string_view name) {
+  return std::string(name) + " changed meanwhile: try again";
+}
+// What an archive or a set of files is not, after the name, the address or the file it came from.
+inline std::string makes_no_skill(std::string_view what, std::string_view reason) {
+  return std::string(what) + " makes no skill: " + std::string(reason);
+}
+inline std::string holds_no(std::string_view name, std::string_view path) {
+  return std::string(name) + " holds no " + std::string(path);
+}
+inline std::string too_big_to_read(std::string_view path) {
+  return std::string(path) + " is over 256 KB: read it from the skill's folder, a part at a time";
+}
+inline std::string not_text(std::string_view path) { return std::string(path) + " is not text"; }
+inline std::string not_zipped(std::string_view why) { return "the skill can't be zipped: " + std::string(why); }
+inline std::string too_big_zipped(std::string_view name) {
+  return std::string(name) + " is over 20 MB zipped: a skill holds at most that";
+}
+
+}  // namespace quorvel::skills::sentences

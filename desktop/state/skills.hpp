@@ -1,0 +1,53 @@
+#pragma once
+// The skills service: the organisation's skills on the API server, listed, opened, read, turned on
+// and off, removed, written, edited and saved. Each change works on the server only and announces
+// the skills topic once the server confirmed it; the mirror follows at its next sync. The commands
+// and the MCP tools share these use-cases, and the imports save through save().
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/skills.hpp"
+#include "runtime/asio.hpp"
+#include "skills/archive.hpp"
+
+namespace quorvel::cloud {
+struct Scope;
+}
+
+namespace quorvel::state {
+
+struct Shared;
+
+class Skills {
+ public:
+  explicit Skills(Shared& shared) : shared_(shared) {}
+
+  // Every skill, on and off, in the server's order; never cached.
+  Task<std::vector<core::skills::Skill>> skills();
+  // The skill with its SKILL.md and its files, downloaded anew, and the mirror's folder when it
+  // holds the skill and the skill is on.
+  Task<core::skills::Opened> skill(std::string name);
+  // One file as text: from the mirror when it holds it, else from the skill's current version.
+  Task<std::string> read_skill_file(std::string name, std::string path);
+  Task<core::skills::Skill> enable_skill(std::string name, bool enabled);
+  Task<void> remove_skill(std::string name);
+  // A skill made of this one SKILL.md, saved as a written skill.
+  Task<core::skills::Skill> write_skill(std::string text);
+  // The skill's SKILL.md replaced by the text, every other file kept, uploaded as a new version.
+  Task<core::skills::Skill> edit_skill(std::string name, std::string text);
+
+  // The adding path: a new version of the org's skill of the same name, or a new skill.
+  Task<core::skills::Skill> save(quorvel::skills::UnpackedSkill skill, core::skills::Source source,
+                                 std::optional<std::string> source_url);
+  // The org's skill of exactly this name.
+  Task<core::skills::Skill> find_skill(const cloud::Scope& scope, const std::string& name);
+  // The files of the skill's current version, checked.
+  Task<quorvel::skills::UnpackedSkill> current_files(const cloud::Scope& scope, const core::skills::Skill& skill);
+
+ private:
+  Shared& shared_;
+};
+
+}  // namespace quorvel::state
