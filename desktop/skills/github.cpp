@@ -14,6 +14,7 @@
 #include "remote/http/api.hpp"
 #include "remote/http/client.hpp"
 #include "remote/http/http.hpp"
+#include "skills/sentences.hpp"
 
 namespace quorvel::skills::github {
 
@@ -159,16 +160,17 @@ Result<std::vector<UnpackedFile>> folder_files(std::string_view archive, const A
   });
 }
 
-Task<UnpackedSkill> fetch_skill(std::string given, std::string origin, Asker asker) {
-  auto unpacked = [&]() -> Task<UnpackedSkill> {
+Task<Fetched> fetch_skill(std::string given, std::string origin, Asker asker) {
+  auto unpacked = [&]() -> Task<Fetched> {
     QV_CO_TRY(auto address, read_address(given));
     QV_CO_TRY(auto archive, co_await download(address, std::move(origin), asker));
     QV_CO_TRY(auto files, folder_files(archive, address));
     if (files.empty()) co_return fail("GitHub shows no files in " + address.label());
-    co_return check(std::move(files));
+    QV_CO_TRY(auto skill, check(std::move(files)));
+    co_return Fetched{std::move(skill), address.label()};
   };
   auto skill = co_await unpacked();
-  if (!skill) co_return fail(given + " makes no skill: " + skill.error().message);
+  if (!skill) co_return fail(sentences::makes_no_skill(given, skill.error().message));
   co_return std::move(skill).value();
 }
 

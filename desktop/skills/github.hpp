@@ -52,8 +52,14 @@ Task<std::string> download(const Address& address, std::string origin, Asker ask
 // junk left out.
 quorvel::core::Result<std::vector<UnpackedFile>> folder_files(std::string_view archive, const Address& address);
 
+// A checked skill from GitHub, and the folder's address it came from.
+struct Fetched {
+  UnpackedSkill skill;
+  std::string label;
+};
+
 // The whole import up to the checked skill: every failure is "{address} makes no skill: {why}".
-Task<UnpackedSkill> fetch_skill(std::string address, std::string origin, Asker asker);
+Task<Fetched> fetch_skill(std::string address, std::string origin, Asker asker);
 
 namespace testing {
 

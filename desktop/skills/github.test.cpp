@@ -99,7 +99,7 @@ class GithubDownload : public ::testing::Test {
     EXPECT_TRUE(address.ok()) << typed;
     return run_task(rt.executor(), download(*address, github.origin(), asker));
   }
-  quorvel::core::Result<UnpackedSkill> import_of(std::string typed, Asker asker = Asker::window) {
+  quorvel::core::Result<Fetched> import_of(std::string typed, Asker asker = Asker::window) {
     return run_task(rt.executor(), fetch_skill(std::move(typed), github.origin(), asker));
   }
 
@@ -215,9 +215,10 @@ TEST_F(GithubDownload, takes_the_folder_alone_from_the_repository_archive) {
                                             }));
   auto skill = import_of("github.com/someone/tools/tree/main/skills/pdf");
   ASSERT_TRUE(skill.ok()) << skill.error().message;
-  EXPECT_EQ(skill->md.frontmatter.name, "pdf");
+  EXPECT_EQ(skill->skill.md.frontmatter.name, "pdf");
+  EXPECT_EQ(skill->label, "https://github.com/someone/tools/tree/main/skills/pdf");
   std::vector<std::tuple<std::string, std::string, bool>> files;
-  for (const auto& f : skill->files) files.emplace_back(f.path, f.bytes, f.executable);
+  for (const auto& f : skill->skill.files) files.emplace_back(f.path, f.bytes, f.executable);
   EXPECT_EQ(files, (std::vector<std::tuple<std::string, std::string, bool>>{
                        {"SKILL.md", skill_md, false}, {"notes.txt", "plain", false}, {"scripts/run.py", "print()", true}}));
 }

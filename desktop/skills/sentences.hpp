@@ -14,6 +14,9 @@ inline std::string changed_meanwhile(std::string_view name) {
 inline std::string makes_no_skill(std::string_view what, std::string_view reason) {
   return std::string(what) + " makes no skill: " + std::string(reason);
 }
+inline std::string not_a_skill_file(std::string_view name) {
+  return std::string(name) + " is no skill: Quorvel takes a skill as a .zip or .skill of its folder, or its SKILL.md";
+}
 inline std::string holds_no(std::string_view name, std::string_view path) {
   return std::string(name) + " holds no " + std::string(path);
 }
