@@ -27,6 +27,7 @@ struct Image {
   std::optional<std::uint32_t> width;
   std::optional<std::uint32_t> height;
 
+  bool operator==(const Image&) const = default;
   static constexpr auto describe() {
     return json::record<Image>(
         "One picture of a post.", json::field<&Image::kind>("kind"),
@@ -52,6 +53,7 @@ struct Card {
   std::optional<std::string> url;
   std::optional<std::string> image;
 
+  bool operator==(const Card&) const = default;
   static constexpr auto describe() {
     return json::record<Card>(
         "What a post links to or attaches, as LinkedIn shows it in a card under the text.",
@@ -68,6 +70,7 @@ struct Media {
   std::vector<Image> images;
   std::optional<Card> card;
 
+  bool operator==(const Media&) const = default;
   static constexpr auto describe() {
     return json::record<Media>(
         "What a post shows besides its text. Empty for a post of text alone. Read back from JSON as written, so "

@@ -1,0 +1,11 @@
+#include "core/responses.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel::core::responses {
+
+QV_JSON_DEFINE(Content)
+QV_JSON_DEFINE(Person)
+QV_JSON_DEFINE(Response)
+
+}  // namespace quorvel::core::responses

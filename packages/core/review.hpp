@@ -1,0 +1,198 @@
+#pragma once
+// The review of the leads' activities: the card that shows one activity with what came of it, the
+// server's answers that carry cards, the pages of the review's shelves, of the schedules and of the
+// feed, and the feed's counts by importance.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/activities.hpp"
+#include "core/engagements.hpp"
+#include "core/json/record.hpp"
+#include "core/proposals.hpp"
+#include "core/responses.hpp"
+#include "core/schedules.hpp"
+
+namespace quorvel::core::review {
+
+// The words go to the server as the query's "shelf".
+enum class Shelf : std::uint8_t { waiting, snoozed, archived };
+constexpr auto describe(Shelf) {
+  using enum Shelf;
+  return json::enumeration<Shelf>("", json::word(waiting, "waiting"), json::word(snoozed, "snoozed"),
+                                  json::word(archived, "archived"));
+}
+QV_JSON(Shelf);
+
+struct ActivityCard {
+  activities::Activity activity;
+  std::optional<proposals::Proposal> proposal;
+  std::vector<schedules::Schedule> schedules;
+  std::vector<engagements::Engagement> engagements;
+  std::vector<responses::Response> responses;
+
+  bool operator==(const ActivityCard&) const = default;
+  static constexpr auto describe() {
+    return json::record<ActivityCard>(
+        "A lead's activity as the user reviews it: the post or comment, what Claude proposed for it\n"
+        "(`None` while it has none), what is scheduled for it, the earliest made first, what was\n"
+        "done on LinkedIn, the earliest first, and what people did in answer to the user's comments\n"
+        "among it, the earliest first.",
+        json::field<&ActivityCard::activity>("activity"), json::field<&ActivityCard::proposal>("proposal"),
+        json::field<&ActivityCard::schedules>("schedules"), json::field<&ActivityCard::engagements>("engagements"),
+        json::field<&ActivityCard::responses>("responses"));
+  }
+};
+QV_JSON(ActivityCard);
+
+// The server's answer to an action on one activity: the card with the activity's members at its top
+// level. Read from it, and only there, a media kind may also be an object whose one member holds an
+// empty object ({"job": {}}), the form that answer's writer gives a word.
+struct Acted {
+  activities::Activity activity;
+  std::optional<proposals::Proposal> proposal;
+  std::vector<schedules::Schedule> schedules;
+  std::vector<engagements::Engagement> engagements;
+  std::vector<responses::Response> responses;
+
+  ActivityCard card() &&;
+
+  static constexpr auto describe() {
+    return json::record<Acted>("", json::field<&Acted::activity>("activity").flatten(),
+                               json::field<&Acted::proposal>("proposal"), json::field<&Acted::schedules>("schedules"),
+                               json::field<&Acted::engagements>("engagements"),
+                               json::field<&Acted::responses>("responses"));
+  }
+};
+QV_JSON(Acted);
+
+// The server's answer to the look-up of cards by activity ids.
+struct Cards {
+  std::vector<ActivityCard> cards;
+
+  static constexpr auto describe() { return json::record<Cards>("", json::field<&Cards::cards>("cards")); }
+};
+QV_JSON(Cards);
+
+// The server's page of one shelf.
+struct ReviewCards {
+  std::vector<ActivityCard> cards;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<ReviewCards>("", json::field<&ReviewCards::cards>("cards"),
+                                     json::field<&ReviewCards::next>("next"));
+  }
+};
+QV_JSON(ReviewCards);
+
+// A page of cards as the review shows them; next is the id of the activity the next page starts at.
+struct CardPage {
+  std::vector<ActivityCard> activities;
+  std::optional<std::string> next;
+
+  bool operator==(const CardPage&) const = default;
+  static constexpr auto describe() {
+    return json::record<CardPage>("", json::field<&CardPage::activities>("activities"),
+                                  json::field<&CardPage::next>("next"));
+  }
+};
+QV_JSON(CardPage);
+
+// The server's answer to the list of an activity's engagements.
+struct Engagements {
+  std::vector<engagements::Engagement> engagements;
+
+  static constexpr auto describe() {
+    return json::record<Engagements>("", json::field<&Engagements::engagements>("engagements"));
+  }
+};
+QV_JSON(Engagements);
+
+// A schedule with the activity it engages with; none only when that activity was deleted.
+struct ScheduleCard {
+  schedules::Schedule schedule;
+  std::optional<activities::Activity> activity;
+
+  bool operator==(const ScheduleCard&) const = default;
+  static constexpr auto describe() {
+    return json::record<ScheduleCard>("", json::field<&ScheduleCard::schedule>("schedule"),
+                                      json::field<&ScheduleCard::activity>("activity"));
+  }
+};
+QV_JSON(ScheduleCard);
+
+struct SchedulePage {
+  std::vector<ScheduleCard> schedules;
+  std::optional<std::string> next;
+
+  bool operator==(const SchedulePage&) const = default;
+  static constexpr auto describe() {
+    return json::record<SchedulePage>("", json::field<&SchedulePage::schedules>("schedules"),
+                                      json::field<&SchedulePage::next>("next"));
+  }
+};
+QV_JSON(SchedulePage);
+
+// The server's page of schedules: the activities they engage with come beside them, not in them.
+struct ServerSchedulePage {
+  std::vector<schedules::Schedule> schedules;
+  std::vector<activities::Activity> activities;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<ServerSchedulePage>("", json::field<&ServerSchedulePage::schedules>("schedules"),
+                                            json::field<&ServerSchedulePage::activities>("activities"),
+                                            json::field<&ServerSchedulePage::next>("next"));
+  }
+};
+QV_JSON(ServerSchedulePage);
+
+// The filter of one feed page; what is left out narrows nothing.
+struct FeedQuery {
+  std::optional<activities::Kind> kind;
+  std::vector<std::string> lead_ids;
+  std::optional<activities::Importance> importance;
+  std::optional<std::string> from;
+
+  bool operator==(const FeedQuery&) const = default;
+  static constexpr auto describe() {
+    return json::record<FeedQuery>("", json::field<&FeedQuery::kind>("kind"),
+                                   json::field<&FeedQuery::lead_ids>("leadIds").or_default(),
+                                   json::field<&FeedQuery::importance>("importance"),
+                                   json::field<&FeedQuery::from>("from"))
+        .closed();
+  }
+};
+QV_JSON(FeedQuery);
+
+struct FeedPage {
+  std::vector<activities::Activity> activities;
+  std::optional<std::string> next;
+
+  bool operator==(const FeedPage&) const = default;
+  static constexpr auto describe() {
+    return json::record<FeedPage>("", json::field<&FeedPage::activities>("activities"),
+                                  json::field<&FeedPage::next>("next"));
+  }
+};
+QV_JSON(FeedPage);
+
+// Activities not ranked count as medium.
+struct ImportanceCounts {
+  std::int64_t high = 0;
+  std::int64_t medium = 0;
+  std::int64_t low = 0;
+
+  bool operator==(const ImportanceCounts&) const = default;
+  static constexpr auto describe() {
+    return json::record<ImportanceCounts>("", json::field<&ImportanceCounts::high>("high"),
+                                          json::field<&ImportanceCounts::medium>("medium"),
+                                          json::field<&ImportanceCounts::low>("low"));
+  }
+};
+QV_JSON(ImportanceCounts);
+
+}  // namespace quorvel::core::review
