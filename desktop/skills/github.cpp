@@ -35,10 +35,6 @@ std::optional<std::vector<std::string>> current_seam() {
 
 std::string example_address() { return "https://" + std::string(web_host()) + "/veskand/skills/tree/main/brand-carousel"; }
 
-std::string no_address(std::string_view given) {
-  return std::string(given) + " is no GitHub repository's address: copy the skill's folder's from GitHub, like " +
-         example_address();
-}
 
 std::string host_of(std::string_view url) {
   auto parsed = core::links::parse_web_url(url);
@@ -67,7 +63,7 @@ Result<Address> read_address(std::string_view text) {
   auto url = core::links::parse_web_url(trimmed);
   if (!url || (url->host != web_host() && url->host != "www." + std::string(web_host())) ||
       !url->path.starts_with("/"))
-    return fail(no_address(text));
+    return fail(sentences::no_address(text, example_address()));
 
   std::vector<std::string> segments;
   std::string_view rest = std::string_view(url->path).substr(1);
@@ -88,7 +84,7 @@ Result<Address> read_address(std::string_view text) {
     address.ref = segments[3];
     for (std::size_t i = 4; i + 1 < n; ++i) address.path += (i > 4 ? "/" : "") + segments[i];
   } else {
-    return fail(no_address(text));
+    return fail(sentences::no_address(text, example_address()));
   }
   address.owner = segments[0];
   address.repository = segments[1];
@@ -132,17 +128,17 @@ Task<std::string> download(const Address& address, std::string origin, Asker ask
   using Failure = cloud::http::Response::Failure;
   if (answer.failure == Failure::no_answer) {
     if (answer.refused_hop && asker == Asker::assistant)
-      co_return fail("GitHub can't be reached: the download was sent to an address that is not public");
-    co_return fail("GitHub can't be reached: " + cloud::error_text(answer.failure_texts));
+      co_return fail(sentences::github_unreachable(sentences::not_public));
+    co_return fail(sentences::github_unreachable(cloud::error_text(answer.failure_texts)));
   }
   if (answer.status == 404)
-    co_return fail("GitHub shows no " + address.label() + ": check the address, and that the repository is public");
+    co_return fail(sentences::github_shows_no(address.label()));
   if (answer.status < 200 || answer.status > 299)
-    co_return fail("GitHub answered " + std::to_string(answer.status) + " for " + address.label());
+    co_return fail(sentences::github_answered(answer.status, address.label()));
   if (answer.failure == Failure::too_large)
-    co_return fail("the repository is over 100 MB zipped: download the skill's folder and upload it as a zip");
+    co_return fail(sentences::archive_too_big);
   if (answer.failure == Failure::cut_short)
-    co_return fail("GitHub's download was cut short: " + cloud::error_text(answer.failure_texts));
+    co_return fail(sentences::download_cut_short(cloud::error_text(answer.failure_texts)));
   co_return std::move(answer.body);
 }
 
@@ -165,7 +161,7 @@ Task<Fetched> fetch_skill(std::string given, std::string origin, Asker asker) {
     QV_CO_TRY(auto address, read_address(given));
     QV_CO_TRY(auto archive, co_await download(address, std::move(origin), asker));
     QV_CO_TRY(auto files, folder_files(archive, address));
-    if (files.empty()) co_return fail("GitHub shows no files in " + address.label());
+    if (files.empty()) co_return fail(sentences::no_files_in(address.label()));
     QV_CO_TRY(auto skill, check(std::move(files)));
     co_return Fetched{std::move(skill), address.label()};
   };
