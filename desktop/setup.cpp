@@ -235,6 +235,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
                                                   .login_item = login_item_switch(app),
                                                   .updates = checker,
                                                   .cloud = cloud,
+                                                  .github_origin = dev_config::addresses().github,
                                               });
   built = AppState::with_move(std::move(built), data_move, writer);
   built = AppState::with_live(std::move(built), live);

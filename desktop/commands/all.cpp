@@ -11,6 +11,7 @@
 #include "commands/presence.hpp"
 #include "commands/review.hpp"
 #include "commands/settings.hpp"
+#include "commands/skills.hpp"
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
 
@@ -34,6 +35,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_tags_commands(*registry);
   register_leads_commands(*registry);
   register_review_commands(*registry);
+  register_skills_commands(*registry);
   return registry;
 }
 

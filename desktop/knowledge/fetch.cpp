@@ -73,16 +73,6 @@ std::string address_text(const sockaddr* address) {
   return "[" + std::string(text) + "]:" + std::to_string(port);
 }
 
-bool is_loopback(const sockaddr* address) {
-  if (address->sa_family == AF_INET)
-    return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
-  if (address->sa_family == AF_INET6) {
-    const auto* b = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr.s6_addr;
-    return std::all_of(b, b + 15, [](std::uint8_t x) { return x == 0; }) && b[15] == 1;
-  }
-  return false;
-}
-
 std::string not_fetched(std::string_view hop) {
   return std::string(hop) + " points into this computer or its local network, which Quorvel does not fetch for the assistant";
 }
@@ -111,12 +101,12 @@ awaitable<quorvel::core::Result<Page>> fetch_page(const std::string& address, As
   if (test_seam) request.resolve = test_seam->resolve;
   if (asker == Asker::assistant || test_seam) {
     request.may_connect = [asker, passed = test_seam ? test_seam->passed : std::nullopt,
-                           tested = test_seam.has_value()](const sockaddr* a) {
+                           tested = test_seam.has_value()](const sockaddr* a, std::string_view) {
       if (a->sa_family != AF_INET && a->sa_family != AF_INET6) return false;
       if (passed && address_text(a) == *passed) return true;
       if (asker == Asker::assistant && !is_public_address(a)) return false;
       // Tests never reach past this computer.
-      return !tested || is_loopback(a);
+      return !tested || is_loopback_address(a);
     };
   }
   // A client of its own for each page: no connection of one page serves another.
@@ -217,6 +207,16 @@ bool looks_like_login_wall(const core::links::WebUrl& address) {
   const std::string path = core::ascii_lowered(address.path);
   return std::ranges::any_of(std::initializer_list<std::string_view>{"authwall", "login", "signin", "sign-in"},
                              [&](std::string_view word) { return path.find(word) != std::string::npos; });
+}
+
+bool is_loopback_address(const sockaddr* address) {
+  if (address->sa_family == AF_INET)
+    return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+  if (address->sa_family == AF_INET6) {
+    const auto* b = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr.s6_addr;
+    return std::all_of(b, b + 15, [](std::uint8_t x) { return x == 0; }) && b[15] == 1;
+  }
+  return false;
 }
 
 bool is_public_address(const sockaddr* address) {

@@ -51,6 +51,8 @@ bool looks_like_login_wall(const core::links::WebUrl& address);
 // Whether the assistant's fetches may connect to the address. Loopback, link-local, private, shared and unspecified ranges are refused, IPv4 and IPv6 alike,
 // and IPv4 addresses written in IPv6.
 bool is_public_address(const sockaddr* address);
+// Whether the address is this computer's own (127/8 or ::1): the only one a test seam lets a fetch reach.
+bool is_loopback_address(const sockaddr* address);
 
 // Fetches the page, saves it on the server and then in the store, keeps its link first, and answers
 // the server's record. `address` is sent as the link's url exactly as given.

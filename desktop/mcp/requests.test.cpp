@@ -116,15 +116,19 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   auto listed = ask("tools/list").value();
   std::vector<std::string> names;
   for (const auto& t : listed["tools"]) names.push_back(t["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"grep_page", "list_page_links", "read_page", "read_page_html",
-                                             "read_page_text"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"create_skill", "grep_page", "import_skill", "list_page_links",
+                                             "list_skills", "read_page", "read_page_html", "read_page_text",
+                                             "read_skill_file", "remove_skill", "set_skill_enabled", "update_skill",
+                                             "use_skill"}));
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
   for (const auto& t : listed["tools"]) {
     auto properties = t["inputSchema"]["properties"];
-    EXPECT_EQ(properties.items().begin().key(), "pageId");
+    if (page_tools().find(t["name"].get<std::string>())) {
+      EXPECT_EQ(properties.items().begin().key(), "pageId");
+    }
     EXPECT_EQ((--properties.end()).key(), "fields");
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
-    EXPECT_TRUE(t["inputSchema"].contains("required"));
+    EXPECT_EQ(t["inputSchema"].contains("required"), t["name"] != "list_skills") << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
     EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
   }

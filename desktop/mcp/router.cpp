@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "mcp/pages.hpp"
+#include "mcp/skills.hpp"
 
 namespace quorvel::mcp {
 
@@ -37,6 +38,7 @@ const Route* Router::find(std::string_view name) const {
 const Router& general_router() {
   static const Router router = Router::merge({
       page_tools(),
+      skills_tool_router(),
   });
   return router;
 }

@@ -123,7 +123,7 @@ Result<std::string> deflate_raw(std::string_view bytes) {
 
 }  // namespace
 
-Result<UnpackedSkill> unzip(std::string_view bytes) {
+Result<std::vector<UnpackedFile>> read_files(std::string_view bytes, const Placement& place) {
   zip_error_t error;
   ::zip_error_init(&error);
   zip_source_t* source = ::zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -141,6 +141,7 @@ Result<UnpackedSkill> unzip(std::string_view bytes) {
 
   std::vector<UnpackedFile> files;
   std::uint64_t total = 0;
+  std::size_t counted = 0;
   const auto count = static_cast<zip_uint64_t>(std::max<zip_int64_t>(0, ::zip_get_num_entries(archive.zip, 0)));
   for (zip_uint64_t index = 0; index < count; ++index) {
     zip_stat_t stat;
@@ -151,9 +152,12 @@ Result<UnpackedSkill> unzip(std::string_view bytes) {
         ::zip_file_get_external_attributes(archive.zip, index, 0, &made_on, &attributes) != 0)
       return fail(says::unreadable_entry(index, ::zip_strerror(archive.zip)));
     std::string_view raw = stat.name;
-    std::string path(raw);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (index == limits::archive_entries) return fail(says::too_many_entries());
+    std::string name(raw);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    auto placed = place ? place(name) : std::optional<std::string>(std::move(name));
+    if (!placed) continue;
+    std::string& path = *placed;
+    if (++counted > limits::archive_entries) return fail(says::too_many_entries());
     bool folder = raw.ends_with('/') || raw.ends_with('\\');
     bool link = made_on == ZIP_OPSYS_UNIX && ((attributes >> 16) & type_bits) == link_type;
     if (folder || link || is_junk(path)) continue;
@@ -164,6 +168,11 @@ Result<UnpackedSkill> unzip(std::string_view bytes) {
     total += content.size();
     files.push_back(UnpackedFile{std::move(path), std::move(content), is_executable(made_on, attributes)});
   }
+  return files;
+}
+
+Result<UnpackedSkill> unzip(std::string_view bytes) {
+  QV_TRY(auto files, read_files(bytes, {}));
   return check(std::move(files));
 }
 

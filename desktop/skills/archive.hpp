@@ -4,6 +4,8 @@
 // alone. Nothing here touches the disk or the network.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,14 @@ inline constexpr std::size_t files = 1000;
 // Reads an archive's entries in the order of its central directory (folders, links and junk
 // skipped; each entry read through what is left of the byte budget), then checks them.
 core::Result<UnpackedSkill> unzip(std::string_view archive);
+
+// Where an entry goes, given its name with every backslash made "/": its path among the files read, or
+// nothing to pass it by uncounted. Left empty, every entry keeps its name.
+using Placement = std::function<std::optional<std::string>(std::string_view name)>;
+
+// The reading of unzip without the check: the entries placed count towards the limit, and folders,
+// links and junk among them are skipped.
+core::Result<std::vector<UnpackedFile>> read_files(std::string_view archive, const Placement& place);
 
 // The one folder holding a SKILL.md at its top (the shallowest), its files relative to it.
 core::Result<UnpackedSkill> check(std::vector<UnpackedFile> files);

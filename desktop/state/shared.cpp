@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "agent/assistant.hpp"
+#include "config.hpp"
 #include "connection/cloud.hpp"
 #include "integrations/login_item.hpp"
 #include "remote/http/api_error.hpp"
@@ -58,6 +59,7 @@ Shared::Shared(const asio::any_io_executor& ex, Parts parts)
       login_item(std::move(parts.login_item)),
       updates(std::move(parts.updates)),
       cloud(std::move(parts.cloud)),
+      github_origin(parts.github_origin.empty() ? std::string(config::github_origin) : std::move(parts.github_origin)),
       run_order(ex) {}
 
 Shared::~Shared() = default;

@@ -77,6 +77,7 @@ struct Parts {
   LoginItemSwitch login_item;
   std::shared_ptr<updates::Updates> updates;
   std::shared_ptr<Cloud> cloud;
+  std::string github_origin;  // where repository archives are downloaded from; the build's when empty
 };
 
 struct Shared {
@@ -111,6 +112,7 @@ struct Shared {
   const LoginItemSwitch login_item;
   const std::shared_ptr<updates::Updates> updates;
   const std::shared_ptr<Cloud> cloud;
+  const std::string github_origin;
   // The leads' run order (state/run_order.hpp): its slot and its build lock.
   RunOrderCache run_order;
 

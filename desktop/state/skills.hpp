@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/skills.hpp"
+#include "knowledge/asker.hpp"
 #include "runtime/asio.hpp"
 #include "skills/archive.hpp"
 
@@ -37,6 +38,14 @@ class Skills {
   Task<core::skills::Skill> write_skill(std::string text);
   // The skill's SKILL.md replaced by the text, every other file kept, uploaded as a new version.
   Task<core::skills::Skill> edit_skill(std::string name, std::string text);
+
+  // A skill from a folder of a public GitHub repository, saved with the folder's address.
+  Task<core::skills::Skill> import_skill(std::string address);
+  // The same for whoever asks: the assistant's download may reach only public addresses once it
+  // leaves the origin's host.
+  Task<core::skills::Skill> import_skill_for(knowledge::Asker asker, std::string address);
+  // A file added as a skill: a Markdown file is its SKILL.md, a ZIP (by its first bytes) its folder.
+  Task<core::skills::Skill> add_file(std::string name, std::string bytes);
 
   // The adding path: a new version of the org's skill of the same name, or a new skill.
   Task<core::skills::Skill> save(quorvel::skills::UnpackedSkill skill, core::skills::Source source,

@@ -7,8 +7,9 @@
 //                             "delayMs": 0, "hold": "gate", "close": false, "cutShort": false,
 //                             "untyped": false}]}],
 //    "websockets": [{"path": "/v1/orgs/o/changes", "frames": ["changed"], "close": false}]}
-// Control routes: POST /_fake/release/GATE, GET /_fake/requests, POST /_fake/ws/send (the body is the
-// frame), POST /_fake/ws/close, GET /_fake/ws/received.
+// Control routes: POST /_fake/release/GATE, GET /_fake/requests (each request's method, target,
+// headers and body, with bodyBase64 beside a body that is no UTF-8), POST /_fake/ws/send (the body is
+// the frame), POST /_fake/ws/close, GET /_fake/ws/received.
 
 #include <unistd.h>
 

@@ -3,7 +3,8 @@
 // once the socket answers, then takes one command a line on standard input:
 //   sign-in | sign-out | moving | moved   set the connection's flags
 //   keep {Page as JSON}                   keeps the page and prints "kept <id>"
-// and ends at the end of its input.
+// and ends at the end of its input. When the HOME's dev-config.json names an API server, the state
+// reaches it with the session saved in the HOME, and downloads from the GitHub origin it names.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,10 @@
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "core/json/codec.hpp"
+#include "connection/session_file.hpp"
 #include "core/product.hpp"
+#include "dev_config.hpp"
+#include "remote/http/client.hpp"
 #include "mcp/socket.hpp"
 #include "storage/logs.hpp"
 #include "mcp/server.hpp"
@@ -49,8 +53,13 @@ int main() {
   logs::init(*folder);
 
   runtime::Runtime runtime(2);
-  auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "Quorvel on test", std::nullopt);
+  const auto& addresses = dev_config::addresses();
+  auto cloud = addresses.api == dev_config::built_in().api
+                   ? std::make_shared<Cloud>(nullptr, nullptr, "Quorvel on test", std::nullopt)
+                   : Cloud::create(std::make_shared<cloud::Client>(runtime.executor(), addresses.api),
+                                   std::make_unique<cloud::SessionFile>(*folder), "Quorvel on test");
   AppState::Parts parts;
+  parts.github_origin = addresses.github;
   parts.app_version = std::string(quorvel::core::product::version);
   parts.cloud = cloud;
   auto state = std::make_shared<AppState>(runtime.executor(), std::move(parts));

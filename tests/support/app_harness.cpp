@@ -99,6 +99,10 @@ commands::Answer AppHarness::call(std::string name, json payload) {
   return answer_of(*parts_->dispatch, std::move(name), std::move(payload));
 }
 
+commands::Answer AppHarness::call_raw(std::string name, commands::RawBody body) {
+  return answer_of(*parts_->dispatch, std::move(name), std::move(body));
+}
+
 HeadlessApp& AppHarness::app() { return parts_->app; }
 FakeApi& AppHarness::fake() { return parts_->fake; }
 const std::filesystem::path& AppHarness::folder() const { return parts_->home.path(); }

@@ -56,6 +56,8 @@ class AppHarness {
   void start(std::optional<std::string> session_text, const std::function<void(state::Parts&)>& more = {});
 
   commands::Answer call(std::string name, nlohmann::ordered_json payload = nlohmann::ordered_json::object());
+  // A file command: the bytes as the call's body, with its headers.
+  commands::Answer call_raw(std::string name, commands::RawBody body);
 
   HeadlessApp& app();
   FakeApi& fake();

@@ -17,7 +17,10 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "core/base64.hpp"
+#include "core/texts.hpp"
 #include "runtime/asio.hpp"
+#include "text/utf8.hpp"
 
 namespace quorvel::testing {
 
@@ -45,7 +48,14 @@ std::string Recorded::header(const std::string& name) const {
 }
 
 nlohmann::json to_json(const Recorded& r) {
-  return {{"method", r.method}, {"target", r.target}, {"headers", r.headers}, {"body", r.body}};
+  if (core::is_utf8(r.body))
+    return {{"method", r.method}, {"target", r.target}, {"headers", r.headers}, {"body", r.body}};
+  // Bytes that are no text (an uploaded archive) also come whole, in Base64.
+  return {{"method", r.method},
+          {"target", r.target},
+          {"headers", r.headers},
+          {"body", utf8::lossy(r.body)},
+          {"bodyBase64", core::base64::encode(r.body)}};
 }
 
 namespace {

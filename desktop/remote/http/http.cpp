@@ -89,12 +89,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
 // Every socket of a guarded request is asked for first, for each address and each redirect.
 curl_socket_t on_open_socket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* t = static_cast<Transfer*>(user);
-  if (!t->request.may_connect(&address->addr)) {
-    if (!t->response.refused_hop) {
-      char* url = nullptr;
-      curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
-      t->response.refused_hop = url ? url : t->request.url;
-    }
+  char* url = nullptr;
+  curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+  const std::string_view fetched = url ? std::string_view(url) : std::string_view(t->request.url);
+  if (!t->request.may_connect(&address->addr, fetched)) {
+    if (!t->response.refused_hop) t->response.refused_hop = std::string(fetched);
     return CURL_SOCKET_BAD;
   }
   return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/asio.hpp"
@@ -37,8 +38,9 @@ struct Request {
   std::optional<std::size_t> max_body;    // a longer body stops the reading: Failure::too_large
   bool direct = false;                    // no proxy, whatever the environment names
   std::vector<std::string> resolve;       // "host:port:address": names answered without asking DNS
-  // Asked with each address a connection would use, before its socket exists; false refuses it.
-  std::function<bool(const sockaddr* address)> may_connect;
+  // Asked with each address a connection would use and the address being fetched (after any
+  // redirects), before its socket exists; false refuses it.
+  std::function<bool(const sockaddr* address, std::string_view url)> may_connect;
 };
 
 struct Response {

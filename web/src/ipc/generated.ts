@@ -78,6 +78,9 @@ export type DesktopSetup = z.output<typeof DesktopSetup>;
 export const Effort = z.enum(["low", "medium", "high", "xhigh", "max"]);
 export type Effort = z.output<typeof Effort>;
 
+export const EngagementsSource = z.enum(["schedule", "extension", "claude", "manual"]);
+export type EngagementsSource = z.output<typeof EngagementsSource>;
+
 /** The event log saved to a file. */
 export const Exported = z.strictObject({
   path: z.string(),
@@ -267,6 +270,43 @@ export const Engage = z.strictObject({
 });
 export type Engage = z.output<typeof Engage>;
 
+/** One thing done on LinkedIn, as stored. In JSON, its content's fields sit beside the others: */
+export const Engagement = z.discriminatedUnion("part", [
+  z.strictObject({
+    part: z.literal("reaction"),
+    reaction: Reaction,
+    id: z.string(),
+    activityId: z.string(),
+    linkedinUrn: z.string().nullable(),
+    source: EngagementsSource,
+    madeAt: z.int(),
+    undoneAt: z.int().nullable(),
+    createdAt: z.int(),
+  }),
+  z.strictObject({
+    part: z.literal("repost"),
+    id: z.string(),
+    activityId: z.string(),
+    linkedinUrn: z.string().nullable(),
+    source: EngagementsSource,
+    madeAt: z.int(),
+    undoneAt: z.int().nullable(),
+    createdAt: z.int(),
+  }),
+  z.strictObject({
+    part: z.literal("comment"),
+    text: z.string(),
+    id: z.string(),
+    activityId: z.string(),
+    linkedinUrn: z.string().nullable(),
+    source: EngagementsSource,
+    madeAt: z.int(),
+    undoneAt: z.int().nullable(),
+    createdAt: z.int(),
+  }),
+]);
+export type Engagement = z.output<typeof Engagement>;
+
 /** How many gave the post one kind of reaction. */
 export const ReactionCount = z.strictObject({
   reaction: Reaction,
@@ -440,52 +480,52 @@ export const Session = z.strictObject({
 });
 export type Session = z.output<typeof Session>;
 
+/** One of a skill's files, without its bytes. */
+export const SkillFile = z.strictObject({
+  path: z.string(),
+  bytes: z.int().min(0),
+  executable: z.boolean(),
+});
+export type SkillFile = z.output<typeof SkillFile>;
+
+export const SkillsSource = z.enum(["upload", "github", "written"]);
+export type SkillsSource = z.output<typeof SkillsSource>;
+
+/** One of the org's skills, its files apart (in its archive). In JSON: */
+export const Skill = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  description: z.string(),
+  license: z.string().nullable(),
+  compatibility: z.string().nullable(),
+  source: SkillsSource,
+  sourceUrl: z.string().nullable(),
+  enabled: z.boolean(),
+  scripts: z.boolean(),
+  version: z.string(),
+  bytes: z.int(),
+  createdBy: z.string(),
+  updatedBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Skill = z.output<typeof Skill>;
+
+/** A skill opened: what it is, its SKILL.md, and its other files, by path, for Claude to read */
+export const Opened = z.strictObject({
+  skill: Skill,
+  text: z.string(),
+  files: z.array(SkillFile),
+  folder: z.string().nullable(),
+});
+export type Opened = z.output<typeof Opened>;
+
 /** A row the server did not take. */
 export const Skipped = z.strictObject({
   id: z.string(),
   reason: z.string(),
 });
 export type Skipped = z.output<typeof Skipped>;
-
-export const Source = z.enum(["schedule", "extension", "claude", "manual"]);
-export type Source = z.output<typeof Source>;
-
-/** One thing done on LinkedIn, as stored. In JSON, its content's fields sit beside the others: */
-export const Engagement = z.discriminatedUnion("part", [
-  z.strictObject({
-    part: z.literal("reaction"),
-    reaction: Reaction,
-    id: z.string(),
-    activityId: z.string(),
-    linkedinUrn: z.string().nullable(),
-    source: Source,
-    madeAt: z.int(),
-    undoneAt: z.int().nullable(),
-    createdAt: z.int(),
-  }),
-  z.strictObject({
-    part: z.literal("repost"),
-    id: z.string(),
-    activityId: z.string(),
-    linkedinUrn: z.string().nullable(),
-    source: Source,
-    madeAt: z.int(),
-    undoneAt: z.int().nullable(),
-    createdAt: z.int(),
-  }),
-  z.strictObject({
-    part: z.literal("comment"),
-    text: z.string(),
-    id: z.string(),
-    activityId: z.string(),
-    linkedinUrn: z.string().nullable(),
-    source: Source,
-    madeAt: z.int(),
-    undoneAt: z.int().nullable(),
-    createdAt: z.int(),
-  }),
-]);
-export type Engagement = z.output<typeof Engagement>;
 
 /** Where a lead stands, from the first comment to a customer. */
 export const Stage = z.enum([
@@ -1043,6 +1083,86 @@ export const RemoveFromClaudeDesktopArguments = z.strictObject({});
 export type RemoveFromClaudeDesktopArguments = z.input<typeof RemoveFromClaudeDesktopArguments>;
 export const RemoveFromClaudeDesktopAnswer = DesktopSetup;
 export type RemoveFromClaudeDesktopAnswer = z.output<typeof RemoveFromClaudeDesktopAnswer>;
+
+// add_skill_bytes
+export const AddSkillBytesArguments = z.strictObject({
+  "x-name": z.string(),
+  "x-mime": z.string(),
+});
+export type AddSkillBytesArguments = z.input<typeof AddSkillBytesArguments>;
+export const AddSkillBytesAnswer = Skill;
+export type AddSkillBytesAnswer = z.output<typeof AddSkillBytesAnswer>;
+
+// edit_skill
+export const EditSkillArguments = z.strictObject({
+  name: z.string(),
+  text: z.string(),
+});
+export type EditSkillArguments = z.input<typeof EditSkillArguments>;
+export const EditSkillAnswer = Skill;
+export type EditSkillAnswer = z.output<typeof EditSkillAnswer>;
+
+// enable_skill
+export const EnableSkillArguments = z.strictObject({
+  name: z.string(),
+  enabled: z.boolean(),
+});
+export type EnableSkillArguments = z.input<typeof EnableSkillArguments>;
+export const EnableSkillAnswer = Skill;
+export type EnableSkillAnswer = z.output<typeof EnableSkillAnswer>;
+
+// import_skill
+export const ImportSkillArguments = z.strictObject({
+  address: z.string(),
+});
+export type ImportSkillArguments = z.input<typeof ImportSkillArguments>;
+export const ImportSkillAnswer = Skill;
+export type ImportSkillAnswer = z.output<typeof ImportSkillAnswer>;
+
+// pick_skill
+export const PickSkillArguments = z.strictObject({});
+export type PickSkillArguments = z.input<typeof PickSkillArguments>;
+export const PickSkillAnswer = Skill.nullable();
+export type PickSkillAnswer = z.output<typeof PickSkillAnswer>;
+
+// read_skill_file
+export const ReadSkillFileArguments = z.strictObject({
+  name: z.string(),
+  path: z.string(),
+});
+export type ReadSkillFileArguments = z.input<typeof ReadSkillFileArguments>;
+export const ReadSkillFileAnswer = z.string();
+export type ReadSkillFileAnswer = z.output<typeof ReadSkillFileAnswer>;
+
+// remove_skill
+export const RemoveSkillArguments = z.strictObject({
+  name: z.string(),
+});
+export type RemoveSkillArguments = z.input<typeof RemoveSkillArguments>;
+export const RemoveSkillAnswer = z.null();
+export type RemoveSkillAnswer = z.output<typeof RemoveSkillAnswer>;
+
+// skill
+export const SkillArguments = z.strictObject({
+  name: z.string(),
+});
+export type SkillArguments = z.input<typeof SkillArguments>;
+export const SkillAnswer = Opened;
+export type SkillAnswer = z.output<typeof SkillAnswer>;
+
+// skills
+export const SkillsArguments = z.strictObject({});
+export type SkillsArguments = z.input<typeof SkillsArguments>;
+export const SkillsAnswer = z.array(Skill);
+export type SkillsAnswer = z.output<typeof SkillsAnswer>;
+
+// write_skill
+export const WriteSkillArguments = z.strictObject({
+  text: z.string(),
+});
+export type WriteSkillArguments = z.input<typeof WriteSkillArguments>;
+export const WriteSkillAnswer = Skill;
+export type WriteSkillAnswer = z.output<typeof WriteSkillAnswer>;
 
 // add_leads
 export const AddLeadsArguments = z.strictObject({
@@ -1639,6 +1759,16 @@ export const commands = {
   claude_desktop: { arguments: ClaudeDesktopArguments, answer: ClaudeDesktopAnswer, raw: false },
   mcp_connection: { arguments: McpConnectionArguments, answer: McpConnectionAnswer, raw: false },
   remove_from_claude_desktop: { arguments: RemoveFromClaudeDesktopArguments, answer: RemoveFromClaudeDesktopAnswer, raw: false },
+  add_skill_bytes: { arguments: AddSkillBytesArguments, answer: AddSkillBytesAnswer, raw: true, headers: ["x-name", "x-mime"] },
+  edit_skill: { arguments: EditSkillArguments, answer: EditSkillAnswer, raw: false },
+  enable_skill: { arguments: EnableSkillArguments, answer: EnableSkillAnswer, raw: false },
+  import_skill: { arguments: ImportSkillArguments, answer: ImportSkillAnswer, raw: false },
+  pick_skill: { arguments: PickSkillArguments, answer: PickSkillAnswer, raw: false },
+  read_skill_file: { arguments: ReadSkillFileArguments, answer: ReadSkillFileAnswer, raw: false },
+  remove_skill: { arguments: RemoveSkillArguments, answer: RemoveSkillAnswer, raw: false },
+  skill: { arguments: SkillArguments, answer: SkillAnswer, raw: false },
+  skills: { arguments: SkillsArguments, answer: SkillsAnswer, raw: false },
+  write_skill: { arguments: WriteSkillArguments, answer: WriteSkillAnswer, raw: false },
   add_leads: { arguments: AddLeadsArguments, answer: AddLeadsAnswer, raw: false },
   add_subject_tag: { arguments: AddSubjectTagArguments, answer: AddSubjectTagAnswer, raw: false },
   add_tag: { arguments: AddTagArguments, answer: AddTagAnswer, raw: false },
