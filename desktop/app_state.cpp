@@ -3,6 +3,7 @@
 #include "agent/assistant.hpp"
 #include "move/backup.hpp"
 #include "state/account.hpp"
+#include "state/bulk.hpp"
 #include "state/knowledge.hpp"
 #include "state/leads.hpp"
 #include "state/members.hpp"
@@ -54,6 +55,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       settings(std::make_unique<state::Settings>(*this)),
       leads(std::make_unique<state::Leads>(*this)),
       tags(std::make_unique<state::Tags>(*this)),
+      bulk(std::make_unique<state::Bulk>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 
