@@ -1,0 +1,27 @@
+#pragma once
+// An activity's engagements, under "/v1/orgs/" and the scope's organisation: recording one made by
+// hand, listing them, deleting one recorded by mistake.
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/engagements.hpp"
+#include "core/review.hpp"
+#include "remote/http/api.hpp"
+
+namespace quorvel::remote::engagements {
+
+// POST "/activities/" + id + "/engagements" with {"made": ..., "source": ...}; the answer is any JSON
+// value, dropped, and a conflict (recorded already) is handed back apart.
+Task<std::variant<std::monostate, Conflict>> record(const cloud::Scope& scope, const std::string& activity_id,
+                                                    const core::engagements::ByHand& made,
+                                                    core::engagements::Source source);
+
+// GET "/activities/" + id + "/engagements", in the server's order.
+Task<std::vector<core::engagements::Engagement>> list(const cloud::Scope& scope, const std::string& activity_id);
+
+// DELETE "/engagements/" + id: false when the server has no such engagement.
+Task<bool> remove(const cloud::Scope& scope, const std::string& engagement_id);
+
+}  // namespace quorvel::remote::engagements

@@ -1,0 +1,139 @@
+#include "remote/review.hpp"
+
+#include <algorithm>
+
+#include "core/json/codec.hpp"
+#include "runtime/at_once.hpp"
+
+namespace quorvel::remote::review {
+
+namespace records = quorvel::core::review;
+namespace activities = quorvel::core::activities;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::string_view no_activity = "no activity with id ";
+
+// An enumeration's word, for a query.
+template <class E>
+std::string word_of(E value) {
+  return core::json::write(value).template get<std::string>();
+}
+
+template <class E>
+std::optional<std::string> word_of(const std::optional<E>& value) {
+  if (!value) return std::nullopt;
+  return word_of(*value);
+}
+
+// The texts joined by ",", none when there are none.
+std::optional<std::string> joined(const std::vector<std::string>& texts) {
+  if (texts.empty()) return std::nullopt;
+  std::string out;
+  for (const auto& text : texts) {
+    if (!out.empty()) out += ',';
+    out += text;
+  }
+  return out;
+}
+
+std::string action_path(const std::string& activity_id, std::string_view word) {
+  return "/activities/" + encode(activity_id) + "/" + std::string(word);
+}
+
+Task<std::vector<records::ActivityCard>> chunk_cards(cloud::Scope scope, std::vector<std::string> ids) {
+  json body = json::object();
+  body["ids"] = std::move(ids);
+  QV_CO_TRY(auto answered, co_await post<records::Cards>(scope, "/activities/cards", body));
+  co_return std::move(answered.cards);
+}
+
+}  // namespace
+
+std::uint32_t page_limit(std::uint32_t limit) { return std::clamp<std::uint32_t>(limit, 1, 100); }
+
+Task<records::ReviewCards> cards_page(const cloud::Scope& scope, records::Shelf shelf,
+                                      std::optional<activities::Importance> importance,
+                                      const std::optional<std::string>& from, std::uint32_t limit) {
+  return get<records::ReviewCards>(scope, path_with_query("/review/cards", {{"shelf", word_of(shelf)},
+                                                                           {"importance", word_of(importance)},
+                                                                           {"from", from},
+                                                                           {"limit", std::to_string(page_limit(limit))}}));
+}
+
+Task<std::vector<records::ActivityCard>> cards(const cloud::Scope& scope, const std::vector<std::string>& ids) {
+  std::vector<Task<std::vector<records::ActivityCard>>> chunks;
+  for (std::size_t at = 0; at < ids.size(); at += cards_chunk) {
+    const auto end = std::min(ids.size(), at + cards_chunk);
+    chunks.push_back(chunk_cards(scope, std::vector<std::string>(ids.begin() + static_cast<std::ptrdiff_t>(at),
+                                                                 ids.begin() + static_cast<std::ptrdiff_t>(end))));
+  }
+  QV_CO_TRY(auto answered, co_await runtime::all_of(std::move(chunks)));
+  std::vector<records::ActivityCard> all;
+  for (auto& chunk : answered) std::move(chunk.begin(), chunk.end(), std::back_inserter(all));
+  co_return all;
+}
+
+Task<records::ActivityCard> card(const cloud::Scope& scope, const std::string& activity_id) {
+  // Built before the await: GCC 12 miscompiles a braced list inside a coroutine's await expression.
+  const std::vector<std::string> one(1, activity_id);
+  QV_CO_TRY(auto found, co_await cards(scope, one));
+  // The server may answer cards of other ids; only the asked one's counts.
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    if (it->activity.id == activity_id) co_return std::move(*it);
+  }
+  co_return quorvel::core::fail(std::string(no_activity) + activity_id);
+}
+
+Task<records::ActivityCard> act(const cloud::Scope& scope, const std::string& activity_id, std::string_view word) {
+  QV_CO_TRY(auto acted, co_await post<records::Acted>(scope, action_path(activity_id, word), json::object()));
+  co_return std::move(acted).card();
+}
+
+Task<std::variant<records::ActivityCard, Conflict>> settle(const cloud::Scope& scope, const std::string& activity_id) {
+  using Answer = std::variant<records::Acted, Conflict>;
+  QV_CO_TRY(auto acted, co_await post<Answer>(scope, action_path(activity_id, "settle"), json::object()));
+  if (auto* conflict = std::get_if<Conflict>(&acted)) co_return std::move(*conflict);
+  co_return std::get<records::Acted>(std::move(acted)).card();
+}
+
+Task<records::ActivityCard> snooze(const cloud::Scope& scope, const std::string& activity_id, std::int64_t until) {
+  json body = json::object();
+  body["until"] = until;
+  QV_CO_TRY(auto acted, co_await post<records::Acted>(scope, action_path(activity_id, "snooze"), body));
+  co_return std::move(acted).card();
+}
+
+Task<records::ActivityCard> wake(const cloud::Scope& scope, const std::string& activity_id) {
+  return act(scope, activity_id, "wake");
+}
+Task<records::ActivityCard> archive(const cloud::Scope& scope, const std::string& activity_id) {
+  return act(scope, activity_id, "archive");
+}
+Task<records::ActivityCard> unarchive(const cloud::Scope& scope, const std::string& activity_id) {
+  return act(scope, activity_id, "unarchive");
+}
+Task<records::ActivityCard> remove(const cloud::Scope& scope, const std::string& activity_id) {
+  return act(scope, activity_id, "remove");
+}
+
+Task<std::optional<activities::Activity>> activity(const cloud::Scope& scope, const std::string& activity_id) {
+  return get<std::optional<activities::Activity>>(scope, "/activities/" + encode(activity_id));
+}
+
+Task<records::FeedPage> feed(const cloud::Scope& scope, const records::FeedQuery& query, std::uint32_t limit) {
+  return get<records::FeedPage>(scope, path_with_query("/feed", {{"kind", word_of(query.kind)},
+                                                               {"leads", joined(query.lead_ids)},
+                                                               {"importance", word_of(query.importance)},
+                                                               {"from", query.from},
+                                                               {"limit", std::to_string(page_limit(limit))}}));
+}
+
+Task<records::ImportanceCounts> feed_counts(const cloud::Scope& scope, std::optional<activities::Kind> kind,
+                                            const std::vector<std::string>& lead_ids) {
+  return get<records::ImportanceCounts>(
+      scope, path_with_query("/feed/counts", {{"kind", word_of(kind)}, {"leads", joined(lead_ids)}}));
+}
+
+}  // namespace quorvel::remote::review

@@ -1,0 +1,59 @@
+#pragma once
+// The review's calls, under "/v1/orgs/" and the scope's organisation: a shelf's page of cards, cards
+// looked up by activity ids, the actions on one activity, one activity, and the feed with its counts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/activities.hpp"
+#include "core/review.hpp"
+#include "remote/http/api.hpp"
+
+namespace quorvel::remote::review {
+
+// At most this many ids go in one look-up request.
+inline constexpr std::size_t cards_chunk = 100;
+
+// A page size kept within 1 to 100.
+std::uint32_t page_limit(std::uint32_t limit);
+
+// GET "/review/cards" with "shelf", "importance", "from" and "limit", in this order.
+Task<core::review::ReviewCards> cards_page(const cloud::Scope& scope, core::review::Shelf shelf,
+                                           std::optional<core::activities::Importance> importance,
+                                           const std::optional<std::string>& from, std::uint32_t limit);
+
+// POST "/activities/cards" with {"ids": [...]} per chunk of ids, every chunk at once; the cards in
+// chunk order, each chunk's in the server's order. The first chunk to fail ends the look-up.
+Task<std::vector<core::review::ActivityCard>> cards(const cloud::Scope& scope, const std::vector<std::string>& ids);
+
+// The card of one activity: "no activity with id {}" when the server answers none for it.
+Task<core::review::ActivityCard> card(const cloud::Scope& scope, const std::string& activity_id);
+
+// POST "/activities/" + id + "/" + word with {}, the answer's activity as its card.
+Task<core::review::ActivityCard> act(const cloud::Scope& scope, const std::string& activity_id, std::string_view word);
+// Settling: a conflict (settled already) is handed back apart.
+Task<std::variant<core::review::ActivityCard, Conflict>> settle(const cloud::Scope& scope,
+                                                                const std::string& activity_id);
+// Snoozing until the given milliseconds since 1970.
+Task<core::review::ActivityCard> snooze(const cloud::Scope& scope, const std::string& activity_id, std::int64_t until);
+Task<core::review::ActivityCard> wake(const cloud::Scope& scope, const std::string& activity_id);
+Task<core::review::ActivityCard> archive(const cloud::Scope& scope, const std::string& activity_id);
+Task<core::review::ActivityCard> unarchive(const cloud::Scope& scope, const std::string& activity_id);
+// Deleting for good: the word is "remove", sent as a POST like the others.
+Task<core::review::ActivityCard> remove(const cloud::Scope& scope, const std::string& activity_id);
+
+// GET "/activities/" + id: none when the server has no such activity, the session untouched.
+Task<std::optional<core::activities::Activity>> activity(const cloud::Scope& scope, const std::string& activity_id);
+
+// GET "/feed" with "kind", "leads", "importance", "from" and "limit", in this order.
+Task<core::review::FeedPage> feed(const cloud::Scope& scope, const core::review::FeedQuery& query, std::uint32_t limit);
+// GET "/feed/counts" with "kind" and "leads".
+Task<core::review::ImportanceCounts> feed_counts(const cloud::Scope& scope,
+                                                 std::optional<core::activities::Kind> kind,
+                                                 const std::vector<std::string>& lead_ids);
+
+}  // namespace quorvel::remote::review

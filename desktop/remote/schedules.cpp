@@ -1,0 +1,48 @@
+#include "remote/schedules.hpp"
+
+#include "core/json/codec.hpp"
+#include "remote/review.hpp"
+
+namespace quorvel::remote::schedules {
+
+namespace records = quorvel::core::schedules;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Any JSON value answers the call; it is not looked at.
+Task<void> posted(const cloud::Scope& scope, std::string path, json body) {
+  QV_CO_CHECK(co_await post<json>(scope, path, body));
+  co_return quorvel::core::Result<void>();
+}
+
+}  // namespace
+
+Task<core::review::ServerSchedulePage> list(const cloud::Scope& scope, const std::vector<records::Status>& statuses,
+                                            const std::optional<std::string>& from, std::uint32_t limit) {
+  std::string words;
+  for (auto status : statuses) {
+    if (!words.empty()) words += ',';
+    words += core::json::write(status).get<std::string>();
+  }
+  return get<core::review::ServerSchedulePage>(
+      scope, path_with_query("/schedules", {{"status", std::move(words)},
+                                            {"from", from},
+                                            {"limit", std::to_string(review::page_limit(limit))}}));
+}
+
+Task<void> schedule(const cloud::Scope& scope, const std::string& activity_id, const records::Engage& engage, bool now) {
+  std::string path = path_with_query("/activities/" + encode(activity_id) + "/schedules",
+                                     {{"now", now ? std::optional<std::string>("true") : std::nullopt}});
+  return posted(scope, std::move(path), core::json::write(engage));
+}
+
+Task<void> cancel(const cloud::Scope& scope, const std::string& schedule_id) {
+  return posted(scope, "/schedules/" + encode(schedule_id) + "/cancel", json::object());
+}
+
+Task<void> retry(const cloud::Scope& scope, const std::string& schedule_id) {
+  return posted(scope, "/schedules/" + encode(schedule_id) + "/retry", json::object());
+}
+
+}  // namespace quorvel::remote::schedules
