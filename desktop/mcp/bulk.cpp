@@ -28,4 +28,8 @@ Task<bulk::Many> settle_activities(Server& server, ActivitiesArgs args) {
   return server.state()->bulk->settle_activities(std::move(args.activities));
 }
 
+Task<bulk::Bulk> schedule_activities(Server& server, ScheduleActivitiesArgs args) {
+  return server.state()->bulk->schedule_activities(std::move(args.activities), std::move(args.engage), args.settle);
+}
+
 }  // namespace quorvel::mcp

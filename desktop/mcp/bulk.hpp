@@ -79,5 +79,6 @@ Task<bulk::Many> cancel_schedules(Server& server, SchedulesBulkArgs args);
 Task<bulk::Many> archive_activities(Server& server, ActivitiesArgs args);
 Task<bulk::Many> snooze_activities(Server& server, ActivitiesArgs args);
 Task<bulk::Many> settle_activities(Server& server, ActivitiesArgs args);
+Task<bulk::Bulk> schedule_activities(Server& server, ScheduleActivitiesArgs args);
 
 }  // namespace quorvel::mcp

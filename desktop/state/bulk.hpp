@@ -30,6 +30,12 @@ class Bulk {
   Task<bulk::Many> snooze_activities(core::bulk::Activities selection);
   Task<bulk::Many> settle_activities(core::bulk::Activities selection);
 
+  // Schedules an engagement for each activity, the one given or the one its proposal suggests,
+  // settling each one scheduled when asked; announces `schedules` then `activities` once the items
+  // were tried.
+  Task<core::bulk::Bulk> schedule_activities(core::bulk::Activities selection,
+                                             std::optional<core::schedules::Engage> engage, bool settle);
+
  private:
   Shared& shared_;
 };
