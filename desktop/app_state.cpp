@@ -4,9 +4,12 @@
 #include "move/backup.hpp"
 #include "state/account.hpp"
 #include "state/bulk.hpp"
+#include "state/engagements.hpp"
 #include "state/knowledge.hpp"
 #include "state/leads.hpp"
 #include "state/members.hpp"
+#include "state/notes.hpp"
+#include "state/review.hpp"
 #include "state/settings.hpp"
 #include "state/tags.hpp"
 #include "updates/checker.hpp"
@@ -55,6 +58,9 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       settings(std::make_unique<state::Settings>(*this)),
       leads(std::make_unique<state::Leads>(*this)),
       tags(std::make_unique<state::Tags>(*this)),
+      review(std::make_unique<state::Review>(*this)),
+      engagements(std::make_unique<state::Engagements>(*this)),
+      notes(std::make_unique<state::Notes>(*this)),
       bulk(std::make_unique<state::Bulk>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

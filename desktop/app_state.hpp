@@ -27,9 +27,12 @@ struct KeptPage;
 namespace state {
 class Account;
 class Bulk;
+class Engagements;
 class Knowledge;
 class Leads;
 class Members;
+class Notes;
+class Review;
 class Settings;
 class Tags;
 }  // namespace state
@@ -86,13 +89,17 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Settings> settings;
   const std::unique_ptr<state::Leads> leads;
   const std::unique_ptr<state::Tags> tags;
+  const std::unique_ptr<state::Review> review;
+  const std::unique_ptr<state::Engagements> engagements;
+  const std::unique_ptr<state::Notes> notes;
   const std::unique_ptr<state::Bulk> bulk;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
   template <class S>
   S& service() {
-    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, bulk));
+    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
+                                                          engagements, notes, bulk));
   }
 
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run

@@ -9,6 +9,7 @@
 #include "commands/logs.hpp"
 #include "commands/members.hpp"
 #include "commands/presence.hpp"
+#include "commands/review.hpp"
 #include "commands/settings.hpp"
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
@@ -32,6 +33,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_settings_commands(*registry);
   register_tags_commands(*registry);
   register_leads_commands(*registry);
+  register_review_commands(*registry);
   return registry;
 }
 

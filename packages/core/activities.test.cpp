@@ -12,6 +12,18 @@ namespace {
 namespace json = quorvel::core::json;
 using namespace quorvel::core::activities;
 
+TEST(ActivityRecords, pin_their_schemas) {
+  json::Value all = json::Value::object();
+  all["Activity"] = json::schema_for<Activity>();
+  all["Target"] = json::schema_for<Target>();
+  all["Counted"] = json::schema_for<Counted>();
+  all["Engagement"] = json::schema_for<Engagement>();
+  all["ReactionCount"] = json::schema_for<ReactionCount>();
+  all["Kind"] = json::schema_for<Kind>();
+  all["Importance"] = json::schema_for<Importance>();
+  quorvel::testing::expect_golden("packages/core/golden/activities.schemas.json", all.dump(2) + "\n");
+}
+
 // The eight members an activity cannot go without.
 constexpr const char* bare =
     R"({"id":"a1","leadId":"l1","leadUrl":"https://www.linkedin.com/in/ada","kind":"post",)"

@@ -24,17 +24,20 @@ QV_JSON(Reaction);
 // Reacted to the post or comment with that reaction.
 struct Reacted {
   Reaction reaction{};
+  bool operator==(const Reacted&) const = default;
   static constexpr auto describe() { return json::record<Reacted>("", json::field<&Reacted::reaction>("reaction")); }
 };
 
 // Reposted the post.
 struct Reposted {
+  bool operator==(const Reposted&) const = default;
   static constexpr auto describe() { return json::record<Reposted>(""); }
 };
 
 // Commented, with that text.
 struct Commented {
   std::string text;
+  bool operator==(const Commented&) const = default;
   static constexpr auto describe() { return json::record<Commented>("", json::field<&Commented::text>("text")); }
 };
 

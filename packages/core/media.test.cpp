@@ -60,4 +60,57 @@ TEST(MediaRecords, read_a_card_with_only_its_kind_and_title) {
   EXPECT_EQ(json::read<Media>(R"({})").error().message, "missing field `images`");
 }
 
+TEST(MediaRecords, read_a_kind_as_its_word_or_as_an_object_of_the_word_holding_null) {
+  struct Row {
+    const char* kind;
+    bool read;
+  };
+  for (auto [kind, read] : {
+           Row{R"("job")", true},
+           Row{R"({"job": null})", true},
+           Row{R"({"job": null, "article": null})", false},
+           Row{R"({})", false},
+           Row{R"({"job": {}})", false},  // only an action's answer may hold it so
+           Row{R"({"job": "job"})", false},
+           Row{R"({"Job": null})", false},
+           Row{R"("Job")", false},
+           Row{R"(null)", false},
+           Row{R"(["job"])", false},
+       }) {
+    auto card = json::read<Card>(std::string(R"({"kind": )") + kind + R"(, "title": "Staff Engineer"})");
+    ASSERT_EQ(bool(card), read) << kind;
+    if (read) {
+      EXPECT_EQ(json::write_text(card->kind), R"("job")") << kind;
+    }
+  }
+  auto image = json::read<Media>(R"({"images": [{"kind": {"video": null}, "url": "v"}, {"kind": "gif", "url": "g"}]})");
+  EXPECT_EQ(image.error().message, "unknown variant `gif`, expected one of `photo`, `video`, `page`");
+  EXPECT_EQ(json::write_text(json::read<Image>(R"({"kind": {"page": null}, "url": "p"})").value()),
+            R"({"kind":"page","url":"p","width":null,"height":null})");
+}
+
+TEST(MediaRecords, refuse_what_breaks_a_reading_rule_of_an_image) {
+  struct Row {
+    const char* text;
+    const char* reason;
+  };
+  for (auto [text, reason] : {
+           Row{R"({"images": null})", "invalid type: null, expected a sequence"},
+           Row{R"({"images": [{"kind": "photo", "url": "u", "url": "v"}]})", "duplicate field `url`"},
+           Row{R"({"images": [{"kind": "photo", "url": "u", "width": 4294967296}]})",
+               "invalid value: integer `4294967296`, expected u32"},
+           Row{R"({"images": [{"kind": "photo", "url": "u", "width": 2.0}]})",
+               "invalid type: floating point `2.0`, expected u32"},
+           Row{R"({"images": [], "card": {"kind": "document", "title": null}})", "invalid type: null, expected a string"},
+       }) {
+    auto r = json::read<Media>(std::string_view(text));
+    ASSERT_FALSE(r) << text;
+    EXPECT_EQ(r.error().message, reason) << text;
+  }
+  auto media = json::read<Media>(R"({"images": [{"kind": "photo", "url": "u", "width": 4294967295, "alt": "x"}]})");
+  ASSERT_TRUE(media) << media.error().message;
+  EXPECT_EQ(json::write_text(*media),
+            R"({"images":[{"kind":"photo","url":"u","width":4294967295,"height":null}],"card":null})");
+}
+
 }  // namespace

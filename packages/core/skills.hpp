@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/json/record.hpp"
 
@@ -28,15 +29,16 @@ struct Frontmatter {
 
   static constexpr auto describe() {
     return json::record<Frontmatter>(
-        "", json::field<&Frontmatter::name>("name",
+        "What a skill says of itself in its `SKILL.md`'s frontmatter, as kept: each part trimmed.",
+        json::field<&Frontmatter::name>("name",
                                         R"(Lower-case letters, digits and single hyphens: "brand-carousel". Unique in the org.)"),
         json::field<&Frontmatter::description>(
             "description",
-            "What it does and when to use it: Claude reads it to decide whether to use the skill.\n"
-            R"("Lays out a LinkedIn carousel in the org's brand. Use when asked for a carousel or slides.")"),
+            "What it does and when to use it, which Claude reads to decide whether to use it: \"Lays\n"
+            "out a LinkedIn carousel in the org's brand. Use when asked for a carousel or slides.\""),
         json::field<&Frontmatter::license>("license", "The license it is under, when it says."),
         json::field<&Frontmatter::compatibility>("compatibility",
-                                                 R"(What it needs to run, when it says: "Python 3.11 with Pillow".)"));
+                                                 R"(What it needs to run, when it says: "Requires Python 3 and pandas".)"));
   }
 };
 
@@ -86,10 +88,21 @@ struct Skill {
                                      "Its archive's id, new with every save: a desktop that unpacked this version has it."),
         json::field<&Skill::bytes>("bytes", "How big its archive is, zipped."),
         json::field<&Skill::created_by>("createdBy", "The member who added it, and the one who saved its latest version."),
-        json::field<&Skill::updated_by>("updatedBy"), json::field<&Skill::created_at>("createdAt"),
+        json::field<&Skill::updated_by>("updatedBy", "The member who added it, and the one who saved its latest version."), json::field<&Skill::created_at>("createdAt"),
         json::field<&Skill::updated_at>("updatedAt"));
   }
 };
 QV_JSON(Skill);
+
+struct Skills {
+  std::vector<Skill> skills;
+
+  static constexpr auto describe() {
+    return json::record<Skills>("The org's skills, by name. Never paged: there are at most [`MAX_SKILLS`], and every prompt\n"
+                                "lists them all.",
+                                json::field<&Skills::skills>("skills"));
+  }
+};
+QV_JSON(Skills);
 
 }  // namespace quorvel::core::skills

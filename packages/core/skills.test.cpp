@@ -29,6 +29,7 @@ TEST(SkillRecords, pin_their_schemas_and_json) {
   json::Value schemas = json::Value::object();
   schemas["Source"] = json::schema_for<Source>();
   schemas["Skill"] = json::schema_for<Skill>();
+  schemas["Skills"] = json::schema_for<Skills>();
   quorvel::testing::expect_golden("packages/core/golden/skills.schemas.json", schemas.dump(2) + "\n");
   json::Value records = json::Value::object();
   records["Skill"] = json::write(sample_skill());

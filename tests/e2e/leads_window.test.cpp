@@ -30,13 +30,6 @@ const std::string bo =
     R"("headline":"Payments","location":"Cairo","createdAt":2,"removedAt":null,"archivedAt":null,"tagIds":[],)"
     R"("companyTagIds":[],"stage":"warm"})";
 
-// Calls a command the way the page's bridge does, answering {ok, body}.
-json bridge_call(WebDriver& page, const std::string& command, const json& args) {
-  return page.script("return fetch('/ipc/" + command +
-                     "', {method: 'POST', headers: {'content-type': 'application/json'}, body: JSON.stringify(" +
-                     args.dump() + ")}).then(async (r) => ({ok: r.ok, body: await r.text()}));");
-}
-
 TEST(LeadsWindow, the_page_adds_pasted_profiles_and_lists_the_leads_through_its_bridge) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;

@@ -31,13 +31,6 @@ const std::string member_settings =
     R"("scheduling":true,"advanced":false,"timeZone":"Etc/UTC","folders":[],)"
     R"("pace":{"minGapMinutes":10,"maxGapMinutes":20,"strikes":0}})";
 
-// Calls a command the way the page's bridge does, answering {ok, body}.
-json bridge_call(WebDriver& page, const std::string& command, const json& args) {
-  return page.script("return fetch('/ipc/" + command +
-                     "', {method: 'POST', headers: {'content-type': 'application/json'}, body: JSON.stringify(" +
-                     args.dump() + ")}).then(async (r) => ({ok: r.ok, body: await r.text()}));");
-}
-
 std::optional<Recorded> last_request(const FakeApi& fake, const std::string& method, const std::string& target) {
   auto requests = fake.requests();
   auto found = std::ranges::find_if(requests.rbegin(), requests.rend(),

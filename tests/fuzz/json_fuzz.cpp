@@ -1,5 +1,5 @@
 // The strict JSON reader and the readers built on it: the move marker (cloud.json), the session
-// file (session.json) and the server's live messages. Whatever a reader accepts must write back to a
+// file (session.json), the server's live messages and its activity cards. Whatever a reader accepts must write back to a
 // text that it reads again to the same thing.
 
 #include <nlohmann/json.hpp>
@@ -7,6 +7,7 @@
 #include "connection/session_file.hpp"
 #include "core/json/codec.hpp"
 #include "core/live.hpp"
+#include "core/review.hpp"
 #include "move/marker.hpp"
 #include "remote/http/strict_json.hpp"
 #include "target.hpp"
@@ -51,6 +52,20 @@ void live_message(std::string_view text) {
   if (!again || live::write_told(*again) != written) broken("a live message does not read back the same");
 }
 
+// An action's answer reads into the card it stands for; the card it writes reads back the same.
+void activity_card(std::string_view text) {
+  namespace review = quorvel::core::review;
+  if (auto card = json::read<review::ActivityCard>(text)) {
+    auto again = json::read<review::ActivityCard>(json::write_text(*card));
+    if (!again || *again != *card) broken("a card does not read back the same");
+  }
+  if (auto acted = json::read<review::Acted>(text)) {
+    auto card = std::move(*acted).card();
+    auto again = json::read<review::ActivityCard>(json::write_text(card));
+    if (!again || *again != card) broken("the card of an action's answer does not read back the same");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,5 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   marker(text);
   session(text);
   live_message(text);
+  activity_card(text);
   return 0;
 }

@@ -45,6 +45,15 @@ TEST(ZodWriter, writes_each_form_of_schema) {
        "  z.strictObject({\n    state: z.literal(\"off\"),\n  }),\n"
        "  z.strictObject({\n    state: z.literal(\"ready\"),\n    version: z.string(),\n  }),\n"
        "])"},
+      {"a record with a tagged union flattened into it: the record's members in each alternative",
+       R"({"type":"object","properties":{"id":{"type":"string"}},"required":["id"],"oneOf":[)"
+       R"({"type":"object","properties":{"part":{"type":"string","const":"repost"}},"required":["part"]},)"
+       R"({"type":"object","properties":{"text":{"type":"string"},"part":{"type":"string","const":"comment"}},)"
+       R"("required":["part","text"]}]})",
+       "z.discriminatedUnion(\"part\", [\n"
+       "  z.strictObject({\n    part: z.literal(\"repost\"),\n    id: z.string(),\n  }),\n"
+       "  z.strictObject({\n    part: z.literal(\"comment\"),\n    text: z.string(),\n    id: z.string(),\n  }),\n"
+       "])"},
   };
   for (const auto& c : cases) EXPECT_EQ(zod_of(json::parse(c.schema)), c.zod) << c.what;
 }
@@ -157,6 +166,20 @@ TEST(PageModuleWriter, refuses_two_records_that_would_share_a_name_or_one_that_d
                UnwritableSchema);
   EXPECT_THROW(page_module({answering("account", "AccountAnswer", words)}), UnwritableSchema);
   EXPECT_NO_THROW(page_module({answering("account", "Role", words), answering("sessions", "Role", words)}));
+}
+
+TEST(PageModuleWriter, names_the_published_cores_words_of_one_bare_name_by_their_modules) {
+  const json no_keys = json::parse(R"({"type":"object","properties":{}})");
+  json answer = json::parse(R"({"type":"object","properties":{
+      "a":{"$ref":"#/$defs/quorvel_core::activities::Kind"},"p":{"$ref":"#/$defs/quorvel_core::proposals::Kind"}},
+      "required":["a","p"],"additionalProperties":false})");
+  answer["$defs"] = {{"quorvel_core::activities::Kind", json::parse(R"({"type":"string","enum":["post"]})")},
+                     {"quorvel_core::proposals::Kind", json::parse(R"({"type":"string","enum":["reply"]})")}};
+  const auto module = page_module({PageCommand{"card", no_keys, answer}});
+  EXPECT_NE(module.find("export const ActivitiesKind = z.enum([\"post\"]);"), std::string::npos) << module;
+  EXPECT_NE(module.find("export const ProposalsKind = z.enum([\"reply\"]);"), std::string::npos) << module;
+  EXPECT_NE(module.find("  a: ActivitiesKind,\n  p: ProposalsKind,"), std::string::npos) << module;
+  EXPECT_EQ(module.find("const Kind "), std::string::npos);
 }
 
 }  // namespace

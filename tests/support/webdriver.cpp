@@ -271,6 +271,12 @@ json WebDriver::script(const std::string& body) {
   return session_call("POST", "/execute/sync", &request);
 }
 
+json bridge_call(WebDriver& page, const std::string& command, const json& args) {
+  return page.script("return fetch('/ipc/" + command +
+                     "', {method: 'POST', headers: {'content-type': 'application/json'}, body: JSON.stringify(" +
+                     args.dump() + ")}).then(async (r) => ({ok: r.ok, body: await r.text()}));");
+}
+
 std::string WebDriver::input_labelled(const std::string& label) {
   return "//input[@id=//label[normalize-space()='" + label + "']/@for]";
 }

@@ -65,4 +65,7 @@ class WebDriver {
   std::string session_;
 };
 
+// Calls a command the way the page's bridge does, answering {ok, body}.
+nlohmann::json bridge_call(WebDriver& page, const std::string& command, const nlohmann::json& args);
+
 }  // namespace quorvel::testing

@@ -31,10 +31,33 @@ std::string bare_name(std::string_view key) {
   return std::string(colon == std::string_view::npos ? key : key.substr(colon + 2));
 }
 
+// The published core's enumerations are named by their module paths, so two of one bare name
+// ("quorvel_core::activities::Kind", "quorvel_core::proposals::Kind") stand in one module as their
+// module's name and theirs (ActivitiesKind, ProposalsKind); any other pair of one bare name is refused.
+constexpr std::string_view published_core = "quorvel_core::";
+
+// The page's names of the keys that differ from their bare names, while a module is written.
+thread_local const std::map<std::string, std::string, std::less<>>* page_names = nullptr;
+
+std::string page_name(std::string_view key) {
+  if (page_names) {
+    auto found = page_names->find(key);
+    if (found != page_names->end()) return found->second;
+  }
+  return bare_name(key);
+}
+
+std::string module_qualified(std::string_view key) {
+  auto last = key.rfind("::");
+  auto before = key.substr(0, last);
+  auto module = before.substr(before.rfind("::") == std::string_view::npos ? 0 : before.rfind("::") + 2);
+  return quorvel::core::camel_case(module, quorvel::core::FirstLetter::capital) + std::string(key.substr(last + 2));
+}
+
 std::string ref_name(const json& ref) {
   const auto& text = ref.get_ref<const std::string&>();
   if (!text.starts_with(defs_prefix)) throw UnwritableSchema("a $ref outside $defs: " + text);
-  return bare_name(std::string_view(text).substr(defs_prefix.size()));
+  return page_name(std::string_view(text).substr(defs_prefix.size()));
 }
 
 std::string ts_string(std::string_view text) { return json(text).dump(); }
@@ -67,9 +90,33 @@ bool is_null_schema(const json& schema) { return schema.is_object() && schema.va
 
 std::string expr(const json& schema, int depth);
 
+std::string tag_of(const json& alternatives);
+std::string object(const json& schema, int depth, bool keys_may_be_missing, const std::string& tag = {});
+
+// A record with a tagged union flattened into it: each alternative with the record's own members
+// beside its tag and its members. A union without a tag is not written.
+std::string flattened(const json& schema, int depth) {
+  const json& alternatives = schema.at("oneOf");
+  const std::string tag = alternatives.empty() ? std::string() : tag_of(alternatives);
+  if (tag.empty()) throw UnwritableSchema("a record with a flattened union: " + schema.dump());
+  std::string out = "z.discriminatedUnion(" + ts_string(tag) + ", [\n";
+  for (const auto& alt : alternatives) {
+    check_keywords(alt);
+    json merged = json::object();
+    merged["type"] = "object";
+    merged["properties"] = alt.at("properties");
+    json required = alt.value("required", json::array());
+    for (const auto& [name, member] : schema.at("properties").items()) merged["properties"][name] = member;
+    for (const auto& name : schema.value("required", json::array())) required.push_back(name);
+    merged["required"] = std::move(required);
+    out += pad(depth + 1) + object(merged, depth + 1, false, tag) + ",\n";
+  }
+  return out + pad(depth) + "])";
+}
+
 // A record: its members in order, the tag of a union's alternative first.
-std::string object(const json& schema, int depth, bool keys_may_be_missing, const std::string& tag = {}) {
-  if (schema.contains("oneOf")) throw UnwritableSchema("a record with a flattened union: " + schema.dump());
+std::string object(const json& schema, int depth, bool keys_may_be_missing, const std::string& tag) {
+  if (schema.contains("oneOf")) return flattened(schema, depth);
   const json& properties = schema.at("properties");
   if (schema.contains("additionalProperties") && !schema["additionalProperties"].is_boolean())
     throw UnwritableSchema("a record that also maps other names: " + schema.dump());
@@ -238,7 +285,26 @@ struct Definition {
 std::string zod_of(const json& schema) { return expr(without_defs(schema), 0); }
 
 std::string page_module(const std::vector<PageCommand>& commands) {
-  // Every definition once, by its bare name.
+  // The published core's enumerations that share a bare name with another of them.
+  std::map<std::string, std::set<std::string>> keys_of;
+  for (const auto& command : commands) {
+    for (const json* schema : {&command.arguments, &command.answer}) {
+      if (!schema->is_object() || !schema->contains("$defs")) continue;
+      for (const auto& [key, body] : (*schema)["$defs"].items()) keys_of[bare_name(key)].insert(key);
+    }
+  }
+  std::map<std::string, std::string, std::less<>> names;
+  for (const auto& [bare, keys] : keys_of) {
+    if (keys.size() < 2 || !std::ranges::all_of(keys, [](const std::string& k) { return k.starts_with(published_core); }))
+      continue;
+    for (const auto& key : keys) names.emplace(key, module_qualified(key));
+  }
+  struct Naming {
+    explicit Naming(const std::map<std::string, std::string, std::less<>>& n) { page_names = &n; }
+    ~Naming() { page_names = nullptr; }
+  } naming(names);
+
+  // Every definition once, by its page name.
   std::map<std::string, Definition> definitions;
   std::set<std::string> taken(module_names.begin(), module_names.end());
   auto take = [&](const std::string& name, std::string_view what) {
@@ -250,7 +316,7 @@ std::string page_module(const std::vector<PageCommand>& commands) {
     for (const json* schema : {&command.arguments, &command.answer}) {
       if (!schema->is_object() || !schema->contains("$defs")) continue;
       for (const auto& [key, body] : (*schema)["$defs"].items()) {
-        std::string name = bare_name(key);
+        std::string name = page_name(key);
         auto found = definitions.find(name);
         if (found == definitions.end()) {
           take(name, key);

@@ -1,0 +1,64 @@
+#include "runtime/at_once.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/sync.hpp"
+
+#include "support/async.hpp"
+
+namespace quorvel::runtime {
+namespace {
+
+TEST(AtOnce, answers_the_values_in_the_tasks_order_whichever_ends_first) {
+  asio::io_context io;
+  auto ex = io.get_executor();
+  WakeSignal go(ex);
+  auto waits = [&]() -> Task<std::string> {
+    co_await go.wait();
+    co_return std::string("first");
+  };
+  // Ends at once, and only then lets the first one end.
+  auto ends = [&]() -> Task<std::string> {
+    go.notify();
+    co_return std::string("second");
+  };
+  std::vector<Task<std::string>> tasks;
+  tasks.push_back(waits());
+  tasks.push_back(ends());
+  auto done = asio::co_spawn(io, testing::as_optional(all_of(std::move(tasks))), asio::use_future);
+  io.run();
+  auto values = std::move(*done.get());
+  ASSERT_TRUE(values.ok());
+  EXPECT_EQ(values.value(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(AtOnce, the_first_failure_ends_the_others_where_they_stand) {
+  asio::io_context io;
+  auto ex = io.get_executor();
+  // Never woken: the call ends without waiting for it, which is cancelled.
+  WakeSignal never(ex);
+  auto waits = [&]() -> Task<int> {
+    co_await never.wait();
+    co_return 1;
+  };
+  auto fails = []() -> Task<int> { co_return quorvel::core::fail(std::string("the second chunk failed")); };
+  std::vector<Task<int>> tasks;
+  tasks.push_back(waits());
+  tasks.push_back(fails());
+  auto done = asio::co_spawn(io, testing::as_optional(all_of(std::move(tasks))), asio::use_future);
+  io.run();
+  auto values = std::move(*done.get());
+  ASSERT_FALSE(values.ok());
+  EXPECT_EQ(values.error().message, "the second chunk failed");
+
+  std::vector<Task<int>> none;
+  auto empty = asio::co_spawn(io, testing::as_optional(all_of(std::move(none))), asio::use_future);
+  io.restart();
+  io.run();
+  EXPECT_TRUE(std::move(*empty.get()).value().empty());
+}
+
+}  // namespace
+}  // namespace quorvel::runtime

@@ -1,0 +1,47 @@
+#pragma once
+// The engagements service: engagements made by hand (recorded, listed, deleted) and the schedules
+// that send an activity's chosen engagement through the publishing service. Recording and deleting
+// announce `engagements` then `activities`; scheduling announces `schedules` then `activities` once
+// its request returned, failed or not; cancelling and retrying announce `schedules`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/engagements.hpp"
+#include "core/review.hpp"
+#include "core/schedules.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::state {
+
+struct Shared;
+
+class Engagements {
+ public:
+  explicit Engagements(Shared& shared) : shared_(shared) {}
+
+  // What the member marked done in the window.
+  Task<core::review::ActivityCard> record(std::string activity_id, core::engagements::ByHand made);
+  // What the member or Claude says was made: tidied, checked against the activity's card, sent, and
+  // answered with the card read again.
+  Task<core::review::ActivityCard> record_from(std::string activity_id, core::engagements::ByHand made,
+                                               core::engagements::Source source);
+  Task<std::vector<core::engagements::Engagement>> list(std::string activity_id);
+  Task<void> remove(std::string engagement_id);
+
+  // The page's list, 30 schedules a page; schedules_page keeps its limit within 1 to 100.
+  Task<core::review::SchedulePage> schedules(std::vector<core::schedules::Status> statuses,
+                                             std::optional<std::string> from);
+  Task<core::review::SchedulePage> schedules_page(std::vector<core::schedules::Status> statuses,
+                                                  std::optional<std::string> from, std::uint32_t limit);
+  Task<core::review::ActivityCard> schedule(std::string activity_id, core::schedules::Engage engage, bool now);
+  Task<void> cancel_schedule(std::string schedule_id);
+  Task<void> retry_schedule(std::string schedule_id);
+
+ private:
+  Shared& shared_;
+};
+
+}  // namespace quorvel::state

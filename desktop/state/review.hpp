@@ -1,0 +1,59 @@
+#pragma once
+// The review service: the three shelves a page of cards at a time, the actions on one activity, and
+// the feed of every activity with its counts. Each action answers the activity's refreshed card and
+// announces `activities` once it succeeded; reads announce nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/activities.hpp"
+#include "core/review.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::cloud {
+struct Scope;
+}
+
+namespace quorvel::state {
+
+struct Shared;
+
+class Review {
+ public:
+  explicit Review(Shared& shared) : shared_(shared) {}
+
+  // One page of a shelf; the limit is kept within 1 to 100.
+  Task<core::review::CardPage> cards(core::review::Shelf shelf, std::optional<core::activities::Importance> importance,
+                                     std::optional<std::string> from, std::uint32_t limit);
+  // The page's shelves, 20 cards a page.
+  Task<core::review::CardPage> waiting(std::optional<core::activities::Importance> importance,
+                                       std::optional<std::string> from);
+  Task<core::review::CardPage> snoozed(std::optional<std::string> from);
+  Task<core::review::CardPage> archived(std::optional<std::string> from);
+
+  // Settling what the server says is settled already answers its card as it stands.
+  Task<core::review::ActivityCard> settle(std::string activity_id);
+  // Until the start of the next local day.
+  Task<core::review::ActivityCard> snooze(std::string activity_id);
+  Task<core::review::ActivityCard> wake(std::string activity_id);
+  Task<core::review::ActivityCard> archive(std::string activity_id);
+  Task<core::review::ActivityCard> unarchive(std::string activity_id);
+  Task<core::review::ActivityCard> remove(std::string activity_id);
+
+  // The page's feed, 50 activities a page; feed_page keeps its limit within 1 to 100.
+  Task<core::review::FeedPage> feed(core::review::FeedQuery query);
+  Task<core::review::FeedPage> feed_page(core::review::FeedQuery query, std::uint32_t limit);
+  Task<core::review::ImportanceCounts> count_feed(std::optional<core::activities::Kind> kind,
+                                                  std::vector<std::string> lead_ids);
+
+ private:
+  using Action = Task<core::review::ActivityCard> (*)(const cloud::Scope&, const std::string&);
+  // The action under the session's scope, announcing `activities` once it succeeded.
+  Task<core::review::ActivityCard> acted(std::string activity_id, Action action);
+
+  Shared& shared_;
+};
+
+}  // namespace quorvel::state
