@@ -3,6 +3,7 @@
 #include "agent/assistant.hpp"
 #include "move/backup.hpp"
 #include "state/account.hpp"
+#include "state/bulk.hpp"
 #include "state/engagements.hpp"
 #include "state/knowledge.hpp"
 #include "state/leads.hpp"
@@ -62,6 +63,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       engagements(std::make_unique<state::Engagements>(*this)),
       notes(std::make_unique<state::Notes>(*this)),
       skills(std::make_unique<state::Skills>(*this)),
+      bulk(std::make_unique<state::Bulk>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 

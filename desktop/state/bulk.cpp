@@ -1,0 +1,172 @@
+#include "state/bulk.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
+
+#include "connection/cloud.hpp"
+#include "remote/bulk.hpp"
+#include "remote/review.hpp"
+#include "remote/schedules.hpp"
+#include "schedule/local_time.hpp"
+#include "state/shared.hpp"
+
+namespace quorvel::state {
+
+namespace core_bulk = quorvel::core::bulk;
+namespace proposals = quorvel::core::proposals;
+namespace review = quorvel::core::review;
+namespace schedules = quorvel::core::schedules;
+using quorvel::core::Result;
+using quorvel::core::Topic;
+
+namespace {
+
+// The reasons of the items passed over, and the bulk service's own failures.
+constexpr std::string_view not_waiting =
+    "It is not one of your schedules still waiting: unknown, being sent, or finished already.";
+constexpr std::string_view not_in_review =
+    "It is not one of your activities in review: unknown, another member's, settled, deleted or archived already.";
+constexpr std::string_view not_unsettled =
+    "It is not one of your unsettled activities: unknown, another member's, or settled already.";
+constexpr std::string_view no_such_activity = "there is no activity with this id";
+constexpr std::string_view nothing_proposed = "Claude has proposed nothing for it yet";
+constexpr std::string_view no_tomorrow = "no tomorrow to snooze until";
+
+// How many cards a page of the waiting shelf brings when the scheduling takes its activities there.
+constexpr std::uint32_t review_page_size = 100;
+
+// A schedule waiting, going out or sent keeps its activity out of a scheduling from the review.
+bool live(const schedules::Schedule& schedule) {
+  using enum schedules::Status;
+  return schedule.status == scheduled || schedule.status == sending || schedule.status == done;
+}
+
+// Each id once, at its first place.
+std::vector<std::string> once_each(const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string_view> seen;
+  for (const auto& id : ids)
+    if (seen.insert(id).second) out.push_back(id);
+  return out;
+}
+
+// The engagement an activity gets: the one given for all, else what its written proposal suggests.
+std::optional<schedules::Engage> engagement_for(const std::optional<schedules::Engage>& given,
+                                                const std::optional<proposals::Proposal>& proposal) {
+  if (given) return given;
+  if (!proposal || proposal->status != proposals::Status::written) return std::nullopt;
+  std::optional<std::string> picked;
+  for (const auto& choice : proposal->choices)
+    if (choice.pick) {
+      picked = choice.text;
+      break;
+    }
+  if (proposal->kind == proposals::Kind::reply || !proposal->suggestion) return schedules::Engage{{}, false, picked};
+  const auto& suggestion = *proposal->suggestion;
+  return schedules::Engage{suggestion.reaction, suggestion.action == proposals::Action::repost,
+                           suggestion.action == proposals::Action::comment ? picked : std::nullopt};
+}
+
+// A one-statement action's answer. Chunks answered before a failure stay applied, so their topic
+// is announced before the failure is answered.
+Result<bulk::Many> counted(Shared& shared, Topic topic, remote::Chunked chunked,
+                           const std::vector<std::string>* named, std::string_view reason) {
+  if (chunked.failure) {
+    if (chunked.answered > 0) shared.announce({topic});
+    return quorvel::core::fail(std::move(*chunked.failure));
+  }
+  shared.announce({topic});
+  return bulk::Many::from_done(named, chunked.ids, reason);
+}
+
+}  // namespace
+
+Task<bulk::Many> Bulk::cancel_schedules(core_bulk::Schedules selection) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  auto chunked = co_await remote::cancel_many(scope, "/schedules/cancel", selection);
+  co_return counted(shared_, Topic::schedules, std::move(chunked), core_bulk::named_ids(selection), not_waiting);
+}
+
+Task<bulk::Many> Bulk::archive_activities(core_bulk::Activities selection) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  auto chunked = co_await remote::review::update_many(scope, "/activities/archive", selection);
+  co_return counted(shared_, Topic::activities, std::move(chunked), core_bulk::named_ids(selection), not_in_review);
+}
+
+Task<bulk::Many> Bulk::snooze_activities(core_bulk::Activities selection) {
+  // Before the sign-in is looked at: without a tomorrow there is nothing to ask.
+  auto until = schedule::tomorrow_start_ms();
+  if (!until) co_return quorvel::core::fail(std::string(no_tomorrow));
+  QV_CO_TRY(auto scope, shared_.scope());
+  nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+  extra["until"] = *until;
+  auto chunked = co_await remote::review::update_many(scope, "/activities/snooze", selection, extra);
+  co_return counted(shared_, Topic::activities, std::move(chunked), core_bulk::named_ids(selection), not_unsettled);
+}
+
+Task<bulk::Many> Bulk::settle_activities(core_bulk::Activities selection) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  auto chunked = co_await remote::review::update_many(scope, "/activities/settle", selection);
+  co_return counted(shared_, Topic::activities, std::move(chunked), core_bulk::named_ids(selection), not_unsettled);
+}
+
+Task<core_bulk::Bulk> Bulk::schedule_activities(core_bulk::Activities selection,
+                                                std::optional<schedules::Engage> engage, bool settle) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  core_bulk::Bulk answer;
+  std::vector<review::ActivityCard> items;
+  if (const auto* named = core_bulk::named_ids(selection)) {
+    auto kept = core_bulk::take_at_once(once_each(*named), answer);
+    QV_CO_TRY(auto cards, co_await remote::review::cards(scope, kept));
+    // Only the asked ids' cards, each once, in the server's order.
+    std::unordered_set<std::string_view> asked(kept.begin(), kept.end());
+    std::unordered_set<std::string> found;
+    for (auto& card : cards)
+      if (asked.contains(card.activity.id) && found.insert(card.activity.id).second) items.push_back(std::move(card));
+    for (const auto& id : kept)
+      if (!found.contains(id)) answer.skipped.push_back({id, std::string(no_such_activity)});
+  } else {
+    // The whole waiting shelf first, so that `remaining` counts everything left.
+    const auto importance = std::get<core_bulk::Review>(selection).importance;
+    std::vector<review::ActivityCard> waiting;
+    std::optional<std::string> from;
+    do {
+      QV_CO_TRY(auto page, co_await remote::review::cards_page(scope, review::Shelf::waiting, importance, from,
+                                                               review_page_size));
+      for (auto& card : page.cards)
+        if (std::none_of(card.schedules.begin(), card.schedules.end(), live)) waiting.push_back(std::move(card));
+      from = std::move(page.next);
+    } while (from);
+    items = core_bulk::take_at_once(std::move(waiting), answer);
+  }
+
+  // After a signed-out answer the session is gone: nothing more is sent, and the items left are
+  // passed over with that answer's sentence.
+  std::optional<std::string> signed_out;
+  for (const auto& card : items) {
+    const std::string& id = card.activity.id;
+    if (signed_out) {
+      answer.skipped.push_back({id, *signed_out});
+      continue;
+    }
+    auto chosen = engagement_for(engage, card.proposal);
+    if (!chosen) {
+      answer.skipped.push_back({id, std::string(nothing_proposed)});
+      continue;
+    }
+    auto scheduled = co_await remote::schedules::schedule(scope, id, *chosen, false);
+    if (!scheduled && !shared_.cloud->signed_in()) signed_out = scheduled.error().message;
+    if (scheduled && settle) {
+      // Its outcome is not the item's: the engagement is scheduled either way.
+      auto settled = co_await remote::review::settle(scope, id);
+      if (!settled && !shared_.cloud->signed_in()) signed_out = settled.error().message;
+    }
+    answer.record(id, scheduled);
+  }
+  shared_.announce({Topic::schedules, Topic::activities});
+  co_return answer;
+}
+
+}  // namespace quorvel::state

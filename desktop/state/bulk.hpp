@@ -1,0 +1,43 @@
+#pragma once
+// The bulk service: the actions on many schedules or activities that the assistant asks for. The
+// one-statement actions send the selection itself (a chunk per 1000 ids) and answer a count; the
+// scheduling of many takes at most AT_ONCE activities a call, one request each.
+
+#include <optional>
+
+#include "core/bulk.hpp"
+#include "core/schedules.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::state {
+
+struct Shared;
+
+namespace bulk {
+using quorvel::core::bulk::Many;
+}
+
+class Bulk {
+ public:
+  explicit Bulk(Shared& shared) : shared_(shared) {}
+
+  // Each announces its topic once the server answered, whatever it did, and also when a later
+  // chunk failed after earlier ones were applied; a failure before anything was applied announces
+  // nothing.
+  Task<bulk::Many> cancel_schedules(core::bulk::Schedules selection);
+  Task<bulk::Many> archive_activities(core::bulk::Activities selection);
+  // Until the start of tomorrow in local time.
+  Task<bulk::Many> snooze_activities(core::bulk::Activities selection);
+  Task<bulk::Many> settle_activities(core::bulk::Activities selection);
+
+  // Schedules an engagement for each activity, the one given or the one its proposal suggests,
+  // settling each one scheduled when asked; announces `schedules` then `activities` once the items
+  // were tried.
+  Task<core::bulk::Bulk> schedule_activities(core::bulk::Activities selection,
+                                             std::optional<core::schedules::Engage> engage, bool settle);
+
+ private:
+  Shared& shared_;
+};
+
+}  // namespace quorvel::state
