@@ -4,6 +4,7 @@
 #include "move/backup.hpp"
 #include "state/account.hpp"
 #include "state/bulk.hpp"
+#include "state/chats.hpp"
 #include "state/engagements.hpp"
 #include "state/knowledge.hpp"
 #include "state/leads.hpp"
@@ -64,6 +65,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       notes(std::make_unique<state::Notes>(*this)),
       skills(std::make_unique<state::Skills>(*this)),
       bulk(std::make_unique<state::Bulk>(*this)),
+      chats(std::make_unique<state::Chats>(*this)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 

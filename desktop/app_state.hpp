@@ -27,6 +27,7 @@ struct KeptPage;
 namespace state {
 class Account;
 class Bulk;
+class Chats;
 class Engagements;
 class Knowledge;
 class Leads;
@@ -95,13 +96,14 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Notes> notes;
   const std::unique_ptr<state::Skills> skills;
   const std::unique_ptr<state::Bulk> bulk;
+  const std::unique_ptr<state::Chats> chats;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
   template <class S>
   S& service() {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
-                                                          engagements, notes, skills, bulk));
+                                                          engagements, notes, skills, bulk, chats));
   }
 
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run

@@ -32,7 +32,8 @@ enum class Domain : std::uint8_t {
   claude_desktop,  // the app's entry in Claude Desktop's configuration
   skills,          // the agent's skills
   agent,           // Claude Code and its guides
-  chats,           // chats with the agent
+  chats,           // chats with the agent: listing, starting and reading them, and the "@" search
+  messages,        // sending messages, deleting chats and their files
   leads,           // the lead list: adding, changing and finding leads
   profiles,        // a lead's activities and profile
   tags,            // lead and company tags
@@ -76,6 +77,7 @@ constexpr std::string_view name_of(Domain d) {
     case skills: return "skills";
     case agent: return "agent";
     case chats: return "chats";
+    case messages: return "messages";
     case leads: return "leads";
     case profiles: return "profiles";
     case tags: return "tags";
@@ -250,11 +252,11 @@ inline constexpr Command table[] = {
     {"chat", Domain::chats, "id", Run::task},
     {"chat_changes", Domain::chats, "id since:record", Run::task},
     {"chats", Domain::chats, "", Run::task},
-    {"delete_chat", Domain::chats, "id", Run::task},
+    {"delete_chat", Domain::messages, "id", Run::task},
     {"message_image", Domain::chats, "id", Run::task},
-    {"open_message_file", Domain::chats, "chatId fileId", Run::task},
+    {"open_message_file", Domain::messages, "chatId fileId", Run::task},
     {"search_references", Domain::chats, "query kind:record from:text?", Run::task},
-    {"send_message", Domain::chats, "chatId text proposalId:text? attachments:record images:record files:record",
+    {"send_message", Domain::messages, "chatId text proposalId:text? attachments:record images:record files:record",
      Run::task},
     {"start_chat", Domain::chats, "", Run::task},
     {"add_leads", Domain::leads, "text", Run::task},

@@ -100,6 +100,11 @@ Result<cloud::Scope> Shared::scope() const {
   return connected->scope();
 }
 
+bool Shared::is_answering(const std::string& chat_id) const {
+  std::lock_guard guard(assistant->lock);
+  return assistant->answering_chats.contains(chat_id);
+}
+
 }  // namespace state
 
 }  // namespace quorvel

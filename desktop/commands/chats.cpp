@@ -1,0 +1,17 @@
+#include "commands/chats.hpp"
+
+#include "app_state.hpp"
+#include "commands/registry.hpp"
+#include "state/chats.hpp"
+
+namespace quorvel::commands {
+
+void register_chats_commands(Registry& r) {
+  r.add<"chats">(&state::Chats::list);
+  r.add<"start_chat">(&state::Chats::start);
+  r.add<"chat">(&state::Chats::chat);
+  r.add<"chat_changes">(&state::Chats::changes);
+  r.add<"message_image">(&state::Chats::image);
+}
+
+}  // namespace quorvel::commands

@@ -1,0 +1,65 @@
+#include "remote/chats.hpp"
+
+#include "core/json/codec.hpp"
+
+namespace quorvel::remote::chats {
+
+using json = nlohmann::ordered_json;
+namespace write = quorvel::core::json;
+
+namespace {
+
+std::string chat_path(const std::string& id) { return "/chats/" + encode(id); }
+
+template <class T>
+json or_null(const std::optional<T>& value) {
+  return value ? json(write::write(*value)) : json(nullptr);
+}
+
+template <class T>
+json each(const std::vector<T>& values) {
+  json out = json::array();
+  for (const auto& value : values) out.push_back(write::write(value));
+  return out;
+}
+
+}  // namespace
+
+Task<records::Chats> chats(const cloud::Scope& scope) { return get<records::Chats>(scope, "/chats"); }
+
+Task<records::Chat> start(const cloud::Scope& scope) { return post<records::Chat>(scope, "/chats", json::object()); }
+
+Task<std::optional<records::Shown>> chat(const cloud::Scope& scope, const std::string& id) {
+  return get<std::optional<records::Shown>>(scope, chat_path(id));
+}
+
+Task<std::optional<records::Changed>> changes(const cloud::Scope& scope, const std::string& id,
+                                              const records::ChatSince& since) {
+  std::optional<std::string> refresh;
+  for (const auto& message : since.refresh) refresh = (refresh ? *refresh + "," : std::string()) + message;
+  return get<std::optional<records::Changed>>(
+      scope, path_with_query(chat_path(id) + "/messages", {{"after", since.after}, {"refresh", refresh}}));
+}
+
+Task<std::optional<records::Image>> image(const cloud::Scope& scope, const std::string& id) {
+  return get<std::optional<records::Image>>(scope, "/images/" + encode(id));
+}
+
+json message_body(const NewMessage& message) {
+  json body = json::object();
+  body["role"] = write::write(message.role);
+  body["text"] = message.text;
+  body["proposalId"] = or_null(message.proposal_id);
+  body["page"] = or_null(message.page);
+  body["images"] = each(message.images);
+  body["files"] = each(message.files);
+  body["attachments"] = each(message.attachments);
+  body["compacted"] = or_null(message.compacted);
+  return body;
+}
+
+Task<records::Message> add_message(const cloud::Scope& scope, const std::string& chat_id, const NewMessage& message) {
+  return post<records::Message>(scope, chat_path(chat_id) + "/messages", message_body(message));
+}
+
+}  // namespace quorvel::remote::chats

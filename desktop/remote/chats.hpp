@@ -1,0 +1,45 @@
+#pragma once
+// A chat's calls, under "/v1/orgs/" and the scope's organisation: the chat list, a new chat, one
+// chat whole or what changed in it since a reader's point, an image of a message, and a new message.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chats.hpp"
+#include "core/messages.hpp"
+#include "remote/http/api.hpp"
+
+namespace quorvel::remote::chats {
+
+namespace records = quorvel::core::chats;
+
+// What is to be added to a chat; add_message only reads it.
+struct NewMessage {
+  core::messages::Role role{};
+  std::string text;
+  std::optional<std::string> proposal_id;
+  std::optional<records::PageRef> page;
+  std::vector<records::Sent> images;
+  std::vector<records::FileToSend> files;
+  std::vector<core::messages::Attachment> attachments;
+  std::optional<core::messages::Compacted> compacted;
+};
+
+// GET "/chats", in the server's order.
+Task<records::Chats> chats(const cloud::Scope& scope);
+// POST "/chats" with an empty object.
+Task<records::Chat> start(const cloud::Scope& scope);
+// GET "/chats/" + id; none for a chat the server does not know.
+Task<std::optional<records::Shown>> chat(const cloud::Scope& scope, const std::string& id);
+// GET "/chats/" + id + "/messages", with `after` and the `refresh` ids joined by "," when given.
+Task<std::optional<records::Changed>> changes(const cloud::Scope& scope, const std::string& id,
+                                              const records::ChatSince& since);
+// GET "/images/" + id; none for an image the server does not know.
+Task<std::optional<records::Image>> image(const cloud::Scope& scope, const std::string& id);
+// The body with its eight keys, every one always written.
+nlohmann::ordered_json message_body(const NewMessage& message);
+// POST "/chats/" + id + "/messages" with message_body; never retried, so one call makes one message.
+Task<records::Message> add_message(const cloud::Scope& scope, const std::string& chat_id, const NewMessage& message);
+
+}  // namespace quorvel::remote::chats

@@ -1,0 +1,41 @@
+#pragma once
+// The chats service: the chat list, a new chat, one chat whole or what changed in it since a
+// reader's point (each with whether the agent is answering in it now), and a message's image.
+// Nothing is cached: every read asks the server.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chats.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::state {
+
+struct Shared;
+
+namespace chat_sentences {
+// An image the server does not know, with the id as the caller gave it.
+std::string no_image(const std::string& id);
+}  // namespace chat_sentences
+
+class Chats {
+ public:
+  explicit Chats(Shared& shared) : shared_(shared) {}
+
+  // In the server's order: the latest written first.
+  Task<std::vector<core::chats::Chat>> list();
+  // Announces `chats` once the server made it.
+  Task<core::chats::Chat> start();
+  // None for a chat the server does not know; the agent's session stays out of the answer.
+  Task<std::optional<core::chats::ChatView>> chat(std::string id);
+  // None for a chat the server does not know.
+  Task<std::optional<core::chats::ChatChanges>> changes(std::string id, core::chats::ChatSince since);
+  // The server's media type and base64 bytes, unchanged; an unknown image is a failure.
+  Task<core::chats::MessageImage> image(std::string id);
+
+ private:
+  Shared& shared_;
+};
+
+}  // namespace quorvel::state
