@@ -253,7 +253,7 @@ inline constexpr Command table[] = {
     {"delete_chat", Domain::chats, "id", Run::task},
     {"message_image", Domain::chats, "id", Run::task},
     {"open_message_file", Domain::chats, "chatId fileId", Run::task},
-    {"search_references", Domain::chats, "query kind:record from:text?", Run::task},
+    {"search_references", Domain::chats, "query kind:record? from:text?", Run::task},
     {"send_message", Domain::chats, "chatId text proposalId:text? attachments:record images:record files:record",
      Run::task},
     {"start_chat", Domain::chats, "", Run::task},

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/json/codec.hpp"
 #include "core/messages.hpp"
 #include "core/texts.hpp"
 
@@ -161,6 +162,91 @@ std::string own_strategy_id(std::string_view id) {
 
 std::string member_strategy_id(std::string_view user_id) {
   return std::string(member_strategy_prefix) + std::string(user_id);
+}
+
+namespace {
+
+using core::messages::AttachmentKind;
+
+// An enumeration's word, as its JSON form writes it.
+template <class E>
+std::string word_of(E value) {
+  return core::json::write(value).template get<std::string>();
+}
+
+}  // namespace
+
+std::vector<Found> settings(std::string_view query) {
+  std::vector<Found> found;
+  for (const auto& setting : setting_table)
+    if (holds_every_word(setting.label, query))
+      found.push_back({AttachmentKind::setting, std::string(setting.id), std::string(setting.label), "Setting"});
+  return found;
+}
+
+std::string_view status_label(core::publications::Status status) {
+  using enum core::publications::Status;
+  switch (status) {
+    case draft: return "Draft";
+    case scheduled: return "Scheduled";
+    case pending:
+    case processing: return "Going out";
+    case published: return "Published";
+    case partially_published: return "Partly published";
+    case failed: return "Failed";
+  }
+  return "";
+}
+
+Found from_idea(const core::ideas::Idea& idea) {
+  std::string tags;
+  for (const auto& tag : idea.tags) tags += (tags.empty() ? "" : ", ") + tag.name;
+  std::optional<std::string> detail;
+  if (!tags.empty()) detail = std::move(tags);
+  return {AttachmentKind::idea, idea.id, idea_title(idea.body), std::move(detail)};
+}
+
+Found from_listed(const core::publications::Listed& publication) {
+  auto title = core::messages::title_of(publication.content);
+  if (title.empty()) title = "Untitled post";
+  return {AttachmentKind::publication, publication.id, std::move(title), std::string(status_label(publication.status))};
+}
+
+Found from_lead(const core::leads::Lead& lead) {
+  return {AttachmentKind::lead, lead.id, lead.name.value_or(lead.linkedin_url), lead.headline};
+}
+
+Found from_asset(const core::assets::Asset& asset) {
+  return {AttachmentKind::asset, asset.id, asset.name, word_of(asset.purpose)};
+}
+
+Found from_member(const core::account::Member& member) {
+  return {AttachmentKind::member, member.user_id, member.email, word_of(member.role)};
+}
+
+std::vector<Found> from_channels(const std::vector<core::channels::Channel>& channels, std::string_view query) {
+  std::vector<Found> found;
+  for (const auto& channel : channels) {
+    auto title = channel.display_name ? *channel.display_name : channel.username.value_or(channel.platform_id);
+    if (!holds_every_word(title + " " + channel.platform_id, query)) continue;
+    found.push_back({AttachmentKind::channel, channel.platform_id, std::move(title), word_of(channel.platform)});
+  }
+  return found;
+}
+
+std::vector<Found> strategy_items(const std::vector<StrategyEntry>& organisation, const std::vector<StrategyEntry>& own,
+                                  const std::vector<core::account::Member>& members, std::string_view account_id,
+                                  std::string_view query) {
+  std::vector<Found> found;
+  auto keep = [&](std::string id, std::string title) {
+    if (holds_every_word(title, query))
+      found.push_back({AttachmentKind::strategy, std::move(id), std::move(title), "Strategy"});
+  };
+  for (const auto& entry : organisation) keep(entry.id, entry.title);
+  for (const auto& entry : own) keep(own_strategy_id(entry.id), own_strategy_title(entry.id));
+  for (const auto& member : members)
+    if (member.user_id != account_id) keep(member_strategy_id(member.user_id), member.email + "'s strategy");
+  return found;
 }
 
 }  // namespace quorvel::state::referable

@@ -10,6 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/account.hpp"
+#include "core/assets/asset.hpp"
+#include "core/channels.hpp"
+#include "core/chats.hpp"
+#include "core/ideas.hpp"
+#include "core/leads.hpp"
+#include "core/publications.hpp"
+
 namespace quorvel::state::referable {
 
 struct Setting {
@@ -66,5 +74,28 @@ std::string own_strategy_id(std::string_view id);
 std::string member_strategy_id(std::string_view user_id);
 inline constexpr std::string_view own_strategy_prefix = "mine";
 inline constexpr std::string_view member_strategy_prefix = "member:";
+
+using core::chats::Found;
+
+// The settings whose label holds every word of the query, in the table's order.
+std::vector<Found> settings(std::string_view query);
+
+// What a publication's status reads as under its chip.
+std::string_view status_label(core::publications::Status status);
+
+// The candidates of each kind, as "@" offers them.
+Found from_idea(const core::ideas::Idea& idea);
+Found from_listed(const core::publications::Listed& publication);
+Found from_lead(const core::leads::Lead& lead);
+Found from_asset(const core::assets::Asset& asset);
+Found from_member(const core::account::Member& member);
+// The channels, in order, whose title, a space and platform id hold every word of the query.
+std::vector<Found> from_channels(const std::vector<core::channels::Channel>& channels, std::string_view query);
+
+// The strategy candidates whose title holds every word of the query: the organisation's entries,
+// then the user's own re-keyed under "mine", then every other member's whole document.
+std::vector<Found> strategy_items(const std::vector<StrategyEntry>& organisation, const std::vector<StrategyEntry>& own,
+                                  const std::vector<core::account::Member>& members, std::string_view account_id,
+                                  std::string_view query);
 
 }  // namespace quorvel::state::referable

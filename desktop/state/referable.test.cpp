@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/json/codec.hpp"
+
 namespace quorvel::state::referable {
 namespace {
 
@@ -122,6 +124,66 @@ TEST(Referable, settings_are_labelled_by_their_table) {
   EXPECT_EQ(setting_label("engine"), "AI engine");
   EXPECT_EQ(setting_label("Engine"), std::nullopt);
   EXPECT_EQ(setting_label("model"), std::nullopt);
+}
+
+template <class T>
+T read(const std::string& text) {
+  auto read = core::json::read<T>(text);
+  EXPECT_TRUE(read.ok()) << text;
+  return std::move(read).value();
+}
+
+TEST(Referable, each_kind_makes_its_candidate_from_the_record) {
+  using K = core::messages::AttachmentKind;
+  struct Case {
+    Found made;
+    Found expected;
+  };
+  const Case cases[] = {
+      {from_idea(read<core::ideas::Idea>(
+           R"({"id":"i1","groupId":"g","position":0,"body":"# Why **we** hire","createdBy":"u","refIds":[],"issues":[],)"
+           R"("tags":[{"id":"t1","name":"Hiring","createdAt":1},{"id":"t2","name":"Culture","createdAt":1}],)"
+           R"("createdAt":1,"updatedAt":2})")),
+       {K::idea, "i1", "Why we hire", "Hiring, Culture"}},
+      {from_idea(read<core::ideas::Idea>(R"({"id":"i2","groupId":"g","position":0,"body":"x","createdBy":"u",)"
+                                         R"("tags":[],"refIds":[],"issues":[],"createdAt":1,"updatedAt":2})")),
+       {K::idea, "i2", "x", std::nullopt}},
+      {from_listed(read<core::publications::Listed>(
+           R"({"id":"p1","status":"partially-published","content":"**Bold** start\nmore","channels":[],)"
+           R"("media":0,"createdAt":1,"updatedAt":2,"tags":[]})")),
+       {K::publication, "p1", "**Bold** start", "Partly published"}},
+      {from_listed(read<core::publications::Listed>(R"({"id":"p2","status":"processing","content":"  ","channels":[],)"
+                                                    R"("media":0,"createdAt":1,"updatedAt":2,"tags":[]})")),
+       {K::publication, "p2", "Untitled post", "Going out"}},
+      {from_lead(read<core::leads::Lead>(
+           R"({"id":"l1","ownerId":"u","linkedinUrl":"https://www.linkedin.com/in/ana","createdAt":1})")),
+       {K::lead, "l1", "https://www.linkedin.com/in/ana", std::nullopt}},
+      {from_lead(read<core::leads::Lead>(R"({"id":"l2","ownerId":"u","linkedinUrl":"https://www.linkedin.com/in/bo",)"
+                                         R"("name":"Bo","headline":"CTO","createdAt":1})")),
+       {K::lead, "l2", "Bo", "CTO"}},
+      {from_member(read<core::account::Member>(
+           R"({"userId":"u2","email":"ann@x.io","name":"Ann","role":"admin","createdAt":1})")),
+       {K::member, "u2", "ann@x.io", "admin"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(core::json::write(c.made), core::json::write(c.expected));
+  }
+}
+
+TEST(Referable, a_channel_is_titled_by_its_display_name_even_empty_then_username_then_id) {
+  auto channels = read<core::channels::Channels>(
+      R"({"channels":[{"platform":"bluesky","platformId":"bluesky-1","displayName":"","username":"u1"},)"
+      R"({"platform":"twitter","platformId":"twitter-2","username":"veskand"},)"
+      R"({"platform":"telegram","platformId":"telegram-3"}]})");
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const auto& found : from_channels(channels.channels, ""))
+    got.emplace_back(found.title, found.detail.value_or("(none)"));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                     {"", "bluesky"}, {"veskand", "twitter"}, {"telegram-3", "telegram"}}));
+  // The title and the platform id are matched together.
+  auto twitter = from_channels(channels.channels, "VESKAND twitter-2");
+  ASSERT_EQ(twitter.size(), 1u);
+  EXPECT_EQ(twitter[0].id, "twitter-2");
 }
 
 }  // namespace
