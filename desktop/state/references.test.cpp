@@ -168,6 +168,10 @@ TEST_F(ReferencesTest, a_blank_query_searches_ideas_and_publications_alone) {
   for (const auto& request : fake().requests()) targets.push_back(request.target);
   std::sort(targets.begin(), targets.end());
   EXPECT_EQ(targets, (std::vector<std::string>{"/v1/orgs/o1/ideas?limit=5", "/v1/orgs/o1/publications"}));
+  // Without a kind, `from` plays no part.
+  auto from = search("", std::nullopt, std::string("p3"));
+  ASSERT_TRUE(from.ok());
+  EXPECT_EQ(ids(*from), ids(*page));
 }
 
 TEST_F(ReferencesTest, with_a_kind_pages_of_ten_follow_each_other) {
