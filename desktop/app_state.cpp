@@ -10,6 +10,7 @@
 #include "state/leads.hpp"
 #include "state/members.hpp"
 #include "state/notes.hpp"
+#include "state/references.hpp"
 #include "state/review.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
@@ -66,6 +67,8 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       skills(std::make_unique<state::Skills>(*this)),
       bulk(std::make_unique<state::Bulk>(*this)),
       chats(std::make_unique<state::Chats>(*this)),
+      references(std::make_unique<state::References>(*this)),
+      recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 

@@ -33,10 +33,12 @@ class Knowledge;
 class Leads;
 class Members;
 class Notes;
+class References;
 class Review;
 class Settings;
 class Skills;
 class Tags;
+struct RecentValues;
 }  // namespace state
 
 // A value behind an ordinary lock, held only for a short critical section.
@@ -97,14 +99,19 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Skills> skills;
   const std::unique_ptr<state::Bulk> bulk;
   const std::unique_ptr<state::Chats> chats;
+  const std::unique_ptr<state::References> references;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
   template <class S>
   S& service() {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
-                                                          engagements, notes, skills, bulk, chats));
+                                                          engagements, notes, skills, bulk, chats,
+                                                          references));
   }
+
+  // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).
+  const std::unique_ptr<state::RecentValues> recent;
 
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run
   // The latest pages the browser extension sent, oldest first; nothing of them reaches the disk.

@@ -255,7 +255,7 @@ inline constexpr Command table[] = {
     {"delete_chat", Domain::messages, "id", Run::task},
     {"message_image", Domain::chats, "id", Run::task},
     {"open_message_file", Domain::messages, "chatId fileId", Run::task},
-    {"search_references", Domain::chats, "query kind:record from:text?", Run::task},
+    {"search_references", Domain::chats, "query kind:record? from:text?", Run::task},
     {"send_message", Domain::messages, "chatId text proposalId:text? attachments:record images:record files:record",
      Run::task},
     {"start_chat", Domain::chats, "", Run::task},
