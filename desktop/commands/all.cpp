@@ -2,6 +2,7 @@
 
 #include "commands/account.hpp"
 #include "commands/backup.hpp"
+#include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
 #include "commands/extension.hpp"
 #include "commands/knowledge.hpp"
@@ -36,6 +37,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_leads_commands(*registry);
   register_review_commands(*registry);
   register_skills_commands(*registry);
+  register_chats_commands(*registry);
   return registry;
 }
 

@@ -3,6 +3,7 @@
 #include "app_state.hpp"
 #include "commands/registry.hpp"
 #include "state/chats.hpp"
+#include "state/references.hpp"
 
 namespace quorvel::commands {
 
@@ -12,6 +13,7 @@ void register_chats_commands(Registry& r) {
   r.add<"chat">(&state::Chats::chat);
   r.add<"chat_changes">(&state::Chats::changes);
   r.add<"message_image">(&state::Chats::image);
+  r.add<"search_references">(&state::References::search_references);
 }
 
 }  // namespace quorvel::commands
