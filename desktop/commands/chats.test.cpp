@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -187,6 +188,33 @@ TEST_F(ChatsTest, message_image_passes_the_servers_image_on_and_names_an_unknown
   EXPECT_EQ(image.value.dump(), json({{"mediaType", "image/png"}, {"data", data}}).dump());
   EXPECT_EQ(call("message_image", {{"id", "x"}}).sentence(), "no image with id x");
   EXPECT_EQ(call("message_image", {{"id", "half"}}).sentence(), "the server answered 200 OK in an unexpected shape");
+}
+
+TEST_F(ChatsTest, search_references_searches_every_kind_without_a_kind_and_refuses_a_word_outside_the_eight) {
+  fake().route("GET", "/v1/orgs/o1/ideas", Reply::refusal(400, "No ideas today."));
+  fake().route("GET", "/v1/orgs/o1/publications", Reply::refusal(400, "No posts today."));
+  for (const json& payload : {json{{"query", " "}}, json{{"query", " "}, {"kind", nullptr}, {"from", "i9"}}}) {
+    fake().forget_requests();
+    ::testing::internal::CaptureStderr();
+    auto page = call("search_references", payload);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(page.ok) << payload.dump() << ": " << page.sentence();
+    EXPECT_EQ(page.value.dump(), R"({"found":[],"next":null})");
+    std::vector<std::string> asked;
+    for (const auto& r : fake().requests()) asked.push_back(r.target.substr(0, r.target.find('?')));
+    std::ranges::sort(asked);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/v1/orgs/o1/ideas", "/v1/orgs/o1/publications"})) << payload.dump();
+  }
+
+  fake().forget_requests();
+  for (const json& kind : {json("post"), json(5), json("Idea")}) {
+    auto refused = call("search_references", {{"query", "a"}, {"kind", kind}});
+    EXPECT_TRUE(refused.sentence().starts_with("invalid args `kind` for command `search_references`"))
+        << kind.dump() << ": " << refused.sentence();
+  }
+  EXPECT_EQ(call("search_references", {{"kind", "idea"}}).sentence(),
+            "invalid args `query` for command `search_references`: command search_references missing required key query");
+  EXPECT_TRUE(fake().requests().empty());
 }
 
 TEST(ChatsWithoutScope, every_read_refuses_without_a_session_or_an_org_and_sends_nothing) {
