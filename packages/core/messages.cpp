@@ -1,5 +1,8 @@
 #include "core/messages.hpp"
 
+#include <cassert>
+#include <type_traits>
+
 #include "core/ideas.hpp"
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
@@ -9,6 +12,37 @@ namespace quorvel::core::messages {
 QV_JSON_DEFINE(IdeaSnapshot)
 QV_JSON_DEFINE(PublicationSnapshot)
 QV_JSON_DEFINE(Snapshot)
+QV_JSON_DEFINE(Role)
+QV_JSON_DEFINE(ToolStatus)
+QV_JSON_DEFINE(Compacted)
+QV_JSON_DEFINE(Attachment)
+QV_JSON_DEFINE(AttachmentRef)
+
+Attachment Attachment::of(AttachmentKind kind, Snapshot snapshot) {
+  // Ideas and publications keep snapshots of their own shape.
+  assert(kind != AttachmentKind::idea && kind != AttachmentKind::publication);
+  switch (kind) {
+    using enum AttachmentKind;
+    case asset: return Attachment(std::in_place_index<3>, std::move(snapshot));
+    case channel: return Attachment(std::in_place_index<4>, std::move(snapshot));
+    case member: return Attachment(std::in_place_index<5>, std::move(snapshot));
+    case setting: return Attachment(std::in_place_index<6>, std::move(snapshot));
+    case strategy: return Attachment(std::in_place_index<7>, std::move(snapshot));
+    default: return Attachment(std::in_place_index<2>, std::move(snapshot));
+  }
+}
+
+const Snapshot* Attachment::snapshot() const {
+  if (index() < 2) return nullptr;
+  return std::visit(
+      [](const auto& alt) -> const Snapshot* {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(alt)>, Snapshot>)
+          return &alt;
+        else
+          return nullptr;
+      },
+      static_cast<const variant&>(*this));
+}
 
 namespace {
 

@@ -561,7 +561,7 @@ struct RecordCodec {
   // The object schema. A tagged union's alternative passes its tag: the tag's property comes after
   // the fields and first among the required.
   static Value schema(SchemaContext& context, std::string_view tag = {}, std::string_view word = {},
-                      bool with_description = true) {
+                      bool with_description = true, std::string_view description = {}) {
     Value s = Value::object();
     s["type"] = "object";
     bool fieldless = N == 0;
@@ -577,7 +577,11 @@ struct RecordCodec {
     if (!required.empty()) s["required"] = std::move(required);
     if (closed && fieldless) s["additionalProperties"] = false;
     if (!one_of.is_null()) s["oneOf"] = std::move(one_of);
-    if (with_description && !decl.description.empty()) s["description"] = decl.description;
+    if (!with_description) return s;
+    if (!description.empty())
+      s["description"] = description;
+    else if (!decl.description.empty())
+      s["description"] = decl.description;
     return s;
   }
 
@@ -676,7 +680,9 @@ struct TaggedCodec {
   static Value alternatives(SchemaContext& context) {
     Value list = Value::array();
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (list.push_back(RecordCodec<AltAt<I>>::schema(context, decl.tag, words[I])), ...);
+      (list.push_back(
+           RecordCodec<AltAt<I>>::schema(context, decl.tag, words[I], true, std::get<I>(decl.kinds).description)),
+       ...);
     }(std::make_index_sequence<N>{});
     return list;
   }

@@ -249,16 +249,18 @@ constexpr EnumDecl<E, sizeof...(W)> enumeration(std::string_view description, W.
   return {detail::type_name<E>(), description, {words...}};
 }
 
-// One kind of a tagged union: the alternative's record and the tag's word for it.
+// One kind of a tagged union: the alternative's record and the tag's word for it. Kinds that share
+// one record may each describe themselves; the kind's schema then says that instead of the record's.
 template <class Alt>
 struct KindDecl {
   using type = Alt;
   std::string_view word;
+  std::string_view description;
 };
 
 template <class Alt>
-constexpr KindDecl<Alt> kind(std::string_view word) {
-  return {word};
+constexpr KindDecl<Alt> kind(std::string_view word, std::string_view description = {}) {
+  return {word, description};
 }
 
 // A union tagged by one member (`kind`, `type`, `part` …) whose value chooses the alternative; each
