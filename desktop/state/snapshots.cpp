@@ -10,7 +10,9 @@
 #include "core/json/codec.hpp"
 #include "remote/assets.hpp"
 #include "remote/channels.hpp"
+#include "remote/ideas.hpp"
 #include "remote/members.hpp"
+#include "remote/publications.hpp"
 #include "remote/settings.hpp"
 #include "runtime/at_once.hpp"
 #include "state/referable.hpp"
@@ -29,6 +31,8 @@ using namespace asio::experimental::awaitable_operators;
 
 namespace sentences {
 constexpr const char* no_such_asset = "there is no such asset: list_assets gives the library's";
+constexpr const char* no_such_idea = "that idea is gone: open another, or write without it";
+constexpr const char* no_such_post = "that post is gone: open another, or write without it";
 }  // namespace sentences
 
 std::string gone(std::string_view what) { return std::string(what) + " is gone: pick another, or write without it"; }
@@ -193,3 +197,42 @@ Task<Snapshot> snapshot(AppState& state, AttachmentKind kind, std::string id, st
 }
 
 }  // namespace quorvel::state::referable
+
+namespace quorvel::state {
+
+namespace messages = quorvel::core::messages;
+using quorvel::core::fail;
+
+namespace {
+
+// Milliseconds since 1970 by the system clock; 0 while it stands before.
+std::int64_t now_ms() {
+  auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return std::max<std::int64_t>(since.count(), 0);
+}
+
+}  // namespace
+
+Task<messages::Attachment> attachment(AppState& state, messages::AttachmentRef ref) {
+  QV_CO_TRY(auto scope, state.scope());
+  const auto taken_at = now_ms();
+  switch (ref.kind) {
+    case messages::AttachmentKind::idea: {
+      QV_CO_TRY(auto idea, co_await remote::ideas::idea(scope, ref.id));
+      if (!idea) co_return fail(referable::sentences::no_such_idea);
+      co_return messages::Attachment(messages::Snapshot::of_idea(*idea, taken_at));
+    }
+    case messages::AttachmentKind::publication: {
+      QV_CO_TRY(auto publication, co_await remote::publications::publication(scope, ref.id));
+      if (!publication) co_return fail(referable::sentences::no_such_post);
+      co_return messages::Attachment(messages::Snapshot::of_publication(*publication, taken_at));
+    }
+    default: {
+      QV_CO_TRY(auto snapshot, co_await referable::snapshot(state, ref.kind, std::move(ref.id), taken_at));
+      co_return messages::Attachment::of(ref.kind, std::move(snapshot));
+    }
+  }
+}
+
+}  // namespace quorvel::state

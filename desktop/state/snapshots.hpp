@@ -34,3 +34,12 @@ Task<core::messages::Snapshot> snapshot(AppState& state, core::messages::Attachm
                                         std::int64_t taken_at);
 
 }  // namespace quorvel::state::referable
+
+namespace quorvel::state {
+
+// One reference of a message resolved into what the message keeps of it, taken now: an idea's or a
+// publication's snapshot of its own, the others' through referable::snapshot. The session is taken
+// first, so that signed out every kind fails alike.
+Task<core::messages::Attachment> attachment(AppState& state, core::messages::AttachmentRef ref);
+
+}  // namespace quorvel::state

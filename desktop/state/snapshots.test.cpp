@@ -148,6 +148,50 @@ TEST_F(Snapshots, fail_with_the_servers_sentence_for_any_other_refusal) {
   EXPECT_EQ(take(AttachmentKind::strategy, "member:u2").error().message, "Not in this org.");
 }
 
+TEST_F(Snapshots, resolve_a_reference_into_the_attachment_of_its_kind) {
+  serve("/ideas/i%201", R"({"id":"i 1","groupId":"g","position":0,"body":"# Why","createdBy":"u1",)"
+                        R"("tags":[{"id":"t1","name":"Hiring","createdAt":1}],"refIds":[],"issues":[],"createdAt":1,"updatedAt":2})");
+  serve("/publications/p1", R"({"id":"p1","status":"scheduled","content":"Hi","channels":["linkedin-1"],)"
+                            R"("scheduledAt":9,"media":[{"id":"m1","ready":true},{"id":"m2","name":"a.png","ready":true}],)"
+                            R"("posts":[],"refIds":[],"tags":[]})");
+  fake().route("GET", "/v1/orgs/o1/ideas/i2", Reply::refusal(404, "No such idea."));
+  fake().route("GET", "/v1/orgs/o1/publications/p2", Reply::refusal(404, "No such publication."));
+  using enum AttachmentKind;
+  const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  struct Row {
+    AttachmentKind kind;
+    const char* id;
+    const char* written_or_sentence;  // the attachment as written, takenAt left out
+  };
+  for (auto [kind, id, written] : {
+           Row{idea, "i 1", R"({"kind":"idea","id":"i 1","body":"# Why","tags":["Hiring"]})"},
+           Row{idea, "i2", "that idea is gone: open another, or write without it"},
+           Row{publication, "p1",
+               R"({"kind":"publication","id":"p1","status":"scheduled","content":"Hi","channels":["linkedin-1"],)"
+               R"("scheduledAt":9,"firstComment":null,"files":["A file","a.png"],"tags":[]})"},
+           Row{publication, "p2", "that post is gone: open another, or write without it"},
+           Row{strategy, "voice.tone",
+               R"({"kind":"strategy","id":"voice.tone","title":"Voice › Tone","data":["warm","plain"]})"},
+           Row{member, "u2",
+               R"({"kind":"member","id":"u2","title":"bo@x.org","data":{"userId":"u2","email":"bo@x.org",)"
+               R"("name":"Bo","pictureAt":5,"role":"member","createdAt":2}})"},
+           Row{setting, "x", "that setting is gone: pick another, or write without it"},
+       }) {
+    auto attached = testing::run_task(app().executor(), attachment(*state(), {kind, id}));
+    if (!attached) {
+      EXPECT_EQ(attached.error().message, written) << id;
+      continue;
+    }
+    EXPECT_EQ(attached->kind(), kind) << id;
+    auto value = json::parse(core::json::write_text(*attached));
+    EXPECT_GE(value["takenAt"].get<std::int64_t>(), before) << id;
+    value.erase("takenAt");
+    EXPECT_EQ(value.dump(), written) << id;
+  }
+}
+
 TEST(SnapshotsSignedOut, fail_every_kind_with_the_sign_in_sentence) {
   testing::AppHarness harness;
   harness.start(std::nullopt);
@@ -157,6 +201,10 @@ TEST(SnapshotsSignedOut, fail_every_kind_with_the_sign_in_sentence) {
            {setting, "limits"}, {strategy, "mine"}, {strategy, "member:u2"}, {strategy, "voice"}}) {
     auto taken = testing::run_task(harness.app().executor(), snapshot(*harness.state(), kind, id, 1));
     EXPECT_EQ(taken.error().message, "You're signed out. Sign in again.") << id;
+  }
+  for (auto kind : {idea, publication, setting}) {
+    auto attached = testing::run_task(harness.app().executor(), attachment(*harness.state(), {kind, "x"}));
+    EXPECT_EQ(attached.error().message, "You're signed out. Sign in again.") << core::json::to_word(kind);
   }
   EXPECT_TRUE(harness.fake().requests().empty());
 }
