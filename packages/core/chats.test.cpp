@@ -230,6 +230,8 @@ TEST(ChatRecords, read_what_the_page_and_the_agent_send_strictly) {
             &round_trip<SearchReferencesArgs>},
            {"a search of one kind from a cursor", R"({"query":"","kind":"lead","from":"l11"})",
             R"({"query":"","kind":"lead","from":"l11"})", &round_trip<SearchReferencesArgs>},
+           {"a search whose kind and from are null", R"({"from":null,"query":"a","kind":null})",
+            R"({"query":"a","kind":null,"from":null})", &round_trip<SearchReferencesArgs>},
            {"a search without its query", R"({"kind":null})", "refused: missing field `query`",
             &round_trip<SearchReferencesArgs>},
            {"a search with a null query", R"({"query":null})", "refused: invalid type: null, expected a string",
@@ -251,6 +253,31 @@ TEST(ChatRecords, write_every_answer_field_with_nulls_where_nothing_is) {
   EXPECT_EQ(json::write_text(Opened{view}),
             R"({"chat":{"chat":{"id":"c1","title":null,"createdAt":1,"updatedAt":2},"messages":[],"answering":false}})");
   EXPECT_EQ(json::write_text(Done{"Opened."}), R"({"message":"Opened."})");
+}
+
+TEST(ChatRecords, post_a_new_message_with_every_key_in_its_order) {
+  NewMessage answer{Role::claude, "Three leads stand out.", std::nullopt, std::nullopt, {}, {}, {}, std::nullopt};
+  EXPECT_EQ(json::write_text(answer),
+            R"({"role":"claude","text":"Three leads stand out.","proposalId":null,"page":null,"images":[],"files":[],)"
+            R"("attachments":[],"compacted":null})");
+
+  NewMessage user{Role::user,
+                  "See file:0",
+                  "p1",
+                  PageRef{"Ada Lovelace | LinkedIn", "https://www.linkedin.com/in/ada-lovelace/"},
+                  {{"image/png", "iVBO"}},
+                  {{"Q3 deck.pdf", "application/pdf", "JVBE"}},
+                  {Attachment::of(AttachmentKind::lead, Snapshot{"l1", "Ada", nullptr, 4})},
+                  std::nullopt};
+  EXPECT_EQ(json::write_text(user),
+            R"({"role":"user","text":"See file:0","proposalId":"p1",)"
+            R"("page":{"title":"Ada Lovelace | LinkedIn","url":"https://www.linkedin.com/in/ada-lovelace/"},)"
+            R"("images":[{"mediaType":"image/png","data":"iVBO"}],)"
+            R"("files":[{"name":"Q3 deck.pdf","mediaType":"application/pdf","data":"JVBE"}],)"
+            R"("attachments":[{"kind":"lead","id":"l1","title":"Ada","data":null,"takenAt":4}],"compacted":null})");
+
+  NewMessage compaction{Role::compaction, "Summary", std::nullopt, std::nullopt, {}, {}, {}, Compacted{26666, 6760}};
+  EXPECT_NE(json::write_text(compaction).find(R"("compacted":{"before":26666,"after":6760})"), std::string::npos);
 }
 
 TEST(ChatRecords, have_pinned_schemas) {
