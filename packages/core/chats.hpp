@@ -281,29 +281,6 @@ struct FileToSend {
 };
 QV_JSON(FileToSend);
 
-// A message to add to a chat, written as the body of its post: every key always, absent options
-// as null and empty lists as [].
-struct NewMessage {
-  Role role{};
-  std::string text;
-  std::optional<std::string> proposal_id;
-  std::optional<PageRef> page;
-  std::vector<Sent> images;
-  std::vector<FileToSend> files;
-  std::vector<Attachment> attachments;
-  std::optional<Compacted> compacted;
-
-  static constexpr auto describe() {
-    return json::record<NewMessage>("", json::field<&NewMessage::role>("role"), json::field<&NewMessage::text>("text"),
-                                    json::field<&NewMessage::proposal_id>("proposalId"),
-                                    json::field<&NewMessage::page>("page"), json::field<&NewMessage::images>("images"),
-                                    json::field<&NewMessage::files>("files"),
-                                    json::field<&NewMessage::attachments>("attachments"),
-                                    json::field<&NewMessage::compacted>("compacted"));
-  }
-};
-QV_JSON(NewMessage);
-
 // The answers of the chat tools.
 
 struct Chats {

@@ -255,31 +255,6 @@ TEST(ChatRecords, write_every_answer_field_with_nulls_where_nothing_is) {
   EXPECT_EQ(json::write_text(Done{"Opened."}), R"({"message":"Opened."})");
 }
 
-TEST(ChatRecords, post_a_new_message_with_every_key_in_its_order) {
-  NewMessage answer{Role::claude, "Three leads stand out.", std::nullopt, std::nullopt, {}, {}, {}, std::nullopt};
-  EXPECT_EQ(json::write_text(answer),
-            R"({"role":"claude","text":"Three leads stand out.","proposalId":null,"page":null,"images":[],"files":[],)"
-            R"("attachments":[],"compacted":null})");
-
-  NewMessage user{Role::user,
-                  "See file:0",
-                  "p1",
-                  PageRef{"Ada Lovelace | LinkedIn", "https://www.linkedin.com/in/ada-lovelace/"},
-                  {{"image/png", "iVBO"}},
-                  {{"Q3 deck.pdf", "application/pdf", "JVBE"}},
-                  {Attachment::of(AttachmentKind::lead, Snapshot{"l1", "Ada", nullptr, 4})},
-                  std::nullopt};
-  EXPECT_EQ(json::write_text(user),
-            R"({"role":"user","text":"See file:0","proposalId":"p1",)"
-            R"("page":{"title":"Ada Lovelace | LinkedIn","url":"https://www.linkedin.com/in/ada-lovelace/"},)"
-            R"("images":[{"mediaType":"image/png","data":"iVBO"}],)"
-            R"("files":[{"name":"Q3 deck.pdf","mediaType":"application/pdf","data":"JVBE"}],)"
-            R"("attachments":[{"kind":"lead","id":"l1","title":"Ada","data":null,"takenAt":4}],"compacted":null})");
-
-  NewMessage compaction{Role::compaction, "Summary", std::nullopt, std::nullopt, {}, {}, {}, Compacted{26666, 6760}};
-  EXPECT_NE(json::write_text(compaction).find(R"("compacted":{"before":26666,"after":6760})"), std::string::npos);
-}
-
 TEST(ChatRecords, have_pinned_schemas) {
   json::Value all = json::Value::object();
   all["Message"] = json::schema_for<Message>();
