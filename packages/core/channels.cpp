@@ -5,5 +5,7 @@
 namespace quorvel::core::channels {
 
 QV_JSON_DEFINE(Platform)
+QV_JSON_DEFINE(Channel)
+QV_JSON_DEFINE(Channels)
 
 }  // namespace quorvel::core::channels

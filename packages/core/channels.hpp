@@ -1,10 +1,14 @@
 #pragma once
-// The social networks a channel of the publishing service can be on.
+// The organisation's channels: its connections at the publishing service, the social networks they
+// are on, and whose each one is.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/channel_owners.hpp"
 #include "core/json/record.hpp"
 
 namespace quorvel::core::channels {
@@ -39,5 +43,48 @@ constexpr std::optional<Platform> from_zezarir_id(std::string_view id) {
   if (hyphen == std::string_view::npos || hyphen + 1 == id.size()) return std::nullopt;
   return json::from_word<Platform>(id.substr(0, hyphen));
 }
+
+// One of the organisation's channels as the server lists it.
+struct Channel {
+  Platform platform{};
+  std::string platform_id;
+  std::optional<std::string> display_name;
+  std::optional<std::string> username;
+  std::optional<std::string> profile_image_url;
+  std::optional<std::string> profile_url;
+  std::optional<std::string> connection_status;
+  std::optional<Owner> owner;
+
+  static constexpr auto describe() {
+    return json::record<Channel>(
+        "One of the org's channels: its connection at Zezarir, the network it is on and whose it is.\n\n```json\n"
+        R"({ "platform": "linkedin", "platformId": "linkedin-…", "displayName": "Veskand", "username": "veskand",)"
+        "\n"
+        R"(  "profileImageUrl": null, "profileUrl": null, "connectionStatus": "active", "owner": { "kind": "org" } })"
+        "\n```",
+        json::field<&Channel::platform>("platform", "The network it is on."),
+        json::field<&Channel::platform_id>("platformId",
+                                           "Its id at Zezarir: the platform, a hyphen and the account's id there."),
+        json::field<&Channel::display_name>("displayName", "Its name."),
+        json::field<&Channel::username>("username", "Its user name."),
+        json::field<&Channel::profile_image_url>("profileImageUrl", "Its picture's address."),
+        json::field<&Channel::profile_url>("profileUrl", "Its profile's address."),
+        json::field<&Channel::connection_status>(
+            "connectionStatus",
+            "Zezarir's own word for the connection, passed on unchanged: \"active\", or \"reconnect_required\" "
+            "when it must be connected again."),
+        json::field<&Channel::owner>("owner", "Whose it is; `None` until someone in the org says."));
+  }
+};
+QV_JSON(Channel);
+
+// GET /channels, in the server's order.
+struct Channels {
+  std::vector<Channel> channels;
+  static constexpr auto describe() {
+    return json::record<Channels>("The org's channels.", json::field<&Channels::channels>("channels"));
+  }
+};
+QV_JSON(Channels);
 
 }  // namespace quorvel::core::channels

@@ -7,6 +7,7 @@ namespace quorvel::core::ideas {
 QV_JSON_DEFINE(ContentTag)
 QV_JSON_DEFINE(LinkedIssue)
 QV_JSON_DEFINE(Idea)
+QV_JSON_DEFINE(IdeaPage)
 QV_JSON_DEFINE(IdeaComment)
 
 }  // namespace quorvel::core::ideas

@@ -88,6 +88,19 @@ struct Idea {
 };
 QV_JSON(Idea);
 
+// One page of the organisation's ideas as the server lists them, with where the next page starts.
+struct IdeaPage {
+  std::vector<Idea> ideas;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<IdeaPage>("A page of ideas.", json::field<&IdeaPage::ideas>("ideas"),
+                                  json::field<&IdeaPage::next>("next",
+                                                               "Where the next page starts; `None` after the last."));
+  }
+};
+QV_JSON(IdeaPage);
+
 // Threads are one level deep: a comment opens a thread, or replies to the comment that opens one.
 struct IdeaComment {
   std::string id;

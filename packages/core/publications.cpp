@@ -10,5 +10,6 @@ QV_JSON_DEFINE(Medium)
 QV_JSON_DEFINE(ChannelPost)
 QV_JSON_DEFINE(Publication)
 QV_JSON_DEFINE(Listed)
+QV_JSON_DEFINE(PublicationPage)
 
 }  // namespace quorvel::core::publications

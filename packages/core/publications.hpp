@@ -161,4 +161,17 @@ struct Listed {
 };
 QV_JSON(Listed);
 
+// One page of the publications list, the latest first, with where the next page starts.
+struct PublicationPage {
+  std::vector<Listed> publications;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<PublicationPage>(
+        "A page of publications, the latest first.", json::field<&PublicationPage::publications>("publications"),
+        json::field<&PublicationPage::next>("next", "Where the next page starts; `None` after the last."));
+  }
+};
+QV_JSON(PublicationPage);
+
 }  // namespace quorvel::core::publications

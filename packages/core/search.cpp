@@ -53,14 +53,7 @@ bool holds_lowered(std::string_view field, std::string_view word) {
 }
 
 // Full Unicode lower-casing, with ASCII (most names and every address) done byte by byte.
-std::string lower(std::string_view text) {
-  if (is_ascii(text)) return ascii_lowered(text);
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
+std::string lower(std::string_view text) { return lowered(text); }
 
 // The pieces between runs of Unicode White_Space.
 std::vector<std::string> words_of(std::string_view text) {

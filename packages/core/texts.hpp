@@ -46,6 +46,10 @@ std::string camel_case(std::string_view snake, FirstLetter first = FirstLetter::
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ascii_lowered(std::string_view text);
 
+// Unicode's full lower-case mapping of a UTF-8 text, with no locale's rules (so "ẞ" gives "ß" and
+// "İ" gives "i̇"); an ASCII text is lowered byte by byte.
+std::string lowered(std::string_view text);
+
 // The text between double quotes, as messages quote a value: quotes and backslashes escaped with a
 // backslash, line breaks, tabs and NUL written as their escapes, other control characters as their
 // code in hexadecimal inside a backslash-u escape with braces.

@@ -105,4 +105,17 @@ struct Asset {
 };
 QV_JSON(Asset);
 
+// One page of the library as the server lists it, with where the next page starts.
+struct AssetPage {
+  std::vector<Asset> assets;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<AssetPage>("A page of the library.", json::field<&AssetPage::assets>("assets"),
+                                   json::field<&AssetPage::next>("next",
+                                                                 "Where the next page starts; `None` after the last."));
+  }
+};
+QV_JSON(AssetPage);
+
 }  // namespace quorvel::core::assets

@@ -1,0 +1,27 @@
+#include "remote/publications.hpp"
+
+namespace quorvel::remote::publications {
+
+namespace records = quorvel::core::publications;
+
+namespace {
+
+std::optional<std::string> number(const std::optional<std::int64_t>& value) {
+  return value ? std::optional(std::to_string(*value)) : std::nullopt;
+}
+
+}  // namespace
+
+Task<records::PublicationPage> list(const cloud::Scope& scope, const Filter& filter) {
+  auto status = filter.status ? std::optional<std::string>(core::json::to_word(*filter.status)) : std::nullopt;
+  return get<records::PublicationPage>(scope, path_with_query("/publications", {{"status", status},
+                                                                                 {"after", number(filter.after)},
+                                                                                 {"before", number(filter.before)},
+                                                                                 {"from", filter.from}}));
+}
+
+Task<std::optional<records::Publication>> publication(const cloud::Scope& scope, const std::string& id) {
+  return get<std::optional<records::Publication>>(scope, "/publications/" + encode(id));
+}
+
+}  // namespace quorvel::remote::publications

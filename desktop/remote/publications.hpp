@@ -1,0 +1,26 @@
+#pragma once
+// The organisation's publications, under "/v1/orgs/" and the scope's organisation.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/publications.hpp"
+#include "remote/http/api.hpp"
+
+namespace quorvel::remote::publications {
+
+// What a list asks for; each value is sent only when set.
+struct Filter {
+  std::optional<core::publications::Status> status;
+  std::optional<std::int64_t> after;
+  std::optional<std::int64_t> before;
+  std::optional<std::string> from;
+};
+
+// GET "/publications" with status, after, before and from, in this order; the latest first.
+Task<core::publications::PublicationPage> list(const cloud::Scope& scope, const Filter& filter);
+// GET "/publications/" + id; nothing when the server has no such publication.
+Task<std::optional<core::publications::Publication>> publication(const cloud::Scope& scope, const std::string& id);
+
+}  // namespace quorvel::remote::publications
