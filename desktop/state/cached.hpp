@@ -11,7 +11,14 @@
 #include "runtime/asio.hpp"
 #include "runtime/sync.hpp"
 
+namespace quorvel::cloud {
+struct Scope;
+}
+
 namespace quorvel::state {
+
+// Whose a kept value is: the organisation and the session it was fetched under.
+std::string cache_owner(const cloud::Scope& scope);
 
 // Its asynchronous lock is held while the value is fetched again, so that concurrent readers fetch
 // it once. The value belongs to the session and organisation it was fetched for (`owner`), so that

@@ -36,9 +36,6 @@ namespace publications = quorvel::core::publications;
 template <class T>
 using Shared = std::shared_ptr<const T>;
 
-// Whose values a scope may read: the session's token and the organisation.
-std::string owner_of(const cloud::Scope& scope) { return scope.org + '\n' + scope.token; }
-
 std::optional<std::string> unless_empty(const std::string& query) {
   if (query.empty()) return std::nullopt;
   return query;
@@ -80,15 +77,15 @@ Task<std::vector<publications::Listed>> latest_publications(const cloud::Scope& 
 }
 
 Task<Shared<std::vector<publications::Listed>>> recent_publications(AppState& state, const cloud::Scope& scope) {
-  return read_cached(state.recent->publications, owner_of(scope), [&] { return latest_publications(scope); });
+  return read_cached(state.recent->publications, cache_owner(scope), [&] { return latest_publications(scope); });
 }
 
 Task<Shared<std::vector<core::channels::Channel>>> recent_channels(AppState& state, const cloud::Scope& scope) {
-  return read_cached(state.recent->channels, owner_of(scope), [&] { return quorvel::state::channels(state); });
+  return read_cached(state.recent->channels, cache_owner(scope), [&] { return quorvel::state::channels(state); });
 }
 
 Task<Shared<std::vector<account::Member>>> recent_members(AppState& state, const cloud::Scope& scope) {
-  return read_cached(state.recent->members, owner_of(scope), [&]() -> Task<std::vector<account::Member>> {
+  return read_cached(state.recent->members, cache_owner(scope), [&]() -> Task<std::vector<account::Member>> {
     QV_CO_TRY(auto listed, co_await remote::members(scope));
     co_return std::move(listed.members);
   });
@@ -124,15 +121,15 @@ Task<StrategySources> strategy_sources(AppState& state, const cloud::Scope& scop
   StrategySources sources;
   std::vector<Task<bool>> fetches;
   fetches.push_back(into(sources.strategy, [&] {
-    return read_cached(state.recent->strategy, owner_of(scope), [&] { return document_of([&] { return strategy::org(state); }); });
+    return read_cached(state.recent->strategy, cache_owner(scope), [&] { return document_of([&] { return strategy::org(state); }); });
   }));
   fetches.push_back(into(sources.own_strategy, [&] {
-    return read_cached(state.recent->own_strategy, owner_of(scope),
+    return read_cached(state.recent->own_strategy, cache_owner(scope),
                        [&] { return document_of([&] { return strategy::own(state); }); });
   }));
   fetches.push_back(into(sources.members, [&] { return recent_members(state, scope); }));
   fetches.push_back(into(sources.account, [&] {
-    return read_cached(state.recent->account, owner_of(scope), [&] { return signed_in_user(account_scope); });
+    return read_cached(state.recent->account, cache_owner(scope), [&] { return signed_in_user(account_scope); });
   }));
   QV_CO_CHECK(co_await runtime::all_of(std::move(fetches)));
   co_return sources;

@@ -12,6 +12,7 @@
 #include "remote/leads.hpp"
 #include "remote/tags.hpp"
 #include "runtime/runtime.hpp"
+#include "state/cached.hpp"
 #include "state/shared.hpp"
 
 namespace quorvel::state {
@@ -29,11 +30,11 @@ std::shared_ptr<const RunOrderSnapshot> RunOrderCache::get() {
   return slot_;
 }
 
-std::shared_ptr<const RunOrderSnapshot> RunOrderCache::served() {
+std::shared_ptr<const RunOrderSnapshot> RunOrderCache::served(const std::string& owner) {
   const auto& timing = run_order_timing();
   const auto now = timing.clock();
   std::lock_guard guard(lock_);
-  if (!slot_) return nullptr;
+  if (!slot_ || slot_->owner != owner) return nullptr;
   // A clock that reads earlier than the build counts as fresh; 19.999 s old is still 19 s.
   if (now < slot_->built_at) return slot_;
   if (std::chrono::floor<std::chrono::seconds>(now - slot_->built_at) < timing.life) return slot_;
@@ -103,11 +104,12 @@ void gather(const asio::any_io_executor& ex, std::shared_ptr<Gathering> g, cloud
 }  // namespace
 
 Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
-  if (auto served = run_order.served()) co_return served;
+  QV_CO_TRY(auto scope, this->scope());
+  const std::string owner = cache_owner(scope);
+  if (auto served = run_order.served(owner)) co_return served;
   auto guard = co_await run_order.build.lock();
   // A build that held the lock may have just stored one.
-  if (auto served = run_order.served()) co_return served;
-  QV_CO_TRY(auto scope, this->scope());
+  if (auto served = run_order.served(owner)) co_return served;
 
   auto g = std::make_shared<Gathering>(executor);
   gather(executor, g, scope, &remote::leads::all, &Gathering::leads);
@@ -133,6 +135,7 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
                                                         priority::tier_of(c, now), priority::band_of(c)});
   }
   snapshot->built_at = run_order_timing().clock();
+  snapshot->owner = owner;
   std::shared_ptr<const RunOrderSnapshot> shared = std::move(snapshot);
   run_order.set(shared);
   co_return shared;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/leads.hpp"
@@ -21,6 +22,7 @@ struct RunOrderSnapshot {
   std::vector<core::leads::Lead> leads;                // as the server listed them, oldest first
   std::vector<core::priority::RunOrderEntry> order;    // one for each run candidate, in run order
   std::chrono::steady_clock::time_point built_at;
+  std::string owner;  // the organisation and session it was built for (cache_owner)
 };
 
 // How long a snapshot is served, and the monotonic clock it is measured on: one place for tests.
@@ -38,8 +40,9 @@ class RunOrderCache {
 
   // The snapshot in the slot, served or not.
   std::shared_ptr<const RunOrderSnapshot> get();
-  // The snapshot in the slot while it is younger than its life in whole seconds (or dated ahead).
-  std::shared_ptr<const RunOrderSnapshot> served();
+  // The snapshot in the slot while it is younger than its life in whole seconds (or dated ahead) and
+  // was built for this owner: after a sign-out or a change of organisation it is built again.
+  std::shared_ptr<const RunOrderSnapshot> served(const std::string& owner);
   void set(std::shared_ptr<const RunOrderSnapshot> snapshot);
   // Readers that hold the snapshot keep it; the slot lets go of its reference.
   void clear();

@@ -10,6 +10,7 @@
 
 #include "app_state.hpp"
 #include "connection/changes.hpp"
+#include "connection/cloud.hpp"
 #include "connection/live.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
@@ -108,6 +109,27 @@ TEST_F(RunOrderTest, is_served_for_twenty_seconds_then_built_again) {
   EXPECT_NE(second, first);
   EXPECT_EQ(builds(), 2u);
   clock_ms = 1'000'000;
+}
+
+// A fresh snapshot of one organisation is never served to another, nor once the session is gone.
+TEST_F(RunOrderTest, is_served_only_to_the_organisation_and_session_it_was_built_for) {
+  serve();
+  auto first = snapshot().value();
+  fake().route("GET", "/v1/orgs/o2/leads/all", Reply::json(200, "{\"leads\":[" + lead("z") + "]}"));
+  fake().route("GET", "/v1/orgs/o2/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+  fake().route("GET", "/v1/orgs/o2/tags", Reply::json(200, R"({"tags":[]})"));
+  ASSERT_TRUE(state()->cloud->choose_org("o2").ok());
+  auto other = snapshot();
+  ASSERT_TRUE(other.ok()) << other.error().message;
+  ASSERT_EQ(other.value()->leads.size(), 1u);
+  EXPECT_EQ(other.value()->leads[0].id, "z");
+  EXPECT_EQ(fake().count("GET", "/v1/orgs/o2/leads/all"), 1u);
+
+  ASSERT_TRUE(state()->cloud->forget_session().ok());
+  auto signed_out = snapshot();
+  ASSERT_FALSE(signed_out.ok());
+  EXPECT_EQ(signed_out.error().message, "You're signed out. Sign in again.");
+  EXPECT_EQ(first->leads.size(), 3u);
 }
 
 TEST_F(RunOrderTest, builds_once_for_callers_that_come_at_once) {

@@ -7,6 +7,7 @@
 #include "connection/cloud.hpp"
 #include "integrations/login_item.hpp"
 #include "remote/http/api_error.hpp"
+#include "state/cached.hpp"
 #include "workers/differ.hpp"
 #include "workers/writer.hpp"
 
@@ -39,6 +40,8 @@ namespace state {
 
 using quorvel::core::fail;
 using quorvel::core::Result;
+
+std::string cache_owner(const cloud::Scope& scope) { return scope.org + '\n' + scope.token; }
 using quorvel::core::Topic;
 
 Shared::Shared(const asio::any_io_executor& ex, Parts parts)

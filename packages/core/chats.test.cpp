@@ -230,6 +230,8 @@ TEST(ChatRecords, read_what_the_page_and_the_agent_send_strictly) {
             &round_trip<SearchReferencesArgs>},
            {"a search of one kind from a cursor", R"({"query":"","kind":"lead","from":"l11"})",
             R"({"query":"","kind":"lead","from":"l11"})", &round_trip<SearchReferencesArgs>},
+           {"a search whose kind and from are null", R"({"from":null,"query":"a","kind":null})",
+            R"({"query":"a","kind":null,"from":null})", &round_trip<SearchReferencesArgs>},
            {"a search without its query", R"({"kind":null})", "refused: missing field `query`",
             &round_trip<SearchReferencesArgs>},
            {"a search with a null query", R"({"query":null})", "refused: invalid type: null, expected a string",
