@@ -3,23 +3,12 @@
 namespace quorvel::remote::assets {
 
 namespace records = quorvel::core::assets;
-namespace json = quorvel::core::json;
-
-namespace {
-
-template <class E>
-std::optional<std::string> word(const std::optional<E>& value) {
-  if (!value) return std::nullopt;
-  return std::string(json::to_word(*value));
-}
-
-}  // namespace
 
 Task<records::AssetPage> list(const cloud::Scope& scope, const Filter& filter) {
   auto shipped = filter.shipped ? std::optional<std::string>(*filter.shipped ? "true" : "false") : std::nullopt;
   auto limit = filter.limit ? std::optional(std::to_string(*filter.limit)) : std::nullopt;
-  return get<records::AssetPage>(scope, path_with_query("/assets", {{"kind", word(filter.kind)},
-                                                                     {"purpose", word(filter.purpose)},
+  return get<records::AssetPage>(scope, path_with_query("/assets", {{"kind", word_of(filter.kind)},
+                                                                     {"purpose", word_of(filter.purpose)},
                                                                      {"shipped", shipped},
                                                                      {"tag", filter.tag},
                                                                      {"search", filter.search},

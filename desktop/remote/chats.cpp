@@ -35,10 +35,8 @@ Task<std::optional<records::Shown>> chat(const cloud::Scope& scope, const std::s
 
 Task<std::optional<records::Changed>> changes(const cloud::Scope& scope, const std::string& id,
                                               const records::ChatSince& since) {
-  std::optional<std::string> refresh;
-  for (const auto& message : since.refresh) refresh = (refresh ? *refresh + "," : std::string()) + message;
   return get<std::optional<records::Changed>>(
-      scope, path_with_query(chat_path(id) + "/messages", {{"after", since.after}, {"refresh", refresh}}));
+      scope, path_with_query(chat_path(id) + "/messages", {{"after", since.after}, {"refresh", joined(since.refresh)}}));
 }
 
 Task<std::optional<records::Image>> image(const cloud::Scope& scope, const std::string& id) {

@@ -13,8 +13,7 @@ std::optional<std::string> number(const std::optional<std::int64_t>& value) {
 }  // namespace
 
 Task<records::PublicationPage> list(const cloud::Scope& scope, const Filter& filter) {
-  auto status = filter.status ? std::optional<std::string>(core::json::to_word(*filter.status)) : std::nullopt;
-  return get<records::PublicationPage>(scope, path_with_query("/publications", {{"status", status},
+  return get<records::PublicationPage>(scope, path_with_query("/publications", {{"status", word_of(filter.status)},
                                                                                  {"after", number(filter.after)},
                                                                                  {"before", number(filter.before)},
                                                                                  {"from", filter.from}}));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/json/codec.hpp"
 #include "runtime/at_once.hpp"
 
 namespace quorvel::remote::review {
@@ -14,29 +13,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr std::string_view no_activity = "no activity with id ";
-
-// An enumeration's word, for a query.
-template <class E>
-std::string word_of(E value) {
-  return core::json::write(value).template get<std::string>();
-}
-
-template <class E>
-std::optional<std::string> word_of(const std::optional<E>& value) {
-  if (!value) return std::nullopt;
-  return word_of(*value);
-}
-
-// The texts joined by ",", none when there are none.
-std::optional<std::string> joined(const std::vector<std::string>& texts) {
-  if (texts.empty()) return std::nullopt;
-  std::string out;
-  for (const auto& text : texts) {
-    if (!out.empty()) out += ',';
-    out += text;
-  }
-  return out;
-}
 
 std::string action_path(const std::string& activity_id, std::string_view word) {
   return "/activities/" + encode(activity_id) + "/" + std::string(word);
@@ -56,7 +32,7 @@ std::uint32_t page_limit(std::uint32_t limit) { return std::clamp<std::uint32_t>
 Task<records::ReviewCards> cards_page(const cloud::Scope& scope, records::Shelf shelf,
                                       std::optional<activities::Importance> importance,
                                       const std::optional<std::string>& from, std::uint32_t limit) {
-  return get<records::ReviewCards>(scope, path_with_query("/review/cards", {{"shelf", word_of(shelf)},
+  return get<records::ReviewCards>(scope, path_with_query("/review/cards", {{"shelf", std::string(core::json::to_word(shelf))},
                                                                            {"importance", word_of(importance)},
                                                                            {"from", from},
                                                                            {"limit", std::to_string(page_limit(limit))}}));

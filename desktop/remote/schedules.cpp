@@ -20,13 +20,12 @@ Task<void> posted(const cloud::Scope& scope, std::string path, json body) {
 
 Task<core::review::ServerSchedulePage> list(const cloud::Scope& scope, const std::vector<records::Status>& statuses,
                                             const std::optional<std::string>& from, std::uint32_t limit) {
-  std::string words;
-  for (auto status : statuses) {
-    if (!words.empty()) words += ',';
-    words += core::json::write(status).get<std::string>();
-  }
+  std::vector<std::string> words;
+  words.reserve(statuses.size());
+  for (auto status : statuses) words.emplace_back(core::json::to_word(status));
+  // An empty list still sends its key, with an empty value.
   return get<core::review::ServerSchedulePage>(
-      scope, path_with_query("/schedules", {{"status", std::move(words)},
+      scope, path_with_query("/schedules", {{"status", joined(words).value_or("")},
                                             {"from", from},
                                             {"limit", std::to_string(review::page_limit(limit))}}));
 }

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/json/codec.hpp"
 #include "skills/sentences.hpp"
 
 namespace quorvel::remote::skills {
@@ -52,7 +51,7 @@ Task<records::Skill> upload(const cloud::Scope& scope, const records::Skill* exi
                                             {"description", md.description},
                                             {"license", md.license},
                                             {"compatibility", md.compatibility},
-                                            {"source", core::json::write(source).get<std::string>()},
+                                            {"source", std::string(core::json::to_word(source))},
                                             {"sourceUrl", source_url},
                                             {"scripts", quorvel::skills::holds_scripts(skill.files) ? "true" : "false"}});
   co_return co_await post_archive(scope, path, std::move(archive).value());

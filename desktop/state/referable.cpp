@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "core/json/codec.hpp"
 #include "core/messages.hpp"
 #include "core/texts.hpp"
 
@@ -171,7 +170,7 @@ using core::messages::AttachmentKind;
 // An enumeration's word, as its JSON form writes it.
 template <class E>
 std::string word_of(E value) {
-  return core::json::write(value).template get<std::string>();
+  return std::string(core::json::to_word(value));
 }
 
 }  // namespace

@@ -20,13 +20,14 @@ bool is_test(std::string_view path) {
   while (slash != std::string_view::npos) {
     auto next = folders.find('/');
     auto folder = folders.substr(0, next);
-    // The test folders of the common tool chains (RSpec and Jasmine call theirs "spec", Jest "__tests__").
+    // The test folders of the common tool chains: JUnit's and pytest's, RSpec's and Jasmine's, Jest's,
+    // and the folders snapshot tests write.
     if (folder == "test" || folder == "spec" || folder == "tests" || folder == "__tests__" || folder == "__snapshots__")
       return true;
     if (next == std::string_view::npos) break;
     folders.remove_prefix(next + 1);
   }
-  // Test file names: Jest's and Jasmine's "x.test.ts" and "x.spec.ts", Go's, pytest's, JUnit's, snapshots.
+  // Test file names: the two suffixes of Jest's and Jasmine's, Go's, pytest's, JUnit's, snapshots.
   return name.find(".test.") != std::string_view::npos || name.find(".spec.") != std::string_view::npos ||
          name.ends_with("_test.go") || (name.starts_with("test_") && name.ends_with(".py")) ||
          name.ends_with("Test.java") || name.ends_with("Tests.java") || name.ends_with(".snap");

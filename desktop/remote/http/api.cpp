@@ -30,6 +30,16 @@ std::string path_with_query(std::string_view path,
   return std::string(path) + "?" + query;
 }
 
+std::optional<std::string> joined(const std::vector<std::string>& texts) {
+  if (texts.empty()) return std::nullopt;
+  std::string out;
+  for (const auto& text : texts) {
+    if (!out.empty()) out += ',';
+    out += text;
+  }
+  return out;
+}
+
 std::string org_path(std::string_view org, std::string_view path) {
   return "/v1/orgs/" + encode(org) + std::string(path);
 }

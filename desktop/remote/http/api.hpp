@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "connection/cloud.hpp"
+#include "core/json/record.hpp"
 #include "remote/http/send.hpp"
 
 namespace quorvel::remote {
@@ -45,6 +46,16 @@ std::string encode(std::string_view text);
 // The path and the pairs whose value is set, values encoded: /leads?search=x%20y&limit=50.
 std::string path_with_query(std::string_view path,
                             const std::vector<std::pair<std::string, std::optional<std::string>>>& pairs);
+
+// A query value's enumeration word; none for none.
+template <class E>
+std::optional<std::string> word_of(const std::optional<E>& value) {
+  if (!value) return std::nullopt;
+  return std::string(quorvel::core::json::to_word(*value));
+}
+
+// The texts joined by ",", as a query value lists them; none when there are none.
+std::optional<std::string> joined(const std::vector<std::string>& texts);
 
 // "/v1/orgs/" + the encoded organisation + path.
 std::string org_path(std::string_view org, std::string_view path);
