@@ -158,7 +158,8 @@ Task<void> read_knowledge(Store& store, const cloud::Scope& scope) {
   auto held = co_await store.exclusive().lock();
   Kept kept;
   try {
-    auto [folders, listed] = co_await (or_stop(move_folders(store, scope)) && or_stop(remote::knowledge::kept(scope)));
+    auto [folders, listed] =
+        co_await runtime::first_failure(or_stop(move_folders(store, scope)) && or_stop(remote::knowledge::kept(scope)));
     (void)folders;
     kept = std::move(listed);
   } catch (Stopped& stopped) {

@@ -10,6 +10,7 @@
 
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
+#include <boost/asio/multiple_exceptions.hpp>
 
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
@@ -25,6 +26,17 @@ awaitable<T> or_stop(Task<T> task) {
   auto result = co_await std::move(task);
   if (!result) throw Stopped{std::move(result).error()};
   if constexpr (!std::is_void_v<T>) co_return std::move(result).value();
+}
+
+// Tasks joined with Asio's && (each through or_stop) end with the first failure; when both fail
+// before either is cancelled, Asio throws multiple_exceptions instead, and the failure is its first.
+template <class T>
+awaitable<T> first_failure(awaitable<T> joined) {
+  try {
+    co_return co_await std::move(joined);
+  } catch (const asio::multiple_exceptions& failures) {
+    std::rethrow_exception(failures.first_exception());
+  }
 }
 
 // Every task at once, their values in the tasks' order; the first to fail ends the lot with its failure.

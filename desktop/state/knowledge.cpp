@@ -108,8 +108,8 @@ Task<records::View> Knowledge::knowledge() {
   auto& store = *shared_.knowledge_store;
   records::View view;
   try {
-    auto settings = co_await (runtime::or_stop(knowledge::read_knowledge(store, scope)) &&
-                              runtime::or_stop(remote::settings::member_settings(scope)));
+    auto settings = co_await runtime::first_failure(runtime::or_stop(knowledge::read_knowledge(store, scope)) &&
+                                                    runtime::or_stop(remote::settings::member_settings(scope)));
     view.instructions = std::move(settings.instructions);
   } catch (runtime::Stopped& stopped) {
     co_return fail(std::move(stopped.error));
