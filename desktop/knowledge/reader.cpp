@@ -34,7 +34,6 @@ using quorvel::core::Result;
 using namespace asio::experimental::awaitable_operators;
 using runtime::all_of;
 using runtime::or_stop;
-using runtime::Stopped;
 
 namespace {
 
@@ -156,15 +155,8 @@ bool check_folder_path(std::string_view path) {
 
 Task<void> read_knowledge(Store& store, const cloud::Scope& scope) {
   auto held = co_await store.exclusive().lock();
-  Kept kept;
-  try {
-    auto [folders, listed] =
-        co_await runtime::first_failure(or_stop(move_folders(store, scope)) && or_stop(remote::knowledge::kept(scope)));
-    (void)folders;
-    kept = std::move(listed);
-  } catch (Stopped& stopped) {
-    co_return fail(std::move(stopped.error));
-  }
+  QV_CO_TRY(auto fetched, co_await runtime::both(move_folders(store, scope), remote::knowledge::kept(scope)));
+  Kept kept = std::move(fetched.second);
 
   // Kept files: fetch what is missing or of another size, then remove what the server no longer lists.
   QV_CO_TRY(auto local, kept_files(store.folder()));

@@ -6,11 +6,11 @@
 #include <exception>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
-#include <boost/asio/multiple_exceptions.hpp>
 
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
@@ -28,15 +28,40 @@ awaitable<T> or_stop(Task<T> task) {
   if constexpr (!std::is_void_v<T>) co_return std::move(result).value();
 }
 
-// Tasks joined with Asio's && (each through or_stop) end with the first failure; when both fail
-// before either is cancelled, Asio throws multiple_exceptions instead, and the failure is its first.
+namespace detail {
 template <class T>
-awaitable<T> first_failure(awaitable<T> joined) {
-  try {
-    co_return co_await std::move(joined);
-  } catch (const asio::multiple_exceptions& failures) {
-    std::rethrow_exception(failures.first_exception());
+using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+template <class T>
+awaitable<Value<T>> value_or_stop(Task<T> task) {
+  auto result = co_await std::move(task);
+  if (!result) throw Stopped{std::move(result).error()};
+  if constexpr (std::is_void_v<T>)
+    co_return std::monostate{};
+  else
+    co_return std::move(result).value();
+}
+}  // namespace detail
+
+// Two tasks at once, their values in order (none for a task without one); the first to fail, in the
+// order they ended, ends both with its failure. Unlike Asio's &&, two failures are not thrown together.
+template <class A, class B>
+Task<std::pair<detail::Value<A>, detail::Value<B>>> both(Task<A> a, Task<B> b) {
+  auto ex = co_await asio::this_coro::executor;
+  auto first = asio::co_spawn(ex, detail::value_or_stop(std::move(a)), asio::deferred);
+  auto second = asio::co_spawn(ex, detail::value_or_stop(std::move(b)), asio::deferred);
+  auto group = asio::experimental::make_parallel_group(std::move(first), std::move(second));
+  auto [order, error_a, value_a, error_b, value_b] =
+      co_await std::move(group).async_wait(asio::experimental::wait_for_one_error(), asio::deferred);
+  const std::exception_ptr errors[] = {error_a, error_b};
+  for (const auto index : order) {
+    if (!errors[index]) continue;
+    try {
+      std::rethrow_exception(errors[index]);
+    } catch (Stopped& stopped) {
+      co_return quorvel::core::fail(std::move(stopped.error));
+    }
   }
+  co_return std::pair{std::move(value_a), std::move(value_b)};
 }
 
 // Every task at once, their values in the tasks' order; the first to fail ends the lot with its failure.

@@ -61,23 +61,28 @@ TEST(AtOnce, the_first_failure_ends_the_others_where_they_stand) {
 }
 
 // Both failing at once, before either is cancelled: Asio reports them together, and the first is the one.
-TEST(AtOnce, two_joined_tasks_that_both_fail_end_with_the_first_failure) {
-  using namespace asio::experimental::awaitable_operators;
+TEST(AtOnce, two_tasks_that_both_fail_end_with_the_first_failure) {
   asio::io_context io;
   auto fails = [](std::string why) -> Task<int> { co_return quorvel::core::fail(std::move(why)); };
-  auto joined = [&]() -> Task<int> {
-    try {
-      auto [a, b] = co_await first_failure(or_stop(fails("the first failed")) && or_stop(fails("the second failed")));
-      co_return a + b;
-    } catch (Stopped& stopped) {
-      co_return quorvel::core::fail(std::move(stopped.error));
-    }
-  };
-  auto done = asio::co_spawn(io, testing::as_optional(joined()), asio::use_future);
+  auto done = asio::co_spawn(io, testing::as_optional(both(fails("the first failed"), fails("the second failed"))),
+                             asio::use_future);
   io.run();
   auto answer = std::move(*done.get());
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().message, "the first failed");
+
+  // The first is still waiting when the second fails: it is cancelled, and its cancellation is no failure.
+  WakeSignal never(io.get_executor());
+  auto waits = [&]() -> Task<int> {
+    co_await never.wait();
+    co_return 1;
+  };
+  auto later = asio::co_spawn(io, testing::as_optional(both(waits(), fails("the second failed"))), asio::use_future);
+  io.restart();
+  io.run();
+  auto second = std::move(*later.get());
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().message, "the second failed");
 }
 
 }  // namespace

@@ -107,13 +107,9 @@ Task<records::View> Knowledge::knowledge() {
   QV_CO_TRY(auto scope, co_await knowledge_scope());
   auto& store = *shared_.knowledge_store;
   records::View view;
-  try {
-    auto settings = co_await runtime::first_failure(runtime::or_stop(knowledge::read_knowledge(store, scope)) &&
-                                                    runtime::or_stop(remote::settings::member_settings(scope)));
-    view.instructions = std::move(settings.instructions);
-  } catch (runtime::Stopped& stopped) {
-    co_return fail(std::move(stopped.error));
-  }
+  QV_CO_TRY(auto fetched,
+            co_await runtime::both(knowledge::read_knowledge(store, scope), remote::settings::member_settings(scope)));
+  view.instructions = std::move(fetched.second.instructions);
   for (const auto& path : store.folder_paths()) view.folders.push_back(folder_here(path));
   QV_CO_TRY(view.files, knowledge::kept_files(store.folder()));
   view.links = store.kept_links();

@@ -139,15 +139,11 @@ Task<Snapshot> setting(AppState& state, std::string id, std::int64_t taken_at) {
 
 Task<Snapshot> member_strategy(AppState& state, std::string id, std::string user_id, std::int64_t taken_at) {
   QV_CO_TRY(auto scope, state.scope());
-  try {
-    auto [strategy, members] = co_await runtime::first_failure(
-        runtime::or_stop(strategy::member_strategy(state, user_id)) && runtime::or_stop(remote::members(scope)));
-    const auto* found = member_of(members, user_id);
-    if (!found) co_return fail(gone("that member"));
-    co_return Snapshot{std::move(id), found->email + "'s strategy", std::move(strategy.strategy), taken_at};
-  } catch (runtime::Stopped& stopped) {
-    co_return fail(std::move(stopped.error));
-  }
+  QV_CO_TRY(auto fetched, co_await runtime::both(strategy::member_strategy(state, user_id), remote::members(scope)));
+  auto& [strategy, members] = fetched;
+  const auto* found = member_of(members, user_id);
+  if (!found) co_return fail(gone("that member"));
+  co_return Snapshot{std::move(id), found->email + "'s strategy", std::move(strategy.strategy), taken_at};
 }
 
 Task<Snapshot> strategy_snapshot(AppState& state, std::string id, std::int64_t taken_at) {
