@@ -60,4 +60,8 @@ Task<records::Message> add_message(const cloud::Scope& scope, const std::string&
   return post<records::Message>(scope, chat_path(chat_id) + "/messages", message_body(message));
 }
 
+Task<void> save_session(const cloud::Scope& scope, const std::string& chat_id, const records::Session& session) {
+  return put<void>(scope, chat_path(chat_id) + "/session", write::write(session));
+}
+
 }  // namespace quorvel::remote::chats

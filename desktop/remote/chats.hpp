@@ -1,6 +1,7 @@
 #pragma once
 // A chat's calls, under "/v1/orgs/" and the scope's organisation: the chat list, a new chat, one
-// chat whole or what changed in it since a reader's point, an image of a message, and a new message.
+// chat whole or what changed in it since a reader's point, an image of a message, a new message, and
+// the agent session the chat continues.
 
 #include <optional>
 #include <string>
@@ -41,5 +42,7 @@ Task<std::optional<records::Image>> image(const cloud::Scope& scope, const std::
 nlohmann::ordered_json message_body(const NewMessage& message);
 // POST "/chats/" + id + "/messages" with message_body; never retried, so one call makes one message.
 Task<records::Message> add_message(const cloud::Scope& scope, const std::string& chat_id, const NewMessage& message);
+// PUT "/chats/" + id + "/session" with {id, device}; the answer has no content.
+Task<void> save_session(const cloud::Scope& scope, const std::string& chat_id, const records::Session& session);
 
 }  // namespace quorvel::remote::chats
