@@ -59,6 +59,10 @@ FakeClaude::Run& FakeClaude::Run::hang() { return step("hang", true); }
 FakeClaude::Run& FakeClaude::Run::fork_sleeper() { return step("fork_sleeper", true); }
 FakeClaude::Run& FakeClaude::Run::exit(int status) { return step("exit", status); }
 
+FakeClaude::Run& FakeClaude::Run::tool(const std::string& id, const std::string& name, ordered_json input) {
+  return step("tool", {{"id", id}, {"name", name}, {"input", std::move(input)}});
+}
+
 FakeClaude::Run& FakeClaude::Run::skip_stdin() {
   json_["read_stdin"] = false;
   owner_->save();

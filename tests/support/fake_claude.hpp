@@ -57,6 +57,10 @@ class FakeClaude {
     Run& fork_sleeper();                  // a child in its group, holding none of its pipes
     Run& exit(int status);
     Run& skip_stdin();                    // plays without reading its input
+    // A call of the app's tool as Claude Code makes one: the tool_use line (the name with the MCP
+    // server's prefix), the call through the command of --mcp-config, then the tool_result line with
+    // the tool's text and whether it failed.
+    Run& tool(const std::string& id, const std::string& name, nlohmann::ordered_json input);
     // Any step of the fake by its key, for steps this helper has no method for.
     Run& step(const std::string& key, nlohmann::ordered_json value);
 

@@ -7,6 +7,7 @@
 // `steps()` below.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -41,6 +42,7 @@ struct Context {
   fs::path records;
   int call = 0;
   ordered_json record;
+  std::vector<std::string> args;  // after argv[0]
 };
 
 std::string read_file(const fs::path& p) {
@@ -132,6 +134,150 @@ void save_record(const Context& c) { write_file(c.records / ("call-" + std::to_s
   std::exit(1);
 }
 
+// The MCP server of the run's --mcp-config, started at the first tool step and spoken to over its
+// standard input and output, one JSON-RPC message a line.
+struct McpServer {
+  pid_t pid = -1;
+  int to = -1;    // its standard input
+  int from = -1;  // its standard output
+  std::string pending;
+  int next_id = 1;
+};
+
+McpServer& mcp_server() {
+  static McpServer server;
+  return server;
+}
+
+// The next line the server writes, within 20 seconds; the fake gives up otherwise.
+std::string mcp_line(McpServer& s) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    auto nl = s.pending.find('\n');
+    if (nl != std::string::npos) {
+      auto line = s.pending.substr(0, nl);
+      s.pending.erase(0, nl + 1);
+      return line;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      std::cerr << "fake claude: the MCP server did not answer\n";
+      std::exit(94);
+    }
+    pollfd p{s.from, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char chunk[65536];
+    auto n = ::read(s.from, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::cerr << "fake claude: the MCP server ended\n";
+      std::exit(95);
+    }
+    s.pending.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// Sends one request and answers its response, passing over the server's notifications.
+ordered_json mcp_request(McpServer& s, const std::string& method, const ordered_json& params) {
+  const int id = s.next_id++;
+  write_all(s.to, ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump() + "\n");
+  for (;;) {
+    auto message = ordered_json::parse(mcp_line(s), nullptr, false);
+    if (message.is_object() && message.contains("id") && message["id"] == id) return message;
+  }
+}
+
+// Ends the MCP server's session: its input closes, and it is waited for.
+void disconnect_mcp() {
+  auto& s = mcp_server();
+  if (s.pid <= 0) return;
+  ::close(s.to);
+  ::close(s.from);
+  int status = 0;
+  while (::waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  s.pid = -1;
+}
+
+// Starts the command of the "quorvel" server of the file or text after --mcp-config and opens its
+// session; its standard error is the fake's own.
+McpServer& connect_mcp(const std::vector<std::string>& args) {
+  auto& s = mcp_server();
+  if (s.pid > 0) return s;
+  std::string config_text;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--mcp-config") config_text = args[i + 1];
+  auto config = ordered_json::parse(config_text, nullptr, false);
+  if (!config.is_object() || !config.contains("mcpServers")) {
+    std::cerr << "fake claude: no --mcp-config to reach a tool through\n";
+    std::exit(92);
+  }
+  const auto& entry = config["mcpServers"]["quorvel"];
+  std::vector<std::string> command{entry.at("command").get<std::string>()};
+  for (const auto& a : entry.value("args", ordered_json::array())) command.push_back(a.get<std::string>());
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) std::exit(93);
+  s.pid = ::fork();
+  if (s.pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    std::vector<char*> argv;
+    for (auto& a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    std::_Exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  s.to = in[1];
+  s.from = out[0];
+  // Whatever ends the run (its last step, or an exit step) ends the server's session first.
+  std::atexit(disconnect_mcp);
+  mcp_request(s, "initialize",
+              {{"protocolVersion", "2025-06-18"},
+               {"capabilities", ordered_json::object()},
+               {"clientInfo", {{"name", "claude-code"}, {"version", "2.1.3"}}}});
+  write_all(s.to, R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n");
+  return s;
+}
+
+// {"tool": {"id", "name", "input"}}: the tool_use line, the call through the MCP server, then the
+// tool_result line with the tool's text and whether it failed.
+void call_tool(const ordered_json& v, Context& c) {
+  const auto id = v.at("id").get<std::string>();
+  const auto name = v.at("name").get<std::string>();
+  const auto input = v.value("input", ordered_json::object());
+  write_all(1, ordered_json{{"type", "assistant"},
+                            {"message",
+                             {{"role", "assistant"},
+                              {"content", ordered_json::array({{{"type", "tool_use"},
+                                                                {"id", id},
+                                                                {"name", "mcp__quorvel__" + name},
+                                                                {"input", input}}})}}}}
+                       .dump() +
+                   "\n");
+  auto& s = connect_mcp(c.args);
+  auto answer = mcp_request(s, "tools/call", {{"name", name}, {"arguments", input}});
+  ordered_json content = ordered_json::array();
+  bool failed = true;
+  if (answer.contains("result")) {
+    for (const auto& block : answer["result"].value("content", ordered_json::array()))
+      if (block.value("type", "") == "text") content.push_back({{"type", "text"}, {"text", block.value("text", "")}});
+    failed = answer["result"].value("isError", false);
+  } else {
+    content.push_back({{"type", "text"}, {"text", answer.value("error", ordered_json::object()).value("message", "")}});
+  }
+  write_all(1, ordered_json{{"type", "user"},
+                            {"message",
+                             {{"role", "user"},
+                              {"content", ordered_json::array({{{"type", "tool_result"},
+                                                                {"tool_use_id", id},
+                                                                {"content", content},
+                                                                {"is_error", failed}}})}}}}
+                       .dump() +
+                   "\n");
+}
+
 using Step = std::function<void(const ordered_json& value, Context& c)>;
 
 void sleep_ms(long long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -176,6 +322,8 @@ const std::map<std::string, Step>& steps() {
          save_record(c);
        }},
       {"exit", [](const ordered_json& v, Context&) { std::exit(v.get<int>()); }},
+      // A call of the app's own tool, through the MCP server the run was configured with.
+      {"tool", call_tool},
   };
   return table;
 }
@@ -207,6 +355,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
 
   Context c;
+  c.args = args;
   c.records = script.at("records").get<std::string>();
   fs::create_directories(c.records);
   c.call = next_number(c.records, "calls");
