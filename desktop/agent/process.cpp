@@ -62,10 +62,12 @@ void read_status(int raw, Exited& out) {
 // every operation, so nothing that completed is lost to the cancellation).
 template <class Op>
 awaitable<std::pair<bool, error_code>> before(Op op, Clock::time_point deadline) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
-  auto [order, ec, timer_ec] = co_await asio::experimental::make_parallel_group(std::move(op),
-                                                                               timer.async_wait(asio::deferred))
-                                   .async_wait(asio::experimental::wait_for_one(), use_awaitable);
+  auto ex = co_await asio::this_coro::executor;
+  asio::steady_timer timer(ex, deadline);
+  auto ring = timer.async_wait(asio::deferred);
+  auto group = asio::experimental::make_parallel_group(std::move(op), std::move(ring));
+  auto [order, ec, timer_ec] =
+      co_await std::move(group).async_wait(asio::experimental::wait_for_one(), asio::deferred);
   (void)timer_ec;
   co_return std::pair<bool, error_code>{order[0] == 0, ec};
 }
@@ -300,10 +302,12 @@ awaitable<LineReader::Next> LineReader::next(Clock::time_point deadline) {
     auto had = buffer_.size();
     buffer_.resize(had + chunk);
     auto op = stream_.async_read_some(asio::buffer(buffer_.data() + had, chunk), asio::deferred);
-    asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
+    auto ex = co_await asio::this_coro::executor;
+    asio::steady_timer timer(ex, deadline);
+    auto ring = timer.async_wait(asio::deferred);
+    auto group = asio::experimental::make_parallel_group(std::move(op), std::move(ring));
     auto [order, ec, n, timer_ec] =
-        co_await asio::experimental::make_parallel_group(std::move(op), timer.async_wait(asio::deferred))
-            .async_wait(asio::experimental::wait_for_one(), use_awaitable);
+        co_await std::move(group).async_wait(asio::experimental::wait_for_one(), asio::deferred);
     (void)timer_ec;
     buffer_.resize(had + n);
     if (ec == asio::error::eof) {
