@@ -434,8 +434,23 @@ TEST_F(Turns, an_org_skill_named_github_hides_the_built_in_one) {
             std::string::npos);
 }
 
+TEST_F(Turns, a_turn_started_in_the_background_posts_its_answer_before_it_releases_the_chat) {
+  claude.run().line(failed_line("boom")).exit(1);
+  {
+    std::lock_guard guard(state()->assistant->lock);
+    state()->assistant->answering_chats.insert("c1");
+  }
+  assistant::start(state()->assistant, {"c1", "hi", {}, false});
+  ASSERT_TRUE(testing::eventually([&] { return released(); }, std::chrono::seconds(30), std::chrono::milliseconds(1)));
+  // So a message written right after the error is accepted, and the error is already there.
+  EXPECT_EQ(posted(), (std::vector<json>{{{"role", "error"}, {"text", "The AI engine failed: boom"}}}));
+  ASSERT_TRUE(testing::eventually([&] { return announced().size() == 1; }));
+}
+
 TEST_F(Turns, a_skill_with_scripts_gets_the_chats_scratch_folder_and_the_sandbox) {
-  fs::create_directories(folder() / "mine");
+  fs::create_directories(folder() / "mine" / "sub");
+  std::ofstream(folder() / "mine" / "a.md") << "a";
+  std::ofstream(folder() / "mine" / "sub" / "b.txt") << "b";
   fake().route("GET", std::string(org) + "/me/settings",
                Reply::json(200, settings(nullptr, json::array({(folder() / "gone").string(), (folder() / "mine").string()}))));
   serve_skills({{"filler", true}, {"plain", false}});
@@ -460,6 +475,8 @@ TEST_F(Turns, a_skill_with_scripts_gets_the_chats_scratch_folder_and_the_sandbox
                                                                 folder() / "skills"})
                                 .dump());
   const auto& prompt = runs[0].prompt->text;
+  EXPECT_NE(prompt.find("Their own folders:\n- " + (folder() / "mine").string() + ", 2 files:\n  - a.md\n  - sub/b.txt"),
+            std::string::npos);
   EXPECT_NE(prompt.find("writes only to your scratch folder, " + scratch.string()), std::string::npos);
   EXPECT_NE(prompt.find("- **filler** (" + (folder() / "skills" / "filler" / "SKILL.md").string() +
                         ", with scripts): What filler does."),
@@ -485,16 +502,23 @@ TEST_F(Turns, no_skill_with_scripts_makes_no_scratch_folder_nor_sandbox_and_file
   EXPECT_EQ(after(runs[0].argv, "--tools"), "Read,Grep,Glob");
   EXPECT_NE(runs[0].prompt->text.find("You can't run programs"), std::string::npos);
 
-  // With nothing to read but the files the message brought.
+  // With nothing to read, then only the files the message brought, then only a folder.
   skill_server.list({});
   claude.run().line(result_line("b")).exit(0);
   claude.run().line(result_line("c")).exit(0);
+  claude.run().line(result_line("d")).exit(0);
   answer("c1", false);
   answer("c1", true);
+  fs::create_directories(folder() / "mine");
+  fake().route("GET", std::string(org) + "/me/settings",
+               Reply::json(200, settings(nullptr, json::array({(folder() / "mine").string()}))));
+  answer("c1", false);
   runs = claude.runs();
-  ASSERT_EQ(runs.size(), 3u);
+  ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(after(runs[1].argv, "--tools"), "");
   EXPECT_EQ(after(runs[2].argv, "--tools"), "Read,Grep,Glob");
+  EXPECT_EQ(after(runs[3].argv, "--tools"), "Read,Grep,Glob");
+  EXPECT_EQ(each_after(runs[3].argv, "--add-dir"), std::vector<std::string>{(folder() / "mine").string()});
 }
 
 }  // namespace
