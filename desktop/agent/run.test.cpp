@@ -219,6 +219,22 @@ TEST_F(RunProcess, a_line_split_across_many_writes_comes_whole) {
   EXPECT_EQ(lines, (std::vector<NextLine>{big, std::string("after"), OutputEnded{}}));
 }
 
+TEST_F(RunProcess, the_whole_output_can_be_taken_at_once_as_it_was_written) {
+  claude_.run().raw("2.1.3 (Claude Code)\r\n").sleep(20ms).raw("second\n\xff");
+  auto task = [&]() -> awaitable<LineReader::Next> {
+    auto program_path = claude_.program();
+    auto inv = invocation();
+    auto started = co_await conversation::start_program(std::move(program_path), std::move(inv));
+    if (!started) co_return LineReader::Error{started.error().text()};
+    Process program = std::move(started).value();
+    auto deadline = Clock::now() + 20s;
+    co_return co_await program.output().rest(deadline);
+  };
+  auto all = testing::run_task(runtime_.executor(), task());
+  ASSERT_TRUE(std::holds_alternative<LineReader::Line>(all));
+  EXPECT_EQ(std::get<LineReader::Line>(all).text, "2.1.3 (Claude Code)\r\nsecond\n\xff");
+}
+
 TEST_F(RunProcess, stops_a_program_at_each_limit_with_its_reason) {
   // Quiet: nothing at all. Tool: a call in flight, then nothing. Worked: a line every 30 ms, which
   // keeps it from being quiet, until the whole run's limit.
