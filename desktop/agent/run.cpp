@@ -2,6 +2,7 @@
 
 #include <boost/asio/write.hpp>
 
+#include "agent/claude.hpp"
 #include "core/texts.hpp"
 #include "text/utf8.hpp"
 
@@ -70,6 +71,12 @@ awaitable<Ran<Process>> start_program(std::filesystem::path program, Invocation 
   process.close_input();
   process.set_started(Clock::now());
   co_return std::move(process);
+}
+
+awaitable<Ran<Process>> write_prompt(Invocation invocation) {
+  auto program = find_claude();
+  if (!program) co_return run_failure<Process>(RunError::NotInstalled{});
+  co_return co_await start_program(std::move(*program), std::move(invocation));
 }
 
 awaitable<NextLine> next_line(LineReader& output, Clock::time_point deadline) {
