@@ -57,12 +57,6 @@ Deadline next_deadline(const RunWatch& watch, const RunLimits& limits, Clock::ti
 
 namespace conversation {
 
-awaitable<Ran<Process>> write_prompt(Invocation invocation) {
-  auto program = find_claude();
-  if (!program) co_return core::fail(RunError{RunError::NotInstalled{}});
-  co_return co_await start_program(std::move(*program), std::move(invocation));
-}
-
 awaitable<Ran<Process>> start_program(std::filesystem::path program, Invocation invocation) {
   auto ex = co_await asio::this_coro::executor;
   auto started = Process::start(program, invocation.args, invocation.folder, ex);
