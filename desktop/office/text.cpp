@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "office/xml.hpp"
 #include "text/utf8.hpp"
@@ -350,23 +351,19 @@ class SheetRows : public xml::Events {
   bool past_beyond_tabs_ = false;
 };
 
-struct Relationship {
-  std::string id;
-  std::string target;
-};
-
+// The targets of a relationships part by their ids; the first relationship with an id counts.
 class Relationships : public xml::Events {
  public:
   void start(const xml::Tag& tag) override {
     if (tag.local != "Relationship") return;
     auto id = tag.attribute("Id");
     auto target = tag.attribute("Target");
-    if (id && target) list.push_back({std::string(*id), std::string(*target)});
+    if (id && target) targets.try_emplace(std::string(*id), std::string(*target));
   }
   void end(std::string_view) override {}
   void text(std::string_view) override {}
 
-  std::vector<Relationship> list;
+  std::unordered_map<std::string, std::string> targets;
 };
 
 // A relationship's target as a part name: from the archive's root after a leading "/", else
@@ -403,17 +400,16 @@ std::string resolve(std::string_view base, std::string_view target) {
 
 class Entries : public xml::Events {
  public:
-  Entries(std::string_view wanted, const std::vector<Relationship>& relationships, std::string_view base)
+  Entries(std::string_view wanted, const Relationships& relationships, std::string_view base)
       : wanted_(wanted), relationships_(relationships), base_(base) {}
 
   void start(const xml::Tag& tag) override {
     if (tag.local != wanted_) return;
     auto id = tag.attribute("r:id");
     if (!id) return;
-    auto found = std::find_if(relationships_.begin(), relationships_.end(),
-                              [&](const Relationship& r) { return r.id == *id; });
-    if (found == relationships_.end()) return;
-    list.push_back({std::string(tag.attribute("name").value_or("")), resolve(base_, found->target)});
+    auto found = relationships_.targets.find(std::string(*id));
+    if (found == relationships_.targets.end()) return;
+    list.push_back({std::string(tag.attribute("name").value_or("")), resolve(base_, found->second)});
   }
   void end(std::string_view) override {}
   void text(std::string_view) override {}
@@ -422,7 +418,7 @@ class Entries : public xml::Events {
 
  private:
   std::string_view wanted_;
-  const std::vector<Relationship>& relationships_;
+  const Relationships& relationships_;
   std::string_view base_;
 };
 
@@ -531,7 +527,7 @@ Result<std::vector<PartEntry>> part_list(const Archive& archive, std::string_vie
   QV_CHECK(parse(archive, relationships_part, relationships));
   auto slash = main_part.rfind('/');
   auto base = slash == std::string_view::npos ? std::string_view() : main_part.substr(0, slash);
-  Entries entries(element, relationships.list, base);
+  Entries entries(element, relationships, base);
   QV_CHECK(parse(archive, main_part, entries));
   return std::move(entries.list);
 }
