@@ -14,14 +14,14 @@
 
 #include "core/chats.hpp"
 #include "core/result.hpp"
+#include "office/text.hpp"
 
 namespace quorvel::uploads {
 
 using core::chats::FileToSend;
 using core::chats::SentFile;
 
-// Which Office reader takes a file's text out; until the Office reader lands, its kinds stand here.
-enum class OfficeKind : std::uint8_t { word, power_point, excel };
+using office::OfficeKind;
 
 inline constexpr std::size_t max_files = 10;
 inline constexpr std::size_t max_file_bytes = 10'485'760;  // 10 MiB decoded
