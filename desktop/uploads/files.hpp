@@ -78,4 +78,13 @@ quorvel::core::Result<KeptCopy> keep_for_agent(const std::filesystem::path& know
                                                const std::string& chat_id, const std::string& message_id,
                                                const SentFile& file, std::string_view bytes);
 
+// The files of a message as the server stored it, each kept with keep_for_agent beside the decoded
+// bytes at the same place (decode_files' answer for the files sent), in order, each buffer released
+// once its file is kept; the first failure ends the keeping with its sentence, and what was kept
+// before it stays on disk. Blocking, as keep_for_agent.
+quorvel::core::Result<std::vector<KeptCopy>> keep_files(const std::filesystem::path& knowledge_folder,
+                                                        const std::string& chat_id,
+                                                        const core::chats::Message& stored,
+                                                        std::vector<std::string> decoded);
+
 }  // namespace quorvel::uploads

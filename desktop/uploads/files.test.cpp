@@ -201,6 +201,27 @@ TEST_F(KeepForAgent, replaces_an_earlier_copy_and_drops_its_execute_bits) {
             fs::perms::none);
 }
 
+TEST_F(KeepForAgent, keeps_a_stored_messages_files_in_order_until_the_first_failure) {
+  core::chats::Message stored;
+  stored.id = "m7";
+  stored.files = {SentFile{"f1", "a.txt", "text/plain", 1}, SentFile{"f2", "b.png", "image/png", 2}};
+  auto kept = keep_files(knowledge, "c1", stored, {"a", "bb"});
+  ASSERT_TRUE(kept.ok()) << kept.error().message;
+  ASSERT_EQ(kept->size(), 2u);
+  EXPECT_EQ((*kept)[0].path, knowledge / "chats" / "c1" / "m7" / "a.txt");
+  EXPECT_EQ((*kept)[1].id, "f2");
+  EXPECT_EQ(read((*kept)[1].path), "bb");
+
+  stored.id = "m8";
+  stored.files = {SentFile{"f1", "first.txt", "text/plain", 1}, SentFile{"f2", "../x", "text/plain", 1},
+                  SentFile{"f3", "third.txt", "text/plain", 1}};
+  auto refused = keep_files(knowledge, "c1", stored, {"1", "2", "3"});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "../x could not be kept for the agent: its name is not a plain file name");
+  EXPECT_TRUE(fs::exists(knowledge / "chats" / "c1" / "m8" / "first.txt"));
+  EXPECT_FALSE(fs::exists(knowledge / "chats" / "c1" / "m8" / "third.txt"));
+}
+
 TEST_F(KeepForAgent, a_folder_that_cannot_be_made_fails_with_the_file_systems_reason) {
   fs::create_directories(knowledge);
   std::ofstream(knowledge / "chats") << "a file where the folder goes";
