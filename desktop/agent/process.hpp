@@ -106,9 +106,8 @@ class Process {
   Clock::time_point started() const;
   void set_started(Clock::time_point at);
 
-  struct State;
-
  private:
+  struct State;
   explicit Process(std::shared_ptr<State> state);
   std::shared_ptr<State> state_;
 };
