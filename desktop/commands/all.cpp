@@ -1,6 +1,7 @@
 #include "commands/all.hpp"
 
 #include "commands/account.hpp"
+#include "commands/agent.hpp"
 #include "commands/backup.hpp"
 #include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
@@ -37,6 +38,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_leads_commands(*registry);
   register_review_commands(*registry);
   register_skills_commands(*registry);
+  register_agent_commands(*registry);
   register_chats_commands(*registry);
   return registry;
 }

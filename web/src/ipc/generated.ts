@@ -86,6 +86,13 @@ export const Choice = z.strictObject({
 });
 export type Choice = z.output<typeof Choice>;
 
+/** Whether the Claude Code program is installed and signed in. */
+export const ClaudeCode = z.strictObject({
+  version: z.string().nullable(),
+  signedIn: z.boolean(),
+});
+export type ClaudeCode = z.output<typeof ClaudeCode>;
+
 /** How much of the agent's context a compaction freed: the tokens the chat held before it, and */
 export const Compacted = z.strictObject({
   before: z.int().min(0),
@@ -131,6 +138,9 @@ export const Found = z.strictObject({
   detail: z.string().nullable(),
 });
 export type Found = z.output<typeof Found>;
+
+export const Guide = z.enum(["terminal", "install"]);
+export type Guide = z.output<typeof Guide>;
 
 /** What a picture is of. */
 export const ImageKind = z.enum(["photo", "video", "page"]);
@@ -1281,6 +1291,12 @@ export type AddSkillBytesArguments = z.input<typeof AddSkillBytesArguments>;
 export const AddSkillBytesAnswer = Skill;
 export type AddSkillBytesAnswer = z.output<typeof AddSkillBytesAnswer>;
 
+// claude_code
+export const ClaudeCodeArguments = z.strictObject({});
+export type ClaudeCodeArguments = z.input<typeof ClaudeCodeArguments>;
+export const ClaudeCodeAnswer = ClaudeCode;
+export type ClaudeCodeAnswer = z.output<typeof ClaudeCodeAnswer>;
+
 // edit_skill
 export const EditSkillArguments = z.strictObject({
   name: z.string(),
@@ -1306,6 +1322,14 @@ export const ImportSkillArguments = z.strictObject({
 export type ImportSkillArguments = z.input<typeof ImportSkillArguments>;
 export const ImportSkillAnswer = Skill;
 export type ImportSkillAnswer = z.output<typeof ImportSkillAnswer>;
+
+// open_guide
+export const OpenGuideArguments = z.strictObject({
+  guide: Guide,
+});
+export type OpenGuideArguments = z.input<typeof OpenGuideArguments>;
+export const OpenGuideAnswer = z.null();
+export type OpenGuideAnswer = z.output<typeof OpenGuideAnswer>;
 
 // pick_skill
 export const PickSkillArguments = z.strictObject({});
@@ -1995,9 +2019,11 @@ export const commands = {
   mcp_connection: { arguments: McpConnectionArguments, answer: McpConnectionAnswer, raw: false },
   remove_from_claude_desktop: { arguments: RemoveFromClaudeDesktopArguments, answer: RemoveFromClaudeDesktopAnswer, raw: false },
   add_skill_bytes: { arguments: AddSkillBytesArguments, answer: AddSkillBytesAnswer, raw: true, headers: ["x-name", "x-mime"] },
+  claude_code: { arguments: ClaudeCodeArguments, answer: ClaudeCodeAnswer, raw: false },
   edit_skill: { arguments: EditSkillArguments, answer: EditSkillAnswer, raw: false },
   enable_skill: { arguments: EnableSkillArguments, answer: EnableSkillAnswer, raw: false },
   import_skill: { arguments: ImportSkillArguments, answer: ImportSkillAnswer, raw: false },
+  open_guide: { arguments: OpenGuideArguments, answer: OpenGuideAnswer, raw: false },
   pick_skill: { arguments: PickSkillArguments, answer: PickSkillAnswer, raw: false },
   read_skill_file: { arguments: ReadSkillFileArguments, answer: ReadSkillFileAnswer, raw: false },
   remove_skill: { arguments: RemoveSkillArguments, answer: RemoveSkillAnswer, raw: false },
