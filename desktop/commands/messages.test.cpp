@@ -350,6 +350,40 @@ TEST_F(SendTest, two_sends_at_once_post_both_and_one_answer_runs) {
   EXPECT_EQ(announced(), (std::vector<std::string>{R"(["chats"])", R"(["chats"])"}));
 }
 
+TEST_F(SendTest, a_page_from_the_panel_is_kept_before_the_post_stays_kept_after_a_failed_one_and_is_named_to_the_agent) {
+  begin();
+  serve("GET", "/chats/c1", Reply::json(200, shown.dump()));
+  fake().route("POST", "/v1/orgs/o1/chats/c1/messages",
+               std::vector<Reply>{Reply::refusal(500, "down"), Reply::json(201, created("m1").dump())});
+  claude.run().line(result_line("Noted.")).exit(0);
+  const page::Page page{.url = "https://www.linkedin.com/in/ada/", .title = "Ada | LinkedIn", .html = "<p>Ada</p>",
+                        .text = "Ada", .links = {}};
+  auto send = [&] {
+    auto task = state()->messages->send_message("c1", "Who is she?", std::nullopt, {}, {}, {}, page);
+    return testing::run_task(app().executor(), std::move(task));
+  };
+
+  auto failed = send();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message, "down");
+  EXPECT_EQ(state()->kept_pages.get().size(), 1u);
+
+  auto sent = send();
+  ASSERT_TRUE(sent.ok()) << sent.error().message;
+  const auto pages = state()->kept_pages.get();
+  ASSERT_EQ(pages.size(), 2u);
+  const auto& kept = *pages.back();
+  EXPECT_EQ(user_post()["page"].dump(), R"({"title":"Ada | LinkedIn","url":"https://www.linkedin.com/in/ada/"})");
+  EXPECT_EQ(posts(), 2u);
+  ASSERT_TRUE(answered());
+  const auto runs = claude.runs();
+  ASSERT_EQ(runs.size(), 1u);
+  const auto line = json::parse(runs[0].stdin_text.substr(0, runs[0].stdin_text.find('\n')));
+  EXPECT_EQ(line["message"]["content"][0]["text"],
+            "hi\n\n(The page I have open in Chrome: \"Ada | LinkedIn\", https://www.linkedin.com/in/ada/; read it with "
+            "the page tools, page id " + kept.id + ".)");
+}
+
 TEST_F(SendTest, the_proposal_is_described_with_its_activity_and_lead_notes_or_without_a_gone_activity) {
   begin();
   const json proposal = {{"id", "p1"},   {"activityId", "a1"},          {"kind", "reply"}, {"status", "writing"},
