@@ -79,6 +79,7 @@ class SendTest : public ::testing::Test, protected testing::AppHarness {
       parts.knowledge_store = knowledge::Store::open(app().executor(), knowledge(), nullptr).value();
       parts.skills_store = skills::Store::open(app().executor(), folder() / "skills", folder() / "scratch").value();
     });
+    holders = state()->assistant.use_count();
     claude.on_path();
     // What the agent's turn reads besides the chat: an org with nothing in it.
     serve("GET", "/me/settings",
@@ -100,8 +101,12 @@ class SendTest : public ::testing::Test, protected testing::AppHarness {
     assistant.answering_chats.insert(chat);
   }
   // Until the agent's answer has ended: the chat let go, then `chats` announced by the answer.
+  // The answer task's frames hold the assistant until their very end, so nothing of the turn
+  // outlives the test once it is back to the state's own holders.
   bool answered() {
-    return testing::eventually([&] { return !state()->is_answering("c1") && announced().size() >= 2; });
+    return testing::eventually([&] {
+      return !state()->is_answering("c1") && announced().size() >= 2 && state()->assistant.use_count() <= holders;
+    });
   }
   std::vector<std::string> targets() {
     std::vector<std::string> seen;
@@ -132,6 +137,7 @@ class SendTest : public ::testing::Test, protected testing::AppHarness {
 
   testing::FakeClaude claude{folder() / "claude"};
   testing::SkillServer skill_server{fake(), "o1"};
+  long holders = 0;
 };
 
 TEST_F(SendTest, each_refusal_before_the_lookups_comes_in_its_order_and_asks_the_server_nothing) {
