@@ -10,6 +10,7 @@
 #include "commands/leads.hpp"
 #include "commands/logs.hpp"
 #include "commands/members.hpp"
+#include "commands/messages.hpp"
 #include "commands/presence.hpp"
 #include "commands/review.hpp"
 #include "commands/settings.hpp"
@@ -40,6 +41,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_skills_commands(*registry);
   register_agent_commands(*registry);
   register_chats_commands(*registry);
+  register_messages_commands(*registry);
   return registry;
 }
 
