@@ -1,0 +1,83 @@
+#include "mcp/chats.hpp"
+
+#include "app_state.hpp"
+#include "core/json/codec.hpp"
+#include "mcp/router.hpp"
+#include "state/chats.hpp"
+#include "state/references.hpp"
+
+namespace quorvel::mcp {
+
+QV_JSON_DEFINE(ChatArgs)
+QV_JSON_DEFINE(ChatChangesArgs)
+QV_JSON_DEFINE(MessageImageArgs)
+QV_JSON_DEFINE(MessageFileArgs)
+QV_JSON_DEFINE(SendArgs)
+QV_JSON_DEFINE(Deleted)
+
+namespace {
+
+namespace records = quorvel::core::chats;
+
+state::Chats& chats_of(Server& server) { return *server.state()->chats; }
+
+Task<records::Chats> list_chats(Server& server) {
+  QV_CO_TRY(auto listed, co_await chats_of(server).list());
+  co_return records::Chats{std::move(listed)};
+}
+
+Task<records::Chat> start_chat(Server& server) { co_return co_await chats_of(server).start(); }
+
+// A chat the server does not know is null inside the answer, not a failure.
+Task<records::Opened> get_chat(Server& server, ChatArgs args) {
+  QV_CO_TRY(auto view, co_await chats_of(server).chat(std::move(args.chat_id)));
+  co_return records::Opened{std::move(view)};
+}
+
+Task<records::ChangesOfChat> get_chat_changes(Server& server, ChatChangesArgs args) {
+  QV_CO_TRY(auto changes, co_await chats_of(server).changes(std::move(args.chat_id), std::move(args.since)));
+  co_return records::ChangesOfChat{std::move(changes)};
+}
+
+Task<records::MessageImage> get_message_image(Server& server, MessageImageArgs args) {
+  co_return co_await chats_of(server).image(std::move(args.image_id));
+}
+
+Task<records::ReferencePage> search_references(Server& server, records::SearchReferencesArgs args) {
+  co_return co_await state::references::search(*server.state(), std::move(args.query), args.kind,
+                                                std::move(args.from));
+}
+
+}  // namespace
+
+Router chat_tool_router() {
+  return Router{
+      tool("list_chats", "The chats with the Quorvel agent, the latest written in first.", &list_chats),
+      tool("start_chat", "Starts a new, empty chat with the Quorvel agent.", &start_chat),
+      tool("get_chat",
+           "A chat with its messages, oldest first, and whether the agent is answering in it now; null for an unknown "
+           "id.",
+           &get_chat),
+      tool("get_chat_changes",
+           "What changed in a chat since it was last read: the messages after `since.after` (the last one read; all "
+           "without it), and those named in `since.refresh` (the tool calls read while still running) as they stand "
+           "now, in order, to merge into what was read; and whether the agent is answering in it now. `changes` is "
+           "null for an unknown id.",
+           &get_chat_changes),
+      tool("get_message_image",
+           "One image the user sent with a chat message, for the chat to show: its type and its bytes in base64.",
+           &get_message_image),
+      tool("search_references",
+           "What a chat message can reference, for the message box's \"@\", holding every word of `query`: the org's "
+           "ideas (by the API's search) and its posts (of the 60 latest), at most 5 of each, then, once a word is "
+           "given, its leads, library files (asset), channels, members, the user's settings and the strategies (the "
+           "org's and the user's own, whole, by section or by field; each other member's, whole), at most 3 of each; "
+           "with `kind`, only that kind, a page of 10, and `next` to pass back as `from` for the next page (null "
+           "after the last, and always without `kind`). Each its `kind`, `id`, `title` and `detail` (an idea's tags, "
+           "a post's status, …). A kind that could not be searched is left out. A message references one as "
+           "`@[title](kind:id)` in its text, with { kind, id } in its `attachments`.",
+           &search_references),
+  };
+}
+
+}  // namespace quorvel::mcp
