@@ -10,6 +10,7 @@
 #include "state/leads.hpp"
 #include "state/members.hpp"
 #include "state/notes.hpp"
+#include "state/messages.hpp"
 #include "state/references.hpp"
 #include "state/review.hpp"
 #include "state/settings.hpp"
@@ -68,6 +69,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       bulk(std::make_unique<state::Bulk>(*this)),
       chats(std::make_unique<state::Chats>(*this)),
       references(std::make_unique<state::References>(*this)),
+      messages(std::make_unique<state::Messages>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -32,6 +32,7 @@ class Engagements;
 class Knowledge;
 class Leads;
 class Members;
+class Messages;
 class Notes;
 class References;
 class Review;
@@ -100,6 +101,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Bulk> bulk;
   const std::unique_ptr<state::Chats> chats;
   const std::unique_ptr<state::References> references;
+  const std::unique_ptr<state::Messages> messages;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -107,7 +109,7 @@ class AppState : public state::Shared {
   S& service() {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
-                                                          references));
+                                                          references, messages));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

@@ -60,4 +60,12 @@ Task<records::Message> add_message(const cloud::Scope& scope, const std::string&
   return post<records::Message>(scope, chat_path(chat_id) + "/messages", message_body(message));
 }
 
+Task<bool> remove(const cloud::Scope& scope, const std::string& id) { return removed(scope, chat_path(id)); }
+
+Task<std::optional<records::FileToSend>> message_file(const cloud::Scope& scope, const std::string& id) {
+  // A file of up to 10 MB comes as Base64 inside JSON: it takes a file transfer's time, not a call's.
+  return get<std::optional<records::FileToSend>>(scope, "/message-files/" + encode(id),
+                                                  Options{.limit = cloud::limits::bytes});
+}
+
 }  // namespace quorvel::remote::chats

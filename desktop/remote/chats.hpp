@@ -1,6 +1,7 @@
 #pragma once
 // A chat's calls, under "/v1/orgs/" and the scope's organisation: the chat list, a new chat, one
-// chat whole or what changed in it since a reader's point, an image of a message, and a new message.
+// chat whole or what changed in it since a reader's point, an image of a message, a new message,
+// a chat's removal and a message's file.
 
 #include <optional>
 #include <string>
@@ -41,5 +42,11 @@ Task<std::optional<records::Image>> image(const cloud::Scope& scope, const std::
 nlohmann::ordered_json message_body(const NewMessage& message);
 // POST "/chats/" + id + "/messages" with message_body; never retried, so one call makes one message.
 Task<records::Message> add_message(const cloud::Scope& scope, const std::string& chat_id, const NewMessage& message);
+
+// DELETE "/chats/" + id: true when the server removed it, false when it had no such chat.
+Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+// GET "/message-files/" + id, read strictly, within the time limit of file transfers; none for a
+// file the server no longer keeps.
+Task<std::optional<records::FileToSend>> message_file(const cloud::Scope& scope, const std::string& id);
 
 }  // namespace quorvel::remote::chats
