@@ -4,6 +4,7 @@
 #include "core/json/codec.hpp"
 #include "mcp/router.hpp"
 #include "state/chats.hpp"
+#include "state/messages.hpp"
 #include "state/references.hpp"
 
 namespace quorvel::mcp {
@@ -43,9 +44,20 @@ Task<records::MessageImage> get_message_image(Server& server, MessageImageArgs a
   co_return co_await chats_of(server).image(std::move(args.image_id));
 }
 
+Task<records::Done> open_message_file(Server& server, MessageFileArgs args) {
+  QV_CO_CHECK(co_await server.state()->messages->open_message_file(std::move(args.chat_id), std::move(args.file_id)));
+  co_return records::Done{"Opened."};
+}
+
 Task<records::ReferencePage> search_references(Server& server, records::SearchReferencesArgs args) {
   co_return co_await state::references::search(*server.state(), std::move(args.query), args.kind,
                                                 std::move(args.from));
+}
+
+// A chat the server does not know is deleted false, not a failure.
+Task<Deleted> delete_chat(Server& server, ChatArgs args) {
+  QV_CO_TRY(const bool deleted, co_await server.state()->messages->delete_chat(std::move(args.chat_id)));
+  co_return Deleted{deleted};
 }
 
 }  // namespace
@@ -67,6 +79,11 @@ Router chat_tool_router() {
       tool("get_message_image",
            "One image the user sent with a chat message, for the chat to show: its type and its bytes in base64.",
            &get_message_image),
+      tool("open_message_file",
+           "Opens a file the user sent with a chat message (by its id from the message's `files`) in their system's "
+           "own app for it, on this computer: the copy kept here, or read again from the server when it was sent from "
+           "another of their computers.",
+           &open_message_file),
       tool("search_references",
            "What a chat message can reference, for the message box's \"@\", holding every word of `query`: the org's "
            "ideas (by the API's search) and its posts (of the 60 latest), at most 5 of each, then, once a word is "
@@ -77,6 +94,7 @@ Router chat_tool_router() {
            "a post's status, …). A kind that could not be searched is left out. A message references one as "
            "`@[title](kind:id)` in its text, with { kind, id } in its `attachments`.",
            &search_references),
+      tool("delete_chat", "Deletes a chat and its messages.", &delete_chat),
   };
 }
 

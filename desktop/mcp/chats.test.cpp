@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
 #include "headless_app.hpp"
+#include "knowledge/store.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "support/app_harness.hpp"
@@ -20,8 +24,9 @@ using Json = nlohmann::ordered_json;
 using testing::Reply;
 
 // In the order they are registered.
-const std::vector<std::string> chat_tools = {"list_chats", "start_chat", "get_chat", "get_chat_changes",
-                                             "get_message_image", "search_references"};
+const std::vector<std::string> chat_tools = {"list_chats",        "start_chat",        "get_chat",
+                                             "get_chat_changes",  "get_message_image", "open_message_file",
+                                             "search_references", "delete_chat"};
 
 TEST(ChatToolListing, is_pinned_with_its_descriptions_and_schemas) {
   Json listed = list_tools(chat_tool_router());
@@ -41,7 +46,11 @@ const Json a_chat = {{"id", "c1"}, {"title", nullptr}, {"createdAt", 1}, {"updat
 
 class ChatTools : public ::testing::Test, protected testing::AppHarness {
  protected:
-  void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
+  void SetUp() override {
+    start(R"({"token":"t","org":"o1"})", [this](state::Parts& parts) {
+      parts.knowledge_store = std::make_shared<knowledge::Store>(app().executor(), folder() / "knowledge", nullptr);
+    });
+  }
 
   CallResult answer(const std::string& client, std::string name, Json arguments) {
     Server server = Server::create(state());
@@ -135,6 +144,8 @@ TEST_F(ChatTools, refuse_arguments_that_do_not_read_before_any_use_case_runs) {
            {"get_chat_changes", {{"chatId", "c1"}, {"after", "m1"}},
             "unknown field `after`, expected `chatId` or `since`"},
            {"get_message_image", {{"imageId", "i1"}, {"chatId", "c1"}}, "unknown field `chatId`, expected `imageId`"},
+           {"open_message_file", {{"chatId", "c1"}}, "missing field `fileId`"},
+           {"delete_chat", {{"chatId", "c1"}, {"deleted", true}}, "unknown field `deleted`, expected `chatId`"},
            {"search_references", {{"kind", "idea"}}, "missing field `query`"},
            {"search_references", {{"query", ""}, {"limit", 5}},
             "unknown field `limit`, expected one of `query`, `kind`, `from`"},
@@ -149,6 +160,8 @@ TEST_F(ChatTools, refuse_arguments_that_do_not_read_before_any_use_case_runs) {
 TEST_F(ChatTools, a_use_case_failure_is_a_tool_error_with_its_sentence_unchanged) {
   fake().route("GET", "/v1/orgs/o1/images/x", Reply::refusal(404, "No such image."));
   fake().route("GET", "/v1/orgs/o1/chats", Reply::refusal(409, "Chats are resting."));
+  fake().route("GET", "/v1/orgs/o1/chats/gone", Reply::refusal(404, "No such chat."));
+  fake().route("DELETE", "/v1/orgs/o1/chats/bad", Reply::refusal(409, "The chat is busy."));
   struct Case {
     std::string tool;
     Json arguments;
@@ -156,12 +169,45 @@ TEST_F(ChatTools, a_use_case_failure_is_a_tool_error_with_its_sentence_unchanged
   };
   for (const auto& [tool, arguments, sentence] : std::vector<Case>{
            {"get_message_image", {{"imageId", "x"}}, "no image with id x"},
+           {"open_message_file", {{"chatId", "gone"}, {"fileId", "f1"}}, "No chat of yours has that id."},
+           {"delete_chat", {{"chatId", "bad"}}, "The chat is busy."},
            {"list_chats", Json::object(), "Chats are resting."},
        }) {
     auto result = call(tool, arguments);
     EXPECT_EQ(result["isError"], true) << tool;
     EXPECT_EQ(result["content"], Json::array({{{"type", "text"}, {"text", sentence}}})) << tool;
   }
+}
+
+TEST_F(ChatTools, delete_chat_answers_deleted_false_for_a_chat_the_server_does_not_know) {
+  fake().route("DELETE", "/v1/orgs/o1/chats/c1", Reply::no_content());
+  fake().route("DELETE", "/v1/orgs/o1/chats/gone", Reply::refusal(404, "No such chat."));
+  struct Case {
+    std::string chat;
+    bool deleted;
+  };
+  for (const auto& [chat, deleted] : std::vector<Case>{{"c1", true}, {"gone", false}}) {
+    auto result = call("delete_chat", {{"chatId", chat}});
+    ASSERT_EQ(result["isError"], false) << chat << ": " << text_of(result);
+    EXPECT_EQ(result["structuredContent"], Json({{"deleted", deleted}})) << chat;
+  }
+  EXPECT_EQ(announced(), (std::vector<std::string>{R"(["chats"])", R"(["chats"])"}));
+}
+
+TEST_F(ChatTools, open_message_file_answers_opened_once_the_kept_copy_is_handed_to_the_opener) {
+  const Json file = {{"id", "f1"}, {"name", "deck.pdf"}, {"mediaType", "application/pdf"}, {"bytes", 4}};
+  const Json message = {{"id", "m1"},      {"chatId", "c1"},       {"role", "user"}, {"text", "@[deck.pdf](file:0)"},
+                        {"images", Json::array()}, {"files", {file}}, {"createdAt", 3}};
+  fake().route("GET", "/v1/orgs/o1/chats/c1", Reply::json(200, Json{{"chat", a_chat}, {"messages", {message}}}.dump()));
+  const auto copy = folder() / "knowledge" / "chats" / "c1" / "m1" / "deck.pdf";
+  std::filesystem::create_directories(copy.parent_path());
+  std::ofstream(copy) << "%PDF";
+
+  auto result = call("open_message_file", {{"chatId", "c1"}, {"fileId", "f1"}});
+  ASSERT_EQ(result["isError"], false) << text_of(result);
+  EXPECT_EQ(result["structuredContent"], Json({{"message", "Opened."}}));
+  EXPECT_EQ(app().opened(), std::vector<std::string>{copy.string()});
+  EXPECT_EQ(fake().requests().size(), 1u) << "the chat read, and no file fetched";
 }
 
 }  // namespace
