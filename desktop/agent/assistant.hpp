@@ -1,12 +1,16 @@
 #pragma once
 // The chat agent runner's shared object: the connection, the knowledge and skills stores, the change
 // announcer, and the chats whose answer is being written. Chats come with the chat work.
+// Also the assistant's turn: one answer to one message the user wrote in a chat.
 
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "core/chats.hpp"
+#include "runtime/asio.hpp"
 #include "state/announce.hpp"
 
 namespace quorvel {
@@ -38,5 +42,23 @@ class Assistant {
   std::mutex lock;
   std::set<std::string> answering_chats;  // under lock
 };
+
+namespace assistant {
+
+// One message the user wrote, to be answered in its chat.
+struct Turn {
+  std::string chat_id;
+  std::string text;
+  std::vector<core::chats::Image> pictures;
+  bool brought_files = false;
+};
+
+// Answers the turn in the background; the chat is in the answering set until the answer is posted.
+void start(std::shared_ptr<Assistant> state, Turn turn);
+// Runs the agent on the turn and posts its answer, or one error message, to the chat; then releases
+// the chat and announces `chats`. It never fails: every failure becomes the chat's error message.
+Task<void> answer(std::shared_ptr<Assistant> state, Turn turn);
+
+}  // namespace assistant
 
 }  // namespace quorvel

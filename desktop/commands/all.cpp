@@ -1,6 +1,7 @@
 #include "commands/all.hpp"
 
 #include "commands/account.hpp"
+#include "commands/agent.hpp"
 #include "commands/backup.hpp"
 #include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
@@ -9,6 +10,7 @@
 #include "commands/leads.hpp"
 #include "commands/logs.hpp"
 #include "commands/members.hpp"
+#include "commands/messages.hpp"
 #include "commands/presence.hpp"
 #include "commands/review.hpp"
 #include "commands/settings.hpp"
@@ -37,7 +39,9 @@ std::shared_ptr<const Registry> all_commands() {
   register_leads_commands(*registry);
   register_review_commands(*registry);
   register_skills_commands(*registry);
+  register_agent_commands(*registry);
   register_chats_commands(*registry);
+  register_messages_commands(*registry);
   return registry;
 }
 

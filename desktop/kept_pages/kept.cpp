@@ -1,12 +1,9 @@
 #include "kept_pages/kept.hpp"
 
-#include <array>
-#include <cstdio>
-#include <random>
-
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
 #include "text/utf8.hpp"
+#include "text/uuid.hpp"
 
 namespace quorvel::page {
 
@@ -19,25 +16,6 @@ bool white_at(std::string_view text, std::size_t at, std::size_t& length) {
   auto d = utf8::decode(text, at);
   length = d.length;
   return d.valid && utf8::is_white_space(d.code_point);
-}
-
-std::string new_uuid() {
-  static thread_local std::mt19937_64 gen{[] {
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-    return std::mt19937_64(seed);
-  }()};
-  std::array<unsigned char, 16> b{};
-  for (std::size_t i = 0; i < b.size(); i += 8) {
-    auto r = gen();
-    for (std::size_t k = 0; k < 8; ++k) b[i + k] = static_cast<unsigned char>(r >> (8 * k));
-  }
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  char out[37];
-  std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return out;
 }
 
 std::string_view trim_white_space(std::string_view text) {
@@ -100,7 +78,7 @@ std::vector<Link> normalise_links(const std::vector<Link>& links) {
 
 std::shared_ptr<const KeptPage> keep_page(KeptPages& pages, const Page& page) {
   auto kept = std::make_shared<const KeptPage>(
-      KeptPage{new_uuid(), page.url, page.title, page.html, normalise_lines(page.text), normalise_links(page.links)});
+      KeptPage{text::uuid_v4(), page.url, page.title, page.html, normalise_lines(page.text), normalise_links(page.links)});
   pages.with([&](auto& ring) {
     ring.push_back(kept);
     while (ring.size() > kept_pages_limit) ring.pop_front();

@@ -60,6 +60,31 @@ Task<records::Message> add_message(const cloud::Scope& scope, const std::string&
   return post<records::Message>(scope, chat_path(chat_id) + "/messages", message_body(message));
 }
 
+Task<void> save_session(const cloud::Scope& scope, const std::string& chat_id, const records::Session& session) {
+  return put<void>(scope, chat_path(chat_id) + "/session", write::write(session));
+}
+
+Task<records::Message> add_tool(const cloud::Scope& scope, const std::string& chat_id, const std::string& name,
+                                const json& input) {
+  json body = json::object();
+  body["name"] = name;
+  body["input"] = input;
+  return post<records::Message>(scope, chat_path(chat_id) + "/tools", body);
+}
+
+json tool_body(const ToolEnded& ended) {
+  json body = json::object();
+  body["status"] = write::write(ended.status);
+  body["output"] = ended.output;
+  body["proposalId"] = or_null(ended.proposal_id);
+  body["attachments"] = each(ended.attachments);
+  return body;
+}
+
+Task<void> end_tool(const cloud::Scope& scope, const std::string& message_id, const ToolEnded& ended) {
+  return put<void>(scope, "/messages/" + encode(message_id) + "/tool", tool_body(ended));
+}
+
 Task<bool> remove(const cloud::Scope& scope, const std::string& id) { return removed(scope, chat_path(id)); }
 
 Task<std::optional<records::FileToSend>> message_file(const cloud::Scope& scope, const std::string& id) {

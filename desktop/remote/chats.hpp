@@ -1,7 +1,8 @@
 #pragma once
 // A chat's calls, under "/v1/orgs/" and the scope's organisation: the chat list, a new chat, one
-// chat whole or what changed in it since a reader's point, an image of a message, a new message,
-// a chat's removal and a message's file.
+// chat whole or what changed in it since a reader's point, an image of a message, a new message, the
+// agent session the chat continues, the agent's tool calls as tool messages, a chat's removal and a
+// message's file.
 
 #include <optional>
 #include <string>
@@ -42,6 +43,24 @@ Task<std::optional<records::Image>> image(const cloud::Scope& scope, const std::
 nlohmann::ordered_json message_body(const NewMessage& message);
 // POST "/chats/" + id + "/messages" with message_body; never retried, so one call makes one message.
 Task<records::Message> add_message(const cloud::Scope& scope, const std::string& chat_id, const NewMessage& message);
+// PUT "/chats/" + id + "/session" with {id, device}; the answer has no content.
+Task<void> save_session(const cloud::Scope& scope, const std::string& chat_id, const records::Session& session);
+
+// The end of a tool call, as its tool message is updated with it.
+struct ToolEnded {
+  core::messages::ToolStatus status{};
+  std::string output;
+  std::optional<std::string> proposal_id;
+  std::vector<core::messages::Attachment> attachments;
+};
+
+// POST "/chats/" + id + "/tools" with {name, input}: the tool message the server made, "running".
+Task<records::Message> add_tool(const cloud::Scope& scope, const std::string& chat_id, const std::string& name,
+                                const nlohmann::ordered_json& input);
+// The body with its four keys, every one always written.
+nlohmann::ordered_json tool_body(const ToolEnded& ended);
+// PUT "/messages/" + id + "/tool" with tool_body; the answer has no content.
+Task<void> end_tool(const cloud::Scope& scope, const std::string& message_id, const ToolEnded& ended);
 
 // DELETE "/chats/" + id: true when the server removed it, false when it had no such chat.
 Task<bool> remove(const cloud::Scope& scope, const std::string& id);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app_handle.hpp"
+#include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "knowledge/store.hpp"
 #include "remote/chats.hpp"
@@ -46,6 +47,8 @@ bool has_entry(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+Messages::Messages(AppState& state) : state_(state), shared_(state) {}
 
 Task<bool> Messages::delete_chat(std::string id) {
   QV_CO_TRY(auto scope, shared_.scope());

@@ -11,6 +11,7 @@
 #include "core/base64.hpp"
 #include "headless_app.hpp"
 #include "knowledge/store.hpp"
+#include "skills/archive.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
@@ -40,6 +41,13 @@ std::string read(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string docx(std::string_view words) {
+  auto zipped = skills::zip({{"word/document.xml", "<w:document><w:body><w:p><w:r><w:t>" + std::string(words) +
+                                                       "</w:t></w:r></w:p></w:body></w:document>"}});
+  EXPECT_TRUE(zipped.ok());
+  return zipped.ok() ? *zipped : std::string();
 }
 
 class MessagesTest : public ::testing::Test, protected testing::AppHarness {
@@ -122,27 +130,29 @@ TEST_F(MessagesTest, a_kept_copy_is_opened_without_asking_the_server_for_the_fil
   EXPECT_TRUE(announced().empty());
 }
 
-TEST_F(MessagesTest, a_file_without_a_copy_is_fetched_kept_and_then_opened) {
+TEST_F(MessagesTest, a_file_without_a_copy_is_fetched_kept_with_its_twin_and_the_copy_opened) {
   begin();
   fake().route("GET", "/v1/orgs/o1/chats/c1",
-               Reply::json(200, shown({sent_file("f0", "a.txt"), sent_file("f/1", "Q3 report.pdf")}).dump()));
+               Reply::json(200, shown({sent_file("f0", "a.txt"), sent_file("f/1", "Q3 report.docx")}).dump()));
+  const auto bytes = docx("Revenue is up.");
   fake().route("GET", "/v1/orgs/o1/message-files/f%2F1",
-               Reply::json(200, json{{"name", "renamed.pdf"}, {"mediaType", "application/pdf"},
-                                     {"data", core::base64::encode("%PDF-")}}
+               Reply::json(200, json{{"name", "renamed.docx"}, {"mediaType", "application/octet-stream"},
+                                     {"data", core::base64::encode(bytes)}}
                                     .dump()));
 
   auto opened = run(messages().open_message_file("c1", "f/1"));
   ASSERT_TRUE(opened.ok()) << opened.error().message;
   // The chat's name for the file names the copy, not the name the file answer carries.
-  const auto copy = knowledge() / "chats" / "c1" / "m2" / "Q3 report.pdf";
-  EXPECT_EQ(read(copy), "%PDF-");
+  const auto copy = knowledge() / "chats" / "c1" / "m2" / "Q3 report.docx";
+  EXPECT_EQ(read(copy), bytes);
+  EXPECT_EQ(read(copy.string() + ".txt"), "Revenue is up.\n");
   EXPECT_EQ(app().opened(), std::vector<std::string>{copy.string()});
   EXPECT_EQ(file_fetches(), 1u);
 
   // Removed by hand, the copy is fetched and written again at the next opening.
   fs::remove(copy);
   ASSERT_TRUE(run(messages().open_message_file("c1", "f/1")).ok());
-  EXPECT_EQ(read(copy), "%PDF-");
+  EXPECT_EQ(read(copy), bytes);
   EXPECT_EQ(file_fetches(), 2u);
   EXPECT_TRUE(announced().empty());
 }

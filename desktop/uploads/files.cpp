@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -57,9 +58,6 @@ Result<void> write_file(const std::filesystem::path& path, std::string_view byte
   return {};
 }
 
-// Until the Office reader lands, no text is taken out.
-Result<std::string> office_text(OfficeKind, std::string_view) { return fail("it isn't a valid Office file"); }
-
 }  // namespace
 
 std::optional<OfficeKind> office_kind(std::string_view name) {
@@ -67,9 +65,9 @@ std::optional<OfficeKind> office_kind(std::string_view name) {
   if (dot == name.npos) return std::nullopt;
   const auto extension = core::ascii_lowered(name.substr(dot + 1));
   if (extension.size() != 4) return std::nullopt;
-  if (extension == "docx" || extension == "docm") return OfficeKind::word;
-  if (extension == "pptx" || extension == "pptm") return OfficeKind::power_point;
-  if (extension == "xlsx" || extension == "xlsm") return OfficeKind::excel;
+  if (extension == "docx" || extension == "docm") return OfficeKind::Word;
+  if (extension == "pptx" || extension == "pptm") return OfficeKind::PowerPoint;
+  if (extension == "xlsx" || extension == "xlsm") return OfficeKind::Excel;
   return std::nullopt;
 }
 
@@ -117,7 +115,7 @@ Result<KeptCopy> keep_for_agent(const std::filesystem::path& knowledge_folder, c
 
   KeptCopy kept{NoText{}, file.id, file.name, file.media_type, file.bytes, path};
   if (const auto kind = office_kind(file.name)) {
-    auto text = office_text(*kind, bytes);
+    auto text = office::text(*kind, bytes);
     if (text.ok()) {
       auto twin = path;
       twin += ".txt";
@@ -126,6 +124,18 @@ Result<KeptCopy> keep_for_agent(const std::filesystem::path& knowledge_folder, c
     } else {
       kept.text = TextFailed{std::move(text).error().message};
     }
+  }
+  return kept;
+}
+
+Result<std::vector<KeptCopy>> keep_files(const std::filesystem::path& knowledge_folder, const std::string& chat_id,
+                                         const core::chats::Message& stored, std::vector<std::string> decoded) {
+  std::vector<KeptCopy> kept;
+  const std::size_t count = std::min(stored.files.size(), decoded.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    QV_TRY(auto copy, keep_for_agent(knowledge_folder, chat_id, stored.id, stored.files[i], decoded[i]));
+    std::string().swap(decoded[i]);
+    kept.push_back(std::move(copy));
   }
   return kept;
 }

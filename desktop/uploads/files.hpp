@@ -14,14 +14,14 @@
 
 #include "core/chats.hpp"
 #include "core/result.hpp"
+#include "office/text.hpp"
 
 namespace quorvel::uploads {
 
 using core::chats::FileToSend;
 using core::chats::SentFile;
 
-// Which Office reader takes a file's text out; until the Office reader lands, its kinds stand here.
-enum class OfficeKind : std::uint8_t { word, power_point, excel };
+using office::OfficeKind;
 
 inline constexpr std::size_t max_files = 10;
 inline constexpr std::size_t max_file_bytes = 10'485'760;  // 10 MiB decoded
@@ -77,5 +77,14 @@ struct KeptCopy {
 quorvel::core::Result<KeptCopy> keep_for_agent(const std::filesystem::path& knowledge_folder,
                                                const std::string& chat_id, const std::string& message_id,
                                                const SentFile& file, std::string_view bytes);
+
+// The files of a message as the server stored it, each kept with keep_for_agent beside the decoded
+// bytes at the same place (decode_files' answer for the files sent), in order, each buffer released
+// once its file is kept; the first failure ends the keeping with its sentence, and what was kept
+// before it stays on disk. Blocking, as keep_for_agent.
+quorvel::core::Result<std::vector<KeptCopy>> keep_files(const std::filesystem::path& knowledge_folder,
+                                                        const std::string& chat_id,
+                                                        const core::chats::Message& stored,
+                                                        std::vector<std::string> decoded);
 
 }  // namespace quorvel::uploads

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/base64.hpp"
+#include "skills/archive.hpp"
 #include "support/temp_home.hpp"
 
 namespace quorvel::uploads {
@@ -26,6 +27,22 @@ std::string read(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string zip_of(const std::vector<skills::UnpackedFile>& parts) {
+  auto zipped = skills::zip(parts);
+  EXPECT_TRUE(zipped.ok());
+  return zipped.ok() ? *zipped : std::string();
+}
+
+// A workbook of one sheet, "Q3", whose one row holds its one cell.
+std::string xlsx(std::string_view cell) {
+  return zip_of({{"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="Q3" r:id="rId1"/></sheets></workbook>)"},
+                 {"xl/_rels/workbook.xml.rels",
+                  R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+                 {"xl/worksheets/sheet1.xml",
+                  R"(<worksheet><sheetData><row><c r="A1" t="inlineStr"><is><t>)" + std::string(cell) +
+                      "</t></is></c></row></sheetData></worksheet>"}});
 }
 
 TEST(DecodeFiles, checks_each_file_in_order_and_stops_at_the_first_refused) {
@@ -83,9 +100,9 @@ TEST(OfficeKindOfName, is_the_lower_cased_four_letter_extension) {
     std::optional<OfficeKind> kind;
   };
   using enum OfficeKind;
-  for (const auto& [name, kind] : {Row{"Q3 report.docx", word}, Row{"macro.DOCM", word}, Row{"Budget.XLSX", excel},
-                                   Row{"b.xlsm", excel}, Row{"deck.pptx", power_point}, Row{"d.PptM", power_point},
-                                   Row{".docx", word}, Row{"notes.doc", std::nullopt}, Row{"deck.ppt", std::nullopt},
+  for (const auto& [name, kind] : {Row{"Q3 report.docx", Word}, Row{"macro.DOCM", Word}, Row{"Budget.XLSX", Excel},
+                                   Row{"b.xlsm", Excel}, Row{"deck.pptx", PowerPoint}, Row{"d.PptM", PowerPoint},
+                                   Row{".docx", Word}, Row{"notes.doc", std::nullopt}, Row{"deck.ppt", std::nullopt},
                                    Row{"book.xls", std::nullopt}, Row{"photo.png", std::nullopt},
                                    Row{"docx", std::nullopt}, Row{"a.docx.", std::nullopt},
                                    Row{"a.docxx", std::nullopt}}) {
@@ -125,6 +142,21 @@ TEST_F(KeepForAgent, writes_no_twin_for_files_that_are_not_office_kinds) {
     EXPECT_EQ(kept->text, CopyText(NoText{})) << name;
     EXPECT_FALSE(fs::exists(kept->path.string() + ".txt")) << name;
   }
+}
+
+TEST_F(KeepForAgent, writes_the_text_twin_of_an_office_file_and_replaces_both_when_kept_again) {
+  const auto first = xlsx("Revenue");
+  auto kept = keep("Budget.XLSX", first);
+  ASSERT_TRUE(kept.ok()) << kept.error().message;
+  const auto twin = knowledge / "chats" / "c1" / "m1" / "Budget.XLSX.txt";
+  EXPECT_EQ(kept->text, CopyText(TextKept{twin}));
+  EXPECT_EQ(read(kept->path), first);
+  EXPECT_EQ(read(twin), "Sheet: Q3\nRevenue\n");
+
+  const auto second = xlsx("Costs");
+  ASSERT_TRUE(keep("Budget.XLSX", second).ok());
+  EXPECT_EQ(read(kept->path), second);
+  EXPECT_EQ(read(twin), "Sheet: Q3\nCosts\n");
 }
 
 TEST_F(KeepForAgent, keeps_an_office_file_that_is_no_archive_with_the_reason_its_text_failed) {
@@ -167,6 +199,27 @@ TEST_F(KeepForAgent, replaces_an_earlier_copy_and_drops_its_execute_bits) {
   EXPECT_EQ(read(path), "second");
   EXPECT_EQ(fs::status(path).permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
             fs::perms::none);
+}
+
+TEST_F(KeepForAgent, keeps_a_stored_messages_files_in_order_until_the_first_failure) {
+  core::chats::Message stored;
+  stored.id = "m7";
+  stored.files = {SentFile{"f1", "a.txt", "text/plain", 1}, SentFile{"f2", "b.png", "image/png", 2}};
+  auto kept = keep_files(knowledge, "c1", stored, {"a", "bb"});
+  ASSERT_TRUE(kept.ok()) << kept.error().message;
+  ASSERT_EQ(kept->size(), 2u);
+  EXPECT_EQ((*kept)[0].path, knowledge / "chats" / "c1" / "m7" / "a.txt");
+  EXPECT_EQ((*kept)[1].id, "f2");
+  EXPECT_EQ(read((*kept)[1].path), "bb");
+
+  stored.id = "m8";
+  stored.files = {SentFile{"f1", "first.txt", "text/plain", 1}, SentFile{"f2", "../x", "text/plain", 1},
+                  SentFile{"f3", "third.txt", "text/plain", 1}};
+  auto refused = keep_files(knowledge, "c1", stored, {"1", "2", "3"});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "../x could not be kept for the agent: its name is not a plain file name");
+  EXPECT_TRUE(fs::exists(knowledge / "chats" / "c1" / "m8" / "first.txt"));
+  EXPECT_FALSE(fs::exists(knowledge / "chats" / "c1" / "m8" / "third.txt"));
 }
 
 TEST_F(KeepForAgent, a_folder_that_cannot_be_made_fails_with_the_file_systems_reason) {

@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 #include "core/json/codec.hpp"
+#include "peak_memory.hpp"
 
 namespace {
 
@@ -15,25 +15,7 @@ const std::string& brackets() {
   return text;
 }
 
-// A field of /proc/self/status, in kB.
-double status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with(field)) return std::stod(line.substr(field.size() + 1));
-  return 0;
-}
-
-// How far the resident set grows above where it stood, at its peak, while body runs once. Writing 5
-// to clear_refs resets the peak to the present size. Measured before the timed runs, whose freed
-// memory the allocator keeps and would hide the growth.
-template <class Body>
-double peak_growth_kb(Body body) {
-  std::ofstream("/proc/self/clear_refs") << "5";
-  double before = status_kb("VmRSS:");
-  body();
-  return status_kb("VmHWM:") - before;
-}
+using quorvel::bench::peak_growth_kb;
 
 void refuse_8_mib_of_brackets(benchmark::State& state) {
   brackets();

@@ -31,6 +31,13 @@ export type Attached = z.output<typeof Attached>;
 export const AttachmentKind = z.enum(["idea", "publication", "lead", "asset", "channel", "member", "setting", "strategy"]);
 export type AttachmentKind = z.output<typeof AttachmentKind>;
 
+/** What the window asks to attach, before it is sent: which idea or publication, by its id. */
+export const AttachmentRef = z.strictObject({
+  kind: AttachmentKind,
+  id: z.string(),
+});
+export type AttachmentRef = z.output<typeof AttachmentRef>;
+
 /** A lead's importance within its tier, by the judged posts of its last 60 days. */
 export const Band = z.enum(["high", "medium", "other"]);
 export type Band = z.output<typeof Band>;
@@ -86,6 +93,13 @@ export const Choice = z.strictObject({
 });
 export type Choice = z.output<typeof Choice>;
 
+/** Whether the Claude Code program is installed and signed in. */
+export const ClaudeCode = z.strictObject({
+  version: z.string().nullable(),
+  signedIn: z.boolean(),
+});
+export type ClaudeCode = z.output<typeof ClaudeCode>;
+
 /** How much of the agent's context a compaction freed: the tokens the chat held before it, and */
 export const Compacted = z.strictObject({
   before: z.int().min(0),
@@ -123,6 +137,14 @@ export const Exported = z.strictObject({
 });
 export type Exported = z.output<typeof Exported>;
 
+/** A file to send with a message, its bytes in base64. In JSON: */
+export const FileToSend = z.strictObject({
+  name: z.string(),
+  mediaType: z.string(),
+  data: z.string(),
+});
+export type FileToSend = z.output<typeof FileToSend>;
+
 /** Something a message can reference, as "@" offers it: what it is, its id (to read it with as */
 export const Found = z.strictObject({
   kind: AttachmentKind,
@@ -131,6 +153,9 @@ export const Found = z.strictObject({
   detail: z.string().nullable(),
 });
 export type Found = z.output<typeof Found>;
+
+export const Guide = z.enum(["terminal", "install"]);
+export type Guide = z.output<typeof Guide>;
 
 /** What a picture is of. */
 export const ImageKind = z.enum(["photo", "video", "page"]);
@@ -611,6 +636,13 @@ export const Schedule = z.discriminatedUnion("part", [
   }),
 ]);
 export type Schedule = z.output<typeof Schedule>;
+
+/** An image as the window and the extension's panel send it with a chat message. */
+export const Sent = z.strictObject({
+  mediaType: z.string(),
+  data: z.string(),
+});
+export type Sent = z.output<typeof Sent>;
 
 /** A file as its message lists it, without its bytes. In JSON: */
 export const SentFile = z.strictObject({
@@ -1281,6 +1313,12 @@ export type AddSkillBytesArguments = z.input<typeof AddSkillBytesArguments>;
 export const AddSkillBytesAnswer = Skill;
 export type AddSkillBytesAnswer = z.output<typeof AddSkillBytesAnswer>;
 
+// claude_code
+export const ClaudeCodeArguments = z.strictObject({});
+export type ClaudeCodeArguments = z.input<typeof ClaudeCodeArguments>;
+export const ClaudeCodeAnswer = ClaudeCode;
+export type ClaudeCodeAnswer = z.output<typeof ClaudeCodeAnswer>;
+
 // edit_skill
 export const EditSkillArguments = z.strictObject({
   name: z.string(),
@@ -1306,6 +1344,14 @@ export const ImportSkillArguments = z.strictObject({
 export type ImportSkillArguments = z.input<typeof ImportSkillArguments>;
 export const ImportSkillAnswer = Skill;
 export type ImportSkillAnswer = z.output<typeof ImportSkillAnswer>;
+
+// open_guide
+export const OpenGuideArguments = z.strictObject({
+  guide: Guide,
+});
+export type OpenGuideArguments = z.input<typeof OpenGuideArguments>;
+export const OpenGuideAnswer = z.null();
+export type OpenGuideAnswer = z.output<typeof OpenGuideAnswer>;
 
 // pick_skill
 export const PickSkillArguments = z.strictObject({});
@@ -1375,6 +1421,14 @@ export type ChatsArguments = z.input<typeof ChatsArguments>;
 export const ChatsAnswer = z.array(Chat);
 export type ChatsAnswer = z.output<typeof ChatsAnswer>;
 
+// delete_chat
+export const DeleteChatArguments = z.strictObject({
+  id: z.string(),
+});
+export type DeleteChatArguments = z.input<typeof DeleteChatArguments>;
+export const DeleteChatAnswer = z.boolean();
+export type DeleteChatAnswer = z.output<typeof DeleteChatAnswer>;
+
 // message_image
 export const MessageImageArguments = z.strictObject({
   id: z.string(),
@@ -1382,6 +1436,15 @@ export const MessageImageArguments = z.strictObject({
 export type MessageImageArguments = z.input<typeof MessageImageArguments>;
 export const MessageImageAnswer = MessageImage;
 export type MessageImageAnswer = z.output<typeof MessageImageAnswer>;
+
+// open_message_file
+export const OpenMessageFileArguments = z.strictObject({
+  chatId: z.string(),
+  fileId: z.string(),
+});
+export type OpenMessageFileArguments = z.input<typeof OpenMessageFileArguments>;
+export const OpenMessageFileAnswer = z.null();
+export type OpenMessageFileAnswer = z.output<typeof OpenMessageFileAnswer>;
 
 // search_references
 export const SearchReferencesArguments = z.strictObject({
@@ -1392,6 +1455,19 @@ export const SearchReferencesArguments = z.strictObject({
 export type SearchReferencesArguments = z.input<typeof SearchReferencesArguments>;
 export const SearchReferencesAnswer = ReferencePage;
 export type SearchReferencesAnswer = z.output<typeof SearchReferencesAnswer>;
+
+// send_message
+export const SendMessageArguments = z.strictObject({
+  chatId: z.string(),
+  text: z.string(),
+  proposalId: z.string().nullable().optional(),
+  attachments: z.array(AttachmentRef),
+  images: z.array(Sent),
+  files: z.array(FileToSend),
+});
+export type SendMessageArguments = z.input<typeof SendMessageArguments>;
+export const SendMessageAnswer = Message;
+export type SendMessageAnswer = z.output<typeof SendMessageAnswer>;
 
 // start_chat
 export const StartChatArguments = z.strictObject({});
@@ -1995,9 +2071,11 @@ export const commands = {
   mcp_connection: { arguments: McpConnectionArguments, answer: McpConnectionAnswer, raw: false },
   remove_from_claude_desktop: { arguments: RemoveFromClaudeDesktopArguments, answer: RemoveFromClaudeDesktopAnswer, raw: false },
   add_skill_bytes: { arguments: AddSkillBytesArguments, answer: AddSkillBytesAnswer, raw: true, headers: ["x-name", "x-mime"] },
+  claude_code: { arguments: ClaudeCodeArguments, answer: ClaudeCodeAnswer, raw: false },
   edit_skill: { arguments: EditSkillArguments, answer: EditSkillAnswer, raw: false },
   enable_skill: { arguments: EnableSkillArguments, answer: EnableSkillAnswer, raw: false },
   import_skill: { arguments: ImportSkillArguments, answer: ImportSkillAnswer, raw: false },
+  open_guide: { arguments: OpenGuideArguments, answer: OpenGuideAnswer, raw: false },
   pick_skill: { arguments: PickSkillArguments, answer: PickSkillAnswer, raw: false },
   read_skill_file: { arguments: ReadSkillFileArguments, answer: ReadSkillFileAnswer, raw: false },
   remove_skill: { arguments: RemoveSkillArguments, answer: RemoveSkillAnswer, raw: false },
@@ -2007,8 +2085,11 @@ export const commands = {
   chat: { arguments: ChatArguments, answer: ChatAnswer, raw: false },
   chat_changes: { arguments: ChatChangesArguments, answer: ChatChangesAnswer, raw: false },
   chats: { arguments: ChatsArguments, answer: ChatsAnswer, raw: false },
+  delete_chat: { arguments: DeleteChatArguments, answer: DeleteChatAnswer, raw: false },
   message_image: { arguments: MessageImageArguments, answer: MessageImageAnswer, raw: false },
+  open_message_file: { arguments: OpenMessageFileArguments, answer: OpenMessageFileAnswer, raw: false },
   search_references: { arguments: SearchReferencesArguments, answer: SearchReferencesAnswer, raw: false },
+  send_message: { arguments: SendMessageArguments, answer: SendMessageAnswer, raw: false },
   start_chat: { arguments: StartChatArguments, answer: StartChatAnswer, raw: false },
   add_leads: { arguments: AddLeadsArguments, answer: AddLeadsAnswer, raw: false },
   add_subject_tag: { arguments: AddSubjectTagArguments, answer: AddSubjectTagAnswer, raw: false },

@@ -1,0 +1,323 @@
+#include "agent/process.hpp"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+#include <boost/asio/strand.hpp>
+
+extern char** environ;
+
+namespace quorvel::agent {
+namespace {
+
+using asio::posix::stream_descriptor;
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+// Closes a descriptor pair member unless it was handed on.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(Fd&& other) noexcept : fd(other.release()) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+core::Result<std::pair<Fd, Fd>> make_pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return core::fail(system_text(errno));
+  return std::pair<Fd, Fd>{Fd(ends[0]), Fd(ends[1])};
+}
+
+// The waiting status as one number: the exit status, or 128 + the signal.
+void read_status(int raw, Exited& out) {
+  if (WIFSIGNALED(raw)) {
+    out.signalled = true;
+    out.status = 128 + WTERMSIG(raw);
+  } else {
+    out.status = WEXITSTATUS(raw);
+  }
+}
+
+// Waits for a share of something with a deadline, keeping both results (a parallel group finishes
+// every operation, so nothing that completed is lost to the cancellation).
+template <class Op>
+awaitable<std::pair<bool, error_code>> before(Op op, Clock::time_point deadline) {
+  auto ex = co_await asio::this_coro::executor;
+  asio::steady_timer timer(ex, deadline);
+  auto ring = timer.async_wait(asio::deferred);
+  auto group = asio::experimental::make_parallel_group(std::move(op), std::move(ring));
+  auto [order, ec, timer_ec] =
+      co_await std::move(group).async_wait(asio::experimental::wait_for_one(), asio::deferred);
+  (void)timer_ec;
+  co_return std::pair<bool, error_code>{order[0] == 0, ec};
+}
+
+}  // namespace
+
+// The error stream's drain: its own strand, so that the handle's drop can close the pipe safely
+// while a read is pending.
+struct Drain {
+  explicit Drain(const asio::any_io_executor& ex, int fd)
+      : strand(asio::make_strand(ex)), err(strand, fd), done(ex, 1) {}
+
+  asio::strand<asio::any_io_executor> strand;
+  stream_descriptor err;
+  asio::experimental::concurrent_channel<void(error_code)> done;
+
+  mutable std::mutex lock;
+  std::string kept;  // under lock
+};
+
+struct Process::State {
+  asio::any_io_executor ex;
+  int pid = -1;
+  std::optional<stream_descriptor> in;
+  LineReader out;
+  stream_descriptor pidfd;
+  bool reaped = false;
+  bool drained = false;  // the drain's end was received
+  Exited exited;
+  Clock::time_point started = Clock::now();
+  std::shared_ptr<Drain> drain;
+
+  State(const asio::any_io_executor& e, int p, int in_fd, int out_fd, int pid_fd)
+      : ex(e), pid(p), in(std::in_place, e, in_fd), out(stream_descriptor(e, out_fd)), pidfd(e, pid_fd) {}
+};
+
+namespace {
+
+awaitable<void> drain(std::shared_ptr<Drain> d) {
+  std::array<char, 65536> chunk;
+  for (;;) {
+    auto [ec, n] = co_await d->err.async_read_some(asio::buffer(chunk), use_tuple);
+    if (n > 0) {
+      std::lock_guard guard(d->lock);
+      auto room = Process::kept_errors - std::min(Process::kept_errors, d->kept.size());
+      d->kept.append(chunk.data(), std::min(room, n));
+    }
+    if (ec) break;
+  }
+  (void)d->done.try_send(error_code{});
+}
+
+// Reaps a killed program once it is gone, without holding a thread.
+awaitable<void> reap(stream_descriptor pidfd, int pid) {
+  for (;;) {
+    auto [ec] = co_await pidfd.async_wait(stream_descriptor::wait_read, use_tuple);
+    int raw = 0;
+    pid_t got = ::waitpid(pid, &raw, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR) || ec) break;
+  }
+}
+
+}  // namespace
+
+core::Result<Process> Process::start(const std::filesystem::path& program,
+                                                  const std::vector<std::string>& args,
+                                                  const std::filesystem::path& folder,
+                                                  const asio::any_io_executor& ex) {
+  QV_TRY(auto in, make_pipe());
+  QV_TRY(auto out, make_pipe());
+  QV_TRY(auto err, make_pipe());
+
+  // The child changes folder before it starts the program, so a relative path is made whole first.
+  std::error_code path_error;
+  auto whole = std::filesystem::absolute(program, path_error);
+  if (path_error) return core::fail(path_error.message());
+  std::string path = whole.string();
+
+  std::vector<char*> argv;
+  argv.push_back(path.data());
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  posix_spawn_file_actions_adddup2(&actions, in.first.fd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out.second.fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err.second.fd, STDERR_FILENO);
+  // Nothing of ours beyond the three pipes reaches the program, whatever forgot O_CLOEXEC.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  std::string where = folder.string();
+  posix_spawn_file_actions_addchdir_np(&actions, where.c_str());
+  // Its own group, so that a stop ends whatever it started too; SIGPIPE back to its default, since
+  // this process ignores it and an ignored signal survives exec.
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigemptyset(&none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+
+  pid_t pid = -1;
+  int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return core::fail(system_text(spawned));
+
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) {
+    int error = errno;
+    ::kill(-pid, SIGKILL);
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return core::fail(system_text(error));
+  }
+  ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+
+  auto state = std::make_shared<State>(ex, pid, in.second.release(), out.first.release(), pidfd);
+  state->drain = std::make_shared<Drain>(ex, err.first.release());
+  asio::co_spawn(state->drain->strand, drain(state->drain), asio::detached);
+  return Process(std::move(state));
+}
+
+Process::Process(std::shared_ptr<State> state) : state_(std::move(state)) {}
+Process::Process(Process&&) noexcept = default;
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    Process dropped(std::move(*this));
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+Process::~Process() {
+  if (!state_) return;
+  auto& s = *state_;
+  if (!s.reaped) {
+    ::kill(-s.pid, SIGKILL);
+    int raw = 0;
+    if (::waitpid(s.pid, &raw, WNOHANG) != s.pid)
+      asio::co_spawn(s.ex, reap(std::move(s.pidfd), s.pid), asio::detached);
+  }
+  // A descendant that left the group may still hold the error pipe; the drain stops reading now.
+  asio::post(s.drain->strand, [d = s.drain] {
+    error_code ignored;
+    d->err.close(ignored);
+  });
+}
+
+int Process::pid() const { return state_->pid; }
+
+asio::posix::stream_descriptor* Process::input() { return state_->in ? &*state_->in : nullptr; }
+
+void Process::close_input() { state_->in.reset(); }
+
+LineReader& Process::output() { return state_->out; }
+
+std::string Process::errors_so_far() const {
+  std::lock_guard guard(state_->drain->lock);
+  return state_->drain->kept;
+}
+
+Clock::time_point Process::started() const { return state_->started; }
+void Process::set_started(Clock::time_point at) { state_->started = at; }
+
+awaitable<core::Result<Exited, EndFailed>> Process::wait(Clock::time_point deadline) {
+  auto& s = *state_;
+  while (!s.reaped) {
+    int raw = 0;
+    pid_t got = ::waitpid(s.pid, &raw, WNOHANG);
+    if (got == s.pid) {
+      s.reaped = true;
+      read_status(raw, s.exited);
+      break;
+    }
+    if (got < 0 && errno != EINTR) co_return core::fail(EndFailed{false, system_text(errno)});
+    auto op = s.pidfd.async_wait(stream_descriptor::wait_read, asio::deferred);
+    auto [first, ec] = co_await before(std::move(op), deadline);
+    if (!first) co_return core::fail(EndFailed{true, {}});
+    if (ec) co_return core::fail(EndFailed{false, ec.message()});
+  }
+  if (!s.drained) {
+    auto op = s.drain->done.async_receive(asio::deferred);
+    auto [first, ec] = co_await before(std::move(op), deadline);
+    if (!first) co_return core::fail(EndFailed{true, {}});
+    (void)ec;
+    s.drained = true;
+  }
+  Exited out = s.exited;
+  out.errors = errors_so_far();
+  co_return out;
+}
+
+std::optional<std::string> LineReader::take_complete() {
+  auto at = buffer_.find('\n', std::max(from_, scanned_));
+  if (at == std::string::npos) {
+    scanned_ = buffer_.size();
+    return std::nullopt;
+  }
+  auto end = at;
+  if (end > from_ && buffer_[end - 1] == '\r') --end;
+  std::string line = buffer_.substr(from_, end - from_);
+  from_ = at + 1;
+  return line;
+}
+
+awaitable<LineReader::Next> LineReader::next(Clock::time_point deadline) {
+  constexpr std::size_t chunk = 65536;
+  for (;;) {
+    if (auto line = take_complete()) co_return Line{std::move(*line)};
+    // Only the partial line stays.
+    if (from_ > 0) {
+      buffer_.erase(0, from_);
+      scanned_ -= std::min(scanned_, from_);
+      from_ = 0;
+    }
+    if (buffer_.size() > max_line) co_return Error{"a line of its output is over 64 MB"};
+    if (ended_) {
+      if (buffer_.empty()) co_return End{};
+      Line last{std::move(buffer_)};
+      buffer_.clear();
+      scanned_ = 0;
+      co_return last;
+    }
+    if (Clock::now() >= deadline) co_return Late{};
+    auto had = buffer_.size();
+    buffer_.resize(had + chunk);
+    auto op = stream_.async_read_some(asio::buffer(buffer_.data() + had, chunk), asio::deferred);
+    auto ex = co_await asio::this_coro::executor;
+    asio::steady_timer timer(ex, deadline);
+    auto ring = timer.async_wait(asio::deferred);
+    auto group = asio::experimental::make_parallel_group(std::move(op), std::move(ring));
+    auto [order, ec, n, timer_ec] =
+        co_await std::move(group).async_wait(asio::experimental::wait_for_one(), asio::deferred);
+    (void)timer_ec;
+    buffer_.resize(had + n);
+    if (ec == asio::error::eof) {
+      ended_ = true;
+    } else if (ec && ec != asio::error::operation_aborted) {
+      co_return Error{ec.message()};
+    } else if (order[0] == 1 && n == 0) {
+      co_return Late{};
+    }
+  }
+}
+
+}  // namespace quorvel::agent
