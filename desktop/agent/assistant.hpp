@@ -1,8 +1,9 @@
 #pragma once
 // The chat agent runner's shared object: the connection, the knowledge and skills stores, the change
-// announcer, and the chats whose answer is being written. Chats come with the chat work.
-// Also the assistant's turn: one answer to one message the user wrote in a chat.
+// announcer, the runtime the turns run on, and the chats whose answer is being written. Also the
+// assistant's turn: one answer to one message the member wrote in a chat.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/chats.hpp"
+#include "core/result.hpp"
 #include "runtime/asio.hpp"
 #include "state/announce.hpp"
 
@@ -24,9 +26,13 @@ class Store;
 
 class Assistant {
  public:
-  Assistant(std::shared_ptr<Cloud> cloud, std::shared_ptr<knowledge::Store> knowledge,
+  Assistant(asio::any_io_executor executor, std::shared_ptr<Cloud> cloud, std::shared_ptr<knowledge::Store> knowledge,
             std::shared_ptr<skills::Store> skills, Announcer announce)
-      : cloud(std::move(cloud)), knowledge(std::move(knowledge)), skills(std::move(skills)), announce(announce) {}
+      : executor(std::move(executor)),
+        cloud(std::move(cloud)),
+        knowledge(std::move(knowledge)),
+        skills(std::move(skills)),
+        announce(announce) {}
 
   // Whether any chat's answer is being written now.
   bool answering() {
@@ -34,16 +40,21 @@ class Assistant {
     return !answering_chats.empty();
   }
 
+  asio::any_io_executor executor;
   std::shared_ptr<Cloud> cloud;
   std::shared_ptr<knowledge::Store> knowledge;
   std::shared_ptr<skills::Store> skills;
   Announcer announce;
+  // The MCP configuration a run is given; this executable's own when unset. Tests name another.
+  std::function<quorvel::core::Result<std::string>()> mcp_config;
 
   std::mutex lock;
   std::set<std::string> answering_chats;  // under lock
 };
 
 namespace assistant {
+
+struct KnowledgeView;
 
 // One message the user wrote, to be answered in its chat.
 struct Turn {
@@ -58,6 +69,10 @@ void start(std::shared_ptr<Assistant> state, Turn turn);
 // Runs the agent on the turn and posts its answer, or one error message, to the chat; then releases
 // the chat and announces `chats`. It never fails: every failure becomes the chat's error message.
 Task<void> answer(std::shared_ptr<Assistant> state, Turn turn);
+
+// What the prompt shows of the member's material: the kept files, the kept links, and each of the
+// member's folders that is a directory here with the start of its walk. Blocks on the file system.
+quorvel::core::Result<KnowledgeView> knowledge_view(const knowledge::Store& store);
 
 }  // namespace assistant
 

@@ -280,8 +280,31 @@ std::optional<std::string> LineReader::take_complete() {
   return line;
 }
 
-awaitable<LineReader::Next> LineReader::next(Clock::time_point deadline) {
+awaitable<std::optional<LineReader::Next>> LineReader::fill(Clock::time_point deadline) {
   constexpr std::size_t chunk = 65536;
+  if (Clock::now() >= deadline) co_return Late{};
+  auto had = buffer_.size();
+  buffer_.resize(had + chunk);
+  auto op = stream_.async_read_some(asio::buffer(buffer_.data() + had, chunk), asio::deferred);
+  auto ex = co_await asio::this_coro::executor;
+  asio::steady_timer timer(ex, deadline);
+  auto ring = timer.async_wait(asio::deferred);
+  auto group = asio::experimental::make_parallel_group(std::move(op), std::move(ring));
+  auto [order, ec, n, timer_ec] =
+      co_await std::move(group).async_wait(asio::experimental::wait_for_one(), asio::deferred);
+  (void)timer_ec;
+  buffer_.resize(had + n);
+  if (ec == asio::error::eof) {
+    ended_ = true;
+  } else if (ec && ec != asio::error::operation_aborted) {
+    co_return Error{ec.message()};
+  } else if (order[0] == 1 && n == 0) {
+    co_return Late{};
+  }
+  co_return std::nullopt;
+}
+
+awaitable<LineReader::Next> LineReader::next(Clock::time_point deadline) {
   for (;;) {
     if (auto line = take_complete()) co_return Line{std::move(*line)};
     // Only the partial line stays.
@@ -298,26 +321,21 @@ awaitable<LineReader::Next> LineReader::next(Clock::time_point deadline) {
       scanned_ = 0;
       co_return last;
     }
-    if (Clock::now() >= deadline) co_return Late{};
-    auto had = buffer_.size();
-    buffer_.resize(had + chunk);
-    auto op = stream_.async_read_some(asio::buffer(buffer_.data() + had, chunk), asio::deferred);
-    auto ex = co_await asio::this_coro::executor;
-    asio::steady_timer timer(ex, deadline);
-    auto ring = timer.async_wait(asio::deferred);
-    auto group = asio::experimental::make_parallel_group(std::move(op), std::move(ring));
-    auto [order, ec, n, timer_ec] =
-        co_await std::move(group).async_wait(asio::experimental::wait_for_one(), asio::deferred);
-    (void)timer_ec;
-    buffer_.resize(had + n);
-    if (ec == asio::error::eof) {
-      ended_ = true;
-    } else if (ec && ec != asio::error::operation_aborted) {
-      co_return Error{ec.message()};
-    } else if (order[0] == 1 && n == 0) {
-      co_return Late{};
-    }
+    auto stop = co_await fill(deadline);
+    if (stop) co_return std::move(*stop);
   }
+}
+
+awaitable<LineReader::Next> LineReader::rest(Clock::time_point deadline) {
+  while (!ended_) {
+    if (buffer_.size() - from_ > max_line) co_return Error{"its output is over 64 MB"};
+    auto stop = co_await fill(deadline);
+    if (stop) co_return std::move(*stop);
+  }
+  Line all{buffer_.substr(from_)};
+  buffer_.clear();
+  from_ = scanned_ = 0;
+  co_return all;
 }
 
 }  // namespace quorvel::agent

@@ -40,9 +40,13 @@ class LineReader {
   explicit LineReader(asio::posix::stream_descriptor stream) : stream_(std::move(stream)) {}
 
   awaitable<Next> next(std::chrono::steady_clock::time_point deadline);
+  // Everything left until the end as one Line, bytes untouched (for a program's whole answer).
+  awaitable<Next> rest(std::chrono::steady_clock::time_point deadline);
 
  private:
   std::optional<std::string> take_complete();
+  // Reads once more into the buffer: nothing when something was read or the output ended.
+  awaitable<std::optional<Next>> fill(std::chrono::steady_clock::time_point deadline);
 
   asio::posix::stream_descriptor stream_;
   std::string buffer_;
@@ -102,9 +106,8 @@ class Process {
   Clock::time_point started() const;
   void set_started(Clock::time_point at);
 
-  struct State;
-
  private:
+  struct State;
   explicit Process(std::shared_ptr<State> state);
   std::shared_ptr<State> state_;
 };

@@ -57,26 +57,26 @@ Deadline next_deadline(const RunWatch& watch, const RunLimits& limits, Clock::ti
 
 namespace conversation {
 
-awaitable<Ran<Process>> write_prompt(Invocation invocation) {
-  auto program = find_claude();
-  if (!program) co_return core::fail(RunError{RunError::NotInstalled{}});
-  co_return co_await start_program(std::move(*program), std::move(invocation));
-}
-
 awaitable<Ran<Process>> start_program(std::filesystem::path program, Invocation invocation) {
   auto ex = co_await asio::this_coro::executor;
   auto started = Process::start(program, invocation.args, invocation.folder, ex);
-  if (!started) co_return core::fail(RunError{RunError::Start{started.error().message}});
+  if (!started) co_return run_failure<Process>(RunError::Start{started.error().message});
   Process process = std::move(started).value();
   auto* input = process.input();
-  if (!input) co_return core::fail(RunError{RunError::Start{"no stdin to write the prompt to"}});
+  if (!input) co_return run_failure<Process>(RunError::Start{"no stdin to write the prompt to"});
   auto bytes = asio::buffer(invocation.input);
   auto [ec, written] = co_await asio::async_write(*input, bytes, use_tuple);
   (void)written;
-  if (ec) co_return core::fail(RunError{RunError::Start{ec.message()}});
+  if (ec) co_return run_failure<Process>(RunError::Start{ec.message()});
   process.close_input();
   process.set_started(Clock::now());
   co_return std::move(process);
+}
+
+awaitable<Ran<Process>> write_prompt(Invocation invocation) {
+  auto program = find_claude();
+  if (!program) co_return run_failure<Process>(RunError::NotInstalled{});
+  co_return co_await start_program(std::move(*program), std::move(invocation));
 }
 
 awaitable<NextLine> next_line(LineReader& output, Clock::time_point deadline) {
@@ -105,16 +105,16 @@ awaitable<Ran<Exited>> read_within_limits(Process& program, const RunLimits& lim
       continue;
     }
     if (std::holds_alternative<OutputEnded>(next)) break;
-    if (auto* failed = std::get_if<ReadFailed>(&next)) co_return core::fail(RunError{RunError::Start{failed->error}});
-    co_return core::fail(RunError{RunError::Stopped{deadline.reason}});
+    if (auto* failed = std::get_if<ReadFailed>(&next)) co_return run_failure<Exited>(RunError::Start{failed->error});
+    co_return run_failure<Exited>(RunError::Stopped{deadline.reason});
   }
   // What is left of the whole run bounds the wait for its end too.
   auto end = start + limits.total;
   auto ended = co_await program.wait(end);
   if (ended) co_return std::move(ended).value();
   if (ended.error().deadline)
-    co_return core::fail(RunError{RunError::Stopped{StopReason{StopReason::Kind::worked, limits.total}}});
-  co_return core::fail(RunError{RunError::Start{ended.error().error}});
+    co_return run_failure<Exited>(RunError::Stopped{StopReason{StopReason::Kind::worked, limits.total}});
+  co_return run_failure<Exited>(RunError::Start{ended.error().error});
 }
 
 RunError stderr_error(RunError error, std::string_view errors) {

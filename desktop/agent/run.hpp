@@ -87,6 +87,13 @@ struct RunError {
 template <class T>
 using Ran = core::Result<T, RunError>;
 
+// A run's failure for `co_return run_failure<T>(…)`: made outside the coroutine, since GCC 12 takes
+// the variant built inside its return_value for a use of uninitialised bytes and warns.
+template <class T>
+[[gnu::noinline]] Ran<T> run_failure(RunError error) {
+  return core::fail(std::move(error));
+}
+
 // One start of the program.
 struct Invocation {
   std::vector<std::string> args;  // after the program's own path, in order

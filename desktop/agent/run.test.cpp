@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/claude.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/fake_claude.hpp"
@@ -219,6 +220,22 @@ TEST_F(RunProcess, a_line_split_across_many_writes_comes_whole) {
   EXPECT_EQ(lines, (std::vector<NextLine>{big, std::string("after"), OutputEnded{}}));
 }
 
+TEST_F(RunProcess, the_whole_output_can_be_taken_at_once_as_it_was_written) {
+  claude_.run().raw("2.1.3 (Claude Code)\r\n").sleep(20ms).raw("second\n\xff");
+  auto task = [&]() -> awaitable<LineReader::Next> {
+    auto program_path = claude_.program();
+    auto inv = invocation();
+    auto started = co_await conversation::start_program(std::move(program_path), std::move(inv));
+    if (!started) co_return LineReader::Error{started.error().text()};
+    Process program = std::move(started).value();
+    auto deadline = Clock::now() + 20s;
+    co_return co_await program.output().rest(deadline);
+  };
+  auto all = testing::run_task(runtime_.executor(), task());
+  ASSERT_TRUE(std::holds_alternative<LineReader::Line>(all));
+  EXPECT_EQ(std::get<LineReader::Line>(all).text, "2.1.3 (Claude Code)\r\nsecond\n\xff");
+}
+
 TEST_F(RunProcess, stops_a_program_at_each_limit_with_its_reason) {
   // Quiet: nothing at all. Tool: a call in flight, then nothing. Worked: a line every 30 ms, which
   // keeps it from being quiet, until the whole run's limit.
@@ -295,6 +312,38 @@ TEST_F(RunProcess, a_program_that_ends_without_an_answer_shows_its_own_words) {
   ASSERT_FALSE(played.error);
   auto error = conversation::stderr_error(RunError::Unreadable{"it ended without answering"}, played.ended->value().errors);
   EXPECT_EQ(error.text(), "The AI engine failed: Error: Invalid model name");
+}
+
+TEST_F(RunProcess, finds_the_program_before_starting_it_and_says_when_there_is_none) {
+  claude_.run().line("found");
+  auto first_line = [&]() -> awaitable<Ran<std::string>> {
+    auto inv = invocation();
+    auto started = co_await conversation::write_prompt(std::move(inv));
+    if (!started) co_return run_failure<std::string>(started.error());
+    auto deadline = Clock::now() + 20s;
+    auto line = co_await conversation::next_line(started->output(), deadline);
+    co_return std::get<std::string>(line);
+  };
+  auto found = testing::run_task(runtime_.executor(), first_line());
+  ASSERT_TRUE(found.ok()) << found.error().text();
+  EXPECT_EQ(found.value(), "found");
+  EXPECT_EQ(claude_.runs().at(0).argv.at(0), claude_.program().string());
+
+  // Nowhere: an empty PATH folder, a home without it, no fixed folders.
+  auto empty = home_.path() / "empty";
+  std::filesystem::create_directories(empty);
+  std::string old_path = std::getenv("PATH"), old_home = std::getenv("HOME");
+  auto old_fixed = claude_fixed_folders();
+  ::setenv("PATH", empty.c_str(), 1);
+  ::setenv("HOME", home_.path().c_str(), 1);
+  claude_fixed_folders() = {};
+  auto missing = testing::run_task(runtime_.executor(), first_line());
+  ::setenv("PATH", old_path.c_str(), 1);
+  ::setenv("HOME", old_home.c_str(), 1);
+  claude_fixed_folders() = old_fixed;
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().text(), "The AI engine is not installed: see Settings");
+  EXPECT_EQ(claude_.runs().size(), 1u);
 }
 
 TEST_F(RunProcess, a_program_that_cannot_start_is_the_start_error) {

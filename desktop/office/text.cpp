@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "office/xml.hpp"
 #include "text/utf8.hpp"
@@ -48,8 +49,8 @@ bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 
 class Capped {
  public:
   void append(std::string_view s) {
-    if (chars_ > limits::text_chars) return;
-    const std::size_t room = limits::text_chars + 1 - chars_;
+    const std::size_t room = this->room();
+    if (room == 0) return;
     std::size_t bytes = 0, taken = 0;
     for (; bytes < s.size(); ++bytes) {
       if (is_continuation(s[bytes])) continue;
@@ -59,6 +60,9 @@ class Capped {
     out_.append(s.data(), bytes);
     chars_ += taken;
   }
+
+  // How many more characters are taken: one past the cap at most.
+  std::size_t room() const { return chars_ > limits::text_chars ? 0 : limits::text_chars + 1 - chars_; }
 
   std::string finish() && {
     if (chars_ > limits::text_chars) {
@@ -160,6 +164,31 @@ class DocumentText : public SlideText {
   bool in_tabs_ = false;  // a tab stop's definition is no tab
 };
 
+// A cell's text as a place in an arena, with what a row needs to know of it: its length without
+// its trailing tabs and whether it is only white space. The shared strings and a row's own values
+// are each held once in their arena, so a long string that many cells share is never copied into
+// each of them.
+struct Span {
+  enum From : std::uint8_t { nothing, shared, own };
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+  std::uint32_t kept = 0;  // the length without trailing tabs
+  bool white = true;
+  From from = nothing;
+};
+
+// Arenas hold one part's text at most, so their offsets fit 32 bits.
+static_assert(limits::part_bytes < UINT32_MAX);
+
+Span span_of(std::string& arena, std::string_view text, Span::From from) {
+  Span span{static_cast<std::uint32_t>(arena.size()), static_cast<std::uint32_t>(text.size()), 0,
+            only_white_space(text), from};
+  auto last = text.find_last_not_of('\t');
+  span.kept = last == std::string_view::npos ? 0 : static_cast<std::uint32_t>(last + 1);
+  arena += text;
+  return span;
+}
+
 class SharedStrings : public xml::Events {
  public:
   void start(const xml::Tag& tag) override {
@@ -169,18 +198,21 @@ class SharedStrings : public xml::Events {
       in_phonetic_ = true;
   }
   void end(std::string_view local) override {
-    if (local == "t")
+    if (local == "t") {
       in_t_ = false;
-    else if (local == "rPh")
+    } else if (local == "rPh") {
       in_phonetic_ = false;
-    else if (local == "si")
-      list.push_back(std::exchange(current_, {}));
+    } else if (local == "si") {
+      list.push_back(span_of(arena, current_, Span::shared));
+      current_.clear();
+    }
   }
   void text(std::string_view text) override {
     if (in_t_ && !in_phonetic_) current_ += text;
   }
 
-  std::vector<std::string> list;
+  std::string arena;
+  std::vector<Span> list;
 
  private:
   bool in_t_ = false;
@@ -223,9 +255,13 @@ struct SheetCell {
   std::string type;  // empty when the cell has none
 };
 
+// A row is written as its cells joined with tabs, trailing tabs removed, unless it is only white
+// space. Only the characters the text can still take matter, so the cells past that many places
+// (which no later cell can replace, having no column) are kept as two facts alone: whether one of
+// them has text, and whether one has anything but tabs, which carries the line past the cap.
 class SheetRows : public xml::Events {
  public:
-  SheetRows(const std::vector<std::string>& shared, Capped& out) : shared_(shared), out_(out) {}
+  SheetRows(const SharedStrings& shared, Capped& out) : shared_(shared), out_(out) {}
 
   void start(const xml::Tag& tag) override {
     if (tag.local == "c") {
@@ -237,67 +273,97 @@ class SheetRows : public xml::Events {
     }
   }
   void end(std::string_view local) override {
-    if (local == "v" || local == "t") {
+    if (local == "v" || local == "t")
       in_value_ = false;
-    } else if (local == "c") {
-      auto place = cell_.column.value_or(row_.size());
-      if (place >= row_.size()) row_.resize(place + 1);
-      row_[place] = cell_text();
-    } else if (local == "row") {
+    else if (local == "c")
+      place_cell();
+    else if (local == "row")
       write_row();
-    }
   }
   void text(std::string_view text) override {
     if (in_value_) cell_.value += text;
   }
 
  private:
-  std::string cell_text() const {
-    if (cell_.type == "b") return trimmed(cell_.value) == "1" ? "TRUE" : "FALSE";
+  void place_cell() {
+    const std::size_t places = std::max(last_column, out_.room() + 1);
+    if (!cell_.column && (past_places_ || row_.size() >= places)) {
+      past_places_ = true;
+      auto span = cell_span(scratch_);
+      scratch_.clear();
+      past_text_ = past_text_ || !span.white;
+      past_beyond_tabs_ = past_beyond_tabs_ || span.kept > 0;
+      return;
+    }
+    auto place = cell_.column.value_or(row_.size());
+    if (place >= row_.size()) row_.resize(place + 1);
+    row_[place] = cell_span(own_);
+  }
+
+  Span cell_span(std::string& arena) const {
+    if (cell_.type == "b") return span_of(arena, trimmed(cell_.value) == "1" ? "TRUE" : "FALSE", Span::own);
     if (cell_.type == "s") {
       auto index = string_index(trimmed(cell_.value));
-      return index && *index < shared_.size() ? shared_[*index] : std::string();
+      return index && *index < shared_.list.size() ? shared_.list[*index] : Span{};
     }
-    return cell_.value;
+    return span_of(arena, cell_.value, Span::own);
+  }
+
+  std::string_view text_of(const Span& span, std::size_t length) const {
+    if (span.from == Span::nothing) return {};
+    const std::string& arena = span.from == Span::shared ? shared_.arena : own_;
+    return std::string_view(arena).substr(span.offset, length);
   }
 
   void write_row() {
-    std::string line;
+    bool any_text = past_text_;
+    std::size_t last = 0, significant = 0;  // significant: how many places carry more than tabs
     for (std::size_t i = 0; i < row_.size(); ++i) {
-      if (i) line += '\t';
-      line += row_[i];
+      any_text = any_text || !row_[i].white;
+      if (row_[i].kept > 0) last = i, significant = i + 1;
+    }
+    if (any_text) {
+      // Past the places kept, something other than a tab carries the line past the cap: every
+      // place kept is written in full, and the cap takes what it can of them.
+      const bool whole = past_beyond_tabs_;
+      const std::size_t count = whole ? row_.size() : significant;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i) out_.append("\t");
+        const Span& span = row_[i];
+        out_.append(text_of(span, !whole && i == last ? span.kept : span.length));
+      }
+      out_.append("\n");
     }
     row_.clear();
-    if (only_white_space(line)) return;
-    line.erase(line.find_last_not_of('\t') + 1);
-    line += '\n';
-    out_.append(line);
+    own_.clear();
+    past_places_ = past_text_ = past_beyond_tabs_ = false;
   }
 
-  const std::vector<std::string>& shared_;
+  const SharedStrings& shared_;
   Capped& out_;
   SheetCell cell_;
   bool in_value_ = false;
-  std::vector<std::string> row_;
+  std::vector<Span> row_;
+  std::string own_;      // the row's own values: inline strings, numbers, booleans
+  std::string scratch_;  // a cell past the places kept, for the moment it is looked at
+  bool past_places_ = false;
+  bool past_text_ = false;
+  bool past_beyond_tabs_ = false;
 };
 
-struct Relationship {
-  std::string id;
-  std::string target;
-};
-
+// The targets of a relationships part by their ids; the first relationship with an id counts.
 class Relationships : public xml::Events {
  public:
   void start(const xml::Tag& tag) override {
     if (tag.local != "Relationship") return;
     auto id = tag.attribute("Id");
     auto target = tag.attribute("Target");
-    if (id && target) list.push_back({std::string(*id), std::string(*target)});
+    if (id && target) targets.try_emplace(std::string(*id), std::string(*target));
   }
   void end(std::string_view) override {}
   void text(std::string_view) override {}
 
-  std::vector<Relationship> list;
+  std::unordered_map<std::string, std::string> targets;
 };
 
 // A relationship's target as a part name: from the archive's root after a leading "/", else
@@ -334,17 +400,16 @@ std::string resolve(std::string_view base, std::string_view target) {
 
 class Entries : public xml::Events {
  public:
-  Entries(std::string_view wanted, const std::vector<Relationship>& relationships, std::string_view base)
+  Entries(std::string_view wanted, const Relationships& relationships, std::string_view base)
       : wanted_(wanted), relationships_(relationships), base_(base) {}
 
   void start(const xml::Tag& tag) override {
     if (tag.local != wanted_) return;
     auto id = tag.attribute("r:id");
     if (!id) return;
-    auto found = std::find_if(relationships_.begin(), relationships_.end(),
-                              [&](const Relationship& r) { return r.id == *id; });
-    if (found == relationships_.end()) return;
-    list.push_back({std::string(tag.attribute("name").value_or("")), resolve(base_, found->target)});
+    auto found = relationships_.targets.find(std::string(*id));
+    if (found == relationships_.targets.end()) return;
+    list.push_back({std::string(tag.attribute("name").value_or("")), resolve(base_, found->second)});
   }
   void end(std::string_view) override {}
   void text(std::string_view) override {}
@@ -353,7 +418,7 @@ class Entries : public xml::Events {
 
  private:
   std::string_view wanted_;
-  const std::vector<Relationship>& relationships_;
+  const Relationships& relationships_;
   std::string_view base_;
 };
 
@@ -377,7 +442,7 @@ Result<std::string> excel_text(const Archive& archive) {
     out.append("Sheet: ");
     out.append(sheets[i].name);
     out.append("\n");
-    SheetRows rows(shared.list, out);
+    SheetRows rows(shared, out);
     QV_CHECK(parse(archive, sheets[i].path, rows));
   }
   return std::move(out).finish();
@@ -462,7 +527,7 @@ Result<std::vector<PartEntry>> part_list(const Archive& archive, std::string_vie
   QV_CHECK(parse(archive, relationships_part, relationships));
   auto slash = main_part.rfind('/');
   auto base = slash == std::string_view::npos ? std::string_view() : main_part.substr(0, slash);
-  Entries entries(element, relationships.list, base);
+  Entries entries(element, relationships, base);
   QV_CHECK(parse(archive, main_part, entries));
   return std::move(entries.list);
 }

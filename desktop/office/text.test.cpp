@@ -108,6 +108,43 @@ TEST(OfficeText, takes_a_sheets_rows) {
     EXPECT_EQ(outcome(text(OfficeKind::Excel, xlsx(c.rows, three))), "Sheet: S\n" + c.text) << c.rows;
 }
 
+TEST(OfficeText, removes_a_rows_trailing_tabs_from_the_cells_texts_too) {
+  // Tabs are white space: a row of tabs alone is no line; spaces are kept, trailing tabs are not.
+  const std::string shared = "<si><t>s\t</t></si><si><t>\t\t</t></si>";
+  struct Case {
+    std::string rows, text;
+  } cases[] = {
+      {"<row><c><v>a\t\t</v></c><c><v>\t</v></c><c/></row>", "a\n"},
+      {"<row><c><v>a\t</v></c><c><v>b</v></c></row>", "a\t\tb\n"},
+      {"<row><c><v>a</v></c><c><v> </v></c><c><v>\t</v></c></row>", "a\t \n"},
+      {R"(<row><c t="s"><v>0</v></c><c t="s"><v>1</v></c></row><row><c t="s"><v>1</v></c></row>)", "s\n"},
+      {R"(<row><c t="s"><v>0</v></c><c t="s"><v>0</v></c></row>)", "s\t\ts\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(outcome(text(OfficeKind::Excel, xlsx(c.rows, shared))), "Sheet: S\n" + c.text) << c.rows;
+}
+
+TEST(OfficeText, writes_a_row_longer_than_the_cap_as_the_whole_row_would_be) {
+  // Past two million places no cell is kept, only whether one of them has text, or more than tabs.
+  std::string empties;
+  for (std::size_t i = 0; i < limits::text_chars + 2; ++i) empties += "<c/>";
+  const std::string heading = "Sheet: S\n";
+  auto cut_after = [&](std::string start) {
+    return heading + start + std::string(limits::text_chars - heading.size() - start.size(), '\t') +
+           std::string(cut_note);
+  };
+  struct Case {
+    std::string rows, text;
+  } cases[] = {
+      {"<row>" + empties + "<c><v>x</v></c></row>", cut_after("")},
+      {"<row>" + empties + "<c><v> </v></c></row>", heading},
+      {"<row><c><v>a</v></c>" + empties + "<c><v>\t</v></c></row>", heading + "a\n"},
+      {"<row><c><v>a</v></c>" + empties + "<c><v> </v></c></row>", cut_after("a")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(outcome(text(OfficeKind::Excel, xlsx(c.rows))), c.text) << c.rows.substr(c.rows.size() - 40);
+}
+
 TEST(OfficeText, reads_phonetic_runs_out_of_shared_strings) {
   auto file = xlsx(R"(<row><c t="s"><v>0</v></c></row>)",
                    "<si><r><t>東</t></r><rPh sb=\"0\" eb=\"1\"><t>ヒガシ</t></rPh><r><t>京</t></r></si>");

@@ -54,7 +54,7 @@ Shared::Shared(const asio::any_io_executor& ex, Parts parts)
       monitor(std::move(parts.monitor)),
       knowledge_store(std::move(parts.knowledge_store)),
       skills_store(std::move(parts.skills_store)),
-      assistant(std::make_shared<Assistant>(parts.cloud, knowledge_store, skills_store, parts.announce)),
+      assistant(std::make_shared<Assistant>(ex, parts.cloud, knowledge_store, skills_store, parts.announce)),
       announce(parts.announce),
       wake_writer(parts.wake_writer ? std::move(parts.wake_writer) : WorkerSignal([] {})),
       stop_writing(parts.stop_writing ? std::move(parts.stop_writing) : StopSignal([](std::span<const std::string>) {})),

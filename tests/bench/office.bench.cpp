@@ -1,5 +1,6 @@
-// The text of Office files: a workbook of 200,000 cells whose parts unpack to 10 MB, and a Word
-// document of 2.5 million characters, cut after its first 2 million. Throughput counts the
+// The text of Office files: a workbook of 200,000 cells whose parts unpack to 10 MB, a workbook
+// whose cells all name one long shared string, and a Word document of 2.5 million characters, cut
+// after its first 2 million. Throughput counts the
 // unpacked XML read; peak memory is the growth of the resident set during one call.
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,16 @@ class Words {
   std::uint64_t state_ = 42;
 };
 
+Package one_sheet(std::string shared_strings, std::string sheet) {
+  return zipped({
+      {"xl/workbook.xml", R"(<workbook><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/sharedStrings.xml", std::move(shared_strings)},
+      {"xl/worksheets/sheet1.xml", std::move(sheet)},
+  });
+}
+
 const Package& workbook() {
   static const Package package = [] {
     constexpr int rows = 20'000, columns = 10, strings = 5'000;
@@ -71,13 +82,22 @@ const Package& workbook() {
       sheet += "</row>";
     }
     sheet += "</sheetData></worksheet>";
-    return zipped({
-        {"xl/workbook.xml", R"(<workbook><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
-        {"xl/sharedStrings.xml", shared},
-        {"xl/worksheets/sheet1.xml", sheet},
-    });
+    return one_sheet(shared, sheet);
+  }();
+  return package;
+}
+
+// One shared string of 1 MiB that 100,000 cells name: copied into each cell, it would come to 100 GB.
+const Package& shared_string_workbook() {
+  static const Package package = [] {
+    std::string sheet = "<worksheet><sheetData>";
+    for (int r = 0; r < 1'000; ++r) {
+      sheet += "<row>";
+      for (int c = 0; c < 100; ++c) sheet += R"(<c t="s"><v>0</v></c>)";
+      sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    return one_sheet("<sst><si><t>" + std::string(1 << 20, 'x') + "</t></si></sst>", sheet);
   }();
   return package;
 }
@@ -126,6 +146,11 @@ void text_of_a_workbook_of_200000_cells(benchmark::State& state) {
   run(state, office::OfficeKind::Excel, workbook());
 }
 BENCHMARK(text_of_a_workbook_of_200000_cells)->Unit(benchmark::kMillisecond);
+
+void text_of_a_workbook_whose_cells_share_a_string_of_1_mib(benchmark::State& state) {
+  run(state, office::OfficeKind::Excel, shared_string_workbook());
+}
+BENCHMARK(text_of_a_workbook_whose_cells_share_a_string_of_1_mib)->Unit(benchmark::kMillisecond);
 
 void text_of_a_document_of_2_5_million_characters(benchmark::State& state) {
   run(state, office::OfficeKind::Word, document());
