@@ -49,6 +49,13 @@ Task<records::Done> open_message_file(Server& server, MessageFileArgs args) {
   co_return records::Done{"Opened."};
 }
 
+// Answers once the message is stored and the agent's answer started; the answer comes in get_chat.
+Task<records::Message> send_message(Server& server, SendArgs args) {
+  co_return co_await server.state()->messages->send_message(
+      std::move(args.chat_id), std::move(args.text), std::move(args.proposal_id), std::move(args.attachments),
+      std::move(args.images), std::move(args.files), std::move(args.page));
+}
+
 Task<records::ReferencePage> search_references(Server& server, records::SearchReferencesArgs args) {
   co_return co_await state::references::search(*server.state(), std::move(args.query), args.kind,
                                                 std::move(args.from));
@@ -84,6 +91,11 @@ Router chat_tool_router() {
            "own app for it, on this computer: the copy kept here, or read again from the server when it was sent from "
            "another of their computers.",
            &open_message_file),
+      tool("send_message",
+           "Writes in a chat, with the images the user sent, if any; the agent answers in the background, its tool "
+           "calls and its answer arriving in get_chat as they come. Refused while it is still answering the message "
+           "before, and for an image the agent cannot take.",
+           &send_message),
       tool("search_references",
            "What a chat message can reference, for the message box's \"@\", holding every word of `query`: the org's "
            "ideas (by the API's search) and its posts (of the 60 latest), at most 5 of each, then, once a word is "
