@@ -27,12 +27,12 @@ async function ended(child) {
   if (child.exitCode === null) await new Promise((resolve) => child.once('exit', resolve));
 }
 
-// config: the other members of dev-config.json beside `api`; path: folders put before PATH, for the
-// programs the state starts.
-export async function startSignedIn(prefix, { config = {}, path: programs = [] } = {}) {
+// config: the other members of dev-config.json beside `api`; programs(home): folders put before PATH
+// and other variables, for the programs the state starts.
+export async function startSignedIn(prefix, { config = {}, programs = () => ({}) } = {}) {
   const home = mkdtempSync(path.join(tmpdir(), prefix));
-  const searched = [...programs, process.env.PATH ?? '/usr/bin:/bin'].join(':');
-  const env = { HOME: home, PATH: searched };
+  const { path: first = [], ...more } = programs(home);
+  const env = { ...more, HOME: home, PATH: [...first, process.env.PATH ?? '/usr/bin:/bin'].join(':') };
   const dataFolder = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
   const fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const api = await firstLine(fake);
