@@ -46,6 +46,8 @@ TEST(ChatToolListing, is_offered_to_the_extension_alone) {
   }
   EXPECT_EQ(chat_tool_router().size(), chat_tools.size());
   EXPECT_EQ(extension_router().size(), general_router().size() + chat_tool_router().size());
+  EXPECT_EQ(extension_router().find("get_chat")->tool.input_schema,
+            extension_router().find("delete_chat")->tool.input_schema);
 }
 
 const Json a_chat = {{"id", "c1"}, {"title", nullptr}, {"createdAt", 1}, {"updatedAt", 2}};
