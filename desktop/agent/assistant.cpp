@@ -152,7 +152,7 @@ Result<Prepared> lay_out(const Assistant& state, const Turn& turn, Fetched fetch
   return out;
 }
 
-// Steps 1.1 to 1.16: the outcome to post, or the sentence saying why there is none.
+// Everything before the posting: the outcome to post, or the sentence saying why there is none.
 Task<RunOutcome> prepare_and_run(std::shared_ptr<Assistant> state, const Turn& turn) {
   QV_CO_TRY(auto scope, scope_of(*state));
 
@@ -231,14 +231,16 @@ void start(std::shared_ptr<Assistant> state, Turn turn) {
   runtime::spawn(
       ex,
       [state = std::move(state), turn = std::move(turn)]() mutable -> awaitable<void> {
-        auto answered = co_await answer(std::move(state), std::move(turn));
+        auto turn_task = answer(std::move(state), std::move(turn));
+        auto answered = co_await std::move(turn_task);
         (void)answered;
       },
       "assistant turn");
 }
 
 Task<void> answer(std::shared_ptr<Assistant> state, Turn turn) {
-  auto outcome = co_await prepare_and_run(state, turn);
+  auto prepare = prepare_and_run(state, turn);
+  auto outcome = co_await std::move(prepare);
   if (auto scope = scope_of(*state)) {
     auto message = message_of(std::move(outcome));
     auto post = remote::chats::add_message(*scope, turn.chat_id, message);

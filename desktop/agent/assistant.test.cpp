@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -189,6 +191,25 @@ TEST_F(Turns, a_session_of_this_device_is_resumed_and_one_the_engine_lost_is_rep
   EXPECT_EQ(posted(), (std::vector<json>{{{"role", "claude"}, {"text", "Three features shipped."}}}));
   EXPECT_TRUE(released());
   EXPECT_EQ(announced(), std::vector<std::string>{R"(["chats"])"});
+}
+
+TEST_F(Turns, the_five_fetches_go_out_together) {
+  Reply held = Reply::json(200, shown().dump());
+  held.hold = "chat";
+  fake().route("GET", std::string(org) + "/chats/c1", held);
+  claude.run().line(result_line("ok")).exit(0);
+  std::thread turn([this] { answer(); });
+  // The chat's answer waits until each of the other four has been asked for.
+  const bool together = testing::eventually([this] {
+    std::set<std::string> asked;
+    for (const auto& r : fake().requests()) asked.insert(r.target);
+    return asked.contains(std::string(org) + "/me/settings") && asked.contains(std::string(org) + "/knowledge") &&
+           asked.contains(std::string(org) + "/repositories") && asked.contains(std::string(org) + "/skills");
+  });
+  fake().release("chat");
+  turn.join();
+  EXPECT_TRUE(together);
+  EXPECT_EQ(posted(), (std::vector<json>{{{"role", "claude"}, {"text", "ok"}}}));
 }
 
 TEST_F(Turns, only_a_new_session_is_saved_and_another_devices_is_replaced) {

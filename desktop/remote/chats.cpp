@@ -64,6 +64,14 @@ Task<void> save_session(const cloud::Scope& scope, const std::string& chat_id, c
   return put<void>(scope, chat_path(chat_id) + "/session", write::write(session));
 }
 
+Task<bool> remove(const cloud::Scope& scope, const std::string& id) { return removed(scope, chat_path(id)); }
+
+Task<std::optional<records::FileToSend>> message_file(const cloud::Scope& scope, const std::string& id) {
+  // A file of up to 10 MB comes as Base64 inside JSON: it takes a file transfer's time, not a call's.
+  return get<std::optional<records::FileToSend>>(scope, "/message-files/" + encode(id),
+                                                  Options{.limit = cloud::limits::bytes});
+}
+
 Task<records::Message> add_tool(const cloud::Scope& scope, const std::string& chat_id, const std::string& name,
                                 const json& input) {
   json body = json::object();
@@ -83,14 +91,6 @@ json tool_body(const ToolEnded& ended) {
 
 Task<void> end_tool(const cloud::Scope& scope, const std::string& message_id, const ToolEnded& ended) {
   return put<void>(scope, "/messages/" + encode(message_id) + "/tool", tool_body(ended));
-}
-
-Task<bool> remove(const cloud::Scope& scope, const std::string& id) { return removed(scope, chat_path(id)); }
-
-Task<std::optional<records::FileToSend>> message_file(const cloud::Scope& scope, const std::string& id) {
-  // A file of up to 10 MB comes as Base64 inside JSON: it takes a file transfer's time, not a call's.
-  return get<std::optional<records::FileToSend>>(scope, "/message-files/" + encode(id),
-                                                  Options{.limit = cloud::limits::bytes});
 }
 
 }  // namespace quorvel::remote::chats

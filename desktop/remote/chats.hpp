@@ -1,8 +1,8 @@
 #pragma once
 // A chat's calls, under "/v1/orgs/" and the scope's organisation: the chat list, a new chat, one
 // chat whole or what changed in it since a reader's point, an image of a message, a new message, the
-// agent session the chat continues, the agent's tool calls as tool messages, a chat's removal and a
-// message's file.
+// agent session the chat continues, a chat's removal and a message's file, and the agent's tool calls
+// as tool messages.
 
 #include <optional>
 #include <string>
@@ -46,6 +46,12 @@ Task<records::Message> add_message(const cloud::Scope& scope, const std::string&
 // PUT "/chats/" + id + "/session" with {id, device}; the answer has no content.
 Task<void> save_session(const cloud::Scope& scope, const std::string& chat_id, const records::Session& session);
 
+// DELETE "/chats/" + id: true when the server removed it, false when it had no such chat.
+Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+// GET "/message-files/" + id, read strictly, within the time limit of file transfers; none for a
+// file the server no longer keeps.
+Task<std::optional<records::FileToSend>> message_file(const cloud::Scope& scope, const std::string& id);
+
 // The end of a tool call, as its tool message is updated with it.
 struct ToolEnded {
   core::messages::ToolStatus status{};
@@ -61,11 +67,5 @@ Task<records::Message> add_tool(const cloud::Scope& scope, const std::string& ch
 nlohmann::ordered_json tool_body(const ToolEnded& ended);
 // PUT "/messages/" + id + "/tool" with tool_body; the answer has no content.
 Task<void> end_tool(const cloud::Scope& scope, const std::string& message_id, const ToolEnded& ended);
-
-// DELETE "/chats/" + id: true when the server removed it, false when it had no such chat.
-Task<bool> remove(const cloud::Scope& scope, const std::string& id);
-// GET "/message-files/" + id, read strictly, within the time limit of file transfers; none for a
-// file the server no longer keeps.
-Task<std::optional<records::FileToSend>> message_file(const cloud::Scope& scope, const std::string& id);
 
 }  // namespace quorvel::remote::chats

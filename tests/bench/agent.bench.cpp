@@ -68,6 +68,21 @@ void take_and_parse_recorded_lines(benchmark::State& state) {
 }
 BENCHMARK(take_and_parse_recorded_lines)->Unit(benchmark::kMillisecond);
 
+// What the chat run itself does with every line: one parse_line, whose events also update the watch.
+void parse_recorded_lines_once(benchmark::State& state) {
+  const auto& lines = recorded_lines();
+  for (auto _ : state) {
+    std::size_t events = 0;
+    for (const auto& line : lines) {
+      auto parsed = conversation::parse_line(line);
+      if (parsed) events += parsed->size();
+    }
+    benchmark::DoNotOptimize(events);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_bytes()));
+}
+BENCHMARK(parse_recorded_lines_once)->Unit(benchmark::kMillisecond);
+
 // The baseline: the library's parser alone, once per line.
 void json_parse_recorded_lines_baseline(benchmark::State& state) {
   const auto& lines = recorded_lines();
