@@ -15,6 +15,7 @@
 
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 #include <boost/asio/strand.hpp>
 
@@ -58,6 +59,12 @@ void read_status(int raw, Exited& out) {
   }
 }
 
+// A group's completion without the awaiting task's cancellation slot. Asio 1.81 leaves a finished
+// group's cancellation handler in that slot, and the next group emplacing its own there destroys
+// the old one while the old group is still completing, when the task resumes inline; reading a line
+// at a time does exactly that. Nothing cancels these waits from outside: the deadline does.
+auto unslotted() { return asio::bind_cancellation_slot(asio::cancellation_slot(), use_awaitable); }
+
 // Waits for a share of something with a deadline, keeping both results (a parallel group finishes
 // every operation, so nothing that completed is lost to the cancellation).
 template <class Op>
@@ -66,8 +73,8 @@ awaitable<std::pair<bool, error_code>> before(Op op, Clock::time_point deadline)
   asio::steady_timer timer(ex, deadline);
   auto ring = timer.async_wait(asio::deferred);
   auto group = asio::experimental::make_parallel_group(std::move(op), std::move(ring));
-  auto [order, ec, timer_ec] =
-      co_await std::move(group).async_wait(asio::experimental::wait_for_one(), asio::deferred);
+  auto waited = std::move(group).async_wait(asio::experimental::wait_for_one(), unslotted());
+  auto [order, ec, timer_ec] = co_await std::move(waited);
   (void)timer_ec;
   co_return std::pair<bool, error_code>{order[0] == 0, ec};
 }
@@ -290,8 +297,8 @@ awaitable<std::optional<LineReader::Next>> LineReader::fill(Clock::time_point de
   asio::steady_timer timer(ex, deadline);
   auto ring = timer.async_wait(asio::deferred);
   auto group = asio::experimental::make_parallel_group(std::move(op), std::move(ring));
-  auto [order, ec, n, timer_ec] =
-      co_await std::move(group).async_wait(asio::experimental::wait_for_one(), asio::deferred);
+  auto waited = std::move(group).async_wait(asio::experimental::wait_for_one(), unslotted());
+  auto [order, ec, n, timer_ec] = co_await std::move(waited);
   (void)timer_ec;
   buffer_.resize(had + n);
   if (ec == asio::error::eof) {
