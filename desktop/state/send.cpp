@@ -109,7 +109,8 @@ std::vector<AttachmentRef> unique_refs(std::vector<AttachmentRef> refs) {
 
 Task<std::optional<std::string>> proposal_lookup(Messages& messages, std::optional<std::string> proposal_id) {
   if (!proposal_id) co_return std::optional<std::string>();
-  QV_CO_TRY(auto described, co_await messages.describe_proposal(std::move(*proposal_id)));
+  auto describing = messages.describe_proposal(std::move(*proposal_id));
+  QV_CO_TRY(auto described, co_await std::move(describing));
   co_return std::optional<std::string>(std::move(described));
 }
 
@@ -117,7 +118,8 @@ Task<std::vector<Attachment>> snapshots_lookup(AppState& state, std::vector<Atta
   std::vector<Task<Attachment>> reads;
   reads.reserve(refs.size());
   for (auto& ref : refs) reads.push_back(attachment(state, std::move(ref)));
-  co_return co_await runtime::all_of(std::move(reads));
+  auto resolving = runtime::all_of(std::move(reads));
+  co_return co_await std::move(resolving);
 }
 
 // Adds the chat to the answering set under its lock, held for that alone; false when it was there.
@@ -196,7 +198,8 @@ Task<records::Message> Messages::send_message(std::string chat_id, std::string t
   auto proposal_read = proposal_lookup(*this, proposal_id);
   auto snapshots_read = snapshots_lookup(state_, unique_refs(std::move(attachments)));
   auto rest = runtime::both(std::move(proposal_read), std::move(snapshots_read));
-  QV_CO_TRY(auto looked_up, co_await runtime::both(std::move(chat_read), std::move(rest)));
+  auto lookups = runtime::both(std::move(chat_read), std::move(rest));
+  QV_CO_TRY(auto looked_up, co_await std::move(lookups));
   auto& [shown, resolved] = looked_up;
   auto& [proposal, snapshots] = resolved;
   if (!shown) co_return fail(send_sentences::no_chat(chat_id));
@@ -235,7 +238,8 @@ Task<records::Message> Messages::send_message(std::string chat_id, std::string t
 
   const auto& folder = shared_.knowledge_store->folder();
   auto keep = [&] { return uploads::keep_files(folder, chat_id, created, std::move(decoded)); };
-  QV_CO_TRY(auto kept_files, co_await runtime::run_blocking(std::move(keep)));
+  auto keeping = runtime::run_blocking(std::move(keep));
+  QV_CO_TRY(auto kept_files, co_await std::move(keeping));
 
   const PromptParts parts{.message = created,
                           .proposal = proposal,
