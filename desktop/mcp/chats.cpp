@@ -20,6 +20,9 @@ namespace {
 
 namespace records = quorvel::core::chats;
 
+// Each use-case takes its arguments by value: its task is bound to a name before it is awaited, as
+// GCC 12 needs.
+
 state::Chats& chats_of(Server& server) { return *server.state()->chats; }
 
 Task<records::Chats> list_chats(Server& server) {
@@ -31,39 +34,46 @@ Task<records::Chat> start_chat(Server& server) { co_return co_await chats_of(ser
 
 // A chat the server does not know is null inside the answer, not a failure.
 Task<records::Opened> get_chat(Server& server, ChatArgs args) {
-  QV_CO_TRY(auto view, co_await chats_of(server).chat(std::move(args.chat_id)));
+  auto reading = chats_of(server).chat(std::move(args.chat_id));
+  QV_CO_TRY(auto view, co_await std::move(reading));
   co_return records::Opened{std::move(view)};
 }
 
 Task<records::ChangesOfChat> get_chat_changes(Server& server, ChatChangesArgs args) {
-  QV_CO_TRY(auto changes, co_await chats_of(server).changes(std::move(args.chat_id), std::move(args.since)));
+  auto reading = chats_of(server).changes(std::move(args.chat_id), std::move(args.since));
+  QV_CO_TRY(auto changes, co_await std::move(reading));
   co_return records::ChangesOfChat{std::move(changes)};
 }
 
 Task<records::MessageImage> get_message_image(Server& server, MessageImageArgs args) {
-  co_return co_await chats_of(server).image(std::move(args.image_id));
+  auto reading = chats_of(server).image(std::move(args.image_id));
+  co_return co_await std::move(reading);
 }
 
 Task<records::Done> open_message_file(Server& server, MessageFileArgs args) {
-  QV_CO_CHECK(co_await server.state()->messages->open_message_file(std::move(args.chat_id), std::move(args.file_id)));
+  auto opening = server.state()->messages->open_message_file(std::move(args.chat_id), std::move(args.file_id));
+  QV_CO_CHECK(co_await std::move(opening));
   co_return records::Done{"Opened."};
 }
 
 // Answers once the message is stored and the agent's answer started; the answer comes in get_chat.
 Task<records::Message> send_message(Server& server, SendArgs args) {
-  co_return co_await server.state()->messages->send_message(
-      std::move(args.chat_id), std::move(args.text), std::move(args.proposal_id), std::move(args.attachments),
-      std::move(args.images), std::move(args.files), std::move(args.page));
+  auto sending = server.state()->messages->send_message(std::move(args.chat_id), std::move(args.text),
+                                                        std::move(args.proposal_id), std::move(args.attachments),
+                                                        std::move(args.images), std::move(args.files),
+                                                        std::move(args.page));
+  co_return co_await std::move(sending);
 }
 
 Task<records::ReferencePage> search_references(Server& server, records::SearchReferencesArgs args) {
-  co_return co_await state::references::search(*server.state(), std::move(args.query), args.kind,
-                                                std::move(args.from));
+  auto searching = state::references::search(*server.state(), std::move(args.query), args.kind, std::move(args.from));
+  co_return co_await std::move(searching);
 }
 
 // A chat the server does not know is deleted false, not a failure.
 Task<Deleted> delete_chat(Server& server, ChatArgs args) {
-  QV_CO_TRY(const bool deleted, co_await server.state()->messages->delete_chat(std::move(args.chat_id)));
+  auto deleting = server.state()->messages->delete_chat(std::move(args.chat_id));
+  QV_CO_TRY(const bool deleted, co_await std::move(deleting));
   co_return Deleted{deleted};
 }
 
