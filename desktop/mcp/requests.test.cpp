@@ -6,6 +6,7 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/chats.hpp"
 #include "mcp/info.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/router.hpp"
@@ -132,7 +133,10 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
     EXPECT_FALSE(t["inputSchema"].contains("title"));
     EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
   }
-  EXPECT_EQ(listed, ask("tools/list", nullptr, {"quorvel-extension", "2025-06-18"}).value());
+  // The extension is listed the same tools with the chat tools sorted among them.
+  auto extension = ask("tools/list", nullptr, {"quorvel-extension", "2025-06-18"}).value();
+  EXPECT_EQ(extension, list_tools(extension_router()));
+  EXPECT_EQ(extension["tools"].size(), listed["tools"].size() + chat_tool_router().size());
 }
 
 TEST_F(Requests, lists_schemas_as_registered_but_for_the_two_changes) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "mcp/chats.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
 
@@ -43,10 +44,11 @@ const Router& general_router() {
   return router;
 }
 
-// The chat tools, which only the browser extension is offered, join here after the general ones.
+// The chat tools, which only the browser extension is offered, join after the general ones.
 const Router& extension_router() {
   static const Router router = Router::merge({
       general_router(),
+      chat_tool_router(),
   });
   return router;
 }

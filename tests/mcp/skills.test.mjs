@@ -3,43 +3,15 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { inflateRawSync } from 'node:zlib';
-import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { sourceDir, startSignedIn } from './signed_in_host.mjs';
 
-const executable = process.env.QUORVEL_EXECUTABLE;
-const hostProgram = process.env.QUORVEL_MCP_HOST;
-const fakeProgram = process.env.QUORVEL_FAKE_API;
-const sourceDir = process.env.QUORVEL_SOURCE_DIR;
-assert.ok(executable && hostProgram && fakeProgram && sourceDir, 'the programs under test and the sources are named');
-
-const home = mkdtempSync(path.join(tmpdir(), 'quorvel-mcp-skills-'));
-const env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin' };
-const dataFolder = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
-
-let fake;
-let api;
-let host;
+let run;
 let client;
-
-async function firstLine(child) {
-  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
-  return { first: (await lines.next()).value, lines };
-}
-
-async function script(routes) {
-  const answer = await fetch(`${api}/_fake/routes`, { method: 'POST', body: JSON.stringify({ routes }) });
-  assert.equal(answer.status, 200);
-}
-
-async function requests() {
-  return (await fetch(`${api}/_fake/requests`)).json();
-}
+const script = (routes) => run.script(routes);
+const requests = () => run.requests();
 
 const skill = (name, extra = {}) => ({
   id: 'sk1', name, description: 'Lays out a carousel.', license: null, compatibility: null, source: 'written',
@@ -60,25 +32,12 @@ function onlyEntry(zip) {
 }
 
 before(async () => {
-  fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  api = (await firstLine(fake)).first;
-  assert.match(api, /^http:\/\/127\.0\.0\.1:\d+$/);
-  mkdirSync(dataFolder, { recursive: true, mode: 0o700 });
-  writeFileSync(path.join(dataFolder, 'dev-config.json'), JSON.stringify({ api, github: 'http://127.0.0.1:9' }));
-  writeFileSync(path.join(dataFolder, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
-  host = spawn(hostProgram, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  assert.equal((await firstLine(host)).first, 'ready');
-  client = new Client({ name: 'claude-ai', version: '1.0.0' });
-  await client.connect(new StdioClientTransport({ command: executable, args: ['--mcp'], env, stderr: 'pipe' }));
+  run = await startSignedIn('quorvel-mcp-skills-', { config: { github: 'http://127.0.0.1:9' } });
+  client = await run.connect('claude-ai');
 });
 
 after(async () => {
-  await client?.close().catch(() => {});
-  host?.stdin.end();
-  if (host && host.exitCode === null) await new Promise((resolve) => host.once('exit', resolve));
-  fake?.stdin.end();
-  if (fake && fake.exitCode === null) await new Promise((resolve) => fake.once('exit', resolve));
-  rmSync(home, { recursive: true, force: true });
+  await run?.stop();
 });
 
 test('lists the skill tools as the golden listing pins them', async () => {

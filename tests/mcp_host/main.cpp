@@ -4,7 +4,9 @@
 //   sign-in | sign-out | moving | moved   set the connection's flags
 //   keep {Page as JSON}                   keeps the page and prints "kept <id>"
 // and ends at the end of its input. When the HOME's dev-config.json names an API server, the state
-// reaches it with the session saved in the HOME, and downloads from the GitHub origin it names.
+// reaches it with the session saved in the HOME, and downloads from the GitHub origin it names. The
+// knowledge and skills stores sit in the data folder, as the application's do, so that the agent's
+// answer to a sent message runs (with whatever `claude` PATH finds first).
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,8 +29,10 @@
 #include "storage/logs.hpp"
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
+#include "knowledge/store.hpp"
 #include "paths.hpp"
 #include "runtime/runtime.hpp"
+#include "skills/store.hpp"
 
 using namespace quorvel;
 
@@ -58,7 +62,12 @@ int main() {
                    ? std::make_shared<Cloud>(nullptr, nullptr, "Quorvel on test", std::nullopt)
                    : Cloud::create(std::make_shared<cloud::Client>(runtime.executor(), addresses.api),
                                    std::make_unique<cloud::SessionFile>(*folder), "Quorvel on test");
+  auto knowledge = knowledge::Store::open(runtime.executor(), *folder / "knowledge", nullptr);
+  auto skills = skills::Store::open(runtime.executor(), *folder / "skills", *folder / "scratch");
+  if (!knowledge || !skills) return 2;
   AppState::Parts parts;
+  parts.knowledge_store = *knowledge;
+  parts.skills_store = *skills;
   parts.github_origin = addresses.github;
   parts.app_version = std::string(quorvel::core::product::version);
   parts.cloud = cloud;
