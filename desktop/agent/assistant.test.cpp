@@ -68,11 +68,10 @@ std::vector<std::string> each_after(const std::vector<std::string>& argv, const 
   return out;
 }
 
-class Turns : public ::testing::Test, protected testing::AppHarness {
+class Turns : public ::testing::Test, protected testing::FakeClaudeFirst, protected testing::AppHarness {
  protected:
   void SetUp() override {
     start(R"({"token":"t","org":"o1"})", [this](state::Parts& parts) { stores(parts); });
-    claude.on_path();
     serve_defaults();
   }
 
@@ -161,7 +160,6 @@ class Turns : public ::testing::Test, protected testing::AppHarness {
     return out;
   }
 
-  testing::FakeClaude claude{folder() / "claude"};
   testing::SkillServer skill_server{fake(), "o1"};
 };
 

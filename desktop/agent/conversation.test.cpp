@@ -233,26 +233,15 @@ TEST(ToolEnded, keeps_the_status_output_proposal_and_card_of_a_tools_end) {
 
 
 // Chat runs of the fake program against the fake API server, with limits of seconds.
-class ChatRun : public ::testing::Test, protected testing::AppHarness {
+class ChatRun : public ::testing::Test, protected testing::FakeClaudeFirst, protected testing::AppHarness {
  protected:
   void SetUp() override {
     start(R"({"token":"t","org":"o1"})");
     saved_limits_ = chat_limits();
     chat_limits() = RunLimits{10s, 10s, 30s};
-    std::filesystem::create_directories(temp_);
     std::filesystem::create_directories(knowledge_);
-    const char* tmpdir = std::getenv("TMPDIR");
-    if (tmpdir) saved_tmpdir_ = tmpdir;
-    ::setenv("TMPDIR", temp_.c_str(), 1);
-    claude_.on_path();
   }
-  void TearDown() override {
-    chat_limits() = saved_limits_;
-    if (saved_tmpdir_)
-      ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  }
+  void TearDown() override { chat_limits() = saved_limits_; }
 
   RunInputs inputs() {
     RunInputs in;
@@ -304,11 +293,16 @@ class ChatRun : public ::testing::Test, protected testing::AppHarness {
            R"(","content":)" + json(content).dump() + (failed ? R"(,"is_error":true)" : "") + "}]}}";
   }
 
-  std::filesystem::path temp_ = folder() / "tmp";
+  // TMPDIR also holds the harness's own folders: only the prompt files count.
+  bool no_prompt_file() const {
+    for (const auto& entry : std::filesystem::directory_iterator(temp_))
+      if (entry.path().filename().string().starts_with("quorvel-prompt-")) return false;
+    return true;
+  }
+  const std::filesystem::path& temp_ = temp;
   std::filesystem::path knowledge_ = folder() / "knowledge";
-  testing::FakeClaude claude_{folder()};
+  testing::FakeClaude& claude_ = claude;
   RunLimits saved_limits_;
-  std::optional<std::string> saved_tmpdir_;
 };
 
 const std::string partial = R"({"type":"stream_event","event":{"type":"content_block_delta"}})";
@@ -422,7 +416,7 @@ TEST_F(ChatRun, answers_the_answer_a_compaction_or_the_reason_it_has_none) {
     ASSERT_EQ(runs.size(), ++index) << c.what;
     ASSERT_TRUE(runs.back().prompt) << c.what;
     EXPECT_EQ(runs.back().prompt->mode, 0600u) << c.what;
-    EXPECT_TRUE(std::filesystem::is_empty(temp_)) << c.what << ": the prompt file is left behind";
+    EXPECT_TRUE(no_prompt_file()) << c.what << ": the prompt file is left behind";
   }
   EXPECT_TRUE(fake().requests().empty());
 }
@@ -491,14 +485,14 @@ TEST_F(ChatRun, a_stopped_or_missing_program_leaves_no_prompt_file_and_no_proces
   auto runs = claude_.runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(testing::eventually([&] { return testing::group_gone(runs[0].pgid); }, 10s));
-  EXPECT_TRUE(std::filesystem::is_empty(temp_));
+  EXPECT_TRUE(no_prompt_file());
 
   auto fixed = claude_fixed_folders();
   claude_fixed_folders().clear();
   std::filesystem::remove(claude_.program());
   EXPECT_EQ(text_of(run_chat(inputs())), "error: The AI engine is not installed: see Settings");
   claude_fixed_folders() = fixed;
-  EXPECT_TRUE(std::filesystem::is_empty(temp_));
+  EXPECT_TRUE(no_prompt_file());
 }
 
 }  // namespace

@@ -53,15 +53,7 @@ TEST(ChatToolListing, is_offered_to_the_extension_alone) {
 
 const Json a_chat = {{"id", "c1"}, {"title", nullptr}, {"createdAt", 1}, {"updatedAt", 2}};
 
-// The fake claude first on PATH for the whole test. Made before the application and put back after
-// it, so that PATH never changes while the application's threads may read it.
-struct FakeClaudeOnPath {
-  FakeClaudeOnPath() { claude.on_path(); }
-  testing::TempHome home;
-  testing::FakeClaude claude{home.path()};
-};
-
-class ChatTools : public ::testing::Test, protected FakeClaudeOnPath, protected testing::AppHarness {
+class ChatTools : public ::testing::Test, protected testing::FakeClaudeFirst, protected testing::AppHarness {
  protected:
   void SetUp() override {
     start(R"({"token":"t","org":"o1"})", [this](state::Parts& parts) {

@@ -85,6 +85,14 @@ FakeClaude::~FakeClaude() {
   }
 }
 
+FakeClaudeFirst::FakeClaudeFirst() : old_tmpdir_(get_env("TMPDIR")) {
+  std::filesystem::create_directories(temp);
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  claude.on_path();
+}
+
+FakeClaudeFirst::~FakeClaudeFirst() { put_env("TMPDIR", old_tmpdir_); }
+
 FakeClaude& FakeClaude::version(const std::string& out, int exit, const std::string& err) {
   answers_["version"] = {{"out", out}, {"err", err}, {"exit", exit}};
   save();

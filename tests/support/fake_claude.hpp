@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_home.hpp"
+
 namespace quorvel::testing {
 
 // What the fake recorded of one start, before it played anything.
@@ -105,6 +107,25 @@ class FakeClaude {
   std::deque<Run> runs_;
   bool on_path_ = false;
   std::optional<std::string> old_path_, old_script_;
+};
+
+// For tests of the running application: the fake first on PATH and TMPDIR a folder of its own, from
+// before the application starts until after it stopped. List it before AppHarness among a fixture's
+// bases: changing the environment while the application's threads read it is a data race.
+class FakeClaudeFirst {
+ protected:
+  FakeClaudeFirst();
+  ~FakeClaudeFirst();
+  FakeClaudeFirst(const FakeClaudeFirst&) = delete;
+  FakeClaudeFirst& operator=(const FakeClaudeFirst&) = delete;
+
+  TempHome claude_home;
+  FakeClaude claude{claude_home.path() / "claude"};
+  // TMPDIR meanwhile, where the prompt files go.
+  const std::filesystem::path temp = claude_home.path() / "tmp";
+
+ private:
+  std::optional<std::string> old_tmpdir_;
 };
 
 // Whether no process (not even a zombie) has this pid, and whether no process is in this group.
