@@ -29,6 +29,9 @@ struct Envelope {
 QV_JSON(Envelope);
 QV_JSON_DEFINE(Envelope)
 
+constexpr std::string_view get = "GET";
+constexpr std::string_view post = "POST";
+
 ApifyError unreachable(std::string why) { return {ApifyError::Kind::unreachable, 0, std::move(why)}; }
 
 // A 2xx body read strictly as the record asked for.
@@ -44,7 +47,8 @@ Outcome<T> decoded(const Apify::Answer& answer) {
 awaitable<Outcome<ActorRun>> poll(const Apify& apify, const std::string& id) {
   const std::string path = "/actor-runs/" + remote::encode(id) + "?waitForFinish=" +
                            std::to_string(limits::poll_hold_seconds);
-  auto answer = co_await apify.send("GET", path, std::nullopt);
+  const std::optional<std::string> no_body;
+  auto answer = co_await apify.send(get, path, no_body);
   if (!answer) co_return fail(std::move(answer).error());
   auto envelope = decoded<Envelope>(*answer);
   if (!envelope) co_return fail(std::move(envelope).error());
@@ -82,10 +86,10 @@ Apify::Apify(const asio::any_io_executor& ex, std::string token, std::chrono::se
 
 Apify::~Apify() = default;
 
-awaitable<Outcome<Apify::Answer>> Apify::send(std::string method, std::string path_and_query,
+awaitable<Outcome<Apify::Answer>> Apify::send(std::string_view method, std::string path_and_query,
                                               std::optional<std::string> body) const {
   cloud::http::Request request;
-  request.method = std::move(method);
+  request.method = std::string(method);
   request.url = base_ + path_and_query;
   request.headers = {"Authorization: Bearer " + token_, "Accept: application/json"};
   if (body) {
@@ -118,8 +122,8 @@ awaitable<Outcome<ActorRun>> start_run(const Apify& apify, std::string actor, Va
   std::string path = runs_path(actor) + "?timeout=" + std::to_string(apify.timeout().count()) +
                      "&maxItems=" + std::to_string(max_items);
   if (charge_cap) path += "&maxTotalChargeUsd=" + charge_text(*charge_cap);
-  std::string body = input.dump();
-  auto answer = co_await apify.send("POST", path, std::move(body));
+  std::optional<std::string> body = input.dump();
+  auto answer = co_await apify.send(post, path, std::move(body));
   if (!answer) co_return fail(std::move(answer).error());
   auto envelope = decoded<Envelope>(*answer);
   if (!envelope) co_return fail(std::move(envelope).error());
@@ -138,7 +142,8 @@ awaitable<Outcome<ActorRun>> wait_for_run(const Apify& apify, ActorRun run) {
 
 awaitable<Outcome<std::vector<Value>>> dataset_items(const Apify& apify, std::string dataset) {
   const std::string path = "/datasets/" + remote::encode(dataset) + "/items?clean=true&format=json";
-  auto answer = co_await apify.send("GET", path, std::nullopt);
+  const std::optional<std::string> no_body;
+  auto answer = co_await apify.send(get, path, no_body);
   if (!answer) co_return fail(std::move(answer).error());
   auto value = cloud::read_json_strictly(answer->body);
   if (!value) co_return fail(unreachable("the items are not JSON"));
