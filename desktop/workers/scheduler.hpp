@@ -1,20 +1,60 @@
 #pragma once
-// The scheduler: every 60 seconds it starts the monitor runs whose local time slots have come.
-// Until scheduled runs are part of the build the task ends at once.
+// The scheduler: every 60 seconds it works out the latest of the daily local slots 08:00 and 13:00
+// that has come and, unless the organisation's run list shows that slot was run (or gave up on it),
+// starts the monitor run for it and waits for that run to end. The run list on the server is what
+// every member's scheduler shares, so a slot one computer ran is not run again by another. Its first
+// ticks also close on the server a run this computer left open when it last quit.
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <date/tz.h>
 
 #include "runtime/asio.hpp"
 
 namespace quorvel {
 class Cloud;
 class Monitor;
+namespace core::runs {
+struct Run;
+}
 }  // namespace quorvel
 
 namespace quorvel::scheduler {
 
-// The flags are Cloud's signed-in and move-pending flags.
-awaitable<void> run(std::shared_ptr<Cloud> cloud, std::shared_ptr<Monitor> monitor);
+// The tick's period, in one place so that tests can shorten it.
+struct Timing {
+  std::chrono::milliseconds tick{std::chrono::seconds(60)};
+};
+Timing& timing();
+
+// The clocks a tick reads; tests set both.
+struct Clock {
+  std::function<std::int64_t()> now_ms;   // milliseconds since 1970; the system's when empty
+  const date::time_zone* zone = nullptr;  // the zone of local time; the computer's when none
+};
+
+// A slot of the schedule: a local date at 08:00 or 13:00.
+using Slot = date::local_seconds;
+
+// The latest slot that has come at this local time: yesterday's 13:00 before 08:00, today's 08:00
+// until 12:59:59, today's 13:00 from then on. Whole seconds count.
+Slot latest_slot(date::local_seconds now);
+// "%Y-%m-%dT%H:%M", the form a scheduled run's `slot` carries and slots are compared by.
+std::string slot_text(Slot slot);
+
+// A slot's runs, decided on the first page of the run list (latest first) and that slot's text:
+// handled by a run that did not fail, given up after three failed runs, waiting while the earliest of
+// one or two failed runs started under 15 minutes ago, else due.
+enum class SlotState { due, handled, given_up, waiting };
+SlotState slot_state(const std::string& slot, const std::vector<quorvel::core::runs::Run>& latest, std::int64_t now_ms);
+
+// Until scheduled runs start from here the task ends at once.
+awaitable<void> run(std::shared_ptr<Cloud> cloud, std::shared_ptr<Monitor> monitor, Clock clock = {});
 void start(const asio::any_io_executor& ex, std::shared_ptr<Cloud> cloud, std::shared_ptr<Monitor> monitor);
 
 }  // namespace quorvel::scheduler
