@@ -15,6 +15,7 @@ namespace quorvel::core::priority {
 
 QV_JSON_DEFINE(Tier)
 QV_JSON_DEFINE(Band)
+QV_JSON_DEFINE(Tiers)
 
 using leads::Candidate;
 using leads::Stage;
@@ -75,6 +76,19 @@ Band band_of(const Candidate& c) {
   if (c.high >= 1) return Band::high;
   if (c.medium >= 1) return Band::medium;
   return Band::other;
+}
+
+Tiers count_tiers(std::span<const Candidate> candidates, std::int64_t now) {
+  Tiers out;
+  for (const auto& c : candidates) {
+    switch (tier_of(c, now)) {
+      case Tier::fresh: ++out.fresh; break;
+      case Tier::active: ++out.active; break;
+      case Tier::quiet: ++out.quiet; break;
+      case Tier::dormant: ++out.dormant; break;
+    }
+  }
+  return out;
 }
 
 void sort_candidates(std::vector<Candidate>& candidates, std::span<const std::string> ranked, std::int64_t now,

@@ -40,6 +40,25 @@ constexpr auto describe(Band) {
 }
 QV_JSON(Band);
 
+// The leads of a run's plan counted by tier. Read back from a run record it is also accepted as an
+// array of the four counts in the same order.
+struct Tiers {
+  std::uint32_t fresh = 0;
+  std::uint32_t active = 0;
+  std::uint32_t quiet = 0;
+  std::uint32_t dormant = 0;
+
+  friend bool operator==(const Tiers&, const Tiers&) = default;
+  static constexpr auto describe() {
+    return json::record<Tiers>(
+        "A count of leads in each tier, as a run plans them (`runs.planned_tiers`):\n"
+        R"(`{"fresh": 12, "active": 160, "quiet": 200, "dormant": 900}`.)",
+        json::field<&Tiers::fresh>("fresh"), json::field<&Tiers::active>("active"),
+        json::field<&Tiers::quiet>("quiet"), json::field<&Tiers::dormant>("dormant"));
+  }
+};
+QV_JSON(Tiers);
+
 // One lead's place in run order, as the run-order snapshot keeps it for each run candidate.
 struct RunOrderEntry {
   std::string lead_id;
@@ -57,6 +76,9 @@ inline constexpr std::int64_t quiet_for_ms = 5'184'000'000;   // 60 days
 // Against now (milliseconds since 1970); a post dated after now is active.
 Tier tier_of(const leads::Candidate& candidate, std::int64_t now);
 Band band_of(const leads::Candidate& candidate);
+
+// Every candidate once, in the count of its tier against now.
+Tiers count_tiers(std::span<const leads::Candidate> candidates, std::int64_t now);
 
 // Sorts the candidates into run order, stably: by stage class (fresh leads first), tier, the local
 // day of the last check (never checked first), high then medium counts (most first), whether a post
