@@ -8,7 +8,7 @@
 #include <date/date.h>
 
 #include "apify/client.hpp"
-#include "apify/items.hpp"
+#include "core/apify.hpp"
 #include "core/json/codec.hpp"
 #include "core/links.hpp"
 #include "remote/runs.hpp"
@@ -60,7 +60,8 @@ void record_apify_run(const asio::any_io_executor& ex, const cloud::Scope& scope
   runtime::spawn(
       ex,
       [scope, scrape_id = std::move(scrape_id), apify_run_id = std::move(apify_run_id)]() -> awaitable<void> {
-        auto recorded = co_await remote::collection::record_apify_run(scope, scrape_id, apify_run_id);
+        auto record = remote::collection::record_apify_run(scope, scrape_id, apify_run_id);
+        auto recorded = co_await std::move(record);
         (void)recorded;
       },
       "record-apify-run");
@@ -78,33 +79,48 @@ std::string_view actor_of(Source source) {
   return apify::actors::posts;
 }
 
+core::activities::Kind kind_of(Source source) {
+  switch (source) {
+    case Source::posts:
+      return core::activities::Kind::post;
+    case Source::comments:
+      return core::activities::Kind::comment;
+    case Source::reactions:
+      return core::activities::Kind::reaction;
+  }
+  return core::activities::Kind::post;
+}
+
 // The actor run of one source and its items; the run's id is recorded as soon as it is known.
 awaitable<apify::Outcome<apify::Finished>> run_actor(const CheckOrder& order, const PlannedCheck& check,
                                                      const std::string& scrape_id) {
   auto input = actor_input(check, order.lead.linkedin_url, order.now);
   std::string actor{actor_of(check.source)};
   const std::optional<double> cap = check.estimate_usd;
-  auto started = co_await apify::start_run(*order.apify, std::move(actor), std::move(input), check.items, cap);
+  auto start = apify::start_run(*order.apify, std::move(actor), std::move(input), check.items, cap);
+  auto started = co_await std::move(start);
   if (!started) co_return quorvel::core::fail(std::move(started).error());
   auto ex = co_await asio::this_coro::executor;
   record_apify_run(ex, order.scope, scrape_id, started->id);
-  auto ended = co_await apify::wait_for_run(*order.apify, std::move(started).value());
+  auto wait = apify::wait_for_run(*order.apify, std::move(started).value());
+  auto ended = co_await std::move(wait);
   if (!ended) co_return quorvel::core::fail(std::move(ended).error());
   if (ended->status != "SUCCEEDED")
     co_return quorvel::core::fail(apify::ApifyError{apify::ApifyError::Kind::ended, 0, ended->status});
-  auto items = co_await apify::dataset_items(*order.apify, ended->default_dataset_id);
+  auto read = apify::dataset_items(*order.apify, ended->default_dataset_id);
+  auto items = co_await std::move(read);
   if (!items) co_return quorvel::core::fail(std::move(items).error());
   co_return apify::Finished{std::move(ended).value(), std::move(items).value()};
 }
 
 // The results body, or why it cannot be sent: a value JSON cannot carry fails when written.
 quorvel::core::Result<json> results_body(double cost, const core::scrapes::ScrapedLead& lead, bool looked_up,
-                                         const std::vector<core::scrapes::FoundActivity>& found) {
-  json body{{"costUsd", std::isfinite(cost) ? json(cost) : json(nullptr)},
-            {"lead", core::json::to_json(lead)},
+                                         const std::vector<core::apify::FoundActivity>& found) {
+  json body{{"costUsd", std::isfinite(cost) ? json(cost) : json()},
+            {"lead", core::json::write(lead)},
             {"lookedUp", looked_up},
             {"activities", json::array()}};
-  for (const auto& activity : found) body["activities"].push_back(core::json::to_json(activity));
+  for (const auto& activity : found) body["activities"].push_back(core::json::write(activity));
   try {
     (void)body.dump();
   } catch (const json::exception& e) {
@@ -116,7 +132,8 @@ quorvel::core::Result<json> results_body(double cost, const core::scrapes::Scrap
 // One source of the plan: what it cost. A source that never reached Apify costs nothing; one whose
 // actor run failed costs its estimate, the most Apify was allowed to charge for it.
 awaitable<double> check_source(const CheckOrder& order, const PlannedCheck& check) {
-  auto opened = co_await remote::collection::open_scrape(order.scope, order.run_id, order.lead.id, check.source, order.tier);
+  auto open = remote::collection::open_scrape(order.scope, order.run_id, order.lead.id, check.source, order.tier);
+  auto opened = co_await std::move(open);
   if (!opened.ok()) co_return 0.0;
   if (std::holds_alternative<remote::Conflict>(opened.value())) {
     order.stop->notify();
@@ -127,7 +144,8 @@ awaitable<double> check_source(const CheckOrder& order, const PlannedCheck& chec
   auto ran = co_await run_actor(order, check, scrape_id);
   if (!ran) {
     const auto sentence = ran.error().sentence();
-    auto closed = co_await remote::collection::fail_scrape(order.scope, scrape_id, sentence);
+    auto fail = remote::collection::fail_scrape(order.scope, scrape_id, sentence);
+    auto closed = co_await std::move(fail);
     (void)closed;
     co_return check.estimate_usd;
   }
@@ -135,27 +153,29 @@ awaitable<double> check_source(const CheckOrder& order, const PlannedCheck& chec
 
   const auto& profile = order.lead.linkedin_url;
   const std::int64_t since = look_back(check, order.now);
-  std::vector<core::scrapes::FoundActivity> found;
+  std::vector<core::apify::FoundActivity> found;
   core::scrapes::ScrapedLead lead;
   for (const auto& item : items) {
     if (about_someone_else(item, check.source, profile)) continue;
-    auto read = apify::read_item(check.source, item, profile, since);
+    auto read = core::apify::read_item(kind_of(check.source), item, profile, since);
     if (!read) continue;
-    if (!lead.name) lead.name = read->name;
-    if (!lead.picture_url) lead.picture_url = read->picture_url;
-    if (!lead.headline) lead.headline = read->headline;
-    found.push_back(std::move(read->activity));
+    if (!lead.name) lead.name = read->lead_name;
+    if (!lead.picture_url) lead.picture_url = read->lead_picture;
+    if (!lead.headline) lead.headline = read->lead_headline;
+    found.push_back(std::move(read).value());
   }
   const double cost = price_of(check.source).charged(items.size(), actor_run.usage_total_usd);
 
   auto body = results_body(cost, lead, check.window == Window::first, found);
   if (!body) {
     const std::string sentence = "the results can't be sent (" + body.error().message + ")";
-    auto closed = co_await remote::collection::fail_scrape(order.scope, scrape_id, sentence);
+    auto fail = remote::collection::fail_scrape(order.scope, scrape_id, sentence);
+    auto closed = co_await std::move(fail);
     (void)closed;
     co_return cost;
   }
-  auto sent = co_await remote::collection::send_results(order.scope, scrape_id, body.value());
+  auto send = remote::collection::send_results(order.scope, scrape_id, body.value());
+  auto sent = co_await std::move(send);
   (void)sent;
   co_return cost;
 }

@@ -93,7 +93,8 @@ void remove_marker(const std::filesystem::path& path) {
 
 awaitable<void> pause(std::chrono::milliseconds length) {
   if (length.count() <= 0) co_return;
-  asio::steady_timer timer(co_await asio::this_coro::executor, length);
+  auto ex = co_await asio::this_coro::executor;
+  asio::steady_timer timer(ex, length);
   co_await timer.async_wait(asio::use_awaitable);
 }
 
@@ -105,7 +106,8 @@ struct Gathered {
 };
 
 Task<RunSetup> setup_or_stop(cloud::Scope scope, std::shared_ptr<std::optional<Skip>> skip) {
-  auto loaded = co_await load_setup(std::move(scope));
+  auto load = load_setup(std::move(scope));
+  auto loaded = co_await std::move(load);
   if (auto* setup = std::get_if<RunSetup>(&loaded)) co_return std::move(*setup);
   *skip = std::get<Skip>(std::move(loaded));
   co_return quorvel::core::fail(skip->value().sentence);
@@ -222,7 +224,8 @@ awaitable<void> work(std::shared_ptr<Running> run) {
 
 // Keeps the run open on the server; ends only when the server answers that it is no longer open.
 awaitable<void> heartbeat(std::shared_ptr<Running> run) {
-  asio::steady_timer timer(co_await asio::this_coro::executor);
+  auto ex = co_await asio::this_coro::executor;
+  asio::steady_timer timer(ex);
   auto deadline = std::chrono::steady_clock::now();
   while (true) {
     const auto period = timing().lease;
@@ -232,7 +235,8 @@ awaitable<void> heartbeat(std::shared_ptr<Running> run) {
     while (deadline <= at) deadline += period;
     timer.expires_at(deadline);
     co_await timer.async_wait(asio::use_awaitable);
-    auto leased = co_await remote::collection::lease_run(run->scope, run->opened.id);
+    auto lease = remote::collection::lease_run(run->scope, run->opened.id);
+    auto leased = co_await std::move(lease);
     if (leased.ok() && std::holds_alternative<remote::Conflict>(leased.value())) co_return;
   }
 }
@@ -250,10 +254,12 @@ struct Closed {
 awaitable<Closed> close(const Running& run) {
   for (const auto length : timing().finish) {
     co_await pause(length);
-    auto finished = co_await remote::collection::finish_run(run.scope, run.opened.id);
+    auto finish = remote::collection::finish_run(run.scope, run.opened.id);
+    auto finished = co_await std::move(finish);
     if (!finished.ok()) continue;
     if (auto* record = std::get_if<Run>(&finished.value())) co_return Closed{true, std::move(*record)};
-    auto read = co_await remote::collection::run(run.scope, run.opened.id);
+    auto read_back = remote::collection::run(run.scope, run.opened.id);
+    auto read = co_await std::move(read_back);
     if (read.ok() && read.value()) co_return Closed{true, std::move(*read.value())};
     co_return Closed{true, std::nullopt};
   }
@@ -278,7 +284,8 @@ awaitable<Outcome> run_opened(std::shared_ptr<Running> run, std::chrono::steady_
                     {"planned", run->opened.planned ? json(*run->opened.planned) : json(nullptr)}});
   monitor.runs_changed();
 
-  co_await until_first_ends(run);
+  auto checking = until_first_ends(run);
+  co_await std::move(checking);
 
   auto closed = co_await close(*run);
   if (closed.answered) remove_marker(monitor.run_folder);
@@ -303,7 +310,8 @@ awaitable<Outcome> run_on_strand(std::shared_ptr<Monitor> monitor, std::optional
   auto candidates = candidates_of(scope.value());
   auto ranked = ranked_of(scope.value());
   auto rest = runtime::both(std::move(candidates), std::move(ranked));
-  auto all = co_await runtime::both(std::move(setup), std::move(rest));
+  auto reads = runtime::both(std::move(setup), std::move(rest));
+  auto all = co_await std::move(reads);
   if (!all.ok()) co_return skip->has_value() ? std::move(**skip) : failed(all.error().message);
 
   auto run = std::make_shared<Running>();
@@ -319,13 +327,16 @@ awaitable<Outcome> run_on_strand(std::shared_ptr<Monitor> monitor, std::optional
   const auto tiers = core::priority::count_tiers(run->order, run->now);
   const auto planned = static_cast<std::int64_t>(run->order.size());
 
-  auto opened = co_await remote::collection::open_run(run->scope, slot, planned, tiers);
+  auto open = remote::collection::open_run(run->scope, slot, planned, tiers);
+  auto opened = co_await std::move(open);
   if (!opened.ok()) co_return failed(opened.error().message);
   if (auto* conflict = std::get_if<remote::Conflict>(&opened.value())) co_return Skip{Kind::refused, conflict->message};
   run->opened = std::get<Run>(std::move(opened.value()));
-  run->stop = std::make_shared<runtime::WakeSignal>(co_await asio::this_coro::executor);
+  auto ex = co_await asio::this_coro::executor;
+  run->stop = std::make_shared<runtime::WakeSignal>(ex);
 
-  auto outcome = co_await run_opened(run, planned_at);
+  auto opened_run = run_opened(run, planned_at);
+  auto outcome = co_await std::move(opened_run);
   co_return outcome;
 }
 
@@ -336,7 +347,8 @@ awaitable<std::variant<RunSetup, Skip>> load_setup(cloud::Scope scope) {
   auto leads = remote::leads::all(scope);
   auto settings = remote::settings::org_settings(scope);
   auto rest = runtime::both(std::move(leads), std::move(settings));
-  auto read = co_await runtime::both(std::move(token), std::move(rest));
+  auto reads = runtime::both(std::move(token), std::move(rest));
+  auto read = co_await std::move(reads);
   if (!read.ok()) co_return failed(read.error().message);
   auto& [found_token, leads_and_settings] = read.value();
   if (!found_token) co_return Skip{Kind::no_token, {}};
@@ -354,8 +366,10 @@ awaitable<std::variant<RunSetup, Skip>> load_setup(cloud::Scope scope) {
 
 awaitable<Outcome> run(std::shared_ptr<Monitor> monitor, std::optional<std::string> slot) {
   // One strand for the run and its checks, so that dropping the work may cancel them safely.
-  auto strand = asio::make_strand(co_await asio::this_coro::executor);
-  auto outcome = co_await asio::co_spawn(strand, run_on_strand(std::move(monitor), std::move(slot)), asio::use_awaitable);
+  auto ex = co_await asio::this_coro::executor;
+  auto strand = asio::make_strand(ex);
+  auto on_strand = asio::co_spawn(strand, run_on_strand(std::move(monitor), std::move(slot)), asio::use_awaitable);
+  auto outcome = co_await std::move(on_strand);
   co_return outcome;
 }
 

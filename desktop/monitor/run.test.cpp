@@ -20,7 +20,9 @@
 #include "support/fake_api.hpp"
 #include "support/fake_apify.hpp"
 #include "support/wait.hpp"
+#include "core/json/codec.hpp"
 #include "headless_app.hpp"
+#include "state/shared.hpp"
 #include "workers/monitor.hpp"
 #include "workers/writer.hpp"
 
@@ -311,8 +313,15 @@ TEST(ActorInput, looks_back_as_far_as_the_plan_says) {
     const auto plan = monitor::plan_checks(c.candidate, now, sources, 5);
     ASSERT_EQ(plan.checks.size(), c.comments ? 2u : 1u);
     EXPECT_EQ(monitor::actor_input(plan.checks[0], "P", now).dump(), c.posts);
-    if (c.comments) EXPECT_EQ(monitor::actor_input(plan.checks[1], "P", now).dump(), c.comments);
+    if (c.comments) {
+      EXPECT_EQ(monitor::actor_input(plan.checks[1], "P", now).dump(), c.comments);
+    }
   }
+}
+
+core::leads::Lead the_lead() {
+  const auto text = lead(1).dump();
+  return core::json::read<core::leads::Lead>(std::string_view(text)).value();
 }
 
 // One check against both fakes: the scrape, the actor run and the results.
@@ -329,7 +338,7 @@ class LeadCheck : public MonitorRun {
     order.apify = std::make_shared<const apify::Apify>(app().executor(), apify.base(), "apify-secret",
                                                        apify::limits::monitor_run);
     order.run_id = "r1";
-    order.lead = lead(1).get<core::leads::Lead>();
+    order.lead = the_lead();
     order.now = now_ms();
     core::leads::Candidate fresh{.lead_id = "l1"};
     const std::vector<monitor::Source> sources{monitor::Source::posts};
@@ -386,14 +395,14 @@ TEST_F(LeadCheck, an_actor_run_that_ends_otherwise_fails_the_scrape_at_its_estim
   monitor::CheckOrder order{scope.value(),
                             std::make_shared<const apify::Apify>(app().executor(), apify.base(), "k",
                                                                  apify::limits::monitor_run),
-                            "r1", lead(1).get<core::leads::Lead>(), {}, now_ms(), core::priority::Tier::fresh, stop};
+                            "r1", the_lead(), {}, now_ms(), core::priority::Tier::fresh, stop};
   core::leads::Candidate fresh{.lead_id = "l1"};
   const std::vector<monitor::Source> sources{monitor::Source::posts};
   order.plan = monitor::plan_checks(fresh, order.now, sources, 5).checks;
   const auto checked = testing::run_task(app().executor(), monitor::check_lead(std::move(order)));
   EXPECT_NEAR(checked.cost, 0.00205, 1e-9);
   EXPECT_EQ(bodies("POST", "/v1/orgs/o1/scrapes/s1/fail"),
-            std::vector<json>{json{{"error", "the actor run ended as TIMED-OUT"}}});
+            (std::vector<json>{json{{"error", "the actor run ended as TIMED-OUT"}}}));
 }
 
 }  // namespace
