@@ -13,6 +13,7 @@
 #include "commands/messages.hpp"
 #include "commands/presence.hpp"
 #include "commands/review.hpp"
+#include "commands/runs.hpp"
 #include "commands/settings.hpp"
 #include "commands/skills.hpp"
 #include "commands/tags.hpp"
@@ -42,6 +43,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_agent_commands(*registry);
   register_chats_commands(*registry);
   register_messages_commands(*registry);
+  register_runs_commands(*registry);
   return registry;
 }
 

@@ -34,6 +34,15 @@ class Runs {
   // The same with a page size of the caller's, kept within 1 to 100.
   Task<core::scrapes::CheckPage> checks(std::string run_id, std::optional<std::string> from, std::uint32_t limit);
 
+  // Starts a run by hand as a task of its own and answers at once, once nothing keeps it from
+  // starting: "a run is already in progress", the session's sentence, "add your Apify API token in
+  // Settings first", "add a lead to monitor first", or a failed read's sentence. What the run then
+  // meets is its own business.
+  Task<void> run_now();
+  // Closes a run on the server and announces `runs`; a run closed already answers the server's
+  // conflict sentence. The run's own task learns of it at its next heartbeat or scrape.
+  Task<core::runs::Run> end_run(std::string run_id);
+
  private:
   Shared& shared_;
 };

@@ -53,7 +53,20 @@ std::string slot_text(Slot slot);
 enum class SlotState { due, handled, given_up, waiting };
 SlotState slot_state(const std::string& slot, const std::vector<quorvel::core::runs::Run>& latest, std::int64_t now_ms);
 
-// Until scheduled runs start from here the task ends at once.
+// What the task keeps between ticks.
+struct Scheduler {
+  std::shared_ptr<Cloud> cloud;
+  std::shared_ptr<Monitor> monitor;
+  Clock clock;
+  bool cleared = false;  // whether a run this computer left open has been dealt with
+};
+
+// One tick: nothing while signed out or moving; the left-over run until it is dealt with; then the
+// latest slot's run when it is due, awaited to its end. Never fails: whatever goes wrong ends the tick.
+awaitable<void> tick(Scheduler& scheduler);
+
+// Ticks at once and then every Timing::tick; ticks missed while a run goes on are not made up (one
+// comes at once, the later ones keep to the grid). Never ends.
 awaitable<void> run(std::shared_ptr<Cloud> cloud, std::shared_ptr<Monitor> monitor, Clock clock = {});
 void start(const asio::any_io_executor& ex, std::shared_ptr<Cloud> cloud, std::shared_ptr<Monitor> monitor);
 
