@@ -13,6 +13,7 @@
 #include "state/messages.hpp"
 #include "state/references.hpp"
 #include "state/review.hpp"
+#include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
 #include "state/tags.hpp"
@@ -70,6 +71,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       chats(std::make_unique<state::Chats>(*this)),
       references(std::make_unique<state::References>(*this)),
       messages(std::make_unique<state::Messages>(*this)),
+      runs(std::make_unique<state::Runs>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -36,6 +36,7 @@ class Messages;
 class Notes;
 class References;
 class Review;
+class Runs;
 class Settings;
 class Skills;
 class Tags;
@@ -102,6 +103,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Chats> chats;
   const std::unique_ptr<state::References> references;
   const std::unique_ptr<state::Messages> messages;
+  const std::unique_ptr<state::Runs> runs;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -109,7 +111,7 @@ class AppState : public state::Shared {
   S& service() {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
-                                                          references, messages));
+                                                          references, messages, runs));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

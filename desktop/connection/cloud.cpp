@@ -102,6 +102,16 @@ quorvel::core::Result<void> Cloud::forget_session() {
   return store_->clear();
 }
 
+quorvel::core::Result<void> Cloud::forget_session_of(std::string_view token) {
+  {
+    std::lock_guard guard(session_lock_);
+    if (!session_ || session_->token != token) return {};
+    session_.reset();
+  }
+  signed_in_->store(false);
+  return store_->clear();
+}
+
 void Cloud::hold(cloud::Saved session) {
   {
     std::lock_guard guard(session_lock_);

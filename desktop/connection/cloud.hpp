@@ -71,6 +71,9 @@ class Cloud : public std::enable_shared_from_this<Cloud> {
 
   // Drops the held session, clears signed_in, then removes the session file.
   quorvel::core::Result<void> forget_session();
+  // The same, but only while the held session is still the one of this token: a request that went
+  // out before a new sign-in must not forget the session that sign-in made.
+  quorvel::core::Result<void> forget_session_of(std::string_view token);
 
   // Puts a session just saved in place of the held one and sets signed_in.
   void hold(cloud::Saved session);

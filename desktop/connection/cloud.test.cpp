@@ -142,6 +142,32 @@ TEST_F(CloudTest, a_write_answered_signed_out_forgets_the_session_too) {
   EXPECT_FALSE(fs::exists(folder / "session.json"));
 }
 
+TEST_F(CloudTest, a_signed_out_answer_to_an_earlier_session_keeps_the_session_signed_in_since) {
+  fake.route("GET", "/v1/orgs/o/runs", Reply::json(401, ""));
+  fake.route("GET", "/v1/me", Reply::json(401, ""));
+  auto cloud = connect(R"({"token":"old","org":"o"})");
+  // A long run keeps the scope it started with while the member signs out and in again.
+  auto old_scope = *cloud->scope();
+  auto old_account = *cloud->account_scope();
+  const cloud::Saved fresh{"new", "o"};
+  ASSERT_TRUE(cloud->store().save(fresh).ok());
+  cloud->hold(fresh);
+  auto run = run_task(rt.executor(), remote::get<json>(old_scope, "/runs"));
+  auto me = run_task(rt.executor(), remote::get<json>(old_account, "/me"));
+  for (const auto* out : {&run, &me}) {
+    ASSERT_FALSE(out->ok());
+    EXPECT_EQ(out->error().message, "You're signed out. Sign in again.");
+  }
+  EXPECT_TRUE(cloud->signed_in());
+  EXPECT_EQ(cloud->token(), "new");
+  EXPECT_TRUE(fs::exists(folder / "session.json"));
+  // The same answer to a call of the session held forgets it.
+  auto now = run_task(rt.executor(), remote::get<json>(*cloud->scope(), "/runs"));
+  ASSERT_FALSE(now.ok());
+  EXPECT_FALSE(cloud->signed_in());
+  EXPECT_FALSE(fs::exists(folder / "session.json"));
+}
+
 TEST_F(CloudTest, not_found_with_a_refusal_is_nothing_and_without_one_a_failure) {
   auto cloud = connect(R"({"token":"t","org":"o"})");
   auto scope = *cloud->scope();

@@ -15,6 +15,7 @@ namespace quorvel::core::priority {
 
 QV_JSON_DEFINE(Tier)
 QV_JSON_DEFINE(Band)
+QV_JSON_DEFINE(Tiers)
 
 using leads::Candidate;
 using leads::Stage;

@@ -40,6 +40,25 @@ constexpr auto describe(Band) {
 }
 QV_JSON(Band);
 
+// The leads of a run's plan counted by tier. Read back from a run record it is also accepted as an
+// array of the four counts in the same order.
+struct Tiers {
+  std::uint32_t fresh = 0;
+  std::uint32_t active = 0;
+  std::uint32_t quiet = 0;
+  std::uint32_t dormant = 0;
+
+  friend bool operator==(const Tiers&, const Tiers&) = default;
+  static constexpr auto describe() {
+    return json::record<Tiers>(
+        "A count of leads in each tier, as a run plans them (`runs.planned_tiers`):\n"
+        R"(`{"fresh": 12, "active": 160, "quiet": 200, "dormant": 900}`.)",
+        json::field<&Tiers::fresh>("fresh"), json::field<&Tiers::active>("active"),
+        json::field<&Tiers::quiet>("quiet"), json::field<&Tiers::dormant>("dormant"));
+  }
+};
+QV_JSON(Tiers);
+
 // One lead's place in run order, as the run-order snapshot keeps it for each run candidate.
 struct RunOrderEntry {
   std::string lead_id;

@@ -46,9 +46,9 @@ std::string org_path(std::string_view org, std::string_view path) {
 
 std::string org_path(const cloud::Scope& scope, std::string_view path) { return org_path(scope.org, path); }
 
-quorvel::core::Error settle(Cloud& cloud, ApiError error, bool carried_token) {
+quorvel::core::Error settle(Cloud& cloud, ApiError error, const std::optional<std::string>& carried_token) {
   if (error.kind == ApiErrorKind::signed_out && carried_token) {
-    auto forgotten = cloud.forget_session();
+    auto forgotten = cloud.forget_session_of(*carried_token);
     if (!forgotten.ok()) return std::move(forgotten).error();
   }
   return quorvel::core::Error{std::move(error.message)};
@@ -66,13 +66,13 @@ cloud::Call call_at(const cloud::AccountScope& scope, Method method, std::string
 
 Task<cloud::Fetched> perform_download(std::shared_ptr<Cloud> cloud, cloud::Call call,
                                      std::optional<std::string> range) {
-  const bool carried_token = call.token.has_value();
+  const std::optional<std::string> carried_token = call.token;
   auto fetched = co_await cloud->client().fetch_bytes(std::move(call.path), std::move(call.token), std::move(range));
   co_return answer<cloud::Fetched>(*cloud, carried_token, std::move(fetched));
 }
 
 Task<std::optional<cloud::Fetched>> perform_download_if_found(std::shared_ptr<Cloud> cloud, cloud::Call call) {
-  const bool carried_token = call.token.has_value();
+  const std::optional<std::string> carried_token = call.token;
   auto fetched = co_await cloud->client().fetch_bytes(std::move(call.path), std::move(call.token));
   if (!fetched.ok() && fetched.error().kind == ApiErrorKind::not_found) co_return std::optional<cloud::Fetched>();
   QV_CO_TRY(auto got, answer<cloud::Fetched>(*cloud, carried_token, std::move(fetched)));

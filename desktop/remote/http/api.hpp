@@ -85,15 +85,16 @@ struct Options {
   BodyText text = BodyText::strict;
 };
 
-// The failure's sentence. A signed-out answer to a call that carried the token forgets the session
-// first, and a session file that cannot then be removed is the failure; a call sent without a token
-// (signing in, an invitation's look-up) speaks of itself alone and forgets nothing.
-quorvel::core::Error settle(Cloud& cloud, ApiError error, bool carried_token);
+// The failure's sentence. A signed-out answer to a call that carried a token forgets the session
+// first, when the session held is still the one of that token (a call of a long run may come back
+// after a new sign-in), and a session file that cannot then be removed is the failure; a call sent
+// without a token (signing in, an invitation's look-up) speaks of itself alone and forgets nothing.
+quorvel::core::Error settle(Cloud& cloud, ApiError error, const std::optional<std::string>& carried_token);
 
 namespace detail {
 
-inline bool carries_token(const cloud::Scope&) { return true; }
-inline bool carries_token(const cloud::AccountScope& scope) { return scope.token.has_value(); }
+inline std::optional<std::string> token_of(const cloud::Scope& scope) { return scope.token; }
+inline const std::optional<std::string>& token_of(const cloud::AccountScope& scope) { return scope.token; }
 
 // The request of one call: the full path, the scope's token, the body and the time limit.
 cloud::Call call_at(const cloud::Scope& scope, Method method, std::string_view path);
@@ -199,7 +200,7 @@ constexpr bool unsettled<Unsettled<T>> = true;
 
 // The one place where a call's outcome becomes its answer.
 template <class T>
-typename Outcome<T>::type answer(Cloud& cloud, bool carried_token, Received<T> received) {
+typename Outcome<T>::type answer(Cloud& cloud, const std::optional<std::string>& carried_token, Received<T> received) {
   if constexpr (unsettled<T>) {
     return received;
   } else {
@@ -220,7 +221,7 @@ typename Outcome<T>::type answer(Cloud& cloud, bool carried_token, Received<T> r
 
 template <class T>
 awaitable<typename Outcome<T>::type> perform(std::shared_ptr<Cloud> cloud, cloud::Call call, cloud::ShapeLog log) {
-  const bool carried_token = call.token.has_value();
+  const std::optional<std::string> carried_token = call.token;
   auto received = co_await Receive<typename Shape<T>::Read>::send(cloud->client(), std::move(call), log);
   co_return answer<T>(*cloud, carried_token, std::move(received));
 }
@@ -229,7 +230,7 @@ template <class T>
 awaitable<typename Outcome<T>::type> perform_upload(std::shared_ptr<Cloud> cloud, cloud::Call call,
                                                     std::string content_type, std::string bytes,
                                                     cloud::Progress progress) {
-  const bool carried_token = call.token.has_value();
+  const std::optional<std::string> carried_token = call.token;
   auto received = co_await cloud::upload<typename Shape<T>::Read>(cloud->client(), call.method, std::move(call.path),
                                                                   std::move(call.token), std::move(content_type),
                                                                   std::move(bytes), std::move(progress));
@@ -291,7 +292,7 @@ Task<std::optional<cloud::Fetched>> download_if_found(const S& scope, std::strin
 // An unsettled outcome settled, as the form settles it.
 template <class T, class S>
 Result<T> settled(const S& scope, quorvel::core::Result<T, ApiError> outcome) {
-  return detail::answer<T>(*scope.cloud, detail::carries_token(scope), std::move(outcome));
+  return detail::answer<T>(*scope.cloud, detail::token_of(scope), std::move(outcome));
 }
 
 // A removal: true when a 2xx removed it, false when the server answered not found (which changes

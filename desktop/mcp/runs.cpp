@@ -1,0 +1,42 @@
+#include "mcp/runs.hpp"
+
+#include <algorithm>
+
+#include "app_state.hpp"
+#include "mcp/router.hpp"
+#include "state/runs.hpp"
+
+namespace quorvel::mcp {
+
+namespace scrapes = quorvel::core::scrapes;
+
+Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args) {
+  auto read = server.state()->runs->run_details(args.run_id);
+  QV_CO_TRY(auto details, co_await std::move(read));
+  if (!details) co_return quorvel::core::fail("no run with id " + args.run_id);
+  co_return std::move(*details);
+}
+
+Task<scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunChecksArgs args) {
+  const std::uint32_t size = std::clamp<std::uint32_t>(args.limit.value_or(checks_page_default), 1, checks_page_most);
+  auto read = server.state()->runs->checks(std::move(args.run_id), std::move(args.cursor), size);
+  QV_CO_TRY(auto page, co_await std::move(read));
+  co_return fit_checks(std::move(page));
+}
+
+scrapes::CheckPage fit_checks(scrapes::CheckPage page, std::size_t budget) {
+  std::size_t kept = 0;
+  std::size_t bytes = 0;
+  for (const auto& scrape : page.scrapes) {
+    bytes += core::json::write_text(scrape).size();
+    if (kept > 0 && bytes > budget) break;
+    ++kept;
+  }
+  if (kept < page.scrapes.size()) {
+    page.next = page.scrapes[kept].id;
+    page.scrapes.resize(kept);
+  }
+  return page;
+}
+
+}  // namespace quorvel::mcp

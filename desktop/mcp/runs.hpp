@@ -1,0 +1,34 @@
+#pragma once
+// The run tools' bodies, for the main catalogue to register: one run in detail, a run's checks a
+// page at a time within an answer budget, and a run started at once. They reach the same use-cases
+// as the run screens' commands.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/report.hpp"
+#include "core/runs.hpp"
+#include "core/scrapes.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::mcp {
+
+class Server;
+
+// A page of checks when the assistant names no limit, the most it may ask, and the bytes of the
+// scrapes' JSON one answer carries, so that a page of long errors stays readable for it.
+inline constexpr std::uint32_t checks_page_default = 50;
+inline constexpr std::uint32_t checks_page_most = 100;
+inline constexpr std::size_t checks_answer_bytes = 40000;
+
+// "no run with id " and the id as given when the server does not know the run.
+Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args);
+// The page cut where its scrapes' JSON would pass the budget, keeping at least the first; next then
+// names the first scrape left out, so that the following call starts at it.
+Task<core::scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunChecksArgs args);
+
+// The page as it fits the budget (the rule of list_run_checks).
+core::scrapes::CheckPage fit_checks(core::scrapes::CheckPage page, std::size_t budget = checks_answer_bytes);
+
+}  // namespace quorvel::mcp

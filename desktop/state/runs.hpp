@@ -1,0 +1,41 @@
+#pragma once
+// The runs service: the monitor runs for the run screens and the assistant, the latest first, one
+// run's details with its report, and a run's checks a page at a time. Everything is read from the
+// API server at each call; nothing is kept.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/report.hpp"
+#include "core/runs.hpp"
+#include "core/scrapes.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::state {
+
+struct Shared;
+
+class Runs {
+ public:
+  explicit Runs(Shared& shared) : shared_(shared) {}
+
+  // How many the run screens take at a time.
+  static constexpr std::uint32_t runs_page = 20;
+  static constexpr std::uint32_t checks_page = 100;
+
+  // A page of runs from `from` (the previous page's next), the latest first.
+  Task<core::runs::RunPage> runs(std::optional<std::string> from);
+  // The run, its report from all of its scrapes and their number; none when the server does not
+  // know the run.
+  Task<std::optional<core::report::RunDetails>> run_details(std::string run_id);
+  // A page of the run's scrapes from `from`, in the order they started.
+  Task<core::scrapes::CheckPage> run_checks(std::string run_id, std::optional<std::string> from);
+  // The same with a page size of the caller's, kept within 1 to 100.
+  Task<core::scrapes::CheckPage> checks(std::string run_id, std::optional<std::string> from, std::uint32_t limit);
+
+ private:
+  Shared& shared_;
+};
+
+}  // namespace quorvel::state
