@@ -4,11 +4,16 @@
 // heartbeat keeps the run open, and closes it.
 
 #include <chrono>
+#include <cstdint>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "connection/cloud.hpp"
+#include "core/leads.hpp"
+#include "core/scrapes.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel {
@@ -29,6 +34,19 @@ struct Skip {
 
 // The run record as the server last gave it, or why no run started.
 using Outcome = std::variant<quorvel::core::runs::Run, Skip>;
+
+// What a run needs before it plans.
+struct RunSetup {
+  std::string token;                             // the organisation's Apify token
+  std::vector<core::leads::Lead> leads;          // every lead, as the server lists them
+  std::vector<core::scrapes::Source> sources;    // posts, then comments when the organisation collects them
+  std::uint32_t posts_per_lead = 0;
+  double budget_usd = 0;
+};
+
+// The Apify token, every lead and the organisation's settings, read at once; the first failure ends
+// the lot. A missing token is tested before an empty lead list.
+awaitable<std::variant<RunSetup, Skip>> load_setup(cloud::Scope scope);
 
 // The slot is the scheduler's local "%Y-%m-%dT%H:%M", none for a run started by hand. Never fails:
 // a failure before the run opened is a Skip, one after it is the run's business.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "state/announce.hpp"
 #include "runtime/asio.hpp"
@@ -26,11 +27,15 @@ class Monitor {
         writer(std::move(writer)),
         one_run(ex, 1) {}
 
-  std::filesystem::path run_folder;
+  // Announces that runs and activities changed, in this order, and wakes the proposal writer.
+  void runs_changed() const;
+
+  std::filesystem::path run_folder;  // the marker file of the run in progress
   std::shared_ptr<Cloud> cloud;
   Announcer announce;
   std::shared_ptr<writer::Writer> writer;
   runtime::Semaphore one_run;  // held by a run from its start to its end
+  std::string apify_base;      // where runs reach Apify; empty: this build's address (tests name a fake)
 };
 
 namespace monitor {
