@@ -1,6 +1,7 @@
 #include "apify/client.hpp"
 
 #include <array>
+#include <set>
 
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
@@ -29,6 +30,9 @@ struct Envelope {
 QV_JSON(Envelope);
 QV_JSON_DEFINE(Envelope)
 
+constexpr std::string_view get = "GET";
+constexpr std::string_view post = "POST";
+
 ApifyError unreachable(std::string why) { return {ApifyError::Kind::unreachable, 0, std::move(why)}; }
 
 // A 2xx body read strictly as the record asked for.
@@ -41,10 +45,49 @@ Outcome<T> decoded(const Apify::Answer& answer) {
   return std::move(read).value();
 }
 
+// A dataset's items, where a member given twice makes only its own item unreadable: that item is
+// kept as null, which no item record reads, instead of the whole answer being refused.
+Outcome<std::vector<Value>> read_items(const std::string& text) {
+  using Event = Value::parse_event_t;
+  std::vector<std::set<std::string>> open_objects;
+  std::set<std::size_t> repeated;
+  std::size_t element = 0;
+  bool too_deep = false;
+  // Depth 1 is an item of the list: an item ends with its scalar value or its closing bracket.
+  auto watch = [&](int depth, Event event, Value& parsed) {
+    if (depth > static_cast<int>(quorvel::core::json::deepest_nesting)) too_deep = true;
+    switch (event) {
+      case Event::object_start: open_objects.emplace_back(); break;
+      case Event::key:
+        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second)
+          repeated.insert(element);
+        break;
+      case Event::object_end:
+        if (!open_objects.empty()) open_objects.pop_back();
+        if (depth == 1) ++element;
+        break;
+      case Event::array_end:
+      case Event::value:
+        if (depth == 1) ++element;
+        break;
+      default: break;
+    }
+    return true;
+  };
+  Value value = Value::parse(text.begin(), text.end(), watch, false);
+  if (value.is_discarded() || too_deep) return fail(unreachable("the items are not JSON"));
+  if (!value.is_array()) return fail(unreachable("the items are not a list"));
+  std::vector<Value> items;
+  items.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) items.push_back(repeated.contains(i) ? Value() : std::move(value[i]));
+  return items;
+}
+
 awaitable<Outcome<ActorRun>> poll(const Apify& apify, const std::string& id) {
   const std::string path = "/actor-runs/" + remote::encode(id) + "?waitForFinish=" +
                            std::to_string(limits::poll_hold_seconds);
-  auto answer = co_await apify.send("GET", path, std::nullopt);
+  const std::optional<std::string> no_body;
+  auto answer = co_await apify.send(get, path, no_body);
   if (!answer) co_return fail(std::move(answer).error());
   auto envelope = decoded<Envelope>(*answer);
   if (!envelope) co_return fail(std::move(envelope).error());
@@ -82,10 +125,10 @@ Apify::Apify(const asio::any_io_executor& ex, std::string token, std::chrono::se
 
 Apify::~Apify() = default;
 
-awaitable<Outcome<Apify::Answer>> Apify::send(std::string method, std::string path_and_query,
+awaitable<Outcome<Apify::Answer>> Apify::send(std::string_view method, std::string path_and_query,
                                               std::optional<std::string> body) const {
   cloud::http::Request request;
-  request.method = std::move(method);
+  request.method = std::string(method);
   request.url = base_ + path_and_query;
   request.headers = {"Authorization: Bearer " + token_, "Accept: application/json"};
   if (body) {
@@ -118,8 +161,8 @@ awaitable<Outcome<ActorRun>> start_run(const Apify& apify, std::string actor, Va
   std::string path = runs_path(actor) + "?timeout=" + std::to_string(apify.timeout().count()) +
                      "&maxItems=" + std::to_string(max_items);
   if (charge_cap) path += "&maxTotalChargeUsd=" + charge_text(*charge_cap);
-  std::string body = input.dump();
-  auto answer = co_await apify.send("POST", path, std::move(body));
+  std::optional<std::string> body = input.dump();
+  auto answer = co_await apify.send(post, path, std::move(body));
   if (!answer) co_return fail(std::move(answer).error());
   auto envelope = decoded<Envelope>(*answer);
   if (!envelope) co_return fail(std::move(envelope).error());
@@ -138,15 +181,10 @@ awaitable<Outcome<ActorRun>> wait_for_run(const Apify& apify, ActorRun run) {
 
 awaitable<Outcome<std::vector<Value>>> dataset_items(const Apify& apify, std::string dataset) {
   const std::string path = "/datasets/" + remote::encode(dataset) + "/items?clean=true&format=json";
-  auto answer = co_await apify.send("GET", path, std::nullopt);
+  const std::optional<std::string> no_body;
+  auto answer = co_await apify.send(get, path, no_body);
   if (!answer) co_return fail(std::move(answer).error());
-  auto value = cloud::read_json_strictly(answer->body);
-  if (!value) co_return fail(unreachable("the items are not JSON"));
-  if (!value->is_array()) co_return fail(unreachable("the items are not a list"));
-  std::vector<Value> items;
-  items.reserve(value->size());
-  for (auto& item : *value) items.push_back(std::move(item));
-  co_return items;
+  co_return read_items(answer->body);
 }
 
 awaitable<Outcome<Finished>> run_actor(const Apify& apify, std::string actor, Value input, std::uint32_t max_items,

@@ -109,7 +109,7 @@ class Apify {
     std::string body;
   };
   // One request with the bearer token and the request limit; a transport failure is unreachable.
-  awaitable<Outcome<Answer>> send(std::string method, std::string path_and_query,
+  awaitable<Outcome<Answer>> send(std::string_view method, std::string path_and_query,
                                   std::optional<std::string> body) const;
 
  private:

@@ -185,6 +185,27 @@ TEST_F(ApifyClient, failures_read_as_their_sentences) {
   }
 }
 
+TEST_F(ApifyClient, a_member_given_twice_makes_only_its_own_item_unreadable) {
+  fake.actor(std::string(actors::posts),
+             {.start_status = "SUCCEEDED",
+              .dataset = Reply::json(200, R"([{"id":"1","id":"2"},{"id":"3","author":{"name":"a","name":"b"}},)"
+                                          R"("kept",{"id":"4","post":{"id":"5"}},[1,{"a":1,"a":2}]])")});
+  auto apify = client();
+  auto finished = run_posts(apify);
+  ASSERT_TRUE(finished) << finished.error().sentence();
+  EXPECT_EQ(finished->items, (std::vector<Value>{nullptr, nullptr, "kept", Value::parse(R"({"id":"4","post":{"id":"5"}})"),
+                                                 nullptr}));
+}
+
+TEST_F(ApifyClient, items_nested_past_the_limit_are_unreachable) {
+  fake.actor(std::string(actors::posts), {.start_status = "SUCCEEDED",
+                                          .dataset = Reply::json(200, "[" + std::string(200, '[') + std::string(201, ']'))});
+  auto apify = client();
+  auto finished = run_posts(apify);
+  ASSERT_FALSE(finished);
+  EXPECT_EQ(finished.error().sentence(), "could not reach Apify: the items are not JSON");
+}
+
 TEST_F(ApifyClient, no_answer_is_unreachable_and_nothing_is_retried) {
   Reply closed;
   closed.close_before_answer = true;

@@ -35,6 +35,8 @@ TEST_F(ApifyToken, answers_the_saved_token_or_none_when_the_server_has_none) {
   EXPECT_FALSE(*none);
   EXPECT_EQ(fake().count("GET", path), 2u);
   EXPECT_TRUE(cloud().signed_in());
+  EXPECT_NE(log_text().find("/secrets/apify-token"), std::string::npos);
+  EXPECT_EQ(log_text().find("apify_api_x"), std::string::npos);
 }
 
 TEST_F(ApifyToken, an_answer_without_the_token_is_a_failure_not_none) {
