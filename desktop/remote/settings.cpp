@@ -33,6 +33,13 @@ Task<records::Hint> put_secret(const cloud::Scope& scope, std::string_view name,
   return put<records::Hint>(scope, secret_path(name), json{{"value", std::move(value)}});
 }
 
+Task<std::optional<std::string>> apify_token(const cloud::Scope& scope) {
+  auto token = co_await get<std::optional<records::Token>>(scope, secret_path("apify-token"));
+  if (!token) co_return quorvel::core::fail(std::move(token).error());
+  if (!*token) co_return std::optional<std::string>();
+  co_return std::optional<std::string>(std::move(token->value().token));
+}
+
 Task<void> delete_secret(const cloud::Scope& scope, std::string_view name) {
   auto outcome = co_await del<Unsettled<void>>(scope, secret_path(name));
   // Not found is what removing leaves anyway.

@@ -3,6 +3,8 @@
 // and the scope's organisation. A change is a JSON object of the keys that change; the answer is
 // the whole record after it.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +21,8 @@ Task<core::settings::MemberSettings> update_member_settings(const cloud::Scope& 
 
 // Saves one secret and answers the server's hint of it.
 Task<core::settings::Hint> put_secret(const cloud::Scope& scope, std::string_view name, std::string value);
+// GET /secrets/apify-token: the organisation's Apify token, or none when it saved none.
+Task<std::optional<std::string>> apify_token(const cloud::Scope& scope);
 // Removes one secret; one that was not saved is removed all the same.
 Task<void> delete_secret(const cloud::Scope& scope, std::string_view name);
 

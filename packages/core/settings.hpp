@@ -96,6 +96,17 @@ struct Hint {
 };
 QV_JSON(Hint);
 
+// One secret read back whole: only the Apify token is, for the runs that use it.
+struct Token {
+  std::string token;
+
+  static constexpr auto describe() {
+    return json::record<Token>("A secret of the organisation, read back for use.",
+                               json::field<&Token::token>("token", "The secret itself."));
+  }
+};
+QV_JSON(Token);
+
 // The organisation's settings, one record shared by all its members.
 struct OrgSettings {
   std::uint32_t run_budget_cents = 0;

@@ -101,6 +101,8 @@ struct FakeApi::Impl {
   std::map<std::string, Route> routes;  // "METHOD path"
   std::vector<Recorded> log;
   std::map<std::string, bool> gates;
+  std::map<std::string, std::size_t> waiting;  // answers held on each gate now
+  std::vector<std::pair<std::string, Handler>> handlers;
   std::vector<std::shared_ptr<asio::steady_timer>> held;
   std::map<std::string, WsScript> sockets;
   std::vector<std::weak_ptr<WsConnection>> open;
@@ -136,16 +138,32 @@ struct FakeApi::Impl {
   }
 
   std::optional<Reply> pick(const Recorded& r) {
-    std::lock_guard g(lock);
-    for (const auto& key : {r.method + " " + r.target, r.method + " " + without_query(r.target)}) {
-      auto it = routes.find(key);
-      if (it == routes.end() || it->second.replies.empty()) continue;
-      auto& route = it->second;
-      Reply reply = route.replies[std::min(route.next, route.replies.size() - 1)];
-      ++route.next;
-      return reply;
+    Handler handler;
+    {
+      std::lock_guard g(lock);
+      for (const auto& key : {r.method + " " + r.target, r.method + " " + without_query(r.target)}) {
+        auto it = routes.find(key);
+        if (it == routes.end() || it->second.replies.empty()) continue;
+        auto& route = it->second;
+        Reply reply = route.replies[std::min(route.next, route.replies.size() - 1)];
+        ++route.next;
+        return reply;
+      }
+      for (const auto& [prefix, h] : handlers)
+        if (r.target.starts_with(prefix)) {
+          handler = h;
+          break;
+        }
     }
+    if (handler) return handler(r);
     return std::nullopt;
+  }
+
+  std::size_t holding_locked(const std::string& prefix) const {
+    std::size_t n = 0;
+    for (const auto& [name, count] : waiting)
+      if (name.starts_with(prefix)) n += count;
+    return n;
   }
 
   awaitable<void> wait_gate(const std::string& name) {
@@ -155,14 +173,23 @@ struct FakeApi::Impl {
       std::lock_guard g(lock);
       if (gates[name]) co_return;
       held.push_back(timer);
+      ++waiting[name];
     }
+    arrived.notify_all();
     // Released gates cancel the wait; a spurious wake-up checks the gate again.
     for (;;) {
       co_await timer->async_wait(use_tuple);
-      std::lock_guard g(lock);
-      if (gates[name]) co_return;
-      timer->expires_at(asio::steady_timer::time_point::max());
+      {
+        std::lock_guard g(lock);
+        if (gates[name]) {
+          --waiting[name];
+          break;
+        }
+        timer->expires_at(asio::steady_timer::time_point::max());
+        held.push_back(timer);
+      }
     }
+    arrived.notify_all();
   }
 
   std::optional<http::response<http::string_body>> control(const Recorded& r) {
@@ -410,7 +437,22 @@ void FakeApi::route(const std::string& method, const std::string& path, Reply re
 
 void FakeApi::script(const nlohmann::json& script) { impl_->script_locked(script); }
 
+void FakeApi::handle(const std::string& prefix, Handler handler) {
+  std::lock_guard g(impl_->lock);
+  impl_->handlers.emplace_back(prefix, std::move(handler));
+}
+
 void FakeApi::release(const std::string& gate) { impl_->release(gate); }
+
+std::size_t FakeApi::holding(const std::string& prefix) const {
+  std::lock_guard g(impl_->lock);
+  return impl_->holding_locked(prefix);
+}
+
+bool FakeApi::wait_for_holding(std::size_t n, const std::string& prefix, std::chrono::milliseconds limit) const {
+  std::unique_lock g(impl_->lock);
+  return impl_->arrived.wait_for(g, limit, [&] { return impl_->holding_locked(prefix) >= n; });
+}
 
 std::vector<Recorded> FakeApi::requests() const { return impl_->requests_copy(); }
 

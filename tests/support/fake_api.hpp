@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,8 +81,17 @@ class FakeApi {
   // Routes and websockets in the JSON form the program reads (see tests/fake_api/main.cpp).
   void script(const nlohmann::json& script);
 
+  // Answers the requests under a path prefix that no route matches, as the handler decides: for a
+  // stand-in whose answers depend on what came before (the fake Apify's runs). Called off the lock.
+  using Handler = std::function<Reply(const Recorded&)>;
+  void handle(const std::string& prefix, Handler handler);
+
   // Opens the gate: held answers go out, and later ones of that gate are not held.
   void release(const std::string& gate);
+  // Answers waiting on a gate now, of the gates whose names start with the prefix.
+  std::size_t holding(const std::string& prefix = "") const;
+  bool wait_for_holding(std::size_t n, const std::string& prefix = "",
+                        std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
   std::vector<Recorded> requests() const;
   std::size_t count(const std::string& method, const std::string& target) const;
