@@ -17,6 +17,7 @@
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
 #include "support/golden.hpp"
+#include "support/tool_calls.hpp"
 
 namespace quorvel::mcp {
 namespace {
@@ -87,32 +88,11 @@ Json cards_of(std::vector<Json> cards, Json next = nullptr) {
   return out;
 }
 
-class BulkTools : public ::testing::Test, protected testing::AppHarness {
+class BulkTools : public ::testing::Test, protected testing::ToolHarness {
  protected:
+  BulkTools() : ToolHarness(&bulk_router) {}
   void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
 
-  CallResult ask(std::string_view name, Json arguments) {
-    Server server = Server::create(state());
-    const Route* route = bulk_router().find(name);
-    EXPECT_NE(route, nullptr) << name;
-    return testing::run_task(state()->executor, route->handler(server, std::move(arguments)));
-  }
-  // The structured answer of a call that succeeded.
-  Json answer(std::string_view name, Json arguments) {
-    auto result = ask(name, std::move(arguments));
-    EXPECT_TRUE(result.ok()) << result.error().message;
-    if (!result) return nullptr;
-    EXPECT_EQ(result->value("isError", false), false) << result->dump();
-    return (*result)["structuredContent"];
-  }
-  // The sentence of a call that answered an error result.
-  std::string failure(std::string_view name, Json arguments) {
-    auto result = ask(name, std::move(arguments));
-    EXPECT_TRUE(result.ok()) << result.error().message;
-    if (!result) return {};
-    EXPECT_EQ(result->value("isError", false), true) << result->dump();
-    return (*result)["content"][0]["text"];
-  }
   std::vector<Json> bodies() {
     std::vector<Json> out;
     for (const auto& r : fake().requests()) out.push_back(Json::parse(r.body));

@@ -13,6 +13,7 @@
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
 #include "support/golden.hpp"
+#include "support/tool_calls.hpp"
 
 namespace quorvel::mcp {
 namespace {
@@ -53,30 +54,11 @@ std::vector<scrapes::Scrape> scrapes_of(int count, std::size_t bytes) {
   return out;
 }
 
-class RunTools : public ::testing::Test, protected testing::AppHarness {
+class RunTools : public ::testing::Test, protected testing::ToolHarness {
  protected:
+  RunTools() : ToolHarness(&run_router) {}
   void SetUp() override { start(R"({"token":"t","org":"o"})"); }
 
-  CallResult ask(std::string_view name, Json arguments) {
-    Server server = Server::create(state());
-    const Route* route = run_router().find(name);
-    EXPECT_NE(route, nullptr) << name;
-    return testing::run_task(state()->executor, route->handler(server, std::move(arguments)));
-  }
-  Json answer(std::string_view name, Json arguments) {
-    auto result = ask(name, std::move(arguments));
-    EXPECT_TRUE(result.ok()) << result.error().message;
-    if (!result) return nullptr;
-    EXPECT_EQ(result->value("isError", false), false) << result->dump();
-    return (*result)["structuredContent"];
-  }
-  std::string failure(std::string_view name, Json arguments) {
-    auto result = ask(name, std::move(arguments));
-    EXPECT_TRUE(result.ok()) << result.error().message;
-    if (!result) return {};
-    EXPECT_EQ(result->value("isError", false), true) << result->dump();
-    return (*result)["content"][0]["text"];
-  }
   std::string last_target() { return fake().requests().back().target; }
 };
 

@@ -1,0 +1,36 @@
+#include "support/tool_calls.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app_state.hpp"
+#include "support/async.hpp"
+
+namespace quorvel::testing {
+
+using Json = nlohmann::ordered_json;
+
+mcp::CallResult ToolHarness::ask(std::string_view name, Json arguments) {
+  mcp::Server server = mcp::Server::create(state());
+  const mcp::Route* route = router_().find(name);
+  EXPECT_NE(route, nullptr) << name;
+  if (!route) return quorvel::core::fail(mcp::CallError{0, "no tool " + std::string(name)});
+  return run_task(state()->executor, route->handler(server, std::move(arguments)));
+}
+
+Json ToolHarness::answer(std::string_view name, Json arguments) {
+  auto result = ask(name, std::move(arguments));
+  EXPECT_TRUE(result.ok()) << result.error().message;
+  if (!result) return nullptr;
+  EXPECT_EQ(result->value("isError", false), false) << result->dump();
+  return (*result)["structuredContent"];
+}
+
+std::string ToolHarness::failure(std::string_view name, Json arguments) {
+  auto result = ask(name, std::move(arguments));
+  EXPECT_TRUE(result.ok()) << result.error().message;
+  if (!result) return {};
+  EXPECT_EQ(result->value("isError", false), true) << result->dump();
+  return (*result)["content"][0]["text"];
+}
+
+}  // namespace quorvel::testing

@@ -1,0 +1,29 @@
+#pragma once
+// The tools of one router called in process as the MCP server calls them, on the state the app
+// harness started: their arguments read by the tools' own rules, their answers as call results.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "mcp/router.hpp"
+#include "support/app_harness.hpp"
+
+namespace quorvel::testing {
+
+class ToolHarness : public AppHarness {
+ public:
+  explicit ToolHarness(const mcp::Router& (*router)()) : router_(router) {}
+
+  mcp::CallResult ask(std::string_view name, nlohmann::ordered_json arguments);
+  // The structured answer of a call that succeeded.
+  nlohmann::ordered_json answer(std::string_view name, nlohmann::ordered_json arguments);
+  // The sentence of a call that answered an error result.
+  std::string failure(std::string_view name, nlohmann::ordered_json arguments);
+
+ private:
+  const mcp::Router& (*router_)();
+};
+
+}  // namespace quorvel::testing
