@@ -18,7 +18,7 @@ std::int64_t minus(std::int64_t at, std::int64_t ms) {
 
 std::uint32_t items_for(Source source, Window window, std::uint32_t posts_per_lead) {
   const bool older = window == Window::older;
-  if (source == posts_source) return std::min<std::uint32_t>(posts_per_lead, older ? 30 : 15);
+  if (source == Source::posts) return std::min<std::uint32_t>(posts_per_lead, older ? 30 : 15);
   return older ? 25 : 10;
 }
 
@@ -33,9 +33,9 @@ double Price::charged(std::uint64_t items, std::optional<double> reported) const
 
 const Price& price_of(Source source) {
   switch (source) {
-    case posts_source: return posts_price;
-    case comments_source:
-    case reactions_source: return comments_price;
+    case Source::posts: return posts_price;
+    case Source::comments:
+    case Source::reactions: return comments_price;
   }
   return comments_price;
 }
@@ -46,7 +46,7 @@ CheckPlan plan_checks(const core::leads::Candidate& c, std::int64_t now, std::sp
   if (core::priority::tier_of(c, now) == core::priority::Tier::fresh) {
     const std::uint32_t items = posts_per_lead > 0 ? 1 : 0;
     plan.checks.push_back(PlannedCheck{posts_price.charged(items), minus(now, first_back_ms), Window::first, items,
-                                       posts_source});
+                                       Source::posts});
   } else {
     const std::int64_t since = c.checked_at  ? minus(*c.checked_at, overlap_ms)
                                : c.posted_at ? *c.posted_at

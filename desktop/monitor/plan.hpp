@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "core/leads.hpp"
-
-// Declared in full with the scrape records, written as a word: 0 posts, 1 comments, 2 reactions.
-namespace quorvel::core::scrapes {
-enum class Source : std::uint8_t;
-}
+#include "core/scrapes.hpp"
 
 namespace quorvel::monitor {
 
 using core::scrapes::Source;
-inline constexpr Source posts_source{0};
-inline constexpr Source comments_source{1};
-inline constexpr Source reactions_source{2};
 
 // What one actor run costs, in US dollars: a start price charged once, a price per returned item,
 // and a least charge for the items.
@@ -55,7 +48,7 @@ struct PlannedCheck {
   std::int64_t since = 0;
   Window window = Window::first;
   std::uint32_t items = 0;  // the most items to ask for
-  Source source = posts_source;
+  Source source = Source::posts;
   friend bool operator==(const PlannedCheck&, const PlannedCheck&) = default;
 };
 

@@ -16,8 +16,8 @@ constexpr std::int64_t hour = 3'600'000;
 constexpr std::int64_t day = 86'400'000;
 constexpr double margin = 1e-9;
 
-const std::vector<Source> posts_and_comments{posts_source, comments_source};
-const std::vector<Source> posts_only{posts_source};
+const std::vector<Source> posts_and_comments{Source::posts, Source::comments};
+const std::vector<Source> posts_only{Source::posts};
 
 Candidate checked(std::optional<std::int64_t> checked_at, std::optional<std::int64_t> posted_at = now - 2 * day,
                   bool looked_up = true) {
@@ -47,8 +47,8 @@ TEST(RunPrice, charges_the_items_at_least_the_least_charge_plus_the_start_or_wha
             4'294'967'295.0 * 0.002},
        })
     EXPECT_NEAR(c.price.charged(c.items, c.reported), c.usd, margin) << c.what;
-  EXPECT_EQ(&price_of(posts_source), &posts_price);
-  EXPECT_EQ(&price_of(comments_source), &comments_price);
+  EXPECT_EQ(&price_of(Source::posts), &posts_price);
+  EXPECT_EQ(&price_of(Source::comments), &comments_price);
 }
 
 // A check looks back an hour before the last one; a day back or more is older.
@@ -90,8 +90,8 @@ TEST(RunPlan, looks_back_an_hour_before_the_last_check_and_asks_for_more_when_it
     ASSERT_EQ(plan.checks.size(), 2u) << c.what;
     const auto& posts = plan.checks[0];
     const auto& comments = plan.checks[1];
-    EXPECT_EQ(posts.source, posts_source) << c.what;
-    EXPECT_EQ(comments.source, comments_source) << c.what;
+    EXPECT_EQ(posts.source, Source::posts) << c.what;
+    EXPECT_EQ(comments.source, Source::comments) << c.what;
     for (const auto& check : plan.checks) {
       EXPECT_EQ(check.since, c.since) << c.what;
       EXPECT_EQ(check.window, c.window) << c.what;
@@ -107,7 +107,7 @@ TEST(RunPlan, looks_back_an_hour_before_the_last_check_and_asks_for_more_when_it
 TEST(RunPlan, follows_the_run_s_sources_in_their_order) {
   const auto only_posts = plan_checks(checked(now - 2 * hour), now, posts_only, 50);
   ASSERT_EQ(only_posts.checks.size(), 1u);
-  EXPECT_EQ(only_posts.checks[0].source, posts_source);
+  EXPECT_EQ(only_posts.checks[0].source, Source::posts);
   EXPECT_NEAR(only_posts.estimate_usd, 0.03005, margin);
   EXPECT_TRUE(plan_checks(checked(now - 2 * hour), now, {}, 50).checks.empty());
 }
@@ -125,7 +125,7 @@ TEST(RunPlan, gives_a_fresh_lead_one_first_look_at_its_posts) {
       const auto plan = plan_checks(fresh, now, posts_and_comments, c.posts_per_lead);
       ASSERT_EQ(plan.checks.size(), 1u);
       EXPECT_EQ(plan.checks[0],
-                (PlannedCheck{plan.checks[0].estimate_usd, now - 60 * day, Window::first, c.items, posts_source}));
+                (PlannedCheck{plan.checks[0].estimate_usd, now - 60 * day, Window::first, c.items, Source::posts}));
       EXPECT_NEAR(plan.checks[0].estimate_usd, c.estimate, margin);
       EXPECT_NEAR(plan.estimate_usd, c.estimate, margin);
     }

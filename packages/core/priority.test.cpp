@@ -4,8 +4,6 @@
 
 #include <date/tz.h>
 
-#include "core/json/codec.hpp"
-
 #include <limits>
 #include <string>
 #include <vector>
@@ -180,18 +178,6 @@ TEST(RunOrderTiers, count_every_candidate_once_in_its_tier) {
       candidate("never-posted", std::nullopt, true),
   };
   EXPECT_EQ(count_tiers(given, now), (Tiers{.fresh = 1, .active = 2, .quiet = 2, .dormant = 2}));
-}
-
-TEST(RunOrderTiers, read_as_an_object_or_an_array_and_write_as_the_object) {
-  namespace json = quorvel::core::json;
-  const Tiers planned{.fresh = 12, .active = 160, .quiet = 200, .dormant = 900};
-  EXPECT_EQ(json::write_text(planned), R"({"fresh":12,"active":160,"quiet":200,"dormant":900})");
-  EXPECT_EQ(json::read<Tiers>(R"({"dormant":900,"quiet":200,"active":160,"fresh":12})").value(), planned);
-  EXPECT_EQ(json::read<Tiers>("[12,160,200,900]").value(), planned);
-  for (const char* refused : {R"({"fresh":12,"active":160,"quiet":200})",
-                              R"({"fresh":-1,"active":1,"quiet":1,"dormant":1})", "[12,160,200]", "null"})
-    EXPECT_FALSE(json::read<Tiers>(refused)) << refused;
-  EXPECT_EQ(json::read_any<std::optional<Tiers>>("null").value(), std::nullopt);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ const Input& input() {
   return in;
 }
 
-const std::array<monitor::Source, 2> sources{monitor::posts_source, monitor::comments_source};
+const std::array<monitor::Source, 2> sources{monitor::Source::posts, monitor::Source::comments};
 
 void plan(benchmark::State& state) {
   const auto& in = input();
