@@ -233,6 +233,16 @@ TEST_F(MonitorRun, nine_fresh_leads_held_running_start_eight_until_one_is_releas
   for (const auto& request : apify.requests()) EXPECT_EQ(request.authorization, "Bearer apify-secret");
 }
 
+TEST_F(MonitorRun, checks_that_finish_close_together_give_no_change_notice_of_their_own) {
+  monitor::timing().notice = std::chrono::hours(1);
+  script(3, 1000);
+  apify.actor(posts_actor, {.start_status = "SUCCEEDED"});
+  ASSERT_TRUE(std::holds_alternative<core::runs::Run>(run()));
+  EXPECT_EQ(fake().count("POST", "/v1/orgs/o1/scrapes/s1/results"), 3u);
+  // One notice when the run opened and one when it ended.
+  EXPECT_EQ(announced().size(), 2u);
+}
+
 TEST_F(MonitorRun, a_402_is_stored_as_the_scrapes_error_and_the_run_goes_on) {
   script(3, 1000);
   apify.actor(posts_actor, {.start = Reply::json(402, R"({"error":{"type":"not-enough-usage"}})")});
