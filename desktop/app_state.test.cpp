@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 #include "headless_app.hpp"
 #include "integrations/login_item.hpp"
 #include "workers/writer.hpp"
@@ -21,6 +23,26 @@ TEST(Announcer, emits_monitor_changed_with_the_topic_names) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "monitor-changed");
   EXPECT_EQ(events[0].payload, R"(["leads","content-tags","issue-labels","everything"])");
+}
+
+// The page reloads on every topic it hears, so the list goes out as announced: order and repeats
+// kept, and an empty list still sent.
+TEST(Announcer, keeps_the_order_and_repeats_of_the_topics_and_sends_an_empty_list) {
+  struct Case {
+    std::vector<Topic> topics;
+    const char* payload;
+  };
+  for (const auto& c : std::vector<Case>{{{Topic::runs}, R"(["runs"])"},
+                                         {{Topic::leads, Topic::activities, Topic::leads}, R"(["leads","activities","leads"])"},
+                                         {{}, "[]"}}) {
+    HeadlessApp app;
+    Announcer announce(app);
+    announce(c.topics);
+    auto events = app.events();
+    ASSERT_EQ(events.size(), 1u) << c.payload;
+    EXPECT_EQ(events[0].name, "monitor-changed");
+    EXPECT_EQ(events[0].payload, c.payload);
+  }
 }
 
 TEST(AppState, empties_the_run_order_and_announces_leads_when_leads_change) {

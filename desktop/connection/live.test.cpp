@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 #include "core/json/codec.hpp"
 #include "runtime/runtime.hpp"
 
@@ -64,6 +66,29 @@ TEST(LiveHub, keeps_the_last_presence_list_and_emits_each) {
             R"([{"member":"u1","email":"a@x.org","item":{"kind":"idea","id":"i1"}},)"
             R"({"member":"u1","email":"a@x.org","item":{"kind":"proposal","id":"p1"}}])");
   EXPECT_EQ(emitted[1], (std::pair<std::string, json>{"monitor-live-reset", json()}));
+}
+
+// The page's live events: the tag first, an empty list written as [], a reset with no payload.
+TEST(LiveEvents, name_each_event_and_write_its_payload_as_the_page_reads_it) {
+  struct Case {
+    live::LiveEvent event;
+    const char* name;
+    const char* payload;
+  };
+  const core_live::Item idea{core_live::ItemKind::idea, "i1"};
+  for (const auto& c : std::vector<Case>{
+           {live::ToldEvent{core_live::Told{core_live::told::Opened{idea, false, {}, 4}}}, "monitor-live",
+            R"({"type":"opened","item":{"kind":"idea","id":"i1"},"keeper":false,"updates":[],"seq":4})"},
+           {live::ToldEvent{core_live::Told{core_live::told::Update{idea, "AQ==", 5}}}, "monitor-live",
+            R"({"type":"update","item":{"kind":"idea","id":"i1"},"data":"AQ==","seq":5})"},
+           {live::ToldEvent{core_live::Told{core_live::told::Awareness{idea, "Ag=="}}}, "monitor-live",
+            R"({"type":"awareness","item":{"kind":"idea","id":"i1"},"data":"Ag=="})"},
+           {live::PresenceEvent{}, "monitor-presence", "[]"},
+           {live::ResetEvent{}, "monitor-live-reset", "null"},
+       }) {
+    EXPECT_EQ(live::event_name(c.event), c.name);
+    EXPECT_EQ(live::event_payload(c.event).dump(), c.payload);
+  }
 }
 
 TEST(LiveHub, refuses_to_queue_once_closed) {

@@ -78,6 +78,19 @@ Band band_of(const Candidate& c) {
   return Band::other;
 }
 
+Tiers count_tiers(std::span<const Candidate> candidates, std::int64_t now) {
+  Tiers out;
+  for (const auto& c : candidates) {
+    switch (tier_of(c, now)) {
+      case Tier::fresh: ++out.fresh; break;
+      case Tier::active: ++out.active; break;
+      case Tier::quiet: ++out.quiet; break;
+      case Tier::dormant: ++out.dormant; break;
+    }
+  }
+  return out;
+}
+
 void sort_candidates(std::vector<Candidate>& candidates, std::span<const std::string> ranked, std::int64_t now,
                      const date::time_zone* zone) {
   if (candidates.size() < 2) return;

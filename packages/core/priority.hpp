@@ -77,6 +77,9 @@ inline constexpr std::int64_t quiet_for_ms = 5'184'000'000;   // 60 days
 Tier tier_of(const leads::Candidate& candidate, std::int64_t now);
 Band band_of(const leads::Candidate& candidate);
 
+// Every candidate once, in the count of its tier against now.
+Tiers count_tiers(std::span<const leads::Candidate> candidates, std::int64_t now);
+
 // Sorts the candidates into run order, stably: by stage class (fresh leads first), tier, the local
 // day of the last check (never checked first), high then medium counts (most first), whether a post
 // carries a ranked tag and the best rank among them, then the last check itself. Days are counted in

@@ -117,4 +117,67 @@ TEST(RunOrderSort, counts_the_days_of_the_last_check_in_the_given_zone) {
   EXPECT_EQ(ids(utc), (std::vector<std::string>{"today", "yesterday"}));
 }
 
+// Each pair differs first at one key, and every key after it favours the other lead, so the pair
+// comes out in order only when that key outranks all those after it. The later lead is listed first.
+TEST(RunOrderSort, ranks_each_key_above_every_key_after_it) {
+  const std::int64_t day = 86'400'000;
+  const std::int64_t hour = 3'600'000;
+  const std::int64_t noon = (now / day) * day - 2 * day + 12 * hour;  // noon two days back, in UTC
+  const std::int64_t recent = now - day;
+  const std::vector<std::string> ranked{"r0", "r1", "r2", "r3", "r4", "r5"};
+  // Favoured on every key from the tier on: active, never checked, many judged posts, the best tag.
+  const auto strong = [&](std::optional<Stage> stage, std::optional<std::int64_t> checked) {
+    return candidate("b", recent, true, checked, 9, 9, {"r0"}, stage);
+  };
+  struct Case {
+    const char* key;
+    Candidate first;
+    Candidate second;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"1 group", candidate("a", std::nullopt, true, noon + day, 0, 0, {}, Stage::warm),
+            strong(Stage::connected, std::nullopt)},
+           {"2 tier", candidate("a", recent, true, noon + day, 0, 0, {}, Stage::new_),
+            candidate("b", now - 20 * day, true, std::nullopt, 9, 9, {"r0"}, Stage::invited)},
+           {"3 day of the check: never first", candidate("a", recent, true, std::nullopt, 0, 0, {}),
+            strong(Stage::new_, noon - 11 * hour)},
+           {"3 day of the check: the earlier day", candidate("a", recent, true, noon, 0, 0, {}),
+            strong(Stage::new_, noon + 13 * hour)},
+           {"4 high", candidate("a", recent, true, noon + hour, 2, 0, {}),
+            candidate("b", recent, true, noon - hour, 1, 9, {"r0"})},
+           {"5 medium", candidate("a", recent, true, noon + hour, 1, 2, {}),
+            candidate("b", recent, true, noon - hour, 1, 1, {"r0"})},
+           {"6 a ranked tag", candidate("a", recent, true, noon + hour, 1, 1, {"r5"}),
+            candidate("b", recent, true, noon - hour, 1, 1, {"unranked"})},
+           {"7 the best rank", candidate("a", recent, true, noon + hour, 1, 1, {"r3", "r1"}),
+            candidate("b", recent, true, noon - hour, 1, 1, {"r2"})},
+           {"8 the check's moment", candidate("a", recent, true, noon - hour, 1, 1, {"r1"}),
+            candidate("b", recent, true, noon + hour, 1, 1, {"r1"})},
+       }) {
+    std::vector<Candidate> given{c.second, c.first};
+    sort_candidates(given, ranked, now, nullptr);
+    EXPECT_EQ(ids(given), (std::vector<std::string>{"a", "b"})) << c.key;
+  }
+  // 9: equal keys keep the server's order.
+  std::vector<Candidate> same{candidate("b", recent, true, noon, 1, 1, {"r1"}),
+                              candidate("a", recent, true, noon, 1, 1, {"r1"})};
+  sort_candidates(same, ranked, now, nullptr);
+  EXPECT_EQ(ids(same), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(RunOrderTiers, count_every_candidate_once_in_its_tier) {
+  const std::int64_t day = 86'400'000;
+  EXPECT_EQ(count_tiers({}, now), Tiers{});
+  const std::vector<Candidate> given{
+      candidate("fresh", std::nullopt, false),
+      candidate("ahead", now + day),
+      candidate("14d", now - active_for_ms),
+      candidate("14d+1ms", now - active_for_ms - 1),
+      candidate("60d", now - quiet_for_ms),
+      candidate("60d+1ms", now - quiet_for_ms - 1),
+      candidate("never-posted", std::nullopt, true),
+  };
+  EXPECT_EQ(count_tiers(given, now), (Tiers{.fresh = 1, .active = 2, .quiet = 2, .dormant = 2}));
+}
+
 }  // namespace
