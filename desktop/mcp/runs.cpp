@@ -24,6 +24,12 @@ Task<scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunChecksAr
   co_return fit_checks(std::move(page));
 }
 
+Task<core::chats::Done> run_now(Server& server) {
+  auto start = server.state()->runs->run_now();
+  QV_CO_CHECK(co_await std::move(start));
+  co_return core::chats::Done{"The run started. get_status shows its progress."};
+}
+
 scrapes::CheckPage fit_checks(scrapes::CheckPage page, std::size_t budget) {
   std::size_t kept = 0;
   std::size_t bytes = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/chats.hpp"
 #include "core/report.hpp"
 #include "core/runs.hpp"
 #include "core/scrapes.hpp"
@@ -27,6 +28,10 @@ Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args)
 // The page cut where its scrapes' JSON would pass the budget, keeping at least the first; next then
 // names the first scrape left out, so that the following call starts at it.
 Task<core::scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunChecksArgs args);
+
+// Starts a run as a task of its own and answers before it opens on the server, with the sentence of
+// what keeps it from starting otherwise.
+Task<core::chats::Done> run_now(Server& server);
 
 // The page as it fits the budget (the rule of list_run_checks).
 core::scrapes::CheckPage fit_checks(core::scrapes::CheckPage page, std::size_t budget = checks_answer_bytes);

@@ -26,6 +26,7 @@ const Router& run_router() {
   static const Router router{
       tool("get_run", "Tells one run.", &get_run),
       tool("list_run_checks", "Lists a run's checks.", &list_run_checks),
+      tool("run_now", "Starts a run.", &run_now),
   };
   return router;
 }
@@ -133,6 +134,13 @@ TEST_F(RunTools, tell_a_run_or_why_not) {
   EXPECT_EQ(failure("get_run", {{"runId", "mine"}}), "Not your organisation.");
   fake().route("GET", "/v1/orgs/o/runs/mine/scrapes", Reply::refusal(400, "Bad cursor."));
   EXPECT_EQ(failure("list_run_checks", {{"runId", "mine"}, {"cursor", "?"}}), "Bad cursor.");
+}
+
+// The start and its sentences are the use-case's (the run commands' tests): the tool hands its
+// refusal back unchanged. The tool harness's state has no monitor, which reads as a run in progress.
+TEST_F(RunTools, hand_back_what_keeps_a_run_from_starting) {
+  EXPECT_EQ(failure("run_now", Json::object()), "a run is already in progress");
+  EXPECT_TRUE(fake().requests().empty());
 }
 
 }  // namespace
