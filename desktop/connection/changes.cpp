@@ -349,7 +349,7 @@ struct Listener {
       }
       if (failed) {
         if (failed->kind == ApiErrorKind::signed_out) {
-          auto forgot = cloud->forget_session();
+          auto forgot = cloud->forget_session_of(scope->token);
           if (!forgot) std::cerr << forgot.error().message << '\n';
         }
         bool tell = failed->kind != ApiErrorKind::signed_out && failed->kind != ApiErrorKind::not_found;

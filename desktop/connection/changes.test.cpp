@@ -285,6 +285,22 @@ TEST_F(ChangeStream, a_signed_out_answer_forgets_the_session_without_a_word) {
   ASSERT_TRUE(logged_at_least("changes-connected", 1));
 }
 
+// A refusal of the token a handshake carried does not forget a session signed in meanwhile.
+TEST_F(ChangeStream, a_signed_out_answer_to_an_older_token_keeps_the_newer_session) {
+  Reply refused = Reply::refusal(401, "who are you");
+  refused.hold = "handshake";
+  fake.route("GET", path_o1, refused);
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(fake.wait_for_holding(1));
+  cloud->hold(cloud::Saved{"t2", "o1"});
+  fake.websocket(path_o1, {});
+  fake.release("handshake");
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+  EXPECT_TRUE(cloud->signed_in());
+  EXPECT_EQ(cloud->scope()->token, "t2");
+}
+
 TEST_F(ChangeStream, a_missing_stream_is_told_once_and_tried_again_quietly) {
   changes::timing().retry_second = 5ms;
   fake.route("GET", path_o1, Reply::refusal(404, "no such org"));
