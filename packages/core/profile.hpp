@@ -48,7 +48,9 @@ struct Standing {
                                            "When its posts were last checked successfully, in milliseconds; `None` if "
                                            "never."),
         json::field<&Standing::posted_at>("postedAt",
-                                          "When its latest post collected was posted, in milliseconds; `None` if none."));
+                                          "When its latest post collected was posted, in milliseconds; `None` if none."))
+        // The account's standing holds the bare name among the page's definitions.
+        .named("ProfileStanding");
   }
 };
 QV_JSON(Standing);
