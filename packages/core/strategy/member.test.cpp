@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "core/json/codec.hpp"
+#include "core/strategy/reads.test.hpp"
 #include "support/golden.hpp"
-#include "support/reread.hpp"
 
 namespace {
 
@@ -17,8 +17,7 @@ using member::Aim;
 using member::Fact;
 using member::MemberStrategy;
 using member::Pick;
-using quorvel::testing::reread;
-using quorvel::testing::reread_value;
+using quorvel::core::strategy::reads::read_both;
 
 MemberStrategy sample_member() {
   MemberStrategy m;
@@ -41,10 +40,9 @@ TEST(MemberStrategy, pins_its_schema_and_records) {
   quorvel::testing::expect_golden("packages/core/golden/strategy.member.records.json", records.dump(2) + "\n");
 }
 
-TEST(MemberStrategy, reads_back_what_it_writes_from_text_and_from_a_value) {
+TEST(MemberStrategy, reads_back_what_it_writes) {
   auto text = json::write_text(sample_member());
-  EXPECT_EQ(reread<MemberStrategy>(text), text);
-  EXPECT_EQ(reread_value<MemberStrategy>(text), text);
+  EXPECT_EQ(read_both<MemberStrategy>(text), text);
   EXPECT_EQ(json::write(sample_member()).dump(), text);
   EXPECT_EQ(json::read<MemberStrategy>(text).value(), sample_member());
 }
@@ -71,57 +69,57 @@ struct ReadCase {
 TEST(MemberStrategy, reads_its_parts_by_the_document_rules) {
   const ReadCase cases[] = {
       // Facts and picks, by key and as arrays.
-      {reread<Fact>, R"({"source":"files/cv.pdf"})", R"({"text":"","source":"files/cv.pdf"})"},
-      {reread<Fact>, R"(["12 years in Cairo"])", R"({"text":"12 years in Cairo","source":null})"},
-      {reread<Fact>, R"({"text":"x","at":"y"})", "unknown field `at`, expected `text` or `source`"},
-      {reread<Fact>, R"(["a","b","c"])", "invalid length 3, expected fewer elements in array"},
-      {reread<Pick>, R"({"id":"fear"})", R"({"id":"fear","share":null})"},
-      {reread<Pick>, R"(["fear",50])", R"({"id":"fear","share":50})"},
-      {reread<Pick>, R"({"share":0})", R"({"id":"","share":0})"},
-      {reread<Pick>, R"({"share":255})", R"({"id":"","share":255})"},
-      {reread<Pick>, R"({"share":256})", "invalid value: integer `256`, expected u8"},
-      {reread<Pick>, R"({"share":-1})", "invalid value: integer `-1`, expected u8"},
-      {reread<Pick>, R"({"share":50.5})", "invalid type: floating point `50.5`, expected u8"},
-      {reread<Pick>, R"({"share":50.0})", "invalid type: floating point `50.0`, expected u8"},
-      {reread<Pick>, R"({"share":5e1})", "invalid type: floating point `50.0`, expected u8"},
-      {reread<Pick>, R"({"share":"50"})", R"(invalid type: string "50", expected u8)"},
-      {reread<Pick>, R"({"id":null})", "invalid type: null, expected a string"},
-      {reread<Pick>, R"({"pillar":"fear"})", "unknown field `pillar`, expected `id` or `share`"},
+      {read_both<Fact>, R"({"source":"files/cv.pdf"})", R"({"text":"","source":"files/cv.pdf"})"},
+      {read_both<Fact>, R"(["12 years in Cairo"])", R"({"text":"12 years in Cairo","source":null})"},
+      {read_both<Fact>, R"({"text":"x","at":"y"})", "unknown field `at`, expected `text` or `source`"},
+      {read_both<Fact>, R"(["a","b","c"])", "invalid length 3, expected fewer elements in array"},
+      {read_both<Pick>, R"({"id":"fear"})", R"({"id":"fear","share":null})"},
+      {read_both<Pick>, R"(["fear",50])", R"({"id":"fear","share":50})"},
+      {read_both<Pick>, R"({"share":0})", R"({"id":"","share":0})"},
+      {read_both<Pick>, R"({"share":255})", R"({"id":"","share":255})"},
+      {read_both<Pick>, R"({"share":256})", "invalid value: integer `256`, expected u8"},
+      {read_both<Pick>, R"({"share":-1})", "invalid value: integer `-1`, expected u8"},
+      {read_both<Pick>, R"({"share":50.5})", "invalid type: floating point `50.5`, expected u8"},
+      {read_both<Pick>, R"({"share":50.0})", "invalid type: floating point `50.0`, expected u8"},
+      {read_both<Pick>, R"({"share":5e1})", "invalid type: floating point `50.0`, expected u8"},
+      {read_both<Pick>, R"({"share":"50"})", R"(invalid type: string "50", expected u8)"},
+      {read_both<Pick>, R"({"id":null})", "invalid type: null, expected a string"},
+      {read_both<Pick>, R"({"pillar":"fear"})", "unknown field `pillar`, expected `id` or `share`"},
       // Goals: the four words exactly.
-      {reread<MemberStrategy>, R"({"goals":["Hiring"]})",
+      {read_both<MemberStrategy>, R"({"goals":["Hiring"]})",
        "unknown variant `Hiring`, expected one of `thought-leadership`, `hiring`, `sales`, `community`"},
-      {reread<MemberStrategy>, R"({"goals":[""]})",
+      {read_both<MemberStrategy>, R"({"goals":[""]})",
        "unknown variant ``, expected one of `thought-leadership`, `hiring`, `sales`, `community`"},
-      {reread<MemberStrategy>, R"({"goals":["thought_leadership"]})",
+      {read_both<MemberStrategy>, R"({"goals":["thought_leadership"]})",
        "unknown variant `thought_leadership`, expected one of `thought-leadership`, `hiring`, `sales`, `community`"},
-      {reread<MemberStrategy>, R"({"goals":[1]})", "invalid type: integer `1`, expected a string"},
+      {read_both<MemberStrategy>, R"({"goals":[1]})", "invalid type: integer `1`, expected a string"},
       // Null only for the two optional texts; the lists and records refuse it.
-      {reread<MemberStrategy>, R"({"facts":null})", "invalid type: null, expected a sequence"},
-      {reread<MemberStrategy>, R"({"goals":null})", "invalid type: null, expected a sequence"},
-      {reread<MemberStrategy>, R"({"voice":null})", "invalid type: null, expected struct Voice"},
-      {reread<MemberStrategy>, R"({"style":null})", "invalid type: null, expected struct Style"},
-      {reread<MemberStrategy>, R"({"facts":[{"text":"x"},null]})", "invalid type: null, expected struct Fact"},
-      {reread<MemberStrategy>, R"({"orgPillars":[7]})", "invalid type: integer `7`, expected struct Pick"},
-      {reread<MemberStrategy>, "null", "invalid type: null, expected struct MemberStrategy"},
-      {reread<MemberStrategy>, R"("CEO")", R"(invalid type: string "CEO", expected struct MemberStrategy)"},
+      {read_both<MemberStrategy>, R"({"facts":null})", "invalid type: null, expected a sequence"},
+      {read_both<MemberStrategy>, R"({"goals":null})", "invalid type: null, expected a sequence"},
+      {read_both<MemberStrategy>, R"({"voice":null})", "invalid type: null, expected struct Voice"},
+      {read_both<MemberStrategy>, R"({"style":null})", "invalid type: null, expected struct Style"},
+      {read_both<MemberStrategy>, R"({"facts":[{"text":"x"},null]})", "invalid type: null, expected struct Fact"},
+      {read_both<MemberStrategy>, R"({"orgPillars":[7]})", "invalid type: integer `7`, expected struct Pick"},
+      {read_both<MemberStrategy>, "null", "invalid type: null, expected struct MemberStrategy"},
+      {read_both<MemberStrategy>, R"("CEO")", R"(invalid type: string "CEO", expected struct MemberStrategy)"},
       // Keys compared exactly, and given once.
-      {reread<MemberStrategy>, R"({"Role":"CEO"})",
+      {read_both<MemberStrategy>, R"({"Role":"CEO"})",
        "unknown field `Role`, expected one of `role`, `expertise`, `facts`, `goals`, `orgPillars`, `pillars`, "
        "`voice`, `style`, `examples`, `instructions`"},
-      {reread<MemberStrategy>, R"({"positioning":{}})",
+      {read_both<MemberStrategy>, R"({"positioning":{}})",
        "unknown field `positioning`, expected one of `role`, `expertise`, `facts`, `goals`, `orgPillars`, "
        "`pillars`, `voice`, `style`, `examples`, `instructions`"},
-      {reread<MemberStrategy>, R"({"role":"CEO","role":"CEO"})", "duplicate field `role`"},
-      {reread<MemberStrategy>, R"({"orgPillars":[{"id":"a","share":1,"id":"a"}]})", "duplicate field `id`"},
+      {read_both<MemberStrategy>, R"({"role":"CEO","role":"CEO"})", "duplicate field `role`"},
+      {read_both<MemberStrategy>, R"({"orgPillars":[{"id":"a","share":1,"id":"a"}]})", "duplicate field `id`"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.read(c.input), c.expected) << c.input;
 }
 
 TEST(MemberStrategy, reads_the_object_and_array_forms_field_by_field) {
   auto empty = json::write_text(MemberStrategy{});
-  EXPECT_EQ(reread<MemberStrategy>("{}"), empty);
-  EXPECT_EQ(reread<MemberStrategy>("[]"), empty);
-  EXPECT_EQ(reread<MemberStrategy>(R"({"role":null})"), empty);
+  EXPECT_EQ(read_both<MemberStrategy>("{}"), empty);
+  EXPECT_EQ(read_both<MemberStrategy>("[]"), empty);
+  EXPECT_EQ(read_both<MemberStrategy>(R"({"role":null})"), empty);
 
   auto role_only = json::read<MemberStrategy>(R"(["CEO"])");
   ASSERT_TRUE(role_only) << role_only.error().message;
@@ -144,9 +142,7 @@ TEST(MemberStrategy, reads_the_object_and_array_forms_field_by_field) {
                           .org_pillars = {{"fear", 50}},
                           .instructions = "Write as me."};
   EXPECT_EQ(*all_ten, expected);
-  EXPECT_EQ(reread<MemberStrategy>(R"(["CEO",[],[],[],[],[],{},{},[],null,"eleventh"])"),
-            "invalid length 11, expected fewer elements in array");
-  EXPECT_EQ(reread_value<MemberStrategy>(R"(["CEO",[],[],[],[],[],{},{},[],null,"eleventh"])"),
+  EXPECT_EQ(read_both<MemberStrategy>(R"(["CEO",[],[],[],[],[],{},{},[],null,"eleventh"])"),
             "invalid length 11, expected fewer elements in array");
 }
 
@@ -157,13 +153,12 @@ TEST(MemberStrategy, keeps_what_breaks_its_stated_limits) {
   m.facts.assign(21, Fact{"a fact", {}});
   m.org_pillars = {{"fear", 90}, {"missing", 90}};
   auto text = json::write_text(m);
-  EXPECT_EQ(reread<MemberStrategy>(text), text);
+  EXPECT_EQ(read_both<MemberStrategy>(text), text);
 }
 
 TEST(MemberStrategy, schema_names_the_aim_by_its_path_and_requires_nothing) {
   auto schema = json::schema_for<MemberStrategy>();
-  EXPECT_FALSE(schema.contains("required"));
-  EXPECT_EQ(schema["additionalProperties"], false);
+  quorvel::core::strategy::reads::expect_defaults_everywhere(schema, {{"Example", {"verdict", "why"}}});
   EXPECT_EQ(schema["properties"]["goals"]["items"]["$ref"], "#/$defs/quorvel_core::strategy::member::Aim");
   EXPECT_EQ(schema["$defs"]["quorvel_core::strategy::member::Aim"],
             json::Value::parse(R"({"type":"string","enum":["thought-leadership","hiring","sales","community"]})"));

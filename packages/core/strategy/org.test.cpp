@@ -6,15 +6,14 @@
 #include <string_view>
 
 #include "core/json/codec.hpp"
+#include "core/strategy/reads.test.hpp"
 #include "support/golden.hpp"
-#include "support/reread.hpp"
 
 namespace {
 
 namespace json = quorvel::core::json;
 namespace org = quorvel::core::strategy::org;
-using quorvel::testing::reread;
-using quorvel::testing::reread_value;
+using quorvel::core::strategy::reads::read_both;
 
 // Every part of the document filled, with the edge values a writer must keep: an empty `why`
 // distinct from none, two primary audiences sharing one id, forms nothing checks.
@@ -43,10 +42,9 @@ TEST(OrgStrategy, pins_its_schema_and_records) {
   quorvel::testing::expect_golden("packages/core/golden/strategy.org.records.json", records.dump(2) + "\n");
 }
 
-TEST(OrgStrategy, reads_back_what_it_writes_from_text_and_from_a_value) {
+TEST(OrgStrategy, reads_back_what_it_writes) {
   auto text = json::write_text(sample_strategy());
-  EXPECT_EQ(reread<org::Strategy>(text), text);
-  EXPECT_EQ(reread_value<org::Strategy>(text), text);
+  EXPECT_EQ(read_both<org::Strategy>(text), text);
   // The two writers agree, key for key.
   EXPECT_EQ(json::write(sample_strategy()).dump(), text);
 }
@@ -83,73 +81,72 @@ struct ReadCase {
 TEST(OrgStrategy, reads_its_parts_by_the_document_rules) {
   const ReadCase cases[] = {
       // Left out, null for an optional text, and keys in any order.
-      {reread<org::Positioning>, "{}", R"({"oneLiner":null,"category":null,"alternatives":[],"differentiators":[])"
+      {read_both<org::Positioning>, "{}", R"({"oneLiner":null,"category":null,"alternatives":[],"differentiators":[])"
                                         "}"},
-      {reread<org::Positioning>, R"({"differentiators":[],"oneLiner":null,"category":"hr"})",
+      {read_both<org::Positioning>, R"({"differentiators":[],"oneLiner":null,"category":"hr"})",
        R"({"oneLiner":null,"category":"hr","alternatives":[],"differentiators":[]})"},
-      {reread<org::Audience>, "{}",
+      {read_both<org::Audience>, "{}",
        R"({"id":"","name":"","roles":[],"goals":[],"pains":[],"objections":[],"primary":false})"},
-      {reread<org::Audience>, R"({"primary":true,"roles":["CEO","CEO"],"id":"f"})",
+      {read_both<org::Audience>, R"({"primary":true,"roles":["CEO","CEO"],"id":"f"})",
        R"({"id":"f","name":"","roles":["CEO","CEO"],"goals":[],"pains":[],"objections":[],"primary":true})"},
-      {reread<org::Alternative>, R"({"name":"spreadsheets"})", R"({"name":"spreadsheets","why":null})"},
-      {reread<org::Alternative>, R"({"why":"","name":"x"})", R"({"name":"x","why":""})"},
-      {reread<org::Messaging>, R"({"valueProposition":null})", R"({"valueProposition":null,"messages":[]})"},
-      {reread<org::Messaging>, R"({"messages":[{"text":"No fines"}]})",
+      {read_both<org::Alternative>, R"({"name":"spreadsheets"})", R"({"name":"spreadsheets","why":null})"},
+      {read_both<org::Alternative>, R"({"why":"","name":"x"})", R"({"name":"x","why":""})"},
+      {read_both<org::Messaging>, R"({"valueProposition":null})", R"({"valueProposition":null,"messages":[]})"},
+      {read_both<org::Messaging>, R"({"messages":[{"text":"No fines"}]})",
        R"({"valueProposition":null,"messages":[{"text":"No fines","proof":[]}]})"},
-      {reread<org::Proof>, R"({"claim":"x","evidence":""})", R"({"claim":"x","evidence":"","source":null,"asOf":null})"},
-      {reread<org::Goal>, R"({"measure":"40 a quarter"})", R"({"what":"","measure":"40 a quarter"})"},
+      {read_both<org::Proof>, R"({"claim":"x","evidence":""})", R"({"claim":"x","evidence":"","source":null,"asOf":null})"},
+      {read_both<org::Goal>, R"({"measure":"40 a quarter"})", R"({"what":"","measure":"40 a quarter"})"},
       // The array form: the fields' values in order, missing ones at the end at their defaults.
-      {reread<org::Audience>, R"(["founders","Founders",["CEO"]])",
+      {read_both<org::Audience>, R"(["founders","Founders",["CEO"]])",
        R"({"id":"founders","name":"Founders","roles":["CEO"],"goals":[],"pains":[],"objections":[],"primary":false})"},
-      {reread<org::Alternative>, "[]", R"({"name":"","why":null})"},
-      {reread<org::Alternative>, R"(["a",null,"b"])", "invalid length 3, expected fewer elements in array"},
+      {read_both<org::Alternative>, "[]", R"({"name":"","why":null})"},
+      {read_both<org::Alternative>, R"(["a",null,"b"])", "invalid length 3, expected fewer elements in array"},
       // Null only where a text is optional; other wrong types.
-      {reread<org::Positioning>, R"({"alternatives":null})", "invalid type: null, expected a sequence"},
-      {reread<org::Audience>, R"({"primary":null})", "invalid type: null, expected a boolean"},
-      {reread<org::Audience>, R"({"primary":"yes"})", R"(invalid type: string "yes", expected a boolean)"},
-      {reread<org::Goal>, R"({"what":null})", "invalid type: null, expected a string"},
-      {reread<org::Message>, R"({"text":5})", "invalid type: integer `5`, expected a string"},
-      {reread<org::Message>, R"({"proof":{}})", "invalid type: map, expected a sequence"},
-      {reread<org::Positioning>, R"("payroll")", R"(invalid type: string "payroll", expected struct Positioning)"},
-      {reread<org::Alternative>, "5", "invalid type: integer `5`, expected struct Alternative"},
-      {reread<org::Differentiator>, "null", "invalid type: null, expected struct Differentiator"},
-      {reread<org::Audience>, "true", "invalid type: boolean `true`, expected struct Audience"},
-      {reread<org::Strategy>, R"({"messaging":null})", "invalid type: null, expected struct Messaging"},
-      {reread<org::Strategy>, R"({"positioning":[[5]]})", "invalid type: sequence, expected a string"},
-      {reread<org::Strategy>, R"({"goals":[{"what":"x"},"y"]})", R"(invalid type: string "y", expected struct Goal)"},
-      {reread<org::Strategy>, R"({"channels":[3]})", "invalid type: integer `3`, expected struct ChannelNote"},
-      {reread<org::Strategy>, R"({"messaging":{"messages":[{"proof":[1]}]}})",
+      {read_both<org::Positioning>, R"({"alternatives":null})", "invalid type: null, expected a sequence"},
+      {read_both<org::Audience>, R"({"primary":null})", "invalid type: null, expected a boolean"},
+      {read_both<org::Audience>, R"({"primary":"yes"})", R"(invalid type: string "yes", expected a boolean)"},
+      {read_both<org::Goal>, R"({"what":null})", "invalid type: null, expected a string"},
+      {read_both<org::Message>, R"({"text":5})", "invalid type: integer `5`, expected a string"},
+      {read_both<org::Message>, R"({"proof":{}})", "invalid type: map, expected a sequence"},
+      {read_both<org::Positioning>, R"("payroll")", R"(invalid type: string "payroll", expected struct Positioning)"},
+      {read_both<org::Alternative>, "5", "invalid type: integer `5`, expected struct Alternative"},
+      {read_both<org::Differentiator>, "null", "invalid type: null, expected struct Differentiator"},
+      {read_both<org::Audience>, "true", "invalid type: boolean `true`, expected struct Audience"},
+      {read_both<org::Strategy>, R"({"messaging":null})", "invalid type: null, expected struct Messaging"},
+      {read_both<org::Strategy>, R"({"positioning":[[5]]})", "invalid type: sequence, expected a string"},
+      {read_both<org::Strategy>, R"({"goals":[{"what":"x"},"y"]})", R"(invalid type: string "y", expected struct Goal)"},
+      {read_both<org::Strategy>, R"({"channels":[3]})", "invalid type: integer `3`, expected struct ChannelNote"},
+      {read_both<org::Strategy>, R"({"messaging":{"messages":[{"proof":[1]}]}})",
        "invalid type: integer `1`, expected struct Proof"},
       // Keys of other records, and keys given twice in the server's text.
-      {reread<org::Alternative>, R"({"name":"x","source":"y"})", "unknown field `source`, expected `name` or `why`"},
-      {reread<org::Differentiator>, R"({"source":"y"})", "unknown field `source`, expected `attribute` or `value`"},
-      {reread<org::Positioning>, R"({"source":"y"})",
+      {read_both<org::Alternative>, R"({"name":"x","source":"y"})", "unknown field `source`, expected `name` or `why`"},
+      {read_both<org::Differentiator>, R"({"source":"y"})", "unknown field `source`, expected `attribute` or `value`"},
+      {read_both<org::Positioning>, R"({"source":"y"})",
        "unknown field `source`, expected one of `oneLiner`, `category`, `alternatives`, `differentiators`"},
-      {reread<org::Audience>, R"({"source":"y"})",
+      {read_both<org::Audience>, R"({"source":"y"})",
        "unknown field `source`, expected one of `id`, `name`, `roles`, `goals`, `pains`, `objections`, `primary`"},
-      {reread<org::Goal>, R"({"target":"y"})", "unknown field `target`, expected `what` or `measure`"},
-      {reread<org::Proof>, R"({"date":"y"})", "unknown field `date`, expected one of `claim`, `evidence`, `source`, `asOf`"},
-      {reread<org::Messaging>, R"({"ValueProposition":"y"})",
+      {read_both<org::Goal>, R"({"target":"y"})", "unknown field `target`, expected `what` or `measure`"},
+      {read_both<org::Proof>, R"({"date":"y"})", "unknown field `date`, expected one of `claim`, `evidence`, `source`, `asOf`"},
+      {read_both<org::Messaging>, R"({"ValueProposition":"y"})",
        "unknown field `ValueProposition`, expected `valueProposition` or `messages`"},
-      {reread<org::Strategy>, R"({"role":"CEO"})",
+      {read_both<org::Strategy>, R"({"role":"CEO"})",
        "unknown field `role`, expected one of `positioning`, `audiences`, `messaging`, `pillars`, `voice`, `style`, "
        "`examples`, `goals`, `channels`, `designSystem`"},
-      {reread<org::Strategy>, R"({"positioning":{"alternatives":[{"name":"a","source":"x"}]}})",
+      {read_both<org::Strategy>, R"({"positioning":{"alternatives":[{"name":"a","source":"x"}]}})",
        "unknown field `source`, expected `name` or `why`"},
-      {reread<org::Alternative>, R"({"why":"a","why":"a"})", "duplicate field `why`"},
-      {reread<org::ChannelNote>, R"({"channel":"linkedin","cadence":null,"channel":"x"})", "duplicate field `channel`"},
+      {read_both<org::Alternative>, R"({"why":"a","why":"a"})", "duplicate field `why`"},
+      {read_both<org::ChannelNote>, R"({"channel":"linkedin","cadence":null,"channel":"x"})", "duplicate field `channel`"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.read(c.input), c.expected) << c.input;
 }
 
 TEST(OrgStrategy, reads_an_empty_object_or_array_as_the_empty_document) {
   auto empty = json::write_text(org::Strategy{});
-  EXPECT_EQ(reread<org::Strategy>("{}"), empty);
-  EXPECT_EQ(reread<org::Strategy>("[]"), empty);
-  EXPECT_EQ(reread_value<org::Strategy>("{}"), empty);
-  EXPECT_EQ(reread<org::Strategy>(R"({"goals":null})"), "invalid type: null, expected a sequence");
-  EXPECT_EQ(reread<org::Strategy>(R"({"designSystem":null})"), "invalid type: null, expected a sequence");
-  EXPECT_EQ(reread<org::Strategy>("[{},[],{},[],{},{},[],[],[],[],[]]"),
+  EXPECT_EQ(read_both<org::Strategy>("{}"), empty);
+  EXPECT_EQ(read_both<org::Strategy>("[]"), empty);
+  EXPECT_EQ(read_both<org::Strategy>(R"({"goals":null})"), "invalid type: null, expected a sequence");
+  EXPECT_EQ(read_both<org::Strategy>(R"({"designSystem":null})"), "invalid type: null, expected a sequence");
+  EXPECT_EQ(read_both<org::Strategy>("[{},[],{},[],{},{},[],[],[],[],[]]"),
             "invalid length 11, expected fewer elements in array");
 }
 
@@ -171,19 +168,12 @@ TEST(OrgStrategy, keeps_lists_past_their_stated_limits) {
   text["messaging"]["messages"] = json::Value::parse(repeat(message, 6));
   text["channels"] = json::Value::parse(repeat(R"({"channel":"linkedin","cadence":null,"notes":null})", 11));
   text["designSystem"] = json::Value::parse(repeat(R"("asset-1")", 20));
-  EXPECT_EQ(reread<org::Strategy>(text.dump()), text.dump());
+  EXPECT_EQ(read_both<org::Strategy>(text.dump()), text.dump());
 }
 
 TEST(OrgStrategy, schema_requires_nothing_and_closes_every_record) {
   auto schema = json::schema_for<org::Strategy>();
-  EXPECT_FALSE(schema.contains("required"));
-  EXPECT_EQ(schema["additionalProperties"], false);
-  for (const auto* name : {"Positioning", "Alternative", "Differentiator", "Audience", "Messaging", "Message", "Proof",
-                           "Goal", "ChannelNote"}) {
-    const auto& def = schema["$defs"][name];
-    EXPECT_FALSE(def.contains("required")) << name;
-    EXPECT_EQ(def["additionalProperties"], false) << name;
-  }
+  quorvel::core::strategy::reads::expect_defaults_everywhere(schema, {{"Example", {"verdict", "why"}}});
   EXPECT_EQ(schema["properties"]["messaging"]["default"], json::Value::parse(R"({"valueProposition":null,"messages":[]})"));
   EXPECT_EQ(schema["properties"]["positioning"]["$ref"], "#/$defs/Positioning");
   EXPECT_EQ(schema["$defs"]["Positioning"]["properties"]["oneLiner"]["type"], json::Value::parse(R"(["string","null"])"));

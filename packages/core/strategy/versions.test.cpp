@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/json/codec.hpp"
+#include "core/strategy/reads.test.hpp"
 #include "support/golden.hpp"
-#include "support/reread.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace json = quorvel::core::json;
 namespace versions = quorvel::core::strategy::versions;
 using quorvel::core::strategy::member::MemberStrategy;
 using quorvel::core::strategy::org::Strategy;
-using quorvel::testing::reread;
+using quorvel::core::strategy::reads::read_both;
 using versions::Draft;
 using versions::History;
 using versions::Version;
@@ -75,54 +75,54 @@ TEST(StrategyVersions, read_the_servers_answers_strictly) {
   const std::string v3(version_3);
   const ReadCase cases[] = {
       // Never saved: no version, given as null or left out.
-      {reread<Versioned<Strategy>>, R"({"strategy":{},"version":null})", R"({"strategy":)" + org_empty + R"(,"version":null})"},
-      {reread<Versioned<Strategy>>, R"({"strategy":{}})", R"({"strategy":)" + org_empty + R"(,"version":null})"},
-      {reread<Versioned<MemberStrategy>>, R"({"version":)" + v3 + R"(,"strategy":{}})",
+      {read_both<Versioned<Strategy>>, R"({"strategy":{},"version":null})", R"({"strategy":)" + org_empty + R"(,"version":null})"},
+      {read_both<Versioned<Strategy>>, R"({"strategy":{}})", R"({"strategy":)" + org_empty + R"(,"version":null})"},
+      {read_both<Versioned<MemberStrategy>>, R"({"version":)" + v3 + R"(,"strategy":{}})",
        R"({"strategy":)" + own_empty + R"(,"version":)" + v3 + "}"},
-      {reread<Versioned<Strategy>>, R"({"version":null})", "missing field `strategy`"},
-      {reread<Versioned<Strategy>>, R"({"strategy":{},"basedOn":null})",
+      {read_both<Versioned<Strategy>>, R"({"version":null})", "missing field `strategy`"},
+      {read_both<Versioned<Strategy>>, R"({"strategy":{},"basedOn":null})",
        "unknown field `basedOn`, expected `strategy` or `version`"},
-      {reread<Versioned<Strategy>>, R"({"strategy":{},"strategy":{}})", "duplicate field `strategy`"},
-      {reread<Versioned<Strategy>>, R"({"strategy":null})", "invalid type: null, expected struct Strategy"},
-      {reread<Versioned<Strategy>>, "[]", "invalid length 0, expected struct Versioned with 2 elements"},
-      {reread<Versioned<MemberStrategy>>, R"({"strategy":{"positioning":{}}})",
+      {read_both<Versioned<Strategy>>, R"({"strategy":{},"strategy":{}})", "duplicate field `strategy`"},
+      {read_both<Versioned<Strategy>>, R"({"strategy":null})", "invalid type: null, expected struct Strategy"},
+      {read_both<Versioned<Strategy>>, "[]", "invalid length 0, expected struct Versioned with 2 elements"},
+      {read_both<Versioned<MemberStrategy>>, R"({"strategy":{"positioning":{}}})",
        "unknown field `positioning`, expected one of `role`, `expertise`, `facts`, `goals`, `orgPillars`, "
        "`pillars`, `voice`, `style`, `examples`, `instructions`"},
       // A version's four members, required, within their widths.
-      {reread<Version>, v3, v3},
-      {reread<Version>, R"({"id":"v","number":4294967295,"savedBy":"u","savedAt":-9223372036854775808})",
+      {read_both<Version>, v3, v3},
+      {read_both<Version>, R"({"id":"v","number":4294967295,"savedBy":"u","savedAt":-9223372036854775808})",
        R"({"id":"v","number":4294967295,"savedBy":"u","savedAt":-9223372036854775808})"},
-      {reread<Version>, R"({"id":"v","number":4294967296,"savedBy":"u","savedAt":0})",
+      {read_both<Version>, R"({"id":"v","number":4294967296,"savedBy":"u","savedAt":0})",
        "invalid value: integer `4294967296`, expected u32"},
-      {reread<Version>, R"({"id":"v","number":-1,"savedBy":"u","savedAt":0})",
+      {read_both<Version>, R"({"id":"v","number":-1,"savedBy":"u","savedAt":0})",
        "invalid value: integer `-1`, expected u32"},
-      {reread<Version>, R"({"id":"v","number":3,"savedBy":"u","savedAt":1.5e12})",
+      {read_both<Version>, R"({"id":"v","number":3,"savedBy":"u","savedAt":1.5e12})",
        "invalid type: floating point `1500000000000.0`, expected i64"},
-      {reread<Version>, R"({"id":"v","number":3.0,"savedBy":"u","savedAt":0})",
+      {read_both<Version>, R"({"id":"v","number":3.0,"savedBy":"u","savedAt":0})",
        "invalid type: floating point `3.0`, expected u32"},
-      {reread<Version>, R"({"id":"v","number":3,"savedAt":0})", "missing field `savedBy`"},
-      {reread<Version>, R"({"id":null,"number":3,"savedBy":"u","savedAt":0})", "invalid type: null, expected a string"},
+      {read_both<Version>, R"({"id":"v","number":3,"savedAt":0})", "missing field `savedBy`"},
+      {read_both<Version>, R"({"id":null,"number":3,"savedBy":"u","savedAt":0})", "invalid type: null, expected a string"},
       // A draft's base, none when missing or null.
-      {reread<Draft<Strategy>>, R"({"strategy":{},"updatedBy":"u2","updatedAt":1792000000001})",
+      {read_both<Draft<Strategy>>, R"({"strategy":{},"updatedBy":"u2","updatedAt":1792000000001})",
        R"({"strategy":)" + org_empty + R"(,"basedOn":null,"updatedBy":"u2","updatedAt":1792000000001})"},
-      {reread<Draft<Strategy>>, R"({"strategy":{},"basedOn":null,"updatedBy":"u2","updatedAt":1})",
+      {read_both<Draft<Strategy>>, R"({"strategy":{},"basedOn":null,"updatedBy":"u2","updatedAt":1})",
        R"({"strategy":)" + org_empty + R"(,"basedOn":null,"updatedBy":"u2","updatedAt":1})"},
-      {reread<Draft<MemberStrategy>>, R"({"strategy":{"role":"CEO"},"basedOn":"v3","updatedBy":"u2","updatedAt":1})",
+      {read_both<Draft<MemberStrategy>>, R"({"strategy":{"role":"CEO"},"basedOn":"v3","updatedBy":"u2","updatedAt":1})",
        R"({"strategy":)" + json::write_text(MemberStrategy{.role = "CEO"}) +
            R"(,"basedOn":"v3","updatedBy":"u2","updatedAt":1})"},
-      {reread<Draft<Strategy>>, R"({"strategy":{},"updatedBy":"u2"})", "missing field `updatedAt`"},
-      {reread<Draft<Strategy>>, R"({"strategy":{},"updatedAt":1})", "missing field `updatedBy`"},
-      {reread<Draft<Strategy>>, R"({"strategy":{},"updatedBy":"u","updatedAt":1,"version":null})",
+      {read_both<Draft<Strategy>>, R"({"strategy":{},"updatedBy":"u2"})", "missing field `updatedAt`"},
+      {read_both<Draft<Strategy>>, R"({"strategy":{},"updatedAt":1})", "missing field `updatedBy`"},
+      {read_both<Draft<Strategy>>, R"({"strategy":{},"updatedBy":"u","updatedAt":1,"version":null})",
        "unknown field `version`, expected one of `strategy`, `basedOn`, `updatedBy`, `updatedAt`"},
       // A page: versions required, next none after the last page.
-      {reread<History<Strategy>>, R"({"versions":[]})", R"({"versions":[],"next":null})"},
-      {reread<History<Strategy>>, R"({"versions":[{"strategy":{},"version":)" + v3 + R"(}],"next":"c2"})",
+      {read_both<History<Strategy>>, R"({"versions":[]})", R"({"versions":[],"next":null})"},
+      {read_both<History<Strategy>>, R"({"versions":[{"strategy":{},"version":)" + v3 + R"(}],"next":"c2"})",
        R"({"versions":[{"strategy":)" + org_empty + R"(,"version":)" + v3 + R"(}],"next":"c2"})"},
-      {reread<History<Strategy>>, R"({"next":null})", "missing field `versions`"},
-      {reread<History<MemberStrategy>>, R"({"versions":null})", "invalid type: null, expected a sequence"},
-      {reread<History<MemberStrategy>>, R"({"versions":[],"items":[]})",
+      {read_both<History<Strategy>>, R"({"next":null})", "missing field `versions`"},
+      {read_both<History<MemberStrategy>>, R"({"versions":null})", "invalid type: null, expected a sequence"},
+      {read_both<History<MemberStrategy>>, R"({"versions":[],"items":[]})",
        "unknown field `items`, expected `versions` or `next`"},
-      {reread<History<MemberStrategy>>, R"({"versions":[{"strategy":{},"version":{"id":"v"}}]})",
+      {read_both<History<MemberStrategy>>, R"({"versions":[{"strategy":{},"version":{"id":"v"}}]})",
        "missing field `number`"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.read(c.input), c.expected) << c.input;
