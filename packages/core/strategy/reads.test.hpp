@@ -40,6 +40,18 @@ void expect_reads(const Case (&cases)[N]) {
   for (const auto& [given, gives] : cases) EXPECT_EQ(read_both<T>(given), gives) << given;
 }
 
+// A case of a table that mixes records (a document and its parts): the record that reads it.
+struct MixedCase {
+  std::string (*read)(std::string_view);  // read_both<T>
+  std::string given;
+  std::string gives;
+};
+
+template <std::size_t N>
+void expect_reads(const MixedCase (&cases)[N]) {
+  for (const auto& [read, given, gives] : cases) EXPECT_EQ(read(given), gives) << given;
+}
+
 // Pins a family's schemas and sample records, each an object by name, in
 // packages/core/golden/strategy.<family>.schemas.json and strategy.<family>.records.json.
 inline void expect_pinned(const std::string& family, const json::Value& schemas, const json::Value& records) {
