@@ -87,6 +87,22 @@ struct Page {
   std::string body;
 };
 
+// The seam's names, and which addresses the request may connect to: public ones only when asked,
+// and under a seam nothing past this computer.
+void guard(cloud::http::Request& request, bool public_only) {
+  auto test_seam = current_seam();
+  if (test_seam) request.resolve = test_seam->resolve;
+  if (!public_only && !test_seam) return;
+  request.may_connect = [public_only, passed = test_seam ? test_seam->passed : std::nullopt,
+                         tested = test_seam.has_value()](const sockaddr* a, std::string_view) {
+    if (a->sa_family != AF_INET && a->sa_family != AF_INET6) return false;
+    if (passed && address_text(a) == *passed) return true;
+    if (public_only && !is_public_address(a)) return false;
+    // Tests never reach past this computer.
+    return !tested || is_loopback_address(a);
+  };
+}
+
 awaitable<quorvel::core::Result<Page>> fetch_page(const std::string& address, Asker asker) {
   cloud::http::Request request;
   request.method = "GET";
@@ -97,18 +113,7 @@ awaitable<quorvel::core::Result<Page>> fetch_page(const std::string& address, As
   request.redirects = most_redirects;
   request.max_body = largest_page;
   request.direct = true;
-  auto test_seam = current_seam();
-  if (test_seam) request.resolve = test_seam->resolve;
-  if (asker == Asker::assistant || test_seam) {
-    request.may_connect = [asker, passed = test_seam ? test_seam->passed : std::nullopt,
-                           tested = test_seam.has_value()](const sockaddr* a, std::string_view) {
-      if (a->sa_family != AF_INET && a->sa_family != AF_INET6) return false;
-      if (passed && address_text(a) == *passed) return true;
-      if (asker == Asker::assistant && !is_public_address(a)) return false;
-      // Tests never reach past this computer.
-      return !tested || is_loopback_address(a);
-    };
-  }
+  guard(request, asker == Asker::assistant);
   // A client of its own for each page: no connection of one page serves another.
   cloud::http::Engine engine(co_await asio::this_coro::executor);
   auto answer = co_await engine.perform(std::move(request));
@@ -226,6 +231,8 @@ bool is_public_address(const sockaddr* address) {
     return is_public_v6(reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr.s6_addr);
   return false;
 }
+
+void guard_public(cloud::http::Request& request) { guard(request, true); }
 
 Task<core::knowledge::Link> fetch_link(Store& store, const cloud::Scope& scope, std::string address, Asker asker) {
   QV_CO_TRY(auto page, co_await fetch_page(address, asker));

@@ -21,7 +21,10 @@ struct sockaddr;
 
 namespace quorvel::cloud {
 struct Scope;
+namespace http {
+struct Request;
 }
+}  // namespace quorvel::cloud
 
 namespace quorvel::knowledge {
 
@@ -53,6 +56,10 @@ bool looks_like_login_wall(const core::links::WebUrl& address);
 bool is_public_address(const sockaddr* address);
 // Whether the address is this computer's own (127/8 or ::1): the only one a test seam lets a fetch reach.
 bool is_loopback_address(const sockaddr* address);
+
+// Lets the request connect only to public addresses, checked for every connection of every
+// redirect, as the assistant's fetches do (under the test seam, as the seam says).
+void guard_public(cloud::http::Request& request);
 
 // Fetches the page, saves it on the server and then in the store, keeps its link first, and answers
 // the server's record. `address` is sent as the link's url exactly as given.
