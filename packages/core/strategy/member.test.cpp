@@ -17,7 +17,8 @@ using member::Aim;
 using member::Fact;
 using member::MemberStrategy;
 using member::Pick;
-using quorvel::core::strategy::reads::read_both;
+namespace reads = quorvel::core::strategy::reads;
+using reads::read_both;
 
 MemberStrategy sample_member() {
   MemberStrategy m;
@@ -58,16 +59,8 @@ TEST(MemberStrategy, writes_its_empty_parts_with_all_their_keys) {
   EXPECT_EQ(empty["style"], json::write(quorvel::core::strategy::style::Style{}));
 }
 
-using Reread = std::string (*)(std::string_view);
-
-struct ReadCase {
-  Reread read;
-  std::string_view input;
-  std::string_view expected;  // the record written back, or the reader's message
-};
-
 TEST(MemberStrategy, reads_its_parts_by_the_document_rules) {
-  const ReadCase cases[] = {
+  const reads::MixedCase cases[] = {
       // Facts and picks, by key and as arrays.
       {read_both<Fact>, R"({"source":"files/cv.pdf"})", R"({"text":"","source":"files/cv.pdf"})"},
       {read_both<Fact>, R"(["12 years in Cairo"])", R"({"text":"12 years in Cairo","source":null})"},
@@ -112,7 +105,7 @@ TEST(MemberStrategy, reads_its_parts_by_the_document_rules) {
       {read_both<MemberStrategy>, R"({"role":"CEO","role":"CEO"})", "duplicate field `role`"},
       {read_both<MemberStrategy>, R"({"orgPillars":[{"id":"a","share":1,"id":"a"}]})", "duplicate field `id`"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.read(c.input), c.expected) << c.input;
+  reads::expect_reads(cases);
 }
 
 TEST(MemberStrategy, reads_the_object_and_array_forms_field_by_field) {
@@ -158,7 +151,7 @@ TEST(MemberStrategy, keeps_what_breaks_its_stated_limits) {
 
 TEST(MemberStrategy, schema_names_the_aim_by_its_path_and_requires_nothing) {
   auto schema = json::schema_for<MemberStrategy>();
-  quorvel::core::strategy::reads::expect_defaults_everywhere(schema, {{"Example", {"verdict", "why"}}});
+  reads::expect_defaults_everywhere(schema, {{"Example", {"verdict", "why"}}});
   EXPECT_EQ(schema["properties"]["goals"]["items"]["$ref"], "#/$defs/quorvel_core::strategy::member::Aim");
   EXPECT_EQ(schema["$defs"]["quorvel_core::strategy::member::Aim"],
             json::Value::parse(R"({"type":"string","enum":["thought-leadership","hiring","sales","community"]})"));

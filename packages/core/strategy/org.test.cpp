@@ -13,7 +13,8 @@ namespace {
 
 namespace json = quorvel::core::json;
 namespace org = quorvel::core::strategy::org;
-using quorvel::core::strategy::reads::read_both;
+namespace reads = quorvel::core::strategy::reads;
+using reads::read_both;
 
 // Every part of the document filled, with the edge values a writer must keep: an empty `why`
 // distinct from none, two primary audiences sharing one id, forms nothing checks.
@@ -70,16 +71,8 @@ TEST(OrgStrategy, writes_every_empty_record_with_all_its_keys) {
   for (const auto& c : cases) EXPECT_EQ(c.written, c.expected);
 }
 
-using Reread = std::string (*)(std::string_view);
-
-struct ReadCase {
-  Reread read;
-  std::string_view input;
-  std::string_view expected;  // the record written back, or the reader's message
-};
-
 TEST(OrgStrategy, reads_its_parts_by_the_document_rules) {
-  const ReadCase cases[] = {
+  const reads::MixedCase cases[] = {
       // Left out, null for an optional text, and keys in any order.
       {read_both<org::Positioning>, "{}", R"({"oneLiner":null,"category":null,"alternatives":[],"differentiators":[])"
                                         "}"},
@@ -137,7 +130,7 @@ TEST(OrgStrategy, reads_its_parts_by_the_document_rules) {
       {read_both<org::Alternative>, R"({"why":"a","why":"a"})", "duplicate field `why`"},
       {read_both<org::ChannelNote>, R"({"channel":"linkedin","cadence":null,"channel":"x"})", "duplicate field `channel`"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.read(c.input), c.expected) << c.input;
+  reads::expect_reads(cases);
 }
 
 TEST(OrgStrategy, reads_an_empty_object_or_array_as_the_empty_document) {
@@ -173,7 +166,7 @@ TEST(OrgStrategy, keeps_lists_past_their_stated_limits) {
 
 TEST(OrgStrategy, schema_requires_nothing_and_closes_every_record) {
   auto schema = json::schema_for<org::Strategy>();
-  quorvel::core::strategy::reads::expect_defaults_everywhere(schema, {{"Example", {"verdict", "why"}}});
+  reads::expect_defaults_everywhere(schema, {{"Example", {"verdict", "why"}}});
   EXPECT_EQ(schema["properties"]["messaging"]["default"], json::Value::parse(R"({"valueProposition":null,"messages":[]})"));
   EXPECT_EQ(schema["properties"]["positioning"]["$ref"], "#/$defs/Positioning");
   EXPECT_EQ(schema["$defs"]["Positioning"]["properties"]["oneLiner"]["type"], json::Value::parse(R"(["string","null"])"));

@@ -39,6 +39,18 @@ void expect_reads(const Case (&cases)[N]) {
   for (const auto& [given, gives] : cases) EXPECT_EQ(read_both<T>(given), gives) << given;
 }
 
+// A case of a table that mixes records (a document and its parts): the record that reads it.
+struct MixedCase {
+  std::string (*read)(std::string_view);  // read_both<T>
+  std::string given;
+  std::string gives;
+};
+
+template <std::size_t N>
+void expect_reads(const MixedCase (&cases)[N]) {
+  for (const auto& [read, given, gives] : cases) EXPECT_EQ(read(given), gives) << given;
+}
+
 // Every property of the root and of each object definition carries a default and none is
 // required, except the required ones named by definition.
 inline void expect_defaults_everywhere(const json::Value& schema, const json::Value& required = json::Value::object()) {

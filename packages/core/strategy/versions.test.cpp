@@ -16,7 +16,8 @@ namespace json = quorvel::core::json;
 namespace versions = quorvel::core::strategy::versions;
 using quorvel::core::strategy::member::MemberStrategy;
 using quorvel::core::strategy::org::Strategy;
-using quorvel::core::strategy::reads::read_both;
+namespace reads = quorvel::core::strategy::reads;
+using reads::read_both;
 using versions::Draft;
 using versions::History;
 using versions::Version;
@@ -61,19 +62,11 @@ TEST(StrategyVersions, one_schema_name_holds_each_documents_own_definition) {
   EXPECT_EQ(json::schema_for<Draft<MemberStrategy>>()["$defs"]["MemberStrategy"], alone);
 }
 
-using Reread = std::string (*)(std::string_view);
-
-struct ReadCase {
-  Reread read;
-  std::string input;
-  std::string expected;  // the record written back, or the reader's message
-};
-
 TEST(StrategyVersions, read_the_servers_answers_strictly) {
   const auto org_empty = json::write_text(Strategy{});
   const auto own_empty = json::write_text(MemberStrategy{});
   const std::string v3(version_3);
-  const ReadCase cases[] = {
+  const reads::MixedCase cases[] = {
       // Never saved: no version, given as null or left out.
       {read_both<Versioned<Strategy>>, R"({"strategy":{},"version":null})", R"({"strategy":)" + org_empty + R"(,"version":null})"},
       {read_both<Versioned<Strategy>>, R"({"strategy":{}})", R"({"strategy":)" + org_empty + R"(,"version":null})"},
@@ -125,7 +118,7 @@ TEST(StrategyVersions, read_the_servers_answers_strictly) {
       {read_both<History<MemberStrategy>>, R"({"versions":[{"strategy":{},"version":{"id":"v"}}]})",
        "missing field `number`"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.read(c.input), c.expected) << c.input;
+  reads::expect_reads(cases);
 }
 
 TEST(StrategyVersions, read_no_draft_as_null) {
