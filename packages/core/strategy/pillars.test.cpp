@@ -7,7 +7,6 @@
 #include "core/json/codec.hpp"
 #include "core/strategy/examples.hpp"
 #include "core/strategy/reads.test.hpp"
-#include "support/golden.hpp"
 
 namespace {
 
@@ -32,12 +31,8 @@ pillars::Pillar sample_pillar() {
 }
 
 TEST(PillarRecords, pin_their_schemas_and_a_pillar_with_every_field) {
-  json::Value schemas = json::Value::object();
-  schemas["Pillar"] = json::schema_for<pillars::Pillar>();
-  quorvel::testing::expect_golden("packages/core/golden/strategy.pillars.schemas.json", schemas.dump(2) + "\n");
-  json::Value records = json::Value::object();
-  records["Pillar"] = json::write(sample_pillar());
-  quorvel::testing::expect_golden("packages/core/golden/strategy.pillars.records.json", records.dump(2) + "\n");
+  json::Value schemas = {{"Pillar", json::schema_for<pillars::Pillar>()}};
+  reads::expect_pinned("pillars", schemas, {{"Pillar", json::write(sample_pillar())}});
   reads::expect_defaults_everywhere(schemas["Pillar"]);
   // The example in the description is the sample, so it reads as one.
   auto description = schemas["Pillar"]["description"].get<std::string>();
@@ -109,13 +104,10 @@ TEST(PillarRecords, refuse_the_whole_pillar_for_one_fault) {
 }
 
 TEST(ExampleRecords, pin_their_schemas_and_an_example_with_every_field) {
-  json::Value schemas = json::Value::object();
-  schemas["Example"] = json::schema_for<examples::Example>();
-  quorvel::testing::expect_golden("packages/core/golden/strategy.examples.schemas.json", schemas.dump(2) + "\n");
-  json::Value records = json::Value::object();
-  records["Example"] = json::write(examples::Example{"ref-1", "One fine, one fix.", examples::Verdict::bad, "fear",
-                                                     "It names the fine but not the fix."});
-  quorvel::testing::expect_golden("packages/core/golden/strategy.examples.records.json", records.dump(2) + "\n");
+  json::Value schemas = {{"Example", json::schema_for<examples::Example>()}};
+  examples::Example sample{"ref-1", "One fine, one fix.", examples::Verdict::bad, "fear",
+                           "It names the fine but not the fix."};
+  reads::expect_pinned("examples", schemas, {{"Example", json::write(sample)}});
   reads::expect_defaults_everywhere(schemas["Example"], {{"Example", {"verdict", "why"}}});
 }
 

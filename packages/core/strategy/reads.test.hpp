@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/json/codec.hpp"
+#include "support/golden.hpp"
 
 namespace quorvel::core::strategy::reads {
 
@@ -49,6 +50,14 @@ struct MixedCase {
 template <std::size_t N>
 void expect_reads(const MixedCase (&cases)[N]) {
   for (const auto& [read, given, gives] : cases) EXPECT_EQ(read(given), gives) << given;
+}
+
+// Pins a family's schemas and sample records, each an object by name, in
+// packages/core/golden/strategy.<family>.schemas.json and strategy.<family>.records.json.
+inline void expect_pinned(const std::string& family, const json::Value& schemas, const json::Value& records) {
+  auto golden = "packages/core/golden/strategy." + family;
+  quorvel::testing::expect_golden(golden + ".schemas.json", schemas.dump(2) + "\n");
+  quorvel::testing::expect_golden(golden + ".records.json", records.dump(2) + "\n");
 }
 
 // Every property of the root and of each object definition carries a default and none is

@@ -7,7 +7,6 @@
 #include "core/json/codec.hpp"
 #include "core/strategy/reads.test.hpp"
 #include "core/strategy/tasks.hpp"
-#include "support/golden.hpp"
 
 namespace {
 
@@ -38,13 +37,8 @@ style::Style sample() {
 }
 
 TEST(StyleRecords, pin_their_schemas_and_a_style_with_every_setting) {
-  json::Value schemas = json::Value::object();
-  schemas["Style"] = json::schema_for<style::Style>();
-  schemas["Task"] = json::schema_for<brief::Task>();
-  quorvel::testing::expect_golden("packages/core/golden/strategy.style.schemas.json", schemas.dump(2) + "\n");
-  json::Value records = json::Value::object();
-  records["Style"] = json::write(sample());
-  quorvel::testing::expect_golden("packages/core/golden/strategy.style.records.json", records.dump(2) + "\n");
+  json::Value schemas = {{"Style", json::schema_for<style::Style>()}, {"Task", json::schema_for<brief::Task>()}};
+  reads::expect_pinned("style", schemas, {{"Style", json::write(sample())}});
   reads::expect_defaults_everywhere(schemas["Style"]);
   EXPECT_EQ(read_both<style::Style>(json::write_text(sample())), json::write_text(sample()));
 }

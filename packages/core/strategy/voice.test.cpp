@@ -4,7 +4,6 @@
 
 #include "core/json/codec.hpp"
 #include "core/strategy/reads.test.hpp"
-#include "support/golden.hpp"
 
 namespace {
 
@@ -26,12 +25,8 @@ voice::Voice sample() {
 }
 
 TEST(VoiceRecords, pin_their_schemas_and_a_voice_with_every_part) {
-  json::Value schemas = json::Value::object();
-  schemas["Voice"] = json::schema_for<voice::Voice>();
-  quorvel::testing::expect_golden("packages/core/golden/strategy.voice.schemas.json", schemas.dump(2) + "\n");
-  json::Value records = json::Value::object();
-  records["Voice"] = json::write(sample());
-  quorvel::testing::expect_golden("packages/core/golden/strategy.voice.records.json", records.dump(2) + "\n");
+  json::Value schemas = {{"Voice", json::schema_for<voice::Voice>()}};
+  reads::expect_pinned("voice", schemas, {{"Voice", json::write(sample())}});
   reads::expect_defaults_everywhere(schemas["Voice"]);
   // The descriptions' minus signs are typographic ones; JSON's numbers keep the hyphen-minus.
   const auto& tone = schemas["Voice"]["$defs"]["Tone"];
