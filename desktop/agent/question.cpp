@@ -1,5 +1,10 @@
 #include "agent/question.hpp"
 
+#include <signal.h>
+
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+
 #include "agent/args.hpp"
 #include "agent/conversation.hpp"
 #include "agent/prompt_file.hpp"
@@ -21,6 +26,23 @@ std::optional<RunError> schema_too_long(const std::string& schema) {
                          std::to_string(largest_argument - 1) + " one argument may hold"};
 }
 
+// Waits for ever; when the run is dropped, the wait is cancelled and the program's group killed, so
+// that its output ends and the reading with it.
+// Its wait is cancelled too once the reading ended by itself, which `finished` tells apart.
+awaitable<void> kill_when_dropped(int pid, const bool& finished) {
+  asio::steady_timer forever(co_await asio::this_coro::executor, Clock::time_point::max());
+  auto [ec] = co_await forever.async_wait(use_tuple);
+  if (ec && !finished) ::kill(-pid, SIGKILL);
+}
+
+awaitable<std::optional<Ran<Exited>>> read_program(Process& program, const RunLimits& limits, RunWatch& watch,
+                                                   std::function<void(std::string, std::chrono::nanoseconds)> on_line,
+                                                   bool& finished) {
+  auto ended = co_await conversation::read_within_limits(program, limits, watch, std::move(on_line));
+  finished = true;
+  co_return ended;
+}
+
 awaitable<Ran<json>> run_program(const Question& question, const std::filesystem::path& prompt_file,
                                  std::vector<json>& messages) {
   Invocation invocation{arguments(question, prompt_file), conversation::user_message(question.prompt, question.images),
@@ -35,7 +57,15 @@ awaitable<Ran<json>> run_program(const Question& question, const std::filesystem
     if (question.on_message) question.on_message(message);
     messages.push_back(std::move(message));
   };
-  auto ended = co_await conversation::read_within_limits(program, question.limits, watch, on_line);
+  auto ex = co_await asio::this_coro::executor;
+  bool finished = false;
+  auto reading = asio::co_spawn(ex, read_program(program, question.limits, watch, on_line, finished), asio::deferred);
+  auto watching = asio::co_spawn(ex, kill_when_dropped(program.pid(), finished), asio::deferred);
+  // The reads do not see the caller's cancellation, so the watcher turns it into the program's end.
+  auto group = asio::experimental::make_parallel_group(std::move(reading), std::move(watching));
+  auto waited = co_await std::move(group).async_wait(asio::experimental::wait_for_one(), asio::deferred);
+  if (auto failed = std::get<1>(waited)) std::rethrow_exception(failed);
+  auto& ended = *std::get<2>(waited);
   if (!ended) co_return run_failure<json>(std::move(ended).error());
   auto taken = answer(messages);
   if (!taken) co_return run_failure<json>(conversation::stderr_error(std::move(taken).error(), ended->errors));

@@ -1,9 +1,11 @@
 #pragma once
 // The proposals Claude writes for the leads' activities, under "/v1/orgs/" and the scope's organisation.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "core/past.hpp"
 #include "core/proposals.hpp"
 #include "remote/http/api.hpp"
 
@@ -11,5 +13,14 @@ namespace quorvel::remote::proposals {
 
 // GET "/proposals/" + id: none when the server has no such proposal, the session untouched.
 Task<std::optional<core::proposals::Proposal>> proposal(const cloud::Scope& scope, const std::string& proposal_id);
+
+// The limit of the two history reads, kept to 1 through 100.
+std::uint32_t history_limit(std::uint32_t limit);
+// GET "/feed" with `leads` then `limit`: the lead's recent activities.
+Task<core::past::Feed> feed(const cloud::Scope& scope, const std::string& lead_id, std::uint32_t limit);
+// GET "/leads/" + id + "/past" with `except` then `limit`: the lead's earlier activities and what
+// came of them, the answered one left out.
+Task<core::past::PastList> past(const cloud::Scope& scope, const std::string& lead_id, const std::string& except,
+                                std::uint32_t limit);
 
 }  // namespace quorvel::remote::proposals

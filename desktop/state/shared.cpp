@@ -14,18 +14,11 @@
 namespace quorvel {
 
 WorkerSignal wake_writer_signal(std::shared_ptr<writer::Writer> writer) {
-  return [writer] { writer->wake.notify(); };
+  return [writer] { writer::wake(*writer); };
 }
 
 StopSignal stop_writing_signal(std::shared_ptr<writer::Writer> writer) {
-  return [writer](std::span<const std::string> ids) {
-    bool stop = false;
-    {
-      std::lock_guard guard(writer->lock);
-      stop = writer->writing && std::ranges::find(ids, *writer->writing) != ids.end();
-    }
-    if (stop) writer->stop.notify();
-  };
+  return [writer](std::span<const std::string> ids) { writer::stop_cancelled(*writer, ids); };
 }
 
 WorkerSignal wake_differ_signal(std::shared_ptr<differ::Differ> differ) {
