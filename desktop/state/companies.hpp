@@ -4,6 +4,7 @@
 // a write that changes which leads work where ends with Shared::leads_changed, then `companies`.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,10 +54,17 @@ class Companies {
   // server, and the same look-up started in the background for a newly followed company, its
   // failure written to the event log.
   Task<Company> look_up(std::string id);
+  // A company whose background look-up runs already in this application gets no second one.
   void look_up_in_background(std::string id);
+
+  // The companies whose background look-up runs now.
+  struct Running;
 
  private:
   Shared& shared_;
+  const std::shared_ptr<Running> running_ = running_look_ups();
+
+  static std::shared_ptr<Running> running_look_ups();
 };
 
 }  // namespace quorvel::state
