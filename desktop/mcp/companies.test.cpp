@@ -51,10 +51,10 @@ TEST(CompanyToolListing, pins_the_generated_schemas_of_its_records) {
 }
 
 TEST(CompanyToolListing, is_served_by_both_routers) {
+  const Router companies = companies_tool_router();
   for (const Router* router : {&general_router(), &extension_router()})
-    for (const auto& route : companies_tool_router().routes())
-      EXPECT_NE(router->find(route.tool.name), nullptr) << route.tool.name;
-  EXPECT_EQ(companies_tool_router().size(), 12u);
+    for (const auto& route : companies.routes()) EXPECT_NE(router->find(route.tool.name), nullptr) << route.tool.name;
+  EXPECT_EQ(companies.size(), 12u);
 }
 
 class CompanyTools : public ::testing::Test, protected testing::ToolHarness {
