@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -72,6 +73,7 @@ struct AppHarness::Parts {
   std::shared_ptr<std::atomic<int>> writer_wakes = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> differ_wakes = std::make_shared<std::atomic<int>>(0);
   std::size_t log_mark = 0;
+  std::size_t announced_mark = 0;
 };
 
 AppHarness::AppHarness() : parts_(std::make_unique<Parts>()) {}
@@ -115,6 +117,14 @@ std::vector<std::string> AppHarness::announced() {
   for (const auto& e : parts_->app.events())
     if (e.name == "monitor-changed") out.push_back(e.payload);
   return out;
+}
+
+std::vector<std::string> AppHarness::newly_announced() {
+  auto all = announced();
+  std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(parts_->announced_mark, all.size())),
+                                 all.end());
+  parts_->announced_mark = all.size();
+  return fresh;
 }
 
 int AppHarness::writer_wakes() const { return parts_->writer_wakes->load(); }
