@@ -7,6 +7,7 @@
 #include "mcp/chats.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
+#include "mcp/tagging.hpp"
 
 namespace quorvel::mcp {
 
@@ -40,6 +41,7 @@ const Router& general_router() {
   static const Router router = Router::merge({
       page_tools(),
       skills_tool_router(),
+      tagging_tool_router(),
   });
   return router;
 }

@@ -6,6 +6,7 @@
 
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
+#include "mcp/tagging.hpp"
 
 namespace quorvel::mcp {
 namespace {
@@ -51,7 +52,7 @@ TEST(Router, every_connection_shares_the_routers_built_once_for_the_process) {
   EXPECT_EQ(&first.tool_router(), &general_router());
   EXPECT_EQ(&first.router_for("quorvel-extension"), &extension_router());
   EXPECT_EQ(&first.router_for("claude-ai"), &general_router());
-  EXPECT_EQ(general_router().size(), page_tools().size() + skills_tool_router().size());
+  EXPECT_EQ(general_router().size(), page_tools().size() + skills_tool_router().size() + tagging_tool_router().size());
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ struct AppHarness::Parts {
   std::shared_ptr<std::atomic<int>> writer_wakes = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> differ_wakes = std::make_shared<std::atomic<int>>(0);
   std::size_t log_mark = 0;
+  std::size_t announcements_seen = 0;
 };
 
 AppHarness::AppHarness() : parts_(std::make_unique<Parts>()) {}
@@ -115,6 +116,13 @@ std::vector<std::string> AppHarness::announced() {
   for (const auto& e : parts_->app.events())
     if (e.name == "monitor-changed") out.push_back(e.payload);
   return out;
+}
+
+std::vector<std::string> AppHarness::announced_since() {
+  auto all = announced();
+  std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(parts_->announcements_seen), all.end());
+  parts_->announcements_seen = all.size();
+  return fresh;
 }
 
 int AppHarness::writer_wakes() const { return parts_->writer_wakes->load(); }
