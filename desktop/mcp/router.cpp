@@ -8,6 +8,7 @@
 #include "mcp/companies.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
+#include "mcp/tagging.hpp"
 
 namespace quorvel::mcp {
 
@@ -42,6 +43,7 @@ const Router& general_router() {
       page_tools(),
       skills_tool_router(),
       companies_tool_router(),
+      tagging_tool_router(),
   });
   return router;
 }

@@ -37,6 +37,8 @@ Task<records::Followed> Companies::follow(records::NewCompany company) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto followed, co_await remote::companies::follow(scope, company));
   shared_.announce({Topic::companies});
+  // A company never looked up (or whose look-ups all failed) is looked up now, without waiting.
+  if (!followed.company.looked_up_at) look_up_in_background(followed.company.id);
   co_return followed;
 }
 
