@@ -106,6 +106,12 @@ Task<std::optional<core::leads::Lead>> tag_lead(const cloud::Scope& scope, const
                                                tag_ids_body(std::move(tag_ids)));
 }
 
+Task<std::optional<core::companies::Company>> tag_company(const cloud::Scope& scope, const std::string& id,
+                                                          std::vector<std::string> tag_ids) {
+  return put<std::optional<core::companies::Company>>(scope, "/companies/" + encode(id) + "/tags",
+                                                      tag_ids_body(std::move(tag_ids)));
+}
+
 }  // namespace tagging
 
 }  // namespace quorvel::remote

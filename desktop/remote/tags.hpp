@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/companies.hpp"
 #include "core/leads.hpp"
 #include "core/tagging.hpp"
 #include "core/tags.hpp"
@@ -46,5 +47,8 @@ Task<core::tagging::Retagged> retag(const cloud::Scope& scope, Subject subject, 
 // Gives one lead exactly these lead tags; nothing when there is no such lead.
 Task<std::optional<core::leads::Lead>> tag_lead(const cloud::Scope& scope, const std::string& id,
                                                 std::vector<std::string> tag_ids);
+// Gives one company exactly these company tags; nothing when there is no such company.
+Task<std::optional<core::companies::Company>> tag_company(const cloud::Scope& scope, const std::string& id,
+                                                          std::vector<std::string> tag_ids);
 
 }  // namespace quorvel::remote::tagging

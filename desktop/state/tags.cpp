@@ -98,6 +98,15 @@ Task<core::leads::Lead> Tags::tag_lead(std::string id, std::vector<std::string> 
   co_return std::move(*lead);
 }
 
+Task<core::companies::Company> Tags::tag_company(std::string id, std::vector<std::string> tag_ids) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto company, co_await remote::tagging::tag_company(scope, id, std::move(tag_ids)));
+  if (!company) co_return fail("no such company");
+  shared_.leads_changed();
+  shared_.announce({Topic::companies});
+  co_return std::move(*company);
+}
+
 void Tags::subject_set_changed(Subject subject) {
   shared_.leads_changed();
   if (subject == Subject::company)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/companies.hpp"
 #include "core/leads.hpp"
 #include "core/tagging.hpp"
 #include "core/tags.hpp"
@@ -43,6 +44,8 @@ class Tags {
   Task<core::tagging::Retagged> retag(Subject subject, std::vector<std::string> ids, core::tagging::TagChange change);
   // Gives one lead exactly these lead tags, by id; the server judges the ids.
   Task<core::leads::Lead> tag_lead(std::string id, std::vector<std::string> tag_ids);
+  // Gives one company exactly these company tags, by id: `leads`, then `companies`.
+  Task<core::companies::Company> tag_company(std::string id, std::vector<std::string> tag_ids);
 
  private:
   // After a write on a set: `leads`, then `tags` (and `companies` for the company tags).
