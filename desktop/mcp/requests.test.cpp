@@ -117,14 +117,15 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   auto listed = ask("tools/list").value();
   std::vector<std::string> names;
   for (const auto& t : listed["tools"]) names.push_back(t["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"assign_company", "create_skill", "find_company", "follow_company",
-                                             "get_company", "get_company_item", "grep_page", "import_skill",
-                                             "link_leads_to_company", "list_companies", "list_company_leads",
-                                             "list_lead_companies", "list_page_links", "list_skills",
-                                             "look_up_company", "read_page", "read_page_html", "read_page_text",
-                                             "read_skill_file", "remove_company", "remove_skill",
-                                             "set_skill_enabled", "unlink_leads_from_company", "update_skill",
-                                             "use_skill"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "create_skill", "find_company",
+                                             "follow_company", "get_company", "get_company_item", "grep_page",
+                                             "import_skill", "link_leads_to_company", "list_companies",
+                                             "list_company_leads", "list_lead_companies", "list_page_links",
+                                             "list_skills", "list_subject_tags", "look_up_company", "read_page",
+                                             "read_page_html", "read_page_text", "read_skill_file", "remove_company",
+                                             "remove_skill", "remove_subject_tag", "set_skill_enabled",
+                                             "tag_companies", "tag_leads", "unlink_leads_from_company",
+                                             "update_skill", "update_subject_tag", "use_skill"}));
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
   for (const auto& t : listed["tools"]) {
     auto properties = t["inputSchema"]["properties"];
