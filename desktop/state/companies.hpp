@@ -57,10 +57,10 @@ class Companies {
   // A company whose background look-up runs already in this application gets no second one.
   void look_up_in_background(std::string id);
 
+ private:
   // The companies whose background look-up runs now.
   struct Running;
 
- private:
   Shared& shared_;
   const std::shared_ptr<Running> running_ = running_look_ups();
 

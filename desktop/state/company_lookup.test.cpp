@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -48,14 +47,6 @@ class CompanyLookUp : public ::testing::Test, protected testing::AppHarness {
       if (r.method == "PUT") out.push_back(json::parse(r.body));
     return out;
   }
-  // The announcements since the last look.
-  std::vector<std::string> newly_announced() {
-    auto all = announced();
-    std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, all.size())), all.end());
-    seen_ = all.size();
-    return fresh;
-  }
-  std::size_t seen_ = 0;
 
   FakeApify apify;
 };
