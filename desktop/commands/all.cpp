@@ -12,6 +12,7 @@
 #include "commands/members.hpp"
 #include "commands/messages.hpp"
 #include "commands/presence.hpp"
+#include "commands/profiles.hpp"
 #include "commands/review.hpp"
 #include "commands/runs.hpp"
 #include "commands/settings.hpp"
@@ -44,6 +45,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_chats_commands(*registry);
   register_messages_commands(*registry);
   register_runs_commands(*registry);
+  register_profiles_commands(*registry);
   return registry;
 }
 

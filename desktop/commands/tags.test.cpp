@@ -81,7 +81,7 @@ TEST_F(TagsTest, remove_answers_whether_the_tag_was_there_and_reorders_the_leads
     if (c.ok) {
       EXPECT_EQ(removed.value.dump(), c.answer);
     }
-    EXPECT_EQ(newly_announced(), c.ok ? std::vector<std::string>{R"(["leads"])"} : std::vector<std::string>{})
+    EXPECT_EQ(announced_since(), c.ok ? std::vector<std::string>{R"(["leads"])"} : std::vector<std::string>{})
         << c.answer;
   }
 }
@@ -144,14 +144,14 @@ TEST_F(TagsTest, write_each_set_of_subject_tags_under_its_own_path_and_topics) {
     const std::vector<std::string> written{R"(["leads"])", c.topics};
     std::vector<std::string> expected;
     for (int i = 0; i < 3; ++i) expected.insert(expected.end(), written.begin(), written.end());
-    EXPECT_EQ(newly_announced(), expected) << c.subject;
+    EXPECT_EQ(announced_since(), expected) << c.subject;
 
     EXPECT_EQ(call("add_subject_tag", named).sentence(), "A tag named Buyer exists.");
     EXPECT_EQ(call("update_subject_tag", named).sentence(), c.missing);
     auto gone = call("remove_subject_tag", {{"subject", c.subject}, {"id", "s/1"}});
     ASSERT_TRUE(gone.ok) << gone.sentence();
     EXPECT_EQ(gone.value.dump(), "false");
-    EXPECT_TRUE(newly_announced().empty()) << c.subject;
+    EXPECT_TRUE(announced_since().empty()) << c.subject;
 
     auto requests = fake().requests();
     ASSERT_EQ(requests.size(), 7u);

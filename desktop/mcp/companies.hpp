@@ -93,7 +93,8 @@ struct CompanyItem {
   json::Value item;
   static constexpr auto describe() {
     return json::record<CompanyItem>("The item HarvestAPI returned for a company, as received; null before its first look-up.",
-                                     json::field<&CompanyItem::item>("item"));
+                                     // A described key: MCP clients refuse a bare `true` as a property's schema.
+                                     json::field<&CompanyItem::item>("item", "HarvestAPI's item, whole; null before the first look-up."));
   }
 };
 QV_JSON(CompanyItem);

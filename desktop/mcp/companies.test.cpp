@@ -150,7 +150,7 @@ TEST_F(CompanyTools, find_company_asks_for_the_canonical_page_whatever_its_form)
     EXPECT_EQ(failure("follow_company", {{"page", page}}), std::string("not a LinkedIn company page: ") + page);
   }
   EXPECT_TRUE(fake().requests().empty());
-  EXPECT_TRUE(newly_announced().empty());
+  EXPECT_TRUE(announced_since().empty());
 }
 
 TEST_F(CompanyTools, answers_the_companies_records_with_every_key) {
@@ -168,7 +168,7 @@ TEST_F(CompanyTools, answers_the_companies_records_with_every_key) {
   fake().route("GET", "/v1/orgs/o1/companies/c9/raw", Reply::refusal(404, "Company not found"));
   for (const char* tool : {"get_company", "get_company_item", "look_up_company"})
     EXPECT_EQ(failure(tool, {{"id", "c9"}}), "no such company") << tool;
-  EXPECT_TRUE(newly_announced().empty());
+  EXPECT_TRUE(announced_since().empty());
 }
 
 TEST_F(CompanyTools, writes_announce_their_topics_and_a_removal_that_found_nothing_none) {
@@ -179,19 +179,19 @@ TEST_F(CompanyTools, writes_announce_their_topics_and_a_removal_that_found_nothi
 
   EXPECT_EQ(answer("assign_company", {{"id", "c/1"}})["assigneeId"], nullptr);
   EXPECT_EQ(fake().requests().back().body, R"({"assigneeId":null})");
-  EXPECT_EQ(newly_announced(), std::vector<std::string>{R"(["companies"])"});
+  EXPECT_EQ(announced_since(), std::vector<std::string>{R"(["companies"])"});
 
   EXPECT_EQ(answer("remove_company", {{"id", "c1"}}).dump(), R"({"removed":true})");
-  EXPECT_EQ(newly_announced(), (std::vector<std::string>{R"(["leads"])", R"(["companies"])"}));
+  EXPECT_EQ(announced_since(), (std::vector<std::string>{R"(["leads"])", R"(["companies"])"}));
   EXPECT_EQ(answer("remove_company", {{"id", "c1"}}).dump(), R"({"removed":false})");
-  EXPECT_TRUE(newly_announced().empty());
+  EXPECT_TRUE(announced_since().empty());
 
   EXPECT_EQ(answer("link_leads_to_company", {{"companyId", "c1"}, {"leads", {"l1", "linkedin.com/in/ada"}}}).dump(),
             R"({"linked":2})");
   EXPECT_EQ(fake().requests().back().body, R"({"leads":["l1","linkedin.com/in/ada"]})");
   EXPECT_EQ(answer("unlink_leads_from_company", {{"companyId", "c1"}, {"leads", Json::array()}}).dump(),
             R"({"unlinked":0})");
-  EXPECT_EQ(newly_announced(), (std::vector<std::string>{R"(["leads"])", R"(["companies"])", R"(["leads"])",
+  EXPECT_EQ(announced_since(), (std::vector<std::string>{R"(["leads"])", R"(["companies"])", R"(["leads"])",
                                                    R"(["companies"])"}));
 
   fake().forget_requests();
@@ -209,7 +209,7 @@ TEST_F(CompanyTools, follow_company_sends_the_canonical_page_and_answers_at_once
   auto sent = fake().requests();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body, R"({"page":"https://www.linkedin.com/company/veskand","name":"","logoUrl":null})");
-  EXPECT_EQ(newly_announced(), std::vector<std::string>{R"(["companies"])"});
+  EXPECT_EQ(announced_since(), std::vector<std::string>{R"(["companies"])"});
 }
 
 }  // namespace

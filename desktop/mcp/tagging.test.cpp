@@ -118,14 +118,14 @@ TEST_F(TaggingTools, send_the_change_by_tag_ids_in_one_body_in_order) {
     EXPECT_EQ(answer.dump(), R"({"tagged":2,"missing":["l9"]})");
     EXPECT_EQ(posted(), c.body) << c.arguments.dump();
     EXPECT_EQ(sent(), (std::vector<std::string>{"GET /v1/orgs/o1/lead-tags", "POST /v1/orgs/o1/leads/tags"}));
-    EXPECT_EQ(newly_announced(), std::vector<std::string>{R"(["leads"])"});
+    EXPECT_EQ(announced_since(), std::vector<std::string>{R"(["leads"])"});
   }
 
   Json answer = this->answer("tag_companies", {{"companyIds", {"c1"}}, {"add", {"Champion"}}});
   EXPECT_EQ(answer.dump(), R"({"tagged":1,"missing":[]})");
   EXPECT_EQ(posted(), R"({"ids":["c1"],"add":["t2"],"remove":[]})");
   EXPECT_EQ(sent(), (std::vector<std::string>{"GET /v1/orgs/o1/company-tags", "POST /v1/orgs/o1/companies/tags"}));
-  EXPECT_EQ(newly_announced(), (std::vector<std::string>{R"(["leads"])", R"(["companies"])"}));
+  EXPECT_EQ(announced_since(), (std::vector<std::string>{R"(["leads"])", R"(["companies"])"}));
 }
 
 TEST_F(TaggingTools, refuse_a_change_that_cannot_be_sent_and_announce_nothing) {
@@ -177,22 +177,22 @@ TEST_F(TaggingTools, keep_the_two_sets_through_the_subject_tag_use_cases) {
   EXPECT_EQ(failure("add_subject_tag", {{"subject", "company"}, {"name", " "}, {"description", ""}}),
             "a tag needs a name");
   EXPECT_EQ(sent().size(), 2u);
-  EXPECT_EQ(newly_announced(), std::vector<std::string>{});
+  EXPECT_EQ(announced_since(), std::vector<std::string>{});
 
   EXPECT_EQ(answer("add_subject_tag", {{"subject", "company"}, {"name", " Champion "}, {"description", "Pushes"}}).dump(),
             champion);
   EXPECT_EQ(posted(), R"({"name":" Champion ","description":"Pushes"})");
-  EXPECT_EQ(newly_announced(), (std::vector<std::string>{R"(["leads"])", R"(["tags","companies"])"}));
+  EXPECT_EQ(announced_since(), (std::vector<std::string>{R"(["leads"])", R"(["tags","companies"])"}));
   EXPECT_EQ(answer("update_subject_tag", {{"subject", "lead"}, {"id", "t/2"}, {"name", "Champion"}, {"description", "P"}})
                 .dump(),
             champion);
-  EXPECT_EQ(newly_announced(), (std::vector<std::string>{R"(["leads"])", R"(["tags"])"}));
+  EXPECT_EQ(announced_since(), (std::vector<std::string>{R"(["leads"])", R"(["tags"])"}));
   EXPECT_EQ(failure("update_subject_tag", {{"subject", "company"}, {"id", "t2"}, {"name", "C"}, {"description", "P"}}),
             "no such company tag");
   EXPECT_EQ(answer("remove_subject_tag", {{"subject", "company"}, {"id", "t1"}}).dump(), R"({"removed":false})");
-  EXPECT_EQ(newly_announced(), std::vector<std::string>{});
+  EXPECT_EQ(announced_since(), std::vector<std::string>{});
   EXPECT_EQ(answer("remove_subject_tag", {{"subject", "lead"}, {"id", "t1"}}).dump(), R"({"removed":true})");
-  EXPECT_EQ(newly_announced(), (std::vector<std::string>{R"(["leads"])", R"(["tags"])"}));
+  EXPECT_EQ(announced_since(), (std::vector<std::string>{R"(["leads"])", R"(["tags"])"}));
 }
 
 }  // namespace

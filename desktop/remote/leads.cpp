@@ -99,4 +99,12 @@ awaitable<Summed> set_owner(const cloud::Scope& scope, const std::vector<std::st
   co_return summed;
 }
 
+Task<std::optional<core::leads::Lead>> lead(const cloud::Scope& scope, const std::string& lead_id) {
+  return get<std::optional<core::leads::Lead>>(scope, "/leads/" + encode(lead_id));
+}
+
+Task<core::profile::Cost> cost(const cloud::Scope& scope, const std::string& lead_id) {
+  return get<core::profile::Cost>(scope, "/leads/" + encode(lead_id) + "/cost");
+}
+
 }  // namespace quorvel::remote::leads

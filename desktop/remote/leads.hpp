@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/lead_changes.hpp"
+#include "core/profile.hpp"
 #include "core/leads.hpp"
 #include "core/search.hpp"
 #include "remote/http/api.hpp"
@@ -20,6 +21,11 @@ namespace quorvel::remote::leads {
 Task<core::leads::Leads> all(const cloud::Scope& scope);
 // GET /runs/candidates: what ordering a run needs of each lead, in the server's order.
 Task<core::leads::Candidates> candidates(const cloud::Scope& scope);
+
+// GET "/leads/" + id: none when the server does not know the lead; every other failure stays one.
+Task<std::optional<core::leads::Lead>> lead(const cloud::Scope& scope, const std::string& lead_id);
+// GET "/leads/" + id + "/cost": what checking the lead cost, as the server sums it.
+Task<core::profile::Cost> cost(const cloud::Scope& scope, const std::string& lead_id);
 
 // POST "/leads" with one batch of entries.
 Task<core::leads::AddedBatch> add(const cloud::Scope& scope, const core::leads::NewLeads& batch);

@@ -1,6 +1,8 @@
 #include "remote/review.hpp"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "runtime/at_once.hpp"
 
@@ -110,6 +112,48 @@ Task<records::ImportanceCounts> feed_counts(const cloud::Scope& scope, std::opti
                                             const std::vector<std::string>& lead_ids) {
   return get<records::ImportanceCounts>(
       scope, path_with_query("/feed/counts", {{"kind", word_of(kind)}, {"leads", joined(lead_ids)}}));
+}
+
+Task<std::vector<records::ActivityCard>> cards_of_page(const cloud::Scope& scope,
+                                                       const std::vector<activities::Activity>& activities) {
+  std::vector<std::string> ids;
+  ids.reserve(activities.size());
+  std::map<std::string, std::size_t> place;
+  for (const auto& activity : activities) {
+    place.emplace(activity.id, ids.size());
+    ids.push_back(activity.id);
+  }
+  // Awaited here: the look-up holds the ids by reference.
+  QV_CO_TRY(auto found, co_await cards(scope, ids));
+  // In the page's order, whatever order the server answers in; a card of no activity asked for last.
+  const auto rank = [&](const records::ActivityCard& card) {
+    auto it = place.find(card.activity.id);
+    return it == place.end() ? ids.size() : it->second;
+  };
+  std::stable_sort(found.begin(), found.end(),
+                   [&](const records::ActivityCard& a, const records::ActivityCard& b) { return rank(a) < rank(b); });
+  co_return found;
+}
+
+Task<records::FeedPage> lead_activities(const cloud::Scope& scope, const std::string& lead_id,
+                                        const std::optional<std::string>& from, std::uint32_t limit) {
+  return get<records::FeedPage>(scope, path_with_query("/leads/" + encode(lead_id) + "/activities",
+                                                       {{"from", from}, {"limit", std::to_string(page_limit(limit))}}));
+}
+
+Task<std::vector<activities::Activity>> all_lead_activities(const cloud::Scope& scope, const std::string& lead_id) {
+  constexpr std::uint32_t whole_page = 100;
+  std::vector<activities::Activity> all;
+  std::optional<std::string> from;
+  // A server that hands back a cursor it gave before would be walked for ever.
+  std::set<std::string> followed;
+  for (;;) {
+    QV_CO_TRY(auto page, co_await lead_activities(scope, lead_id, from, whole_page));
+    std::move(page.activities.begin(), page.activities.end(), std::back_inserter(all));
+    if (!page.next || !followed.insert(*page.next).second) break;
+    from = std::move(page.next);
+  }
+  co_return all;
 }
 
 }  // namespace quorvel::remote::review

@@ -30,6 +30,18 @@ Task<core::review::ReviewCards> cards_page(const cloud::Scope& scope, core::revi
 // chunk order, each chunk's in the server's order. The first chunk to fail ends the look-up.
 Task<std::vector<core::review::ActivityCard>> cards(const cloud::Scope& scope, const std::vector<std::string>& ids);
 
+// The cards of a page's activities, in the page's order.
+Task<std::vector<core::review::ActivityCard>> cards_of_page(const cloud::Scope& scope,
+                                                            const std::vector<core::activities::Activity>& activities);
+
+// GET "/leads/" + id + "/activities" with "from" (when given) and "limit" kept within 1 to 100.
+Task<core::review::FeedPage> lead_activities(const cloud::Scope& scope, const std::string& lead_id,
+                                             const std::optional<std::string>& from, std::uint32_t limit);
+// Every activity of the lead, 100 a page, in the pages' order: each page asked from the `next` of
+// the one before, until a page has none or names a cursor already followed.
+Task<std::vector<core::activities::Activity>> all_lead_activities(const cloud::Scope& scope,
+                                                                  const std::string& lead_id);
+
 // The card of one activity: "no activity with id {}" when the server answers none for it.
 Task<core::review::ActivityCard> card(const cloud::Scope& scope, const std::string& activity_id);
 

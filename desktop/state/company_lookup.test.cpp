@@ -75,7 +75,7 @@ TEST_F(CompanyLookUp, runs_the_actor_once_and_stores_the_first_item_with_the_cos
   EXPECT_EQ(bodies[0]["details"]["tagline"], nullptr);
   EXPECT_EQ(bodies[0]["raw"], first);
   EXPECT_DOUBLE_EQ(bodies[0]["costUsd"].get<double>(), 0.008);
-  EXPECT_EQ(newly_announced(), std::vector<std::string>{R"(["companies"])"});
+  EXPECT_EQ(announced_since(), std::vector<std::string>{R"(["companies"])"});
 }
 
 TEST_F(CompanyLookUp, a_reported_usage_above_the_items_price_is_the_cost) {
@@ -122,14 +122,14 @@ TEST_F(CompanyLookUp, fails_with_its_sentence_storing_and_announcing_nothing) {
     fake().route("PUT", "/v1/orgs/o1/companies/c1/details", c.details);
     apify.actor(actor, c.run);
     const auto before = apify.requests().size();
-    (void)newly_announced();
+    (void)announced_since();
 
     auto looked = look_up();
     ASSERT_FALSE(looked);
     EXPECT_EQ(looked.error().message, c.sentence);
     EXPECT_EQ(apify.requests().size() > before, c.reaches_apify);
     EXPECT_EQ(stored().size(), c.stores ? 1u : 0u);
-    EXPECT_TRUE(newly_announced().empty());
+    EXPECT_TRUE(announced_since().empty());
     // The token is read only for a company the server knows.
     EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/secrets/apify-token"), c.company.status == 404 ? 0u : 1u);
   }
@@ -166,11 +166,17 @@ TEST_F(BackgroundLookUp, starts_no_second_run_for_a_company_whose_look_up_runs) 
   ASSERT_TRUE(answered && *answered);
   ASSERT_TRUE(testing::eventually([&] { return stored().size() == 2; }));
 
-  // Once it ended, a later follow looks the company up again.
-  state()->companies->look_up_in_background("c1");
-  ASSERT_TRUE(testing::eventually([&] { return apify.started().size() == 3; }));
+  // Once it ended, a later follow looks the company up again; until the first task has ended, asking
+  // again starts nothing, and the new run is held open, so one ask at most is taken.
+  ASSERT_TRUE(testing::eventually([&] {
+    state()->companies->look_up_in_background("c1");
+    return apify.started().size() >= 3;
+  }));
+  EXPECT_EQ(apify.started().size(), 3u);
   ASSERT_TRUE(apify.release_next());
-  ASSERT_TRUE(testing::eventually([&] { return stored().size() == 3; }));
+  // Each stored look-up announces once it has its answer: the last of three is the task's last step.
+  ASSERT_TRUE(testing::eventually([&] { return announced().size() == 3; }));
+  EXPECT_EQ(stored().size(), 3u);
   EXPECT_TRUE(log_entries("company-look-up-failed").empty());
 }
 

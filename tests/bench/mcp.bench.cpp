@@ -21,6 +21,7 @@
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "mcp/socket.hpp"
+#include "mcp/tagging.hpp"
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
@@ -152,6 +153,7 @@ void writing_the_general_listing(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(mcp::list_tools(mcp::general_router()).dump());
   state.counters["page_tools_bytes"] = double(mcp::list_tools(mcp::page_tools()).dump().size());
   state.counters["company_tools_bytes"] = double(mcp::list_tools(mcp::companies_tool_router()).dump().size());
+  state.counters["tagging_tools_bytes"] = double(mcp::list_tools(mcp::tagging_tool_router()).dump().size());
   state.counters["general_bytes"] = double(mcp::listing_text(mcp::general_router()).size());
 }
 BENCHMARK(writing_the_general_listing)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -73,7 +72,7 @@ struct AppHarness::Parts {
   std::shared_ptr<std::atomic<int>> writer_wakes = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> differ_wakes = std::make_shared<std::atomic<int>>(0);
   std::size_t log_mark = 0;
-  std::size_t announced_mark = 0;
+  std::size_t announcements_seen = 0;
 };
 
 AppHarness::AppHarness() : parts_(std::make_unique<Parts>()) {}
@@ -119,11 +118,10 @@ std::vector<std::string> AppHarness::announced() {
   return out;
 }
 
-std::vector<std::string> AppHarness::newly_announced() {
+std::vector<std::string> AppHarness::announced_since() {
   auto all = announced();
-  std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(parts_->announced_mark, all.size())),
-                                 all.end());
-  parts_->announced_mark = all.size();
+  std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(parts_->announcements_seen), all.end());
+  parts_->announcements_seen = all.size();
   return fresh;
 }
 

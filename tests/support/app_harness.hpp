@@ -70,8 +70,8 @@ class AppHarness {
 
   // The topics announced to the page, one compact JSON list for each announcement.
   std::vector<std::string> announced();
-  // Those announced since the last call of newly_announced.
-  std::vector<std::string> newly_announced();
+  // Those announced since the last look through this call.
+  std::vector<std::string> announced_since();
   // How many times the proposal writer and the differ were woken.
   int writer_wakes() const;
   int differ_wakes() const;
