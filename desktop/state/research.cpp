@@ -35,13 +35,15 @@ struct Ended {
   std::optional<std::string> failure;
 };
 
-// One part of a research: which actor reads it, with what input and price.
+// One part of a research: which actor reads it, with what input and price, and how its items are
+// read: as activities of a kind, or, for the details, as the one item kept whole.
 struct Part {
   std::string_view name;
   std::string_view actor;
   const monitor::Price* price = nullptr;
   apify::Value input;
   std::uint32_t max_items = 0;
+  std::optional<Kind> items_as;
 };
 
 // A part's run never fails the research: its failure is kept as its end.
@@ -72,16 +74,17 @@ std::vector<Part> parts_asked(const std::string& address, bool details, std::uin
   if (details)
     parts.push_back({"details", apify::actors::profile, &monitor::details_price,
                      apify::Value{{"profileScraperMode", details_mode}, {"queries", apify::Value::array({address})}},
-                     1});
+                     1, std::nullopt});
   if (posts > 0) {
     apify::Value input{{"targetUrls", apify::Value::array({address})}, {"maxPosts", posts}};
     if (window) input["postedLimitDate"] = core::ms_to_utc_text(now - *window);
-    parts.push_back({"posts", apify::actors::posts, &monitor::posts_price, std::move(input), posts});
+    parts.push_back({"posts", apify::actors::posts, &monitor::posts_price, std::move(input), posts, Kind::post});
   }
   if (comments > 0) {
     apify::Value input{{"profiles", apify::Value::array({address})}, {"maxItems", comments}};
     if (window) input["postedLimit"] = posted_limit(within);
-    parts.push_back({"comments", apify::actors::comments, &monitor::comments_price, std::move(input), comments});
+    parts.push_back(
+        {"comments", apify::actors::comments, &monitor::comments_price, std::move(input), comments, Kind::comment});
   }
   return parts;
 }
@@ -150,9 +153,12 @@ Task<research::Researched> Research::research_profile(research::ResearchArgs arg
     const std::uint64_t items = std::min<std::uint64_t>(finished.items.size(), std::numeric_limits<std::uint32_t>::max());
     returned += items;
     found.cost_usd = found.cost_usd.value_or(0) + part.price->charged(items, finished.run.usage_total_usd);
-    if (part.name == "details" && !finished.items.empty()) found.details = research::trim_details(finished.items[0]);
-    if (part.name == "posts") found.posts = written(Kind::post, finished.items, *address, bound);
-    if (part.name == "comments") found.comments = written(Kind::comment, finished.items, *address, bound);
+    if (!part.items_as) {
+      if (!finished.items.empty()) found.details = research::trim_details(finished.items[0]);
+    } else {
+      auto& list = *part.items_as == Kind::post ? found.posts : found.comments;
+      list = written(*part.items_as, finished.items, *address, bound);
+    }
   }
   found.returned = static_cast<std::uint32_t>(std::min<std::uint64_t>(returned, std::numeric_limits<std::uint32_t>::max()));
 
