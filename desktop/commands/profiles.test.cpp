@@ -286,6 +286,8 @@ TEST_F(ProfilesTest, lead_profile_answers_each_failure_with_its_sentence_and_no_
     SCOPED_TRACE(c.name);
     serve_profile("l1", page_of({"a1"}, std::nullopt));
     fake().route(c.path == std::string(cards_path) ? "POST" : "GET", c.path, c.reply);
+    // An earlier case may have left a run order in the slot, and a served slot is never read again.
+    state()->leads_changed();
     fake().forget_requests();
     auto answer = call("lead_profile", {{"id", "l1"}});
     EXPECT_FALSE(answer.ok);
