@@ -18,6 +18,7 @@
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
+#include "state/strategy.hpp"
 #include "state/tags.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
@@ -75,6 +76,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       messages(std::make_unique<state::Messages>(*this)),
       runs(std::make_unique<state::Runs>(*this)),
       companies(std::make_unique<state::Companies>(*this)),
+      strategy(std::make_unique<state::Strategy>(*this)),
       profiles(std::make_unique<state::Profiles>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
