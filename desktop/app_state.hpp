@@ -28,6 +28,7 @@ namespace state {
 class Account;
 class Bulk;
 class Chats;
+class Companies;
 class Engagements;
 class Knowledge;
 class Leads;
@@ -40,6 +41,7 @@ class Review;
 class Runs;
 class Settings;
 class Skills;
+class Strategy;
 class Tags;
 struct RecentValues;
 }  // namespace state
@@ -105,6 +107,8 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::References> references;
   const std::unique_ptr<state::Messages> messages;
   const std::unique_ptr<state::Runs> runs;
+  const std::unique_ptr<state::Companies> companies;
+  const std::unique_ptr<state::Strategy> strategy;
   const std::unique_ptr<state::Profiles> profiles;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
@@ -113,7 +117,7 @@ class AppState : public state::Shared {
   S& service() {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
-                                                          references, messages, runs, profiles));
+                                                          references, messages, runs, companies, strategy, profiles));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).
