@@ -14,6 +14,7 @@
 #include "state/references.hpp"
 #include "state/review.hpp"
 #include "state/profiles.hpp"
+#include "state/proposals.hpp"
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
@@ -74,6 +75,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       messages(std::make_unique<state::Messages>(*this)),
       runs(std::make_unique<state::Runs>(*this)),
       profiles(std::make_unique<state::Profiles>(*this)),
+      proposals(std::make_unique<state::Proposals>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
