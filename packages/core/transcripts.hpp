@@ -22,7 +22,7 @@ constexpr auto describe(Outcome) {
              "How one attempt ended: its answer `accepted`, `refused` (it broke a rule; `reason` says\n"
              "which), or `failed` (Claude did not answer; `reason` says why).",
              json::word(accepted, "accepted"), json::word(refused, "refused"), json::word(failed, "failed"))
-      .named("Outcome");
+;
 }
 QV_JSON(Outcome);
 
