@@ -5,6 +5,7 @@
 #include "state/account.hpp"
 #include "state/bulk.hpp"
 #include "state/chats.hpp"
+#include "state/companies.hpp"
 #include "state/engagements.hpp"
 #include "state/knowledge.hpp"
 #include "state/leads.hpp"
@@ -18,6 +19,7 @@
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
+#include "state/strategy.hpp"
 #include "state/tags.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
@@ -74,6 +76,8 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       references(std::make_unique<state::References>(*this)),
       messages(std::make_unique<state::Messages>(*this)),
       runs(std::make_unique<state::Runs>(*this)),
+      companies(std::make_unique<state::Companies>(*this)),
+      strategy(std::make_unique<state::Strategy>(*this)),
       profiles(std::make_unique<state::Profiles>(*this)),
       proposals(std::make_unique<state::Proposals>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),

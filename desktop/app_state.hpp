@@ -28,6 +28,7 @@ namespace state {
 class Account;
 class Bulk;
 class Chats;
+class Companies;
 class Engagements;
 class Knowledge;
 class Leads;
@@ -41,6 +42,7 @@ class Review;
 class Runs;
 class Settings;
 class Skills;
+class Strategy;
 class Tags;
 struct RecentValues;
 }  // namespace state
@@ -106,6 +108,8 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::References> references;
   const std::unique_ptr<state::Messages> messages;
   const std::unique_ptr<state::Runs> runs;
+  const std::unique_ptr<state::Companies> companies;
+  const std::unique_ptr<state::Strategy> strategy;
   const std::unique_ptr<state::Profiles> profiles;
   const std::unique_ptr<state::Proposals> proposals;
 
@@ -115,7 +119,8 @@ class AppState : public state::Shared {
   S& service() {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
-                                                          references, messages, runs, profiles, proposals));
+                                                          references, messages, runs, companies, strategy, profiles,
+                                                          proposals));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

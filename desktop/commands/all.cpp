@@ -5,6 +5,7 @@
 #include "commands/backup.hpp"
 #include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
+#include "commands/companies.hpp"
 #include "commands/extension.hpp"
 #include "commands/knowledge.hpp"
 #include "commands/leads.hpp"
@@ -40,6 +41,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_settings_commands(*registry);
   register_tags_commands(*registry);
   register_leads_commands(*registry);
+  register_companies_commands(*registry);
   register_review_commands(*registry);
   register_skills_commands(*registry);
   register_agent_commands(*registry);

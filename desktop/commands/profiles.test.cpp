@@ -272,22 +272,22 @@ TEST_F(ProfilesTest, lead_profile_answers_each_failure_with_its_sentence_and_no_
     Reply reply;
     const char* sentence;
   };
+  // The run order's case comes first: a run order that an earlier case's reads built may still be
+  // stored in its slot after the case ended.
   const std::vector<Case> cases = {
+      {"the run order failing", candidates_path, Reply::refusal(400, "The candidates are not ready."),
+       "The candidates are not ready."},
       {"an unknown lead", "/v1/orgs/o1/leads/l1", Reply::refusal(404, "Not found."), "no such lead"},
       {"a cost read failing", "/v1/orgs/o1/leads/l1/cost", Reply::refusal(500, "boom"), "boom"},
       {"a cost without checks", "/v1/orgs/o1/leads/l1/cost", Reply::json(200, R"({"usd":1})"),
        "the server answered 200 OK in an unexpected shape"},
       {"an activity page failing", "/v1/orgs/o1/leads/l1/activities", Reply::refusal(400, "Bad cursor."), "Bad cursor."},
-      {"the run order failing", candidates_path, Reply::refusal(400, "The candidates are not ready."),
-       "The candidates are not ready."},
       {"the cards failing", cards_path, Reply::refusal(400, "Too many ids."), "Too many ids."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     serve_profile("l1", page_of({"a1"}, std::nullopt));
     fake().route(c.path == std::string(cards_path) ? "POST" : "GET", c.path, c.reply);
-    // An earlier case may have left a run order in the slot, and a served slot is never read again.
-    state()->leads_changed();
     fake().forget_requests();
     auto answer = call("lead_profile", {{"id", "l1"}});
     EXPECT_FALSE(answer.ok);

@@ -12,9 +12,10 @@
 // may be the application state (std::shared_ptr<AppState> or AppState&), or it takes none at all. A task
 // command's handler answers awaitable<T> or Task<T>; a command answered at once answers
 // T or Result<T>. T is a record, enumeration or tagged union declared with QV_JSON, a list or an
-// optional of one, text, a boolean or a whole number; void answers null. A record key reads into a
-// declared type too. So the page's schemas come from the same declarations as the answers
-// (schemas()). Until a domain registers a command, it answers that it is not available in this build.
+// optional of one, text, a boolean, a whole number, or a JSON value passed on whole; void answers
+// null. A record key reads into a declared type too. So the page's schemas come from the same
+// declarations as the answers (schemas()). Until a domain registers a command, it answers that it
+// is not available in this build.
 
 #include <array>
 #include <cstdint>
@@ -142,6 +143,9 @@ template <class T>
 constexpr bool is_answer<std::vector<T>> = is_answer<T>;
 template <class T>
 constexpr bool is_answer<std::optional<T>> = is_answer<T>;
+// Any JSON value, passed on as the server kept it (a look-up's item); its schema says nothing of it.
+template <>
+constexpr bool is_answer<quorvel::core::json::Value> = true;
 
 template <class T>
 constexpr bool fits(Kind kind) {
@@ -203,6 +207,8 @@ nlohmann::ordered_json key_schema(const Key& key, quorvel::core::json::SchemaCon
 
 // A schema document: the root with the definitions it refers to.
 inline nlohmann::ordered_json with_defs(nlohmann::ordered_json root, quorvel::core::json::SchemaContext& context) {
+  // Any value's schema `true` becomes the empty schema, which says the same and can carry "$schema".
+  if (root.is_boolean() && root.get<bool>()) root = nlohmann::ordered_json::object();
   root["$schema"] = quorvel::core::json::draft_2020_12;
   auto defs = context.take_defs();
   if (!defs.empty()) root["$defs"] = std::move(defs);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
@@ -71,8 +73,17 @@ TEST_F(RunsTest, run_now_answers_what_keeps_a_run_from_starting) {
   fake().route("GET", "/v1/orgs/o1/settings", Reply::json(200, settings));
   for (const auto& c : cases) {
     fake().route("GET", token, c.token);
-    fake().route("GET", leads, Reply::json(200, c.leads));
-    auto answer = call("run_now");
+    // The leads answer waits until the token and settings reads are in: a read that a failure
+    // drops while on its way would otherwise reach the server after the checks below began.
+    Reply held = Reply::json(200, c.leads);
+    held.hold = std::string("leads ") + c.what;
+    fake().route("GET", leads, held);
+    fake().forget_requests();
+    auto answering = std::async(std::launch::async, [&] { return call("run_now"); });
+    EXPECT_TRUE(fake().wait_for_holding(1, held.hold)) << c.what;
+    EXPECT_TRUE(fake().wait_for_requests(3)) << c.what;
+    fake().release(held.hold);
+    auto answer = answering.get();
     EXPECT_FALSE(answer.ok) << c.what;
     EXPECT_EQ(answer.sentence(), c.sentence) << c.what;
   }

@@ -25,17 +25,6 @@ std::string repeated(std::string_view piece, int times) {
 class TagsTest : public ::testing::Test, protected testing::AppHarness {
  protected:
   void start() { AppHarness::start(R"({"token":"t1","org":"o1"})"); }
-
-  // The announcements since the last look.
-  std::vector<std::string> announced_since() {
-    auto all = announced();
-    std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen_), all.end());
-    seen_ = all.size();
-    return fresh;
-  }
-
- private:
-  std::size_t seen_ = 0;
 };
 
 TEST_F(TagsTest, list_add_change_and_rank_the_activity_tags) {

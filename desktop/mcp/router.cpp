@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "mcp/chats.hpp"
+#include "mcp/companies.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
+#include "mcp/tagging.hpp"
 
 namespace quorvel::mcp {
 
@@ -40,6 +42,8 @@ const Router& general_router() {
   static const Router router = Router::merge({
       page_tools(),
       skills_tool_router(),
+      companies_tool_router(),
+      tagging_tool_router(),
   });
   return router;
 }

@@ -5,12 +5,11 @@
 #include <optional>
 #include <utility>
 
-#include <date/date.h>
-
 #include "apify/client.hpp"
 #include "core/apify.hpp"
 #include "core/json/codec.hpp"
 #include "core/links.hpp"
+#include "core/times.hpp"
 #include "remote/runs.hpp"
 #include "runtime/runtime.hpp"
 
@@ -27,11 +26,6 @@ constexpr std::int64_t first_look_back_ms = 60 * day_ms;
 
 std::int64_t look_back(const PlannedCheck& check, std::int64_t now) {
   return check.window == Window::first ? now - first_look_back_ms : check.since;
-}
-
-std::string utc_text(std::int64_t ms) {
-  const date::sys_time<std::chrono::milliseconds> at{std::chrono::milliseconds(ms)};
-  return date::format("%FT%TZ", at);
 }
 
 const char* posted_limit(const PlannedCheck& check, std::int64_t now) {
@@ -186,7 +180,7 @@ json actor_input(const PlannedCheck& check, const std::string& profile, std::int
   if (check.source == Source::posts)
     return json{{"targetUrls", json::array({profile})},
                 {"maxPosts", check.items},
-                {"postedLimitDate", utc_text(look_back(check, now))}};
+                {"postedLimitDate", core::ms_to_utc_text(look_back(check, now))}};
   return json{{"profiles", json::array({profile})}, {"maxItems", check.items}, {"postedLimit", posted_limit(check, now)}};
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/codec.hpp"
 #include "headless_app.hpp"
 #include "remote/assets.hpp"
 #include "remote/channels.hpp"
@@ -77,17 +78,21 @@ TEST_F(ReferencedReads, answer_nothing_for_a_thing_the_server_does_not_have) {
   EXPECT_TRUE(cloud().scope()) << "a not-found answer keeps the session";
 }
 
-TEST_F(ReferencedReads, keep_a_strategy_as_the_server_wrote_it_and_refuse_another_shape) {
+TEST_F(ReferencedReads, read_a_strategy_as_its_record_and_refuse_another_shape) {
   fake().route("GET", "/v1/orgs/o%201/strategy",
-               Reply::json(200, R"({"strategy":{"voice":{"tone":"warm"},"audience":[1]},"version":null})"));
+               Reply::json(200, R"({"strategy":{"designSystem":["a1"]},"version":null})"));
   fake().route("GET", "/v1/orgs/o%201/me/strategy", Reply::json(200, R"({"strategy":{},"basedOn":"v1"})"));
+  fake().route("GET", "/v1/orgs/o%201/members/u1/strategy",
+               Reply::json(200, R"({"strategy":{"voice":{"tone":"warm"},"audience":[1]},"version":null})"));
   fake().route("GET", "/v1/orgs/o%201/channels",
                Reply::json(200, R"({"channels":[{"platform":"bluesky","platformId":"bluesky-1","owner":{"kind":"org"}}]})"));
 
   auto org = run(strategy::org(scope()));
   ASSERT_TRUE(org) << org.error().message;
-  EXPECT_EQ(org->strategy.dump(), R"({"voice":{"tone":"warm"},"audience":[1]})");
+  EXPECT_EQ(core::json::write(org->strategy).at("designSystem").dump(), R"(["a1"])");
+  EXPECT_FALSE(org->version);
   EXPECT_EQ(run(strategy::own(scope())).error().message, "the server answered 200 OK in an unexpected shape");
+  EXPECT_EQ(run(strategy::member(scope(), "u1")).error().message, "the server answered 200 OK in an unexpected shape");
   auto channels = run(channels::list(scope()));
   ASSERT_TRUE(channels) << channels.error().message;
   EXPECT_EQ(core::json::write_text(channels->at(0)),

@@ -1,6 +1,7 @@
 #include "remote/tags.hpp"
 
 #include <utility>
+#include <variant>
 
 namespace quorvel::remote {
 
@@ -57,6 +58,13 @@ namespace {
 
 std::string set_path(Subject subject) { return "/" + std::string(records::word_of(subject)) + "-tags"; }
 
+// The whole list of one item's tags, as its single write sends it.
+json tag_ids_body(std::vector<std::string> tag_ids) {
+  json body = json::object();
+  body["tagIds"] = std::move(tag_ids);
+  return body;
+}
+
 }  // namespace
 
 Task<std::vector<records::SubjectTag>> list(const cloud::Scope& scope, Subject subject) {
@@ -76,6 +84,32 @@ Task<std::optional<records::SubjectTag>> update(const cloud::Scope& scope, Subje
 
 Task<bool> remove(const cloud::Scope& scope, Subject subject, const std::string& id) {
   return removed(scope, set_path(subject) + "/" + encode(id));
+}
+
+Task<records::Retagged> retag(const cloud::Scope& scope, Subject subject, const std::vector<std::string>& ids,
+                              const records::TagChange& change) {
+  json body = json::object();
+  body["ids"] = ids;
+  if (const auto* set = std::get_if<records::TagChange::Set>(&change.form)) {
+    body["set"] = set->set;
+  } else {
+    const auto& edit = std::get<records::TagChange::Edit>(change.form);
+    body["add"] = edit.add;
+    body["remove"] = edit.remove;
+  }
+  return post<records::Retagged>(scope, subject == Subject::lead ? "/leads/tags" : "/companies/tags", body);
+}
+
+Task<std::optional<core::leads::Lead>> tag_lead(const cloud::Scope& scope, const std::string& id,
+                                                std::vector<std::string> tag_ids) {
+  return put<std::optional<core::leads::Lead>>(scope, "/leads/" + encode(id) + "/tags",
+                                               tag_ids_body(std::move(tag_ids)));
+}
+
+Task<std::optional<core::companies::Company>> tag_company(const cloud::Scope& scope, const std::string& id,
+                                                          std::vector<std::string> tag_ids) {
+  return put<std::optional<core::companies::Company>>(scope, "/companies/" + encode(id) + "/tags",
+                                                      tag_ids_body(std::move(tag_ids)));
 }
 
 }  // namespace tagging

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/companies.hpp"
+#include "core/leads.hpp"
 #include "core/tagging.hpp"
 #include "core/tags.hpp"
 #include "remote/http/api.hpp"
@@ -38,5 +40,15 @@ Task<std::optional<core::tagging::SubjectTag>> update(const cloud::Scope& scope,
                                                       std::string description);
 // False when the set has no such tag.
 Task<bool> remove(const cloud::Scope& scope, Subject subject, const std::string& id);
+
+// Changes the tags of many leads or companies in one request, the change given by tag ids.
+Task<core::tagging::Retagged> retag(const cloud::Scope& scope, Subject subject, const std::vector<std::string>& ids,
+                                    const core::tagging::TagChange& change);
+// Gives one lead exactly these lead tags; nothing when there is no such lead.
+Task<std::optional<core::leads::Lead>> tag_lead(const cloud::Scope& scope, const std::string& id,
+                                                std::vector<std::string> tag_ids);
+// Gives one company exactly these company tags; nothing when there is no such company.
+Task<std::optional<core::companies::Company>> tag_company(const cloud::Scope& scope, const std::string& id,
+                                                          std::vector<std::string> tag_ids);
 
 }  // namespace quorvel::remote::tagging

@@ -1,9 +1,10 @@
 #pragma once
 // Tasks run at once where the first failure ends them all: a task's failure is carried out as an
 // exception, so that Asio's awaitable operators and parallel groups abandon the others where they
-// stand; the caller catches Stopped and answers its error.
+// stand; the caller catches Stopped and answers its error. both_finished alone waits for both.
 
 #include <exception>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -40,6 +41,12 @@ awaitable<Value<T>> value_or_stop(Task<T> task) {
   else
     co_return std::move(result).value();
 }
+// A task's result kept whole; the optional only gives the spawned task a default value.
+template <class T>
+awaitable<std::optional<quorvel::core::Result<T>>> kept(Task<T> task) {
+  auto result = co_await std::move(task);
+  co_return std::optional<quorvel::core::Result<T>>(std::move(result));
+}
 }  // namespace detail
 
 // Two tasks at once, their values in order (none for a task without one); the first to fail, in the
@@ -62,6 +69,22 @@ Task<std::pair<detail::Value<A>, detail::Value<B>>> both(Task<A> a, Task<B> b) {
     }
   }
   co_return std::pair{std::move(value_a), std::move(value_b)};
+}
+
+// Two tasks at once, each run to its end whatever the other gives: both results, in order, for a
+// caller that reports their failures in an order of its own.
+template <class A, class B>
+awaitable<std::pair<quorvel::core::Result<A>, quorvel::core::Result<B>>> both_finished(Task<A> a, Task<B> b) {
+  auto ex = co_await asio::this_coro::executor;
+  auto first = asio::co_spawn(ex, detail::kept(std::move(a)), asio::deferred);
+  auto second = asio::co_spawn(ex, detail::kept(std::move(b)), asio::deferred);
+  auto group = asio::experimental::make_parallel_group(std::move(first), std::move(second));
+  auto [order, error_a, result_a, error_b, result_b] =
+      co_await std::move(group).async_wait(asio::experimental::wait_for_all(), asio::deferred);
+  (void)order;
+  if (error_a) std::rethrow_exception(error_a);
+  if (error_b) std::rethrow_exception(error_b);
+  co_return std::pair{std::move(*result_a), std::move(*result_b)};
 }
 
 // Every task at once, their values in the tasks' order; the first to fail ends the lot with its failure.

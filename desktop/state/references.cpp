@@ -105,13 +105,6 @@ Task<bool> into(Shared<T>& slot, Read read) {
   co_return true;
 }
 
-// A strategy as published, as its JSON document.
-template <class Read>
-Task<json> document_of(Read read) {
-  QV_CO_TRY(auto versioned, co_await read());
-  co_return std::move(versioned.strategy);
-}
-
 Task<account::User> signed_in_user(const cloud::AccountScope& scope) {
   co_return remote::settled(scope, co_await remote::me(scope));
 }
@@ -121,11 +114,11 @@ Task<StrategySources> strategy_sources(AppState& state, const cloud::Scope& scop
   StrategySources sources;
   std::vector<Task<bool>> fetches;
   fetches.push_back(into(sources.strategy, [&] {
-    return read_cached(state.recent->strategy, cache_owner(scope), [&] { return document_of([&] { return strategy::org(state); }); });
+    return read_cached(state.recent->strategy, cache_owner(scope), [&] { return state.strategy->strategy_document(); });
   }));
   fetches.push_back(into(sources.own_strategy, [&] {
     return read_cached(state.recent->own_strategy, cache_owner(scope),
-                       [&] { return document_of([&] { return strategy::own(state); }); });
+                       [&] { return state.strategy->own_strategy_document(); });
   }));
   fetches.push_back(into(sources.members, [&] { return recent_members(state, scope); }));
   fetches.push_back(into(sources.account, [&] {

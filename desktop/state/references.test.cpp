@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,8 +107,9 @@ class ReferencesTest : public ::testing::Test, protected testing::AppHarness {
                  Reply::json(200, R"({"members":[)" + member("u1", "me@x.io") + "," + member("u2", "ann@x.io") + "," +
                                       member("u3", "bo@x.io") + "," + member("u4", "cy@x.io") + "]}"));
     fake().route("GET", "/v1/orgs/o1/strategy",
-                 Reply::json(200, R"({"strategy":{"pillars":[],"positioning":"x","voice":{"tone":"warm"}},"version":null})"));
-    fake().route("GET", "/v1/orgs/o1/me/strategy", Reply::json(200, R"({"strategy":{"voice":{"tone":"dry"}},"version":null})"));
+                 Reply::json(200, R"({"strategy":{"pillars":[],"voice":{"tone":{"serious":1}}},"version":null})"));
+    fake().route("GET", "/v1/orgs/o1/me/strategy",
+                 Reply::json(200, R"({"strategy":{"voice":{"tone":{"serious":-1}}},"version":null})"));
     fake().route("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"me@x.io","name":"Me","pictureAt":null})"));
   }
 
@@ -299,20 +302,33 @@ TEST_F(ReferencesTest, the_latest_publications_are_at_most_three_pages) {
 
 TEST_F(ReferencesTest, strategy_candidates_are_the_orgs_then_the_own_then_other_members) {
   serve_every_kind();
-  auto page = search("", AttachmentKind::strategy);
-  ASSERT_TRUE(page.ok()) << page.error().message;
-  ASSERT_EQ(page->found.size(), 10u);
+  // A document is written whole, so every section is offered, each followed by its members.
   std::vector<std::pair<std::string, std::string>> got;
-  for (const auto& found : page->found) got.emplace_back(found.id, found.title);
-  std::vector<std::pair<std::string, std::string>> expected{
-      {"strategy", "The strategy"},        {"pillars", "Pillars"},
-      {"positioning", "Positioning"},      {"voice", "Voice"},
-      {"voice.tone", "Voice › Tone"},      {"mine", "My strategy"},
-      {"mine/voice", "My strategy › Voice"}, {"mine/voice.tone", "My strategy › Voice › Tone"},
-      {"member:u2", "ann@x.io's strategy"}, {"member:u3", "bo@x.io's strategy"}};
-  EXPECT_EQ(got, expected);
-  EXPECT_EQ(page->next, "member:u4");
-  EXPECT_EQ(page->found.front().detail, "Strategy");
+  std::optional<std::string> from;
+  for (int pages = 0; pages < 20; ++pages) {
+    auto page = search("", AttachmentKind::strategy, from);
+    ASSERT_TRUE(page.ok()) << page.error().message;
+    if (pages == 0) {
+      ASSERT_EQ(page->found.size(), 10u);
+      EXPECT_EQ(page->found.front().detail, "Strategy");
+    }
+    for (const auto& found : page->found) got.emplace_back(found.id, found.title);
+    from = page->next;
+    if (!from) break;
+  }
+  auto at = [&](const std::string& id) {
+    return std::find_if(got.begin(), got.end(), [&](const auto& item) { return item.first == id; }) - got.begin();
+  };
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front(), (std::pair<std::string, std::string>{"strategy", "The strategy"}));
+  EXPECT_EQ(got[at("positioning") + 1], (std::pair<std::string, std::string>{"positioning.oneLiner", "Positioning › One liner"}));
+  EXPECT_EQ(got[at("voice") + 2], (std::pair<std::string, std::string>{"voice.tone", "Voice › Tone"}));
+  EXPECT_LT(at("designSystem"), at("mine"));
+  EXPECT_EQ(got[at("mine") + 1], (std::pair<std::string, std::string>{"mine/role", "My strategy › Role"}));
+  EXPECT_LT(at("mine/instructions"), at("member:u2"));
+  const std::vector<std::pair<std::string, std::string>> members(got.end() - 3, got.end());
+  EXPECT_EQ(members, (std::vector<std::pair<std::string, std::string>>{
+                         {"member:u2", "ann@x.io's strategy"}, {"member:u3", "bo@x.io's strategy"}, {"member:u4", "cy@x.io's strategy"}}));
 
   // Any one of the four values failing fails the kind.
   reference_cache_life() = std::chrono::milliseconds(0);

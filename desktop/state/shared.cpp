@@ -63,6 +63,7 @@ Shared::Shared(const asio::any_io_executor& ex, Parts parts)
       updates(std::move(parts.updates)),
       cloud(std::move(parts.cloud)),
       github_origin(parts.github_origin.empty() ? std::string(config::github_origin) : std::move(parts.github_origin)),
+      apify_base(std::move(parts.apify_base)),
       run_order(ex) {}
 
 Shared::~Shared() = default;

@@ -78,6 +78,7 @@ struct Parts {
   std::shared_ptr<updates::Updates> updates;
   std::shared_ptr<Cloud> cloud;
   std::string github_origin;  // where repository archives are downloaded from; the build's when empty
+  std::string apify_base;     // where company look-ups reach Apify; this run's address when empty
 };
 
 struct Shared {
@@ -113,6 +114,7 @@ struct Shared {
   const std::shared_ptr<updates::Updates> updates;
   const std::shared_ptr<Cloud> cloud;
   const std::string github_origin;
+  const std::string apify_base;  // empty: this run's address (the build's, or dev-config.json's)
   // The leads' run order (state/run_order.hpp): its slot and its build lock.
   RunOrderCache run_order;
 

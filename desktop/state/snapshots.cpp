@@ -139,11 +139,11 @@ Task<Snapshot> setting(AppState& state, std::string id, std::int64_t taken_at) {
 
 Task<Snapshot> member_strategy(AppState& state, std::string id, std::string user_id, std::int64_t taken_at) {
   QV_CO_TRY(auto scope, state.scope());
-  QV_CO_TRY(auto fetched, co_await runtime::both(strategy::member_strategy(state, user_id), remote::members(scope)));
+  QV_CO_TRY(auto fetched, co_await runtime::both(state.strategy->member_strategy(user_id), remote::members(scope)));
   auto& [strategy, members] = fetched;
   const auto* found = member_of(members, user_id);
   if (!found) co_return fail(gone("that member"));
-  co_return Snapshot{std::move(id), found->email + "'s strategy", std::move(strategy.strategy), taken_at};
+  co_return Snapshot{std::move(id), found->email + "'s strategy", json::write(strategy.strategy), taken_at};
 }
 
 Task<Snapshot> strategy_snapshot(AppState& state, std::string id, std::int64_t taken_at) {
@@ -157,13 +157,13 @@ Task<Snapshot> strategy_snapshot(AppState& state, std::string id, std::int64_t t
                                  id[own_strategy_prefix.size()] == '/');
   const std::string path = whole_own ? "strategy" : own ? id.substr(own_strategy_prefix.size() + 1) : id;
   // Awaited in a statement of its own: GCC 12 frees an awaited temporary of a conditional twice.
-  quorvel::core::Result<core::strategy::Versioned> document = quorvel::core::fail("");
+  quorvel::core::Result<Value> document = quorvel::core::fail("");
   if (own)
-    document = co_await strategy::own(state);
+    document = co_await state.strategy->own_strategy_document();
   else
-    document = co_await strategy::org(state);
+    document = co_await state.strategy->strategy_document();
   if (!document) co_return fail(std::move(document).error());
-  auto part = strategy_part(document->strategy, path);
+  auto part = strategy_part(*document, path);
   if (!part) co_return fail(gone("that part of the strategy"));
   auto title = own ? own_strategy_title(path) : strategy_title(path);
   co_return Snapshot{std::move(id), std::move(title), std::move(*part), taken_at};

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app_state.hpp"
+#include "core/json/codec.hpp"
+#include "core/strategy/member.hpp"
+#include "core/strategy/org.hpp"
 #include "headless_app.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
@@ -30,6 +33,18 @@ constexpr const char* org_settings =
     R"({"runBudgetCents":250,"postsPerLead":2,"collectComments":false,)"
     R"("importance":{"high":"Launches","medium":null,"low":null},"mockZezarir":false,"secrets":{}})";
 
+// The strategies as the server sends them; a snapshot holds their JSON form, every key written.
+const std::string org_strategy =
+    R"({"voice":{"tone":{"serious":1,"formal":-1}},"pillars":[{"name":"Hiring"}],"style":{"avoid":["synergy"]}})";
+const std::string own_strategy = R"({"voice":{"tone":{"serious":-2}}})";
+const std::string bo_strategy = R"({"voice":{"tone":{"formal":2}}})";
+constexpr const char* org_tone = R"({"serious":1,"formal":-1,"respectful":null,"matterOfFact":null})";
+
+template <class T>
+std::string written(const std::string& text) {
+  return core::json::write_text(core::json::read<T>(text).value());
+}
+
 class Snapshots : public ::testing::Test, protected testing::AppHarness {
  protected:
   void SetUp() override {
@@ -45,9 +60,9 @@ class Snapshots : public ::testing::Test, protected testing::AppHarness {
                       R"({"userId":"u2","email":"bo@x.org","name":"Bo","pictureAt":5,"role":"member","createdAt":2}]})");
     serve("/settings", org_settings);
     serve("/me/settings", member_settings);
-    serve("/strategy", R"({"strategy":{"voice":{"tone":["warm","plain"]},"pillars":[{"name":"Hiring"}]},"version":null})");
-    serve("/me/strategy", R"({"strategy":{"voice":{"tone":"dry"}}})");
-    serve("/members/u2/strategy", R"({"strategy":{"voice":{"tone":"bold"}},"version":null})");
+    serve("/strategy", R"({"strategy":)" + org_strategy + R"(,"version":null})");
+    serve("/me/strategy", R"({"strategy":)" + own_strategy + "}");
+    serve("/members/u2/strategy", R"({"strategy":)" + bo_strategy + R"(,"version":null})");
     serve("/members/u3/strategy", R"({"strategy":{},"version":null})");
     fake().route("GET", "/v1/orgs/o1/members/u9/strategy", Reply::refusal(404, "No such member."));
   }
@@ -75,6 +90,10 @@ TEST_F(Snapshots, take_each_kind_with_its_title_and_data_or_its_sentence) {
       R"({"id":"a1","kind":"image","name":"team.png","mime":"image/png","bytes":3,"purpose":"reference",)"
       R"("shippedAt":null,"note":null,"alt":null,"source":"url","sourceUrl":"https://a.b/t.png","tags":[],)"
       R"("inUse":null,"createdBy":"u1","createdAt":1,"updatedAt":2})";
+  const std::string org_written = written<core::strategy::org::Strategy>(org_strategy);
+  const std::string own_written = written<core::strategy::member::MemberStrategy>(own_strategy);
+  const std::string bo_written = written<core::strategy::member::MemberStrategy>(bo_strategy);
+  const std::string org_voice = R"({"traits":[],"tone":)" + std::string(org_tone) + R"(,"situations":[]})";
   for (const auto& [kind, id, title, data] : {
            Row{lead, "l1", "Ada", lead_data.c_str()},
            Row{lead, "l2", "https://www.linkedin.com/in/bo", nullptr},
@@ -96,17 +115,18 @@ TEST_F(Snapshots, take_each_kind_with_its_title_and_data_or_its_sentence) {
                R"({"dailyLimit":null,"autoReact":true,"autoRepost":false,"scheduling":true,)"
                R"("pace":{"pausedUntil":null,"minGapMinutes":10,"maxGapMinutes":20,"mostADay":null,"strikes":0}})"},
            Row{setting, "time-zone", "Time zone", R"({"timeZone":"Europe/Paris"})"},
-           Row{strategy, "mine", "My strategy", R"({"voice":{"tone":"dry"}})"},
-           Row{strategy, "mine/voice.tone", "My strategy › Voice › Tone", R"("dry")"},
-           Row{strategy, "mine/strategy", "My strategy", R"({"voice":{"tone":"dry"}})"},
-           Row{strategy, "voice.tone", "Voice › Tone", R"(["warm","plain"])"},
-           Row{strategy, "voice", "Voice", R"({"tone":["warm","plain"]})"},
-           Row{strategy, "strategy", "The strategy",
-               R"({"voice":{"tone":["warm","plain"]},"pillars":[{"name":"Hiring"}]})"},
+           Row{strategy, "mine", "My strategy", own_written.c_str()},
+           Row{strategy, "mine/voice.tone", "My strategy › Voice › Tone",
+               R"({"serious":-2,"formal":null,"respectful":null,"matterOfFact":null})"},
+           Row{strategy, "mine/strategy", "My strategy", own_written.c_str()},
+           Row{strategy, "voice.tone", "Voice › Tone", org_tone},
+           Row{strategy, "voice", "Voice", org_voice.c_str()},
+           Row{strategy, "style.avoid", "Style › Avoid", R"(["synergy"])"},
+           Row{strategy, "strategy", "The strategy", org_written.c_str()},
            Row{strategy, "mineral", "that part of the strategy is gone: pick another, or write without it", nullptr},
            Row{strategy, "voice.tone.x", "that part of the strategy is gone: pick another, or write without it", nullptr},
            Row{strategy, "pillars.0", "that part of the strategy is gone: pick another, or write without it", nullptr},
-           Row{strategy, "member:u2", "bo@x.org's strategy", R"({"voice":{"tone":"bold"}})"},
+           Row{strategy, "member:u2", "bo@x.org's strategy", bo_written.c_str()},
            Row{strategy, "member:u3", "that member is gone: pick another, or write without it", nullptr},
            Row{strategy, "member:u9", "No member of this org has that id.", nullptr},
            Row{idea, "i1", "idea has a shape of its own", nullptr},
@@ -165,6 +185,8 @@ TEST_F(Snapshots, resolve_a_reference_into_the_attachment_of_its_kind) {
     const char* id;
     const char* written_or_sentence;  // the attachment as written, takenAt left out
   };
+  const std::string tone_attached =
+      R"({"kind":"strategy","id":"voice.tone","title":"Voice › Tone","data":)" + std::string(org_tone) + "}";
   for (auto [kind, id, written] : {
            Row{idea, "i 1", R"({"kind":"idea","id":"i 1","body":"# Why","tags":["Hiring"]})"},
            Row{idea, "i2", "that idea is gone: open another, or write without it"},
@@ -173,7 +195,7 @@ TEST_F(Snapshots, resolve_a_reference_into_the_attachment_of_its_kind) {
                R"("scheduledAt":9,"firstComment":null,"files":["A file","a.png"],"tags":[]})"},
            Row{publication, "p2", "that post is gone: open another, or write without it"},
            Row{strategy, "voice.tone",
-               R"({"kind":"strategy","id":"voice.tone","title":"Voice › Tone","data":["warm","plain"]})"},
+               tone_attached.c_str()},
            Row{member, "u2",
                R"({"kind":"member","id":"u2","title":"bo@x.org","data":{"userId":"u2","email":"bo@x.org",)"
                R"("name":"Bo","pictureAt":5,"role":"member","createdAt":2}})"},

@@ -1,29 +1,151 @@
 #include "state/strategy.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "connection/cloud.hpp"
+#include "core/json/codec.hpp"
 #include "remote/strategy.hpp"
+#include "runtime/at_once.hpp"
 #include "state/shared.hpp"
 
-namespace quorvel::state::strategy {
+namespace quorvel::state {
 
-namespace records = quorvel::core::strategy;
 using quorvel::core::fail;
+using quorvel::core::Result;
+using quorvel::core::Topic;
+namespace brief = quorvel::core::strategy::brief;
+namespace lint = quorvel::core::strategy::lint;
 
-Task<records::Versioned> org(Shared& shared) {
-  QV_CO_TRY(auto scope, shared.scope());
+namespace {
+
+std::uint32_t bounded(std::uint32_t limit) {
+  return std::clamp(limit, strategy::fewest_versions, strategy::most_versions);
+}
+
+}  // namespace
+
+Task<Strategy::Versioned<Strategy::OrgStrategy>> Strategy::strategy() {
+  QV_CO_TRY(auto scope, shared_.scope());
   co_return co_await remote::strategy::org(scope);
 }
 
-Task<records::Versioned> own(Shared& shared) {
-  QV_CO_TRY(auto scope, shared.scope());
+Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::strategy_draft() {
+  QV_CO_TRY(auto scope, shared_.scope());
+  co_return co_await remote::strategy::draft(scope);
+}
+
+Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::save_strategy_draft(OrgStrategy strategy) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto saved, co_await remote::strategy::save_draft(scope, strategy));
+  shared_.announce({Topic::strategy});
+  co_return saved;
+}
+
+Task<void> Strategy::discard_strategy_draft() {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_CHECK(co_await remote::strategy::discard_draft(scope));
+  shared_.announce({Topic::strategy});
+  co_return Result<void>();
+}
+
+Task<Strategy::Versioned<Strategy::OrgStrategy>> Strategy::save_strategy(OrgStrategy strategy) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto saved, co_await remote::strategy::save(scope, strategy));
+  shared_.announce({Topic::strategy});
+  co_return saved;
+}
+
+Task<Strategy::History<Strategy::OrgStrategy>> Strategy::strategy_versions(std::optional<std::string> from,
+                                                                           std::uint32_t limit) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  co_return co_await remote::strategy::versions(scope, from, bounded(limit));
+}
+
+Task<void> Strategy::delete_strategy_version(std::string id) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(bool removed, co_await remote::strategy::delete_version(scope, id));
+  if (!removed) co_return fail(strategy::no_such_version);
+  shared_.announce({Topic::strategy});
+  co_return Result<void>();
+}
+
+Task<Strategy::Versioned<Strategy::MemberStrategy>> Strategy::own_strategy() {
+  QV_CO_TRY(auto scope, shared_.scope());
   co_return co_await remote::strategy::own(scope);
 }
 
-Task<records::Versioned> member_strategy(Shared& shared, std::string user_id) {
-  QV_CO_TRY(auto scope, shared.scope());
-  QV_CO_TRY(auto found, co_await remote::strategy::member(scope, user_id));
-  if (!found) co_return fail(no_such_member);
+Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::own_strategy_draft() {
+  QV_CO_TRY(auto scope, shared_.scope());
+  co_return co_await remote::strategy::own_draft(scope);
+}
+
+Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::save_own_strategy_draft(
+    MemberStrategy strategy) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto saved, co_await remote::strategy::save_own_draft(scope, strategy));
+  shared_.announce({Topic::strategy});
+  co_return saved;
+}
+
+Task<void> Strategy::discard_own_strategy_draft() {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_CHECK(co_await remote::strategy::discard_own_draft(scope));
+  shared_.announce({Topic::strategy});
+  co_return Result<void>();
+}
+
+Task<Strategy::Versioned<Strategy::MemberStrategy>> Strategy::save_own_strategy(MemberStrategy strategy) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto saved, co_await remote::strategy::save_own(scope, strategy));
+  shared_.announce({Topic::strategy});
+  co_return saved;
+}
+
+Task<Strategy::History<Strategy::MemberStrategy>> Strategy::own_strategy_versions(std::optional<std::string> from,
+                                                                                  std::uint32_t limit) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  co_return co_await remote::strategy::own_versions(scope, from, bounded(limit));
+}
+
+Task<void> Strategy::delete_own_strategy_version(std::string id) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(bool removed, co_await remote::strategy::delete_own_version(scope, id));
+  if (!removed) co_return fail(strategy::no_such_version);
+  shared_.announce({Topic::strategy});
+  co_return Result<void>();
+}
+
+Task<nlohmann::ordered_json> Strategy::strategy_document() {
+  QV_CO_TRY(auto published, co_await strategy());
+  co_return core::json::write(published.strategy);
+}
+
+Task<nlohmann::ordered_json> Strategy::own_strategy_document() {
+  QV_CO_TRY(auto published, co_await own_strategy());
+  co_return core::json::write(published.strategy);
+}
+
+Task<Strategy::Versioned<Strategy::MemberStrategy>> Strategy::member_strategy(std::string member_id) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto found, co_await remote::strategy::member(scope, member_id));
+  if (!found) co_return fail(strategy::no_such_member);
   co_return std::move(*found);
 }
 
-}  // namespace quorvel::state::strategy
+Task<brief::Brief> Strategy::brief(WritingTask task) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
+  auto reads = runtime::both_finished(remote::strategy::org(scope), remote::strategy::own(scope));
+  auto [org, own] = co_await std::move(reads);
+  if (!org) co_return fail(std::move(org).error());
+  if (!own) co_return fail(std::move(own).error());
+  co_return brief::build(org->strategy, own->strategy, task);
+}
+
+Task<std::vector<lint::Finding>> Strategy::check_text(std::string text, WritingTask task) {
+  QV_CO_TRY(auto made, co_await brief(task));
+  co_return lint::check(text, made);
+}
+
+}  // namespace quorvel::state

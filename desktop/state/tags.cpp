@@ -80,6 +80,33 @@ Task<bool> Tags::remove_subject_tag(Subject subject, std::string id) {
   co_return removed;
 }
 
+Task<tagging::Retagged> Tags::retag(Subject subject, std::vector<std::string> ids, tagging::TagChange change) {
+  QV_CO_TRY(auto tags, co_await subject_tags(subject));
+  QV_CO_TRY(auto by_id, tagging::tag_ids_of(subject, tags, change));
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto retagged, co_await remote::tagging::retag(scope, subject, ids, by_id));
+  shared_.leads_changed();
+  if (subject == Subject::company) shared_.announce({Topic::companies});
+  co_return retagged;
+}
+
+Task<core::leads::Lead> Tags::tag_lead(std::string id, std::vector<std::string> tag_ids) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto lead, co_await remote::tagging::tag_lead(scope, id, std::move(tag_ids)));
+  if (!lead) co_return fail("no such lead");
+  shared_.leads_changed();
+  co_return std::move(*lead);
+}
+
+Task<core::companies::Company> Tags::tag_company(std::string id, std::vector<std::string> tag_ids) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto company, co_await remote::tagging::tag_company(scope, id, std::move(tag_ids)));
+  if (!company) co_return fail("no such company");
+  shared_.leads_changed();
+  shared_.announce({Topic::companies});
+  co_return std::move(*company);
+}
+
 void Tags::subject_set_changed(Subject subject) {
   shared_.leads_changed();
   if (subject == Subject::company)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/companies.hpp"
+#include "core/leads.hpp"
 #include "core/tagging.hpp"
 #include "core/tags.hpp"
 #include "runtime/asio.hpp"
@@ -36,6 +38,14 @@ class Tags {
                                                      std::string description);
   // False when the set had no such tag, which announces nothing.
   Task<bool> remove_subject_tag(Subject subject, std::string id);
+
+  // Changes the tags of many leads or companies at once, the change naming tags: the set is read
+  // for their ids on every call, then one request carries every id given, unchanged.
+  Task<core::tagging::Retagged> retag(Subject subject, std::vector<std::string> ids, core::tagging::TagChange change);
+  // Gives one lead exactly these lead tags, by id; the server judges the ids.
+  Task<core::leads::Lead> tag_lead(std::string id, std::vector<std::string> tag_ids);
+  // Gives one company exactly these company tags, by id: `leads`, then `companies`.
+  Task<core::companies::Company> tag_company(std::string id, std::vector<std::string> tag_ids);
 
  private:
   // After a write on a set: `leads`, then `tags` (and `companies` for the company tags).

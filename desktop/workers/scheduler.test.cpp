@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -147,6 +148,15 @@ class SchedulerTick : public ::testing::Test {
     return out;
   }
   bool run_started() const { return fake.count("GET", "/v1/orgs/o/secrets/apify-token") > 0; }
+  // A started run has ended once it asked for the token and gave its permit back.
+  bool wait_for_run_end() {
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < limit) {
+      if (run_started() && monitor->one_run.try_acquire()) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
 
   void mark(const std::string& text) const { std::ofstream(home.path() / "run") << text; }
 
@@ -179,8 +189,19 @@ TEST_F(SchedulerTick, runs_the_latest_slot_from_the_moment_automatic_runs_were_t
     fake.forget_requests();
     fake.route("GET", "/v1/orgs/o/settings", Reply::json(200, settings(c.since)));
     fake.route("GET", "/v1/orgs/o/runs", Reply::json(200, c.runs));
+    Reply token = Reply::refusal(404, "No such secret.");
+    token.hold = std::string("token: ") + c.what;
+    fake.route("GET", "/v1/orgs/o/secrets/apify-token", token);
     auto s = at(slot + 30min);
     tick(s);
+    if (c.started) {
+      // The run a tick starts is a task of its own whose five reads go out at once, and the missing
+      // token drops the others: its answer waits until all seven requests are in, so that none
+      // reaches a later case.
+      EXPECT_TRUE(fake.wait_for_requests(7)) << c.what;
+      fake.release(token.hold);
+      EXPECT_TRUE(wait_for_run_end()) << c.what;
+    }
     auto seen = targets();
     ASSERT_FALSE(seen.empty()) << c.what;
     EXPECT_EQ(seen.front(), "GET /v1/orgs/o/settings") << c.what;

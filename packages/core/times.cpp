@@ -1,5 +1,9 @@
 #include "core/times.hpp"
 
+#include <chrono>
+
+#include <date/date.h>
+
 namespace quorvel::core {
 
 namespace {
@@ -82,6 +86,11 @@ std::optional<std::int64_t> iso_to_ms(std::string_view s) {
   std::int64_t seconds = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
                          hour * 3600 + minute * 60 + second - offset_minutes * 60;
   return seconds * 1000 + millis;
+}
+
+std::string ms_to_utc_text(std::int64_t ms) {
+  const date::sys_time<std::chrono::milliseconds> at{std::chrono::milliseconds(ms)};
+  return date::format("%FT%TZ", at);
 }
 
 }  // namespace quorvel::core

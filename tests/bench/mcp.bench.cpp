@@ -16,9 +16,12 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/companies.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "mcp/socket.hpp"
+#include "mcp/tagging.hpp"
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
@@ -143,5 +146,16 @@ void building_the_page_tools_router(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(mcp::page_tools());
 }
 BENCHMARK(building_the_page_tools_router)->Unit(benchmark::kNanosecond);
+
+// The bytes each catalogue adds to the listing a client reads, beside the time to write the
+// general listing afresh (tools_list_through_the_bridge answers it from the process's copy).
+void writing_the_general_listing(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mcp::list_tools(mcp::general_router()).dump());
+  state.counters["page_tools_bytes"] = double(mcp::list_tools(mcp::page_tools()).dump().size());
+  state.counters["company_tools_bytes"] = double(mcp::list_tools(mcp::companies_tool_router()).dump().size());
+  state.counters["tagging_tools_bytes"] = double(mcp::list_tools(mcp::tagging_tool_router()).dump().size());
+  state.counters["general_bytes"] = double(mcp::listing_text(mcp::general_router()).size());
+}
+BENCHMARK(writing_the_general_listing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -72,6 +72,7 @@ struct AppHarness::Parts {
   std::shared_ptr<std::atomic<int>> writer_wakes = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> differ_wakes = std::make_shared<std::atomic<int>>(0);
   std::size_t log_mark = 0;
+  std::size_t announcements_seen = 0;
 };
 
 AppHarness::AppHarness() : parts_(std::make_unique<Parts>()) {}
@@ -116,6 +117,15 @@ std::vector<std::string> AppHarness::announced() {
     if (e.name == "monitor-changed") out.push_back(e.payload);
   return out;
 }
+
+std::vector<std::string> AppHarness::announced_since() {
+  auto all = announced();
+  std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(parts_->announcements_seen), all.end());
+  parts_->announcements_seen = all.size();
+  return fresh;
+}
+
+std::vector<std::string> AppHarness::newly_announced() { return announced_since(); }
 
 int AppHarness::writer_wakes() const { return parts_->writer_wakes->load(); }
 int AppHarness::differ_wakes() const { return parts_->differ_wakes->load(); }

@@ -8,6 +8,7 @@
 //   T                          the answer read strictly as T: a declared record, or any JSON value
 //   void                       any 2xx, the body dropped
 //   std::optional<T>           not found (404 with the server's reason) is nothing, and changes nothing
+//   OrNull<T>                  the JSON null is nothing (std::optional<T>); not found stays a failure
 //   std::variant<T, Conflict>  a conflict (409) is handed back apart, unsettled
 //   OrNoContent<T>             a 204 is nothing (std::optional<T>) and is not read
 //   OrEmpty<T>                 as OrNoContent<T>, and so is any other 2xx with an empty body
@@ -74,6 +75,8 @@ template <class T>
 struct OrEmpty {};
 template <class T>
 struct Unsettled {};
+template <class T>
+struct OrNull {};
 
 // How a body that is not valid UTF-8 is written: refused (the call throws), or with U+FFFD in place.
 enum class BodyText : std::uint8_t { strict, replaced };
@@ -155,6 +158,11 @@ struct Shape<OrNoContent<T>> {
 template <class T>
 struct Shape<OrEmpty<T>> {
   using Read = OrEmpty<T>;
+  using Answer = std::optional<T>;
+};
+template <class T>
+struct Shape<OrNull<T>> {
+  using Read = std::optional<T>;
   using Answer = std::optional<T>;
 };
 template <class T>

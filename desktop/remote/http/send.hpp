@@ -15,10 +15,17 @@
 
 namespace quorvel::cloud {
 
+// An optional of a declared record, which reads the JSON null as none.
+template <class T>
+constexpr bool is_declared_or_null = false;
+template <quorvel::core::json::Declared T>
+constexpr bool is_declared_or_null<std::optional<T>> = true;
+
 // How an answer's text becomes T. Declared records go through the records kernel, which reads
 // strictly: members in any order, a member given twice or missing refused, unknown ones passed over
-// unless the record is closed, a record also as the array of its members' values. A raw JSON value
-// is read strictly too. Specialise for anything that reads itself another way.
+// unless the record is closed, a record also as the array of its members' values; an optional record
+// takes the JSON null as none. A raw JSON value is read strictly too. Specialise for anything that
+// reads itself another way.
 template <class T>
 struct Reader {
   static std::optional<T> read(std::string_view text) {
@@ -28,6 +35,14 @@ struct Reader {
       auto value = quorvel::core::json::read<T>(text);
       if (!value.ok()) return std::nullopt;
       return std::move(value).value();
+    } else if constexpr (is_declared_or_null<T>) {
+      // The JSON null is none; anything else reads strictly as the record.
+      auto json = read_json_strictly(text);
+      if (!json) return std::nullopt;
+      if (json->is_null()) return std::optional<T>(std::in_place);
+      auto value = quorvel::core::json::read<typename T::value_type>(*json);
+      if (!value.ok()) return std::nullopt;
+      return std::optional<T>(std::in_place, std::move(value).value());
     } else {
       auto json = read_json_strictly(text);
       if (!json) return std::nullopt;

@@ -57,7 +57,7 @@ struct Positioning {
   friend bool operator==(const Positioning&, const Positioning&) = default;
   static constexpr auto describe() {
     return json::record<Positioning>(
-               "Where the org stands (the fields follow April Dunford's positioning canvas). In JSON:\n"
+               "Where the org stands (the fields follow the classic positioning canvas: alternatives, differentiators, value and category). In JSON:\n"
                "\n"
                "```json\n"
                "{ \"oneLiner\": \"Payroll for teams of 5\u2013200 in Egypt and the Gulf, run in an afternoon.\",\n"

@@ -107,6 +107,50 @@ export const Compacted = z.strictObject({
 });
 export type Compacted = z.output<typeof Compacted>;
 
+/** A company. */
+export const Company = z.strictObject({
+  id: z.string(),
+  linkedinUrl: z.string(),
+  linkedinId: z.string().nullable(),
+  name: z.string().nullable(),
+  tagline: z.string().nullable(),
+  description: z.string().nullable(),
+  website: z.string().nullable(),
+  logoUrl: z.string().nullable(),
+  industries: z.array(z.string()),
+  specialities: z.array(z.string()),
+  employeeCount: z.int().nullable(),
+  employeeRange: z.string().nullable(),
+  followerCount: z.int().nullable(),
+  foundedYear: z.int().nullable(),
+  headquarters: z.string().nullable(),
+  companyType: z.string().nullable(),
+  phone: z.string().nullable(),
+  assigneeId: z.string().nullable(),
+  createdBy: z.string(),
+  lookedUpAt: z.int().nullable(),
+  leadCount: z.int(),
+  tagIds: z.array(z.string()),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Company = z.output<typeof Company>;
+
+/** Which companies a page lists. In JSON: `{ "search": "data platform", "assignee": "me" }`. */
+export const CompanyFilter = z.strictObject({
+  search: z.string().nullable(),
+  assignee: z.string().nullable(),
+});
+export type CompanyFilter = z.output<typeof CompanyFilter>;
+
+/** A page of the org's companies, the latest added first: `total` matching across every page, */
+export const CompanyPage = z.strictObject({
+  companies: z.array(Company),
+  total: z.int(),
+  next: z.string().nullable(),
+});
+export type CompanyPage = z.output<typeof CompanyPage>;
+
 /** What checking the lead cost on Apify, as the API sums it (`GET /leads/<id>/cost`). */
 export const Cost = z.strictObject({
   usd: z.number(),
@@ -177,6 +221,13 @@ export const FileToSend = z.strictObject({
   data: z.string(),
 });
 export type FileToSend = z.output<typeof FileToSend>;
+
+/** What following answered: the company, and whether it is new (`false`: followed already). */
+export const Followed = z.strictObject({
+  company: Company,
+  added: z.boolean(),
+});
+export type Followed = z.output<typeof Followed>;
 
 /** Something a message can reference, as "@" offers it: what it is, its id (to read it with as */
 export const Found = z.strictObject({
@@ -347,6 +398,14 @@ export type Model = z.output<typeof Model>;
 
 export const Move = z.enum(["commented", "reacted", "nothing"]);
 export type Move = z.output<typeof Move>;
+
+/** A company page as the window, the agent or the extension follows it: its page (any of them, */
+export const NewCompany = z.strictObject({
+  page: z.string(),
+  name: z.string().nullable(),
+  logoUrl: z.string().nullable(),
+});
+export type NewCompany = z.output<typeof NewCompany>;
 
 /** A lead a run found something new for, and how many. */
 export const News = z.strictObject({
@@ -843,6 +902,14 @@ export const Lead = z.strictObject({
   stage: Stage.nullable(),
 });
 export type Lead = z.output<typeof Lead>;
+
+/** A page of a company's leads, in the order they were linked: `total` across every page, and */
+export const CompanyLeads = z.strictObject({
+  leads: z.array(Lead),
+  total: z.int(),
+  next: z.string().nullable(),
+});
+export type CompanyLeads = z.output<typeof CompanyLeads>;
 
 /** What adding leads came to. */
 export const LeadsAdded = z.strictObject({
@@ -1799,6 +1866,15 @@ export type ArchivedLeadsArguments = z.input<typeof ArchivedLeadsArguments>;
 export const ArchivedLeadsAnswer = Page;
 export type ArchivedLeadsAnswer = z.output<typeof ArchivedLeadsAnswer>;
 
+// assign_company
+export const AssignCompanyArguments = z.strictObject({
+  id: z.string(),
+  assigneeId: z.string().nullable().optional(),
+});
+export type AssignCompanyArguments = z.input<typeof AssignCompanyArguments>;
+export const AssignCompanyAnswer = Company;
+export type AssignCompanyAnswer = z.output<typeof AssignCompanyAnswer>;
+
 // assign_leads
 export const AssignLeadsArguments = z.strictObject({
   ids: z.array(z.string()),
@@ -1808,6 +1884,40 @@ export type AssignLeadsArguments = z.input<typeof AssignLeadsArguments>;
 export const AssignLeadsAnswer = z.int().min(0);
 export type AssignLeadsAnswer = z.output<typeof AssignLeadsAnswer>;
 
+// companies
+export const CompaniesArguments = z.strictObject({
+  filter: CompanyFilter,
+  from: z.string().nullable().optional(),
+});
+export type CompaniesArguments = z.input<typeof CompaniesArguments>;
+export const CompaniesAnswer = CompanyPage;
+export type CompaniesAnswer = z.output<typeof CompaniesAnswer>;
+
+// company
+export const CompanyArguments = z.strictObject({
+  id: z.string(),
+});
+export type CompanyArguments = z.input<typeof CompanyArguments>;
+export const CompanyAnswer = Company;
+export type CompanyAnswer = z.output<typeof CompanyAnswer>;
+
+// company_item
+export const CompanyItemArguments = z.strictObject({
+  id: z.string(),
+});
+export type CompanyItemArguments = z.input<typeof CompanyItemArguments>;
+export const CompanyItemAnswer = z.unknown();
+export type CompanyItemAnswer = z.output<typeof CompanyItemAnswer>;
+
+// company_leads
+export const CompanyLeadsArguments = z.strictObject({
+  id: z.string(),
+  from: z.string().nullable().optional(),
+});
+export type CompanyLeadsArguments = z.input<typeof CompanyLeadsArguments>;
+export const CompanyLeadsAnswer = CompanyLeads;
+export type CompanyLeadsAnswer = z.output<typeof CompanyLeadsAnswer>;
+
 // count_leads
 export const CountLeadsArguments = z.strictObject({
   query: Query,
@@ -1815,6 +1925,14 @@ export const CountLeadsArguments = z.strictObject({
 export type CountLeadsArguments = z.input<typeof CountLeadsArguments>;
 export const CountLeadsAnswer = Counts;
 export type CountLeadsAnswer = z.output<typeof CountLeadsAnswer>;
+
+// follow_company
+export const FollowCompanyArguments = z.strictObject({
+  company: NewCompany,
+});
+export type FollowCompanyArguments = z.input<typeof FollowCompanyArguments>;
+export const FollowCompanyAnswer = Followed;
+export type FollowCompanyAnswer = z.output<typeof FollowCompanyAnswer>;
 
 // lead_activities
 export const LeadActivitiesArguments = z.strictObject({
@@ -1824,6 +1942,14 @@ export const LeadActivitiesArguments = z.strictObject({
 export type LeadActivitiesArguments = z.input<typeof LeadActivitiesArguments>;
 export const LeadActivitiesAnswer = CardPage;
 export type LeadActivitiesAnswer = z.output<typeof LeadActivitiesAnswer>;
+
+// lead_companies
+export const LeadCompaniesArguments = z.strictObject({
+  id: z.string(),
+});
+export type LeadCompaniesArguments = z.input<typeof LeadCompaniesArguments>;
+export const LeadCompaniesAnswer = z.array(Company);
+export type LeadCompaniesAnswer = z.output<typeof LeadCompaniesAnswer>;
 
 // lead_profile
 export const LeadProfileArguments = z.strictObject({
@@ -1839,6 +1965,15 @@ export type LeadsArguments = z.input<typeof LeadsArguments>;
 export const LeadsAnswer = z.array(Lead);
 export type LeadsAnswer = z.output<typeof LeadsAnswer>;
 
+// link_leads
+export const LinkLeadsArguments = z.strictObject({
+  id: z.string(),
+  leads: z.array(z.string()),
+});
+export type LinkLeadsArguments = z.input<typeof LinkLeadsArguments>;
+export const LinkLeadsAnswer = z.int().min(0);
+export type LinkLeadsAnswer = z.output<typeof LinkLeadsAnswer>;
+
 // list_leads
 export const ListLeadsArguments = z.strictObject({
   query: Query,
@@ -1846,6 +1981,22 @@ export const ListLeadsArguments = z.strictObject({
 export type ListLeadsArguments = z.input<typeof ListLeadsArguments>;
 export const ListLeadsAnswer = Page;
 export type ListLeadsAnswer = z.output<typeof ListLeadsAnswer>;
+
+// look_up_company
+export const LookUpCompanyArguments = z.strictObject({
+  id: z.string(),
+});
+export type LookUpCompanyArguments = z.input<typeof LookUpCompanyArguments>;
+export const LookUpCompanyAnswer = Company;
+export type LookUpCompanyAnswer = z.output<typeof LookUpCompanyAnswer>;
+
+// remove_company
+export const RemoveCompanyArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveCompanyArguments = z.input<typeof RemoveCompanyArguments>;
+export const RemoveCompanyAnswer = z.boolean();
+export type RemoveCompanyAnswer = z.output<typeof RemoveCompanyAnswer>;
 
 // remove_lead
 export const RemoveLeadArguments = z.strictObject({
@@ -1896,6 +2047,24 @@ export type SubjectTagsArguments = z.input<typeof SubjectTagsArguments>;
 export const SubjectTagsAnswer = z.array(SubjectTag);
 export type SubjectTagsAnswer = z.output<typeof SubjectTagsAnswer>;
 
+// tag_company
+export const TagCompanyArguments = z.strictObject({
+  id: z.string(),
+  tagIds: z.array(z.string()),
+});
+export type TagCompanyArguments = z.input<typeof TagCompanyArguments>;
+export const TagCompanyAnswer = Company;
+export type TagCompanyAnswer = z.output<typeof TagCompanyAnswer>;
+
+// tag_lead
+export const TagLeadArguments = z.strictObject({
+  id: z.string(),
+  tagIds: z.array(z.string()),
+});
+export type TagLeadArguments = z.input<typeof TagLeadArguments>;
+export const TagLeadAnswer = Lead;
+export type TagLeadAnswer = z.output<typeof TagLeadAnswer>;
+
 // tags
 export const TagsArguments = z.strictObject({});
 export type TagsArguments = z.input<typeof TagsArguments>;
@@ -1909,6 +2078,15 @@ export const UnarchiveLeadsArguments = z.strictObject({
 export type UnarchiveLeadsArguments = z.input<typeof UnarchiveLeadsArguments>;
 export const UnarchiveLeadsAnswer = z.int().min(0);
 export type UnarchiveLeadsAnswer = z.output<typeof UnarchiveLeadsAnswer>;
+
+// unlink_leads
+export const UnlinkLeadsArguments = z.strictObject({
+  id: z.string(),
+  leads: z.array(z.string()),
+});
+export type UnlinkLeadsArguments = z.input<typeof UnlinkLeadsArguments>;
+export const UnlinkLeadsAnswer = z.int().min(0);
+export type UnlinkLeadsAnswer = z.output<typeof UnlinkLeadsAnswer>;
 
 // update_subject_tag
 export const UpdateSubjectTagArguments = z.strictObject({
@@ -2481,20 +2659,33 @@ export const commands = {
   add_tag: { arguments: AddTagArguments, answer: AddTagAnswer, raw: false },
   archive_leads: { arguments: ArchiveLeadsArguments, answer: ArchiveLeadsAnswer, raw: false },
   archived_leads: { arguments: ArchivedLeadsArguments, answer: ArchivedLeadsAnswer, raw: false },
+  assign_company: { arguments: AssignCompanyArguments, answer: AssignCompanyAnswer, raw: false },
   assign_leads: { arguments: AssignLeadsArguments, answer: AssignLeadsAnswer, raw: false },
+  companies: { arguments: CompaniesArguments, answer: CompaniesAnswer, raw: false },
+  company: { arguments: CompanyArguments, answer: CompanyAnswer, raw: false },
+  company_item: { arguments: CompanyItemArguments, answer: CompanyItemAnswer, raw: false },
+  company_leads: { arguments: CompanyLeadsArguments, answer: CompanyLeadsAnswer, raw: false },
   count_leads: { arguments: CountLeadsArguments, answer: CountLeadsAnswer, raw: false },
+  follow_company: { arguments: FollowCompanyArguments, answer: FollowCompanyAnswer, raw: false },
   lead_activities: { arguments: LeadActivitiesArguments, answer: LeadActivitiesAnswer, raw: false },
+  lead_companies: { arguments: LeadCompaniesArguments, answer: LeadCompaniesAnswer, raw: false },
   lead_profile: { arguments: LeadProfileArguments, answer: LeadProfileAnswer, raw: false },
   leads: { arguments: LeadsArguments, answer: LeadsAnswer, raw: false },
+  link_leads: { arguments: LinkLeadsArguments, answer: LinkLeadsAnswer, raw: false },
   list_leads: { arguments: ListLeadsArguments, answer: ListLeadsAnswer, raw: false },
+  look_up_company: { arguments: LookUpCompanyArguments, answer: LookUpCompanyAnswer, raw: false },
+  remove_company: { arguments: RemoveCompanyArguments, answer: RemoveCompanyAnswer, raw: false },
   remove_lead: { arguments: RemoveLeadArguments, answer: RemoveLeadAnswer, raw: false },
   remove_leads: { arguments: RemoveLeadsArguments, answer: RemoveLeadsAnswer, raw: false },
   remove_subject_tag: { arguments: RemoveSubjectTagArguments, answer: RemoveSubjectTagAnswer, raw: false },
   remove_tag: { arguments: RemoveTagArguments, answer: RemoveTagAnswer, raw: false },
   set_priority_tags: { arguments: SetPriorityTagsArguments, answer: SetPriorityTagsAnswer, raw: false },
   subject_tags: { arguments: SubjectTagsArguments, answer: SubjectTagsAnswer, raw: false },
+  tag_company: { arguments: TagCompanyArguments, answer: TagCompanyAnswer, raw: false },
+  tag_lead: { arguments: TagLeadArguments, answer: TagLeadAnswer, raw: false },
   tags: { arguments: TagsArguments, answer: TagsAnswer, raw: false },
   unarchive_leads: { arguments: UnarchiveLeadsArguments, answer: UnarchiveLeadsAnswer, raw: false },
+  unlink_leads: { arguments: UnlinkLeadsArguments, answer: UnlinkLeadsAnswer, raw: false },
   update_subject_tag: { arguments: UpdateSubjectTagArguments, answer: UpdateSubjectTagAnswer, raw: false },
   update_tag: { arguments: UpdateTagArguments, answer: UpdateTagAnswer, raw: false },
   end_run: { arguments: EndRunArguments, answer: EndRunAnswer, raw: false },

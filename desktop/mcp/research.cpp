@@ -1,0 +1,16 @@
+#include "mcp/research.hpp"
+
+#include "app_state.hpp"
+#include "mcp/router.hpp"
+#include "state/research.hpp"
+
+namespace quorvel::mcp {
+
+Task<core::research::Researched> research_profile(Server& server, core::research::ResearchArgs args) {
+  // The service keeps nothing between calls, so each research has one of its own.
+  state::Research research(*server.state());
+  auto found = research.research_profile(std::move(args));
+  co_return co_await std::move(found);
+}
+
+}  // namespace quorvel::mcp

@@ -1,0 +1,16 @@
+#include "remote/analytics.hpp"
+
+#include <string>
+
+namespace quorvel::remote::analytics {
+
+Task<core::coverage::CoverageFacts> coverage(const cloud::Scope& scope, std::int64_t since) {
+  return get<core::coverage::CoverageFacts>(scope,
+                                            path_with_query("/analytics/coverage", {{"since", std::to_string(since)}}));
+}
+
+Task<core::usage::UsageFacts> usage(const cloud::Scope& scope, std::int64_t since) {
+  return get<core::usage::UsageFacts>(scope, path_with_query("/analytics/usage", {{"since", std::to_string(since)}}));
+}
+
+}  // namespace quorvel::remote::analytics

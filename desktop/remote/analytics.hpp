@@ -1,0 +1,18 @@
+#pragma once
+// The analytics facts the reports are computed from, under the scope's organisation; `since` is
+// the local midnight of the window's first day, in milliseconds since 1970.
+
+#include <cstdint>
+
+#include "core/coverage.hpp"
+#include "core/usage.hpp"
+#include "remote/http/api.hpp"
+
+namespace quorvel::remote::analytics {
+
+// GET /analytics/coverage?since=…
+Task<core::coverage::CoverageFacts> coverage(const cloud::Scope& scope, std::int64_t since);
+// GET /analytics/usage?since=…
+Task<core::usage::UsageFacts> usage(const cloud::Scope& scope, std::int64_t since);
+
+}  // namespace quorvel::remote::analytics
