@@ -36,6 +36,7 @@ class Members;
 class Messages;
 class Notes;
 class Profiles;
+class Proposals;
 class References;
 class Review;
 class Runs;
@@ -110,6 +111,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Companies> companies;
   const std::unique_ptr<state::Strategy> strategy;
   const std::unique_ptr<state::Profiles> profiles;
+  const std::unique_ptr<state::Proposals> proposals;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -117,7 +119,8 @@ class AppState : public state::Shared {
   S& service() {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
-                                                          references, messages, runs, companies, strategy, profiles));
+                                                          references, messages, runs, companies, strategy, profiles,
+                                                          proposals));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

@@ -14,6 +14,7 @@
 #include "commands/messages.hpp"
 #include "commands/presence.hpp"
 #include "commands/profiles.hpp"
+#include "commands/proposals.hpp"
 #include "commands/review.hpp"
 #include "commands/runs.hpp"
 #include "commands/settings.hpp"
@@ -48,6 +49,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_messages_commands(*registry);
   register_runs_commands(*registry);
   register_profiles_commands(*registry);
+  register_proposals_commands(*registry);
   return registry;
 }
 

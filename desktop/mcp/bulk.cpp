@@ -4,6 +4,7 @@
 #include "core/json/codec.hpp"
 #include "mcp/router.hpp"
 #include "state/bulk.hpp"
+#include "state/proposals.hpp"
 
 namespace quorvel::mcp {
 
@@ -14,6 +15,10 @@ QV_JSON_DEFINE(ScheduleActivitiesArgs)
 
 Task<bulk::Many> cancel_schedules(Server& server, SchedulesBulkArgs args) {
   return server.state()->bulk->cancel_schedules(std::move(args.schedules));
+}
+
+Task<bulk::Many> cancel_proposals(Server& server, ProposalsBulkArgs args) {
+  return server.state()->proposals->cancel(std::move(args.proposals));
 }
 
 Task<bulk::Many> archive_activities(Server& server, ActivitiesArgs args) {

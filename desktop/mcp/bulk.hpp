@@ -76,6 +76,7 @@ QV_JSON(ScheduleActivitiesArgs);
 
 // The tools' bodies, for the main catalogue to register.
 Task<bulk::Many> cancel_schedules(Server& server, SchedulesBulkArgs args);
+Task<bulk::Many> cancel_proposals(Server& server, ProposalsBulkArgs args);
 Task<bulk::Many> archive_activities(Server& server, ActivitiesArgs args);
 Task<bulk::Many> snooze_activities(Server& server, ActivitiesArgs args);
 Task<bulk::Many> settle_activities(Server& server, ActivitiesArgs args);

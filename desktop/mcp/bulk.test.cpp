@@ -32,6 +32,7 @@ const Router& bulk_router() {
       tool("snooze_activities", "Snoozes activities.", &snooze_activities),
       tool("settle_activities", "Settles activities.", &settle_activities),
       tool("schedule_activities", "Schedules activities.", &schedule_activities),
+      tool("cancel_proposals", "Cancels proposals.", &cancel_proposals),
   };
   return router;
 }
@@ -203,6 +204,16 @@ TEST_F(BulkTools, send_each_selection_as_the_server_reads_it_and_count_what_it_r
   EXPECT_EQ(sent[4].body, R"({"from":"ids","ids":["a4"]})");
   EXPECT_EQ(announced(), (std::vector<std::string>{R"(["schedules"])", R"(["activities"])", R"(["activities"])",
                                                    R"(["activities"])", R"(["activities"])", R"(["schedules"])"}));
+}
+
+TEST_F(BulkTools, cancel_proposals_through_the_proposals_use_case) {
+  fake().route("POST", "/v1/orgs/o1/proposals/cancel", Reply::json(200, R"({"ids":["p2"]})"));
+  EXPECT_EQ(answer("cancel_proposals", {{"proposals", {{"from", "ids"}, {"proposalIds", {"p1", "p2"}}}}}),
+            Json::parse(R"({"done":1,"skipped":[{"id":"p1","reason":"It is not one of your proposals waiting to be )"
+                        R"(written: unknown, written, failed, or cancelled already."}]})"));
+  ASSERT_EQ(fake().requests().size(), 1u);
+  EXPECT_EQ(fake().requests()[0].body, R"({"from":"ids","ids":["p1","p2"]})");
+  EXPECT_EQ(announced(), std::vector<std::string>{R"(["proposals"])"});
 }
 
 TEST_F(BulkTools, send_a_thousand_ids_a_request_one_after_another) {
@@ -420,8 +431,6 @@ TEST_F(BulkTools, publish_their_schemas) {
   Json all = Json::object();
   for (const auto& route : bulk_router().routes())
     all[route.tool.name] = {{"input", *route.tool.input_schema}, {"output", *route.tool.output_schema}};
-  // The cancelling of proposals is listed with the proposal tools; its arguments are pinned here.
-  all["cancel_proposals"] = {{"input", *json::input_schema(json::ops_of<ProposalsBulkArgs>()).value()}};
   testing::expect_golden("desktop/golden/mcp.bulk_schemas.json", all.dump(2) + "\n");
   const auto& settle = all["settle_activities"];
   EXPECT_EQ(settle["input"]["additionalProperties"], false);

@@ -90,8 +90,10 @@ struct Skipped {
   std::string reason;
   friend bool operator==(const Skipped&, const Skipped&) = default;
   static constexpr auto describe() {
+    // Named apart from the bulk actions' Skipped, which the page's schemas also carry.
     return records::record<Skipped>("A row the server did not take.", records::field<&Skipped::id>("id"),
-                                    records::field<&Skipped::reason>("reason", "Why, in the server's words."));
+                                    records::field<&Skipped::reason>("reason", "Why, in the server's words."))
+        .named("SkippedRow");
   }
 };
 QV_JSON(Skipped);

@@ -1,9 +1,38 @@
 #include "remote/proposals.hpp"
 
+#include "core/json/codec.hpp"
+
 namespace quorvel::remote::proposals {
 
-Task<std::optional<core::proposals::Proposal>> proposal(const cloud::Scope& scope, const std::string& proposal_id) {
-  return get<std::optional<core::proposals::Proposal>>(scope, "/proposals/" + encode(proposal_id));
+namespace core_proposals = quorvel::core::proposals;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string proposal_path(const std::string& proposal_id, std::string_view rest = {}) {
+  return "/proposals/" + encode(proposal_id) + std::string(rest);
+}
+
+}  // namespace
+
+Task<std::optional<core_proposals::Proposal>> proposal(const cloud::Scope& scope, const std::string& proposal_id) {
+  return get<std::optional<core_proposals::Proposal>>(scope, proposal_path(proposal_id));
+}
+
+Task<core::review::ServerProposalPage> list(const cloud::Scope& scope, core_proposals::Status status,
+                                            const std::optional<std::string>& from, std::uint32_t limit) {
+  auto path = path_with_query("/proposals", {{"status", std::string(core::json::to_word(status))},
+                                             {"from", from},
+                                             {"limit", std::to_string(limit)}});
+  return get<core::review::ServerProposalPage>(scope, path);
+}
+
+Task<std::variant<core_proposals::Proposal, Conflict>> retry(const cloud::Scope& scope, const std::string& proposal_id) {
+  return post_or_conflict<core_proposals::Proposal>(scope, proposal_path(proposal_id, "/retry"), json::object());
+}
+
+Task<std::optional<json>> transcript(const cloud::Scope& scope, const std::string& proposal_id) {
+  return get<std::optional<json>>(scope, proposal_path(proposal_id, "/transcript"));
 }
 
 }  // namespace quorvel::remote::proposals

@@ -69,30 +69,38 @@ std::optional<schedules::Engage> engagement_for(const std::optional<schedules::E
                            suggestion.action == proposals::Action::comment ? picked : std::nullopt};
 }
 
-// A one-statement action's answer. Chunks answered before a failure stay applied, so their topic
-// is announced before the failure is answered.
-Result<bulk::Many> counted(Shared& shared, Topic topic, remote::Chunked chunked,
-                           const std::vector<std::string>* named, std::string_view reason) {
+}  // namespace
+
+namespace bulk {
+
+// Chunks answered before a failure stay applied, so their ids are handed on and their topic is
+// announced before the failure is answered.
+Result<Many> counted(Shared& shared, Topic topic, remote::Chunked chunked, const std::vector<std::string>* named,
+                     std::string_view reason, const Applied& applied) {
   if (chunked.failure) {
-    if (chunked.answered > 0) shared.announce({topic});
+    if (chunked.answered > 0) {
+      if (applied) applied(chunked.ids);
+      shared.announce({topic});
+    }
     return quorvel::core::fail(std::move(*chunked.failure));
   }
+  if (applied) applied(chunked.ids);
   shared.announce({topic});
-  return bulk::Many::from_done(named, chunked.ids, reason);
+  return Many::from_done(named, chunked.ids, reason);
 }
 
-}  // namespace
+}  // namespace bulk
 
 Task<bulk::Many> Bulk::cancel_schedules(core_bulk::Schedules selection) {
   QV_CO_TRY(auto scope, shared_.scope());
   auto chunked = co_await remote::cancel_many(scope, "/schedules/cancel", selection);
-  co_return counted(shared_, Topic::schedules, std::move(chunked), core_bulk::named_ids(selection), not_waiting);
+  co_return bulk::counted(shared_, Topic::schedules, std::move(chunked), core_bulk::named_ids(selection), not_waiting);
 }
 
 Task<bulk::Many> Bulk::archive_activities(core_bulk::Activities selection) {
   QV_CO_TRY(auto scope, shared_.scope());
   auto chunked = co_await remote::review::update_many(scope, "/activities/archive", selection);
-  co_return counted(shared_, Topic::activities, std::move(chunked), core_bulk::named_ids(selection), not_in_review);
+  co_return bulk::counted(shared_, Topic::activities, std::move(chunked), core_bulk::named_ids(selection), not_in_review);
 }
 
 Task<bulk::Many> Bulk::snooze_activities(core_bulk::Activities selection) {
@@ -103,13 +111,13 @@ Task<bulk::Many> Bulk::snooze_activities(core_bulk::Activities selection) {
   nlohmann::ordered_json extra = nlohmann::ordered_json::object();
   extra["until"] = *until;
   auto chunked = co_await remote::review::update_many(scope, "/activities/snooze", selection, extra);
-  co_return counted(shared_, Topic::activities, std::move(chunked), core_bulk::named_ids(selection), not_unsettled);
+  co_return bulk::counted(shared_, Topic::activities, std::move(chunked), core_bulk::named_ids(selection), not_unsettled);
 }
 
 Task<bulk::Many> Bulk::settle_activities(core_bulk::Activities selection) {
   QV_CO_TRY(auto scope, shared_.scope());
   auto chunked = co_await remote::review::update_many(scope, "/activities/settle", selection);
-  co_return counted(shared_, Topic::activities, std::move(chunked), core_bulk::named_ids(selection), not_unsettled);
+  co_return bulk::counted(shared_, Topic::activities, std::move(chunked), core_bulk::named_ids(selection), not_unsettled);
 }
 
 Task<core_bulk::Bulk> Bulk::schedule_activities(core_bulk::Activities selection,

@@ -3,10 +3,16 @@
 // one-statement actions send the selection itself (a chunk per 1000 ids) and answer a count; the
 // scheduling of many takes at most AT_ONCE activities a call, one request each.
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/bulk.hpp"
+#include "core/topics.hpp"
 #include "core/schedules.hpp"
+#include "remote/bulk.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel::state {
@@ -15,7 +21,18 @@ struct Shared;
 
 namespace bulk {
 using quorvel::core::bulk::Many;
-}
+
+// What is done with the ids the server reported, before the topic is announced.
+using Applied = std::function<void(const std::vector<std::string>& done)>;
+
+// A one-statement action's answer: the count of the named ids done (or of every id reported, for a
+// selection of all), the others skipped with the reason. The topic is announced once the server
+// answered, and also when a later chunk failed after earlier ones were applied (the failure is
+// then the answer); a failure before anything was applied announces nothing.
+quorvel::core::Result<Many> counted(Shared& shared, quorvel::core::Topic topic, remote::Chunked chunked,
+                                    const std::vector<std::string>* named, std::string_view reason,
+                                    const Applied& applied = {});
+}  // namespace bulk
 
 class Bulk {
  public:

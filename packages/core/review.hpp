@@ -150,6 +150,47 @@ struct ServerSchedulePage {
 };
 QV_JSON(ServerSchedulePage);
 
+// A proposal with the activity it answers; none only when that activity cannot be found.
+struct ProposalCard {
+  proposals::Proposal proposal;
+  std::optional<activities::Activity> activity;
+
+  bool operator==(const ProposalCard&) const = default;
+  static constexpr auto describe() {
+    return json::record<ProposalCard>("", json::field<&ProposalCard::proposal>("proposal"),
+                                      json::field<&ProposalCard::activity>("activity"));
+  }
+};
+QV_JSON(ProposalCard);
+
+// A page of proposals in the server's order; next is the id the next page starts at.
+struct ProposalPage {
+  std::vector<ProposalCard> proposals;
+  std::optional<std::string> next;
+
+  bool operator==(const ProposalPage&) const = default;
+  static constexpr auto describe() {
+    return json::record<ProposalPage>("", json::field<&ProposalPage::proposals>("proposals"),
+                                      json::field<&ProposalPage::next>("next"));
+  }
+};
+QV_JSON(ProposalPage);
+
+// The server's page of proposals: the activities they answer come beside them, not in them.
+struct ServerProposalPage {
+  std::vector<proposals::Proposal> proposals;
+  std::vector<activities::Activity> activities;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<ServerProposalPage>("", json::field<&ServerProposalPage::proposals>("proposals"),
+                                            json::field<&ServerProposalPage::activities>("activities"),
+                                            json::field<&ServerProposalPage::next>("next"))
+        .named("ProposalPage");
+  }
+};
+QV_JSON(ServerProposalPage);
+
 // The filter of one feed page; what is left out narrows nothing.
 struct FeedQuery {
   std::optional<activities::Kind> kind;

@@ -21,6 +21,7 @@ TEST(ReviewRecords, pin_their_schemas) {
   all["FeedQuery"] = json::schema_for<FeedQuery>();
   all["FeedPage"] = json::schema_for<FeedPage>();
   all["ImportanceCounts"] = json::schema_for<ImportanceCounts>();
+  all["ProposalPage"] = json::schema_for<ProposalPage>();
   quorvel::testing::expect_golden("packages/core/golden/review.schemas.json", all.dump(2) + "\n");
 }
 

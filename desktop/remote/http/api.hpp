@@ -277,6 +277,15 @@ Answered<T> del(const S& scope, std::string_view path, const Options& options = 
   return detail::perform<T>(scope.cloud, detail::call_at(scope, Method::del, path, nullptr, options), options.shape_log);
 }
 
+// A POST whose conflict (409) is an outcome of its own, carrying the server's sentence and leaving
+// the session as it was; any other failure is settled as every call's. T may be any JSON value for
+// an answer the caller does not keep.
+template <class T, class S>
+Answered<std::variant<T, Conflict>> post_or_conflict(const S& scope, std::string_view path,
+                                                     const nlohmann::ordered_json& body, const Options& options = {}) {
+  return post<std::variant<T, Conflict>>(scope, path, body, options);
+}
+
 // Bytes of the given type sent as the body (within the limit of file transfers), the answer read as T.
 template <class T, class S>
 Answered<T> upload(const S& scope, Method method, std::string_view path, std::string content_type, std::string bytes,

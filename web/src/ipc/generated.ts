@@ -194,6 +194,16 @@ export type DesktopSetup = z.output<typeof DesktopSetup>;
 export const Effort = z.enum(["low", "medium", "high", "xhigh", "max"]);
 export type Effort = z.output<typeof Effort>;
 
+/** How an attempt ended, from Claude Code's last message. */
+export const End = z.strictObject({
+  answer: z.unknown(),
+  error: z.string().nullable(),
+  costUsd: z.number().nullable(),
+  durationMs: z.int().nullable(),
+  turns: z.int().nullable(),
+});
+export type End = z.output<typeof End>;
+
 export const EngagementsSource = z.enum(["schedule", "extension", "claude", "manual"]);
 export type EngagementsSource = z.output<typeof EngagementsSource>;
 
@@ -440,24 +450,12 @@ export const Invited = z.strictObject({
 });
 export type Invited = z.output<typeof Invited>;
 
-export const Outcome = z.enum(["answered", "unanswered"]);
-export type Outcome = z.output<typeof Outcome>;
-
 /** Which page a message carried, as the chat names it. */
 export const PageRef = z.strictObject({
   title: z.string(),
   url: z.string(),
 });
 export type PageRef = z.output<typeof PageRef>;
-
-/** One way a post or comment of the lead's went, and how many went that way: how important */
-export const Path = z.strictObject({
-  level: Level,
-  you: Move,
-  they: Outcome.nullable(),
-  activities: z.int().min(0),
-});
-export type Path = z.output<typeof Path>;
 
 /** Who made a response, as the notification names them, with their profile when it links one. */
 export const Person = z.strictObject({
@@ -473,6 +471,30 @@ export const Presence = z.strictObject({
   item: Item,
 });
 export type Presence = z.output<typeof Presence>;
+
+export const ProfileOutcome = z.enum(["answered", "unanswered"]);
+export type ProfileOutcome = z.output<typeof ProfileOutcome>;
+
+/** One way a post or comment of the lead's went, and how many went that way: how important */
+export const Path = z.strictObject({
+  level: Level,
+  you: Move,
+  they: ProfileOutcome.nullable(),
+  activities: z.int().min(0),
+});
+export type Path = z.output<typeof Path>;
+
+/** Which of the user's proposals a bulk action takes. In JSON: */
+export const Proposals = z.discriminatedUnion("from", [
+  z.strictObject({
+    from: z.literal("ids"),
+    proposalIds: z.array(z.string()),
+  }),
+  z.strictObject({
+    from: z.literal("all"),
+  }),
+]);
+export type Proposals = z.output<typeof Proposals>;
 
 export const ProposalsKind = z.enum(["comment", "reply"]);
 export type ProposalsKind = z.output<typeof ProposalsKind>;
@@ -828,12 +850,26 @@ export const Opened = z.strictObject({
 });
 export type Opened = z.output<typeof Opened>;
 
-/** A row the server did not take. */
+/** An item a bulk action passed over, and why, in words for the user: "All of it is scheduled */
 export const Skipped = z.strictObject({
   id: z.string(),
   reason: z.string(),
 });
 export type Skipped = z.output<typeof Skipped>;
+
+/** What a bulk action over many at once did: how many it acted on and, of the ids it was */
+export const Many = z.strictObject({
+  done: z.int().min(0),
+  skipped: z.array(Skipped),
+});
+export type Many = z.output<typeof Many>;
+
+/** A row the server did not take. */
+export const SkippedRow = z.strictObject({
+  id: z.string(),
+  reason: z.string(),
+});
+export type SkippedRow = z.output<typeof SkippedRow>;
 
 /** Where a lead stands, from the first comment to a customer. */
 export const Stage = z.enum([
@@ -890,6 +926,26 @@ export const Page = z.strictObject({
   next: z.string().nullable(),
 });
 export type Page = z.output<typeof Page>;
+
+/** One thing Claude did. A JSON union tagged by `kind`: */
+export const Step = z.discriminatedUnion("kind", [
+  z.strictObject({
+    kind: z.literal("text"),
+    text: z.string(),
+  }),
+  z.strictObject({
+    kind: z.literal("thinking"),
+    text: z.string(),
+  }),
+  z.strictObject({
+    kind: z.literal("tool"),
+    name: z.string(),
+    input: z.unknown(),
+    output: z.string().nullable(),
+    failed: z.boolean(),
+  }),
+]);
+export type Step = z.output<typeof Step>;
 
 export const Subject = z.enum(["lead", "company"]);
 export type Subject = z.output<typeof Subject>;
@@ -1007,7 +1063,7 @@ export const TableReport = z.strictObject({
   total: z.int().min(0),
   sent: z.int().min(0),
   merged: z.int().min(0),
-  skipped: z.array(Skipped),
+  skipped: z.array(SkippedRow),
 });
 export type TableReport = z.output<typeof TableReport>;
 
@@ -1088,6 +1144,18 @@ export const FeedPage = z.strictObject({
   next: z.string().nullable(),
 });
 export type FeedPage = z.output<typeof FeedPage>;
+
+export const ProposalCard = z.strictObject({
+  proposal: Proposal,
+  activity: Activity.nullable(),
+});
+export type ProposalCard = z.output<typeof ProposalCard>;
+
+export const ProposalPage = z.strictObject({
+  proposals: z.array(ProposalCard),
+  next: z.string().nullable(),
+});
+export type ProposalPage = z.output<typeof ProposalPage>;
 
 export const ScheduleCard = z.strictObject({
   schedule: Schedule,
@@ -1235,6 +1303,32 @@ export const ChatView = z.strictObject({
   answering: z.boolean(),
 });
 export type ChatView = z.output<typeof ChatView>;
+
+/** How one attempt ended: its answer `accepted`, `refused` (it broke a rule; `reason` says */
+export const TranscriptOutcome = z.enum(["accepted", "refused", "failed"]);
+export type TranscriptOutcome = z.output<typeof TranscriptOutcome>;
+
+export const Attempt = z.strictObject({
+  outcome: TranscriptOutcome,
+  reason: z.string().nullable(),
+  model: z.string().nullable(),
+  steps: z.array(Step),
+  end: End.nullable(),
+  messages: z.array(z.unknown()),
+});
+export type Attempt = z.output<typeof Attempt>;
+
+/** A transcript as the window shows it. */
+export const Transcript = z.strictObject({
+  system: z.string(),
+  prompt: z.string(),
+  images: z.array(z.string()),
+  schema: z.unknown(),
+  tools: z.array(z.string()),
+  folders: z.array(z.string()),
+  attempts: z.array(Attempt),
+});
+export type Transcript = z.output<typeof Transcript>;
 
 export const Trigger = z.enum(["scheduled", "manual"]);
 export type Trigger = z.output<typeof Trigger>;
@@ -2054,6 +2148,55 @@ export type RunsArguments = z.input<typeof RunsArguments>;
 export const RunsAnswer = RunPage;
 export type RunsAnswer = z.output<typeof RunsAnswer>;
 
+// activity_proposal
+export const ActivityProposalArguments = z.strictObject({
+  activityId: z.string(),
+});
+export type ActivityProposalArguments = z.input<typeof ActivityProposalArguments>;
+export const ActivityProposalAnswer = Proposal.nullable();
+export type ActivityProposalAnswer = z.output<typeof ActivityProposalAnswer>;
+
+// cancel_proposals
+export const CancelProposalsArguments = z.strictObject({
+  proposals: Proposals,
+});
+export type CancelProposalsArguments = z.input<typeof CancelProposalsArguments>;
+export const CancelProposalsAnswer = Many;
+export type CancelProposalsAnswer = z.output<typeof CancelProposalsAnswer>;
+
+// proposal
+export const ProposalArguments = z.strictObject({
+  id: z.string(),
+});
+export type ProposalArguments = z.input<typeof ProposalArguments>;
+export const ProposalAnswer = ProposalCard.nullable();
+export type ProposalAnswer = z.output<typeof ProposalAnswer>;
+
+// proposal_transcript
+export const ProposalTranscriptArguments = z.strictObject({
+  id: z.string(),
+});
+export type ProposalTranscriptArguments = z.input<typeof ProposalTranscriptArguments>;
+export const ProposalTranscriptAnswer = Transcript.nullable();
+export type ProposalTranscriptAnswer = z.output<typeof ProposalTranscriptAnswer>;
+
+// proposals
+export const ProposalsArguments = z.strictObject({
+  status: ProposalsStatus,
+  from: z.string().nullable().optional(),
+});
+export type ProposalsArguments = z.input<typeof ProposalsArguments>;
+export const ProposalsAnswer = ProposalPage;
+export type ProposalsAnswer = z.output<typeof ProposalsAnswer>;
+
+// retry_proposal
+export const RetryProposalArguments = z.strictObject({
+  id: z.string(),
+});
+export type RetryProposalArguments = z.input<typeof RetryProposalArguments>;
+export const RetryProposalAnswer = z.boolean();
+export type RetryProposalAnswer = z.output<typeof RetryProposalAnswer>;
+
 // add_note
 export const AddNoteArguments = z.strictObject({
   leadId: z.string(),
@@ -2550,6 +2693,12 @@ export const commands = {
   run_details: { arguments: RunDetailsArguments, answer: RunDetailsAnswer, raw: false },
   run_now: { arguments: RunNowArguments, answer: RunNowAnswer, raw: false },
   runs: { arguments: RunsArguments, answer: RunsAnswer, raw: false },
+  activity_proposal: { arguments: ActivityProposalArguments, answer: ActivityProposalAnswer, raw: false },
+  cancel_proposals: { arguments: CancelProposalsArguments, answer: CancelProposalsAnswer, raw: false },
+  proposal: { arguments: ProposalArguments, answer: ProposalAnswer, raw: false },
+  proposal_transcript: { arguments: ProposalTranscriptArguments, answer: ProposalTranscriptAnswer, raw: false },
+  proposals: { arguments: ProposalsArguments, answer: ProposalsAnswer, raw: false },
+  retry_proposal: { arguments: RetryProposalArguments, answer: RetryProposalAnswer, raw: false },
   add_note: { arguments: AddNoteArguments, answer: AddNoteAnswer, raw: false },
   archive_activity: { arguments: ArchiveActivityArguments, answer: ArchiveActivityAnswer, raw: false },
   archived: { arguments: ArchivedArguments, answer: ArchivedAnswer, raw: false },
