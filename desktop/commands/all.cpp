@@ -18,6 +18,7 @@
 #include "commands/runs.hpp"
 #include "commands/settings.hpp"
 #include "commands/skills.hpp"
+#include "commands/strategy.hpp"
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
 
@@ -48,6 +49,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_messages_commands(*registry);
   register_runs_commands(*registry);
   register_profiles_commands(*registry);
+  register_strategy_commands(*registry);
   return registry;
 }
 
