@@ -15,6 +15,7 @@
 #include "state/references.hpp"
 #include "state/review.hpp"
 #include "state/profiles.hpp"
+#include "state/research.hpp"
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
@@ -78,6 +79,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       companies(std::make_unique<state::Companies>(*this)),
       strategy(std::make_unique<state::Strategy>(*this)),
       profiles(std::make_unique<state::Profiles>(*this)),
+      research(std::make_unique<state::Research>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

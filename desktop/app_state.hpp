@@ -37,6 +37,7 @@ class Messages;
 class Notes;
 class Profiles;
 class References;
+class Research;
 class Review;
 class Runs;
 class Settings;
@@ -110,6 +111,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Companies> companies;
   const std::unique_ptr<state::Strategy> strategy;
   const std::unique_ptr<state::Profiles> profiles;
+  const std::unique_ptr<state::Research> research;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
