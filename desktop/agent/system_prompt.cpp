@@ -50,30 +50,6 @@ class Instructions final : public prompt::Section {
   const std::string& text_;
 };
 
-class Known final : public prompt::Section {
- public:
-  explicit Known(const KnowledgeView& view) : view_(view) {}
-  std::string render() const override {
-    std::string body(texts::known);
-    body.append("\n\nFiles they uploaded, in your working folder:\n");
-    body.append(list_or_none(view_.files, [](std::string& out, const std::string& name) {
-      out.append("- files/").append(name);
-    }));
-    body.append("\n\nPages they linked to, saved in your working folder:\n");
-    body.append(list_or_none(view_.links, [](std::string& out, const core::knowledge::Link& link) {
-      out.append("- links/").append(link.file).append(": ");
-      if (link.title) out.append(*link.title).append(", ");
-      out.append("from ").append(link.url);
-    }));
-    body.append("\n\nTheir own folders:\n");
-    body.append(list_or_none(view_.folders, folder_lines));
-    return prompt::titled_data("What you know about the user", body);
-  }
-
- private:
-  const KnowledgeView& view_;
-};
-
 std::string with_scratch(std::string_view text, const std::string& scratch) {
   static constexpr std::string_view mark = "{scratch}";
   std::string out;
@@ -84,32 +60,6 @@ std::string with_scratch(std::string_view text, const std::string& scratch) {
   out.append(text);
   return out;
 }
-
-class Skills final : public prompt::Section {
- public:
-  explicit Skills(const skills::RunSkills& run) : run_(run) {}
-  std::string render() const override {
-    std::string body(texts::skills);
-    body.append("\n\n");
-    if (run_.scratch) {
-      body.append(with_scratch(texts::scripts, run_.scratch->string()));
-    } else {
-      body.append(texts::no_scripts);
-    }
-    body.append("\n\n");
-    for (std::size_t i = 0; i < run_.skills.size(); ++i) {
-      const auto& skill = run_.skills[i];
-      if (i > 0) body.push_back('\n');
-      body.append("- **").append(skill.name).append("** (").append(skill.skill_md.string());
-      if (skill.scripts) body.append(", with scripts");
-      body.append("): ").append(skill.description);
-    }
-    return prompt::titled_data("Skills", body);
-  }
-
- private:
-  const skills::RunSkills& run_;
-};
 
 class Repositories final : public prompt::Section {
  public:
@@ -133,6 +83,50 @@ class Repositories final : public prompt::Section {
 
 }  // namespace
 
+}  // namespace quorvel::assistant
+
+namespace quorvel::prompt {
+
+std::string Knowledge::render() const {
+  std::string body(assistant::texts::known);
+  body.append("\n\nFiles they uploaded, in your working folder:\n");
+  body.append(assistant::list_or_none(view_.files, [](std::string& out, const std::string& name) {
+    out.append("- files/").append(name);
+  }));
+  body.append("\n\nPages they linked to, saved in your working folder:\n");
+  body.append(assistant::list_or_none(view_.links, [](std::string& out, const core::knowledge::Link& link) {
+    out.append("- links/").append(link.file).append(": ");
+    if (link.title) out.append(*link.title).append(", ");
+    out.append("from ").append(link.url);
+  }));
+  body.append("\n\nTheir own folders:\n");
+  body.append(assistant::list_or_none(view_.folders, assistant::folder_lines));
+  return titled_data("What you know about the user", body);
+}
+
+std::string Skills::render() const {
+  std::string body(assistant::texts::skills);
+  body.append("\n\n");
+  if (run_.scratch) {
+    body.append(assistant::with_scratch(assistant::texts::scripts, run_.scratch->string()));
+  } else {
+    body.append(assistant::texts::no_scripts);
+  }
+  body.append("\n\n");
+  for (std::size_t i = 0; i < run_.skills.size(); ++i) {
+    const auto& skill = run_.skills[i];
+    if (i > 0) body.push_back('\n');
+    body.append("- **").append(skill.name).append("** (").append(skill.skill_md.string());
+    if (skill.scripts) body.append(", with scripts");
+    body.append("): ").append(skill.description);
+  }
+  return titled_data("Skills", body);
+}
+
+}  // namespace quorvel::prompt
+
+namespace quorvel::assistant {
+
 std::string system_prompt(const PromptInputs& inputs) {
   const std::array<prompt::Fixed, 12> fixed = {
       prompt::Fixed(texts::opening),
@@ -153,8 +147,8 @@ std::string system_prompt(const PromptInputs& inputs) {
   for (const auto& section : fixed) sections.push_back(&section);
 
   std::optional<Instructions> instructions;
-  std::optional<Known> known;
-  std::optional<Skills> skills;
+  std::optional<prompt::Knowledge> known;
+  std::optional<prompt::Skills> skills;
   std::optional<Repositories> repositories;
   if (inputs.instructions) sections.push_back(&instructions.emplace(*inputs.instructions));
   if (!inputs.knowledge.empty()) sections.push_back(&known.emplace(inputs.knowledge));

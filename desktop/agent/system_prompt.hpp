@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "agent/prompt.hpp"
 #include "core/github.hpp"
 #include "core/knowledge.hpp"
 #include "knowledge/walk.hpp"
@@ -45,3 +46,27 @@ std::string system_prompt(const PromptInputs& inputs);
 std::string_view github_skill();
 
 }  // namespace quorvel::assistant
+
+namespace quorvel::prompt {
+
+// "What you know about the user": how to use the member's material, and its three lists.
+class Knowledge final : public Section {
+ public:
+  explicit Knowledge(const assistant::KnowledgeView& view) : view_(view) {}
+  std::string render() const override;
+
+ private:
+  const assistant::KnowledgeView& view_;
+};
+
+// "Skills": how to follow a skill, whether its scripts may run, and the skills one a line.
+class Skills final : public Section {
+ public:
+  explicit Skills(const skills::RunSkills& run) : run_(run) {}
+  std::string render() const override;
+
+ private:
+  const skills::RunSkills& run_;
+};
+
+}  // namespace quorvel::prompt
