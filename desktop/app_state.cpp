@@ -16,6 +16,7 @@
 #include "state/review.hpp"
 #include "state/profiles.hpp"
 #include "state/proposals.hpp"
+#include "state/research.hpp"
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
@@ -80,6 +81,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       strategy(std::make_unique<state::Strategy>(*this)),
       profiles(std::make_unique<state::Profiles>(*this)),
       proposals(std::make_unique<state::Proposals>(*this)),
+      research(std::make_unique<state::Research>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -38,6 +38,7 @@ class Notes;
 class Profiles;
 class Proposals;
 class References;
+class Research;
 class Review;
 class Runs;
 class Settings;
@@ -112,6 +113,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Strategy> strategy;
   const std::unique_ptr<state::Profiles> profiles;
   const std::unique_ptr<state::Proposals> proposals;
+  const std::unique_ptr<state::Research> research;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -120,7 +122,7 @@ class AppState : public state::Shared {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
-                                                          proposals));
+                                                          proposals, research));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

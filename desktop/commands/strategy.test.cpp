@@ -67,7 +67,7 @@ class StrategyFixture : public ::testing::Test, protected testing::AppHarness {
 // The tests through the dispatch wait for the strategy commands' registration, which waits for the
 // page's generated module to name the strategy records apart from the others of one name (Message)
 // and each document's Versioned, Draft and History apart; the service's own tests run now.
-using DISABLED_StrategyCommands = StrategyFixture;
+using StrategyCommands = StrategyFixture;
 using StrategyService = StrategyFixture;
 
 struct Sent {
@@ -81,7 +81,7 @@ struct Sent {
   bool announces;
 };
 
-TEST_F(DISABLED_StrategyCommands, each_command_sends_exactly_its_request_and_answers_the_record) {
+TEST_F(StrategyCommands, each_command_sends_exactly_its_request_and_answers_the_record) {
   using OrgDraft = versions::Draft<Strategy>;
   using OwnDraft = versions::Draft<MemberStrategy>;
   const std::vector<Sent> table{
@@ -146,7 +146,7 @@ TEST_F(DISABLED_StrategyCommands, each_command_sends_exactly_its_request_and_ans
   for (const auto& topics : announced()) EXPECT_EQ(topics, R"(["strategy"])");
 }
 
-TEST_F(DISABLED_StrategyCommands, a_document_is_sent_with_every_key_in_its_order_even_when_empty) {
+TEST_F(StrategyCommands, a_document_is_sent_with_every_key_in_its_order_even_when_empty) {
   fake().route("PUT", std::string(prefix) + "/strategy/draft", Reply::json(200, "null"));
   fake().route("PUT", std::string(prefix) + "/me/strategy", Reply::json(200, versioned("{}")));
   ASSERT_TRUE(call("save_strategy_draft", {{"strategy", json::object()}}).ok);
@@ -166,7 +166,7 @@ TEST_F(DISABLED_StrategyCommands, a_document_is_sent_with_every_key_in_its_order
                                                               "pillars", "voice", "style", "examples", "instructions"}));
 }
 
-TEST_F(DISABLED_StrategyCommands, no_draft_is_null_and_a_save_answered_null_still_announces) {
+TEST_F(StrategyCommands, no_draft_is_null_and_a_save_answered_null_still_announces) {
   for (const char* body : {"null", " \n null \t"}) {
     fake().route("GET", std::string(prefix) + "/strategy/draft", Reply::json(200, body));
     fake().route("GET", std::string(prefix) + "/me/strategy/draft", Reply::json(200, body));
@@ -194,7 +194,7 @@ TEST_F(DISABLED_StrategyCommands, no_draft_is_null_and_a_save_answered_null_stil
   EXPECT_TRUE(read.value.at("basedOn").is_null());
 }
 
-TEST_F(DISABLED_StrategyCommands, not_found_is_done_for_a_discard_an_error_for_a_draft_read_and_unknown_for_a_version) {
+TEST_F(StrategyCommands, not_found_is_done_for_a_discard_an_error_for_a_draft_read_and_unknown_for_a_version) {
   for (const char* path : {"/strategy/draft", "/me/strategy/draft"})
     fake().route("DELETE", std::string(prefix) + path, Reply::refusal(404, "No draft."));
   for (const char* command : {"discard_strategy_draft", "discard_own_strategy_draft"}) {
@@ -222,7 +222,7 @@ TEST_F(DISABLED_StrategyCommands, not_found_is_done_for_a_discard_an_error_for_a
   EXPECT_TRUE(cloud().scope()) << "a not-found answer keeps the session";
 }
 
-TEST_F(DISABLED_StrategyCommands, a_refused_write_answers_the_server_and_announces_nothing) {
+TEST_F(StrategyCommands, a_refused_write_answers_the_server_and_announces_nothing) {
   fake().route("PUT", std::string(prefix) + "/strategy", Reply::refusal(422, "At most 5 pillars."));
   fake().route("PUT", std::string(prefix) + "/me/strategy/draft", Reply::refusal(409, "Someone saved first."));
   fake().route("DELETE", std::string(prefix) + "/me/strategy/versions/v3", Reply::refusal(400, "That is the current one."));
@@ -235,7 +235,7 @@ TEST_F(DISABLED_StrategyCommands, a_refused_write_answers_the_server_and_announc
   EXPECT_TRUE(announced().empty());
 }
 
-TEST_F(DISABLED_StrategyCommands, an_answer_of_another_shape_is_refused_with_its_status) {
+TEST_F(StrategyCommands, an_answer_of_another_shape_is_refused_with_its_status) {
   struct Row {
     const char* command;
     const char* path;
@@ -283,7 +283,7 @@ TEST_F(StrategyService, keeps_any_page_size_between_1_and_50) {
   }
 }
 
-TEST_F(DISABLED_StrategyCommands, brief_and_check_text_read_both_documents_and_tell_the_org_failure_first) {
+TEST_F(StrategyCommands, brief_and_check_text_read_both_documents_and_tell_the_org_failure_first) {
   fake().route("GET", std::string(prefix) + "/strategy", Reply::json(200, versioned(org_doc)));
   fake().route("GET", std::string(prefix) + "/me/strategy", Reply::json(200, versioned(own_doc)));
 
@@ -354,7 +354,7 @@ TEST_F(StrategyService, awaits_a_slow_member_read_after_a_fast_org_failure) {
   EXPECT_EQ(fake().count("GET", std::string(prefix) + "/me/strategy"), 1u);
 }
 
-TEST_F(DISABLED_StrategyCommands, arguments_are_read_before_anything_is_sent) {
+TEST_F(StrategyCommands, arguments_are_read_before_anything_is_sent) {
   struct Row {
     const char* command;
     json args;
@@ -417,9 +417,9 @@ const std::vector<std::pair<const char*, json>> every_command{
 };
 
 class SignedOutFixture : public ::testing::Test, protected testing::AppHarness {};
-using DISABLED_SignedOutStrategy = SignedOutFixture;
+using SignedOutStrategy = SignedOutFixture;
 
-TEST_F(DISABLED_SignedOutStrategy, every_command_answers_the_scope_sentence_and_sends_nothing) {
+TEST_F(SignedOutStrategy, every_command_answers_the_scope_sentence_and_sends_nothing) {
   start(std::nullopt);
   ASSERT_EQ(every_command.size(), 17u);
   for (const auto& [command, args] : every_command) EXPECT_EQ(call(command, args).sentence(), signed_out) << command;
@@ -427,7 +427,7 @@ TEST_F(DISABLED_SignedOutStrategy, every_command_answers_the_scope_sentence_and_
   EXPECT_TRUE(announced().empty());
 }
 
-TEST_F(DISABLED_SignedOutStrategy, a_401_to_any_command_forgets_the_session_before_its_sentence) {
+TEST_F(SignedOutStrategy, a_401_to_any_command_forgets_the_session_before_its_sentence) {
   for (const auto& [command, args] : every_command) {
     SCOPED_TRACE(command);
     testing::AppHarness harness;

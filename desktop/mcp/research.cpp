@@ -7,9 +7,7 @@
 namespace quorvel::mcp {
 
 Task<core::research::Researched> research_profile(Server& server, core::research::ResearchArgs args) {
-  // The service keeps nothing between calls, so each research has one of its own.
-  state::Research research(*server.state());
-  auto found = research.research_profile(std::move(args));
+  auto found = server.state()->research->research_profile(std::move(args));
   co_return co_await std::move(found);
 }
 

@@ -65,13 +65,10 @@ class ResearchTool : public ::testing::Test, protected testing::ToolHarness {
  protected:
   ResearchTool() : ToolHarness(&research_router) {}
   void SetUp() override {
-    saved_base = state::research_apify_base();
-    state::research_apify_base() = apify.base();
-    start(R"({"token":"t","org":"o1"})");
+    start(R"({"token":"t","org":"o1"})", [this](state::Parts& parts) { parts.apify_base = apify.base(); });
     fake().route("GET", "/v1/orgs/o1/secrets/apify-token", Reply::json(200, R"({"token":"apify-secret"})"));
     fake().route("POST", "/v1/orgs/o1/researches", Reply::json(201, "{}"));
   }
-  void TearDown() override { state::research_apify_base() = saved_base; }
 
   // The actor's latest start as Apify received it: its input and its query.
   std::pair<Json, std::string> start_of(const std::string& actor) {
@@ -92,7 +89,6 @@ class ResearchTool : public ::testing::Test, protected testing::ToolHarness {
   }
 
   FakeApify apify;
-  std::string saved_base;
 };
 
 TEST_F(ResearchTool, publishes_its_schemas) {

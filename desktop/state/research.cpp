@@ -10,7 +10,6 @@
 #include "core/apify.hpp"
 #include "core/links.hpp"
 #include "core/times.hpp"
-#include "dev_config.hpp"
 #include "monitor/plan.hpp"
 #include "remote/research.hpp"
 #include "remote/settings.hpp"
@@ -108,11 +107,6 @@ std::vector<research::Written> written(Kind kind, const std::vector<apify::Value
 
 }  // namespace
 
-std::string& research_apify_base() {
-  static std::string base = dev_config::addresses().apify;
-  return base;
-}
-
 Task<research::Researched> Research::research_profile(research::ResearchArgs args) {
   QV_CO_TRY(auto scope, shared_.scope());
   auto look_up = remote::settings::apify_token(scope);
@@ -127,8 +121,10 @@ Task<research::Researched> Research::research_profile(research::ResearchArgs arg
   if (!details && posts == 0 && comments == 0) co_return quorvel::core::fail(std::string(nothing_asked));
 
   auto ex = co_await asio::this_coro::executor;
-  auto client = std::make_shared<const apify::Apify>(ex, research_apify_base(), std::move(*token),
-                                                     apify::limits::research);
+  auto client = shared_.apify_base.empty()
+                    ? std::make_shared<const apify::Apify>(ex, std::move(*token), apify::limits::research)
+                    : std::make_shared<const apify::Apify>(ex, shared_.apify_base, std::move(*token),
+                                                           apify::limits::research);
   const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();

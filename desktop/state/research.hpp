@@ -12,10 +12,6 @@ namespace quorvel::state {
 
 struct Shared;
 
-// Apify's API base that research reaches: this run's (the built-in base, or dev-config.json's in a
-// development build) unless a test sets another in-process before any research starts.
-std::string& research_apify_base();
-
 class Research {
  public:
   explicit Research(Shared& shared) : shared_(shared) {}

@@ -78,7 +78,7 @@ struct Parts {
   std::shared_ptr<updates::Updates> updates;
   std::shared_ptr<Cloud> cloud;
   std::string github_origin;  // where repository archives are downloaded from; the build's when empty
-  std::string apify_base;     // where company look-ups reach Apify; this run's address when empty
+  std::string apify_base;     // where company look-ups and research reach Apify; this run's address when empty
 };
 
 struct Shared {

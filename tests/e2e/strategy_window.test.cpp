@@ -22,7 +22,7 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 // Waits, as the strategy commands do, for their registration.
-TEST(StrategyWindow, DISABLED_the_page_checks_a_text_and_saves_the_members_draft_through_its_bridge) {
+TEST(StrategyWindow, the_page_checks_a_text_and_saves_the_members_draft_through_its_bridge) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;
   fake.route("GET", "/v1/orgs/o1/strategy",

@@ -182,5 +182,80 @@ TEST(PageModuleWriter, names_the_published_cores_words_of_one_bare_name_by_their
   EXPECT_EQ(module.find("const Kind "), std::string::npos);
 }
 
+// Two commands' answers: a template's instance for each of two documents, and a page of them.
+TEST(PageModuleWriter, names_each_instance_of_a_template_by_the_document_it_holds) {
+  const json no_keys = json::parse(R"({"type":"object","properties":{}})");
+  auto holding = [&](const char* name, const char* document, const char* member) {
+    const std::string ref = std::string("#/$defs/") + document;
+    json defs = {
+        {"Versioned", {{"type", "object"}, {"properties", {{"strategy", {{"$ref", ref}}}}}, {"required", {"strategy"}}}},
+        {"History",
+         json::parse(R"({"type":"object","properties":{"versions":{"type":"array","items":{"$ref":"#/$defs/Versioned"}},)"
+                     R"("next":{"type":["string","null"]}},"required":["versions","next"]})")},
+        {document, {{"type", "object"}, {"properties", {{member, {{"type", "string"}}}}}, {"required", {member}}}},
+    };
+    json answer = json::parse(R"({"type":"object","properties":{"now":{"$ref":"#/$defs/Versioned"},)"
+                              R"("pages":{"$ref":"#/$defs/History"}},"required":["now","pages"]})");
+    answer["$defs"] = defs;
+    return PageCommand{name, no_keys, answer};
+  };
+  const auto module = page_module({holding("strategy", "Strategy", "goal"), holding("own", "MemberStrategy", "aim")});
+  for (const char* expected : {
+           "export const VersionedStrategy = z.strictObject({\n  strategy: Strategy,\n});",
+           "export const VersionedMemberStrategy = z.strictObject({\n  strategy: MemberStrategy,\n});",
+           "export const HistoryStrategy = z.strictObject({\n  versions: z.array(VersionedStrategy),",
+           "export const HistoryMemberStrategy = z.strictObject({\n  versions: z.array(VersionedMemberStrategy),",
+           "export const StrategyAnswer = z.strictObject({\n  now: VersionedStrategy,\n  pages: HistoryStrategy,\n});",
+           "export const OwnAnswer = z.strictObject({\n  now: VersionedMemberStrategy,\n  pages: HistoryMemberStrategy,\n});",
+       })
+    EXPECT_NE(module.find(expected), std::string::npos) << expected << "\nin\n" << module;
+  EXPECT_EQ(module.find("const Versioned "), std::string::npos);
+  EXPECT_EQ(module.find("const History "), std::string::npos);
+}
+
+TEST(PageModuleWriter, names_an_unrelated_record_of_a_taken_name_by_the_record_holding_it) {
+  const json no_keys = json::parse(R"({"type":"object","properties":{}})");
+  json chat = json::parse(R"({"type":"array","items":{"$ref":"#/$defs/Message"}})");
+  chat["$defs"] = {{"Message", json::parse(R"({"type":"object","properties":{"body":{"type":"string"}},"required":["body"]})")}};
+  json house = json::parse(R"({"$ref":"#/$defs/Messaging"})");
+  house["$defs"] = {
+      {"Messaging", json::parse(R"({"type":"object","properties":{"messages":{"type":"array","items":{"$ref":"#/$defs/Message"}}},)"
+                                R"("required":["messages"]})")},
+      {"Message", json::parse(R"({"type":"object","properties":{"text":{"type":"string"}},"required":["text"]})")},
+  };
+  const auto module = page_module({{"chat", no_keys, chat}, {"house", no_keys, house}, {"again", no_keys, chat}});
+  for (const char* expected : {
+           "export const Message = z.strictObject({\n  body: z.string(),\n});",
+           "export const MessagingMessage = z.strictObject({\n  text: z.string(),\n});",
+           "export const Messaging = z.strictObject({\n  messages: z.array(MessagingMessage),\n});",
+           "export const ChatAnswer = z.array(Message);",
+           "export const AgainAnswer = z.array(Message);",
+       })
+    EXPECT_NE(module.find(expected), std::string::npos) << expected << "\nin\n" << module;
+}
+
+TEST(PageModuleWriter, still_refuses_contents_it_cannot_tell_apart_by_name) {
+  const json no_keys = json::parse(R"({"type":"object","properties":{}})");
+  auto answering = [&](const char* name, json answer, const char* defs) {
+    answer["$defs"] = json::parse(defs);
+    return PageCommand{name, no_keys, answer};
+  };
+  // Two instances whose references name the same thing.
+  const json versioned = json::parse(R"({"$ref":"#/$defs/Versioned"})");
+  EXPECT_THROW(
+      page_module({answering("a", versioned,
+                             R"({"Versioned":{"type":"object","properties":{"s":{"$ref":"#/$defs/quorvel::a::S"}}},)"
+                             R"("quorvel::a::S":{"type":"string","enum":["x"]}})"),
+                   answering("b", versioned,
+                             R"({"Versioned":{"type":"object","properties":{"s":{"$ref":"#/$defs/quorvel::b::S"}}},)"
+                             R"("quorvel::b::S":{"type":"string","enum":["y"]}})")}),
+      UnwritableSchema);
+  // Records that refer to each other in a circle.
+  EXPECT_THROW(page_module({answering("a", versioned,
+                                      R"({"Versioned":{"type":"object","properties":{"s":{"$ref":"#/$defs/S"}}},)"
+                                      R"("S":{"type":"object","properties":{"v":{"$ref":"#/$defs/Versioned"}}}})")}),
+               UnwritableSchema);
+}
+
 }  // namespace
 }  // namespace quorvel::testing

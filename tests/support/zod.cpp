@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -54,11 +55,13 @@ std::string module_qualified(std::string_view key) {
   return quorvel::core::camel_case(module, quorvel::core::FirstLetter::capital) + std::string(key.substr(last + 2));
 }
 
-std::string ref_name(const json& ref) {
+std::string ref_key(const json& ref) {
   const auto& text = ref.get_ref<const std::string&>();
   if (!text.starts_with(defs_prefix)) throw UnwritableSchema("a $ref outside $defs: " + text);
-  return page_name(std::string_view(text).substr(defs_prefix.size()));
+  return text.substr(defs_prefix.size());
 }
+
+std::string ref_name(const json& ref) { return page_name(ref_key(ref)); }
 
 std::string ts_string(std::string_view text) { return json(text).dump(); }
 
@@ -246,15 +249,21 @@ std::string expr(const json& schema, int depth) {
   return "z.unknown()";
 }
 
-void collect_refs(const json& schema, std::set<std::string>& refs) {
+// Calls f on the target of each $ref in a schema, in the order met.
+template <class J, class F>
+void each_ref(J& schema, F&& f) {
   if (schema.is_object()) {
-    for (const auto& [key, value] : schema.items()) {
-      if (key == "$ref" && value.is_string()) refs.insert(ref_name(value));
-      else collect_refs(value, refs);
+    for (auto&& [key, value] : schema.items()) {
+      if (key == "$ref" && value.is_string()) f(value);
+      else each_ref(value, f);
     }
   } else if (schema.is_array()) {
-    for (const auto& item : schema) collect_refs(item, refs);
+    for (auto& item : schema) each_ref(item, f);
   }
+}
+
+void collect_refs(const json& schema, std::set<std::string>& refs) {
+  each_ref(schema, [&](const json& ref) { refs.insert(ref_name(ref)); });
 }
 
 // A schema's first line of description, as a comment above its declaration.
@@ -278,7 +287,151 @@ struct Definition {
   std::string key;  // under $defs
   json schema;
   std::set<std::string> refs;
+  const std::map<std::string, std::string, std::less<>>* names;  // of the schema it was taken from
 };
+
+// A command's arguments or answer, and the page names of its definitions that differ from their
+// bare names.
+struct Document {
+  const json* schema;
+  std::map<std::string, std::string, std::less<>> names;
+};
+
+// The keys a schema refers to, in the order met, each time met.
+void refs_in_order(const json& schema, std::vector<std::string>& refs) {
+  each_ref(schema, [&](const json& ref) { refs.push_back(ref_key(ref)); });
+}
+
+// A schema with every $ref's target left out: what a template's instances share.
+json blanked(json schema) {
+  each_ref(schema, [](json& ref) { ref = std::string(defs_prefix); });
+  return schema;
+}
+
+// What a definition holds, its references followed: two definitions of one key are the same
+// record only when these are equal.
+class Contents {
+ public:
+  explicit Contents(const json& defs) : defs_(defs) {}
+
+  const std::string& of(const std::string& key) {
+    if (auto found = done_.find(key); found != done_.end()) return found->second;
+    if (!defs_.contains(key)) throw UnwritableSchema("a $ref to no definition: " + key);
+    if (!open_.insert(key).second) throw UnwritableSchema("definitions that refer to each other in a circle");
+    std::string text = followed(defs_[key]).dump();
+    open_.erase(key);
+    return done_.emplace(key, std::move(text)).first->second;
+  }
+
+ private:
+  json followed(json schema) {
+    each_ref(schema, [&](json& ref) { ref = of(ref_key(ref)); });
+    return schema;
+  }
+
+  const json& defs_;
+  std::map<std::string, std::string> done_;
+  std::set<std::string> open_;
+};
+
+// The page names of the keys that stand for more than one content across the documents. A
+// template's instances (the same schema but for what their $refs point at) are each named by the
+// key and what tells their references apart (VersionedStrategy, VersionedMemberStrategy; a
+// History of those, HistoryStrategy). Of unrelated records, the one met first keeps the bare name
+// and each other is named by the record that holds it (MessagingMessage).
+void name_contents(std::vector<Document>& documents,
+                   const std::map<std::string, std::string, std::less<>>& names) {
+  auto base_name = [&](const std::string& key) {
+    auto found = names.find(key);
+    return found == names.end() ? bare_name(key) : found->second;
+  };
+  struct Content {
+    std::string text;
+    std::size_t document;  // where first met
+  };
+  std::map<std::string, std::vector<Content>> contents_of;  // by key, in the order met
+  std::vector<std::map<std::string, std::size_t>> content_in(documents.size());  // its index, by key
+  for (std::size_t d = 0; d < documents.size(); ++d) {
+    const json& schema = *documents[d].schema;
+    if (!schema.is_object() || !schema.contains("$defs")) continue;
+    Contents contents(schema["$defs"]);
+    for (const auto& [key, body] : schema["$defs"].items()) {
+      const std::string& text = contents.of(key);
+      auto& known = contents_of[key];
+      auto same = std::ranges::find(known, text, &Content::text);
+      if (same == known.end()) known.push_back({text, d}), same = std::prev(known.end());
+      content_in[d][key] = static_cast<std::size_t>(same - known.begin());
+    }
+  }
+  auto body_of = [&](const std::string& key, std::size_t c) -> const json& {
+    return (*documents[contents_of[key][c].document].schema)["$defs"][key];
+  };
+  auto is_template = [&](const std::string& key) {
+    const auto& known = contents_of[key];
+    return std::ranges::all_of(known, [&](const Content& c) {
+      return blanked(body_of(key, static_cast<std::size_t>(&c - known.data()))) == blanked(body_of(key, 0));
+    });
+  };
+
+  // The page name of each content of a key, and for a template's, what follows the key.
+  std::map<std::pair<std::string, std::size_t>, std::string> named, suffixes;
+  std::set<std::pair<std::string, std::size_t>> naming;
+  std::function<std::string(const std::string&, std::size_t)> name_of;
+  std::function<std::string(const std::string&, std::size_t)> told_apart_by;
+  name_of = [&](const std::string& key, std::size_t c) -> std::string {
+    const auto& known = contents_of[key];
+    if (known.size() < 2) return base_name(key);
+    auto id = std::pair(key, c);
+    if (auto found = named.find(id); found != named.end()) return found->second;
+    if (!naming.insert(id).second) throw UnwritableSchema("definitions that refer to each other in a circle");
+    std::string name;
+    if (is_template(key)) {
+      name = bare_name(key) + told_apart_by(key, c);
+    } else if (c == 0) {
+      name = base_name(key);
+    } else {
+      // The first record of its schema that refers to it.
+      const std::size_t d = known[c].document;
+      const json& defs = (*documents[d].schema)["$defs"];
+      for (const auto& [holder, body] : defs.items()) {
+        std::vector<std::string> refs;
+        refs_in_order(body, refs);
+        if (std::ranges::find(refs, key) == refs.end()) continue;
+        name = name_of(holder, content_in[d].at(holder)) + bare_name(key);
+        break;
+      }
+      if (name.empty())
+        throw UnwritableSchema("two records would be named " + bare_name(key) + "; give one another name with .named()");
+    }
+    naming.erase(id);
+    return named.emplace(id, name).first->second;
+  };
+  told_apart_by = [&](const std::string& key, std::size_t c) -> std::string {
+    auto id = std::pair(key, c);
+    if (auto found = suffixes.find(id); found != suffixes.end()) return found->second;
+    const auto& known = contents_of[key];
+    std::vector<std::vector<std::string>> refs(known.size());
+    for (std::size_t k = 0; k < known.size(); ++k) refs_in_order(body_of(key, k), refs[k]);
+    std::string suffix;
+    for (std::size_t at = 0; at < refs[c].size(); ++at) {
+      const std::string& ref = refs[c][at];
+      const std::size_t mine = content_in[known[c].document].at(ref);
+      bool differs = false;
+      for (std::size_t k = 0; k < known.size(); ++k)
+        differs = differs || contents_of[refs[k][at]][content_in[known[k].document].at(refs[k][at])].text !=
+                                 contents_of[ref][mine].text;
+      if (!differs) continue;
+      suffix += contents_of[ref].size() > 1 && is_template(ref) ? told_apart_by(ref, mine) : name_of(ref, mine);
+    }
+    return suffixes.emplace(id, suffix).first->second;
+  };
+
+  for (std::size_t d = 0; d < documents.size(); ++d) {
+    for (const auto& [key, c] : content_in[d]) {
+      if (contents_of[key].size() > 1) documents[d].names[key] = name_of(key, c);
+    }
+  }
+}
 
 }  // namespace
 
@@ -299,10 +452,19 @@ std::string page_module(const std::vector<PageCommand>& commands) {
       continue;
     for (const auto& key : keys) names.emplace(key, module_qualified(key));
   }
+  // One name may stand for several contents: a template's instances (each document's Versioned)
+  // or two unrelated records of one short name. Each content gets its own page name, and each
+  // schema's $refs point at the names of its own definitions.
+  std::vector<Document> documents;
+  for (const auto& command : commands) {
+    for (const json* schema : {&command.arguments, &command.answer}) documents.push_back({schema, names});
+  }
+  name_contents(documents, names);
+
   struct Naming {
-    explicit Naming(const std::map<std::string, std::string, std::less<>>& n) { page_names = &n; }
+    void use(const std::map<std::string, std::string, std::less<>>& n) { page_names = &n; }
     ~Naming() { page_names = nullptr; }
-  } naming(names);
+  } naming;
 
   // Every definition once, by its page name.
   std::map<std::string, Definition> definitions;
@@ -312,23 +474,23 @@ std::string page_module(const std::vector<PageCommand>& commands) {
       throw UnwritableSchema("two declarations would be named " + name + " (" + std::string(what) +
                              "); give one another name with .named()");
   };
-  for (const auto& command : commands) {
-    for (const json* schema : {&command.arguments, &command.answer}) {
-      if (!schema->is_object() || !schema->contains("$defs")) continue;
-      for (const auto& [key, body] : (*schema)["$defs"].items()) {
-        std::string name = page_name(key);
-        auto found = definitions.find(name);
-        if (found == definitions.end()) {
-          take(name, key);
-          Definition d{key, body, {}};
-          collect_refs(body, d.refs);
-          definitions.emplace(name, std::move(d));
-        } else if (found->second.key != key) {
-          throw UnwritableSchema("two definitions would be named " + name + ": " + found->second.key + " and " + key +
-                                 "; give one another name with .named()");
-        } else if (found->second.schema != body) {
-          throw UnwritableSchema("the definition " + key + " differs between commands");
-        }
+  for (const auto& document : documents) {
+    const json& schema = *document.schema;
+    if (!schema.is_object() || !schema.contains("$defs")) continue;
+    naming.use(document.names);
+    for (const auto& [key, body] : schema["$defs"].items()) {
+      std::string name = page_name(key);
+      auto found = definitions.find(name);
+      if (found == definitions.end()) {
+        take(name, key);
+        Definition d{key, body, {}, &document.names};
+        collect_refs(body, d.refs);
+        definitions.emplace(name, std::move(d));
+      } else if (found->second.key != key) {
+        throw UnwritableSchema("two definitions would be named " + name + ": " + found->second.key + " and " + key +
+                               "; give one another name with .named()");
+      } else if (found->second.schema != body) {
+        throw UnwritableSchema("the definition " + key + " differs between commands");
       }
     }
   }
@@ -360,6 +522,7 @@ std::string page_module(const std::vector<PageCommand>& commands) {
     }
     if (!next) throw UnwritableSchema("definitions that refer to each other in a circle");
     const auto& [name, d] = *next;
+    naming.use(*d.names);
     out += "\n" + described(d.schema) + "export const " + name + " = " + expr(d.schema, 0) + ";\n";
     out += "export type " + name + " = z.output<typeof " + name + ">;\n";
     written.insert(name);
@@ -368,6 +531,8 @@ std::string page_module(const std::vector<PageCommand>& commands) {
   out += "\n// Each command's arguments and answer.\n";
   for (const auto& command : commands) {
     const std::string name = quorvel::core::camel_case(command.name, quorvel::core::FirstLetter::capital);
+    const auto at = static_cast<std::size_t>(&command - commands.data()) * 2;
+    naming.use(documents[at].names);
     json arguments = without_defs(command.arguments);
     check_keywords(arguments);
     if (arguments.value("type", json()) != "object" || !arguments.contains("properties"))
@@ -375,6 +540,7 @@ std::string page_module(const std::vector<PageCommand>& commands) {
     out += "\n// " + command.name + "\n";
     out += "export const " + name + "Arguments = " + object(arguments, 0, true) + ";\n";
     out += "export type " + name + "Arguments = z.input<typeof " + name + "Arguments>;\n";
+    naming.use(documents[at + 1].names);
     out += "export const " + name + "Answer = " + expr(without_defs(command.answer), 0) + ";\n";
     out += "export type " + name + "Answer = z.output<typeof " + name + "Answer>;\n";
   }

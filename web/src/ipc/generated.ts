@@ -21,6 +21,16 @@ export type Action = z.output<typeof Action>;
 export const ActivitiesKind = z.enum(["post", "comment", "reaction"]);
 export type ActivitiesKind = z.output<typeof ActivitiesKind>;
 
+export const Aim = z.enum(["thought-leadership", "hiring", "sales", "community"]);
+export type Aim = z.output<typeof Aim>;
+
+/** What a customer would use instead, and why they do. */
+export const Alternative = z.strictObject({
+  name: z.string(),
+  why: z.string().nullable(),
+});
+export type Alternative = z.output<typeof Alternative>;
+
 /** An image as its message lists it: which one, and its type, without its bytes. */
 export const Attached = z.strictObject({
   id: z.string(),
@@ -37,6 +47,18 @@ export const AttachmentRef = z.strictObject({
   id: z.string(),
 });
 export type AttachmentRef = z.output<typeof AttachmentRef>;
+
+/** One kind of reader. In JSON: */
+export const Audience = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  roles: z.array(z.string()),
+  goals: z.array(z.string()),
+  pains: z.array(z.string()),
+  objections: z.array(z.string()),
+  primary: z.boolean(),
+});
+export type Audience = z.output<typeof Audience>;
 
 /** A lead's importance within its tier, by the judged posts of its last 60 days. */
 export const Band = z.enum(["high", "medium", "other"]);
@@ -67,6 +89,14 @@ export const Card = z.strictObject({
   image: z.string().nullable(),
 });
 export type Card = z.output<typeof Card>;
+
+/** How often, and how, to post on a channel, by its Zezarir id or its platform. In JSON: */
+export const ChannelNote = z.strictObject({
+  channel: z.string(),
+  cadence: z.string().nullable(),
+  notes: z.string().nullable(),
+});
+export type ChannelNote = z.output<typeof ChannelNote>;
 
 export const Chat = z.strictObject({
   id: z.string(),
@@ -191,8 +221,18 @@ export const DesktopSetup = z.strictObject({
 });
 export type DesktopSetup = z.output<typeof DesktopSetup>;
 
+/** Something only the org does (`attribute`), and what it gives (`value`). */
+export const Differentiator = z.strictObject({
+  attribute: z.string(),
+  value: z.string(),
+});
+export type Differentiator = z.output<typeof Differentiator>;
+
 export const Effort = z.enum(["low", "medium", "high", "xhigh", "max"]);
 export type Effort = z.output<typeof Effort>;
+
+export const Emoji = z.enum(["never", "mirror", "sparing", "free"]);
+export type Emoji = z.output<typeof Emoji>;
 
 /** How an attempt ended, from Claude Code's last message. */
 export const End = z.strictObject({
@@ -214,6 +254,23 @@ export const Exported = z.strictObject({
 });
 export type Exported = z.output<typeof Exported>;
 
+/** A fact about a member, and where it comes from in their knowledge. In JSON: */
+export const Fact = z.strictObject({
+  text: z.string(),
+  source: z.string().nullable(),
+});
+export type Fact = z.output<typeof Fact>;
+
+/** The member a brief writes for: who they are, what may be said of them, and their */
+export const Author = z.strictObject({
+  role: z.string().nullable(),
+  expertise: z.array(z.string()),
+  facts: z.array(Fact),
+  goals: z.array(Aim),
+  instructions: z.string().nullable(),
+});
+export type Author = z.output<typeof Author>;
+
 /** A file to send with a message, its bytes in base64. In JSON: */
 export const FileToSend = z.strictObject({
   name: z.string(),
@@ -229,6 +286,9 @@ export const Followed = z.strictObject({
 });
 export type Followed = z.output<typeof Followed>;
 
+export const Format = z.enum(["text", "image", "video", "document"]);
+export type Format = z.output<typeof Format>;
+
 /** Something a message can reference, as "@" offers it: what it is, its id (to read it with as */
 export const Found = z.strictObject({
   kind: AttachmentKind,
@@ -237,6 +297,13 @@ export const Found = z.strictObject({
   detail: z.string().nullable(),
 });
 export type Found = z.output<typeof Found>;
+
+/** What posting is for, and how it is measured. In JSON: */
+export const Goal = z.strictObject({
+  what: z.string(),
+  measure: z.string().nullable(),
+});
+export type Goal = z.output<typeof Goal>;
 
 export const Guide = z.enum(["terminal", "install"]);
 export type Guide = z.output<typeof Guide>;
@@ -327,6 +394,20 @@ export const KnowledgeFolder = z.strictObject({
 });
 export type KnowledgeFolder = z.output<typeof KnowledgeFolder>;
 
+/** A language written in, by its code ("en", "ar", "ar-eg"), and how. In JSON: */
+export const Language = z.strictObject({
+  code: z.string(),
+  notes: z.string().nullable(),
+});
+export type Language = z.output<typeof Language>;
+
+/** The most characters a text has, by what it is. */
+export const Length = z.strictObject({
+  comment: z.int().min(0).nullable(),
+  post: z.int().min(0).nullable(),
+});
+export type Length = z.output<typeof Length>;
+
 export const Level = z.enum(["high", "medium", "low", "unjudged"]);
 export type Level = z.output<typeof Level>;
 
@@ -349,6 +430,20 @@ export const KnowledgeView = z.strictObject({
   links: z.array(Link),
 });
 export type KnowledgeView = z.output<typeof KnowledgeView>;
+
+export const Links = z.enum(["in-post", "first-comment", "never"]);
+export type Links = z.output<typeof Links>;
+
+export const LintKind = z.enum([
+  "avoided-word",
+  "preferred-term",
+  "too-long",
+  "too-many-hashtags",
+  "emoji",
+  "link",
+  "mention",
+]);
+export type LintKind = z.output<typeof LintKind>;
 
 /** An invitation just made. */
 export const Made = z.strictObject({
@@ -464,6 +559,29 @@ export const Person = z.strictObject({
 });
 export type Person = z.output<typeof Person>;
 
+/** One of the org's pillars a member speaks to, by its id, with their share of it, in %. In JSON: */
+export const Pick = z.strictObject({
+  id: z.string(),
+  share: z.int().min(0).max(255).nullable(),
+});
+export type Pick = z.output<typeof Pick>;
+
+/** Where the org stands (the fields follow the classic positioning canvas: alternatives, differentiators, value and category). In JSON: */
+export const Positioning = z.strictObject({
+  oneLiner: z.string().nullable(),
+  category: z.string().nullable(),
+  alternatives: z.array(Alternative),
+  differentiators: z.array(Differentiator),
+});
+export type Positioning = z.output<typeof Positioning>;
+
+/** A term to use, and those it replaces. In JSON: */
+export const Preference = z.strictObject({
+  term: z.string(),
+  insteadOf: z.array(z.string()),
+});
+export type Preference = z.output<typeof Preference>;
+
 /** One member having one item open. */
 export const Presence = z.strictObject({
   member: z.string(),
@@ -483,6 +601,29 @@ export const Path = z.strictObject({
   activities: z.int().min(0),
 });
 export type Path = z.output<typeof Path>;
+
+/** A fact about the org a writer may state: the only kind it may (`noInventedFacts`). In JSON: */
+export const Proof = z.strictObject({
+  claim: z.string(),
+  evidence: z.string().nullable(),
+  source: z.string().nullable(),
+  asOf: z.string().nullable(),
+});
+export type Proof = z.output<typeof Proof>;
+
+/** A key message and its proof points, up to 5. */
+export const MessagingMessage = z.strictObject({
+  text: z.string(),
+  proof: z.array(Proof),
+});
+export type MessagingMessage = z.output<typeof MessagingMessage>;
+
+/** What the org says (the messaging house): its value proposition, and its key messages, each */
+export const Messaging = z.strictObject({
+  valueProposition: z.string().nullable(),
+  messages: z.array(MessagingMessage),
+});
+export type Messaging = z.output<typeof Messaging>;
 
 /** Which of the user's proposals a bulk action takes. In JSON: */
 export const Proposals = z.discriminatedUnion("from", [
@@ -578,6 +719,22 @@ export const Attachment = z.discriminatedUnion("kind", [
   }),
 ]);
 export type Attachment = z.output<typeof Attachment>;
+
+export const Purpose = z.enum(["awareness", "trust", "demand", "hiring", "community"]);
+export type Purpose = z.output<typeof Purpose>;
+
+/** A theme the org, or a member, posts about. In JSON: */
+export const Pillar = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  about: z.string().nullable(),
+  audienceIds: z.array(z.string()),
+  goal: Purpose.nullable(),
+  share: z.int().min(0).max(255).nullable(),
+  topics: z.array(z.string()),
+  formats: z.array(Format),
+});
+export type Pillar = z.output<typeof Pillar>;
 
 export const Reaction = z.enum(["like", "celebrate", "support", "love", "insightful", "funny"]);
 export type Reaction = z.output<typeof Reaction>;
@@ -810,6 +967,13 @@ export const Shares = z.strictObject({
 });
 export type Shares = z.output<typeof Shares>;
 
+/** How the tone shifts in a situation. In JSON: */
+export const Situation = z.strictObject({
+  when: z.string(),
+  how: z.string(),
+});
+export type Situation = z.output<typeof Situation>;
+
 /** One of a skill's files, without its bytes. */
 export const SkillFile = z.strictObject({
   path: z.string(),
@@ -870,6 +1034,24 @@ export const SkippedRow = z.strictObject({
   reason: z.string(),
 });
 export type SkippedRow = z.output<typeof SkippedRow>;
+
+/** Where a finding is in the text, in characters: `from` the first, `to` past the last. */
+export const Span = z.strictObject({
+  from: z.int().min(0),
+  to: z.int().min(0),
+});
+export type Span = z.output<typeof Span>;
+
+/** Something a text misses of its brief, in words for the user, and where, when it is in one */
+export const Finding = z.strictObject({
+  kind: LintKind,
+  says: z.string(),
+  span: Span.nullable(),
+});
+export type Finding = z.output<typeof Finding>;
+
+export const Spelling = z.enum(["us", "uk"]);
+export type Spelling = z.output<typeof Spelling>;
 
 /** Where a lead stands, from the first comment to a customer. */
 export const Stage = z.enum([
@@ -946,6 +1128,22 @@ export const Step = z.discriminatedUnion("kind", [
   }),
 ]);
 export type Step = z.output<typeof Step>;
+
+/** The words and the form of what is written. Every setting is `None` while not set: in a */
+export const Style = z.strictObject({
+  languages: z.array(Language),
+  prefer: z.array(Preference),
+  avoid: z.array(z.string()),
+  emoji: Emoji.nullable(),
+  hashtags: z.int().min(0).max(255).nullable(),
+  ownHashtags: z.array(z.string()),
+  links: Links.nullable(),
+  mentions: z.boolean().nullable(),
+  length: Length,
+  spelling: Spelling.nullable(),
+  formatting: z.string().nullable(),
+});
+export type Style = z.output<typeof Style>;
 
 export const Subject = z.enum(["lead", "company"]);
 export type Subject = z.output<typeof Subject>;
@@ -1169,6 +1367,9 @@ export const SchedulePage = z.strictObject({
 });
 export type SchedulePage = z.output<typeof SchedulePage>;
 
+export const Task = z.enum(["org-post", "member-post", "comment", "reply"]);
+export type Task = z.output<typeof Task>;
+
 /** Where a lead stands for monitor runs. */
 export const Tier = z.enum(["fresh", "active", "quiet", "dormant"]);
 export type Tier = z.output<typeof Tier>;
@@ -1267,6 +1468,15 @@ export const Tiers = z.strictObject({
 });
 export type Tiers = z.output<typeof Tiers>;
 
+/** The tone on four scales, each from −2 to +2, toward the scale's first word when positive: */
+export const Tone = z.strictObject({
+  serious: z.int().min(-128).max(127).nullable(),
+  formal: z.int().min(-128).max(127).nullable(),
+  respectful: z.int().min(-128).max(127).nullable(),
+  matterOfFact: z.int().min(-128).max(127).nullable(),
+});
+export type Tone = z.output<typeof Tone>;
+
 export const ToolStatus = z.enum(["running", "done", "failed"]);
 export type ToolStatus = z.output<typeof ToolStatus>;
 
@@ -1303,6 +1513,14 @@ export const ChatView = z.strictObject({
   answering: z.boolean(),
 });
 export type ChatView = z.output<typeof ChatView>;
+
+/** A trait, as what it is and is not, shown on a real sentence. In JSON: */
+export const Trait = z.strictObject({
+  is: z.string(),
+  isNot: z.string().nullable(),
+  example: z.string().nullable(),
+});
+export type Trait = z.output<typeof Trait>;
 
 /** How one attempt ended: its answer `accepted`, `refused` (it broke a rule; `reason` says */
 export const TranscriptOutcome = z.enum(["accepted", "refused", "failed"]);
@@ -1420,6 +1638,28 @@ export const Standing = z.discriminatedUnion("state", [
 ]);
 export type Standing = z.output<typeof Standing>;
 
+export const Verdict = z.enum(["good", "bad"]);
+export type Verdict = z.output<typeof Verdict>;
+
+/** A post that gets it right, or wrong: a ref (docs/content.md, §4.2) or a text, and why. In */
+export const Example = z.strictObject({
+  refId: z.string().nullable(),
+  text: z.string().nullable(),
+  verdict: Verdict,
+  pillarId: z.string().nullable(),
+  why: z.string(),
+});
+export type Example = z.output<typeof Example>;
+
+/** A version of a strategy: its number, from 1, and who saved it, when. In JSON: */
+export const Version = z.strictObject({
+  id: z.string(),
+  number: z.int().min(0),
+  savedBy: z.string(),
+  savedAt: z.int(),
+});
+export type Version = z.output<typeof Version>;
+
 /** The extension's versions. */
 export const Versions = z.strictObject({
   bundled: z.string().nullable(),
@@ -1427,6 +1667,107 @@ export const Versions = z.strictObject({
   current: z.boolean(),
 });
 export type Versions = z.output<typeof Versions>;
+
+/** How a strategy sounds: its traits, its tone, and how the tone shifts. */
+export const Voice = z.strictObject({
+  traits: z.array(Trait),
+  tone: Tone,
+  situations: z.array(Situation),
+});
+export type Voice = z.output<typeof Voice>;
+
+/** What one writing task reads. The brief of a comment, in JSON: */
+export const Brief = z.strictObject({
+  task: Task,
+  positioning: Positioning,
+  audiences: z.array(Audience),
+  messaging: Messaging,
+  pillars: z.array(Pillar),
+  voice: Voice,
+  style: Style,
+  examples: z.array(Example),
+  goals: z.array(Goal),
+  channels: z.array(ChannelNote),
+  designSystem: z.array(z.string()),
+  author: Author.nullable(),
+});
+export type Brief = z.output<typeof Brief>;
+
+/** A member's own strategy. In JSON: */
+export const MemberStrategy = z.strictObject({
+  role: z.string().nullable(),
+  expertise: z.array(z.string()),
+  facts: z.array(Fact),
+  goals: z.array(Aim),
+  orgPillars: z.array(Pick),
+  pillars: z.array(Pillar),
+  voice: Voice,
+  style: Style,
+  examples: z.array(Example),
+  instructions: z.string().nullable(),
+});
+export type MemberStrategy = z.output<typeof MemberStrategy>;
+
+/** What is being edited of a strategy, saved as it is typed, until it is published as its next */
+export const DraftMemberStrategy = z.strictObject({
+  strategy: MemberStrategy,
+  basedOn: z.string().nullable(),
+  updatedBy: z.string(),
+  updatedAt: z.int(),
+});
+export type DraftMemberStrategy = z.output<typeof DraftMemberStrategy>;
+
+/** The org's strategy. Every part may be empty, and every field left out of the JSON: an org */
+export const Strategy = z.strictObject({
+  positioning: Positioning,
+  audiences: z.array(Audience),
+  messaging: Messaging,
+  pillars: z.array(Pillar),
+  voice: Voice,
+  style: Style,
+  examples: z.array(Example),
+  goals: z.array(Goal),
+  channels: z.array(ChannelNote),
+  designSystem: z.array(z.string()),
+});
+export type Strategy = z.output<typeof Strategy>;
+
+/** What is being edited of a strategy, saved as it is typed, until it is published as its next */
+export const DraftStrategy = z.strictObject({
+  strategy: Strategy,
+  basedOn: z.string().nullable(),
+  updatedBy: z.string(),
+  updatedAt: z.int(),
+});
+export type DraftStrategy = z.output<typeof DraftStrategy>;
+
+/** A strategy and the version it is. In JSON, one never saved: */
+export const VersionedMemberStrategy = z.strictObject({
+  strategy: MemberStrategy,
+  version: Version.nullable(),
+});
+export type VersionedMemberStrategy = z.output<typeof VersionedMemberStrategy>;
+
+/** A page of a strategy's versions, each whole, the latest first, and where the next page */
+export const HistoryMemberStrategy = z.strictObject({
+  versions: z.array(VersionedMemberStrategy),
+  next: z.string().nullable(),
+});
+export type HistoryMemberStrategy = z.output<typeof HistoryMemberStrategy>;
+
+/** A strategy and the version it is. In JSON, one never saved: */
+export const VersionedStrategy = z.strictObject({
+  strategy: Strategy,
+  version: Version.nullable(),
+});
+export type VersionedStrategy = z.output<typeof VersionedStrategy>;
+
+/** A page of a strategy's versions, each whole, the latest first, and where the next page */
+export const HistoryStrategy = z.strictObject({
+  versions: z.array(VersionedStrategy),
+  next: z.string().nullable(),
+});
+export type HistoryStrategy = z.output<typeof HistoryStrategy>;
 
 // Each command's arguments and answer.
 
@@ -2381,6 +2722,131 @@ export type WakeActivityArguments = z.input<typeof WakeActivityArguments>;
 export const WakeActivityAnswer = ActivityCard;
 export type WakeActivityAnswer = z.output<typeof WakeActivityAnswer>;
 
+// brief
+export const BriefArguments = z.strictObject({
+  task: Task,
+});
+export type BriefArguments = z.input<typeof BriefArguments>;
+export const BriefAnswer = Brief;
+export type BriefAnswer = z.output<typeof BriefAnswer>;
+
+// check_text
+export const CheckTextArguments = z.strictObject({
+  text: z.string(),
+  task: Task,
+});
+export type CheckTextArguments = z.input<typeof CheckTextArguments>;
+export const CheckTextAnswer = z.array(Finding);
+export type CheckTextAnswer = z.output<typeof CheckTextAnswer>;
+
+// delete_own_strategy_version
+export const DeleteOwnStrategyVersionArguments = z.strictObject({
+  id: z.string(),
+});
+export type DeleteOwnStrategyVersionArguments = z.input<typeof DeleteOwnStrategyVersionArguments>;
+export const DeleteOwnStrategyVersionAnswer = z.null();
+export type DeleteOwnStrategyVersionAnswer = z.output<typeof DeleteOwnStrategyVersionAnswer>;
+
+// delete_strategy_version
+export const DeleteStrategyVersionArguments = z.strictObject({
+  id: z.string(),
+});
+export type DeleteStrategyVersionArguments = z.input<typeof DeleteStrategyVersionArguments>;
+export const DeleteStrategyVersionAnswer = z.null();
+export type DeleteStrategyVersionAnswer = z.output<typeof DeleteStrategyVersionAnswer>;
+
+// discard_own_strategy_draft
+export const DiscardOwnStrategyDraftArguments = z.strictObject({});
+export type DiscardOwnStrategyDraftArguments = z.input<typeof DiscardOwnStrategyDraftArguments>;
+export const DiscardOwnStrategyDraftAnswer = z.null();
+export type DiscardOwnStrategyDraftAnswer = z.output<typeof DiscardOwnStrategyDraftAnswer>;
+
+// discard_strategy_draft
+export const DiscardStrategyDraftArguments = z.strictObject({});
+export type DiscardStrategyDraftArguments = z.input<typeof DiscardStrategyDraftArguments>;
+export const DiscardStrategyDraftAnswer = z.null();
+export type DiscardStrategyDraftAnswer = z.output<typeof DiscardStrategyDraftAnswer>;
+
+// member_strategy
+export const MemberStrategyArguments = z.strictObject({
+  memberId: z.string(),
+});
+export type MemberStrategyArguments = z.input<typeof MemberStrategyArguments>;
+export const MemberStrategyAnswer = VersionedMemberStrategy;
+export type MemberStrategyAnswer = z.output<typeof MemberStrategyAnswer>;
+
+// own_strategy
+export const OwnStrategyArguments = z.strictObject({});
+export type OwnStrategyArguments = z.input<typeof OwnStrategyArguments>;
+export const OwnStrategyAnswer = VersionedMemberStrategy;
+export type OwnStrategyAnswer = z.output<typeof OwnStrategyAnswer>;
+
+// own_strategy_draft
+export const OwnStrategyDraftArguments = z.strictObject({});
+export type OwnStrategyDraftArguments = z.input<typeof OwnStrategyDraftArguments>;
+export const OwnStrategyDraftAnswer = DraftMemberStrategy.nullable();
+export type OwnStrategyDraftAnswer = z.output<typeof OwnStrategyDraftAnswer>;
+
+// own_strategy_versions
+export const OwnStrategyVersionsArguments = z.strictObject({
+  from: z.string().nullable().optional(),
+});
+export type OwnStrategyVersionsArguments = z.input<typeof OwnStrategyVersionsArguments>;
+export const OwnStrategyVersionsAnswer = HistoryMemberStrategy;
+export type OwnStrategyVersionsAnswer = z.output<typeof OwnStrategyVersionsAnswer>;
+
+// save_own_strategy
+export const SaveOwnStrategyArguments = z.strictObject({
+  strategy: MemberStrategy,
+});
+export type SaveOwnStrategyArguments = z.input<typeof SaveOwnStrategyArguments>;
+export const SaveOwnStrategyAnswer = VersionedMemberStrategy;
+export type SaveOwnStrategyAnswer = z.output<typeof SaveOwnStrategyAnswer>;
+
+// save_own_strategy_draft
+export const SaveOwnStrategyDraftArguments = z.strictObject({
+  strategy: MemberStrategy,
+});
+export type SaveOwnStrategyDraftArguments = z.input<typeof SaveOwnStrategyDraftArguments>;
+export const SaveOwnStrategyDraftAnswer = DraftMemberStrategy.nullable();
+export type SaveOwnStrategyDraftAnswer = z.output<typeof SaveOwnStrategyDraftAnswer>;
+
+// save_strategy
+export const SaveStrategyArguments = z.strictObject({
+  strategy: Strategy,
+});
+export type SaveStrategyArguments = z.input<typeof SaveStrategyArguments>;
+export const SaveStrategyAnswer = VersionedStrategy;
+export type SaveStrategyAnswer = z.output<typeof SaveStrategyAnswer>;
+
+// save_strategy_draft
+export const SaveStrategyDraftArguments = z.strictObject({
+  strategy: Strategy,
+});
+export type SaveStrategyDraftArguments = z.input<typeof SaveStrategyDraftArguments>;
+export const SaveStrategyDraftAnswer = DraftStrategy.nullable();
+export type SaveStrategyDraftAnswer = z.output<typeof SaveStrategyDraftAnswer>;
+
+// strategy
+export const StrategyArguments = z.strictObject({});
+export type StrategyArguments = z.input<typeof StrategyArguments>;
+export const StrategyAnswer = VersionedStrategy;
+export type StrategyAnswer = z.output<typeof StrategyAnswer>;
+
+// strategy_draft
+export const StrategyDraftArguments = z.strictObject({});
+export type StrategyDraftArguments = z.input<typeof StrategyDraftArguments>;
+export const StrategyDraftAnswer = DraftStrategy.nullable();
+export type StrategyDraftAnswer = z.output<typeof StrategyDraftAnswer>;
+
+// strategy_versions
+export const StrategyVersionsArguments = z.strictObject({
+  from: z.string().nullable().optional(),
+});
+export type StrategyVersionsArguments = z.input<typeof StrategyVersionsArguments>;
+export const StrategyVersionsAnswer = HistoryStrategy;
+export type StrategyVersionsAnswer = z.output<typeof StrategyVersionsAnswer>;
+
 // add_link
 export const AddLinkArguments = z.strictObject({
   url: z.string(),
@@ -2721,6 +3187,23 @@ export const commands = {
   unarchive_activity: { arguments: UnarchiveActivityArguments, answer: UnarchiveActivityAnswer, raw: false },
   update_note: { arguments: UpdateNoteArguments, answer: UpdateNoteAnswer, raw: false },
   wake_activity: { arguments: WakeActivityArguments, answer: WakeActivityAnswer, raw: false },
+  brief: { arguments: BriefArguments, answer: BriefAnswer, raw: false },
+  check_text: { arguments: CheckTextArguments, answer: CheckTextAnswer, raw: false },
+  delete_own_strategy_version: { arguments: DeleteOwnStrategyVersionArguments, answer: DeleteOwnStrategyVersionAnswer, raw: false },
+  delete_strategy_version: { arguments: DeleteStrategyVersionArguments, answer: DeleteStrategyVersionAnswer, raw: false },
+  discard_own_strategy_draft: { arguments: DiscardOwnStrategyDraftArguments, answer: DiscardOwnStrategyDraftAnswer, raw: false },
+  discard_strategy_draft: { arguments: DiscardStrategyDraftArguments, answer: DiscardStrategyDraftAnswer, raw: false },
+  member_strategy: { arguments: MemberStrategyArguments, answer: MemberStrategyAnswer, raw: false },
+  own_strategy: { arguments: OwnStrategyArguments, answer: OwnStrategyAnswer, raw: false },
+  own_strategy_draft: { arguments: OwnStrategyDraftArguments, answer: OwnStrategyDraftAnswer, raw: false },
+  own_strategy_versions: { arguments: OwnStrategyVersionsArguments, answer: OwnStrategyVersionsAnswer, raw: false },
+  save_own_strategy: { arguments: SaveOwnStrategyArguments, answer: SaveOwnStrategyAnswer, raw: false },
+  save_own_strategy_draft: { arguments: SaveOwnStrategyDraftArguments, answer: SaveOwnStrategyDraftAnswer, raw: false },
+  save_strategy: { arguments: SaveStrategyArguments, answer: SaveStrategyAnswer, raw: false },
+  save_strategy_draft: { arguments: SaveStrategyDraftArguments, answer: SaveStrategyDraftAnswer, raw: false },
+  strategy: { arguments: StrategyArguments, answer: StrategyAnswer, raw: false },
+  strategy_draft: { arguments: StrategyDraftArguments, answer: StrategyDraftAnswer, raw: false },
+  strategy_versions: { arguments: StrategyVersionsArguments, answer: StrategyVersionsAnswer, raw: false },
   add_link: { arguments: AddLinkArguments, answer: AddLinkAnswer, raw: false },
   choose_knowledge_files: { arguments: ChooseKnowledgeFilesArguments, answer: ChooseKnowledgeFilesAnswer, raw: false },
   choose_knowledge_folder: { arguments: ChooseKnowledgeFolderArguments, answer: ChooseKnowledgeFolderAnswer, raw: false },
