@@ -16,8 +16,6 @@ namespace records = quorvel::core::review;
 
 namespace {
 
-constexpr std::string_view no_such_lead = "no such lead";
-
 // What the page asks for at a time.
 constexpr std::uint32_t page_size = 20;
 
@@ -58,7 +56,7 @@ Task<profile::Profile> Profiles::lead_profile(std::string lead_id) {
   auto& [lead_and_activities, order_and_cost] = read;
   auto& [found, activities] = lead_and_activities;
   auto& [entries, spent] = order_and_cost;
-  if (!found) co_return quorvel::core::fail(std::string(no_such_lead));
+  if (!found) co_return quorvel::core::fail(std::string(core::leads::no_such_lead));
 
   QV_CO_TRY(auto cards, co_await remote::review::cards_of_page(scope, activities));
   const auto& clock = profile_clock();

@@ -93,7 +93,7 @@ Task<tagging::Retagged> Tags::retag(Subject subject, std::vector<std::string> id
 Task<core::leads::Lead> Tags::tag_lead(std::string id, std::vector<std::string> tag_ids) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto lead, co_await remote::tagging::tag_lead(scope, id, std::move(tag_ids)));
-  if (!lead) co_return fail("no such lead");
+  if (!lead) co_return fail(std::string(core::leads::no_such_lead));
   shared_.leads_changed();
   co_return std::move(*lead);
 }
@@ -101,7 +101,7 @@ Task<core::leads::Lead> Tags::tag_lead(std::string id, std::vector<std::string> 
 Task<core::companies::Company> Tags::tag_company(std::string id, std::vector<std::string> tag_ids) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto company, co_await remote::tagging::tag_company(scope, id, std::move(tag_ids)));
-  if (!company) co_return fail("no such company");
+  if (!company) co_return fail(std::string(core::companies::no_such_company));
   shared_.leads_changed();
   shared_.announce({Topic::companies});
   co_return std::move(*company);

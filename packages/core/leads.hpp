@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/record.hpp"
@@ -103,5 +104,8 @@ struct Candidates {
   }
 };
 QV_JSON(Candidates);
+
+// A lead the server has no record of, as the lead commands say it.
+inline constexpr std::string_view no_such_lead = "no such lead";
 
 }  // namespace quorvel::core::leads

@@ -125,8 +125,6 @@ std::vector<std::string> AppHarness::announced_since() {
   return fresh;
 }
 
-std::vector<std::string> AppHarness::newly_announced() { return announced_since(); }
-
 int AppHarness::writer_wakes() const { return parts_->writer_wakes->load(); }
 int AppHarness::differ_wakes() const { return parts_->differ_wakes->load(); }
 

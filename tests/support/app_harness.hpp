@@ -70,9 +70,8 @@ class AppHarness {
 
   // The topics announced to the page, one compact JSON list for each announcement.
   std::vector<std::string> announced();
-  // Those announced since the last call of announced_since (or of newly_announced, its other name).
+  // Those announced since the last call of announced_since.
   std::vector<std::string> announced_since();
-  std::vector<std::string> newly_announced();
   // How many times the proposal writer and the differ were woken.
   int writer_wakes() const;
   int differ_wakes() const;
