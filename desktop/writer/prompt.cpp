@@ -1,8 +1,10 @@
 #include "writer/prompt.hpp"
 
 #include <array>
-#include <cstdio>
+#include <chrono>
 #include <vector>
+
+#include <date/date.h>
 
 #include "writer/prompt_texts.hpp"
 #include "writer/strategy_text.hpp"
@@ -146,20 +148,8 @@ std::string day(std::optional<std::int64_t> at) {
   constexpr std::int64_t first = -62167219200000;  // 0000-01-01T00:00:00Z
   constexpr std::int64_t last = 253402300799999;   // 9999-12-31T23:59:59.999Z
   if (!at || *at < first || *at > last) return "an unknown date";
-  // Days since 1970 in UTC, then the civil date of that day (Howard Hinnant's days_from_civil, reversed).
-  std::int64_t z = (*at >= 0 ? *at / 86400000 : (*at - 86399999) / 86400000) + 719468;
-  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  std::int64_t doe = z - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  std::int64_t mp = (5 * doy + 2) / 153;
-  std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  std::array<char, 40> text{};
-  std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", static_cast<int>(y), static_cast<int>(m),
-                static_cast<int>(d));
-  return text.data();
+  const date::sys_time<std::chrono::milliseconds> instant{std::chrono::milliseconds(*at)};
+  return date::format("%Y-%m-%d", date::floor<date::days>(instant));
 }
 
 std::string activity_line(const Activity& activity) {
