@@ -20,6 +20,7 @@
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
+#include "state/stages.hpp"
 #include "state/strategy.hpp"
 #include "state/tags.hpp"
 #include "updates/checker.hpp"
@@ -82,6 +83,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       profiles(std::make_unique<state::Profiles>(*this)),
       proposals(std::make_unique<state::Proposals>(*this)),
       research(std::make_unique<state::Research>(*this)),
+      stages(std::make_unique<state::Stages>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
