@@ -17,6 +17,7 @@
 #include "state/profiles.hpp"
 #include "state/proposals.hpp"
 #include "state/research.hpp"
+#include "state/analytics.hpp"
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
@@ -82,6 +83,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       profiles(std::make_unique<state::Profiles>(*this)),
       proposals(std::make_unique<state::Proposals>(*this)),
       research(std::make_unique<state::Research>(*this)),
+      analytics(std::make_unique<state::Analytics>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
