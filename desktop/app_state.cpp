@@ -18,6 +18,7 @@
 #include "state/proposals.hpp"
 #include "state/metrics.hpp"
 #include "state/research.hpp"
+#include "state/analytics.hpp"
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
@@ -83,6 +84,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       profiles(std::make_unique<state::Profiles>(*this)),
       proposals(std::make_unique<state::Proposals>(*this)),
       research(std::make_unique<state::Research>(*this)),
+      analytics(std::make_unique<state::Analytics>(*this)),
       metrics(std::make_unique<state::Metrics>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),

@@ -26,6 +26,7 @@ struct KeptPage;
 }
 namespace state {
 class Account;
+class Analytics;
 class Bulk;
 class Chats;
 class Companies;
@@ -115,6 +116,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Profiles> profiles;
   const std::unique_ptr<state::Proposals> proposals;
   const std::unique_ptr<state::Research> research;
+  const std::unique_ptr<state::Analytics> analytics;
   const std::unique_ptr<state::Metrics> metrics;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
@@ -124,7 +126,7 @@ class AppState : public state::Shared {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
-                                                          proposals, research, metrics));
+                                                          proposals, research, analytics, metrics));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).
