@@ -53,6 +53,8 @@ std::optional<int> digits(std::string_view text) {
 
 }  // namespace
 
+bool in_calendar(Day day) { return in_range(day); }
+
 Clock& clock() {
   static Clock c;
   return c;
@@ -112,12 +114,15 @@ std::optional<Day> parse_day(std::string_view text) {
   return day;
 }
 
-Day window_start(std::uint32_t days) {
-  const Day today = local_today();
+Day window_start(std::uint32_t days) { return window_start(days, local_today()); }
+
+Day window_start(std::uint32_t days, Day last) {
   const std::uint32_t back = days == 0 ? 0 : days - 1;
-  if (back >= 2'147'483'648u) return today;
-  const Day first = today - date::days(back);
-  return in_range(first) ? first : today;
+  if (back >= 2'147'483'648u) return last;
+  // Counted wide: a day count does not hold today minus two thousand million days.
+  static const std::int64_t earliest = Day(date::year(first_year + 1) / 1 / 1).time_since_epoch().count();
+  const std::int64_t first = std::int64_t(last.time_since_epoch().count()) - back;
+  return first < earliest ? last : Day(date::days(int(first)));
 }
 
 std::int64_t since_ms(Day day) {

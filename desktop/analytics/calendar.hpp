@@ -31,6 +31,10 @@ struct Clock {
 };
 Clock& clock();
 
+// Whether a day lies within the calendar's range: years -32766 to 32766, the days that also have a
+// local midnight.
+bool in_calendar(Day day);
+
 // Today's local date, from one reading of the clock.
 Day local_today();
 // The local date that holds an instant (milliseconds since 1970); none outside the calendar's range.
@@ -41,8 +45,10 @@ std::string day_key(Day day);
 // The day a day key names; none for a day that does not exist or text that is no date.
 std::optional<Day> parse_day(std::string_view text);
 
-// The first day of the window of `days` local days that ends today; 0 and 1 both mean today.
+// The first day of the window of `days` local days that ends on `last` (today when not given); 0 and
+// 1 both mean that day alone, and a window reaching past the calendar's start that day too.
 Day window_start(std::uint32_t days);
+Day window_start(std::uint32_t days, Day last);
 // The day's local midnight in milliseconds since 1970, never negative (0 when it has none).
 std::int64_t since_ms(Day day);
 // The local offset from UTC now, in whole minutes east, the fraction dropped toward zero.
