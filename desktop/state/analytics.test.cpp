@@ -162,13 +162,15 @@ TEST_F(AnalyticsTest, fails_whole_with_the_first_failure) {
   };
   Reply never = facts();
   never.hold = "never";
+  // The run order's failure comes first: a snapshot that an earlier case abandoned may still be
+  // built and kept meanwhile, and would answer in its place.
   const Case cases[] = {
+      {"the run order fails while the facts wait", Reply::refusal(400, "The leads are not ready."), never,
+       "The leads are not ready."},
       {"no standings", Reply::json(200, R"({"leads":[]})"), Reply::json(200, R"({"collected":[]})"),
        "the server answered 200 OK in an unexpected shape"},
       {"a collected activity without its flags", Reply::json(200, R"({"leads":[]})"),
        Reply::json(200, R"({"collected":[{"at":1}],"standings":[]})"), "the server answered 200 OK in an unexpected shape"},
-      {"the run order fails while the facts wait", Reply::refusal(400, "The leads are not ready."), never,
-       "The leads are not ready."},
       {"the facts are refused", Reply::json(200, R"({"leads":[]})"), Reply::refusal(400, "Ask an admin first."),
        "Ask an admin first."},
   };
