@@ -57,8 +57,9 @@ bool sidebar_shows_the_status(WebDriver& page, std::string& sidebar) {
       [&] {
         sidebar = page.script("return document.querySelector('aside[aria-label=Sidebar]')?.textContent ?? '';")
                       .get<std::string>();
-        return sidebar.find("2 monitored") != std::string::npos &&
-               sidebar.find("3 / 60 profiles today") != std::string::npos;
+        for (const char* count : {"2 monitored", "8 to review", "2 failed", "3 / 60 profiles today"})
+          if (sidebar.find(count) == std::string::npos) return false;
+        return true;
       },
       std::chrono::seconds(30));
 }

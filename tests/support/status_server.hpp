@@ -33,8 +33,8 @@ void route_status(FakeApi& fake, const std::string& org, const StatusAnswers& an
                   const std::string& hold = {}, std::chrono::milliseconds delay = {});
 
 class WebDriver;
-// Waits until the window's sidebar shows the counts of the usual answers (two leads monitored, three
-// of sixty profiles today); the sidebar's text, whether they came or not, for the failure message.
+// Waits until the window's sidebar shows the counts of the usual answers (two leads monitored, eight
+// activities to review, two schedules failed, three of sixty profiles today); the sidebar's text, whether they came or not, for the failure message.
 bool sidebar_shows_the_status(WebDriver& page, std::string& sidebar);
 // The titles of the toasts that report a failure, as the page shows them now.
 std::vector<std::string> failure_toasts(WebDriver& page);
