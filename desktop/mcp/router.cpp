@@ -8,6 +8,7 @@
 #include "mcp/companies.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
+#include "mcp/stages.hpp"
 #include "mcp/tagging.hpp"
 
 namespace quorvel::mcp {
@@ -44,6 +45,7 @@ const Router& general_router() {
       skills_tool_router(),
       companies_tool_router(),
       tagging_tool_router(),
+      stages_tool_router(),
   });
   return router;
 }
