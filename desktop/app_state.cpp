@@ -6,6 +6,7 @@
 #include "state/bulk.hpp"
 #include "state/chats.hpp"
 #include "state/companies.hpp"
+#include "state/status.hpp"
 #include "state/engagements.hpp"
 #include "state/knowledge.hpp"
 #include "state/leads.hpp"
@@ -88,6 +89,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       stages(std::make_unique<state::Stages>(*this)),
       analytics(std::make_unique<state::Analytics>(*this)),
       metrics(std::make_unique<state::Metrics>(*this)),
+      dashboard(std::make_unique<state::Dashboard>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -21,6 +21,7 @@
 #include "commands/settings.hpp"
 #include "commands/skills.hpp"
 #include "commands/stages.hpp"
+#include "commands/status.hpp"
 #include "commands/strategy.hpp"
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
@@ -56,6 +57,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_strategy_commands(*registry);
   register_stages_commands(*registry);
   register_analytics_commands(*registry);
+  register_status_commands(*registry);
   return registry;
 }
 

@@ -258,6 +258,14 @@ export const Calendar = z.strictObject({
 });
 export type Calendar = z.output<typeof Calendar>;
 
+/** One day of the 30-day chart: its date in the member's time zone, and the profiles viewed */
+export const DayProfileCounts = z.strictObject({
+  date: z.string(),
+  quorvel: z.int().min(0),
+  own: z.int().min(0),
+});
+export type DayProfileCounts = z.output<typeof DayProfileCounts>;
+
 export const DesktopSetup = z.strictObject({
   installed: z.boolean(),
   added: z.boolean(),
@@ -497,9 +505,6 @@ export const Length = z.strictObject({
 });
 export type Length = z.output<typeof Length>;
 
-export const Level = z.enum(["high", "medium", "low", "unjudged"]);
-export type Level = z.output<typeof Level>;
-
 /** One saved web page. */
 export const Link = z.strictObject({
   id: z.string(),
@@ -519,6 +524,9 @@ export const KnowledgeView = z.strictObject({
   links: z.array(Link),
 });
 export type KnowledgeView = z.output<typeof KnowledgeView>;
+
+export const LinkedinPlan = z.enum(["free", "premium", "sales-navigator"]);
+export type LinkedinPlan = z.output<typeof LinkedinPlan>;
 
 export const Links = z.enum(["in-post", "first-comment", "never"]);
 export type Links = z.output<typeof Links>;
@@ -664,6 +672,16 @@ export const OwnerCounts = z.strictObject({
 });
 export type OwnerCounts = z.output<typeof OwnerCounts>;
 
+/** How LinkedIn's limits pace the member's account now. */
+export const PaceNow = z.strictObject({
+  pausedUntil: z.int().nullable(),
+  minGapMinutes: z.int(),
+  maxGapMinutes: z.int(),
+  mostADay: z.int().min(0).nullable(),
+  strikes: z.int().min(0),
+});
+export type PaceNow = z.output<typeof PaceNow>;
+
 /** Which page a message carried, as the chat names it. */
 export const PageRef = z.strictObject({
   title: z.string(),
@@ -691,6 +709,20 @@ export const Costs = z.strictObject({
   months: z.array(Period),
 });
 export type Costs = z.output<typeof Costs>;
+/** How many comments and reactions a member made on LinkedIn in one period, on their leads' */
+export const PartCounts = z.strictObject({
+  comments: z.int().min(0),
+  reactions: z.int().min(0),
+});
+export type PartCounts = z.output<typeof PartCounts>;
+
+/** The comments and reactions in each period: a comment of the day is also counted in the */
+export const EngagementCounts = z.strictObject({
+  day: PartCounts,
+  week: PartCounts,
+  month: PartCounts,
+});
+export type EngagementCounts = z.output<typeof EngagementCounts>;
 
 /** Who made a response, as the notification names them, with their profile when it links one. */
 export const Person = z.strictObject({
@@ -745,12 +777,15 @@ export const Presence = z.strictObject({
 });
 export type Presence = z.output<typeof Presence>;
 
+export const ProfileLevel = z.enum(["high", "medium", "low", "unjudged"]);
+export type ProfileLevel = z.output<typeof ProfileLevel>;
+
 export const ProfileOutcome = z.enum(["answered", "unanswered"]);
 export type ProfileOutcome = z.output<typeof ProfileOutcome>;
 
 /** One way a post or comment of the lead's went, and how many went that way: how important */
 export const Path = z.strictObject({
-  level: Level,
+  level: ProfileLevel,
   you: Move,
   they: ProfileOutcome.nullable(),
   activities: z.int().min(0),
@@ -1269,6 +1304,21 @@ export const SkippedRow = z.strictObject({
 });
 export type SkippedRow = z.output<typeof SkippedRow>;
 
+/** How many profiles were viewed from each source. */
+export const SourceCounts = z.strictObject({
+  quorvel: z.int().min(0),
+  own: z.int().min(0),
+});
+export type SourceCounts = z.output<typeof SourceCounts>;
+
+/** How many profiles were viewed in each period, from each source. */
+export const ProfileCounts = z.strictObject({
+  day: SourceCounts,
+  week: SourceCounts,
+  month: SourceCounts,
+});
+export type ProfileCounts = z.output<typeof ProfileCounts>;
+
 /** Where a finding is in the text, in characters: `from` the first, `to` past the last. */
 export const Span = z.strictObject({
   from: z.int().min(0),
@@ -1768,6 +1818,15 @@ export const Tiers = z.strictObject({
 });
 export type Tiers = z.output<typeof Tiers>;
 
+/** How many activities wait for the user's review: `total`, the Activity tab's count and To review's pill's, and `by_importance`, the counts of its sub-tabs, the unranked ones with medium, which add up to it; `snoozed`, those the user snoozed out of it until later, the Snoozed sub-tab's count; and `archived`, those they archived, the Archived sub-tab's; each in none of the others: `{ "total": 8, "byImportance": { "high": 2, "medium": 5, "low": 1 }, "snoozed": 3,    "archived": 4 }`. */
+export const ToReview = z.strictObject({
+  total: z.int(),
+  byImportance: ImportanceCounts,
+  snoozed: z.int(),
+  archived: z.int(),
+});
+export type ToReview = z.output<typeof ToReview>;
+
 /** The tone on four scales, each from −2 to +2, toward the scale's first word when positive: */
 export const Tone = z.strictObject({
   serious: z.int().min(-128).max(127).nullable(),
@@ -2047,6 +2106,91 @@ export const Versions = z.strictObject({
   current: z.boolean(),
 });
 export type Versions = z.output<typeof Versions>;
+
+export const VisitKind = z.enum(["profile", "post", "company", "search", "feed", "messaging", "other"]);
+export type VisitKind = z.output<typeof VisitKind>;
+
+/** The most profiles a member may view in each period before Quorvel warns them. */
+export const VisitLimits = z.strictObject({
+  day: z.int().min(0).nullable(),
+  week: z.int().min(0).nullable(),
+  month: z.int().min(0).nullable(),
+});
+export type VisitLimits = z.output<typeof VisitLimits>;
+
+export const VisitSource = z.enum(["quorvel", "own"]);
+export type VisitSource = z.output<typeof VisitSource>;
+
+/** The visits of one kind from one source in each period: a visit counted in the day is also */
+export const VisitCountsOfKind = z.strictObject({
+  source: VisitSource,
+  kind: VisitKind,
+  day: z.int().min(0),
+  week: z.int().min(0),
+  month: z.int().min(0),
+});
+export type VisitCountsOfKind = z.output<typeof VisitCountsOfKind>;
+
+export const VisitsLevel = z.enum(["calm", "near", "over"]);
+export type VisitsLevel = z.output<typeof VisitsLevel>;
+
+/** Where each period's count stands against its limit, and the worst of the three, which */
+export const VisitLevels = z.strictObject({
+  day: VisitsLevel,
+  week: VisitsLevel,
+  month: VisitsLevel,
+  worst: VisitsLevel,
+});
+export type VisitLevels = z.output<typeof VisitLevels>;
+
+/** A member's visits, as the API answers them (`GET …/me/visits`, `GET …/members/<user>/visits`) */
+export const MemberVisits = z.strictObject({
+  plan: LinkedinPlan.nullable(),
+  profiles: ProfileCounts,
+  limits: VisitLimits,
+  levels: VisitLevels,
+  byKind: z.array(VisitCountsOfKind),
+  days: z.array(DayProfileCounts),
+  engagements: EngagementCounts,
+});
+export type MemberVisits = z.output<typeof MemberVisits>;
+
+/** Where the monitor stands and how it is set up. */
+export const Status = z.strictObject({
+  running: Run.nullable(),
+  recent: z.array(Run),
+  nextRunAt: z.int().nullable(),
+  schedule: z.array(z.string()),
+  autoRun: z.boolean(),
+  apifyTokenHint: z.string().nullable(),
+  launchAtLogin: z.boolean(),
+  collectComments: z.boolean(),
+  runBudgetCents: z.int().min(0),
+  postsPerLead: z.int().min(0),
+  defaultOwnerId: z.string().nullable(),
+  zezarirKeyHint: z.string().nullable(),
+  githubTokenHint: z.string().nullable(),
+  zezarirPlatform: z.string().nullable(),
+  mockZezarir: z.boolean().nullable(),
+  scheduling: z.boolean(),
+  autoReact: z.boolean(),
+  autoRepost: z.boolean(),
+  dailyLimit: z.int().min(0).nullable(),
+  pace: PaceNow,
+  advanced: z.boolean(),
+  model: Model,
+  effort: Effort,
+  writing: z.int(),
+  failedWriting: z.int(),
+  queued: z.int(),
+  failed: z.int(),
+  leads: z.int().min(0),
+  toReview: ToReview,
+  version: z.string(),
+  update: Update,
+  visits: MemberVisits.nullable(),
+});
+export type Status = z.output<typeof Status>;
 
 /** How a strategy sounds: its traits, its tone, and how the tone shifts. */
 export const Voice = z.strictObject({
@@ -3427,6 +3571,11 @@ export const UsageArguments = z.strictObject({
 export type UsageArguments = z.input<typeof UsageArguments>;
 export const UsageAnswer = Usage;
 export type UsageAnswer = z.output<typeof UsageAnswer>;
+// status
+export const StatusArguments = z.strictObject({});
+export type StatusArguments = z.input<typeof StatusArguments>;
+export const StatusAnswer = Status;
+export type StatusAnswer = z.output<typeof StatusAnswer>;
 
 // add_link
 export const AddLinkArguments = z.strictObject({
@@ -3800,6 +3949,7 @@ export const commands = {
   coverage: { arguments: CoverageArguments, answer: CoverageAnswer, raw: false },
   publication_metrics: { arguments: PublicationMetricsArguments, answer: PublicationMetricsAnswer, raw: false },
   usage: { arguments: UsageArguments, answer: UsageAnswer, raw: false },
+  status: { arguments: StatusArguments, answer: StatusAnswer, raw: false },
   add_link: { arguments: AddLinkArguments, answer: AddLinkAnswer, raw: false },
   choose_knowledge_files: { arguments: ChooseKnowledgeFilesArguments, answer: ChooseKnowledgeFilesAnswer, raw: false },
   choose_knowledge_folder: { arguments: ChooseKnowledgeFolderArguments, answer: ChooseKnowledgeFolderAnswer, raw: false },
