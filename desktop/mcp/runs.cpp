@@ -1,12 +1,15 @@
 #include "mcp/runs.hpp"
 
 #include "app_state.hpp"
+#include "core/json/codec.hpp"
 #include "mcp/router.hpp"
 #include "state/runs.hpp"
 
 namespace quorvel::mcp {
 
 namespace scrapes = quorvel::core::scrapes;
+
+QV_JSON_DEFINE(RunPage)
 
 Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args) {
   auto read = server.state()->runs->run_details(args.run_id);

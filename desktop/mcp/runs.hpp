@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/chats.hpp"
 #include "core/report.hpp"
@@ -20,6 +23,19 @@ class Server;
 
 // The bytes of the scrapes' JSON one answer carries: the shared page budget.
 inline constexpr std::size_t checks_answer_bytes = fit::answer_bytes;
+
+// A page of the runs, the latest first; next names the run the following page starts at.
+struct RunPage {
+  std::vector<core::runs::Run> runs;
+  std::optional<std::string> next;
+  static constexpr auto describe() {
+    return core::json::record<RunPage>(
+        "A page of the runs, the latest first, and the run the next page starts at (its id, to pass back as where "
+        "to start); `None` after the last page.",
+        core::json::field<&RunPage::runs>("runs"), core::json::field<&RunPage::next>("next"));
+  }
+};
+QV_JSON(RunPage);
 
 // "no run with id " and the id as given when the server does not know the run.
 Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args);

@@ -16,5 +16,6 @@ QV_JSON_DEFINE(PartCounts)
 QV_JSON_DEFINE(EngagementCounts)
 QV_JSON_DEFINE(VisitCountsOfKind)
 QV_JSON_DEFINE(DayProfileCounts)
+QV_JSON_DEFINE(MemberVisits)
 
 }  // namespace quorvel::core::visits
