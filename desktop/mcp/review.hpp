@@ -9,6 +9,7 @@
 
 #include "core/activities.hpp"
 #include "core/json/record.hpp"
+#include "mcp/records.hpp"
 
 namespace quorvel::mcp {
 
@@ -24,9 +25,8 @@ struct ReviewArgs {
                json::field<&ReviewArgs::importance>(
                    "importance", "Keeps the activities of one level only: \"high\", \"medium\" (with those not ranked) "
                                  "or \"low\". All of them when left out."),
-               json::field<&ReviewArgs::cursor>(
-                   "cursor", "Where the page starts: the `next` of the previous page. The first page when left out."),
-               json::field<&ReviewArgs::limit>("limit", "How many to return, at most 100. 50 when left out."))
+               json::field<&ReviewArgs::cursor>("cursor", next_of_previous),
+               json::field<&ReviewArgs::limit>("limit", at_most_100))
         .closed();
   }
 };

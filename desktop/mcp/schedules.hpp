@@ -9,6 +9,7 @@
 
 #include "core/json/record.hpp"
 #include "core/schedules.hpp"
+#include "mcp/records.hpp"
 
 namespace quorvel::mcp {
 
@@ -52,9 +53,8 @@ struct SchedulesArgs {
                "",
                json::field<&SchedulesArgs::statuses>(
                    "statuses", "Only schedules in these statuses, e.g. `[\"scheduled\", \"sending\"]` for the queue."),
-               json::field<&SchedulesArgs::cursor>(
-                   "cursor", "Where the page starts: the `next` of the previous page. The first page when left out."),
-               json::field<&SchedulesArgs::limit>("limit", "How many to return, at most 100. 50 when left out."))
+               json::field<&SchedulesArgs::cursor>("cursor", next_of_previous),
+               json::field<&SchedulesArgs::limit>("limit", at_most_100))
         .closed();
   }
 };
