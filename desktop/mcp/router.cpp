@@ -40,14 +40,18 @@ const Route* Router::find(std::string_view name) const {
 
 // The catalogues' routers, one line each; a catalogue joins the build by adding its line here: the
 // main catalogue first, then the modules', then the page tools.
-const Router& general_router() {
-  static const Router router = Router::merge({
-      main_tool_router(),
+Router compose_general_router() {
+  return Router::merge({
+      Router(main_tool_routes()),
       skills_tool_router(),
       companies_tool_router(),
       tagging_tool_router(),
       page_tools(),
   });
+}
+
+const Router& general_router() {
+  static const Router router = compose_general_router();
   return router;
 }
 

@@ -42,6 +42,8 @@ class Router {
 
 // The general router: every catalogue's tools. Built at its first use, then shared by the process.
 const Router& general_router();
+// The same router built anew, as the first connection's needs it.
+Router compose_general_router();
 // The browser extension's router: the general router's tools, then those only the extension is
 // offered. Built at its first use, then shared by the process.
 const Router& extension_router();
