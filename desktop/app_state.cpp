@@ -17,7 +17,9 @@
 #include "state/review.hpp"
 #include "state/profiles.hpp"
 #include "state/proposals.hpp"
+#include "state/metrics.hpp"
 #include "state/research.hpp"
+#include "state/analytics.hpp"
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
@@ -84,6 +86,8 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       proposals(std::make_unique<state::Proposals>(*this)),
       research(std::make_unique<state::Research>(*this)),
       dashboard(std::make_unique<state::Dashboard>(*this)),
+      analytics(std::make_unique<state::Analytics>(*this)),
+      metrics(std::make_unique<state::Metrics>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -26,6 +26,7 @@ struct KeptPage;
 }
 namespace state {
 class Account;
+class Analytics;
 class Bulk;
 class Chats;
 class Companies;
@@ -35,6 +36,7 @@ class Knowledge;
 class Leads;
 class Members;
 class Messages;
+class Metrics;
 class Notes;
 class Profiles;
 class Proposals;
@@ -116,6 +118,8 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Proposals> proposals;
   const std::unique_ptr<state::Research> research;
   const std::unique_ptr<state::Dashboard> dashboard;
+  const std::unique_ptr<state::Analytics> analytics;
+  const std::unique_ptr<state::Metrics> metrics;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -124,7 +128,7 @@ class AppState : public state::Shared {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
-                                                          proposals, research, dashboard));
+                                                          proposals, research, dashboard, analytics, metrics));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

@@ -9,6 +9,11 @@ Task<core::coverage::CoverageFacts> coverage(const cloud::Scope& scope, std::int
                                             path_with_query("/analytics/coverage", {{"since", std::to_string(since)}}));
 }
 
+Task<core::analytics::EngagementFacts> engagement(const cloud::Scope& scope, std::int64_t since) {
+  return get<core::analytics::EngagementFacts>(
+      scope, path_with_query("/analytics/engagement", {{"since", std::to_string(since)}}));
+}
+
 Task<core::usage::UsageFacts> usage(const cloud::Scope& scope, std::int64_t since) {
   return get<core::usage::UsageFacts>(scope, path_with_query("/analytics/usage", {{"since", std::to_string(since)}}));
 }

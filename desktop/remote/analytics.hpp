@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/analytics.hpp"
 #include "core/coverage.hpp"
 #include "core/usage.hpp"
 #include "remote/http/api.hpp"
@@ -12,6 +13,8 @@ namespace quorvel::remote::analytics {
 
 // GET /analytics/coverage?since=…
 Task<core::coverage::CoverageFacts> coverage(const cloud::Scope& scope, std::int64_t since);
+// GET /analytics/engagement?since=…
+Task<core::analytics::EngagementFacts> engagement(const cloud::Scope& scope, std::int64_t since);
 // GET /analytics/usage?since=…
 Task<core::usage::UsageFacts> usage(const cloud::Scope& scope, std::int64_t since);
 

@@ -9,4 +9,8 @@ Task<std::vector<records::Channel>> list(const cloud::Scope& scope) {
   co_return std::move(listed.channels);
 }
 
+Task<std::optional<core::metrics::ChannelStats>> stats(const cloud::Scope& scope, const std::string& channel) {
+  return get<std::optional<core::metrics::ChannelStats>>(scope, "/channels/" + encode(channel) + "/stats");
+}
+
 }  // namespace quorvel::remote::channels

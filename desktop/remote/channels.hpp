@@ -2,14 +2,20 @@
 // The organisation's channels at the publishing service, under "/v1/orgs/" and the scope's
 // organisation.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/channels.hpp"
+#include "core/metrics.hpp"
 #include "remote/http/api.hpp"
 
 namespace quorvel::remote::channels {
 
 // GET "/channels", in the server's order.
 Task<std::vector<core::channels::Channel>> list(const cloud::Scope& scope);
+// GET "/channels/" + id + "/stats": the channel's lifetime totals; nothing when the server has no
+// such channel.
+Task<std::optional<core::metrics::ChannelStats>> stats(const cloud::Scope& scope, const std::string& channel);
 
 }  // namespace quorvel::remote::channels

@@ -23,4 +23,13 @@ Task<std::optional<records::Publication>> publication(const cloud::Scope& scope,
   return get<std::optional<records::Publication>>(scope, "/publications/" + encode(id));
 }
 
+Task<core::insights::answer::Insights> insights(const cloud::Scope& scope, const core::insights::answer::Span& span) {
+  return get<core::insights::answer::Insights>(
+      scope, path_with_query("/insights", {{"after", std::to_string(span.after)}, {"before", std::to_string(span.before)}}));
+}
+
+Task<std::optional<core::metrics::PublicationMetrics>> metrics(const cloud::Scope& scope, const std::string& id) {
+  return get<std::optional<core::metrics::PublicationMetrics>>(scope, "/publications/" + encode(id) + "/metrics");
+}
+
 }  // namespace quorvel::remote::publications

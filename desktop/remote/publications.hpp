@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/insights/answer.hpp"
+#include "core/metrics.hpp"
 #include "core/publications.hpp"
 #include "remote/http/api.hpp"
 
@@ -22,5 +24,9 @@ struct Filter {
 Task<core::publications::PublicationPage> list(const cloud::Scope& scope, const Filter& filter);
 // GET "/publications/" + id; nothing when the server has no such publication.
 Task<std::optional<core::publications::Publication>> publication(const cloud::Scope& scope, const std::string& id);
+// GET "/insights?after=…&before=…": the organisation's insights for the span, both ends as given.
+Task<core::insights::answer::Insights> insights(const cloud::Scope& scope, const core::insights::answer::Span& span);
+// GET "/publications/" + id + "/metrics"; nothing when the server has no such publication.
+Task<std::optional<core::metrics::PublicationMetrics>> metrics(const cloud::Scope& scope, const std::string& id);
 
 }  // namespace quorvel::remote::publications

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -154,5 +155,14 @@ struct CoverageFacts {
   }
 };
 QV_JSON(CoverageFacts);
+
+// What a check of a lead costs when no tier's checks were charged: $1.05 per 1,000 leads.
+inline constexpr double fallback_check_usd = 0.00105;
+
+// The runs' coverage and the tier costs, with `stages` left empty for the caller to fill: runs
+// without `plannedTiers` are left out; the tiers' leads are the latest such run's plan, and a
+// tier's price is what its checks cost per lead charged for posts, over the whole window.
+BudgetCoverage measure_coverage(std::span<const runs::Run> runs, std::span<const Checks> checks,
+                                std::uint32_t run_budget_cents);
 
 }  // namespace quorvel::core::coverage

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/channels.hpp"
 #include "core/json/record.hpp"
@@ -83,5 +84,45 @@ struct PostMetrics {
   }
 };
 QV_JSON(PostMetrics);
+
+struct PublicationMetrics {
+  std::string id;
+  std::vector<PostMetrics> posts;
+
+  static constexpr auto describe() {
+    return json::record<PublicationMetrics>(
+               "One publication's figures on each of its channels.",
+               json::field<&PublicationMetrics::id>("id", "The publication's id."),
+               json::field<&PublicationMetrics::posts>(
+                   "posts", "One post per channel of the publication, in the order of its channels."))
+        .closed();
+  }
+};
+QV_JSON(PublicationMetrics);
+
+// As the server fills them: a LinkedIn channel has followers and totals, a Mastodon or Bluesky one
+// followers alone, any other neither, with the reason; whatever comes is passed on.
+struct ChannelStats {
+  std::string channel;
+  channels::Platform platform{};
+  std::optional<std::uint64_t> followers;
+  std::optional<Metrics> totals;
+  std::optional<Unmeasured> unmeasured;
+
+  static constexpr auto describe() {
+    return json::record<ChannelStats>(
+               "One channel's lifetime totals.",
+               json::field<&ChannelStats::channel>("channel", "The channel, as the org's channels name it."),
+               json::field<&ChannelStats::platform>("platform"),
+               json::field<&ChannelStats::followers>("followers",
+                                                     "Its followers, on LinkedIn, Mastodon and Bluesky channels."),
+               json::field<&ChannelStats::totals>(
+                   "totals", "On LinkedIn only: all the channel's posts together over its life."),
+               json::field<&ChannelStats::unmeasured>("unmeasured",
+                                                      "For a channel with neither followers nor totals: why."))
+        .closed();
+  }
+};
+QV_JSON(ChannelStats);
 
 }  // namespace quorvel::core::metrics

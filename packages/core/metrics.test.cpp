@@ -30,6 +30,8 @@ TEST(MetricRecords, pin_their_schemas_and_json) {
   schemas["PostMetrics"] = json::schema_for<PostMetrics>();
   schemas["Connection"] = json::schema_for<Connection>();
   schemas["Owner"] = json::schema_for<Owner>();
+  schemas["PublicationMetrics"] = json::schema_for<PublicationMetrics>();
+  schemas["ChannelStats"] = json::schema_for<ChannelStats>();
   quorvel::testing::expect_golden("packages/core/golden/metrics.schemas.json", schemas.dump(2) + "\n");
 
   json::Value records = json::Value::object();
@@ -41,6 +43,9 @@ TEST(MetricRecords, pin_their_schemas_and_json) {
                                                  "https://www.linkedin.com/in/ada", "active"});
   records["Owner org"] = json::write(Owner{OrgOwned{}});
   records["Owner member"] = json::write(Owner{MemberOwned{"u1"}});
+  records["ChannelStats"] = json::write(ChannelStats{"linkedin-a1b2c3", Platform::linkedin, 1200,
+                                                     Metrics{15420, 8234, 456, 89, 23, std::nullopt, std::nullopt},
+                                                     std::nullopt});
   quorvel::testing::expect_golden("packages/core/golden/metrics.records.json", records.dump(2) + "\n");
 }
 
@@ -73,6 +78,56 @@ TEST(MetricRecords, keep_a_connections_members_and_skip_the_services_others) {
             R"({"platformId":"linkedin-9","displayName":"Ada","username":null,"profileImageUrl":null,)"
             R"("profileUrl":null,"connectionStatus":"reconnect_required"})");
   EXPECT_EQ(why<Connection>(R"({"displayName": "Ada"})"), "missing field `platformId`");
+}
+
+TEST(MetricRecords, write_a_channel_without_figures_with_every_key_null) {
+  auto stats = json::read<ChannelStats>(R"({"channel": "x-1", "platform": "twitter"})");
+  ASSERT_TRUE(stats) << stats.error().message;
+  EXPECT_EQ(json::write_text(*stats),
+            R"({"channel":"x-1","platform":"twitter","followers":null,"totals":null,"unmeasured":null})");
+  auto empty = json::read<PublicationMetrics>(R"({"id": "g1", "posts": []})");
+  ASSERT_TRUE(empty) << empty.error().message;
+  EXPECT_EQ(json::write_text(*empty), R"({"id":"g1","posts":[]})");
+}
+
+TEST(MetricRecords, refuse_a_whole_answer_for_one_fault_anywhere_inside_it) {
+  struct Case {
+    const char* text;
+    bool publication;  // else a channel's stats
+  };
+  const Case cases[] = {
+      {R"({"channel": "l-1", "platform": "linkedin", "extra": 1})", false},
+      {R"({"channel": "l-1", "platform": "linkedin", "totals": {"reach": 1, "extra": 1}})", false},
+      {R"({"platform": "linkedin"})", false},
+      {R"({"channel": "l-1"})", false},
+      {R"({"channel": "l-1", "platform": "linkedin", "followers": -1})", false},
+      {R"({"channel": "l-1", "platform": "linkedin", "followers": 1.5})", false},
+      {R"({"channel": "l-1", "platform": "linkedin", "followers": "12"})", false},
+      {R"({"channel": "l-1", "platform": "myspace"})", false},
+      {R"({"channel": "l-1", "platform": "linkedin", "unmeasured": "later"})", false},
+      {R"({"channel": "l-1", "channel": "l-2", "platform": "linkedin"})", false},
+      {R"({"channel": "l-1", "platform": "linkedin"} {})", false},
+      {R"({"id": "g1", "posts": [], "extra": 1})", true},
+      {R"({"id": "g1", "posts": [{"channel": "l-1", "platform": "linkedin", "extra": 1}]})", true},
+      {R"({"id": "g1", "posts": [{"channel": "l-1", "platform": "linkedin", "metrics": {"saves": 1, "extra": 1}}]})", true},
+      {R"({"id": "g1", "posts": [{"channel": "l-1", "platform": "linkedin", "metrics": {"saves": 0.5}}]})", true},
+      {R"({"posts": []})", true},
+      {R"({"id": "g1"})", true},
+  };
+  for (const auto& c : cases) {
+    const bool read = c.publication ? bool(json::read<PublicationMetrics>(c.text)) : bool(json::read<ChannelStats>(c.text));
+    EXPECT_FALSE(read) << c.text;
+  }
+  // The posts keep the server's order, and a figure's 0 and null stay apart.
+  auto ok = json::read<PublicationMetrics>(
+      R"({"id": "g1", "posts": [{"channel": "m-2", "platform": "mastodon", "metrics": {"impressions": null, "reactions": 0}},)"
+      R"( {"channel": "l-1", "platform": "linkedin", "unmeasured": "not-out"}]})");
+  ASSERT_TRUE(ok) << ok.error().message;
+  ASSERT_EQ(ok->posts.size(), 2u);
+  EXPECT_EQ(ok->posts[0].channel, "m-2");
+  EXPECT_EQ(ok->posts[0].metrics->reactions, 0u);
+  EXPECT_FALSE(ok->posts[0].metrics->impressions);
+  EXPECT_EQ(ok->posts[1].unmeasured, Unmeasured::not_out);
 }
 
 TEST(ChannelOwners, read_the_org_form_openly_and_the_member_form_strictly) {
