@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/info.hpp"
+#include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/router.hpp"
 #include "mcp/switches.hpp"
@@ -116,8 +119,15 @@ TEST_F(Requests, answers_argument_errors_and_tool_failures_as_error_results) {
 
 TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers) {
   auto listed = ask("tools/list").value();
+  // The main catalogue's tools are sorted among the others'.
+  std::vector<std::string> all;
   std::vector<std::string> names;
-  for (const auto& t : listed["tools"]) names.push_back(t["name"]);
+  for (const auto& t : listed["tools"]) {
+    all.push_back(t["name"]);
+    if (!main_tool_router().find(all.back())) names.push_back(all.back());
+  }
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_EQ(all.size(), names.size() + main_tool_router().size());
   EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "create_skill", "find_company",
                                              "follow_company", "get_company", "get_company_item", "grep_page",
                                              "import_skill", "link_leads_to_company", "list_companies",
@@ -135,7 +145,9 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
     }
     EXPECT_EQ((--properties.end()).key(), "fields");
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
-    const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies";
+    const Route* main = main_tool_router().find(t["name"].get<std::string>());
+    const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies" ||
+                                  (main && !main->tool.input_schema->contains("required"));
     EXPECT_EQ(t["inputSchema"].contains("required"), !nothing_required) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
     EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
