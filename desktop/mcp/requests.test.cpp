@@ -128,15 +128,18 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   }
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
   EXPECT_EQ(all.size(), names.size() + main_tool_router().size());
-  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "create_skill", "find_company",
-                                             "follow_company", "get_company", "get_company_item", "grep_page",
-                                             "import_skill", "link_leads_to_company", "list_companies",
-                                             "list_company_leads", "list_lead_companies", "list_page_links",
-                                             "list_skills", "list_subject_tags", "look_up_company", "read_page",
-                                             "read_page_html", "read_page_text", "read_skill_file", "remove_company",
-                                             "remove_skill", "remove_subject_tag", "set_skill_enabled",
-                                             "tag_companies", "tag_leads", "unlink_leads_from_company",
-                                             "update_skill", "update_subject_tag", "use_skill"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "clear_lead_marks", "create_skill",
+                                             "find_company", "follow_company", "get_company", "get_company_item",
+                                             "get_lead_stage", "get_stage_rule", "grep_page", "import_skill",
+                                             "link_leads_to_company", "list_companies", "list_company_leads",
+                                             "list_lead_companies", "list_leads_to_connect", "list_page_links",
+                                             "list_skills", "list_subject_tags", "look_up_company",
+                                             "preview_stage_rule", "read_page", "read_page_html", "read_page_text",
+                                             "read_skill_file", "record_connections", "remove_company",
+                                             "remove_skill", "remove_subject_tag", "set_lead_marks",
+                                             "set_skill_enabled", "set_stage_rule", "tag_companies", "tag_leads",
+                                             "unlink_leads_from_company", "update_skill", "update_subject_tag",
+                                             "use_skill"}));
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
   for (const auto& t : listed["tools"]) {
     auto properties = t["inputSchema"]["properties"];
@@ -147,6 +150,7 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
     const Route* main = main_tool_router().find(t["name"].get<std::string>());
     const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies" ||
+                                  t["name"] == "get_stage_rule" || t["name"] == "list_leads_to_connect" ||
                                   (main && !main->tool.input_schema->contains("required"));
     EXPECT_EQ(t["inputSchema"].contains("required"), !nothing_required) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
