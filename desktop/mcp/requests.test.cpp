@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/info.hpp"
+#include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/router.hpp"
 #include "mcp/switches.hpp"
@@ -117,7 +120,9 @@ TEST_F(Requests, answers_argument_errors_and_tool_failures_as_error_results) {
 TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers) {
   auto listed = ask("tools/list").value();
   std::vector<std::string> names;
-  for (const auto& t : listed["tools"]) names.push_back(t["name"]);
+  for (const auto& t : listed["tools"])
+    if (!main_tool_router().find(t["name"].get<std::string>())) names.push_back(t["name"]);
+  EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size());
   EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "create_skill", "find_company",
                                              "follow_company", "get_company", "get_company_item", "grep_page",
                                              "import_skill", "link_leads_to_company", "list_companies",
@@ -128,7 +133,11 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
                                              "tag_companies", "tag_leads", "unlink_leads_from_company",
                                              "update_skill", "update_subject_tag", "use_skill"}));
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
+  std::vector<std::string> sorted;
+  for (const auto& t : listed["tools"]) sorted.push_back(t["name"]);
+  EXPECT_TRUE(std::ranges::is_sorted(sorted));
   for (const auto& t : listed["tools"]) {
+    if (main_tool_router().find(t["name"].get<std::string>())) continue;  // pinned by its own listing's tests
     auto properties = t["inputSchema"]["properties"];
     if (page_tools().find(t["name"].get<std::string>())) {
       EXPECT_EQ(properties.items().begin().key(), "pageId");
