@@ -119,15 +119,10 @@ TEST_F(Requests, answers_argument_errors_and_tool_failures_as_error_results) {
 
 TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers) {
   auto listed = ask("tools/list").value();
-  // The main catalogue's tools are sorted among the others'.
-  std::vector<std::string> all;
   std::vector<std::string> names;
-  for (const auto& t : listed["tools"]) {
-    all.push_back(t["name"]);
-    if (!main_tool_router().find(all.back())) names.push_back(all.back());
-  }
-  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
-  EXPECT_EQ(all.size(), names.size() + main_tool_router().size());
+  for (const auto& t : listed["tools"])
+    if (!main_tool_router().find(t["name"].get<std::string>())) names.push_back(t["name"]);
+  EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size());
   EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "clear_lead_marks", "create_skill",
                                              "find_company", "follow_company", "get_company", "get_company_item",
                                              "get_lead_stage", "get_stage_rule", "grep_page", "import_skill",
@@ -141,17 +136,19 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
                                              "unlink_leads_from_company", "update_skill", "update_subject_tag",
                                              "use_skill"}));
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
+  std::vector<std::string> sorted;
+  for (const auto& t : listed["tools"]) sorted.push_back(t["name"]);
+  EXPECT_TRUE(std::ranges::is_sorted(sorted));
   for (const auto& t : listed["tools"]) {
+    if (main_tool_router().find(t["name"].get<std::string>())) continue;  // pinned by its own listing's tests
     auto properties = t["inputSchema"]["properties"];
     if (page_tools().find(t["name"].get<std::string>())) {
       EXPECT_EQ(properties.items().begin().key(), "pageId");
     }
     EXPECT_EQ((--properties.end()).key(), "fields");
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
-    const Route* main = main_tool_router().find(t["name"].get<std::string>());
     const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies" ||
-                                  t["name"] == "get_stage_rule" || t["name"] == "list_leads_to_connect" ||
-                                  (main && !main->tool.input_schema->contains("required"));
+                                  t["name"] == "get_stage_rule" || t["name"] == "list_leads_to_connect";
     EXPECT_EQ(t["inputSchema"].contains("required"), !nothing_required) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
     EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
