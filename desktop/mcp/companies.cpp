@@ -16,7 +16,6 @@ namespace companies {
 
 QV_JSON_DEFINE(CompaniesArgs)
 QV_JSON_DEFINE(CompanyArgs)
-QV_JSON_DEFINE(LeadArgs)
 QV_JSON_DEFINE(CompanyList)
 QV_JSON_DEFINE(FindCompanyArgs)
 QV_JSON_DEFINE(FoundCompany)

@@ -12,6 +12,7 @@
 
 #include "core/companies.hpp"
 #include "core/json/record.hpp"
+#include "mcp/records.hpp"
 
 namespace quorvel::mcp {
 
@@ -53,14 +54,7 @@ struct CompanyArgs {
 };
 QV_JSON(CompanyArgs);
 
-struct LeadArgs {
-  std::string lead_id;
-  static constexpr auto describe() {
-    return json::record<LeadArgs>("", json::field<&LeadArgs::lead_id>("leadId", "The lead's id, from list_leads or find_lead."))
-        .closed();
-  }
-};
-QV_JSON(LeadArgs);
+using quorvel::mcp::LeadArgs;
 
 struct CompanyList {
   std::vector<Company> companies;

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/info.hpp"
+#include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/router.hpp"
+#include "mcp/switches.hpp"
 #include "kept_pages/kept.hpp"
 #include "support/golden.hpp"
 
@@ -72,11 +76,12 @@ TEST_F(Requests, refuses_while_signed_out_then_while_moving_except_two_tools) {
     EXPECT_EQ(text_of(call({{"name", name}, {"arguments", {{"pageId", page_id}}}})), std::string(signed_out_refusal));
   cloud->signed_in_flag()->store(true);
   EXPECT_EQ(text_of(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})), std::string(moving_refusal));
+  // Both pass the refusal and reach their tool, whose body has not landed yet.
   for (const char* open : {"get_account", "check_extension"}) {
-    auto r = ask("tools/call", {{"name", open}});
-    ASSERT_FALSE(r.ok()) << open;
-    EXPECT_EQ(r.error().code, -32602);
-    EXPECT_EQ(r.error().message, "tool not found");
+    cloud->signed_in_flag()->store(false);
+    auto r = call({{"name", open}, {"arguments", {{"version", "0.2.0"}}}});
+    EXPECT_EQ(text_of(r), "The tool " + std::string(open) + " is not available in this build.") << open;
+    cloud->signed_in_flag()->store(true);
   }
   cloud->moving_flag()->store(false);
   EXPECT_EQ(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})["isError"], false);
@@ -116,7 +121,9 @@ TEST_F(Requests, answers_argument_errors_and_tool_failures_as_error_results) {
 TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers) {
   auto listed = ask("tools/list").value();
   std::vector<std::string> names;
-  for (const auto& t : listed["tools"]) names.push_back(t["name"]);
+  for (const auto& t : listed["tools"])
+    if (!main_tool_router().find(t["name"].get<std::string>())) names.push_back(t["name"]);
+  EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size());
   EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "clear_lead_marks", "create_skill",
                                              "find_company", "follow_company", "get_company", "get_company_item",
                                              "get_lead_stage", "get_stage_rule", "grep_page", "import_skill",
@@ -130,7 +137,11 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
                                              "unlink_leads_from_company", "update_skill", "update_subject_tag",
                                              "use_skill"}));
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
+  std::vector<std::string> sorted;
+  for (const auto& t : listed["tools"]) sorted.push_back(t["name"]);
+  EXPECT_TRUE(std::ranges::is_sorted(sorted));
   for (const auto& t : listed["tools"]) {
+    if (main_tool_router().find(t["name"].get<std::string>())) continue;  // pinned by its own listing's tests
     auto properties = t["inputSchema"]["properties"];
     if (page_tools().find(t["name"].get<std::string>())) {
       EXPECT_EQ(properties.items().begin().key(), "pageId");
@@ -166,6 +177,19 @@ TEST_F(Requests, lists_schemas_as_registered_but_for_the_two_changes) {
   EXPECT_EQ(listed[0]["inputSchema"].dump(), want_input.dump());
   EXPECT_EQ(listed[0]["outputSchema"].dump(), R"({"type":"object","properties":{"a":{"type":"object"}},"$defs":{"X":{}}})");
   EXPECT_EQ(listed[1]["inputSchema"].dump(), R"({"type":"object","properties":true})");
+}
+
+// The switch tools register a schema that keeps its title; no published root shows one.
+TEST_F(Requests, lists_no_root_title_or_description_whatever_a_tool_registered) {
+  Route titled = *page_tools().find("read_page");
+  titled.tool.input_schema = switch_input_schema();
+  titled.tool.output_schema = std::make_shared<const Json>(
+      Json::parse(R"({"title":"Thing","description":"A thing.","type":"object","$defs":{"X":{"description":"An x."}}})"));
+  auto listed = list_tools(Router{titled})["tools"][0];
+  EXPECT_FALSE(listed["inputSchema"].contains("title"));
+  EXPECT_EQ(listed["inputSchema"]["properties"]["enabled"], Json({{"type", "boolean"}}));
+  EXPECT_EQ(listed["outputSchema"].dump(), R"({"type":"object","$defs":{"X":{"description":"An x."}}})");
+  EXPECT_EQ((*switch_input_schema())["title"], "CommentsArgs") << "the registered schema is left as it is";
 }
 
 TEST_F(Requests, answers_the_other_methods_as_a_tools_only_server) {

@@ -26,6 +26,7 @@ class Router {
  public:
   Router() = default;
   Router(std::initializer_list<Route> rows);
+  explicit Router(std::vector<Route> rows);
 
   // One router holding every part's tools.
   static Router merge(std::initializer_list<Router> parts);
@@ -36,13 +37,13 @@ class Router {
   std::size_t size() const { return rows_.size(); }
 
  private:
-  explicit Router(std::vector<Route> rows);
-
   std::vector<Route> rows_;  // sorted by name, each name once
 };
 
 // The general router: every catalogue's tools. Built at its first use, then shared by the process.
 const Router& general_router();
+// The same router built anew, as the first connection's needs it.
+Router compose_general_router();
 // The browser extension's router: the general router's tools, then those only the extension is
 // offered. Built at its first use, then shared by the process.
 const Router& extension_router();

@@ -11,6 +11,7 @@ QV_JSON_DEFINE(Seen)
 QV_JSON_DEFINE(NewLeads)
 QV_JSON_DEFINE(LeadsAdded)
 QV_JSON_DEFINE(AddedBatch)
+QV_JSON_DEFINE(Blocked)
 QV_JSON_DEFINE(Assigned)
 
 }  // namespace quorvel::core::leads

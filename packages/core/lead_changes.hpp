@@ -88,6 +88,22 @@ struct AddedBatch {
 };
 QV_JSON(AddedBatch);
 
+// One profile on the blocklist, as the server keeps it.
+struct Blocked {
+  std::string id;
+  std::string linkedin_url;
+  std::int64_t created_at = 0;
+
+  static constexpr auto describe() {
+    return json::record<Blocked>(
+        "A LinkedIn profile on the blocklist.", json::field<&Blocked::id>("id"),
+        json::field<&Blocked::linkedin_url>("linkedinUrl", "The profile, in its canonical form."),
+        json::field<&Blocked::created_at>("createdAt", "When it was blocked, in milliseconds since 1970."));
+  }
+  friend bool operator==(const Blocked&, const Blocked&) = default;
+};
+QV_JSON(Blocked);
+
 // The server's answer to an owner change.
 struct Assigned {
   std::uint64_t assigned = 0;

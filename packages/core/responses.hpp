@@ -109,4 +109,22 @@ struct Response {
 };
 QV_JSON(Response);
 
+// A reply someone else wrote, whole, as a post's page shows it: the notification that told of it
+// may have cut it short.
+struct ShownReply {
+  std::string urn;
+  std::string text;
+
+  bool operator==(const ShownReply&) const = default;
+  static constexpr auto describe() {
+    return json::record<ShownReply>(
+               "A reply someone else wrote, as a post's page shows it, whole, its lines kept, as the Chrome\n"
+               "extension reads it there.",
+               json::field<&ShownReply::urn>("urn", "The reply, as its URN on LinkedIn."),
+               json::field<&ShownReply::text>("text", "Its text as the page shows it."))
+        .closed();
+  }
+};
+QV_JSON(ShownReply);
+
 }  // namespace quorvel::core::responses

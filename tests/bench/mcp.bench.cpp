@@ -13,9 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/requests.hpp"
@@ -81,6 +83,8 @@ BridgedServer& server() {
   return s;
 }
 
+// A later listing, answered from the process's kept text: the composed catalogue's bytes in all and
+// per tool.
 void tools_list_through_the_bridge(benchmark::State& state) {
   auto& s = server();
   std::size_t bytes = 0;
@@ -92,7 +96,10 @@ void tools_list_through_the_bridge(benchmark::State& state) {
     }
     bytes = answer.size() + 1;
   }
+  const double tools = double(mcp::general_router().size());
   state.counters["listing_bytes"] = double(bytes);
+  state.counters["tools"] = tools;
+  state.counters["bytes_per_tool"] = double(bytes) / tools;
 }
 BENCHMARK(tools_list_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
@@ -157,5 +164,48 @@ void writing_the_general_listing(benchmark::State& state) {
   state.counters["general_bytes"] = double(mcp::listing_text(mcp::general_router()).size());
 }
 BENCHMARK(writing_the_general_listing)->Unit(benchmark::kMicrosecond);
+
+// What the first connection once pays: both routers built and their listings written, with every
+// schema generated afresh (the schema caches are per thread, so each round runs on a new one).
+std::size_t build_routers_and_listings() {
+  std::size_t bytes = 0;
+  std::thread first([&] {
+    mcp::Router general = mcp::compose_general_router();
+    mcp::Router extension = mcp::Router::merge({general, mcp::chat_tool_router()});
+    bytes = mcp::list_tools(general).dump().size() + mcp::list_tools(extension).dump().size();
+  });
+  first.join();
+  return bytes;
+}
+
+void first_connection_builds_the_routers_and_listings(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = build_routers_and_listings();
+  state.counters["listing_bytes_both"] = double(bytes);
+}
+BENCHMARK(first_connection_builds_the_routers_and_listings)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A later connection's listing in process: the kept text looked up. The bytes the cache holds are
+// both routers' kept listings; the ratio is a cached request's time to a first build's.
+void later_listing_from_the_cache(benchmark::State& state) {
+  const std::string* text = nullptr;
+  for (auto _ : state) benchmark::DoNotOptimize(text = &mcp::listing_text(mcp::general_router()));
+  const double cached_bytes =
+      double(mcp::listing_text(mcp::general_router()).size() + mcp::listing_text(mcp::extension_router()).size());
+  state.counters["cache_bytes"] = cached_bytes;
+
+  constexpr int rounds = 5;
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) build_routers_and_listings();
+  const double built = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / rounds;
+  constexpr int lookups = 100000;
+  started = std::chrono::steady_clock::now();
+  for (int i = 0; i < lookups; ++i) benchmark::DoNotOptimize(text = &mcp::listing_text(mcp::general_router()));
+  const double cached = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / lookups;
+  state.counters["built_us"] = built * 1e6;
+  state.counters["cached_us"] = cached * 1e6;
+  state.counters["cached_to_built"] = cached / built;
+}
+BENCHMARK(later_listing_from_the_cache)->Unit(benchmark::kNanosecond);
 
 }  // namespace
