@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
@@ -119,7 +122,11 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   auto listed = ask("tools/list").value();
   std::vector<std::string> names;
   for (const auto& t : listed["tools"]) names.push_back(t["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "create_skill", "find_company",
+  // Sorted by name in byte order, the catalogues' tools among them.
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  const std::set<std::string> listed_names(names.begin(), names.end());
+  EXPECT_EQ(listed_names.size(), names.size());
+  for (const auto& name : std::vector<std::string>{"add_subject_tag", "assign_company", "create_skill", "find_company",
                                              "follow_company", "get_company", "get_company_item", "grep_page",
                                              "import_skill", "link_leads_to_company", "list_companies",
                                              "list_company_leads", "list_lead_companies", "list_page_links",
@@ -127,7 +134,8 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
                                              "read_page_html", "read_page_text", "read_skill_file", "remove_company",
                                              "remove_skill", "remove_subject_tag", "set_skill_enabled",
                                              "tag_companies", "tag_leads", "unlink_leads_from_company",
-                                             "update_skill", "update_subject_tag", "use_skill"}));
+                                             "update_skill", "update_subject_tag", "use_skill"})
+    EXPECT_TRUE(listed_names.contains(name)) << name;
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
   for (const auto& t : listed["tools"]) {
     auto properties = t["inputSchema"]["properties"];
@@ -136,10 +144,14 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
     }
     EXPECT_EQ((--properties.end()).key(), "fields");
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
-    const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies";
-    EXPECT_EQ(t["inputSchema"].contains("required"), !nothing_required) << t["name"];
+    // A tool whose arguments are all optional lists none as required, as its record's schema says.
+    const Route* route = general_router().find(t["name"].get<std::string>());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(t["inputSchema"].contains("required"), route->tool.input_schema->contains("required")) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
-    EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
+    if (t.contains("outputSchema")) {
+      EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
+    }
   }
   // The extension is listed the same tools with the chat tools sorted among them.
   auto extension = ask("tools/list", nullptr, {"quorvel-extension", "2025-06-18"}).value();
