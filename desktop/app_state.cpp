@@ -23,6 +23,7 @@
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
+#include "state/stages.hpp"
 #include "state/strategy.hpp"
 #include "state/tags.hpp"
 #include "updates/checker.hpp"
@@ -88,6 +89,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       dashboard(std::make_unique<state::Dashboard>(*this)),
       analytics(std::make_unique<state::Analytics>(*this)),
       metrics(std::make_unique<state::Metrics>(*this)),
+      stages(std::make_unique<state::Stages>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

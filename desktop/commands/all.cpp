@@ -20,6 +20,7 @@
 #include "commands/runs.hpp"
 #include "commands/settings.hpp"
 #include "commands/skills.hpp"
+#include "commands/stages.hpp"
 #include "commands/strategy.hpp"
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
@@ -54,6 +55,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_proposals_commands(*registry);
   register_strategy_commands(*registry);
   register_analytics_commands(*registry);
+  register_stages_commands(*registry);
   return registry;
 }
 

@@ -134,7 +134,9 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
                                              "read_page_html", "read_page_text", "read_skill_file", "remove_company",
                                              "remove_skill", "remove_subject_tag", "set_skill_enabled",
                                              "tag_companies", "tag_leads", "unlink_leads_from_company",
-                                             "update_skill", "update_subject_tag", "use_skill"})
+                                             "update_skill", "update_subject_tag", "use_skill", "clear_lead_marks", "get_lead_stage",
+                                             "get_stage_rule", "list_leads_to_connect", "preview_stage_rule",
+                                             "record_connections", "set_lead_marks", "set_stage_rule"})
     EXPECT_TRUE(listed_names.contains(name)) << name;
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
   for (const auto& t : listed["tools"]) {

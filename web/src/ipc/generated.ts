@@ -145,6 +145,13 @@ export const ClaudeCode = z.strictObject({
 });
 export type ClaudeCode = z.output<typeof ClaudeCode>;
 
+/** When a lead is cold for its silence: the owner commented `comments` times since its last */
+export const ColdRule = z.strictObject({
+  comments: z.int().min(0),
+  silenceDays: z.int().min(0),
+});
+export type ColdRule = z.output<typeof ColdRule>;
+
 /** The leads on the list the user commented on, and how many of them responded. */
 export const Comments = z.strictObject({
   commented: z.int().min(0),
@@ -202,6 +209,21 @@ export const CompanyPage = z.strictObject({
   next: z.string().nullable(),
 });
 export type CompanyPage = z.output<typeof CompanyPage>;
+
+export const ConnectionSource = z.enum(["page", "manual", "claude"]);
+export type ConnectionSource = z.output<typeof ConnectionSource>;
+
+export const ConnectionState = z.enum(["connected", "invited", "not-connected"]);
+export type ConnectionState = z.output<typeof ConnectionState>;
+
+/** A reading of how a lead stands to the user's LinkedIn account, as the extension read it from */
+export const ConnectionReading = z.strictObject({
+  leadUrl: z.string(),
+  state: ConnectionState,
+  source: ConnectionSource,
+  seenAt: z.int(),
+});
+export type ConnectionReading = z.output<typeof ConnectionReading>;
 
 /** What checking the lead cost on Apify, as the API sums it (`GET /leads/<id>/cost`). */
 export const Cost = z.strictObject({
@@ -457,6 +479,17 @@ export const Language = z.strictObject({
 });
 export type Language = z.output<typeof Language>;
 
+/** The lead's signals toward the owner in the window, by kind. */
+export const LeadCounts = z.strictObject({
+  replies: z.int().min(0),
+  reactions: z.int().min(0),
+  views: z.int().min(0),
+});
+export type LeadCounts = z.output<typeof LeadCounts>;
+
+export const LeadId = z.string().min(1);
+export type LeadId = z.output<typeof LeadId>;
+
 /** The most characters a text has, by what it is. */
 export const Length = z.strictObject({
   comment: z.int().min(0).nullable(),
@@ -518,6 +551,9 @@ export const Made = z.strictObject({
   expiresAt: z.int(),
 });
 export type Made = z.output<typeof Made>;
+
+export const Mark = z.enum(["messaged", "converted"]);
+export type Mark = z.output<typeof Mark>;
 
 export const McpConnection = z.strictObject({
   claudeDesktop: z.string(),
@@ -620,6 +656,13 @@ export const Invited = z.strictObject({
   hasAccount: z.boolean(),
 });
 export type Invited = z.output<typeof Invited>;
+
+/** The owner's engagements on the lead's activities in the window, by part. */
+export const OwnerCounts = z.strictObject({
+  comments: z.int().min(0),
+  reactions: z.int().min(0),
+});
+export type OwnerCounts = z.output<typeof OwnerCounts>;
 
 /** Which page a message carried, as the chat names it. */
 export const PageRef = z.strictObject({
@@ -945,6 +988,57 @@ export const Counted = z.strictObject({
 });
 export type Counted = z.output<typeof Counted>;
 
+/** Which part of the rule decided a lead's stage, with the counts and times it decided by. In */
+export const Reason = z.discriminatedUnion("rule", [
+  z.strictObject({
+    rule: z.literal("archived"),
+  }),
+  z.strictObject({
+    rule: z.literal("converted"),
+  }),
+  z.strictObject({
+    rule: z.literal("messaged"),
+  }),
+  z.strictObject({
+    rule: z.literal("connected"),
+  }),
+  z.strictObject({
+    rule: z.literal("invitation-pending"),
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("invitation-stale"),
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("replied-and-returned"),
+    lead: LeadCounts,
+    owner: OwnerCounts,
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("noticed-effort"),
+    lead: LeadCounts,
+    owner: OwnerCounts,
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("unanswered"),
+    comments: z.int().min(0),
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("engaged"),
+    lead: LeadCounts,
+    owner: OwnerCounts,
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("untouched"),
+  }),
+]);
+export type Reason = z.output<typeof Reason>;
+
 /** A page of what "@" found, and where the next starts (`next`, to pass back as `from`): an id */
 export const ReferencePage = z.strictObject({
   found: z.array(Found),
@@ -1249,6 +1343,22 @@ export const Page = z.strictObject({
 });
 export type Page = z.output<typeof Page>;
 
+/** One move of a lead from one stage to another. */
+export const StageChange = z.strictObject({
+  fromStage: Stage.nullable(),
+  toStage: Stage,
+  changedAt: z.int(),
+});
+export type StageChange = z.output<typeof StageChange>;
+
+/** How many of the org's leads one stage holds, by the saved stage settings and by others. */
+export const StageCount = z.strictObject({
+  stage: Stage,
+  saved: z.int().min(0),
+  proposed: z.int().min(0),
+});
+export type StageCount = z.output<typeof StageCount>;
+
 /** How far the run budget reaches one lead stage. */
 export const StageCoverage = z.strictObject({
   stage: Stage,
@@ -1264,6 +1374,12 @@ export const StageMoveCount = z.strictObject({
   leads: z.int().min(0),
 });
 export type StageMoveCount = z.output<typeof StageMoveCount>;
+
+/** What other stage settings would do (`POST /stages/preview`): one count for every stage, in */
+export const StagePreview = z.strictObject({
+  counts: z.array(StageCount),
+});
+export type StagePreview = z.output<typeof StagePreview>;
 
 /** One thing Claude did. A JSON union tagged by `kind`: */
 export const Step = z.discriminatedUnion("kind", [
@@ -1868,6 +1984,40 @@ export const Standing = z.discriminatedUnion("state", [
 ]);
 export type Standing = z.output<typeof Standing>;
 
+export const UserId = z.string().min(1);
+export type UserId = z.output<typeof UserId>;
+
+/** A member's mark on a lead. */
+export const LeadMark = z.strictObject({
+  mark: Mark,
+  memberId: UserId,
+  createdAt: z.int(),
+});
+export type LeadMark = z.output<typeof LeadMark>;
+
+/** A lead's connection with one member's LinkedIn account, as last read. */
+export const MemberConnection = z.strictObject({
+  memberId: UserId,
+  state: ConnectionState,
+  source: ConnectionSource,
+  since: z.int(),
+  seenAt: z.int(),
+});
+export type MemberConnection = z.output<typeof MemberConnection>;
+
+/** A lead's stage, as the API answers it (`GET /leads/<id>/stage`): why, in one line, since when, */
+export const LeadStage = z.strictObject({
+  stage: Stage,
+  reason: Reason,
+  line: z.string(),
+  since: z.int(),
+  computedAt: z.int(),
+  connections: z.array(MemberConnection),
+  marks: z.array(LeadMark),
+  history: z.array(StageChange),
+});
+export type LeadStage = z.output<typeof LeadStage>;
+
 export const Verdict = z.enum(["good", "bad"]);
 export type Verdict = z.output<typeof Verdict>;
 
@@ -1998,6 +2148,22 @@ export const HistoryStrategy = z.strictObject({
   next: z.string().nullable(),
 });
 export type HistoryStrategy = z.output<typeof HistoryStrategy>;
+
+/** When a lead is warm: within the last `window_days`, either they replied and came back (a */
+export const WarmRule = z.strictObject({
+  windowDays: z.int().min(0),
+  signals: z.int().min(0),
+  comments: z.int().min(0),
+});
+export type WarmRule = z.output<typeof WarmRule>;
+
+/** The org's numbers for the stages, six in all. In JSON, as [`StageRule::DEFAULT`]: */
+export const StageRule = z.strictObject({
+  warm: WarmRule,
+  cold: ColdRule,
+  inviteDays: z.int().min(0),
+});
+export type StageRule = z.output<typeof StageRule>;
 
 /** One week's growth of the list. */
 export const Week = z.strictObject({
@@ -3144,6 +3310,70 @@ export type StrategyVersionsArguments = z.input<typeof StrategyVersionsArguments
 export const StrategyVersionsAnswer = HistoryStrategy;
 export type StrategyVersionsAnswer = z.output<typeof StrategyVersionsAnswer>;
 
+// clear_lead_marks
+export const ClearLeadMarksArguments = z.strictObject({
+  leadIds: z.array(z.string()),
+  mark: Mark,
+});
+export type ClearLeadMarksArguments = z.input<typeof ClearLeadMarksArguments>;
+export const ClearLeadMarksAnswer = z.null();
+export type ClearLeadMarksAnswer = z.output<typeof ClearLeadMarksAnswer>;
+
+// list_leads_to_connect
+export const ListLeadsToConnectArguments = z.strictObject({
+  cursor: z.string().nullable().optional(),
+});
+export type ListLeadsToConnectArguments = z.input<typeof ListLeadsToConnectArguments>;
+export const ListLeadsToConnectAnswer = Page;
+export type ListLeadsToConnectAnswer = z.output<typeof ListLeadsToConnectAnswer>;
+
+// preview_stage_rule
+export const PreviewStageRuleArguments = z.strictObject({
+  stageRule: StageRule,
+});
+export type PreviewStageRuleArguments = z.input<typeof PreviewStageRuleArguments>;
+export const PreviewStageRuleAnswer = StagePreview;
+export type PreviewStageRuleAnswer = z.output<typeof PreviewStageRuleAnswer>;
+
+// read_lead_stage
+export const ReadLeadStageArguments = z.strictObject({
+  leadId: LeadId,
+});
+export type ReadLeadStageArguments = z.input<typeof ReadLeadStageArguments>;
+export const ReadLeadStageAnswer = LeadStage;
+export type ReadLeadStageAnswer = z.output<typeof ReadLeadStageAnswer>;
+
+// read_stage_rule
+export const ReadStageRuleArguments = z.strictObject({});
+export type ReadStageRuleArguments = z.input<typeof ReadStageRuleArguments>;
+export const ReadStageRuleAnswer = StageRule;
+export type ReadStageRuleAnswer = z.output<typeof ReadStageRuleAnswer>;
+
+// record_connections
+export const RecordConnectionsArguments = z.strictObject({
+  readings: z.array(ConnectionReading),
+});
+export type RecordConnectionsArguments = z.input<typeof RecordConnectionsArguments>;
+export const RecordConnectionsAnswer = z.int().min(0);
+export type RecordConnectionsAnswer = z.output<typeof RecordConnectionsAnswer>;
+
+// set_lead_marks
+export const SetLeadMarksArguments = z.strictObject({
+  leadIds: z.array(z.string()),
+  mark: Mark,
+});
+export type SetLeadMarksArguments = z.input<typeof SetLeadMarksArguments>;
+export const SetLeadMarksAnswer = z.null();
+export type SetLeadMarksAnswer = z.output<typeof SetLeadMarksAnswer>;
+
+// set_stage_rule
+export const SetStageRuleArguments = z.strictObject({
+  stageRule: StageRule,
+});
+export type SetStageRuleArguments = z.input<typeof SetStageRuleArguments>;
+export const SetStageRuleAnswer = z.null();
+export type SetStageRuleAnswer = z.output<typeof SetStageRuleAnswer>;
+
 // analytics
 export const AnalyticsArguments = z.strictObject({
   days: z.int().min(0).max(4294967295),
@@ -3555,6 +3785,14 @@ export const commands = {
   strategy: { arguments: StrategyArguments, answer: StrategyAnswer, raw: false },
   strategy_draft: { arguments: StrategyDraftArguments, answer: StrategyDraftAnswer, raw: false },
   strategy_versions: { arguments: StrategyVersionsArguments, answer: StrategyVersionsAnswer, raw: false },
+  clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
+  list_leads_to_connect: { arguments: ListLeadsToConnectArguments, answer: ListLeadsToConnectAnswer, raw: false },
+  preview_stage_rule: { arguments: PreviewStageRuleArguments, answer: PreviewStageRuleAnswer, raw: false },
+  read_lead_stage: { arguments: ReadLeadStageArguments, answer: ReadLeadStageAnswer, raw: false },
+  read_stage_rule: { arguments: ReadStageRuleArguments, answer: ReadStageRuleAnswer, raw: false },
+  record_connections: { arguments: RecordConnectionsArguments, answer: RecordConnectionsAnswer, raw: false },
+  set_lead_marks: { arguments: SetLeadMarksArguments, answer: SetLeadMarksAnswer, raw: false },
+  set_stage_rule: { arguments: SetStageRuleArguments, answer: SetStageRuleAnswer, raw: false },
   analytics: { arguments: AnalyticsArguments, answer: AnalyticsAnswer, raw: false },
   channel_stats: { arguments: ChannelStatsArguments, answer: ChannelStatsAnswer, raw: false },
   content_insights: { arguments: ContentInsightsArguments, answer: ContentInsightsAnswer, raw: false },
