@@ -22,6 +22,7 @@
 #include "state/skills.hpp"
 #include "state/strategy.hpp"
 #include "state/tags.hpp"
+#include "state/visits.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
 
@@ -82,6 +83,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       profiles(std::make_unique<state::Profiles>(*this)),
       proposals(std::make_unique<state::Proposals>(*this)),
       research(std::make_unique<state::Research>(*this)),
+      visits(std::make_unique<state::Visits>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

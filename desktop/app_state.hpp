@@ -45,6 +45,7 @@ class Settings;
 class Skills;
 class Strategy;
 class Tags;
+class Visits;
 struct RecentValues;
 }  // namespace state
 
@@ -114,6 +115,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Profiles> profiles;
   const std::unique_ptr<state::Proposals> proposals;
   const std::unique_ptr<state::Research> research;
+  const std::unique_ptr<state::Visits> visits;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -122,7 +124,7 @@ class AppState : public state::Shared {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
-                                                          proposals, research));
+                                                          proposals, research, visits));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

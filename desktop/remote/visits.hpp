@@ -1,0 +1,27 @@
+#pragma once
+// Profile visits under "/v1/orgs/" and the scope's organisation: the visits sent in batches.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/visits.hpp"
+#include "remote/http/api.hpp"
+
+namespace quorvel::remote::visits {
+
+// The most visits one POST /visits carries.
+inline constexpr std::size_t batch_size = 100;
+
+// What the batches of one recording came to: how many visits the answered batches took as new, and
+// the failure that stopped the rest, if one did. Batches answered before it stay recorded.
+struct Batches {
+  std::uint64_t recorded = 0;
+  std::optional<quorvel::core::Error> failure;
+};
+
+// The visits in their order, in batches of at most batch_size, one after another; none for none.
+awaitable<Batches> record(cloud::Scope scope, std::vector<core::visits::SentVisit> visits);
+
+}  // namespace quorvel::remote::visits
