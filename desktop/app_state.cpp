@@ -6,6 +6,7 @@
 #include "state/bulk.hpp"
 #include "state/chats.hpp"
 #include "state/companies.hpp"
+#include "state/status.hpp"
 #include "state/engagements.hpp"
 #include "state/knowledge.hpp"
 #include "state/leads.hpp"
@@ -84,6 +85,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       proposals(std::make_unique<state::Proposals>(*this)),
       research(std::make_unique<state::Research>(*this)),
       visits(std::make_unique<state::Visits>(*this)),
+      dashboard(std::make_unique<state::Dashboard>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -29,6 +29,7 @@ class Account;
 class Bulk;
 class Chats;
 class Companies;
+class Dashboard;
 class Engagements;
 class Knowledge;
 class Leads;
@@ -116,6 +117,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Proposals> proposals;
   const std::unique_ptr<state::Research> research;
   const std::unique_ptr<state::Visits> visits;
+  const std::unique_ptr<state::Dashboard> dashboard;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -124,7 +126,7 @@ class AppState : public state::Shared {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
-                                                          proposals, research, visits));
+                                                          proposals, research, visits, dashboard));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

@@ -29,6 +29,12 @@ Task<core::review::ServerProposalPage> list(const cloud::Scope& scope, core_prop
   return get<core::review::ServerProposalPage>(scope, path);
 }
 
+Task<std::int64_t> count(const cloud::Scope& scope, core_proposals::Status status) {
+  const auto path = path_with_query("/proposals/count", {{"status", std::string(core::json::to_word(status))}});
+  QV_CO_TRY(auto counted, co_await get<core::review::Count>(scope, path));
+  co_return counted.count;
+}
+
 Task<std::variant<core_proposals::Proposal, Conflict>> retry(const cloud::Scope& scope, const std::string& proposal_id) {
   return post_or_conflict<core_proposals::Proposal>(scope, proposal_path(proposal_id, "/retry"), json::object());
 }

@@ -20,6 +20,8 @@ Task<std::optional<core::proposals::Proposal>> proposal(const cloud::Scope& scop
 Task<core::review::ServerProposalPage> list(const cloud::Scope& scope, core::proposals::Status status,
                                             const std::optional<std::string>& from, std::uint32_t limit);
 
+// GET "/proposals/count" with the status's word: how many proposals stand in it.
+Task<std::int64_t> count(const cloud::Scope& scope, core::proposals::Status status);
 // POST {} to "/proposals/" + id + "/retry": the proposal written again, or the server's conflict.
 Task<std::variant<core::proposals::Proposal, Conflict>> retry(const cloud::Scope& scope, const std::string& proposal_id);
 

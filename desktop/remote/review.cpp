@@ -108,6 +108,11 @@ Task<records::FeedPage> feed(const cloud::Scope& scope, const records::FeedQuery
                                                                {"limit", std::to_string(page_limit(limit))}}));
 }
 
+Task<records::ImportanceCounts> counts(const cloud::Scope& scope, records::Shelf shelf) {
+  return get<records::ImportanceCounts>(
+      scope, path_with_query("/review/counts", {{"shelf", std::string(core::json::to_word(shelf))}}));
+}
+
 Task<records::ImportanceCounts> feed_counts(const cloud::Scope& scope, std::optional<activities::Kind> kind,
                                             const std::vector<std::string>& lead_ids) {
   return get<records::ImportanceCounts>(

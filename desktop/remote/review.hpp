@@ -63,6 +63,9 @@ Task<std::optional<core::activities::Activity>> activity(const cloud::Scope& sco
 
 // GET "/feed" with "kind", "leads", "importance", "from" and "limit", in this order.
 Task<core::review::FeedPage> feed(const cloud::Scope& scope, const core::review::FeedQuery& query, std::uint32_t limit);
+// GET "/review/counts" with "shelf": the shelf's activities by importance.
+Task<core::review::ImportanceCounts> counts(const cloud::Scope& scope, core::review::Shelf shelf);
+
 // GET "/feed/counts" with "kind" and "leads".
 Task<core::review::ImportanceCounts> feed_counts(const cloud::Scope& scope,
                                                  std::optional<core::activities::Kind> kind,

@@ -18,14 +18,24 @@ Task<void> posted(const cloud::Scope& scope, std::string path, json body) {
 
 }  // namespace
 
-Task<core::review::ServerSchedulePage> list(const cloud::Scope& scope, const std::vector<records::Status>& statuses,
-                                            const std::optional<std::string>& from, std::uint32_t limit) {
+std::string status_list(const std::vector<records::Status>& statuses) {
   std::vector<std::string> words;
   words.reserve(statuses.size());
   for (auto status : statuses) words.emplace_back(core::json::to_word(status));
+  return joined(words).value_or("");
+}
+
+Task<std::int64_t> count(const cloud::Scope& scope, const std::vector<records::Status>& statuses) {
+  const auto path = path_with_query("/schedules/count", {{"status", status_list(statuses)}});
+  QV_CO_TRY(auto counted, co_await get<core::review::Count>(scope, path));
+  co_return counted.count;
+}
+
+Task<core::review::ServerSchedulePage> list(const cloud::Scope& scope, const std::vector<records::Status>& statuses,
+                                            const std::optional<std::string>& from, std::uint32_t limit) {
   // An empty list still sends its key, with an empty value.
   return get<core::review::ServerSchedulePage>(
-      scope, path_with_query("/schedules", {{"status", joined(words).value_or("")},
+      scope, path_with_query("/schedules", {{"status", status_list(statuses)},
                                             {"from", from},
                                             {"limit", std::to_string(review::page_limit(limit))}}));
 }

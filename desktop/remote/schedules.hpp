@@ -13,6 +13,12 @@
 
 namespace quorvel::remote::schedules {
 
+// The statuses' words joined by ",", in the order given.
+std::string status_list(const std::vector<core::schedules::Status>& statuses);
+
+// GET "/schedules/count" with "status" (the words joined by ","): how many schedules stand in them.
+Task<std::int64_t> count(const cloud::Scope& scope, const std::vector<core::schedules::Status>& statuses);
+
 // GET "/schedules" with "status" (the words joined by ",", sent even when empty), "from" and "limit"
 // (kept within 1 to 100), in this order.
 Task<core::review::ServerSchedulePage> list(const cloud::Scope& scope, const std::vector<core::schedules::Status>& statuses,

@@ -1,15 +1,22 @@
 #pragma once
-// Profile visits under "/v1/orgs/" and the scope's organisation: the visits sent in batches.
+// The LinkedIn visits the API server counts, under "/v1/orgs/" and the scope's organisation: a
+// member's counts read, and visits sent in batches.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/visits.hpp"
 #include "remote/http/api.hpp"
 
 namespace quorvel::remote::visits {
+
+// GET "/me/visits": the signed-in member's own.
+Task<core::visits::MemberVisits> own(const cloud::Scope& scope);
+// GET "/members/" + id + "/visits": any id is sent; whether the member may read it is the server's call.
+Task<core::visits::MemberVisits> member(const cloud::Scope& scope, const std::string& member_id);
 
 // The most visits one POST /visits carries.
 inline constexpr std::size_t batch_size = 100;

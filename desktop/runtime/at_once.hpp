@@ -3,8 +3,11 @@
 // exception, so that Asio's awaitable operators and parallel groups abandon the others where they
 // stand; the caller catches Stopped and answers its error. both_finished alone waits for both.
 
+#include <array>
+#include <cstddef>
 #include <exception>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -108,6 +111,39 @@ Task<std::vector<T>> all_of(std::vector<Task<T>> tasks) {
     }
   }
   co_return std::move(values);
+}
+
+namespace detail {
+// The values of a group's results, which come as (order, error 0, value 0, error 1, value 1, …).
+template <class Results, std::size_t... I>
+auto values_of(Results& results, std::index_sequence<I...>) {
+  return std::tuple{std::move(std::get<2 + 2 * I>(results))...};
+}
+template <class Results, std::size_t... I>
+std::array<std::exception_ptr, sizeof...(I)> errors_of(const Results& results, std::index_sequence<I...>) {
+  return {std::get<1 + 2 * I>(results)...};
+}
+}  // namespace detail
+
+// Tasks of different types at once, their values in order (none for a task without one); the first
+// to fail, in the order they ended, ends the others with its failure, as both does for two.
+template <class... T>
+Task<std::tuple<detail::Value<T>...>> all(Task<T>... tasks) {
+  auto ex = co_await asio::this_coro::executor;
+  auto group = asio::experimental::make_parallel_group(
+      asio::co_spawn(ex, detail::value_or_stop(std::move(tasks)), asio::deferred)...);
+  auto results = co_await std::move(group).async_wait(asio::experimental::wait_for_one_error(), asio::deferred);
+  constexpr auto indices = std::index_sequence_for<T...>{};
+  const auto errors = detail::errors_of(results, indices);
+  for (const auto index : std::get<0>(results)) {
+    if (!errors[index]) continue;
+    try {
+      std::rethrow_exception(errors[index]);
+    } catch (Stopped& stopped) {
+      co_return quorvel::core::fail(std::move(stopped.error));
+    }
+  }
+  co_return detail::values_of(results, indices);
 }
 
 }  // namespace quorvel::runtime

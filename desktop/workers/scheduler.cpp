@@ -33,20 +33,6 @@ std::int64_t now_ms(const Clock& clock) {
   return ms.count() < 0 ? 0 : ms.count();
 }
 
-const date::time_zone* zone_of(const Clock& clock) { return clock.zone ? clock.zone : schedule::local_zone(); }
-
-// The local wall-clock time now: the UTC time plus the zone's offset at it.
-std::optional<date::local_seconds> local_now(const Clock& clock) {
-  const auto* zone = zone_of(clock);
-  if (!zone) return std::nullopt;
-  try {
-    return zone->to_local(date::floor<std::chrono::seconds>(date::sys_time<std::chrono::milliseconds>(
-        std::chrono::milliseconds(now_ms(clock)))));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 void remove_marker(const std::filesystem::path& marker) {
   std::error_code ignored;
   std::filesystem::remove(marker, ignored);
@@ -89,6 +75,33 @@ awaitable<void> clear_left_over(Scheduler& s) {
 Timing& timing() {
   static Timing t;
   return t;
+}
+
+const date::time_zone* zone_of(const Clock& clock) { return clock.zone ? clock.zone : schedule::local_zone(); }
+
+// The UTC time plus the zone's offset at it.
+std::optional<date::local_seconds> local_now(const Clock& clock) {
+  const auto* zone = zone_of(clock);
+  if (!zone) return std::nullopt;
+  try {
+    return zone->to_local(date::floor<std::chrono::seconds>(date::sys_time<std::chrono::milliseconds>(
+        std::chrono::milliseconds(now_ms(clock)))));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+Slot next_slot(date::local_seconds now) {
+  const auto today = date::floor<date::days>(now);
+  const auto time = now - today;
+  if (time < morning) return today + morning;
+  if (time < afternoon) return today + afternoon;
+  return today + date::days(1) + morning;
+}
+
+std::vector<std::string> slot_times() {
+  return {date::format("%H:%M", std::chrono::duration_cast<std::chrono::minutes>(morning)),
+          date::format("%H:%M", std::chrono::duration_cast<std::chrono::minutes>(afternoon))};
 }
 
 Slot latest_slot(date::local_seconds now) {

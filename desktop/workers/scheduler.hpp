@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ using Slot = date::local_seconds;
 // The latest slot that has come at this local time: yesterday's 13:00 before 08:00, today's 08:00
 // until 12:59:59, today's 13:00 from then on. Whole seconds count.
 Slot latest_slot(date::local_seconds now);
+// The first slot strictly after this local time: today's 08:00 before 08:00, today's 13:00 from 08:00
+// until 12:59:59, tomorrow's 08:00 from 13:00 on. Whole seconds count.
+Slot next_slot(date::local_seconds now);
+// The slots' times of day, "08:00" then "13:00".
+std::vector<std::string> slot_times();
+// The zone of the clock, and the local time now on it to the whole second; none when the zone has
+// no name the tz database knows or the time cannot be shown in it.
+const date::time_zone* zone_of(const Clock& clock);
+std::optional<date::local_seconds> local_now(const Clock& clock);
 // "%Y-%m-%dT%H:%M", the form a scheduled run's `slot` carries and slots are compared by.
 std::string slot_text(Slot slot);
 

@@ -19,6 +19,8 @@ QV_JSON_DEFINE(ServerProposalPage)
 QV_JSON_DEFINE(FeedQuery)
 QV_JSON_DEFINE(FeedPage)
 QV_JSON_DEFINE(ImportanceCounts)
+QV_JSON_DEFINE(Count)
+QV_JSON_DEFINE(ToReview)
 
 namespace {
 

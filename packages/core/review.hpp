@@ -236,4 +236,34 @@ struct ImportanceCounts {
 };
 QV_JSON(ImportanceCounts);
 
+// The server's answer to a count of proposals or schedules.
+struct Count {
+  std::int64_t count = 0;
+
+  static constexpr auto describe() { return json::record<Count>("", json::field<&Count::count>("count")); }
+};
+QV_JSON(Count);
+
+// The review's three shelves counted: the waiting shelf by importance and in all, and the other two
+// in all. An activity stands on one shelf, so the three groups never overlap.
+struct ToReview {
+  std::int64_t total = 0;
+  ImportanceCounts by_importance;
+  std::int64_t snoozed = 0;
+  std::int64_t archived = 0;
+
+  bool operator==(const ToReview&) const = default;
+  static constexpr auto describe() {
+    return json::record<ToReview>(
+        "How many activities wait for the user's review: `total`, the Activity tab's count and To review's "
+        "pill's, and `by_importance`, the counts of its sub-tabs, the unranked ones with medium, which add up "
+        "to it; `snoozed`, those the user snoozed out of it until later, the Snoozed sub-tab's count; and "
+        "`archived`, those they archived, the Archived sub-tab's; each in none of the others: "
+        R"(`{ "total": 8, "byImportance": { "high": 2, "medium": 5, "low": 1 }, "snoozed": 3,    "archived": 4 }`.)",
+        json::field<&ToReview::total>("total"), json::field<&ToReview::by_importance>("byImportance"),
+        json::field<&ToReview::snoozed>("snoozed"), json::field<&ToReview::archived>("archived"));
+  }
+};
+QV_JSON(ToReview);
+
 }  // namespace quorvel::core::review

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/record.hpp"
 #include "core/stages/ids.hpp"
@@ -176,6 +177,47 @@ struct DayProfileCounts {
   }
 };
 QV_JSON(DayProfileCounts);
+
+// What the API server answers of one member's visits; the application checks its shape and passes it
+// on, computing nothing. Only `limits` refuses members it does not name.
+struct MemberVisits {
+  std::optional<LinkedinPlan> plan;
+  ProfileCounts profiles;
+  VisitLimits limits;
+  VisitLevels levels;
+  std::vector<VisitCountsOfKind> by_kind;
+  std::vector<DayProfileCounts> days;
+  EngagementCounts engagements;
+
+  static constexpr auto describe() {
+    return json::record<MemberVisits>(
+        "A member's visits, as the API answers them (`GET …/me/visits`, `GET …/members/<user>/visits`)\n"
+        "and the app passes them on to its window and to Claude.\n\n```json\n"
+        R"({ "plan": "premium", "profiles": { "day": { "quorvel": 90, "own": 44 }, "week": { … }, "month": { … } },)"
+        "\n"
+        R"(  "limits": { "day": 200, "week": 1000, "month": 3400 },)"
+        "\n"
+        R"(  "levels": { "day": "near", "week": "calm", "month": "calm", "worst": "near" },)"
+        "\n"
+        R"(  "byKind": [{ "source": "own", "kind": "search", "day": 12, "week": 40, "month": 90 }],)"
+        "\n"
+        R"(  "days": [{ "date": "2026-10-24", "quorvel": 0, "own": 3 }, …],)"
+        "\n"
+        R"(  "engagements": { "day": { "comments": 4, "reactions": 12 }, "week": { … }, "month": { … } } })"
+        "\n```",
+        json::field<&MemberVisits::plan>("plan", "The plan they picked; null weighs them against `free`'s limits."),
+        json::field<&MemberVisits::profiles>("profiles"), json::field<&MemberVisits::limits>("limits"),
+        json::field<&MemberVisits::levels>("levels"),
+        json::field<&MemberVisits::by_kind>("byKind", "Every kind's counts, profiles included, for the breakdown."),
+        json::field<&MemberVisits::days>("days", "The last 30 days, oldest first, today last."),
+        json::field<&MemberVisits::engagements>(
+            "engagements",
+            "The comments and reactions they made in each period, shown beside the profiles; all\n"
+            "zero from an API that sends none yet (`default`).")
+            .or_default());
+  }
+};
+QV_JSON(MemberVisits);
 
 // Where in Quorvel a page was opened from: the extension's side panel, the window, or the agent's
 // messages.
