@@ -4,6 +4,7 @@
 
 namespace quorvel::mcp {
 
+QV_JSON_DEFINE(Changed)
 QV_JSON_DEFINE(Removed)
 
 }  // namespace quorvel::mcp

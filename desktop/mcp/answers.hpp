@@ -1,11 +1,28 @@
 #pragma once
 // The answers that several catalogues' tools share.
 
+#include "core/chats.hpp"
 #include "core/json/record.hpp"
 
 namespace quorvel::mcp {
 
 namespace json = quorvel::core::json;
+
+// What a write tool answers: one sentence ("Saved." for the setting tools). The chat domain's
+// record of the same shape, so that every tool lists one schema for it.
+using Done = quorvel::core::chats::Done;
+
+// What a tool answers that may have found nothing to act on.
+struct Changed {
+  bool changed = false;
+  static constexpr auto describe() {
+    return json::record<Changed>(
+        "", json::field<&Changed::changed>(
+                "changed", "False when nothing matched: the proposal was not in a state that allows it, or the id\nis "
+                           "unknown."));
+  }
+};
+QV_JSON(Changed);
 
 // What a removal answers.
 struct Removed {

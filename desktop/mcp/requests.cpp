@@ -37,8 +37,15 @@ const Json& fields_parameter() {
   return schema;
 }
 
+// A published root carries neither title nor description, whichever schema a tool registered.
+Json untitled(Json schema) {
+  schema.erase("title");
+  schema.erase("description");
+  return schema;
+}
+
 Json listed_input(const Json& schema) {
-  Json copy = schema;
+  Json copy = untitled(schema);
   auto properties = copy.find("properties");
   if (properties == copy.end()) {
     copy["properties"] = Json::object();
@@ -137,7 +144,7 @@ Json list_tools(const Router& router) {
     listed["name"] = t.name;
     listed["description"] = t.description;
     listed["inputSchema"] = listed_input(*t.input_schema);
-    if (t.output_schema) listed["outputSchema"] = strip_required(*t.output_schema);
+    if (t.output_schema) listed["outputSchema"] = strip_required(untitled(*t.output_schema));
     tools.push_back(std::move(listed));
   }
   Json out = Json::object();

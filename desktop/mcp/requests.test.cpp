@@ -10,6 +10,7 @@
 #include "mcp/info.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/router.hpp"
+#include "mcp/switches.hpp"
 #include "kept_pages/kept.hpp"
 #include "support/golden.hpp"
 
@@ -162,6 +163,19 @@ TEST_F(Requests, lists_schemas_as_registered_but_for_the_two_changes) {
   EXPECT_EQ(listed[0]["inputSchema"].dump(), want_input.dump());
   EXPECT_EQ(listed[0]["outputSchema"].dump(), R"({"type":"object","properties":{"a":{"type":"object"}},"$defs":{"X":{}}})");
   EXPECT_EQ(listed[1]["inputSchema"].dump(), R"({"type":"object","properties":true})");
+}
+
+// The switch tools register a schema that keeps its title; no published root shows one.
+TEST_F(Requests, lists_no_root_title_or_description_whatever_a_tool_registered) {
+  Route titled = *page_tools().find("read_page");
+  titled.tool.input_schema = switch_input_schema();
+  titled.tool.output_schema = std::make_shared<const Json>(
+      Json::parse(R"({"title":"Thing","description":"A thing.","type":"object","$defs":{"X":{"description":"An x."}}})"));
+  auto listed = list_tools(Router{titled})["tools"][0];
+  EXPECT_FALSE(listed["inputSchema"].contains("title"));
+  EXPECT_EQ(listed["inputSchema"]["properties"]["enabled"], Json({{"type", "boolean"}}));
+  EXPECT_EQ(listed["outputSchema"].dump(), R"({"type":"object","$defs":{"X":{"description":"An x."}}})");
+  EXPECT_EQ((*switch_input_schema())["title"], "CommentsArgs") << "the registered schema is left as it is";
 }
 
 TEST_F(Requests, answers_the_other_methods_as_a_tools_only_server) {

@@ -6,6 +6,7 @@
 
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
+#include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/tagging.hpp"
@@ -37,13 +38,15 @@ const Route* Router::find(std::string_view name) const {
   return it != rows_.end() && it->tool.name == name ? &*it : nullptr;
 }
 
-// The catalogues' routers, one line each; a catalogue joins the build by adding its line here.
+// The catalogues' routers, one line each; a catalogue joins the build by adding its line here: the
+// main catalogue first, then the modules', then the page tools.
 const Router& general_router() {
   static const Router router = Router::merge({
-      page_tools(),
+      main_tool_router(),
       skills_tool_router(),
       companies_tool_router(),
       tagging_tool_router(),
+      page_tools(),
   });
   return router;
 }

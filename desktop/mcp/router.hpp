@@ -26,6 +26,7 @@ class Router {
  public:
   Router() = default;
   Router(std::initializer_list<Route> rows);
+  explicit Router(std::vector<Route> rows);
 
   // One router holding every part's tools.
   static Router merge(std::initializer_list<Router> parts);
@@ -36,8 +37,6 @@ class Router {
   std::size_t size() const { return rows_.size(); }
 
  private:
-  explicit Router(std::vector<Route> rows);
-
   std::vector<Route> rows_;  // sorted by name, each name once
 };
 

@@ -1,7 +1,5 @@
 #include "mcp/runs.hpp"
 
-#include <algorithm>
-
 #include "app_state.hpp"
 #include "mcp/router.hpp"
 #include "state/runs.hpp"
@@ -18,8 +16,7 @@ Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args)
 }
 
 Task<scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunChecksArgs args) {
-  const std::uint32_t size = std::clamp<std::uint32_t>(args.limit.value_or(checks_page_default), 1, checks_page_most);
-  auto read = server.state()->runs->checks(std::move(args.run_id), std::move(args.cursor), size);
+  auto read = server.state()->runs->checks(std::move(args.run_id), std::move(args.cursor), page_limit(args.limit));
   QV_CO_TRY(auto page, co_await std::move(read));
   co_return fit_checks(std::move(page));
 }
@@ -31,17 +28,7 @@ Task<core::chats::Done> run_now(Server& server) {
 }
 
 scrapes::CheckPage fit_checks(scrapes::CheckPage page, std::size_t budget) {
-  std::size_t kept = 0;
-  std::size_t bytes = 0;
-  for (const auto& scrape : page.scrapes) {
-    bytes += core::json::write_text(scrape).size();
-    if (kept > 0 && bytes > budget) break;
-    ++kept;
-  }
-  if (kept < page.scrapes.size()) {
-    page.next = page.scrapes[kept].id;
-    page.scrapes.resize(kept);
-  }
+  fit::page(page.scrapes, page.next, [](const scrapes::Scrape& scrape) { return scrape.id; }, budget);
   return page;
 }
 

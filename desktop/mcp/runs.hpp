@@ -11,22 +11,19 @@
 #include "core/report.hpp"
 #include "core/runs.hpp"
 #include "core/scrapes.hpp"
+#include "mcp/limits.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
 
 class Server;
 
-// A page of checks when the assistant names no limit, the most it may ask, and the bytes of the
-// scrapes' JSON one answer carries, so that a page of long errors stays readable for it.
-inline constexpr std::uint32_t checks_page_default = 50;
-inline constexpr std::uint32_t checks_page_most = 100;
-inline constexpr std::size_t checks_answer_bytes = 40000;
+// The bytes of the scrapes' JSON one answer carries: the shared page budget.
+inline constexpr std::size_t checks_answer_bytes = fit::answer_bytes;
 
 // "no run with id " and the id as given when the server does not know the run.
 Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args);
-// The page cut where its scrapes' JSON would pass the budget, keeping at least the first; next then
-// names the first scrape left out, so that the following call starts at it.
+// A page of the paging rule's size, cut to the budget (fit::page).
 Task<core::scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunChecksArgs args);
 
 // Starts a run as a task of its own and answers before it opens on the server, with the sentence of

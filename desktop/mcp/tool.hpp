@@ -21,7 +21,10 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -60,17 +63,36 @@ struct BasicRoute {
 };
 using Route = BasicRoute<Server>;
 
+// The answer of a tool that shows the assistant pictures: a text item, then the images. It is listed
+// without an output schema.
+struct Content {
+  std::string text;
+  std::vector<json::Image> images;
+};
+
+// Stands for the argument record of a tool without arguments where one is named (unbuilt below).
+struct NoArguments {};
+
+// What a tool whose body has not landed in this build answers to every call that reads.
+inline std::string unbuilt_sentence(std::string_view name) {
+  return "The tool " + std::string(name) + " is not available in this build.";
+}
+
 namespace detail {
 
 // A failure's sentence becomes an error result; an answer that cannot be written, a JSON-RPC error.
 template <class Answer>
 CallResult result_of(const quorvel::core::Result<Answer>& answer) {
   if (!answer) return json::error_result(answer.error().message);
+  if constexpr (std::is_same_v<Answer, Content>) {
+    return json::content_result(answer.value().text, answer.value().images);
+  } else {
   json::Value structured;
   json::ops_of<Answer>().write(&answer.value(), structured);
   auto result = json::answer_result(structured);
   if (!result) return quorvel::core::fail(CallError{-32603, std::move(result).error().message});
   return std::move(result).value();
+  }
 }
 
 template <class Context, class Args, class Answer>
@@ -85,10 +107,43 @@ awaitable<CallResult> run(Task<Answer> (*body)(Context&), Context& context, json
   co_return result_of<Answer>(co_await body(context));
 }
 
+// Content answers have no output schema.
 template <class Answer>
 json::SharedSchema output_schema() {
-  static_assert(json::Declared<Answer>, "an answer record is declared with QV_JSON");
-  return json::output_schema(json::ops_of<Answer>());
+  if constexpr (std::is_same_v<Answer, Content>) {
+    return nullptr;
+  } else {
+    static_assert(json::Declared<Answer>, "an answer record is declared with QV_JSON");
+    return json::output_schema(json::ops_of<Answer>());
+  }
+}
+
+// A faulty argument record is a programming error: std::logic_error with "Invalid input schema for
+// `Args`: " and the reason.
+template <class Args>
+json::SharedSchema input_schema() {
+  if constexpr (std::is_same_v<Args, NoArguments>) {
+    return json::empty_input_schema();
+  } else {
+    static_assert(json::Declared<Args>, "an argument record is declared with QV_JSON");
+    static_assert(Args::describe().is_closed, "argument records refuse unknown fields: declare them .closed()");
+    auto input = json::input_schema(json::ops_of<Args>());
+    if (!input)
+      throw std::logic_error("Invalid input schema for `" + std::string(json::ops_of<Args>().name) +
+                             "`: " + input.error().message);
+    return std::move(input).value();
+  }
+}
+
+// The arguments are read as the built tool will read them, so a call learns of its argument errors
+// before it learns that the body is missing.
+template <class Args>
+awaitable<CallResult> refuse_unbuilt(std::string sentence, json::Value arguments) {
+  if constexpr (!std::is_same_v<Args, NoArguments>) {
+    auto args = json::read_arguments<Args>(&arguments);
+    if (!args) co_return quorvel::core::fail(CallError{-32602, std::move(args).error().message});
+  }
+  co_return json::error_result(sentence);
 }
 
 template <class Context, class Body>
@@ -100,17 +155,10 @@ BasicRoute<Context> route(std::string name, std::string description, json::Share
 
 }  // namespace detail
 
-// Registers a tool that takes arguments. A faulty argument record is a programming error: the
-// registration throws std::logic_error with "Invalid input schema for `Args`: " and the reason.
+// Registers a tool that takes arguments.
 template <class Context, class Args, class Answer>
 BasicRoute<Context> tool(std::string name, std::string description, Task<Answer> (*body)(Context&, Args)) {
-  static_assert(json::Declared<Args>, "an argument record is declared with QV_JSON");
-  static_assert(Args::describe().is_closed, "argument records refuse unknown fields: declare them .closed()");
-  auto input = json::input_schema(json::ops_of<Args>());
-  if (!input)
-    throw std::logic_error("Invalid input schema for `" + std::string(json::ops_of<Args>().name) +
-                           "`: " + input.error().message);
-  return detail::route<Context>(std::move(name), std::move(description), std::move(input).value(),
+  return detail::route<Context>(std::move(name), std::move(description), detail::input_schema<Args>(),
                                 detail::output_schema<Answer>(), body);
 }
 
@@ -119,6 +167,19 @@ template <class Context, class Answer>
 BasicRoute<Context> tool(std::string name, std::string description, Task<Answer> (*body)(Context&)) {
   return detail::route<Context>(std::move(name), std::move(description), json::empty_input_schema(),
                                 detail::output_schema<Answer>(), body);
+}
+
+// Registers a tool whose body has not landed: listed with its records' schemas as the built tool
+// will be (NoArguments for a tool without arguments, Content for one without an output schema),
+// reading its arguments, then answering unbuilt_sentence(name) as an error result.
+template <class Args, class Answer, class Context = Server>
+BasicRoute<Context> unbuilt(std::string name, std::string description) {
+  std::string sentence = unbuilt_sentence(name);
+  return {ToolRecord{std::move(name), std::move(description), detail::input_schema<Args>(),
+                     detail::output_schema<Answer>()},
+          [sentence = std::move(sentence)](Context&, json::Value arguments) {
+            return detail::refuse_unbuilt<Args>(sentence, std::move(arguments));
+          }};
 }
 
 }  // namespace quorvel::mcp

@@ -122,4 +122,62 @@ TEST(ToolRegistration, never_runs_the_body_on_arguments_that_do_not_read) {
   EXPECT_EQ(calls.bodies, 0);
 }
 
+Task<Content> show_thing(Calls& calls, GetArgs args) {
+  ++calls.bodies;
+  if (args.id == "gone") co_return quorvel::core::fail("no such thing");
+  co_return Content{R"({"attached":["photo"]})", {json::Image{"image/png", "\x89PNG"}, json::Image{"image/jpeg", "jp"}}};
+}
+
+TEST(ToolRegistration, answers_content_as_a_text_item_then_its_images_without_an_output_schema) {
+  auto route = tool("show_thing", "Shows one thing.", &show_thing);
+  EXPECT_EQ(route.tool.output_schema, nullptr);
+  EXPECT_EQ(route.tool.input_schema.get(), get_thing().tool.input_schema.get());
+  Calls calls;
+  auto shown = call(route, calls, {{"id", "t1"}});
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->dump(), R"({"content":[{"type":"text","text":"{\"attached\":[\"photo\"]}"},)"
+                           R"({"type":"image","data":"iVBORw==","mimeType":"image/png"},)"
+                           R"({"type":"image","data":"anA=","mimeType":"image/jpeg"}],"isError":false})");
+  auto gone = call(route, calls, {{"id", "gone"}});
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->dump(), R"({"content":[{"type":"text","text":"no such thing"}],"isError":true})");
+}
+
+// A tool whose body has not landed is listed as the built one will be and answers one sentence.
+TEST(ToolRegistration, lists_an_unbuilt_tool_as_built_and_answers_that_it_is_missing) {
+  struct Row {
+    const char* name;
+    BasicRoute<Calls> route;
+    BasicRoute<Calls> built;
+  };
+  const Row rows[] = {
+      {"with arguments", unbuilt<GetArgs, Thing, Calls>("get_thing", "Reads one thing."), get_thing()},
+      {"without arguments", unbuilt<NoArguments, Thing, Calls>("status", "Tells."), tool("status", "Tells.", &thing_status)},
+      {"without an output schema", unbuilt<GetArgs, Content, Calls>("show_thing", "Shows."),
+       tool("show_thing", "Shows.", &show_thing)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.route.tool.name, row.built.tool.name);
+    EXPECT_EQ(row.route.tool.description, row.built.tool.description);
+    EXPECT_EQ(row.route.tool.input_schema.get(), row.built.tool.input_schema.get());
+    EXPECT_EQ(row.route.tool.output_schema.get(), row.built.tool.output_schema.get());
+    Calls calls;
+    auto refused = call(row.route, calls, {{"id", "t1"}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->dump(), R"({"content":[{"type":"text","text":"The tool )" + row.built.tool.name +
+                                   R"( is not available in this build."}],"isError":true})");
+    EXPECT_EQ(calls.bodies, 0);
+  }
+}
+
+TEST(ToolRegistration, reads_the_arguments_of_an_unbuilt_tool_before_it_says_it_is_missing) {
+  Calls calls;
+  auto route = unbuilt<GetArgs, Thing, Calls>("get_thing", "Reads one thing.");
+  auto stranger = call(route, calls, {{"id", "a"}, {"ID", "b"}});
+  ASSERT_FALSE(stranger);
+  EXPECT_EQ(stranger.error().code, -32602);
+  EXPECT_EQ(stranger.error().message, "failed to deserialize parameters: unknown field `ID`, expected `id`");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/base64.hpp"
 #include "core/json/codec.hpp"
 
 namespace quorvel::core::json {
@@ -79,6 +80,16 @@ Value error_result(std::string_view sentence) {
   Value result = Value::object();
   result["content"] = Value::array({Value{{"type", "text"}, {"text", sentence}}});
   result["isError"] = true;
+  return result;
+}
+
+Value content_result(std::string_view text, std::span<const Image> images) {
+  Value content = Value::array({Value{{"type", "text"}, {"text", text}}});
+  for (const Image& image : images)
+    content.push_back(Value{{"type", "image"}, {"data", base64::encode(image.bytes)}, {"mimeType", image.mime_type}});
+  Value result = Value::object();
+  result["content"] = std::move(content);
+  result["isError"] = false;
   return result;
 }
 

@@ -4,6 +4,7 @@
 // registration of a tool with its body lives in desktop/mcp/tool.hpp.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,14 @@ SharedSchema empty_input_schema();
 Result<Value> answer_result(const Value& answer);
 // A failure sentence (or an argument error) as the call's result: one text item, isError true.
 Value error_result(std::string_view sentence);
+
+// A picture handed to the assistant to look at: its bytes and their media type ("image/png").
+struct Image {
+  std::string mime_type;
+  std::string bytes;
+};
+// An answer of content items rather than a record: one text item, then an image item (base64) per
+// picture, with no structured content.
+Value content_result(std::string_view text, std::span<const Image> images);
 
 }  // namespace quorvel::core::json
