@@ -22,6 +22,7 @@
 #include "commands/strategy.hpp"
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
+#include "commands/visits.hpp"
 
 namespace quorvel::commands {
 
@@ -52,6 +53,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_profiles_commands(*registry);
   register_proposals_commands(*registry);
   register_strategy_commands(*registry);
+  register_visits_commands(*registry);
   return registry;
 }
 

@@ -10,6 +10,7 @@
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/tagging.hpp"
+#include "mcp/visits.hpp"
 
 namespace quorvel::mcp {
 
@@ -46,6 +47,7 @@ const Router& general_router() {
       skills_tool_router(),
       companies_tool_router(),
       tagging_tool_router(),
+      visits_tool_router(),
       page_tools(),
   });
   return router;

@@ -30,6 +30,11 @@ class Visits {
   // Records one opened page in a task of its own that nobody awaits; a failure is only logged.
   void record_open(std::string url, core::visits::VisitOrigin origin);
 
+  // The member's visit counts as the server weighs them, passed on unchanged: the signed-in
+  // member's own, or another member's, whose reading the server allows or refuses.
+  Task<core::visits::MemberVisits> counts();
+  Task<core::visits::MemberVisits> member_counts(std::string member_id);
+
   // Null forgets the plan, which the server then weighs as free; `settings`, then `visits`.
   Task<void> set_linkedin_plan(std::optional<core::visits::LinkedinPlan> plan);
 
