@@ -118,13 +118,15 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   auto listed = ask("tools/list").value();
   std::vector<std::string> names;
   for (const auto& t : listed["tools"]) names.push_back(t["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "create_skill", "find_company",
+  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "count_member_visits",
+                                             "count_visits", "create_skill", "find_company",
                                              "follow_company", "get_company", "get_company_item", "grep_page",
                                              "import_skill", "link_leads_to_company", "list_companies",
                                              "list_company_leads", "list_lead_companies", "list_page_links",
                                              "list_skills", "list_subject_tags", "look_up_company", "read_page",
-                                             "read_page_html", "read_page_text", "read_skill_file", "remove_company",
-                                             "remove_skill", "remove_subject_tag", "set_skill_enabled",
+                                             "read_page_html", "read_page_text", "read_skill_file", "record_visits",
+                                             "remove_company", "remove_skill", "remove_subject_tag",
+                                             "set_linkedin_plan", "set_skill_enabled",
                                              "tag_companies", "tag_leads", "unlink_leads_from_company",
                                              "update_skill", "update_subject_tag", "use_skill"}));
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
@@ -135,7 +137,8 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
     }
     EXPECT_EQ((--properties.end()).key(), "fields");
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
-    const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies";
+    const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies" ||
+                                  t["name"] == "count_visits" || t["name"] == "set_linkedin_plan";
     EXPECT_EQ(t["inputSchema"].contains("required"), !nothing_required) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
     EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);

@@ -134,6 +134,10 @@ test('set_linkedin_plan forgets the plan on null and answers Saved.', { skip }, 
     assert.equal(saved.isError, false, saved.content[0].text);
     assert.deepEqual(saved.structuredContent, { message: 'Saved.' });
   }
-  const puts = (await requests()).filter((r) => r.method === 'PUT' && r.target === '/v1/orgs/o1/me/settings');
-  assert.deepEqual(puts.map((r) => JSON.parse(r.body)), [{ linkedinPlan: null }, { linkedinPlan: null }]);
+  // The application also sends the time zone there when it starts.
+  const changes = (await requests())
+    .filter((r) => r.method === 'PUT' && r.target === '/v1/orgs/o1/me/settings')
+    .map((r) => JSON.parse(r.body))
+    .filter((body) => 'linkedinPlan' in body);
+  assert.deepEqual(changes, [{ linkedinPlan: null }, { linkedinPlan: null }]);
 });
