@@ -21,6 +21,7 @@
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
+#include "state/stages.hpp"
 #include "state/strategy.hpp"
 #include "state/tags.hpp"
 #include "state/visits.hpp"
@@ -84,6 +85,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       profiles(std::make_unique<state::Profiles>(*this)),
       proposals(std::make_unique<state::Proposals>(*this)),
       research(std::make_unique<state::Research>(*this)),
+      stages(std::make_unique<state::Stages>(*this)),
       visits(std::make_unique<state::Visits>(*this)),
       dashboard(std::make_unique<state::Dashboard>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),

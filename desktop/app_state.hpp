@@ -44,6 +44,7 @@ class Review;
 class Runs;
 class Settings;
 class Skills;
+class Stages;
 class Strategy;
 class Tags;
 class Visits;
@@ -116,6 +117,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Profiles> profiles;
   const std::unique_ptr<state::Proposals> proposals;
   const std::unique_ptr<state::Research> research;
+  const std::unique_ptr<state::Stages> stages;
   const std::unique_ptr<state::Visits> visits;
   const std::unique_ptr<state::Dashboard> dashboard;
 
@@ -126,7 +128,7 @@ class AppState : public state::Shared {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
-                                                          proposals, research, visits, dashboard));
+                                                          proposals, research, stages, visits, dashboard));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

@@ -9,6 +9,7 @@
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
+#include "mcp/stages.hpp"
 #include "mcp/tagging.hpp"
 #include "mcp/visits.hpp"
 
@@ -47,6 +48,7 @@ const Router& general_router() {
       skills_tool_router(),
       companies_tool_router(),
       tagging_tool_router(),
+      stages_tool_router(),
       visits_tool_router(),
       page_tools(),
   });
