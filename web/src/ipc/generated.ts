@@ -236,6 +236,14 @@ export const Calendar = z.strictObject({
 });
 export type Calendar = z.output<typeof Calendar>;
 
+/** One day of the 30-day chart: its date in the member's time zone, and the profiles viewed */
+export const DayProfileCounts = z.strictObject({
+  date: z.string(),
+  quorvel: z.int().min(0),
+  own: z.int().min(0),
+});
+export type DayProfileCounts = z.output<typeof DayProfileCounts>;
+
 export const DesktopSetup = z.strictObject({
   installed: z.boolean(),
   added: z.boolean(),
@@ -441,9 +449,6 @@ export const Length = z.strictObject({
 });
 export type Length = z.output<typeof Length>;
 
-export const Level = z.enum(["high", "medium", "low", "unjudged"]);
-export type Level = z.output<typeof Level>;
-
 /** One saved web page. */
 export const Link = z.strictObject({
   id: z.string(),
@@ -463,6 +468,9 @@ export const KnowledgeView = z.strictObject({
   links: z.array(Link),
 });
 export type KnowledgeView = z.output<typeof KnowledgeView>;
+
+export const LinkedinPlan = z.enum(["free", "premium", "sales-navigator"]);
+export type LinkedinPlan = z.output<typeof LinkedinPlan>;
 
 export const Links = z.enum(["in-post", "first-comment", "never"]);
 export type Links = z.output<typeof Links>;
@@ -595,6 +603,21 @@ export const PageRef = z.strictObject({
 });
 export type PageRef = z.output<typeof PageRef>;
 
+/** How many comments and reactions a member made on LinkedIn in one period, on their leads' */
+export const PartCounts = z.strictObject({
+  comments: z.int().min(0),
+  reactions: z.int().min(0),
+});
+export type PartCounts = z.output<typeof PartCounts>;
+
+/** The comments and reactions in each period: a comment of the day is also counted in the */
+export const EngagementCounts = z.strictObject({
+  day: PartCounts,
+  week: PartCounts,
+  month: PartCounts,
+});
+export type EngagementCounts = z.output<typeof EngagementCounts>;
+
 /** Who made a response, as the notification names them, with their profile when it links one. */
 export const Person = z.strictObject({
   name: z.string(),
@@ -633,12 +656,15 @@ export const Presence = z.strictObject({
 });
 export type Presence = z.output<typeof Presence>;
 
+export const ProfileLevel = z.enum(["high", "medium", "low", "unjudged"]);
+export type ProfileLevel = z.output<typeof ProfileLevel>;
+
 export const ProfileOutcome = z.enum(["answered", "unanswered"]);
 export type ProfileOutcome = z.output<typeof ProfileOutcome>;
 
 /** One way a post or comment of the lead's went, and how many went that way: how important */
 export const Path = z.strictObject({
-  level: Level,
+  level: ProfileLevel,
   you: Move,
   they: ProfileOutcome.nullable(),
   activities: z.int().min(0),
@@ -1128,6 +1154,21 @@ export const SkippedRow = z.strictObject({
   reason: z.string(),
 });
 export type SkippedRow = z.output<typeof SkippedRow>;
+
+/** How many profiles were viewed from each source. */
+export const SourceCounts = z.strictObject({
+  quorvel: z.int().min(0),
+  own: z.int().min(0),
+});
+export type SourceCounts = z.output<typeof SourceCounts>;
+
+/** How many profiles were viewed in each period, from each source. */
+export const ProfileCounts = z.strictObject({
+  day: SourceCounts,
+  week: SourceCounts,
+  month: SourceCounts,
+});
+export type ProfileCounts = z.output<typeof ProfileCounts>;
 
 /** Where a finding is in the text, in characters: `from` the first, `to` past the last. */
 export const Span = z.strictObject({
@@ -1817,6 +1858,54 @@ export const Versions = z.strictObject({
   current: z.boolean(),
 });
 export type Versions = z.output<typeof Versions>;
+
+export const VisitKind = z.enum(["profile", "post", "company", "search", "feed", "messaging", "other"]);
+export type VisitKind = z.output<typeof VisitKind>;
+
+/** The most profiles a member may view in each period before Quorvel warns them. */
+export const VisitLimits = z.strictObject({
+  day: z.int().min(0).nullable(),
+  week: z.int().min(0).nullable(),
+  month: z.int().min(0).nullable(),
+});
+export type VisitLimits = z.output<typeof VisitLimits>;
+
+export const VisitSource = z.enum(["quorvel", "own"]);
+export type VisitSource = z.output<typeof VisitSource>;
+
+/** The visits of one kind from one source in each period: a visit counted in the day is also */
+export const VisitCountsOfKind = z.strictObject({
+  source: VisitSource,
+  kind: VisitKind,
+  day: z.int().min(0),
+  week: z.int().min(0),
+  month: z.int().min(0),
+});
+export type VisitCountsOfKind = z.output<typeof VisitCountsOfKind>;
+
+export const VisitsLevel = z.enum(["calm", "near", "over"]);
+export type VisitsLevel = z.output<typeof VisitsLevel>;
+
+/** Where each period's count stands against its limit, and the worst of the three, which */
+export const VisitLevels = z.strictObject({
+  day: VisitsLevel,
+  week: VisitsLevel,
+  month: VisitsLevel,
+  worst: VisitsLevel,
+});
+export type VisitLevels = z.output<typeof VisitLevels>;
+
+/** A member's visits, as the API answers them (`GET …/me/visits`, `GET …/members/<user>/visits`) */
+export const MemberVisits = z.strictObject({
+  plan: LinkedinPlan.nullable(),
+  profiles: ProfileCounts,
+  limits: VisitLimits,
+  levels: VisitLevels,
+  byKind: z.array(VisitCountsOfKind),
+  days: z.array(DayProfileCounts),
+  engagements: EngagementCounts,
+});
+export type MemberVisits = z.output<typeof MemberVisits>;
 
 /** How a strategy sounds: its traits, its tone, and how the tone shifts. */
 export const Voice = z.strictObject({
@@ -3022,6 +3111,20 @@ export type ClearLeadMarksArguments = z.input<typeof ClearLeadMarksArguments>;
 export const ClearLeadMarksAnswer = z.null();
 export type ClearLeadMarksAnswer = z.output<typeof ClearLeadMarksAnswer>;
 
+// count_member_visits
+export const CountMemberVisitsArguments = z.strictObject({
+  memberId: z.string(),
+});
+export type CountMemberVisitsArguments = z.input<typeof CountMemberVisitsArguments>;
+export const CountMemberVisitsAnswer = MemberVisits;
+export type CountMemberVisitsAnswer = z.output<typeof CountMemberVisitsAnswer>;
+
+// count_visits
+export const CountVisitsArguments = z.strictObject({});
+export type CountVisitsArguments = z.input<typeof CountVisitsArguments>;
+export const CountVisitsAnswer = MemberVisits;
+export type CountVisitsAnswer = z.output<typeof CountVisitsAnswer>;
+
 // list_leads_to_connect
 export const ListLeadsToConnectArguments = z.strictObject({
   cursor: z.string().nullable().optional(),
@@ -3029,6 +3132,22 @@ export const ListLeadsToConnectArguments = z.strictObject({
 export type ListLeadsToConnectArguments = z.input<typeof ListLeadsToConnectArguments>;
 export const ListLeadsToConnectAnswer = Page;
 export type ListLeadsToConnectAnswer = z.output<typeof ListLeadsToConnectAnswer>;
+
+// open_link
+export const OpenLinkArguments = z.strictObject({
+  url: z.string(),
+});
+export type OpenLinkArguments = z.input<typeof OpenLinkArguments>;
+export const OpenLinkAnswer = z.null();
+export type OpenLinkAnswer = z.output<typeof OpenLinkAnswer>;
+
+// open_linkedin
+export const OpenLinkedinArguments = z.strictObject({
+  url: z.string(),
+});
+export type OpenLinkedinArguments = z.input<typeof OpenLinkedinArguments>;
+export const OpenLinkedinAnswer = z.null();
+export type OpenLinkedinAnswer = z.output<typeof OpenLinkedinAnswer>;
 
 // preview_stage_rule
 export const PreviewStageRuleArguments = z.strictObject({
@@ -3068,6 +3187,14 @@ export const SetLeadMarksArguments = z.strictObject({
 export type SetLeadMarksArguments = z.input<typeof SetLeadMarksArguments>;
 export const SetLeadMarksAnswer = z.null();
 export type SetLeadMarksAnswer = z.output<typeof SetLeadMarksAnswer>;
+
+// set_linkedin_plan
+export const SetLinkedinPlanArguments = z.strictObject({
+  plan: LinkedinPlan.nullable().optional(),
+});
+export type SetLinkedinPlanArguments = z.input<typeof SetLinkedinPlanArguments>;
+export const SetLinkedinPlanAnswer = z.null();
+export type SetLinkedinPlanAnswer = z.output<typeof SetLinkedinPlanAnswer>;
 
 // set_stage_rule
 export const SetStageRuleArguments = z.strictObject({
@@ -3435,12 +3562,17 @@ export const commands = {
   strategy_draft: { arguments: StrategyDraftArguments, answer: StrategyDraftAnswer, raw: false },
   strategy_versions: { arguments: StrategyVersionsArguments, answer: StrategyVersionsAnswer, raw: false },
   clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
+  count_member_visits: { arguments: CountMemberVisitsArguments, answer: CountMemberVisitsAnswer, raw: false },
+  count_visits: { arguments: CountVisitsArguments, answer: CountVisitsAnswer, raw: false },
   list_leads_to_connect: { arguments: ListLeadsToConnectArguments, answer: ListLeadsToConnectAnswer, raw: false },
+  open_link: { arguments: OpenLinkArguments, answer: OpenLinkAnswer, raw: false },
+  open_linkedin: { arguments: OpenLinkedinArguments, answer: OpenLinkedinAnswer, raw: false },
   preview_stage_rule: { arguments: PreviewStageRuleArguments, answer: PreviewStageRuleAnswer, raw: false },
   read_lead_stage: { arguments: ReadLeadStageArguments, answer: ReadLeadStageAnswer, raw: false },
   read_stage_rule: { arguments: ReadStageRuleArguments, answer: ReadStageRuleAnswer, raw: false },
   record_connections: { arguments: RecordConnectionsArguments, answer: RecordConnectionsAnswer, raw: false },
   set_lead_marks: { arguments: SetLeadMarksArguments, answer: SetLeadMarksAnswer, raw: false },
+  set_linkedin_plan: { arguments: SetLinkedinPlanArguments, answer: SetLinkedinPlanAnswer, raw: false },
   set_stage_rule: { arguments: SetStageRuleArguments, answer: SetStageRuleAnswer, raw: false },
   add_link: { arguments: AddLinkArguments, answer: AddLinkAnswer, raw: false },
   choose_knowledge_files: { arguments: ChooseKnowledgeFilesArguments, answer: ChooseKnowledgeFilesAnswer, raw: false },
