@@ -2,6 +2,7 @@
 
 #include "commands/account.hpp"
 #include "commands/agent.hpp"
+#include "commands/analytics.hpp"
 #include "commands/backup.hpp"
 #include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
@@ -52,6 +53,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_profiles_commands(*registry);
   register_proposals_commands(*registry);
   register_strategy_commands(*registry);
+  register_analytics_commands(*registry);
   return registry;
 }
 

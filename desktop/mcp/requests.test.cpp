@@ -76,11 +76,12 @@ TEST_F(Requests, refuses_while_signed_out_then_while_moving_except_two_tools) {
     EXPECT_EQ(text_of(call({{"name", name}, {"arguments", {{"pageId", page_id}}}})), std::string(signed_out_refusal));
   cloud->signed_in_flag()->store(true);
   EXPECT_EQ(text_of(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})), std::string(moving_refusal));
+  // Both pass the refusal and reach their tool, whose body has not landed yet.
   for (const char* open : {"get_account", "check_extension"}) {
-    auto r = ask("tools/call", {{"name", open}});
-    ASSERT_FALSE(r.ok()) << open;
-    EXPECT_EQ(r.error().code, -32602);
-    EXPECT_EQ(r.error().message, "tool not found");
+    cloud->signed_in_flag()->store(false);
+    auto r = call({{"name", open}, {"arguments", {{"version", "0.2.0"}}}});
+    EXPECT_EQ(text_of(r), "The tool " + std::string(open) + " is not available in this build.") << open;
+    cloud->signed_in_flag()->store(true);
   }
   cloud->moving_flag()->store(false);
   EXPECT_EQ(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})["isError"], false);
@@ -137,17 +138,20 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   for (const auto& t : listed["tools"]) sorted.push_back(t["name"]);
   EXPECT_TRUE(std::ranges::is_sorted(sorted));
   for (const auto& t : listed["tools"]) {
-    if (main_tool_router().find(t["name"].get<std::string>())) continue;  // pinned by its own listing's tests
     auto properties = t["inputSchema"]["properties"];
     if (page_tools().find(t["name"].get<std::string>())) {
       EXPECT_EQ(properties.items().begin().key(), "pageId");
     }
     EXPECT_EQ((--properties.end()).key(), "fields");
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
-    const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies";
-    EXPECT_EQ(t["inputSchema"].contains("required"), !nothing_required) << t["name"];
+    // A tool whose arguments are all optional lists none as required, as its record's schema says.
+    const Route* route = general_router().find(t["name"].get<std::string>());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(t["inputSchema"].contains("required"), route->tool.input_schema->contains("required")) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
-    EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
+    if (t.contains("outputSchema")) {
+      EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
+    }
   }
   // The extension is listed the same tools with the chat tools sorted among them.
   auto extension = ask("tools/list", nullptr, {"quorvel-extension", "2025-06-18"}).value();

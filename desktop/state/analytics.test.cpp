@@ -209,5 +209,44 @@ TEST_F(AnalyticsTest, sends_nothing_when_signed_out) {
   EXPECT_TRUE(fake().requests().empty());
 }
 
+TEST_F(AnalyticsTest, answer_the_page_through_the_dispatch_and_refuse_a_bad_days_before_any_request) {
+  serve_run_order();
+  fake().route("GET", engagement_path,
+               Reply::json(200, R"({"collected":[{"at":)" + std::to_string(utc_ms(2026, 10, 21, 9h)) +
+                                    R"(,"proposal":"written","commented":false,"engaged":true,"scheduled":true,"settled":false}],)"
+                                    R"("standings":[],"stageMoves":[{"toStage":"warm","leads":2}]})"));
+  fake().route("GET", coverage_path,
+               Reply::json(200, R"({"runBudgetCents":100,"runs":[{"id":"r1","trigger":"manual","slot":null,)"
+                                R"("status":"succeeded","planned":3,"plannedTiers":{"fresh":500,"active":1000,"quiet":0,"dormant":0},)"
+                                R"("startedAt":5,"heardAt":null,"finishedAt":null}],"checks":[]})"));
+  fake().forget_requests();
+
+  const auto answer = call("analytics", {{"days", 2}});
+  ASSERT_TRUE(answer.ok) << answer.sentence();
+  EXPECT_EQ(answer.value["days"].dump(),
+            R"([{"date":"2026-10-20","collected":0,"proposed":0,"commented":0,"engaged":0,"scheduled":0,"skipped":0,)"
+            R"("toReview":0,"writing":0,"failed":0},{"date":"2026-10-21","collected":1,"proposed":1,"commented":0,)"
+            R"("engaged":1,"scheduled":0,"skipped":0,"toReview":0,"writing":0,"failed":0}])");
+  EXPECT_EQ(answer.value["tiers"].dump(), R"({"fresh":1,"active":0,"quiet":0,"dormant":1})");
+  EXPECT_EQ(answer.value["stageMoves"].dump(), R"([{"fromStage":null,"toStage":"warm","leads":2}])");
+
+  const auto covered = call("coverage", {{"days", 0}});
+  ASSERT_TRUE(covered.ok) << covered.sentence();
+  auto active = covered.value["costs"][1];
+  EXPECT_NEAR(active["cumulativeUsd"].get<double>(), 1.575, 1e-12);  // dollars are never rounded
+  active.erase("cumulativeUsd");
+  EXPECT_EQ(active.dump(), R"({"tier":"active","leads":1000,"checkUsd":0.00105,"covered":452,"coveredPercent":45})");
+  EXPECT_EQ(covered.value["stages"].dump(), "[]");
+  EXPECT_EQ(last_target(coverage_path), std::string(coverage_path) + "?since=" + std::to_string(utc_ms(2026, 10, 21)));
+
+  fake().forget_requests();
+  for (const auto& args : {nlohmann::ordered_json::object(), nlohmann::ordered_json{{"days", -1}},
+                           nlohmann::ordered_json{{"days", "30"}}}) {
+    EXPECT_FALSE(call("analytics", args).ok) << args.dump();
+    EXPECT_FALSE(call("coverage", args).ok) << args.dump();
+  }
+  EXPECT_TRUE(fake().requests().empty());
+}
+
 }  // namespace
 }  // namespace quorvel::state
