@@ -24,6 +24,12 @@ using testing::Reply;
 
 constexpr const char* engagement_path = "/v1/orgs/o1/analytics/engagement";
 constexpr const char* coverage_path = "/v1/orgs/o1/analytics/coverage";
+// A dollar a run and one run that planned 500 fresh and 1,000 active leads, no check priced: the
+// fallback price affords all 500 fresh and 452 active. The closing brace is the caller's.
+constexpr const char* budget_of_a_dollar =
+    R"({"runBudgetCents":100,"runs":[{"id":"r1","trigger":"manual","slot":null,"status":"succeeded","planned":3,)"
+    R"("plannedTiers":{"fresh":500,"active":1000,"quiet":0,"dormant":0},"startedAt":5,"heardAt":null,)"
+    R"("finishedAt":null}],"checks":[])";
 
 std::int64_t utc_ms(int y, unsigned m, unsigned d, std::chrono::milliseconds time = 0ms) {
   return (date::sys_days{date::year{y} / m / d} + time).time_since_epoch().count();
@@ -156,13 +162,15 @@ TEST_F(AnalyticsTest, fails_whole_with_the_first_failure) {
   };
   Reply never = facts();
   never.hold = "never";
+  // The run order's failure comes first: a snapshot that an earlier case abandoned may still be
+  // built and kept meanwhile, and would answer in its place.
   const Case cases[] = {
+      {"the run order fails while the facts wait", Reply::refusal(400, "The leads are not ready."), never,
+       "The leads are not ready."},
       {"no standings", Reply::json(200, R"({"leads":[]})"), Reply::json(200, R"({"collected":[]})"),
        "the server answered 200 OK in an unexpected shape"},
       {"a collected activity without its flags", Reply::json(200, R"({"leads":[]})"),
        Reply::json(200, R"({"collected":[{"at":1}],"standings":[]})"), "the server answered 200 OK in an unexpected shape"},
-      {"the run order fails while the facts wait", Reply::refusal(400, "The leads are not ready."), never,
-       "The leads are not ready."},
       {"the facts are refused", Reply::json(200, R"({"leads":[]})"), Reply::refusal(400, "Ask an admin first."),
        "Ask an admin first."},
   };
@@ -179,10 +187,7 @@ TEST_F(AnalyticsTest, fails_whole_with_the_first_failure) {
 
 TEST_F(AnalyticsTest, measures_the_coverage_and_passes_the_stages_on) {
   fake().route("GET", coverage_path,
-               Reply::json(200, R"({"runBudgetCents":100,"runs":[{"id":"r1","trigger":"manual","slot":null,)"
-                                R"("status":"succeeded","planned":3,"plannedTiers":{"fresh":500,"active":1000,"quiet":0,"dormant":0},)"
-                                R"("startedAt":5,"heardAt":null,"finishedAt":null}],"checks":[],)"
-                                R"("stages":[{"stage":"warm","leads":4,"checked":2}]})"));
+               Reply::json(200, std::string(budget_of_a_dollar) + R"(,"stages":[{"stage":"warm","leads":4,"checked":2}]})"));
   auto answer = coverage(30);
   ASSERT_TRUE(answer.ok()) << answer.error().message;
   EXPECT_EQ(answer->budget_usd, 1.0);
@@ -216,9 +221,7 @@ TEST_F(AnalyticsTest, answer_the_page_through_the_dispatch_and_refuse_a_bad_days
                                     R"(,"proposal":"written","commented":false,"engaged":true,"scheduled":true,"settled":false}],)"
                                     R"("standings":[],"stageMoves":[{"toStage":"warm","leads":2}]})"));
   fake().route("GET", coverage_path,
-               Reply::json(200, R"({"runBudgetCents":100,"runs":[{"id":"r1","trigger":"manual","slot":null,)"
-                                R"("status":"succeeded","planned":3,"plannedTiers":{"fresh":500,"active":1000,"quiet":0,"dormant":0},)"
-                                R"("startedAt":5,"heardAt":null,"finishedAt":null}],"checks":[]})"));
+               Reply::json(200, std::string(budget_of_a_dollar) + "}"));
   fake().forget_requests();
 
   const auto answer = call("analytics", {{"days", 2}});

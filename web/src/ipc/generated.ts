@@ -145,6 +145,13 @@ export const ClaudeCode = z.strictObject({
 });
 export type ClaudeCode = z.output<typeof ClaudeCode>;
 
+/** When a lead is cold for its silence: the owner commented `comments` times since its last */
+export const ColdRule = z.strictObject({
+  comments: z.int().min(0),
+  silenceDays: z.int().min(0),
+});
+export type ColdRule = z.output<typeof ColdRule>;
+
 /** The leads on the list the user commented on, and how many of them responded. */
 export const Comments = z.strictObject({
   commented: z.int().min(0),
@@ -203,6 +210,21 @@ export const CompanyPage = z.strictObject({
 });
 export type CompanyPage = z.output<typeof CompanyPage>;
 
+export const ConnectionSource = z.enum(["page", "manual", "claude"]);
+export type ConnectionSource = z.output<typeof ConnectionSource>;
+
+export const ConnectionState = z.enum(["connected", "invited", "not-connected"]);
+export type ConnectionState = z.output<typeof ConnectionState>;
+
+/** A reading of how a lead stands to the user's LinkedIn account, as the extension read it from */
+export const ConnectionReading = z.strictObject({
+  leadUrl: z.string(),
+  state: ConnectionState,
+  source: ConnectionSource,
+  seenAt: z.int(),
+});
+export type ConnectionReading = z.output<typeof ConnectionReading>;
+
 /** What checking the lead cost on Apify, as the API sums it (`GET /leads/<id>/cost`). */
 export const Cost = z.strictObject({
   usd: z.number(),
@@ -235,6 +257,14 @@ export const Calendar = z.strictObject({
   days: z.array(Day),
 });
 export type Calendar = z.output<typeof Calendar>;
+
+/** One day of the 30-day chart: its date in the member's time zone, and the profiles viewed */
+export const DayProfileCounts = z.strictObject({
+  date: z.string(),
+  quorvel: z.int().min(0),
+  own: z.int().min(0),
+});
+export type DayProfileCounts = z.output<typeof DayProfileCounts>;
 
 export const DesktopSetup = z.strictObject({
   installed: z.boolean(),
@@ -457,15 +487,23 @@ export const Language = z.strictObject({
 });
 export type Language = z.output<typeof Language>;
 
+/** The lead's signals toward the owner in the window, by kind. */
+export const LeadCounts = z.strictObject({
+  replies: z.int().min(0),
+  reactions: z.int().min(0),
+  views: z.int().min(0),
+});
+export type LeadCounts = z.output<typeof LeadCounts>;
+
+export const LeadId = z.string().min(1);
+export type LeadId = z.output<typeof LeadId>;
+
 /** The most characters a text has, by what it is. */
 export const Length = z.strictObject({
   comment: z.int().min(0).nullable(),
   post: z.int().min(0).nullable(),
 });
 export type Length = z.output<typeof Length>;
-
-export const Level = z.enum(["high", "medium", "low", "unjudged"]);
-export type Level = z.output<typeof Level>;
 
 /** One saved web page. */
 export const Link = z.strictObject({
@@ -486,6 +524,9 @@ export const KnowledgeView = z.strictObject({
   links: z.array(Link),
 });
 export type KnowledgeView = z.output<typeof KnowledgeView>;
+
+export const LinkedinPlan = z.enum(["free", "premium", "sales-navigator"]);
+export type LinkedinPlan = z.output<typeof LinkedinPlan>;
 
 export const Links = z.enum(["in-post", "first-comment", "never"]);
 export type Links = z.output<typeof Links>;
@@ -518,6 +559,9 @@ export const Made = z.strictObject({
   expiresAt: z.int(),
 });
 export type Made = z.output<typeof Made>;
+
+export const Mark = z.enum(["messaged", "converted"]);
+export type Mark = z.output<typeof Mark>;
 
 export const McpConnection = z.strictObject({
   claudeDesktop: z.string(),
@@ -621,6 +665,23 @@ export const Invited = z.strictObject({
 });
 export type Invited = z.output<typeof Invited>;
 
+/** The owner's engagements on the lead's activities in the window, by part. */
+export const OwnerCounts = z.strictObject({
+  comments: z.int().min(0),
+  reactions: z.int().min(0),
+});
+export type OwnerCounts = z.output<typeof OwnerCounts>;
+
+/** How LinkedIn's limits pace the member's account now. */
+export const PaceNow = z.strictObject({
+  pausedUntil: z.int().nullable(),
+  minGapMinutes: z.int(),
+  maxGapMinutes: z.int(),
+  mostADay: z.int().min(0).nullable(),
+  strikes: z.int().min(0),
+});
+export type PaceNow = z.output<typeof PaceNow>;
+
 /** Which page a message carried, as the chat names it. */
 export const PageRef = z.strictObject({
   title: z.string(),
@@ -648,6 +709,20 @@ export const Costs = z.strictObject({
   months: z.array(Period),
 });
 export type Costs = z.output<typeof Costs>;
+/** How many comments and reactions a member made on LinkedIn in one period, on their leads' */
+export const PartCounts = z.strictObject({
+  comments: z.int().min(0),
+  reactions: z.int().min(0),
+});
+export type PartCounts = z.output<typeof PartCounts>;
+
+/** The comments and reactions in each period: a comment of the day is also counted in the */
+export const EngagementCounts = z.strictObject({
+  day: PartCounts,
+  week: PartCounts,
+  month: PartCounts,
+});
+export type EngagementCounts = z.output<typeof EngagementCounts>;
 
 /** Who made a response, as the notification names them, with their profile when it links one. */
 export const Person = z.strictObject({
@@ -702,12 +777,15 @@ export const Presence = z.strictObject({
 });
 export type Presence = z.output<typeof Presence>;
 
+export const ProfileLevel = z.enum(["high", "medium", "low", "unjudged"]);
+export type ProfileLevel = z.output<typeof ProfileLevel>;
+
 export const ProfileOutcome = z.enum(["answered", "unanswered"]);
 export type ProfileOutcome = z.output<typeof ProfileOutcome>;
 
 /** One way a post or comment of the lead's went, and how many went that way: how important */
 export const Path = z.strictObject({
-  level: Level,
+  level: ProfileLevel,
   you: Move,
   they: ProfileOutcome.nullable(),
   activities: z.int().min(0),
@@ -945,6 +1023,57 @@ export const Counted = z.strictObject({
 });
 export type Counted = z.output<typeof Counted>;
 
+/** Which part of the rule decided a lead's stage, with the counts and times it decided by. In */
+export const Reason = z.discriminatedUnion("rule", [
+  z.strictObject({
+    rule: z.literal("archived"),
+  }),
+  z.strictObject({
+    rule: z.literal("converted"),
+  }),
+  z.strictObject({
+    rule: z.literal("messaged"),
+  }),
+  z.strictObject({
+    rule: z.literal("connected"),
+  }),
+  z.strictObject({
+    rule: z.literal("invitation-pending"),
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("invitation-stale"),
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("replied-and-returned"),
+    lead: LeadCounts,
+    owner: OwnerCounts,
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("noticed-effort"),
+    lead: LeadCounts,
+    owner: OwnerCounts,
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("unanswered"),
+    comments: z.int().min(0),
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("engaged"),
+    lead: LeadCounts,
+    owner: OwnerCounts,
+    since: z.int(),
+  }),
+  z.strictObject({
+    rule: z.literal("untouched"),
+  }),
+]);
+export type Reason = z.output<typeof Reason>;
+
 /** A page of what "@" found, and where the next starts (`next`, to pass back as `from`): an id */
 export const ReferencePage = z.strictObject({
   found: z.array(Found),
@@ -1175,6 +1304,21 @@ export const SkippedRow = z.strictObject({
 });
 export type SkippedRow = z.output<typeof SkippedRow>;
 
+/** How many profiles were viewed from each source. */
+export const SourceCounts = z.strictObject({
+  quorvel: z.int().min(0),
+  own: z.int().min(0),
+});
+export type SourceCounts = z.output<typeof SourceCounts>;
+
+/** How many profiles were viewed in each period, from each source. */
+export const ProfileCounts = z.strictObject({
+  day: SourceCounts,
+  week: SourceCounts,
+  month: SourceCounts,
+});
+export type ProfileCounts = z.output<typeof ProfileCounts>;
+
 /** Where a finding is in the text, in characters: `from` the first, `to` past the last. */
 export const Span = z.strictObject({
   from: z.int().min(0),
@@ -1249,6 +1393,22 @@ export const Page = z.strictObject({
 });
 export type Page = z.output<typeof Page>;
 
+/** One move of a lead from one stage to another. */
+export const StageChange = z.strictObject({
+  fromStage: Stage.nullable(),
+  toStage: Stage,
+  changedAt: z.int(),
+});
+export type StageChange = z.output<typeof StageChange>;
+
+/** How many of the org's leads one stage holds, by the saved stage settings and by others. */
+export const StageCount = z.strictObject({
+  stage: Stage,
+  saved: z.int().min(0),
+  proposed: z.int().min(0),
+});
+export type StageCount = z.output<typeof StageCount>;
+
 /** How far the run budget reaches one lead stage. */
 export const StageCoverage = z.strictObject({
   stage: Stage,
@@ -1264,6 +1424,12 @@ export const StageMoveCount = z.strictObject({
   leads: z.int().min(0),
 });
 export type StageMoveCount = z.output<typeof StageMoveCount>;
+
+/** What other stage settings would do (`POST /stages/preview`): one count for every stage, in */
+export const StagePreview = z.strictObject({
+  counts: z.array(StageCount),
+});
+export type StagePreview = z.output<typeof StagePreview>;
 
 /** One thing Claude did. A JSON union tagged by `kind`: */
 export const Step = z.discriminatedUnion("kind", [
@@ -1652,6 +1818,15 @@ export const Tiers = z.strictObject({
 });
 export type Tiers = z.output<typeof Tiers>;
 
+/** How many activities wait for the user's review: `total`, the Activity tab's count and To review's pill's, and `by_importance`, the counts of its sub-tabs, the unranked ones with medium, which add up to it; `snoozed`, those the user snoozed out of it until later, the Snoozed sub-tab's count; and `archived`, those they archived, the Archived sub-tab's; each in none of the others: `{ "total": 8, "byImportance": { "high": 2, "medium": 5, "low": 1 }, "snoozed": 3,    "archived": 4 }`. */
+export const ToReview = z.strictObject({
+  total: z.int(),
+  byImportance: ImportanceCounts,
+  snoozed: z.int(),
+  archived: z.int(),
+});
+export type ToReview = z.output<typeof ToReview>;
+
 /** The tone on four scales, each from −2 to +2, toward the scale's first word when positive: */
 export const Tone = z.strictObject({
   serious: z.int().min(-128).max(127).nullable(),
@@ -1868,6 +2043,40 @@ export const Standing = z.discriminatedUnion("state", [
 ]);
 export type Standing = z.output<typeof Standing>;
 
+export const UserId = z.string().min(1);
+export type UserId = z.output<typeof UserId>;
+
+/** A member's mark on a lead. */
+export const LeadMark = z.strictObject({
+  mark: Mark,
+  memberId: UserId,
+  createdAt: z.int(),
+});
+export type LeadMark = z.output<typeof LeadMark>;
+
+/** A lead's connection with one member's LinkedIn account, as last read. */
+export const MemberConnection = z.strictObject({
+  memberId: UserId,
+  state: ConnectionState,
+  source: ConnectionSource,
+  since: z.int(),
+  seenAt: z.int(),
+});
+export type MemberConnection = z.output<typeof MemberConnection>;
+
+/** A lead's stage, as the API answers it (`GET /leads/<id>/stage`): why, in one line, since when, */
+export const LeadStage = z.strictObject({
+  stage: Stage,
+  reason: Reason,
+  line: z.string(),
+  since: z.int(),
+  computedAt: z.int(),
+  connections: z.array(MemberConnection),
+  marks: z.array(LeadMark),
+  history: z.array(StageChange),
+});
+export type LeadStage = z.output<typeof LeadStage>;
+
 export const Verdict = z.enum(["good", "bad"]);
 export type Verdict = z.output<typeof Verdict>;
 
@@ -1897,6 +2106,91 @@ export const Versions = z.strictObject({
   current: z.boolean(),
 });
 export type Versions = z.output<typeof Versions>;
+
+export const VisitKind = z.enum(["profile", "post", "company", "search", "feed", "messaging", "other"]);
+export type VisitKind = z.output<typeof VisitKind>;
+
+/** The most profiles a member may view in each period before Quorvel warns them. */
+export const VisitLimits = z.strictObject({
+  day: z.int().min(0).nullable(),
+  week: z.int().min(0).nullable(),
+  month: z.int().min(0).nullable(),
+});
+export type VisitLimits = z.output<typeof VisitLimits>;
+
+export const VisitSource = z.enum(["quorvel", "own"]);
+export type VisitSource = z.output<typeof VisitSource>;
+
+/** The visits of one kind from one source in each period: a visit counted in the day is also */
+export const VisitCountsOfKind = z.strictObject({
+  source: VisitSource,
+  kind: VisitKind,
+  day: z.int().min(0),
+  week: z.int().min(0),
+  month: z.int().min(0),
+});
+export type VisitCountsOfKind = z.output<typeof VisitCountsOfKind>;
+
+export const VisitsLevel = z.enum(["calm", "near", "over"]);
+export type VisitsLevel = z.output<typeof VisitsLevel>;
+
+/** Where each period's count stands against its limit, and the worst of the three, which */
+export const VisitLevels = z.strictObject({
+  day: VisitsLevel,
+  week: VisitsLevel,
+  month: VisitsLevel,
+  worst: VisitsLevel,
+});
+export type VisitLevels = z.output<typeof VisitLevels>;
+
+/** A member's visits, as the API answers them (`GET …/me/visits`, `GET …/members/<user>/visits`) */
+export const MemberVisits = z.strictObject({
+  plan: LinkedinPlan.nullable(),
+  profiles: ProfileCounts,
+  limits: VisitLimits,
+  levels: VisitLevels,
+  byKind: z.array(VisitCountsOfKind),
+  days: z.array(DayProfileCounts),
+  engagements: EngagementCounts,
+});
+export type MemberVisits = z.output<typeof MemberVisits>;
+
+/** Where the monitor stands and how it is set up. */
+export const Status = z.strictObject({
+  running: Run.nullable(),
+  recent: z.array(Run),
+  nextRunAt: z.int().nullable(),
+  schedule: z.array(z.string()),
+  autoRun: z.boolean(),
+  apifyTokenHint: z.string().nullable(),
+  launchAtLogin: z.boolean(),
+  collectComments: z.boolean(),
+  runBudgetCents: z.int().min(0),
+  postsPerLead: z.int().min(0),
+  defaultOwnerId: z.string().nullable(),
+  zezarirKeyHint: z.string().nullable(),
+  githubTokenHint: z.string().nullable(),
+  zezarirPlatform: z.string().nullable(),
+  mockZezarir: z.boolean().nullable(),
+  scheduling: z.boolean(),
+  autoReact: z.boolean(),
+  autoRepost: z.boolean(),
+  dailyLimit: z.int().min(0).nullable(),
+  pace: PaceNow,
+  advanced: z.boolean(),
+  model: Model,
+  effort: Effort,
+  writing: z.int(),
+  failedWriting: z.int(),
+  queued: z.int(),
+  failed: z.int(),
+  leads: z.int().min(0),
+  toReview: ToReview,
+  version: z.string(),
+  update: Update,
+  visits: MemberVisits.nullable(),
+});
+export type Status = z.output<typeof Status>;
 
 /** How a strategy sounds: its traits, its tone, and how the tone shifts. */
 export const Voice = z.strictObject({
@@ -1998,6 +2292,22 @@ export const HistoryStrategy = z.strictObject({
   next: z.string().nullable(),
 });
 export type HistoryStrategy = z.output<typeof HistoryStrategy>;
+
+/** When a lead is warm: within the last `window_days`, either they replied and came back (a */
+export const WarmRule = z.strictObject({
+  windowDays: z.int().min(0),
+  signals: z.int().min(0),
+  comments: z.int().min(0),
+});
+export type WarmRule = z.output<typeof WarmRule>;
+
+/** The org's numbers for the stages, six in all. In JSON, as [`StageRule::DEFAULT`]: */
+export const StageRule = z.strictObject({
+  warm: WarmRule,
+  cold: ColdRule,
+  inviteDays: z.int().min(0),
+});
+export type StageRule = z.output<typeof StageRule>;
 
 /** One week's growth of the list. */
 export const Week = z.strictObject({
@@ -3144,6 +3454,70 @@ export type StrategyVersionsArguments = z.input<typeof StrategyVersionsArguments
 export const StrategyVersionsAnswer = HistoryStrategy;
 export type StrategyVersionsAnswer = z.output<typeof StrategyVersionsAnswer>;
 
+// clear_lead_marks
+export const ClearLeadMarksArguments = z.strictObject({
+  leadIds: z.array(z.string()),
+  mark: Mark,
+});
+export type ClearLeadMarksArguments = z.input<typeof ClearLeadMarksArguments>;
+export const ClearLeadMarksAnswer = z.null();
+export type ClearLeadMarksAnswer = z.output<typeof ClearLeadMarksAnswer>;
+
+// list_leads_to_connect
+export const ListLeadsToConnectArguments = z.strictObject({
+  cursor: z.string().nullable().optional(),
+});
+export type ListLeadsToConnectArguments = z.input<typeof ListLeadsToConnectArguments>;
+export const ListLeadsToConnectAnswer = Page;
+export type ListLeadsToConnectAnswer = z.output<typeof ListLeadsToConnectAnswer>;
+
+// preview_stage_rule
+export const PreviewStageRuleArguments = z.strictObject({
+  stageRule: StageRule,
+});
+export type PreviewStageRuleArguments = z.input<typeof PreviewStageRuleArguments>;
+export const PreviewStageRuleAnswer = StagePreview;
+export type PreviewStageRuleAnswer = z.output<typeof PreviewStageRuleAnswer>;
+
+// read_lead_stage
+export const ReadLeadStageArguments = z.strictObject({
+  leadId: LeadId,
+});
+export type ReadLeadStageArguments = z.input<typeof ReadLeadStageArguments>;
+export const ReadLeadStageAnswer = LeadStage;
+export type ReadLeadStageAnswer = z.output<typeof ReadLeadStageAnswer>;
+
+// read_stage_rule
+export const ReadStageRuleArguments = z.strictObject({});
+export type ReadStageRuleArguments = z.input<typeof ReadStageRuleArguments>;
+export const ReadStageRuleAnswer = StageRule;
+export type ReadStageRuleAnswer = z.output<typeof ReadStageRuleAnswer>;
+
+// record_connections
+export const RecordConnectionsArguments = z.strictObject({
+  readings: z.array(ConnectionReading),
+});
+export type RecordConnectionsArguments = z.input<typeof RecordConnectionsArguments>;
+export const RecordConnectionsAnswer = z.int().min(0);
+export type RecordConnectionsAnswer = z.output<typeof RecordConnectionsAnswer>;
+
+// set_lead_marks
+export const SetLeadMarksArguments = z.strictObject({
+  leadIds: z.array(z.string()),
+  mark: Mark,
+});
+export type SetLeadMarksArguments = z.input<typeof SetLeadMarksArguments>;
+export const SetLeadMarksAnswer = z.null();
+export type SetLeadMarksAnswer = z.output<typeof SetLeadMarksAnswer>;
+
+// set_stage_rule
+export const SetStageRuleArguments = z.strictObject({
+  stageRule: StageRule,
+});
+export type SetStageRuleArguments = z.input<typeof SetStageRuleArguments>;
+export const SetStageRuleAnswer = z.null();
+export type SetStageRuleAnswer = z.output<typeof SetStageRuleAnswer>;
+
 // analytics
 export const AnalyticsArguments = z.strictObject({
   days: z.int().min(0).max(4294967295),
@@ -3197,6 +3571,11 @@ export const UsageArguments = z.strictObject({
 export type UsageArguments = z.input<typeof UsageArguments>;
 export const UsageAnswer = Usage;
 export type UsageAnswer = z.output<typeof UsageAnswer>;
+// status
+export const StatusArguments = z.strictObject({});
+export type StatusArguments = z.input<typeof StatusArguments>;
+export const StatusAnswer = Status;
+export type StatusAnswer = z.output<typeof StatusAnswer>;
 
 // add_link
 export const AddLinkArguments = z.strictObject({
@@ -3555,6 +3934,14 @@ export const commands = {
   strategy: { arguments: StrategyArguments, answer: StrategyAnswer, raw: false },
   strategy_draft: { arguments: StrategyDraftArguments, answer: StrategyDraftAnswer, raw: false },
   strategy_versions: { arguments: StrategyVersionsArguments, answer: StrategyVersionsAnswer, raw: false },
+  clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
+  list_leads_to_connect: { arguments: ListLeadsToConnectArguments, answer: ListLeadsToConnectAnswer, raw: false },
+  preview_stage_rule: { arguments: PreviewStageRuleArguments, answer: PreviewStageRuleAnswer, raw: false },
+  read_lead_stage: { arguments: ReadLeadStageArguments, answer: ReadLeadStageAnswer, raw: false },
+  read_stage_rule: { arguments: ReadStageRuleArguments, answer: ReadStageRuleAnswer, raw: false },
+  record_connections: { arguments: RecordConnectionsArguments, answer: RecordConnectionsAnswer, raw: false },
+  set_lead_marks: { arguments: SetLeadMarksArguments, answer: SetLeadMarksAnswer, raw: false },
+  set_stage_rule: { arguments: SetStageRuleArguments, answer: SetStageRuleAnswer, raw: false },
   analytics: { arguments: AnalyticsArguments, answer: AnalyticsAnswer, raw: false },
   channel_stats: { arguments: ChannelStatsArguments, answer: ChannelStatsAnswer, raw: false },
   content_insights: { arguments: ContentInsightsArguments, answer: ContentInsightsAnswer, raw: false },
@@ -3562,6 +3949,7 @@ export const commands = {
   coverage: { arguments: CoverageArguments, answer: CoverageAnswer, raw: false },
   publication_metrics: { arguments: PublicationMetricsArguments, answer: PublicationMetricsAnswer, raw: false },
   usage: { arguments: UsageArguments, answer: UsageAnswer, raw: false },
+  status: { arguments: StatusArguments, answer: StatusAnswer, raw: false },
   add_link: { arguments: AddLinkArguments, answer: AddLinkAnswer, raw: false },
   choose_knowledge_files: { arguments: ChooseKnowledgeFilesArguments, answer: ChooseKnowledgeFilesAnswer, raw: false },
   choose_knowledge_folder: { arguments: ChooseKnowledgeFolderArguments, answer: ChooseKnowledgeFolderAnswer, raw: false },
