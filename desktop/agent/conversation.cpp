@@ -410,9 +410,9 @@ awaitable<Ran<RunOutcome>> run(RunInputs inputs, std::string chat_id, cloud::Sco
   auto reading = asio::co_spawn(ex, read_half(inputs, queue), asio::deferred);
   auto posting = asio::co_spawn(ex, post_tools(queue, scope, chat_id), asio::deferred);
   // Both halves to their end: the run answers only once every tool message it began was posted.
+  auto group = asio::experimental::make_parallel_group(std::move(reading), std::move(posting));
   auto [order, read_failed, outcome, post_failed] =
-      co_await asio::experimental::make_parallel_group(std::move(reading), std::move(posting))
-          .async_wait(asio::experimental::wait_for_all(), asio::deferred);
+      co_await std::move(group).async_wait(asio::experimental::wait_for_all(), asio::deferred);
   (void)order;
   if (read_failed) std::rethrow_exception(read_failed);
   if (post_failed) std::rethrow_exception(post_failed);

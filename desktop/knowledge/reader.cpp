@@ -155,7 +155,9 @@ bool check_folder_path(std::string_view path) {
 
 Task<void> read_knowledge(Store& store, const cloud::Scope& scope) {
   auto held = co_await store.exclusive().lock();
-  QV_CO_TRY(auto fetched, co_await runtime::both(move_folders(store, scope), remote::knowledge::kept(scope)));
+  auto moving = move_folders(store, scope);
+  auto listing = remote::knowledge::kept(scope);
+  QV_CO_TRY(auto fetched, co_await runtime::both(std::move(moving), std::move(listing)));
   Kept kept = std::move(fetched.second);
 
   // Kept files: fetch what is missing or of another size, then remove what the server no longer lists.

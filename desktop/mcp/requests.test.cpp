@@ -153,7 +153,10 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(t["inputSchema"].contains("required"), route->tool.input_schema->contains("required")) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
-    EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
+    // The tool that answers pictures lists no output schema.
+    if (t.contains("outputSchema")) {
+      EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
+    }
   }
   // The extension is listed the same tools with the chat tools sorted among them.
   auto extension = ask("tools/list", nullptr, {"quorvel-extension", "2025-06-18"}).value();

@@ -99,8 +99,10 @@ Task<std::vector<T>> all_of(std::vector<Task<T>> tasks) {
   std::vector<Op> ops;
   ops.reserve(tasks.size());
   for (auto& task : tasks) ops.push_back(asio::co_spawn(ex, or_stop(std::move(task)), asio::deferred));
-  auto [order, errors, values] = co_await asio::experimental::make_parallel_group(std::move(ops))
-                                     .async_wait(asio::experimental::wait_for_one_error(), asio::deferred);
+  // The group is named rather than awaited as a temporary: GCC 12 destroys such a temporary twice.
+  auto group = asio::experimental::make_parallel_group(std::move(ops));
+  auto [order, errors, values] =
+      co_await std::move(group).async_wait(asio::experimental::wait_for_one_error(), asio::deferred);
   // The first failure in the order of completion; the others were cancelled after it.
   for (const auto index : order) {
     if (!errors[index]) continue;

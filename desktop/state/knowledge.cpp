@@ -107,8 +107,9 @@ Task<records::View> Knowledge::knowledge() {
   QV_CO_TRY(auto scope, co_await knowledge_scope());
   auto& store = *shared_.knowledge_store;
   records::View view;
-  QV_CO_TRY(auto fetched,
-            co_await runtime::both(knowledge::read_knowledge(store, scope), remote::settings::member_settings(scope)));
+  auto reading = knowledge::read_knowledge(store, scope);
+  auto settings = remote::settings::member_settings(scope);
+  QV_CO_TRY(auto fetched, co_await runtime::both(std::move(reading), std::move(settings)));
   view.instructions = std::move(fetched.second.instructions);
   for (const auto& path : store.folder_paths()) view.folders.push_back(folder_here(path));
   QV_CO_TRY(view.files, knowledge::kept_files(store.folder()));

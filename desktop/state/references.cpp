@@ -232,8 +232,8 @@ Task<ReferencePage> search(AppState& state, std::string query, std::optional<Att
   for (std::size_t i = 0; i < kinds.size(); ++i)
     ops.push_back(asio::co_spawn(ex, search_into(state, kinds[i].kind, trimmed, kinds[i].limit, slots[i]),
                                  asio::deferred));
-  auto [order, errors] = co_await asio::experimental::make_parallel_group(std::move(ops))
-                             .async_wait(asio::experimental::wait_for_all(), asio::deferred);
+  auto group = asio::experimental::make_parallel_group(std::move(ops));
+  auto [order, errors] = co_await std::move(group).async_wait(asio::experimental::wait_for_all(), asio::deferred);
   (void)order;
 
   ReferencePage joined;

@@ -139,7 +139,9 @@ Task<Snapshot> setting(AppState& state, std::string id, std::int64_t taken_at) {
 
 Task<Snapshot> member_strategy(AppState& state, std::string id, std::string user_id, std::int64_t taken_at) {
   QV_CO_TRY(auto scope, state.scope());
-  QV_CO_TRY(auto fetched, co_await runtime::both(state.strategy->member_strategy(user_id), remote::members(scope)));
+  auto strategy_read = state.strategy->member_strategy(user_id);
+  auto members_read = remote::members(scope);
+  QV_CO_TRY(auto fetched, co_await runtime::both(std::move(strategy_read), std::move(members_read)));
   auto& [strategy, members] = fetched;
   const auto* found = member_of(members, user_id);
   if (!found) co_return fail(gone("that member"));
