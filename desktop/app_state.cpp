@@ -23,6 +23,7 @@
 #include "state/runs.hpp"
 #include "state/settings.hpp"
 #include "state/skills.hpp"
+#include "state/stages.hpp"
 #include "state/strategy.hpp"
 #include "state/tags.hpp"
 #include "updates/checker.hpp"
@@ -85,9 +86,10 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       profiles(std::make_unique<state::Profiles>(*this)),
       proposals(std::make_unique<state::Proposals>(*this)),
       research(std::make_unique<state::Research>(*this)),
-      dashboard(std::make_unique<state::Dashboard>(*this)),
+      stages(std::make_unique<state::Stages>(*this)),
       analytics(std::make_unique<state::Analytics>(*this)),
       metrics(std::make_unique<state::Metrics>(*this)),
+      dashboard(std::make_unique<state::Dashboard>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -46,6 +46,7 @@ class Review;
 class Runs;
 class Settings;
 class Skills;
+class Stages;
 class Strategy;
 class Tags;
 struct RecentValues;
@@ -117,9 +118,10 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Profiles> profiles;
   const std::unique_ptr<state::Proposals> proposals;
   const std::unique_ptr<state::Research> research;
-  const std::unique_ptr<state::Dashboard> dashboard;
+  const std::unique_ptr<state::Stages> stages;
   const std::unique_ptr<state::Analytics> analytics;
   const std::unique_ptr<state::Metrics> metrics;
+  const std::unique_ptr<state::Dashboard> dashboard;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -128,7 +130,7 @@ class AppState : public state::Shared {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
-                                                          proposals, research, dashboard, analytics, metrics));
+                                                          proposals, research, stages, analytics, metrics, dashboard));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

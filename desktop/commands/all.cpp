@@ -2,6 +2,7 @@
 
 #include "commands/account.hpp"
 #include "commands/agent.hpp"
+#include "commands/analytics.hpp"
 #include "commands/backup.hpp"
 #include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
@@ -19,6 +20,8 @@
 #include "commands/runs.hpp"
 #include "commands/settings.hpp"
 #include "commands/skills.hpp"
+#include "commands/stages.hpp"
+#include "commands/status.hpp"
 #include "commands/strategy.hpp"
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
@@ -52,6 +55,9 @@ std::shared_ptr<const Registry> all_commands() {
   register_profiles_commands(*registry);
   register_proposals_commands(*registry);
   register_strategy_commands(*registry);
+  register_stages_commands(*registry);
+  register_analytics_commands(*registry);
+  register_status_commands(*registry);
   return registry;
 }
 

@@ -412,7 +412,7 @@ inline constexpr Command table[] = {
     {"open_link", Domain::visits, "url", Run::task},
     {"open_linkedin", Domain::visits, "url", Run::task},
     {"preview_stage_rule", Domain::stages, "stageRule:record", Run::task},
-    {"read_lead_stage", Domain::stages, "leadId", Run::task},
+    {"read_lead_stage", Domain::stages, "leadId:record", Run::task},
     {"read_stage_rule", Domain::stages, "", Run::task},
     {"record_connections", Domain::stages, "readings:record", Run::task},
     {"set_lead_marks", Domain::stages, "leadIds:texts mark:record", Run::task},

@@ -101,7 +101,7 @@ struct BlocklistView {
 QV_JSON(BlocklistView);
 
 struct RemovedCount {
-  std::uint64_t removed = 0;
+  json::usize removed = 0;
   static constexpr auto describe() {
     return json::record<RemovedCount>(
         "", json::field<&RemovedCount::removed>(
@@ -111,7 +111,7 @@ struct RemovedCount {
 QV_JSON(RemovedCount);
 
 struct ArchivedCount {
-  std::uint64_t archived = 0;
+  json::usize archived = 0;
   static constexpr auto describe() {
     return json::record<ArchivedCount>(
         "", json::field<&ArchivedCount::archived>("archived",
@@ -122,7 +122,7 @@ struct ArchivedCount {
 QV_JSON(ArchivedCount);
 
 struct UnarchivedCount {
-  std::uint64_t unarchived = 0;
+  json::usize unarchived = 0;
   static constexpr auto describe() {
     return json::record<UnarchivedCount>(
         "", json::field<&UnarchivedCount::unarchived>(
@@ -163,7 +163,7 @@ QV_JSON(BlockArgs);
 struct BlockedAdded {
   std::vector<Blocked> blocked;
   std::vector<std::string> rejected;
-  std::uint64_t removed_leads = 0;
+  json::usize removed_leads = 0;
   static constexpr auto describe() {
     return json::record<BlockedAdded>(
         "What blocking a pasted list did: the profiles now on the blocklist, the entries that were not LinkedIn "
@@ -187,7 +187,7 @@ struct AssignLeadsArgs {
 QV_JSON(AssignLeadsArgs);
 
 struct AssignedCount {
-  std::uint64_t assigned = 0;
+  json::usize assigned = 0;
   static constexpr auto describe() {
     return json::record<AssignedCount>(
         "", json::field<&AssignedCount::assigned>("assigned",

@@ -42,7 +42,7 @@ struct UpdateCheck {
 QV_JSON(UpdateCheck);
 
 struct LogsArgs {
-  std::optional<std::uint64_t> limit;
+  std::optional<json::usize> limit;
   std::optional<Level> level;
   static constexpr auto describe() {
     return json::record<LogsArgs>(

@@ -76,11 +76,12 @@ TEST_F(Requests, refuses_while_signed_out_then_while_moving_except_two_tools) {
     EXPECT_EQ(text_of(call({{"name", name}, {"arguments", {{"pageId", page_id}}}})), std::string(signed_out_refusal));
   cloud->signed_in_flag()->store(true);
   EXPECT_EQ(text_of(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})), std::string(moving_refusal));
+  // Both pass the refusal and reach their tool, whose body has not landed yet.
   for (const char* open : {"get_account", "check_extension"}) {
-    auto r = ask("tools/call", {{"name", open}});
-    ASSERT_FALSE(r.ok()) << open;
-    EXPECT_EQ(r.error().code, -32602);
-    EXPECT_EQ(r.error().message, "tool not found");
+    cloud->signed_in_flag()->store(false);
+    auto r = call({{"name", open}, {"arguments", {{"version", "0.2.0"}}}});
+    EXPECT_EQ(text_of(r), "The tool " + std::string(open) + " is not available in this build.") << open;
+    cloud->signed_in_flag()->store(true);
   }
   cloud->moving_flag()->store(false);
   EXPECT_EQ(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})["isError"], false);
@@ -119,35 +120,36 @@ TEST_F(Requests, answers_argument_errors_and_tool_failures_as_error_results) {
 
 TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers) {
   auto listed = ask("tools/list").value();
-  // The main catalogue's tools are sorted among the others'.
-  std::vector<std::string> all;
   std::vector<std::string> names;
-  for (const auto& t : listed["tools"]) {
-    all.push_back(t["name"]);
-    if (!main_tool_router().find(all.back())) names.push_back(all.back());
-  }
-  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
-  EXPECT_EQ(all.size(), names.size() + main_tool_router().size());
-  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "create_skill", "find_company",
-                                             "follow_company", "get_company", "get_company_item", "grep_page",
-                                             "import_skill", "link_leads_to_company", "list_companies",
-                                             "list_company_leads", "list_lead_companies", "list_page_links",
-                                             "list_skills", "list_subject_tags", "look_up_company", "read_page",
-                                             "read_page_html", "read_page_text", "read_skill_file", "remove_company",
-                                             "remove_skill", "remove_subject_tag", "set_skill_enabled",
-                                             "tag_companies", "tag_leads", "unlink_leads_from_company",
-                                             "update_skill", "update_subject_tag", "use_skill"}));
+  for (const auto& t : listed["tools"])
+    if (!main_tool_router().find(t["name"].get<std::string>())) names.push_back(t["name"]);
+  EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size());
+  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "clear_lead_marks", "create_skill",
+                                             "find_company", "follow_company", "get_company", "get_company_item",
+                                             "get_lead_stage", "get_stage_rule", "grep_page", "import_skill",
+                                             "link_leads_to_company", "list_companies", "list_company_leads",
+                                             "list_lead_companies", "list_leads_to_connect", "list_page_links",
+                                             "list_skills", "list_subject_tags", "look_up_company",
+                                             "preview_stage_rule", "read_page", "read_page_html", "read_page_text",
+                                             "read_skill_file", "record_connections", "remove_company",
+                                             "remove_skill", "remove_subject_tag", "set_lead_marks",
+                                             "set_skill_enabled", "set_stage_rule", "tag_companies", "tag_leads",
+                                             "unlink_leads_from_company", "update_skill", "update_subject_tag",
+                                             "use_skill"}));
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
+  std::vector<std::string> sorted;
+  for (const auto& t : listed["tools"]) sorted.push_back(t["name"]);
+  EXPECT_TRUE(std::ranges::is_sorted(sorted));
   for (const auto& t : listed["tools"]) {
+    if (main_tool_router().find(t["name"].get<std::string>())) continue;  // pinned by its own listing's tests
     auto properties = t["inputSchema"]["properties"];
     if (page_tools().find(t["name"].get<std::string>())) {
       EXPECT_EQ(properties.items().begin().key(), "pageId");
     }
     EXPECT_EQ((--properties.end()).key(), "fields");
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
-    const Route* main = main_tool_router().find(t["name"].get<std::string>());
     const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies" ||
-                                  (main && !main->tool.input_schema->contains("required"));
+                                  t["name"] == "get_stage_rule" || t["name"] == "list_leads_to_connect";
     EXPECT_EQ(t["inputSchema"].contains("required"), !nothing_required) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
     EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);

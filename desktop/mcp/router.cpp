@@ -9,6 +9,7 @@
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
+#include "mcp/stages.hpp"
 #include "mcp/tagging.hpp"
 
 namespace quorvel::mcp {
@@ -46,6 +47,7 @@ Router compose_general_router() {
       skills_tool_router(),
       companies_tool_router(),
       tagging_tool_router(),
+      stages_tool_router(),
       page_tools(),
   });
 }

@@ -5,12 +5,15 @@
 #include <cstdint>
 
 #include "core/analytics.hpp"
+#include "core/costs.hpp"
 #include "core/coverage.hpp"
 #include "core/usage.hpp"
 #include "remote/http/api.hpp"
 
 namespace quorvel::remote::analytics {
 
+// GET /analytics/costs?since=…&offset=…, the offset in minutes east of UTC.
+Task<core::costs::CostFacts> costs(const cloud::Scope& scope, std::int64_t since, std::int32_t offset);
 // GET /analytics/coverage?since=…
 Task<core::coverage::CoverageFacts> coverage(const cloud::Scope& scope, std::int64_t since);
 // GET /analytics/engagement?since=…

@@ -25,8 +25,7 @@ Task<core::analytics::Analytics> Analytics::analytics(std::uint32_t days) {
   namespace calendar = quorvel::analytics;
   // Today is read once: the days end with it and the weeks end with its week.
   const auto today = calendar::local_today();
-  auto first = calendar::window_start(days);
-  if (today < first) first = today;
+  const auto first = calendar::window_start(days, today);
   QV_CO_TRY(auto scope, shared_.scope());
 
   // The facts and the run order are under way together; the first to fail ends the other.

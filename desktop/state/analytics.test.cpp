@@ -24,6 +24,12 @@ using testing::Reply;
 
 constexpr const char* engagement_path = "/v1/orgs/o1/analytics/engagement";
 constexpr const char* coverage_path = "/v1/orgs/o1/analytics/coverage";
+// A dollar a run and one run that planned 500 fresh and 1,000 active leads, no check priced: the
+// fallback price affords all 500 fresh and 452 active. The closing brace is the caller's.
+constexpr const char* budget_of_a_dollar =
+    R"({"runBudgetCents":100,"runs":[{"id":"r1","trigger":"manual","slot":null,"status":"succeeded","planned":3,)"
+    R"("plannedTiers":{"fresh":500,"active":1000,"quiet":0,"dormant":0},"startedAt":5,"heardAt":null,)"
+    R"("finishedAt":null}],"checks":[])";
 
 std::int64_t utc_ms(int y, unsigned m, unsigned d, std::chrono::milliseconds time = 0ms) {
   return (date::sys_days{date::year{y} / m / d} + time).time_since_epoch().count();
@@ -156,13 +162,15 @@ TEST_F(AnalyticsTest, fails_whole_with_the_first_failure) {
   };
   Reply never = facts();
   never.hold = "never";
+  // The run order's failure comes first: a snapshot that an earlier case abandoned may still be
+  // built and kept meanwhile, and would answer in its place.
   const Case cases[] = {
+      {"the run order fails while the facts wait", Reply::refusal(400, "The leads are not ready."), never,
+       "The leads are not ready."},
       {"no standings", Reply::json(200, R"({"leads":[]})"), Reply::json(200, R"({"collected":[]})"),
        "the server answered 200 OK in an unexpected shape"},
       {"a collected activity without its flags", Reply::json(200, R"({"leads":[]})"),
        Reply::json(200, R"({"collected":[{"at":1}],"standings":[]})"), "the server answered 200 OK in an unexpected shape"},
-      {"the run order fails while the facts wait", Reply::refusal(400, "The leads are not ready."), never,
-       "The leads are not ready."},
       {"the facts are refused", Reply::json(200, R"({"leads":[]})"), Reply::refusal(400, "Ask an admin first."),
        "Ask an admin first."},
   };
@@ -179,10 +187,7 @@ TEST_F(AnalyticsTest, fails_whole_with_the_first_failure) {
 
 TEST_F(AnalyticsTest, measures_the_coverage_and_passes_the_stages_on) {
   fake().route("GET", coverage_path,
-               Reply::json(200, R"({"runBudgetCents":100,"runs":[{"id":"r1","trigger":"manual","slot":null,)"
-                                R"("status":"succeeded","planned":3,"plannedTiers":{"fresh":500,"active":1000,"quiet":0,"dormant":0},)"
-                                R"("startedAt":5,"heardAt":null,"finishedAt":null}],"checks":[],)"
-                                R"("stages":[{"stage":"warm","leads":4,"checked":2}]})"));
+               Reply::json(200, std::string(budget_of_a_dollar) + R"(,"stages":[{"stage":"warm","leads":4,"checked":2}]})"));
   auto answer = coverage(30);
   ASSERT_TRUE(answer.ok()) << answer.error().message;
   EXPECT_EQ(answer->budget_usd, 1.0);
@@ -206,6 +211,43 @@ TEST_F(AnalyticsTest, sends_nothing_when_signed_out) {
   ASSERT_FALSE(covered.ok());
   EXPECT_EQ(answer.error().message, "You're signed out. Sign in again.");
   EXPECT_EQ(covered.error().message, "You're signed out. Sign in again.");
+  EXPECT_TRUE(fake().requests().empty());
+}
+
+TEST_F(AnalyticsTest, answer_the_page_through_the_dispatch_and_refuse_a_bad_days_before_any_request) {
+  serve_run_order();
+  fake().route("GET", engagement_path,
+               Reply::json(200, R"({"collected":[{"at":)" + std::to_string(utc_ms(2026, 10, 21, 9h)) +
+                                    R"(,"proposal":"written","commented":false,"engaged":true,"scheduled":true,"settled":false}],)"
+                                    R"("standings":[],"stageMoves":[{"toStage":"warm","leads":2}]})"));
+  fake().route("GET", coverage_path,
+               Reply::json(200, std::string(budget_of_a_dollar) + "}"));
+  fake().forget_requests();
+
+  const auto answer = call("analytics", {{"days", 2}});
+  ASSERT_TRUE(answer.ok) << answer.sentence();
+  EXPECT_EQ(answer.value["days"].dump(),
+            R"([{"date":"2026-10-20","collected":0,"proposed":0,"commented":0,"engaged":0,"scheduled":0,"skipped":0,)"
+            R"("toReview":0,"writing":0,"failed":0},{"date":"2026-10-21","collected":1,"proposed":1,"commented":0,)"
+            R"("engaged":1,"scheduled":0,"skipped":0,"toReview":0,"writing":0,"failed":0}])");
+  EXPECT_EQ(answer.value["tiers"].dump(), R"({"fresh":1,"active":0,"quiet":0,"dormant":1})");
+  EXPECT_EQ(answer.value["stageMoves"].dump(), R"([{"fromStage":null,"toStage":"warm","leads":2}])");
+
+  const auto covered = call("coverage", {{"days", 0}});
+  ASSERT_TRUE(covered.ok) << covered.sentence();
+  auto active = covered.value["costs"][1];
+  EXPECT_NEAR(active["cumulativeUsd"].get<double>(), 1.575, 1e-12);  // dollars are never rounded
+  active.erase("cumulativeUsd");
+  EXPECT_EQ(active.dump(), R"({"tier":"active","leads":1000,"checkUsd":0.00105,"covered":452,"coveredPercent":45})");
+  EXPECT_EQ(covered.value["stages"].dump(), "[]");
+  EXPECT_EQ(last_target(coverage_path), std::string(coverage_path) + "?since=" + std::to_string(utc_ms(2026, 10, 21)));
+
+  fake().forget_requests();
+  for (const auto& args : {nlohmann::ordered_json::object(), nlohmann::ordered_json{{"days", -1}},
+                           nlohmann::ordered_json{{"days", "30"}}}) {
+    EXPECT_FALSE(call("analytics", args).ok) << args.dump();
+    EXPECT_FALSE(call("coverage", args).ok) << args.dump();
+  }
   EXPECT_TRUE(fake().requests().empty());
 }
 

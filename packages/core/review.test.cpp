@@ -22,6 +22,8 @@ TEST(ReviewRecords, pin_their_schemas) {
   all["FeedPage"] = json::schema_for<FeedPage>();
   all["ImportanceCounts"] = json::schema_for<ImportanceCounts>();
   all["ProposalPage"] = json::schema_for<ProposalPage>();
+  all["Count"] = json::schema_for<Count>();
+  all["ToReview"] = json::schema_for<ToReview>();
   quorvel::testing::expect_golden("packages/core/golden/review.schemas.json", all.dump(2) + "\n");
 }
 

@@ -43,6 +43,7 @@ TEST(VisitRecords, pin_their_schemas_and_json) {
   schemas["EngagementCounts"] = json::schema_for<EngagementCounts>();
   schemas["VisitCountsOfKind"] = json::schema_for<VisitCountsOfKind>();
   schemas["DayProfileCounts"] = json::schema_for<DayProfileCounts>();
+  schemas["MemberVisits"] = json::schema_for<MemberVisits>();
   // A holder whose engagements may be missing shows the all-zero default beside the reference.
   schemas["engagements member"] = json::schema_for<fixture::Holder>()["properties"]["engagements"];
   quorvel::testing::expect_golden("packages/core/golden/visits.schemas.json", schemas.dump(2) + "\n");
@@ -54,6 +55,13 @@ TEST(VisitRecords, pin_their_schemas_and_json) {
   records["EngagementCounts"] = json::write(EngagementCounts{{4, 12}, {18, 60}, {41, 130}});
   records["VisitCountsOfKind"] = json::write(VisitCountsOfKind{VisitSource::quorvel, VisitKind::profile, 90, 410, 1520});
   records["DayProfileCounts"] = json::write(DayProfileCounts{"2026-11-22", 14, 6});
+  records["MemberVisits"] = json::write(MemberVisits{LinkedinPlan::premium,
+                                                     {{90, 44}, {300, 120}, {900, 400}},
+                                                     {200, 1000, 3400},
+                                                     {Level::near, Level::calm, Level::calm, Level::near},
+                                                     {{VisitSource::own, VisitKind::search, 12, 40, 90}},
+                                                     {{"2026-10-24", 0, 3}},
+                                                     {{4, 12}, {18, 60}, {41, 130}}});
   quorvel::testing::expect_golden("packages/core/golden/visits.records.json", records.dump(2) + "\n");
 }
 
@@ -104,6 +112,104 @@ TEST(VisitRecords, refuse_a_word_outside_its_list_and_the_record_with_it) {
   EXPECT_EQ(json::read<fixture::Holder>(R"({"plan": "sales_navigator"})").error().message,
             "unknown variant `sales_navigator`, expected one of `free`, `premium`, `sales-navigator`");
   EXPECT_TRUE(json::read<fixture::Holder>(R"({"plan": "sales-navigator"})"));
+}
+
+// A member's visits as the server answers them, one member replaced or taken out (a null path
+// member removes it); every other member as in the fixture.
+std::string visits_answer(const json::Value& patch = json::Value::array()) {
+  json::Value answer = json::Value::parse(R"({
+    "plan": "premium",
+    "profiles": {"day": {"quorvel": 9, "own": 4}, "week": {"quorvel": 30, "own": 12}, "month": {"quorvel": 90, "own": 40}},
+    "limits": {"day": 200, "week": 1000, "month": 3400},
+    "levels": {"day": "near", "week": "calm", "month": "calm", "worst": "near"},
+    "byKind": [{"source": "own", "kind": "search", "day": 1, "week": 2, "month": 3},
+               {"source": "quorvel", "kind": "profile", "day": 9, "week": 30, "month": 90}],
+    "days": [{"date": "2026-10-25", "quorvel": 0, "own": 3}, {"date": "2026-10-24", "quorvel": 5, "own": 1}],
+    "engagements": {"day": {"comments": 1, "reactions": 2}, "week": {"comments": 3, "reactions": 4},
+                    "month": {"comments": 5, "reactions": 6}}
+  })");
+  return answer.patch(patch).dump();
+}
+
+json::Value op(const char* kind, const char* path, json::Value value = nullptr) {
+  json::Value one = {{"op", kind}, {"path", path}};
+  if (std::string(kind) != "remove") one["value"] = std::move(value);
+  return json::Value::array({one});
+}
+
+TEST(MemberVisits, write_back_what_they_read_with_the_members_filled_in) {
+  struct Row {
+    json::Value patch;
+    const char* member;     // the written member compared
+    const char* written;    // its compact JSON
+  };
+  const std::string zeros = R"({"day":{"comments":0,"reactions":0},"week":{"comments":0,"reactions":0},"month":{"comments":0,"reactions":0}})";
+  for (const auto& [patch, member, written] : {
+           Row{op("remove", "/engagements"), "engagements", zeros.c_str()},
+           Row{op("remove", "/plan"), "plan", "null"},
+           Row{op("replace", "/plan", nullptr), "plan", "null"},
+           Row{json::Value::array(), "plan", R"("premium")"},
+           Row{op("remove", "/limits/month"), "limits", R"({"day":200,"week":1000,"month":null})"},
+           Row{op("replace", "/limits/day", nullptr), "limits", R"({"day":null,"week":1000,"month":3400})"},
+           Row{op("replace", "/limits/day", 0), "limits", R"({"day":0,"week":1000,"month":3400})"},
+           Row{op("replace", "/byKind", json::Value::array()), "byKind", "[]"},
+           Row{op("replace", "/days", json::Value::array()), "days", "[]"},
+           // Kept in the order received: the later date first, as sent.
+           Row{json::Value::array(), "days",
+               R"([{"date":"2026-10-25","quorvel":0,"own":3},{"date":"2026-10-24","quorvel":5,"own":1}])"},
+           Row{op("add", "/profiles/day/own", 0), "profiles",
+               R"({"day":{"quorvel":9,"own":0},"week":{"quorvel":30,"own":12},"month":{"quorvel":90,"own":40}})"},
+           // A member the record does not name is dropped, at the top and deeper down.
+           Row{op("add", "/extra", "x"), "plan", R"("premium")"},
+           Row{op("add", "/byKind/0/note", 1), "byKind",
+               R"([{"source":"own","kind":"search","day":1,"week":2,"month":3},{"source":"quorvel","kind":"profile","day":9,"week":30,"month":90}])"},
+       }) {
+    const auto text = visits_answer(patch);
+    auto read = json::read<MemberVisits>(text);
+    ASSERT_TRUE(read) << text << ": " << read.error().message;
+    const auto back = json::Value::parse(json::write_text(*read));
+    EXPECT_EQ(back[member].dump(), written) << text;
+    EXPECT_FALSE(back.contains("extra"));
+  }
+  // Every member is written, in order, compact.
+  auto whole = json::read<MemberVisits>(visits_answer(op("remove", "/engagements")));
+  ASSERT_TRUE(whole);
+  const auto text = json::write_text(*whole);
+  EXPECT_TRUE(text.starts_with(R"({"plan":"premium","profiles":{"day":{"quorvel":9,"own":4},)")) << text;
+  EXPECT_NE(text.find(R"(},"limits":{"day":200,"week":1000,"month":3400},"levels":{"day":"near",)"), std::string::npos);
+  EXPECT_NE(text.find(R"("worst":"near"},"byKind":[)"), std::string::npos);
+  EXPECT_TRUE(text.ends_with(R"(}],"engagements":)" + zeros + "}")) << text;
+}
+
+TEST(MemberVisits, refuse_the_whole_answer_for_one_fault_anywhere) {
+  struct Row {
+    std::string text;
+    const char* why;
+  };
+  for (const auto& [text, why] : {
+           Row{visits_answer(op("replace", "/engagements", nullptr)), "null engagements"},
+           Row{visits_answer(op("add", "/limits/quarter", 5000)), "a fourth period in the limits"},
+           Row{visits_answer(op("replace", "/byKind/1/kind", "job")), "a kind outside the seven"},
+           Row{visits_answer(op("replace", "/byKind/0/source", "extension")), "a source outside the two"},
+           Row{visits_answer(op("replace", "/levels/week", "hot")), "a level outside the three"},
+           Row{visits_answer(op("replace", "/levels/worst", "NEAR")), "a level in capitals"},
+           Row{visits_answer(op("replace", "/plan", "Premium")), "a plan in capitals"},
+           Row{visits_answer(op("replace", "/profiles/week/own", 4294967296LL)), "a count of 2^32"},
+           Row{visits_answer(op("replace", "/days/0/own", -1)), "a count of -1"},
+           Row{visits_answer(op("replace", "/byKind/0/day", 2.5)), "a count of 2.5"},
+           Row{visits_answer(op("replace", "/limits/week", "1000")), "a limit as text"},
+           Row{visits_answer(op("replace", "/days/0/date", nullptr)), "a null date"},
+           Row{visits_answer(op("remove", "/days")), "no days"},
+           Row{visits_answer(op("remove", "/levels/worst")), "no worst level"},
+           Row{visits_answer(op("remove", "/engagements/week")), "engagements without a week"},
+           Row{R"({"plan":"free","plan":null,)" + visits_answer().substr(18), "the plan twice"},
+           Row{visits_answer() + " {}", "a second value after the record"},
+       }) {
+    EXPECT_FALSE(json::read<MemberVisits>(text)) << why << ": " << text;
+  }
+  // The repeated member is the one the fixture writes first: check the splice kept the rest whole.
+  EXPECT_TRUE(visits_answer().starts_with(R"({"plan":"premium",)"));
+  EXPECT_TRUE(json::read<MemberVisits>(R"({"plan":null,)" + visits_answer().substr(18)));
 }
 
 }  // namespace

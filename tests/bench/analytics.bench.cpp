@@ -63,7 +63,7 @@ void BM_AnalyticsCounting(benchmark::State& state) {
     order.push_back({"l" + std::to_string(i), {}, {}, core::priority::Tier(i % 4), core::priority::Band::other});
   for (auto _ : state) {
     const auto today = calendar::local_today();
-    auto counted_days = calendar::count_days(f.collected, calendar::window_start(days), today);
+    auto counted_days = calendar::count_days(f.collected, calendar::window_start(days, today), today);
     auto leads = calendar::count_leads(f.standings, today);
     auto tiers = calendar::count_tiers(order);
     benchmark::DoNotOptimize(counted_days);

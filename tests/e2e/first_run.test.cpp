@@ -9,6 +9,7 @@
 
 #include "support/fake_api.hpp"
 #include "support/process.hpp"
+#include "support/status_server.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
 #include "support/webdriver.hpp"
@@ -39,6 +40,8 @@ void script_server(FakeApi& fake) {
   fake.route("PUT", "/v1/orgs/o1/imports/i1/settings", Reply::json(200, "{}"));
   fake.route("POST", "/v1/orgs/o1/imports/i1/check", Reply::json(200, R"({"missing":[]})"));
   fake.route("POST", "/v1/orgs/o1/imports/i1/finish", Reply::json(200, "null"));
+  // The sidebar's counts, once the working screens open.
+  route_status(fake, "o1");
 }
 
 TEST(FirstRun, signs_in_names_the_org_moves_an_empty_database_and_opens_the_working_screens) {
@@ -104,15 +107,10 @@ TEST(FirstRun, signs_in_names_the_org_moves_an_empty_database_and_opens_the_work
   EXPECT_EQ(json::parse(slurp(data / "cloud.json"))["stage"], "moved");
   EXPECT_EQ(json::parse(slurp(data / "session.json"))["org"], "o1");
   EXPECT_EQ(page.find("//h1[normalize-space()='Moving your data to the cloud']"), "");
-  // Only a command of a part not yet built may fail here (the sidebar's counts).
-  // A failure repeated while its toast is up counts on it ("… 2×"); the sentence is what matters.
-  auto alerts = page.script(
-      "return [...document.querySelectorAll('[role=alert] [data-toast-title]')]"
-      ".map((e) => e.innerText.trim().replace(/ \\d+×$/, ''));");
-  for (const auto& alert : alerts) {
-    std::string text = alert.get<std::string>();
-    EXPECT_TRUE(text.starts_with("The command ") && text.ends_with(" is not available in this build.")) << text;
-  }
+  // No command fails on the way: the sidebar's counts are answered.
+  std::string sidebar;
+  EXPECT_TRUE(sidebar_shows_the_status(page, sidebar)) << sidebar;
+  EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
 
   // The picture of the working screens as they stand, drawn by the web view.
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));

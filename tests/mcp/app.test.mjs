@@ -84,6 +84,11 @@ test('the running application introduces itself and lists both routers', { skip 
     assert.deepEqual(names, [...names].sort());
     assert.ok(names.includes('read_page'));
     for (const tool of tools) {
+      // The one tool that answers pictures lists no output schema.
+      if (tool.name === 'view_activity_media') {
+        assert.equal(tool.outputSchema, undefined);
+        continue;
+      }
       assert.equal(tool.outputSchema.type, 'object');
       assert.doesNotThrow(() => validator.getValidator(tool.outputSchema), tool.name);
     }

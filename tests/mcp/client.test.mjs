@@ -132,9 +132,14 @@ test('lists the tools of either router in byte order, each schema usable by the 
     for (const tool of tools) {
       assert.equal(tool.inputSchema.type, 'object');
       assert.equal(tool.inputSchema.properties.fields.type, 'array');
-      assert.equal(tool.outputSchema.type, 'object', `${tool.name}'s answer is an object`);
-      assert.ok(!JSON.stringify(tool.outputSchema).includes('"required"'), `${tool.name} lists no required`);
-      assert.doesNotThrow(() => validator.getValidator(tool.outputSchema), tool.name);
+      // A tool that answers pictures has no structured answer to describe.
+      if (tool.name === 'view_activity_media') {
+        assert.equal(tool.outputSchema, undefined);
+      } else {
+        assert.equal(tool.outputSchema.type, 'object', `${tool.name}'s answer is an object`);
+        assert.ok(!JSON.stringify(tool.outputSchema).includes('"required"'), `${tool.name} lists no required`);
+        assert.doesNotThrow(() => validator.getValidator(tool.outputSchema), tool.name);
+      }
       assert.doesNotThrow(() => validator.getValidator(tool.inputSchema), tool.name);
     }
   }

@@ -438,7 +438,7 @@ void name_contents(std::vector<Document>& documents,
 std::string zod_of(const json& schema) { return expr(without_defs(schema), 0); }
 
 std::string page_module(const std::vector<PageCommand>& commands) {
-  // The published core's enumerations that share a bare name with another of them.
+  // The published core's enumerations that share a bare name with another definition.
   std::map<std::string, std::set<std::string>> keys_of;
   for (const auto& command : commands) {
     for (const json* schema : {&command.arguments, &command.answer}) {
@@ -448,9 +448,9 @@ std::string page_module(const std::vector<PageCommand>& commands) {
   }
   std::map<std::string, std::string, std::less<>> names;
   for (const auto& [bare, keys] : keys_of) {
-    if (keys.size() < 2 || !std::ranges::all_of(keys, [](const std::string& k) { return k.starts_with(published_core); }))
-      continue;
-    for (const auto& key : keys) names.emplace(key, module_qualified(key));
+    if (keys.size() < 2) continue;
+    for (const auto& key : keys)
+      if (key.starts_with(published_core)) names.emplace(key, module_qualified(key));
   }
   // One name may stand for several contents: a template's instances (each document's Versioned)
   // or two unrelated records of one short name. Each content gets its own page name, and each

@@ -24,7 +24,8 @@ struct Span {
     return json::record<Span>("The period asked for, in milliseconds since 1970; also read as `[after, before]`.",
                               json::field<&Span::after>("after", "The period's start."),
                               json::field<&Span::before>("before", "The period's end."))
-        .closed();
+        .closed()
+        .named("InsightsSpan");  // the strategy lint's Span has the bare name
   }
 };
 QV_JSON(Span);

@@ -1,7 +1,9 @@
 #pragma once
-// The counts a lead's stage rested on, as the API server answers them with the stage's reason.
+// Which part of the stage rule decided a lead's stage, with the counts and times it decided by, as
+// the API server answers them.
 
 #include <cstdint>
+#include <variant>
 
 #include "core/json/record.hpp"
 
@@ -56,5 +58,81 @@ struct WindowCounts {
   }
 };
 QV_JSON(WindowCounts);
+
+// The reasons that carry nothing but their `rule`; other members beside it are passed over.
+struct Bare {
+  static constexpr auto describe() { return json::record<Bare>("").closed_in_schema_only(); }
+};
+QV_JSON(Bare);
+
+struct Invitation {
+  std::int64_t since = 0;
+  static constexpr auto describe() {
+    return json::record<Invitation>("", json::field<&Invitation::since>("since")).closed();
+  }
+};
+QV_JSON(Invitation);
+
+struct Silence {
+  std::uint32_t comments = 0;
+  std::int64_t since = 0;
+  static constexpr auto describe() {
+    return json::record<Silence>("", json::field<&Silence::comments>("comments"), json::field<&Silence::since>("since"))
+        .closed();
+  }
+};
+QV_JSON(Silence);
+
+// The variants in the order the rule tries them; several share one payload, so they are told apart
+// by index (the enumeration below names the indices).
+struct Reason : std::variant<Bare, Bare, Bare, Bare, Invitation, Invitation, WindowCounts, WindowCounts, Silence,
+                             WindowCounts, Bare> {
+  using variant::variant;
+
+  enum class Rule : std::uint8_t {
+    archived,
+    converted,
+    messaged,
+    connected,
+    invitation_pending,
+    invitation_stale,
+    replied_and_returned,
+    noticed_effort,
+    unanswered,
+    engaged,
+    untouched,
+  };
+  Rule rule() const { return static_cast<Rule>(index()); }
+
+  static constexpr auto describe() {
+    return json::tagged<Reason>(
+        "rule",
+        "Which part of the rule decided a lead's stage, with the counts and times it decided by. In\n"
+        "JSON its `rule` is kebab-case text, beside them: `{ \"rule\": \"invitation-pending\", \"since\":\n"
+        "1793000000000 }`, or `{ \"rule\": \"replied-and-returned\", \"lead\": { \"replies\": 1, \"reactions\":\n"
+        "1, \"views\": 0 }, \"owner\": { \"comments\": 2, \"reactions\": 3 }, \"since\": 1792540800000 }`.",
+        json::kind<Bare>("archived", "The lead is archived: abandoned."),
+        json::kind<Bare>("converted", "A member marked it converted."),
+        json::kind<Bare>("messaged", "Connected, and a member marked the first message sent: messaged."),
+        json::kind<Bare>("connected",
+                         "Its page says it is connected with the owner, and no message is marked yet: connected."),
+        json::kind<Invitation>("invitation-pending",
+                               "The owner's invitation has been pending `since` then, not yet the rule's `invite_days`:\n"
+                               "invited."),
+        json::kind<Invitation>("invitation-stale",
+                               "The owner's invitation has been pending `since` then, the rule's `invite_days` or more:\n"
+                               "cold."),
+        json::kind<WindowCounts>("replied-and-returned",
+                                 "Warm by the rule's first part: in the window, a reply and enough signals in all."),
+        json::kind<WindowCounts>("noticed-effort",
+                                 "Warm by the rule's second part: in the window, a signal after enough comments."),
+        json::kind<Silence>("unanswered",
+                            "Cold for its silence: the owner's `comments` since the lead's last signal, and when that\n"
+                            "silence began (the last signal, or the first of those comments when none ever came)."),
+        json::kind<WindowCounts>("engaged", "Engaged, and warm by neither part: warming."),
+        json::kind<Bare>("untouched", "The owner never engaged: new."));
+  }
+};
+QV_JSON(Reason);
 
 }  // namespace quorvel::core::stages::reason

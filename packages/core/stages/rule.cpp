@@ -7,5 +7,7 @@ namespace quorvel::core::stages::rule {
 QV_JSON_DEFINE(WarmRule)
 QV_JSON_DEFINE(ColdRule)
 QV_JSON_DEFINE(StageRule)
+QV_JSON_DEFINE(StageCount)
+QV_JSON_DEFINE(StagePreview)
 
 }  // namespace quorvel::core::stages::rule

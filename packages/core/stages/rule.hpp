@@ -3,8 +3,10 @@
 // application only reads, shows and sends them.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/json/record.hpp"
+#include "core/stages/stage.hpp"
 
 namespace quorvel::core::stages::rule {
 
@@ -84,5 +86,32 @@ QV_JSON(StageRule);
 inline constexpr StageRule StageRule::DEFAULT{.warm = {.window_days = 30, .signals = 2, .comments = 3},
                                               .cold = {.comments = 5, .silence_days = 45},
                                               .invite_days = 30};
+
+// How many of the organisation's leads one stage holds by the saved rule and by another one.
+struct StageCount {
+  stage::Stage stage{};
+  std::uint32_t saved = 0;
+  std::uint32_t proposed = 0;
+
+  static constexpr auto describe() {
+    return json::record<StageCount>("How many of the org's leads one stage holds, by the saved stage settings and by others.",
+                                    json::field<&StageCount::stage>("stage"), json::field<&StageCount::saved>("saved"),
+                                    json::field<&StageCount::proposed>("proposed"));
+  }
+};
+QV_JSON(StageCount);
+
+// The server's preview of a rule; its counts are passed on in the server's order.
+struct StagePreview {
+  std::vector<StageCount> counts;
+
+  static constexpr auto describe() {
+    return json::record<StagePreview>(
+        "What other stage settings would do (`POST /stages/preview`): one count for every stage, in\n"
+        "the cycle's order.",
+        json::field<&StagePreview::counts>("counts"));
+  }
+};
+QV_JSON(StagePreview);
 
 }  // namespace quorvel::core::stages::rule

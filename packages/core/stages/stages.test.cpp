@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "core/json/codec.hpp"
+#include "core/stages/ids.hpp"
 #include "core/stages/reason.hpp"
 #include "core/stages/rule.hpp"
 #include "support/golden.hpp"
@@ -119,6 +120,37 @@ TEST(StageRecords, carry_window_counts_inline_beside_the_rule) {
   EXPECT_EQ(inline_form["required"], json::Value::parse(R"(["rule", "lead", "owner", "since"])"));
   EXPECT_EQ(inline_form["properties"]["lead"],
             json::Value::parse(R"({"$ref": "#/$defs/LeadCounts", "description": "What the lead did toward the owner: its signals."})"));
+}
+
+TEST(StageIds, take_any_text_but_an_empty_one) {
+  struct Row {
+    const char* text;
+    const char* outcome;
+  };
+  for (auto [text, outcome] : {
+           Row{R"("42")", "42"},
+           Row{R"("a/b c")", "a/b c"},
+           Row{R"("")", "an id is never empty"},
+           Row{"42", "invalid type: integer `42`, expected a string"},
+           Row{"null", "invalid type: null, expected a string"},
+       }) {
+    auto lead = json::read_any<quorvel::core::ids::LeadId>(std::string_view(text));
+    EXPECT_EQ(lead ? lead->str() : lead.error().message, outcome) << text;
+    auto visit = json::read_any<quorvel::core::ids::VisitId>(std::string_view(text));
+    EXPECT_EQ(visit ? visit->str() : visit.error().message, outcome) << text;
+  }
+  EXPECT_EQ(json::write_any_text(quorvel::core::ids::UserId("u-1")), R"("u-1")");
+}
+
+TEST(StageIds, are_defined_once_under_their_full_paths) {
+  json::SchemaContext context;
+  auto lead = json::Codec<std::vector<quorvel::core::ids::LeadId>>::schema(context, false);
+  json::Codec<quorvel::core::ids::UserId>::schema(context, false);
+  json::Codec<quorvel::core::ids::LeadId>::schema(context, false);
+  EXPECT_EQ(lead, json::Value::parse(R"({"type": "array", "items": {"$ref": "#/$defs/quorvel_core::ids::LeadId"}})"));
+  EXPECT_EQ(context.take_defs(), json::Value::parse(R"({
+    "quorvel_core::ids::LeadId": {"type": "string", "minLength": 1},
+    "quorvel_core::ids::UserId": {"type": "string", "minLength": 1}})"));
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// The fake API server's answers to every request of a status (settings, runs, counts, review
+// shelves, visits and the run order's three reads), for the tests and benchmarks that ask for one.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/fake_api.hpp"
+
+namespace quorvel::testing {
+
+struct StatusAnswers {
+  std::string org_settings;  // autoRunSince set, an Apify and a GitHub hint
+  std::string member_settings;
+  std::string runs;          // a running run, then a failed one
+  std::string writing = R"({"count":4})";
+  std::string failed_writing = R"({"count":1})";
+  std::string queued = R"({"count":7})";
+  std::string failed = R"({"count":2})";
+  std::string waiting = R"({"high":2,"medium":5,"low":1})";
+  std::string snoozed = R"({"high":1,"medium":1,"low":1})";
+  std::string archived = R"({"high":0,"medium":4,"low":0})";
+  Reply visits;              // no plan and no engagements; 3 profiles today of 60
+  std::string leads;         // two leads
+
+  StatusAnswers();
+};
+
+// Routes each request of the organisation's status; with a gate named, every answer waits on it,
+// and each is sent after the delay.
+void route_status(FakeApi& fake, const std::string& org, const StatusAnswers& answers = {},
+                  const std::string& hold = {}, std::chrono::milliseconds delay = {});
+
+class WebDriver;
+// Waits until the window's sidebar shows the counts of the usual answers (two leads monitored, eight
+// activities to review, two schedules failed, three of sixty profiles today); the sidebar's text, whether they came or not, for the failure message.
+bool sidebar_shows_the_status(WebDriver& page, std::string& sidebar);
+// The titles of the toasts that report a failure, as the page shows them now.
+std::vector<std::string> failure_toasts(WebDriver& page);
+
+}  // namespace quorvel::testing
