@@ -37,4 +37,8 @@ Task<bulk::Bulk> schedule_activities(Server& server, ScheduleActivitiesArgs args
   return server.state()->bulk->schedule_activities(std::move(args.activities), std::move(args.engage), args.settle);
 }
 
+Task<bulk::Bulk> retry_schedules(Server& server, SchedulesBulkArgs args) {
+  return server.state()->bulk->retry_schedules(std::move(args.schedules));
+}
+
 }  // namespace quorvel::mcp

@@ -81,5 +81,6 @@ Task<bulk::Many> archive_activities(Server& server, ActivitiesArgs args);
 Task<bulk::Many> snooze_activities(Server& server, ActivitiesArgs args);
 Task<bulk::Many> settle_activities(Server& server, ActivitiesArgs args);
 Task<bulk::Bulk> schedule_activities(Server& server, ScheduleActivitiesArgs args);
+Task<bulk::Bulk> retry_schedules(Server& server, SchedulesBulkArgs args);
 
 }  // namespace quorvel::mcp

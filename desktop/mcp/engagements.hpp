@@ -9,11 +9,19 @@
 #include <vector>
 
 #include "core/activities.hpp"
+#include "core/cards.hpp"
 #include "core/engagements.hpp"
 #include "core/json/record.hpp"
 #include "core/responses.hpp"
+#include "core/review.hpp"
+#include "mcp/answers.hpp"
+#include "mcp/records.hpp"
+#include "mcp/review.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
+
+class Server;
 
 namespace json = quorvel::core::json;
 
@@ -120,5 +128,14 @@ struct Notified {
   }
 };
 QV_JSON(Notified);
+
+// The bodies of the tools on engagements made by hand, for the main catalogue to register.
+// Recorded by the assistant: the activity's card read again.
+Task<ActivityCard> record_engagement(Server& server, RecordEngagementArgs args);
+// Recorded as the browser extension saw it: the cards of the activities it changed.
+Task<quorvel::core::review::Recorded> record_by_hand_on_activity(Server& server, ByHandOnActivityArgs args);
+Task<quorvel::core::review::Engagements> list_engagements(Server& server, ActivityItemArgs args);
+Task<Done> delete_engagement(Server& server, EngagementArgs args);
+Task<quorvel::core::review::Review> activities_for_comments(Server& server, CommentUrnsArgs args);
 
 }  // namespace quorvel::mcp

@@ -2,16 +2,23 @@
 // The arguments of the schedule tools that are not bulk actions: one engagement to schedule, one
 // schedule to retry or cancel, and a page of schedules in some statuses.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json/record.hpp"
+#include "core/review.hpp"
 #include "core/schedules.hpp"
+#include "mcp/answers.hpp"
+#include "mcp/limits.hpp"
 #include "mcp/records.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
+
+class Server;
 
 namespace json = quorvel::core::json;
 
@@ -59,5 +66,18 @@ struct SchedulesArgs {
   }
 };
 QV_JSON(SchedulesArgs);
+
+// The tools' bodies, for the main catalogue to register.
+// A page of the bounded limit, cut to the answer budget (fit::page) by schedule id.
+Task<quorvel::core::review::SchedulePage> list_schedules(Server& server, SchedulesArgs args);
+Task<Done> cancel_schedule(Server& server, ScheduleArgs args);
+Task<Done> retry_schedule(Server& server, ScheduleArgs args);
+// The activity's card once scheduled; `schedules` and `activities` are announced once the request
+// has any answer.
+Task<ActivityCard> schedule_engagement(Server& server, ScheduleEngagementArgs args);
+
+// The page as it fits the budget.
+quorvel::core::review::SchedulePage fit_schedules(quorvel::core::review::SchedulePage page,
+                                                   std::size_t budget = fit::answer_bytes);
 
 }  // namespace quorvel::mcp

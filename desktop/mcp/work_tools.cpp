@@ -125,20 +125,20 @@ std::vector<Route> work_tools() {
           "get_activity_proposal",
           "The proposal answering one activity, with its three choices, the pick and where it stands; an activity "
           "in get_activity has one when its proposalStatus is not null."),
-      unbuilt<RecordEngagementArgs, review::ActivityCard>(
-          "record_engagement",
-          "Records an engagement the user made by hand on LinkedIn on a lead's post or comment (an activity, by "
-          "its id from review or get_activity), as they tell you: a reaction to the post, a repost of it, a "
-          "comment on it (a reply, for a lead's comment), or taking a reaction back, with its URN on LinkedIn when "
-          "known. The same part still waiting in the queue is cancelled, so it never goes out twice. Works whether "
-          "scheduling is on or off. Only for what the user says they did."),
-      unbuilt<ActivityItemArgs, review::Engagements>(
-          "list_engagements",
-          "Lists what was done on LinkedIn on a lead's post or comment (an activity, by its id from get_activity "
-          "or a proposal's activityId), the earliest first: each reaction (one taken back has undoneAt), repost "
-          "and comment, with its source: 'schedule' (the app sent it through Zezarir), 'extension' (the Chrome "
-          "extension saw the user do it), 'claude' (you recorded it with record_engagement) or 'manual' (the user "
-          "recorded it in the app)."),
+      tool("record_engagement",
+           "Records an engagement the user made by hand on LinkedIn on a lead's post or comment (an activity, by "
+           "its id from review or get_activity), as they tell you: a reaction to the post, a repost of it, a "
+           "comment on it (a reply, for a lead's comment), or taking a reaction back, with its URN on LinkedIn when "
+           "known. The same part still waiting in the queue is cancelled, so it never goes out twice. Works whether "
+           "scheduling is on or off. Only for what the user says they did.",
+           &record_engagement),
+      tool("list_engagements",
+           "Lists what was done on LinkedIn on a lead's post or comment (an activity, by its id from get_activity "
+           "or a proposal's activityId), the earliest first: each reaction (one taken back has undoneAt), repost "
+           "and comment, with its source: 'schedule' (the app sent it through Zezarir), 'extension' (the Chrome "
+           "extension saw the user do it), 'claude' (you recorded it with record_engagement) or 'manual' (the user "
+           "recorded it in the app).",
+           &list_engagements),
       unbuilt<ShownRepliesArgs, review::Recorded>(
           "complete_replies",
           "Completes the replies to the user's comments recorded from LinkedIn's notifications with the whole text "
@@ -186,11 +186,11 @@ std::vector<Route> work_tools() {
           "the Chrome extension: each reaction to a comment (its kind, or null when LinkedIn did not name it) and "
           "each reply (its text, perhaps cut short), with the engagementId of the comment it answers, who made it "
           "(name, profile url) and byLead, whether the lead did."),
-      unbuilt<EngagementArgs, Done>(
-          "delete_engagement",
-          "Deletes an engagement recorded by mistake (by its id from list_engagements), e.g. one the user says "
-          "they never made. Refused for one the app sent through Zezarir, which is on LinkedIn for sure. Only when "
-          "the user asks."),
+      tool("delete_engagement",
+           "Deletes an engagement recorded by mistake (by its id from list_engagements), e.g. one the user says "
+           "they never made. Refused for one the app sent through Zezarir, which is on LinkedIn for sure. Only when "
+           "the user asks.",
+           &delete_engagement),
       tool(
           "review",
           "Lists the lead activities waiting for the user's review, the most important first, then newest: each "
@@ -223,13 +223,13 @@ std::vector<Route> work_tools() {
           "`importance`; and how many the user `snoozed` until later (list_snoozed) and `archived` "
           "(list_archived), in none of those. The same as get_status's `toReview`, for the Chrome extension's "
           "panel, which shows them as To review's tabs.", &count_to_review),
-      unbuilt<CommentUrnsArgs, review::Review>(
-          "activities_for_comments",
-          "Lists the lead activities the user's comments are on, by the comments' URNs on LinkedIn "
-          "(urn:li:comment:(activity:…,…) or (ugcPost:…,…)), in their order, each once, as review shows them: with "
-          "its engagements and responses. A comment not recorded, on no lead's activity, is passed over. For the "
-          "Chrome extension's panel beside LinkedIn's notifications page; Claude uses review, list_engagements and "
-          "list_responses."),
+      tool("activities_for_comments",
+           "Lists the lead activities the user's comments are on, by the comments' URNs on LinkedIn "
+           "(urn:li:comment:(activity:…,…) or (ugcPost:…,…)), in their order, each once, as review shows them: with "
+           "its engagements and responses. A comment not recorded, on no lead's activity, is passed over. For the "
+           "Chrome extension's panel beside LinkedIn's notifications page; Claude uses review, list_engagements and "
+           "list_responses.",
+           &activities_for_comments),
       tool(
           "settle_activity",
           "Settles a lead activity (by its id from review or get_activity): the user engaged with it, or chose not "
@@ -255,15 +255,15 @@ std::vector<Route> work_tools() {
           "Deletes a lead activity (by its id), archived or not: out of the review, the archive, the feed and its "
           "lead's profile for good, and never collected again. It cannot be undone. Refused for one deleted "
           "already. Only when the user asks.", &delete_activity),
-      unbuilt<ScheduleEngagementArgs, review::ActivityCard>(
-          "schedule_engagement",
-          "Schedules the engagement the user chose for a lead's activity (by its id from review or get_activity), "
-          "for the app to send through Zezarir: a reaction to the post (null for none), whether to repost it, and "
-          "the comment, or the reply to a lead's comment (null for none), as the user wants it worded. Each part "
-          "goes in the paced queue, a random gap after the one before, at any hour; with now true, all of it goes "
-          "out at once instead. Nothing is written on the proposal, which stays what you proposed. Refused while "
-          "scheduling is off, for a reaction or repost on a lead's comment, and for nothing chosen. Only what the "
-          "user approves."),
+      tool("schedule_engagement",
+           "Schedules the engagement the user chose for a lead's activity (by its id from review or get_activity), "
+           "for the app to send through Zezarir: a reaction to the post (null for none), whether to repost it, and "
+           "the comment, or the reply to a lead's comment (null for none), as the user wants it worded. Each part "
+           "goes in the paced queue, a random gap after the one before, at any hour; with now true, all of it goes "
+           "out at once instead. Nothing is written on the proposal, which stays what you proposed. Refused while "
+           "scheduling is off, for a reaction or repost on a lead's comment, and for nothing chosen. Only what the "
+           "user approves.",
+           &schedule_engagement),
       tool("schedule_activities",
            "Schedules many lead activities at once in the paced queue, as schedule_engagement does one: those "
            "waiting for review at one importance (or all of them), or those named by id. Each gets `engage` if "
@@ -310,37 +310,37 @@ std::vector<Route> work_tools() {
            "(written, failed, or cancelled already). retry_proposal writes a cancelled one again. Only when the user "
            "asks.",
            &cancel_proposals),
-      unbuilt<SchedulesBulkArgs, core::bulk::Bulk>(
-          "retry_schedules",
-          "Sends many failed schedules again at once, as retry_schedule does one, each due now and paced as "
-          "everything is: every failure worth retrying (`{ \"from\": \"all\" }`: the latest failure of each part "
-          "not waiting to go out again), or those named by id (list_schedules with 'failed'). At most 100 per "
-          "call: `remaining` says how many more there are, to call again for. Returns the ids `done` and those "
-          "`skipped` with why. Only when the user asks."),
-      unbuilt<SchedulesArgs, review::SchedulePage>(
-          "list_schedules",
-          "Lists what the app will send or sent through Zezarir, each schedule with the activity it engages with, "
-          "filtered by status: 'scheduled' and 'sending' (the queue, soonest first), 'done' (published, latest "
-          "first, with the engagement it made), 'failed' (with its error), 'cancelled'. A page at a time: pass a "
-          "page's `next` as `cursor` for the next one; `next` is null after the last."),
-      unbuilt<ScheduleArgs, Done>(
-          "retry_schedule",
-          "Sends a failed schedule again (by its id from list_schedules): what it held is scheduled anew, due now, "
-          "and goes out next, paced as everything is. Refused for one that did not fail, or whose part was made "
-          "since. Only when the user asks."),
-      unbuilt<ScheduleArgs, Done>(
-          "cancel_schedule",
-          "Cancels a schedule still waiting (by its id from list_schedules): it will not go out. Refused once it is "
-          "being sent or finished. Only when the user asks."),
-      unbuilt<ByHandOnActivityArgs, review::Recorded>(
-          "record_by_hand_on_activity",
-          "Records what the user made by hand on a lead's post or comment, named by LinkedIn's id for it (a post's "
-          "activity id, \"7515743575968473088\" from urn:li:activity:7515743575968473088; a comment's id, "
-          "\"7516091798717480963\" from urn:li:comment:(activity:…,7516091798717480963)), as the Chrome extension "
-          "sees it in LinkedIn's own requests: an engagement on each lead activity with that id, as "
-          "record_engagement does; a reply to the lead's comment is a comment on it. Returns the activities it "
-          "changed: none for one no lead wrote, or one already recorded. For the Chrome extension; Claude uses "
-          "record_engagement."),
+      tool("retry_schedules",
+           "Sends many failed schedules again at once, as retry_schedule does one, each due now and paced as "
+           "everything is: every failure worth retrying (`{ \"from\": \"all\" }`: the latest failure of each part "
+           "not waiting to go out again), or those named by id (list_schedules with 'failed'). At most 100 per "
+           "call: `remaining` says how many more there are, to call again for. Returns the ids `done` and those "
+           "`skipped` with why. Only when the user asks.",
+           &retry_schedules),
+      tool("list_schedules",
+           "Lists what the app will send or sent through Zezarir, each schedule with the activity it engages with, "
+           "filtered by status: 'scheduled' and 'sending' (the queue, soonest first), 'done' (published, latest "
+           "first, with the engagement it made), 'failed' (with its error), 'cancelled'. A page at a time: pass a "
+           "page's `next` as `cursor` for the next one; `next` is null after the last.",
+           &list_schedules),
+      tool("retry_schedule",
+           "Sends a failed schedule again (by its id from list_schedules): what it held is scheduled anew, due now, "
+           "and goes out next, paced as everything is. Refused for one that did not fail, or whose part was made "
+           "since. Only when the user asks.",
+           &retry_schedule),
+      tool("cancel_schedule",
+           "Cancels a schedule still waiting (by its id from list_schedules): it will not go out. Refused once it is "
+           "being sent or finished. Only when the user asks.",
+           &cancel_schedule),
+      tool("record_by_hand_on_activity",
+           "Records what the user made by hand on a lead's post or comment, named by LinkedIn's id for it (a post's "
+           "activity id, \"7515743575968473088\" from urn:li:activity:7515743575968473088; a comment's id, "
+           "\"7516091798717480963\" from urn:li:comment:(activity:…,7516091798717480963)), as the Chrome extension "
+           "sees it in LinkedIn's own requests: an engagement on each lead activity with that id, as "
+           "record_engagement does; a reply to the lead's comment is a comment on it. Returns the activities it "
+           "changed: none for one no lead wrote, or one already recorded. For the Chrome extension; Claude uses "
+           "record_engagement.",
+           &record_by_hand_on_activity),
       unbuilt<Notified, review::Recorded>(
           "record_response",
           "Records a response to one of the user's comments on a lead's post or comment, as a LinkedIn "

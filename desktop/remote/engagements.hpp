@@ -1,11 +1,12 @@
 #pragma once
 // An activity's engagements, under "/v1/orgs/" and the scope's organisation: recording one made by
-// hand, listing them, deleting one recorded by mistake.
+// hand, listing them, deleting one recorded by mistake; and what was made by hand as LinkedIn names it.
 
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "core/activities.hpp"
 #include "core/engagements.hpp"
 #include "core/review.hpp"
 #include "remote/http/api.hpp"
@@ -23,5 +24,14 @@ Task<std::vector<core::engagements::Engagement>> list(const cloud::Scope& scope,
 
 // DELETE "/engagements/" + id: false when the server has no such engagement.
 Task<bool> remove(const cloud::Scope& scope, const std::string& engagement_id);
+
+// POST "/engaged" with {"kind", "linkedinId", "made"}: what was made by hand on the lead activities
+// LinkedIn's id names. The answer is handed back raw, for review::answer_cards to read.
+Task<nlohmann::ordered_json> by_hand(const cloud::Scope& scope, core::activities::Kind kind,
+                                     const std::string& linkedin_id, const core::engagements::ByHand& made);
+
+// POST "/engaged/comments" with {"commentUrns"} as given: the activities the member's comments are
+// on, answered raw as by_hand is.
+Task<nlohmann::ordered_json> commented_on(const cloud::Scope& scope, const std::vector<std::string>& comment_urns);
 
 }  // namespace quorvel::remote::engagements

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "connection/cloud.hpp"
 #include "remote/bulk.hpp"
 #include "remote/review.hpp"
 #include "remote/schedules.hpp"
+#include "runtime/at_once.hpp"
 #include "schedule/local_time.hpp"
 #include "state/shared.hpp"
 
@@ -36,6 +39,25 @@ constexpr std::string_view no_tomorrow = "no tomorrow to snooze until";
 
 // How many cards a page of the waiting shelf brings when the scheduling takes its activities there.
 constexpr std::uint32_t review_page_size = 100;
+// And how many schedules a page of one status, when a retry of all walks them.
+constexpr std::uint32_t schedules_page_size = 100;
+
+// A part of a proposal: a schedule's proposal with the kind of its part, whatever the part holds.
+using PartKey = std::pair<std::string_view, std::size_t>;
+PartKey part_of(const schedules::Schedule& schedule) { return {schedule.proposal_id, schedule.content.index()}; }
+
+// The latest failure of each part (the server lists the latest first) whose part waits for nothing.
+std::vector<std::string> worth_retrying(const std::vector<schedules::Schedule>& failed,
+                                        const std::vector<schedules::Schedule>& scheduled,
+                                        const std::vector<schedules::Schedule>& sending) {
+  std::set<PartKey> taken;
+  for (const auto& s : scheduled) taken.insert(part_of(s));
+  for (const auto& s : sending) taken.insert(part_of(s));
+  std::vector<std::string> ids;
+  for (const auto& s : failed)
+    if (taken.insert(part_of(s)).second) ids.push_back(s.id);
+  return ids;
+}
 
 // A schedule waiting, going out or sent keeps its activity out of a scheduling from the review.
 bool live(const schedules::Schedule& schedule) {
@@ -87,6 +109,18 @@ Result<Many> counted(Shared& shared, Topic topic, remote::Chunked chunked, const
   if (applied) applied(chunked.ids);
   shared.announce({topic});
   return Many::from_done(named, chunked.ids, reason);
+}
+
+Task<std::vector<schedules::Schedule>> schedules_in(const cloud::Scope& scope, schedules::Status status) {
+  const std::vector<schedules::Status> one(1, status);
+  std::vector<schedules::Schedule> all;
+  std::optional<std::string> from;
+  do {
+    QV_CO_TRY(auto page, co_await remote::schedules::list(scope, one, from, schedules_page_size));
+    std::move(page.schedules.begin(), page.schedules.end(), std::back_inserter(all));
+    from = std::move(page.next);
+  } while (from);
+  co_return all;
 }
 
 }  // namespace bulk
@@ -174,6 +208,30 @@ Task<core_bulk::Bulk> Bulk::schedule_activities(core_bulk::Activities selection,
     answer.record(id, scheduled);
   }
   shared_.announce({Topic::schedules, Topic::activities});
+  co_return answer;
+}
+
+Task<core_bulk::Bulk> Bulk::retry_schedules(core_bulk::Schedules selection) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  std::vector<std::string> ids;
+  if (const auto* named = core_bulk::named_ids(selection)) {
+    ids = *named;
+  } else {
+    auto failed = bulk::schedules_in(scope, schedules::Status::failed);
+    auto scheduled = bulk::schedules_in(scope, schedules::Status::scheduled);
+    auto sending = bulk::schedules_in(scope, schedules::Status::sending);
+    auto walks = runtime::all(std::move(failed), std::move(scheduled), std::move(sending));
+    QV_CO_TRY(auto walked, co_await std::move(walks));
+    ids = worth_retrying(std::get<0>(walked), std::get<1>(walked), std::get<2>(walked));
+  }
+  core_bulk::Bulk answer;
+  ids = core_bulk::take_at_once(std::move(ids), answer);
+  // One after another: each retry is due now, in the order asked.
+  for (auto& id : ids) {
+    auto retried = co_await remote::schedules::retry(scope, id);
+    answer.record(std::move(id), retried);
+  }
+  shared_.announce({Topic::schedules});
   co_return answer;
 }
 

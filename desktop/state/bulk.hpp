@@ -32,6 +32,9 @@ using Applied = std::function<void(const std::vector<std::string>& done)>;
 quorvel::core::Result<Many> counted(Shared& shared, quorvel::core::Topic topic, remote::Chunked chunked,
                                     const std::vector<std::string>* named, std::string_view reason,
                                     const Applied& applied = {});
+
+// Every schedule in the status, page after page of 100 in the server's order.
+Task<std::vector<core::schedules::Schedule>> schedules_in(const cloud::Scope& scope, core::schedules::Status status);
 }  // namespace bulk
 
 class Bulk {
@@ -52,6 +55,11 @@ class Bulk {
   // were tried.
   Task<core::bulk::Bulk> schedule_activities(core::bulk::Activities selection,
                                              std::optional<core::schedules::Engage> engage, bool settle);
+
+  // Retries the schedules named (repeats tried again), or the latest failure of each part with
+  // nothing waiting to go out again, at most AT_ONCE one after another; announces `schedules` once
+  // they were tried. A failing walk of the selection of all is the answer, before any retry.
+  Task<core::bulk::Bulk> retry_schedules(core::bulk::Schedules selection);
 
  private:
   Shared& shared_;

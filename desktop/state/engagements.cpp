@@ -22,6 +22,7 @@ namespace {
 constexpr std::string_view comment_only =
     "a lead's comment only gets a reply: it cannot be reacted to or reposted";
 constexpr std::string_view no_such_engagement = "no such engagement";
+constexpr std::string_view not_engageable = "only a lead's post or comment can be engaged with";
 
 // What a conflict means for each part: it is there already.
 std::string recorded_already(const engagements::ByHand& made) {
@@ -90,6 +91,25 @@ Task<void> Engagements::remove(std::string engagement_id) {
   if (!removed) co_return fail(std::string(no_such_engagement));
   shared_.announce({Topic::engagements, Topic::activities});
   co_return quorvel::core::Result<void>();
+}
+
+Task<std::vector<records::ActivityCard>> Engagements::record_by_hand(core::activities::Kind kind,
+                                                                     std::string linkedin_id,
+                                                                     engagements::ByHand made) {
+  if (kind == core::activities::Kind::reaction) co_return fail(std::string(not_engageable));
+  QV_CO_TRY(auto tidied, made.tidy());
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto answer, co_await remote::engagements::by_hand(scope, kind, linkedin_id, tidied));
+  // The engagement is recorded by now; an answer that does not read is still this call's failure.
+  QV_CO_TRY(auto cards, co_await remote::review::answer_cards(scope, answer));
+  if (!cards.empty()) shared_.announce({Topic::engagements, Topic::activities});
+  co_return cards;
+}
+
+Task<std::vector<records::ActivityCard>> Engagements::activities_for_comments(std::vector<std::string> comment_urns) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto answer, co_await remote::engagements::commented_on(scope, comment_urns));
+  co_return co_await remote::review::answer_cards(scope, answer);
 }
 
 Task<records::SchedulePage> Engagements::schedules(std::vector<schedules::Status> statuses,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/activities.hpp"
 #include "core/engagements.hpp"
 #include "core/review.hpp"
 #include "core/schedules.hpp"
@@ -30,6 +31,13 @@ class Engagements {
                                                core::engagements::Source source);
   Task<std::vector<core::engagements::Engagement>> list(std::string activity_id);
   Task<void> remove(std::string engagement_id);
+
+  // What the browser extension saw made by hand, named by LinkedIn's id of the post or comment: the
+  // cards of the activities it changed, `engagements` then `activities` announced only for some.
+  Task<std::vector<core::review::ActivityCard>> record_by_hand(core::activities::Kind kind, std::string linkedin_id,
+                                                               core::engagements::ByHand made);
+  // The cards of the activities the member's comments are on, by the comments' URNs as given.
+  Task<std::vector<core::review::ActivityCard>> activities_for_comments(std::vector<std::string> comment_urns);
 
   // The page's list, 30 schedules a page; schedules_page keeps its limit within 1 to 100.
   Task<core::review::SchedulePage> schedules(std::vector<core::schedules::Status> statuses,
