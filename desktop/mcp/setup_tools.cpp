@@ -273,13 +273,15 @@ std::vector<Route> setup_tools() {
               "when the user chooses it."),
 
       // Knowledge and importance.
-      unbuilt<NoArguments, View>("get_knowledge",
-               "Everything the app's AI engine knows about the user, whose LinkedIn account it writes for: their "
-               "instructions, followed in everything written for them; their folders, which it only ever reads; the "
-               "files they uploaded; and the links they gave, each saved once."),
-      unbuilt<InstructionsArgs, Done>("set_instructions",
-              "Replaces the user's instructions, followed in everything the app writes for them; an empty text "
-              "removes them. Read the current ones with get_knowledge first, and change only what the user asked."),
+      tool("get_knowledge",
+           "Everything the app's AI engine knows about the user, whose LinkedIn account it writes for: their "
+           "instructions, followed in everything written for them; their folders, which it only ever reads; the "
+           "files they uploaded; and the links they gave, each saved once.",
+           &get_knowledge),
+      tool("set_instructions",
+           "Replaces the user's instructions, followed in everything the app writes for them; an empty text "
+           "removes them. Read the current ones with get_knowledge first, and change only what the user asked.",
+           &set_instructions),
       unbuilt<NoArguments, ImportanceLevels>("get_importance_levels",
                "What the user said each level of importance means: high, medium and low, each null when they did not "
                "describe it. The app's AI engine ranks every post and comment by them with its proposal; one that "
@@ -325,24 +327,32 @@ std::vector<Route> setup_tools() {
               "Returns the activity as review shows it. Only when the user asks."),
 
       // The sources of what the AI engine knows.
-      unbuilt<FolderArgs, Folder>("add_knowledge_folder",
-              "Lets the app's AI engine read a folder of the user's, where it is, for what it holds about them. It "
-              "is only ever read, never written to. Not the whole disk or home folder."),
-      unbuilt<FolderArgs, Changed>("remove_knowledge_folder",
-              "Stops the app's AI engine reading one of the user's folders, by its path as get_knowledge lists it; "
-              "nothing in it is touched."),
-      unbuilt<FileArgs, File>("add_knowledge_file",
-              "Saves a text file about the user in the app's own knowledge (a bio, notes, a talk's transcript), "
-              "under its name, or \"name (2).md\" when taken. At most 10 MB."),
-      unbuilt<FileNameArgs, Changed>("remove_knowledge_file",
-              "Deletes a file the user uploaded to the app's own knowledge."),
-      unbuilt<LinkArgs, Link>("add_link",
-              "Fetches a web page about the user (their site, an interview, a talk) and saves it for the app's AI "
-              "engine to read; a link given before is fetched again. Pages behind a sign-in, LinkedIn's among them, "
-              "cannot be read."),
-      unbuilt<IdArgs, Link>("refresh_link",
-              "Fetches a saved link's page again; what was saved stays if it can no longer be fetched."),
-      unbuilt<IdArgs, Changed>("remove_link", "Forgets a link and deletes its saved page."),
+      tool("add_knowledge_folder",
+           "Lets the app's AI engine read a folder of the user's, where it is, for what it holds about them. It "
+           "is only ever read, never written to. Not the whole disk or home folder.",
+           &add_knowledge_folder),
+      tool("remove_knowledge_folder",
+           "Stops the app's AI engine reading one of the user's folders, by its path as get_knowledge lists it; "
+           "nothing in it is touched.",
+           &remove_knowledge_folder),
+      tool("add_knowledge_file",
+           "Saves a text file about the user in the app's own knowledge (a bio, notes, a talk's transcript), "
+           "under its name, or \"name (2).md\" when taken. At most 10 MB.",
+           &add_knowledge_file),
+      tool("remove_knowledge_file",
+           "Deletes a file the user uploaded to the app's own knowledge.",
+           &remove_knowledge_file),
+      tool("add_link",
+           "Fetches a web page about the user (their site, an interview, a talk) and saves it for the app's AI "
+           "engine to read; a link given before is fetched again. Pages behind a sign-in, LinkedIn's among them, "
+           "cannot be read.",
+           &add_link),
+      tool("refresh_link",
+           "Fetches a saved link's page again; what was saved stays if it can no longer be fetched.",
+           &refresh_link),
+      tool("remove_link",
+           "Forgets a link and deletes its saved page.",
+           &remove_link),
 
       // The Chrome extension and starting at login.
       unbuilt<NoArguments, Done>("download_chrome_extension",

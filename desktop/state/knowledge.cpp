@@ -86,6 +86,16 @@ Task<std::vector<records::File>> Knowledge::keep_files(std::vector<std::filesyst
   co_return kept;
 }
 
+Task<records::File> Knowledge::add_knowledge_file(std::string name, std::string text) {
+  QV_CO_TRY(auto scope, co_await knowledge_scope());
+  auto& store = *shared_.knowledge_store;
+  // In step first, so that the free name is chosen beside every file the server keeps.
+  QV_CO_CHECK(co_await knowledge::read_knowledge(store, scope));
+  QV_CO_TRY(auto kept, co_await knowledge::keep_file(store, scope, std::move(name), std::move(text)));
+  shared_.announce({Topic::knowledge});
+  co_return kept;
+}
+
 Task<bool> Knowledge::remove_knowledge_file(std::string name) {
   QV_CO_TRY(auto scope, co_await knowledge_scope());
   if (!knowledge::plain_file_name(name)) {

@@ -39,6 +39,8 @@ class Knowledge {
   Task<std::vector<core::knowledge::File>> choose_knowledge_files();
   Task<std::vector<core::knowledge::File>> keep_files(std::vector<std::filesystem::path> paths);
   Task<bool> remove_knowledge_file(std::string name);
+  // A text given whole (the assistant's), kept as one file after the mirror is brought in step.
+  Task<core::knowledge::File> add_knowledge_file(std::string name, std::string text);
 
   // The view and the instructions (knowledge.cpp).
   Task<core::knowledge::View> knowledge();
