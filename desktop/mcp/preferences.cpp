@@ -23,14 +23,14 @@ state::Settings& settings(Server& server) { return *server.state()->settings; }
 
 }  // namespace
 
-Task<Done> set_collect_comments(Server& server, bool enabled) {
-  return saved(settings(server).set_collect_comments(enabled));
+Task<Done> set_collect_comments(Server& server, CommentsArgs args) {
+  return saved(settings(server).set_collect_comments(args.enabled));
 }
-Task<Done> set_auto_react(Server& server, bool enabled) { return saved(settings(server).set_auto_react(enabled)); }
-Task<Done> set_auto_repost(Server& server, bool enabled) { return saved(settings(server).set_auto_repost(enabled)); }
-Task<Done> set_scheduling(Server& server, bool enabled) { return saved(settings(server).set_scheduling(enabled)); }
-Task<Done> set_auto_run(Server& server, bool enabled) { return saved(settings(server).set_auto_run(enabled)); }
-Task<Done> set_advanced(Server& server, bool enabled) { return saved(settings(server).set_advanced(enabled)); }
+Task<Done> set_auto_react(Server& server, CommentsArgs args) { return saved(settings(server).set_auto_react(args.enabled)); }
+Task<Done> set_auto_repost(Server& server, CommentsArgs args) { return saved(settings(server).set_auto_repost(args.enabled)); }
+Task<Done> set_scheduling(Server& server, CommentsArgs args) { return saved(settings(server).set_scheduling(args.enabled)); }
+Task<Done> set_auto_run(Server& server, CommentsArgs args) { return saved(settings(server).set_auto_run(args.enabled)); }
+Task<Done> set_advanced(Server& server, CommentsArgs args) { return saved(settings(server).set_advanced(args.enabled)); }
 
 Task<Done> set_mock_zezarir(Server& server, MockArgs args) {
   return saved(settings(server).set_mock_zezarir(args.enabled));

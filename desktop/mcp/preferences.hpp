@@ -11,6 +11,7 @@
 #include "core/settings.hpp"
 #include "mcp/answers.hpp"
 #include "mcp/extension.hpp"
+#include "mcp/switches.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
@@ -64,13 +65,13 @@ class Server;
 // "Saved." once the setter's change succeeded; its sentence otherwise.
 Task<Done> saved(Task<void> change);
 
-// The switches, each given its value once read (switch_tool).
-Task<Done> set_collect_comments(Server& server, bool enabled);
-Task<Done> set_auto_react(Server& server, bool enabled);
-Task<Done> set_auto_repost(Server& server, bool enabled);
-Task<Done> set_scheduling(Server& server, bool enabled);
-Task<Done> set_auto_run(Server& server, bool enabled);
-Task<Done> set_advanced(Server& server, bool enabled);
+// The switches.
+Task<Done> set_collect_comments(Server& server, CommentsArgs args);
+Task<Done> set_auto_react(Server& server, CommentsArgs args);
+Task<Done> set_auto_repost(Server& server, CommentsArgs args);
+Task<Done> set_scheduling(Server& server, CommentsArgs args);
+Task<Done> set_auto_run(Server& server, CommentsArgs args);
+Task<Done> set_advanced(Server& server, CommentsArgs args);
 
 // Refused in every build of this application, sending nothing.
 Task<Done> set_mock_zezarir(Server& server, MockArgs args);

@@ -32,7 +32,7 @@ namespace review = quorvel::core::review;
 
 std::vector<Route> work_tools() {
   return {
-      switch_tool("set_collect_comments",
+      tool("set_collect_comments",
           "Turns collecting the leads' comments on or off, from the next run on. Off by default: comments cost as "
           "much per item as posts, and most leads rarely comment. Only when the user asks.",
            &set_collect_comments),
@@ -48,13 +48,13 @@ std::vector<Route> work_tools() {
           "list_org_members), or null for each to go to whoever adds it; for the org's admins only. get_status "
           "shows it as `defaultOwnerId`. Only when the user asks.",
            &set_default_owner),
-      switch_tool("set_auto_react",
+      tool("set_auto_react",
           "Turns on or off reacting on LinkedIn, on its own, to the posts you suggest reacting to, with the "
           "reaction you suggest, paced in the queue with the comments (10 to 20 minutes apart, at any hour). "
           "Applies to proposals written from then on; turning it off leaves those scheduled already in the queue, "
           "to cancel there (cancel_schedule) if the user wants. Only when the user asks.",
            &set_auto_react),
-      switch_tool("set_auto_repost",
+      tool("set_auto_repost",
                      "Turns on or off reposting on LinkedIn, on its own, the posts you suggest reposting, paced as "
                      "set_auto_react's reactions are. Only when the user asks.",
            &set_auto_repost),
@@ -69,18 +69,18 @@ std::vector<Route> work_tools() {
           "next one on: low, medium, high (the default), xhigh or max; more is slower and heavier on the user's "
           "plan. get_status's `effort` is the current one. Only when the user asks.",
            &set_effort),
-      switch_tool("set_scheduling",
+      tool("set_scheduling",
           "Turns scheduling on or off: sending the scheduled reactions, reposts and comments on LinkedIn through "
           "Zezarir, in the paced queue or at once. Off, the queue pauses (what is scheduled waits), scheduling and "
           "posting now are refused, nothing is planned on its own, and the user engages on LinkedIn by hand. "
           "get_status tells which. Only when the user asks.",
            &set_scheduling),
-      switch_tool("set_auto_run",
+      tool("set_auto_run",
           "Turns the automatic runs (the times in get_status's schedule) on or off. Off, nothing is collected "
           "unless the user starts a run (run_now). Turned back on, they start with the next scheduled time: one "
           "that passed while they were off is skipped. Only when the user asks.",
            &set_auto_run),
-      switch_tool("set_advanced",
+      tool("set_advanced",
                      "Shows or hides the window's advanced views, such as the button that opens a proposal's "
                      "transcript. Only when the user asks.",
            &set_advanced),

@@ -249,20 +249,6 @@ TEST_F(WorkToolCalls, refuse_a_setting_with_its_own_sentence_and_send_nothing) {
   EXPECT_TRUE(announced().empty());
 }
 
-// The six switches list one titled schema.
-TEST(WorkTools, list_the_switches_with_one_schema) {
-  const std::set<std::string> switches = {"set_collect_comments", "set_auto_react", "set_auto_repost",
-                                           "set_scheduling",       "set_auto_run",   "set_advanced"};
-  std::size_t listed = 0;
-  for (const auto& route : work_tools()) {
-    if (switches.contains(route.tool.name)) {
-      EXPECT_EQ(route.tool.input_schema, switch_input_schema()) << route.tool.name;
-      ++listed;
-    }
-  }
-  EXPECT_EQ(listed, switches.size());
-}
-
 TEST_F(WorkToolCalls, send_a_bulk_action_through_its_listed_route) {
   fake().route("POST", "/v1/orgs/o1/activities/settle", Reply::json(200, R"({"ids":["a1"]})"));
   EXPECT_EQ(answer("settle_activities", {{"activities", {{"from", "ids"}, {"activityIds", {"a1", "a2"}}}}}),
