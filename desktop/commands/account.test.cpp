@@ -486,11 +486,13 @@ TEST_F(AccountTest, a_picture_is_judged_by_content_then_size_then_session) {
     std::string sentence;
   };
   const std::string signed_out = "You're signed out. Sign in again.";
+  const auto huge = write("e.png", testing::png_declaring(60000, 60000));
   const Case cases[] = {
       {write("a.png", testing::jpeg(300, 200, by_position)), signed_out},  // the content decides
       {write("b.png", "not an image"), "That isn't a PNG, JPEG, GIF or WebP image."},
       {write("c.png", padded(26'214'400)), signed_out},
       {write("d.png", padded(26'214'401)), "A picture is at most 25 MB."},
+      {huge, huge.string() + " is too large a picture: at most 100 million pixels"},
       {folder() / "missing.png", (folder() / "missing.png").string() + " can't be read: No such file or directory"},
   };
   for (const auto& c : cases) {

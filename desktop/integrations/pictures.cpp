@@ -141,6 +141,42 @@ std::vector<Tap> taps(int from, int to) {
 
 std::string not_made(std::string_view reason) { return "The picture couldn't be made: " + std::string(reason); }
 
+std::string too_many_pixels(std::string_view path) {
+  return std::string(path) + " is too large a picture: at most 100 million pixels";
+}
+
+std::optional<Size> declared_size(std::string_view b) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(b[i])); };
+  switch (sniff(b)) {
+    case Format::png:
+      // The first chunk is IHDR: width and height, four bytes each, most significant first.
+      if (b.size() < 24 || b.substr(12, 4) != "IHDR") return std::nullopt;
+      return Size{byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19),
+                  byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23)};
+    case Format::gif:
+      // The logical screen, which the decoder allocates whatever the frames hold.
+      if (b.size() < 10) return std::nullopt;
+      return Size{byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
+    case Format::jpeg: {
+      std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
+      int w = 0, h = 0, subsampling = 0, colours = 0;
+      if (!handle || tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(b.data()),
+                                         static_cast<unsigned long>(b.size()), &w, &h, &subsampling, &colours) != 0 ||
+          w <= 0 || h <= 0)
+        return std::nullopt;
+      return Size{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)};
+    }
+    case Format::webp: {
+      WebPBitstreamFeatures features;
+      if (WebPGetFeatures(reinterpret_cast<const std::uint8_t*>(b.data()), b.size(), &features) != VP8_STATUS_OK)
+        return std::nullopt;
+      return Size{static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height)};
+    }
+    case Format::other: break;
+  }
+  return std::nullopt;
+}
+
 quorvel::core::Result<Rgb> decode(std::string_view bytes) {
   switch (sniff(bytes)) {
     case Format::png:

@@ -1,5 +1,8 @@
 #include "integrations/pictures.hpp"
 
+#include <optional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "support/images.hpp"
@@ -129,6 +132,29 @@ TEST(EncodeJpeg, an_empty_image_is_refused_with_the_encoder_reason) {
   auto refused = encode_jpeg(Rgb{});
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error().message.starts_with("The picture couldn't be made: ")) << refused.error().message;
+}
+
+TEST(DeclaredSize, reads_each_formats_header_without_decoding) {
+  auto red = [](int, int, std::uint8_t rgba[4]) { rgba[0] = 230, rgba[1] = 10, rgba[2] = 10; };
+  struct Case {
+    std::string name, bytes;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> size;
+  };
+  const Case cases[] = {{"png", testing::png(8, 6, red), {{8, 6}}},
+                        {"jpeg", testing::jpeg(8, 6, red), {{8, 6}}},
+                        {"webp", testing::webp(8, 6, red), {{8, 6}}},
+                        {"gif", testing::gif_red_pixel(), {{1, 1}}},
+                        {"forged png", testing::png_declaring(60000, 60000), {{60000, 60000}}},
+                        {"cut png", testing::png(8, 6, red).substr(0, 20), std::nullopt},
+                        {"cut jpeg", testing::jpeg(8, 6, red).substr(0, 4), std::nullopt},
+                        {"text", "just some text", std::nullopt}};
+  for (const auto& c : cases) {
+    auto size = declared_size(c.bytes);
+    ASSERT_EQ(size.has_value(), c.size.has_value()) << c.name;
+    if (size) {
+      EXPECT_EQ(std::make_pair(size->width, size->height), *c.size) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #pragma once
-// The arguments of the setting tools that take more than a switch: the mocked publishing service,
-// the organisation's default owner of new leads, and the member's model and effort. The tools send
-// one key of the organisation's or the member's settings.
+// The setting tools: the six switches, the mocked publishing service, the organisation's default
+// owner of new leads, the member's model and effort, and starting at login. Each awaits the
+// setter the window's command of the same name awaits (one key of the organisation's or the
+// member's settings, or this computer's login item) and answers "Saved.".
 
 #include <optional>
 #include <string>
 
 #include "core/json/record.hpp"
 #include "core/settings.hpp"
+#include "mcp/answers.hpp"
+#include "mcp/extension.hpp"
+#include "mcp/switches.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
 
@@ -54,5 +59,25 @@ struct EffortArgs {
   }
 };
 QV_JSON(EffortArgs);
+
+class Server;
+
+// "Saved." once the setter's change succeeded; its sentence otherwise.
+Task<Done> saved(Task<void> change);
+
+// The switches.
+Task<Done> set_collect_comments(Server& server, CommentsArgs args);
+Task<Done> set_auto_react(Server& server, CommentsArgs args);
+Task<Done> set_auto_repost(Server& server, CommentsArgs args);
+Task<Done> set_scheduling(Server& server, CommentsArgs args);
+Task<Done> set_auto_run(Server& server, CommentsArgs args);
+Task<Done> set_advanced(Server& server, CommentsArgs args);
+
+// Refused in every build of this application, sending nothing.
+Task<Done> set_mock_zezarir(Server& server, MockArgs args);
+Task<Done> set_default_owner(Server& server, DefaultOwnerArgs args);
+Task<Done> set_model(Server& server, ModelArgs args);
+Task<Done> set_effort(Server& server, EffortArgs args);
+Task<Done> set_launch_at_login(Server& server, browser::LaunchArgs args);
 
 }  // namespace quorvel::mcp

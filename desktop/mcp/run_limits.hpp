@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "core/json/record.hpp"
+#include "mcp/answers.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
 
@@ -45,5 +47,12 @@ struct DailyLimitArgs {
   }
 };
 QV_JSON(DailyLimitArgs);
+
+class Server;
+
+// Each answers "Saved.", or the setter's range sentence before anything else, the sign-in included.
+Task<Done> set_run_budget(Server& server, RunBudgetArgs args);
+Task<Done> set_posts_per_lead(Server& server, PostsPerLeadArgs args);
+Task<Done> set_daily_limit(Server& server, DailyLimitArgs args);
 
 }  // namespace quorvel::mcp

@@ -17,6 +17,7 @@
 #include "mcp/leads.hpp"
 #include "mcp/limits.hpp"
 #include "mcp/logs.hpp"
+#include "mcp/preferences.hpp"
 #include "mcp/records.hpp"
 #include "mcp/research.hpp"
 #include "mcp/runs.hpp"
@@ -52,7 +53,7 @@ using Profile = core::profile::Profile;
 std::vector<Route> setup_tools() {
   return {
       // The account, the monitor's standing and its runs.
-      unbuilt<NoArguments, quorvel::state::Status>("get_status",
+      tool("get_status",
                "Where the monitor stands: the run in progress, the latest runs, when the next scheduled run starts, "
                "the schedule, how many leads are monitored, whether an Apify token is saved (shown with its middle "
                "hidden) and whether the app starts at login; how many activities wait for review (`toReview`: its "
@@ -66,8 +67,9 @@ std::vector<Route> setup_tools() {
                "viewed in the last day, week and month, from Quorvel and from their own browsing, against the limits "
                "of their LinkedIn plan, with each period's level (`calm`, `near` from 80%, `over` from 100%): "
                "LinkedIn warns accounts that view too many profiles, so before suggesting the user open more "
-               "profiles, check it, and when it is `near` or `over`, say so and suggest fewer."),
-      unbuilt<NoArguments, AccountView>("get_account",
+               "profiles, check it, and when it is `near` or `over`, say so and suggest fewer.",
+           &get_status),
+      tool("get_account",
                "Who is signed in to Quorvel's server on this device, as `account.state`: `signed-out` (every other "
                "tool is refused until the user signs in, in the window); `signed-in`, with the `user` (`id`, `email`, "
                "`name`: what the org sees them by, and `pictureAt`: when their picture was set, null when their "
@@ -75,21 +77,25 @@ std::vector<Route> setup_tools() {
                "the id of the one this device works in (null until they create or join one); or `unreachable`, with "
                "the `reason`: signed in, but the server could not be asked who as (offline), and the app works on. "
                "Signing in, creating an account, inviting and joining are done in the window, never here. For now "
-               "the app's data stays on this machine; the org only says who it will belong to."),
-      unbuilt<OrgArgs, MemberList>("list_org_members",
+               "the app's data stays on this machine; the org only says who it will belong to.",
+           &get_account),
+      tool("list_org_members",
               "The members of one of the user's orgs (by its id from get_account's `orgs`), in the order they "
               "joined: each `userId`, `email`, `name` (what the org sees them by: call them by it), `pictureAt` "
               "(when their picture was set; null when their initials show), `role` (admin or member) and when they "
-              "joined (`createdAt`)."),
-      unbuilt<AccountChange, User>("update_account",
+              "joined (`createdAt`).",
+           &list_org_members),
+      tool("update_account",
               "Changes the signed-in user's details, each one left out kept: `name`, what their org sees them by "
               "(trimmed, 1 to 100 characters). Only when the user asks. Answers the account as get_account's `user` "
-              "shows it."),
-      unbuilt<PictureArgs, User>("set_picture",
+              "shows it.",
+           &update_account),
+      tool("set_picture",
               "Sets the signed-in user's picture, shown on their disc wherever their org sees them, to the image at "
               "`path` on this computer (a PNG, JPEG, GIF or WebP, up to 25 MB): its centre is cropped to a square "
               "and shrunk to 512 px. Only when the user asks, with a file they chose. Answers the account, its "
-              "`pictureAt` now."),
+              "`pictureAt` now.",
+           &set_picture),
       unbuilt<CursorArgs, RunPage>("list_runs",
               "Every run, the latest first: each with how it started (scheduled or manual), its status, when it "
               "started and finished, and how many leads it set out to check; get_run tells one in detail. A page at "
@@ -363,9 +369,10 @@ std::vector<Route> setup_tools() {
               "For the Quorvel Chrome extension, which calls it when its panel opens: reports the extension's version "
               "and answers whether it is the one this app bundles (current). Any other version must be replaced "
               "with download_chrome_extension."),
-      unbuilt<LaunchArgs, Done>("set_launch_at_login",
+      tool("set_launch_at_login",
               "Turns starting at login on or off. While on, the app starts in the menu bar when the user logs in, "
-              "so the scheduled runs happen without opening it."),
+              "so the scheduled runs happen without opening it.",
+           &set_launch_at_login),
 
       // Spending and analytics.
       tool("get_usage",

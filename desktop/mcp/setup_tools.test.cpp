@@ -91,12 +91,8 @@ TEST_F(SetupToolCalls, a_tool_whose_body_has_not_landed_reads_its_arguments_then
     const char* tool;
     Json arguments;
   };
-  for (const auto& c : std::vector<Case>{{"get_status", Json::object()},
-                                         {"get_account", {{"ignored", true}}},
-                                         {"list_leads", Json::object()},
-                                         {"update_account", {{"name", "Maya"}}},
-                                         {"view_activity_media", {{"activityId", "a1"}}},
-                                         {"set_launch_at_login", {{"enabled", false}}}}) {
+  for (const auto& c : std::vector<Case>{{"list_leads", Json::object()},
+                                         {"view_activity_media", {{"activityId", "a1"}}}}) {
     SCOPED_TRACE(c.tool);
     EXPECT_EQ(failure(c.tool, c.arguments), "The tool " + std::string(c.tool) + " is not available in this build.");
   }

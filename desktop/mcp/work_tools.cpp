@@ -32,56 +32,58 @@ namespace review = quorvel::core::review;
 
 std::vector<Route> work_tools() {
   return {
-      unbuilt<CommentsArgs, Done>(
-          "set_collect_comments",
+      tool("set_collect_comments",
           "Turns collecting the leads' comments on or off, from the next run on. Off by default: comments cost as "
-          "much per item as posts, and most leads rarely comment. Only when the user asks."),
-      unbuilt<MockArgs, Done>(
-          "set_mock_zezarir",
+          "much per item as posts, and most leads rarely comment. Only when the user asks.",
+           &set_collect_comments),
+      tool("set_mock_zezarir",
           "Turns the mocked Zezarir on or off for the org, for developing (the dev build, on a local API, for the "
           "org's admins): on, Quorvel answers in Zezarir's place with pretend channels and LinkedIn accounts, and "
           "records the reactions, reposts and comments it would have sent, while nothing reaches Zezarir or "
           "LinkedIn. A switch forgets each member's chosen LinkedIn account. get_status shows it as `mockZezarir` "
-          "(null where it isn't offered). Only when the user asks."),
-      unbuilt<DefaultOwnerArgs, Done>(
-          "set_default_owner",
+          "(null where it isn't offered). Only when the user asks.",
+           &set_mock_zezarir),
+      tool("set_default_owner",
           "Names the member the org's new leads go to, whoever adds them (`owner`, a user id from "
           "list_org_members), or null for each to go to whoever adds it; for the org's admins only. get_status "
-          "shows it as `defaultOwnerId`. Only when the user asks."),
-      unbuilt<CommentsArgs, Done>(
-          "set_auto_react",
+          "shows it as `defaultOwnerId`. Only when the user asks.",
+           &set_default_owner),
+      tool("set_auto_react",
           "Turns on or off reacting on LinkedIn, on its own, to the posts you suggest reacting to, with the "
           "reaction you suggest, paced in the queue with the comments (10 to 20 minutes apart, at any hour). "
           "Applies to proposals written from then on; turning it off leaves those scheduled already in the queue, "
-          "to cancel there (cancel_schedule) if the user wants. Only when the user asks."),
-      unbuilt<CommentsArgs, Done>("set_auto_repost",
+          "to cancel there (cancel_schedule) if the user wants. Only when the user asks.",
+           &set_auto_react),
+      tool("set_auto_repost",
                      "Turns on or off reposting on LinkedIn, on its own, the posts you suggest reposting, paced as "
-                     "set_auto_react's reactions are. Only when the user asks."),
-      unbuilt<ModelArgs, Done>(
-          "set_model",
+                     "set_auto_react's reactions are. Only when the user asks.",
+           &set_auto_repost),
+      tool("set_model",
           "Picks the Claude model the app's AI engine writes proposals and answers the Quorvel agent's chats "
           "with, from the next one on: Sonnet 5.5 (the default, fast and able), Opus 5.5 or Fable 5.1 (more "
           "capable, slower and heavier on the user's plan) or Haiku 5.5 (fastest and lightest). get_status's "
-          "`model` is the current one. Only when the user asks."),
-      unbuilt<EffortArgs, Done>(
-          "set_effort",
+          "`model` is the current one. Only when the user asks.",
+           &set_model),
+      tool("set_effort",
           "Picks how hard the app's AI engine thinks before it writes a proposal or answers in a chat, from the "
           "next one on: low, medium, high (the default), xhigh or max; more is slower and heavier on the user's "
-          "plan. get_status's `effort` is the current one. Only when the user asks."),
-      unbuilt<CommentsArgs, Done>(
-          "set_scheduling",
+          "plan. get_status's `effort` is the current one. Only when the user asks.",
+           &set_effort),
+      tool("set_scheduling",
           "Turns scheduling on or off: sending the scheduled reactions, reposts and comments on LinkedIn through "
           "Zezarir, in the paced queue or at once. Off, the queue pauses (what is scheduled waits), scheduling and "
           "posting now are refused, nothing is planned on its own, and the user engages on LinkedIn by hand. "
-          "get_status tells which. Only when the user asks."),
-      unbuilt<CommentsArgs, Done>(
-          "set_auto_run",
+          "get_status tells which. Only when the user asks.",
+           &set_scheduling),
+      tool("set_auto_run",
           "Turns the automatic runs (the times in get_status's schedule) on or off. Off, nothing is collected "
           "unless the user starts a run (run_now). Turned back on, they start with the next scheduled time: one "
-          "that passed while they were off is skipped. Only when the user asks."),
-      unbuilt<CommentsArgs, Done>("set_advanced",
+          "that passed while they were off is skipped. Only when the user asks.",
+           &set_auto_run),
+      tool("set_advanced",
                      "Shows or hides the window's advanced views, such as the button that opens a proposal's "
-                     "transcript. Only when the user asks."),
+                     "transcript. Only when the user asks.",
+           &set_advanced),
       unbuilt<ProposalArgs, TranscriptResult>(
           "get_proposal_transcript",
           "What the AI engine was given and did while writing a proposal: the system prompt, the question, the "
@@ -89,25 +91,25 @@ std::vector<Route> work_tools() {
           "failed, with why) with its steps (its text and thinking, each tool call with its input and output), "
           "how it ended (the answer, cost, duration) and every raw message. Use it to explain why a proposal came "
           "out as it did or failed. Large: the files it read are in it."),
-      unbuilt<RunBudgetArgs, Done>(
-          "set_run_budget",
+      tool("set_run_budget",
           "Sets what one run may spend on Apify, in US cents (100 for $1.00, from 10 to 5000); every run, "
           "scheduled or manual, starts with all of it. Checking a lead costs about $0.001 when it posted nothing "
           "new and $0.002 a post; once a run's budget is spent, the leads it did not reach go first in the next "
           "run. get_status's `runBudgetCents` is the current one; get_coverage's `costs` say what each tier "
-          "needs. Only when the user asks."),
-      unbuilt<PostsPerLeadArgs, Done>(
-          "set_posts_per_lead",
+          "needs. Only when the user asks.",
+           &set_run_budget),
+      tool("set_posts_per_lead",
           "Sets the most posts one run collects of each lead, its latest, from 1 to 30; older ones since its last "
           "check are left out. Each post costs about $0.002 on Apify, so fewer stretch the run budget to more "
-          "leads. get_status's `postsPerLead` is the current one. Only when the user asks."),
-      unbuilt<DailyLimitArgs, Done>(
-          "set_daily_limit",
+          "leads. get_status's `postsPerLead` is the current one. Only when the user asks.",
+           &set_posts_per_lead),
+      tool("set_daily_limit",
           "Sets the most proposals of one lead (person) that go out on LinkedIn a day through the queue, or "
           "removes the limit with null. A proposal counts on each day one of its parts (reaction, repost, "
           "comment) is due or made; the rest wait for the next day with room, e.g. 10 queued for one lead with a "
           "limit of 3 go out over 4 days. Sending now (schedule_engagement with `now`) is not held to it. "
-          "get_status's `dailyLimit` is the current one. Only when the user asks."),
+          "get_status's `dailyLimit` is the current one. Only when the user asks.",
+           &set_daily_limit),
       unbuilt<ProposalsArgs, review::ProposalPage>(
           "list_proposals",
           "Engagement proposals in one status ('writing', 'written', 'failed', when writing it failed, or "

@@ -251,7 +251,9 @@ Task<void> Account::end_session(std::string id) {
 Task<User> Account::set_picture(std::filesystem::path path) {
   auto read = [file = path.string()] { return read_picture_file(file); };
   QV_CO_TRY(auto bytes, co_await runtime::run_blocking(std::move(read)));
-  auto make = [content = std::move(bytes)]() -> Result<std::string> {
+  auto make = [content = std::move(bytes), file = path.string()]() -> Result<std::string> {
+    auto size = pictures::declared_size(content);
+    if (size && size->width * size->height > pictures::most_pixels) return fail(pictures::too_many_pixels(file));
     // A failure inside the picture step is answered, never thrown past the task.
     try {
       return pictures::square_jpeg(content);

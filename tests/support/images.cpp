@@ -44,6 +44,16 @@ std::string png(int width, int height, const Paint& paint, int channels) {
   return out;
 }
 
+std::string png_declaring(std::uint32_t width, std::uint32_t height) {
+  std::string bytes = png(2, 2, [](int, int, std::uint8_t rgba[4]) { rgba[0] = rgba[1] = rgba[2] = 128; });
+  // IHDR's width and height, most significant byte first; the decoder never checks the CRC first.
+  for (int i = 0; i < 4; ++i) {
+    bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+    bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  return bytes;
+}
+
 std::string jpeg(int width, int height, const Paint& paint) {
   auto px = pixels(width, height, paint, 3);
   std::string out;

@@ -17,6 +17,8 @@ using Paint = std::function<void(int x, int y, std::uint8_t rgba[4])>;
 std::string png(int width, int height, const Paint& paint, int channels = 3);
 std::string jpeg(int width, int height, const Paint& paint);
 std::string webp(int width, int height, const Paint& paint);
+// A 2 × 2 PNG whose header declares width × height instead: a small file that claims a huge canvas.
+std::string png_declaring(std::uint32_t width, std::uint32_t height);
 // A 1 × 1 GIF of one red pixel.
 std::string gif_red_pixel();
 
