@@ -12,9 +12,9 @@ import { createInterface } from 'node:readline';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { startWindowApp, stopWindowApp } from './window_app.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
-const fakeProgram = process.env.QUORVEL_FAKE_API;
 const sourceDir = process.env.QUORVEL_SOURCE_DIR;
 const skip = !process.env.DISPLAY && 'the window application needs a display';
 
@@ -29,7 +29,6 @@ const company = (extra = {}) => ({
 
 let home;
 let data;
-let fake;
 let api;
 let app;
 let client;
@@ -45,40 +44,16 @@ const logEntries = (event) => {
   return readFileSync(file, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.event === event);
 };
 
+let started;
+
 before(async () => {
   if (skip) return;
-  home = mkdtempSync(path.join(tmpdir(), 'quorvel-mcp-companies-'));
-  data = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
-  mkdirSync(data, { recursive: true, mode: 0o700 });
-  fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  api = (await createInterface({ input: fake.stdout })[Symbol.asyncIterator]().next()).value;
-  assert.match(api, /^http:\/\/127\.0\.0\.1:\d+$/);
-  // Nothing answers at Apify's address, so no look-up leaves the machine.
-  writeFileSync(path.join(data, 'dev-config.json'), JSON.stringify({ api, apify: 'http://127.0.0.1:9/v2' }));
-  writeFileSync(path.join(data, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
-  writeFileSync(path.join(data, 'cloud.json'), JSON.stringify({ stage: 'moved' }), { mode: 0o600 });
-  const env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin', DISPLAY: process.env.DISPLAY };
-  if (process.env.XAUTHORITY) env.XAUTHORITY = process.env.XAUTHORITY;
-  app = spawn(executable, ['--hidden'], { env, stdio: 'ignore' });
-  const socket = path.join(data, 'mcp.sock');
-  for (let i = 0; i < 300 && !existsSync(socket); i++) await sleep(100);
-  assert.ok(existsSync(socket), 'the application listens on its socket');
-  client = new Client({ name: 'claude-ai', version: '1.0.0' });
-  await client.connect(new StdioClientTransport({ command: executable, args: ['--mcp'], env, stderr: 'pipe' }));
+  started = await startWindowApp({ prefix: 'quorvel-mcp-companies-', clientName: 'claude-ai' });
+  ({ home, data, api, app, client } = started);
 });
 
 after(async () => {
-  await client?.close().catch(() => {});
-  if (app && app.exitCode === null) {
-    const ended = new Promise((resolve) => app.once('exit', resolve));
-    app.kill('SIGTERM');
-    await ended;
-  }
-  if (fake) {
-    fake.stdin.end();
-    if (fake.exitCode === null) await new Promise((resolve) => fake.once('exit', resolve));
-  }
-  if (home) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  await stopWindowApp(started);
 });
 
 test('lists the company and tagging tools as their golden listings pin them', { skip }, async () => {

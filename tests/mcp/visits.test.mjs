@@ -12,10 +12,10 @@ import { createInterface } from 'node:readline';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { startWindowApp, stopWindowApp } from './window_app.mjs';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
-const fakeProgram = process.env.QUORVEL_FAKE_API;
 const sourceDir = process.env.QUORVEL_SOURCE_DIR;
 const skip = !process.env.DISPLAY && 'the window application needs a display';
 
@@ -31,7 +31,6 @@ const memberSettings = {
 const visits = (n) => Array.from({ length: n }, (_, i) => visit(i));
 
 let home;
-let fake;
 let api;
 let app;
 let client;
@@ -43,39 +42,16 @@ async function script(routes) {
 const requests = async () => (await fetch(`${api}/_fake/requests`)).json();
 const posted = async () => (await requests()).filter((r) => r.method === 'POST' && r.target === '/v1/orgs/o1/visits');
 
+let started;
+
 before(async () => {
   if (skip) return;
-  home = mkdtempSync(path.join(tmpdir(), 'quorvel-mcp-visits-'));
-  const data = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
-  mkdirSync(data, { recursive: true, mode: 0o700 });
-  fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  api = (await createInterface({ input: fake.stdout })[Symbol.asyncIterator]().next()).value;
-  assert.match(api, /^http:\/\/127\.0\.0\.1:\d+$/);
-  writeFileSync(path.join(data, 'dev-config.json'), JSON.stringify({ api }));
-  writeFileSync(path.join(data, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
-  writeFileSync(path.join(data, 'cloud.json'), JSON.stringify({ stage: 'moved' }), { mode: 0o600 });
-  const env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin', DISPLAY: process.env.DISPLAY };
-  if (process.env.XAUTHORITY) env.XAUTHORITY = process.env.XAUTHORITY;
-  app = spawn(executable, ['--hidden'], { env, stdio: 'ignore' });
-  const socket = path.join(data, 'mcp.sock');
-  for (let i = 0; i < 300 && !existsSync(socket); i++) await sleep(100);
-  assert.ok(existsSync(socket), 'the application listens on its socket');
-  client = new Client({ name: 'quorvel-extension', version: '1.0.0' });
-  await client.connect(new StdioClientTransport({ command: executable, args: ['--mcp'], env, stderr: 'pipe' }));
+  started = await startWindowApp({ prefix: 'quorvel-mcp-visits-', clientName: 'quorvel-extension', apify: false });
+  ({ api, app, client } = started);
 });
 
 after(async () => {
-  await client?.close().catch(() => {});
-  if (app && app.exitCode === null) {
-    const ended = new Promise((resolve) => app.once('exit', resolve));
-    app.kill('SIGTERM');
-    await ended;
-  }
-  if (fake) {
-    fake.stdin.end();
-    if (fake.exitCode === null) await new Promise((resolve) => fake.once('exit', resolve));
-  }
-  if (home) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  await stopWindowApp(started);
 });
 
 test('lists the visit tools as their golden listing pins them, every schema compiling', { skip }, async () => {
