@@ -53,6 +53,31 @@ Task<std::vector<records::ActivityCard>> cards(const cloud::Scope& scope, const 
   co_return all;
 }
 
+namespace {
+
+constexpr std::string_view unexpected = "the server answered in an unexpected shape (";
+
+// The ids of the answer's activities, the rest of each dropped as soon as it is read.
+quorvel::core::Result<std::vector<std::string>> answered_ids(const json& answer) {
+  // The records kernel would also take a record as the array of its values; an answer is an object.
+  if (!answer.is_object())
+    return quorvel::core::fail(std::string(unexpected) + "expected an object, found " + answer.type_name() + ")");
+  auto read = core::json::read<records::Activities>(answer);
+  if (!read.ok()) return quorvel::core::fail(std::string(unexpected) + read.error().message + ")");
+  std::vector<std::string> ids;
+  ids.reserve(read.value().activities.size());
+  for (auto& activity : read.value().activities) ids.push_back(std::move(activity.id));
+  return ids;
+}
+
+}  // namespace
+
+Task<std::vector<records::ActivityCard>> answer_cards(const cloud::Scope& scope, const json& answer) {
+  QV_CO_TRY(auto ids, answered_ids(answer));
+  // Awaited here: the look-up holds the ids by reference.
+  co_return co_await cards(scope, ids);
+}
+
 Task<records::ActivityCard> card(const cloud::Scope& scope, const std::string& activity_id) {
   // Built before the await: GCC 12 miscompiles a braced list inside a coroutine's await expression.
   const std::vector<std::string> one(1, activity_id);

@@ -7,6 +7,7 @@ namespace quorvel::core::review {
 QV_JSON_DEFINE(Shelf)
 QV_JSON_DEFINE(ActivityCard)
 QV_JSON_DEFINE(Cards)
+QV_JSON_DEFINE(Activities)
 QV_JSON_DEFINE(ReviewCards)
 QV_JSON_DEFINE(CardPage)
 QV_JSON_DEFINE(Engagements)

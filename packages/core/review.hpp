@@ -76,6 +76,17 @@ struct Cards {
 };
 QV_JSON(Cards);
 
+// The server's answer to a write that touched lead activities: those it changed or found, in its
+// order. Members beside `activities` are passed over.
+struct Activities {
+  std::vector<activities::Activity> activities;
+
+  static constexpr auto describe() {
+    return json::record<Activities>("", json::field<&Activities::activities>("activities"));
+  }
+};
+QV_JSON(Activities);
+
 // The server's page of one shelf.
 struct ReviewCards {
   std::vector<ActivityCard> cards;
