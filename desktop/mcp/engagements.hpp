@@ -10,10 +10,15 @@
 
 #include "core/activities.hpp"
 #include "core/engagements.hpp"
+#include "core/cards.hpp"
 #include "core/json/record.hpp"
 #include "core/responses.hpp"
+#include "mcp/records.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
+
+class Server;
 
 namespace json = quorvel::core::json;
 
@@ -120,5 +125,11 @@ struct Notified {
   }
 };
 QV_JSON(Notified);
+
+// The bodies of the response tools: recording one from a notification, completing replies from a
+// post's page, and an activity's responses.
+Task<quorvel::core::review::Recorded> record_response(Server& server, Notified args);
+Task<quorvel::core::review::Recorded> complete_replies(Server& server, ShownRepliesArgs args);
+Task<Responses> list_responses(Server& server, ActivityItemArgs args);
 
 }  // namespace quorvel::mcp
