@@ -689,6 +689,21 @@ export const PageRef = z.strictObject({
 });
 export type PageRef = z.output<typeof PageRef>;
 
+/** How many comments and reactions a member made on LinkedIn in one period, on their leads' */
+export const PartCounts = z.strictObject({
+  comments: z.int().min(0),
+  reactions: z.int().min(0),
+});
+export type PartCounts = z.output<typeof PartCounts>;
+
+/** The comments and reactions in each period: a comment of the day is also counted in the */
+export const EngagementCounts = z.strictObject({
+  day: PartCounts,
+  week: PartCounts,
+  month: PartCounts,
+});
+export type EngagementCounts = z.output<typeof EngagementCounts>;
+
 /** One period's costs. */
 export const Period = z.strictObject({
   start: z.string(),
@@ -709,20 +724,6 @@ export const Costs = z.strictObject({
   months: z.array(Period),
 });
 export type Costs = z.output<typeof Costs>;
-/** How many comments and reactions a member made on LinkedIn in one period, on their leads' */
-export const PartCounts = z.strictObject({
-  comments: z.int().min(0),
-  reactions: z.int().min(0),
-});
-export type PartCounts = z.output<typeof PartCounts>;
-
-/** The comments and reactions in each period: a comment of the day is also counted in the */
-export const EngagementCounts = z.strictObject({
-  day: PartCounts,
-  week: PartCounts,
-  month: PartCounts,
-});
-export type EngagementCounts = z.output<typeof EngagementCounts>;
 
 /** Who made a response, as the notification names them, with their profile when it links one. */
 export const Person = z.strictObject({
@@ -3463,6 +3464,20 @@ export type ClearLeadMarksArguments = z.input<typeof ClearLeadMarksArguments>;
 export const ClearLeadMarksAnswer = z.null();
 export type ClearLeadMarksAnswer = z.output<typeof ClearLeadMarksAnswer>;
 
+// count_member_visits
+export const CountMemberVisitsArguments = z.strictObject({
+  memberId: z.string(),
+});
+export type CountMemberVisitsArguments = z.input<typeof CountMemberVisitsArguments>;
+export const CountMemberVisitsAnswer = MemberVisits;
+export type CountMemberVisitsAnswer = z.output<typeof CountMemberVisitsAnswer>;
+
+// count_visits
+export const CountVisitsArguments = z.strictObject({});
+export type CountVisitsArguments = z.input<typeof CountVisitsArguments>;
+export const CountVisitsAnswer = MemberVisits;
+export type CountVisitsAnswer = z.output<typeof CountVisitsAnswer>;
+
 // list_leads_to_connect
 export const ListLeadsToConnectArguments = z.strictObject({
   cursor: z.string().nullable().optional(),
@@ -3470,6 +3485,22 @@ export const ListLeadsToConnectArguments = z.strictObject({
 export type ListLeadsToConnectArguments = z.input<typeof ListLeadsToConnectArguments>;
 export const ListLeadsToConnectAnswer = Page;
 export type ListLeadsToConnectAnswer = z.output<typeof ListLeadsToConnectAnswer>;
+
+// open_link
+export const OpenLinkArguments = z.strictObject({
+  url: z.string(),
+});
+export type OpenLinkArguments = z.input<typeof OpenLinkArguments>;
+export const OpenLinkAnswer = z.null();
+export type OpenLinkAnswer = z.output<typeof OpenLinkAnswer>;
+
+// open_linkedin
+export const OpenLinkedinArguments = z.strictObject({
+  url: z.string(),
+});
+export type OpenLinkedinArguments = z.input<typeof OpenLinkedinArguments>;
+export const OpenLinkedinAnswer = z.null();
+export type OpenLinkedinAnswer = z.output<typeof OpenLinkedinAnswer>;
 
 // preview_stage_rule
 export const PreviewStageRuleArguments = z.strictObject({
@@ -3509,6 +3540,14 @@ export const SetLeadMarksArguments = z.strictObject({
 export type SetLeadMarksArguments = z.input<typeof SetLeadMarksArguments>;
 export const SetLeadMarksAnswer = z.null();
 export type SetLeadMarksAnswer = z.output<typeof SetLeadMarksAnswer>;
+
+// set_linkedin_plan
+export const SetLinkedinPlanArguments = z.strictObject({
+  plan: LinkedinPlan.nullable().optional(),
+});
+export type SetLinkedinPlanArguments = z.input<typeof SetLinkedinPlanArguments>;
+export const SetLinkedinPlanAnswer = z.null();
+export type SetLinkedinPlanAnswer = z.output<typeof SetLinkedinPlanAnswer>;
 
 // set_stage_rule
 export const SetStageRuleArguments = z.strictObject({
@@ -3564,6 +3603,12 @@ export type PublicationMetricsArguments = z.input<typeof PublicationMetricsArgum
 export const PublicationMetricsAnswer = PublicationMetrics;
 export type PublicationMetricsAnswer = z.output<typeof PublicationMetricsAnswer>;
 
+// status
+export const StatusArguments = z.strictObject({});
+export type StatusArguments = z.input<typeof StatusArguments>;
+export const StatusAnswer = Status;
+export type StatusAnswer = z.output<typeof StatusAnswer>;
+
 // usage
 export const UsageArguments = z.strictObject({
   days: z.int().min(0).max(4294967295),
@@ -3571,11 +3616,6 @@ export const UsageArguments = z.strictObject({
 export type UsageArguments = z.input<typeof UsageArguments>;
 export const UsageAnswer = Usage;
 export type UsageAnswer = z.output<typeof UsageAnswer>;
-// status
-export const StatusArguments = z.strictObject({});
-export type StatusArguments = z.input<typeof StatusArguments>;
-export const StatusAnswer = Status;
-export type StatusAnswer = z.output<typeof StatusAnswer>;
 
 // add_link
 export const AddLinkArguments = z.strictObject({
@@ -3935,12 +3975,17 @@ export const commands = {
   strategy_draft: { arguments: StrategyDraftArguments, answer: StrategyDraftAnswer, raw: false },
   strategy_versions: { arguments: StrategyVersionsArguments, answer: StrategyVersionsAnswer, raw: false },
   clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
+  count_member_visits: { arguments: CountMemberVisitsArguments, answer: CountMemberVisitsAnswer, raw: false },
+  count_visits: { arguments: CountVisitsArguments, answer: CountVisitsAnswer, raw: false },
   list_leads_to_connect: { arguments: ListLeadsToConnectArguments, answer: ListLeadsToConnectAnswer, raw: false },
+  open_link: { arguments: OpenLinkArguments, answer: OpenLinkAnswer, raw: false },
+  open_linkedin: { arguments: OpenLinkedinArguments, answer: OpenLinkedinAnswer, raw: false },
   preview_stage_rule: { arguments: PreviewStageRuleArguments, answer: PreviewStageRuleAnswer, raw: false },
   read_lead_stage: { arguments: ReadLeadStageArguments, answer: ReadLeadStageAnswer, raw: false },
   read_stage_rule: { arguments: ReadStageRuleArguments, answer: ReadStageRuleAnswer, raw: false },
   record_connections: { arguments: RecordConnectionsArguments, answer: RecordConnectionsAnswer, raw: false },
   set_lead_marks: { arguments: SetLeadMarksArguments, answer: SetLeadMarksAnswer, raw: false },
+  set_linkedin_plan: { arguments: SetLinkedinPlanArguments, answer: SetLinkedinPlanAnswer, raw: false },
   set_stage_rule: { arguments: SetStageRuleArguments, answer: SetStageRuleAnswer, raw: false },
   analytics: { arguments: AnalyticsArguments, answer: AnalyticsAnswer, raw: false },
   channel_stats: { arguments: ChannelStatsArguments, answer: ChannelStatsAnswer, raw: false },
@@ -3948,8 +3993,8 @@ export const commands = {
   costs: { arguments: CostsArguments, answer: CostsAnswer, raw: false },
   coverage: { arguments: CoverageArguments, answer: CoverageAnswer, raw: false },
   publication_metrics: { arguments: PublicationMetricsArguments, answer: PublicationMetricsAnswer, raw: false },
-  usage: { arguments: UsageArguments, answer: UsageAnswer, raw: false },
   status: { arguments: StatusArguments, answer: StatusAnswer, raw: false },
+  usage: { arguments: UsageArguments, answer: UsageAnswer, raw: false },
   add_link: { arguments: AddLinkArguments, answer: AddLinkAnswer, raw: false },
   choose_knowledge_files: { arguments: ChooseKnowledgeFilesArguments, answer: ChooseKnowledgeFilesAnswer, raw: false },
   choose_knowledge_folder: { arguments: ChooseKnowledgeFolderArguments, answer: ChooseKnowledgeFolderAnswer, raw: false },
