@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/json/record.hpp"
@@ -41,27 +42,44 @@ namespace fit {
 // stays readable for the assistant.
 inline constexpr std::size_t answer_bytes = 40000;
 
-// How many leading items fit the budget, their compact JSON texts added up; the first always does.
+// The compact JSON texts of the leading items that fit the budget, added up; the first always fits.
 template <class Item>
-std::size_t leading(const std::vector<Item>& items, std::size_t budget = answer_bytes) {
-  std::size_t kept = 0;
+std::vector<std::string> leading_texts(const std::vector<Item>& items, std::size_t budget = answer_bytes) {
+  std::vector<std::string> texts;
   std::size_t bytes = 0;
   for (const Item& item : items) {
-    bytes += json::write_text(item).size();
-    if (kept > 0 && bytes > budget) break;
-    ++kept;
+    std::string text = json::write_text(item);
+    bytes += text.size();
+    if (!texts.empty() && bytes > budget) break;
+    texts.push_back(std::move(text));
   }
-  return kept;
+  return texts;
+}
+
+// How many leading items fit the budget.
+template <class Item>
+std::size_t leading(const std::vector<Item>& items, std::size_t budget = answer_bytes) {
+  return leading_texts(items, budget).size();
 }
 
 // Cuts the page to its leading items that fit; when any is left out, next names the first of them
 // (id_of(item)), so that the following call starts at it. Otherwise next stays as the server gave it.
+// Answers the kept items' texts, measured once, for an answer to reuse.
+template <class Item, class IdOf>
+std::vector<std::string> measured_page(std::vector<Item>& items, std::optional<std::string>& next, IdOf id_of,
+                                       std::size_t budget = answer_bytes) {
+  auto texts = leading_texts(items, budget);
+  if (texts.size() < items.size()) {
+    next = id_of(items[texts.size()]);
+    items.resize(texts.size());
+  }
+  return texts;
+}
+
+// The same, for an answer that writes its items afresh.
 template <class Item, class IdOf>
 void page(std::vector<Item>& items, std::optional<std::string>& next, IdOf id_of, std::size_t budget = answer_bytes) {
-  std::size_t kept = leading(items, budget);
-  if (kept == items.size()) return;
-  next = id_of(items[kept]);
-  items.resize(kept);
+  measured_page(items, next, id_of, budget);
 }
 
 }  // namespace fit

@@ -1,7 +1,9 @@
 #pragma once
-// The arguments of the review tools that the main catalogue declares itself: a page of the waiting
-// shelf at one importance, and the activities the member's comments are on.
+// The review tools: the arguments the main catalogue declares itself (a page of the waiting shelf at
+// one importance, the activities the member's comments are on), and the bodies of the shelf tools,
+// each over the review service's use-case that the page's commands reach too.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +11,11 @@
 
 #include "core/activities.hpp"
 #include "core/json/record.hpp"
+#include "core/review.hpp"
+#include "mcp/limits.hpp"
 #include "mcp/records.hpp"
+#include "mcp/tool.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
 
@@ -43,5 +49,25 @@ struct CommentUrnsArgs {
   }
 };
 QV_JSON(CommentUrnsArgs);
+
+class Server;
+
+// A shelf's page, its cards cut to what one answer carries (next then names the first card left out),
+// with its compact text made of the cards' texts as they were measured.
+Written<core::review::CardPage> fit_cards(core::review::CardPage page, std::size_t budget = fit::answer_bytes);
+
+// The waiting shelf (the tool "review"), the snoozed one and the archived one, a page at a time.
+Task<Written<core::review::CardPage>> waiting_review(Server& server, ReviewArgs args);
+Task<Written<core::review::CardPage>> list_snoozed(Server& server, CursorArgs args);
+Task<Written<core::review::CardPage>> list_archived(Server& server, CursorArgs args);
+Task<core::review::ToReview> count_to_review(Server& server);
+
+// The moves of one activity, each answering its card as the server gives it back.
+Task<core::review::ActivityCard> snooze_activity(Server& server, ActivityItemArgs args);
+Task<core::review::ActivityCard> wake_activity(Server& server, ActivityItemArgs args);
+Task<core::review::ActivityCard> settle_activity(Server& server, ActivityItemArgs args);
+Task<core::review::ActivityCard> archive_activity(Server& server, ActivityItemArgs args);
+Task<core::review::ActivityCard> unarchive_activity(Server& server, ActivityItemArgs args);
+Task<core::review::ActivityCard> delete_activity(Server& server, ActivityItemArgs args);
 
 }  // namespace quorvel::mcp

@@ -70,6 +70,14 @@ struct Content {
   std::vector<json::Image> images;
 };
 
+// The answer of a tool that wrote its record's compact text while building it (a page measured item by
+// item): the text item takes that text rather than the record being written out again.
+template <class Answer>
+struct Written {
+  Answer value;
+  std::string text;
+};
+
 // Stands for the argument record of a tool without arguments where one is named (unbuilt below).
 struct NoArguments {};
 
@@ -80,12 +88,25 @@ inline std::string unbuilt_sentence(std::string_view name) {
 
 namespace detail {
 
+template <class T>
+struct Listed {
+  using type = T;
+};
+template <class T>
+struct Listed<Written<T>> {
+  using type = T;
+};
+
 // A failure's sentence becomes an error result; an answer that cannot be written, a JSON-RPC error.
 template <class Answer>
 CallResult result_of(const quorvel::core::Result<Answer>& answer) {
   if (!answer) return json::error_result(answer.error().message);
   if constexpr (std::is_same_v<Answer, Content>) {
     return json::content_result(answer.value().text, answer.value().images);
+  } else if constexpr (!std::is_same_v<typename Listed<Answer>::type, Answer>) {
+    json::Value structured;
+    json::ops_of<typename Listed<Answer>::type>().write(&answer.value().value, structured);
+    return json::written_result(std::move(structured), answer.value().text);
   } else {
   json::Value structured;
   json::ops_of<Answer>().write(&answer.value(), structured);
@@ -107,11 +128,13 @@ awaitable<CallResult> run(Task<Answer> (*body)(Context&), Context& context, json
   co_return result_of<Answer>(co_await body(context));
 }
 
-// Content answers have no output schema.
+// Content answers have no output schema; a written answer lists its record's.
 template <class Answer>
 json::SharedSchema output_schema() {
   if constexpr (std::is_same_v<Answer, Content>) {
     return nullptr;
+  } else if constexpr (!std::is_same_v<typename Listed<Answer>::type, Answer>) {
+    return output_schema<typename Listed<Answer>::type>();
   } else {
     static_assert(json::Declared<Answer>, "an answer record is declared with QV_JSON");
     return json::output_schema(json::ops_of<Answer>());

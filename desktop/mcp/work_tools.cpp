@@ -191,7 +191,7 @@ std::vector<Route> work_tools() {
           "Deletes an engagement recorded by mistake (by its id from list_engagements), e.g. one the user says "
           "they never made. Refused for one the app sent through Zezarir, which is on LinkedIn for sure. Only when "
           "the user asks."),
-      unbuilt<ReviewArgs, review::CardPage>(
+      tool(
           "review",
           "Lists the lead activities waiting for the user's review, the most important first, then newest: each "
           "post or comment with what you proposed for it, what is scheduled for it (each schedule with its status: "
@@ -200,29 +200,29 @@ std::vector<Route> work_tools() {
           "list once settled (settle_activity). `importance` keeps one level only (high, medium or low; one not "
           "ranked counts as medium), as the To review sub-tabs show them; get_status counts each level "
           "(`toReview.byImportance`). A page at a time: pass a page's `next` as `cursor` for the next one, with "
-          "the same `importance`; `next` is null after the last."),
-      unbuilt<CursorArgs, review::CardPage>(
+          "the same `importance`; `next` is null after the last.", &waiting_review),
+      tool(
           "list_snoozed",
           "Lists the lead activities the user snoozed out of their review until later (snooze_activity), as review "
           "shows them and in its order: each back in review on its own the next day. A page at a time: pass a "
-          "page's `next` as `cursor` for the next one; `next` is null after the last."),
-      unbuilt<ActivityItemArgs, review::ActivityCard>(
+          "page's `next` as `cursor` for the next one; `next` is null after the last.", &list_snoozed),
+      tool(
           "snooze_activity",
           "Snoozes a lead activity (by its id from review) out of the user's review until tomorrow, the start of "
           "the next local day, when it is back in review on its own; to leave it for another day without settling "
           "it, as when one lead posted many times today. Snoozing it again then moves it a day on. Refused for one "
-          "settled. Only when the user asks."),
-      unbuilt<ActivityItemArgs, review::ActivityCard>(
+          "settled. Only when the user asks.", &snooze_activity),
+      tool(
           "wake_activity",
           "Wakes a snoozed lead activity (by its id from list_snoozed): back in the user's review now, rather than "
-          "tomorrow. Refused for one not snoozed. Only when the user asks."),
-      unbuilt<NoArguments, review::ToReview>(
+          "tomorrow. Refused for one not snoozed. Only when the user asks.", &wake_activity),
+      tool(
           "count_to_review",
           "How many lead activities wait for the user's review: `total`, and `byImportance` at each level "
           "(`high`, `medium` with those not ranked yet, `low`), which add up to it; as review lists them with "
           "`importance`; and how many the user `snoozed` until later (list_snoozed) and `archived` "
           "(list_archived), in none of those. The same as get_status's `toReview`, for the Chrome extension's "
-          "panel, which shows them as To review's tabs."),
+          "panel, which shows them as To review's tabs.", &count_to_review),
       unbuilt<CommentUrnsArgs, review::Review>(
           "activities_for_comments",
           "Lists the lead activities the user's comments are on, by the comments' URNs on LinkedIn "
@@ -230,31 +230,31 @@ std::vector<Route> work_tools() {
           "its engagements and responses. A comment not recorded, on no lead's activity, is passed over. For the "
           "Chrome extension's panel beside LinkedIn's notifications page; Claude uses review, list_engagements and "
           "list_responses."),
-      unbuilt<ActivityItemArgs, review::ActivityCard>(
+      tool(
           "settle_activity",
           "Settles a lead activity (by its id from review or get_activity): the user engaged with it, or chose not "
           "to, and it leaves their review, or Writing when writing its proposal failed. What is still scheduled for "
-          "it goes out all the same. Only when the user asks."),
-      unbuilt<CursorArgs, review::CardPage>(
+          "it goes out all the same. Only when the user asks.", &settle_activity),
+      tool(
           "list_archived",
           "Lists the lead activities the user archived out of their review (archive_activity), as review shows "
           "them and in its order, until unarchived or deleted. A page at a time: pass a page's `next` as `cursor` "
-          "for the next one; `next` is null after the last."),
-      unbuilt<ActivityItemArgs, review::ActivityCard>(
+          "for the next one; `next` is null after the last.", &list_archived),
+      tool(
           "archive_activity",
           "Archives a lead activity (by its id from review or list_snoozed) out of the user's review, snoozed or "
           "not, until unarchived (unarchive_activity) or deleted (delete_activity); listed by list_archived. What "
           "is still scheduled for it goes out all the same. Refused for one settled, deleted or archived already. "
-          "Only when the user asks."),
-      unbuilt<ActivityItemArgs, review::ActivityCard>(
+          "Only when the user asks.", &archive_activity),
+      tool(
           "unarchive_activity",
           "Unarchives a lead activity (by its id from list_archived): back in the user's review now, waiting. "
-          "Refused for one not archived. Only when the user asks."),
-      unbuilt<ActivityItemArgs, review::ActivityCard>(
+          "Refused for one not archived. Only when the user asks.", &unarchive_activity),
+      tool(
           "delete_activity",
           "Deletes a lead activity (by its id), archived or not: out of the review, the archive, the feed and its "
           "lead's profile for good, and never collected again. It cannot be undone. Refused for one deleted "
-          "already. Only when the user asks."),
+          "already. Only when the user asks.", &delete_activity),
       unbuilt<ScheduleEngagementArgs, review::ActivityCard>(
           "schedule_engagement",
           "Schedules the engagement the user chose for a lead's activity (by its id from review or get_activity), "

@@ -46,7 +46,8 @@ json answer_of(std::vector<json> activities) { return json{{"activities", std::m
 // The card look-up answers a card for each id asked, in the asked order.
 Reply cards_for(const Recorded& request) {
   json cards = json::array();
-  for (const auto& id : json::parse(request.body).at("ids")) {
+  const json asked = json::parse(request.body);
+  for (const auto& id : asked.at("ids")) {
     cards.push_back({{"activity", activity(id.get<std::string>())},
                      {"schedules", json::array()},
                      {"engagements", json::array()},

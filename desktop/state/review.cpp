@@ -1,5 +1,7 @@
 #include "state/review.hpp"
 
+#include <chrono>
+
 #include "connection/cloud.hpp"
 #include "remote/review.hpp"
 #include "schedule/local_time.hpp"
@@ -19,7 +21,20 @@ constexpr std::string_view no_tomorrow = "no tomorrow to snooze until";
 constexpr std::uint32_t shelf_page = 20;
 constexpr std::uint32_t feed_page_size = 50;
 
+// The next local midnight on the snooze clock.
+std::optional<std::int64_t> tomorrow_ms() {
+  const auto& clock = snooze_clock();
+  const auto now = clock.now_ms ? schedule::Instant(std::chrono::milliseconds(clock.now_ms()))
+                                : date::floor<std::chrono::microseconds>(std::chrono::system_clock::now());
+  return schedule::tomorrow_start_ms(now, scheduler::zone_of(clock));
+}
+
 }  // namespace
+
+scheduler::Clock& snooze_clock() {
+  static scheduler::Clock clock;
+  return clock;
+}
 
 Task<records::CardPage> Review::cards(records::Shelf shelf, std::optional<activities::Importance> importance,
                                       std::optional<std::string> from, std::uint32_t limit) {
@@ -63,7 +78,7 @@ Task<records::ActivityCard> Review::settle(std::string activity_id) {
 
 Task<records::ActivityCard> Review::snooze(std::string activity_id) {
   // Reckoned before the session is taken, so that no request goes out without it.
-  const auto until = schedule::tomorrow_start_ms();
+  const auto until = tomorrow_ms();
   if (!until) co_return quorvel::core::fail(std::string(no_tomorrow));
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto card, co_await remote::review::snooze(scope, activity_id, *until));

@@ -11,6 +11,7 @@
 #include "core/activities.hpp"
 #include "core/review.hpp"
 #include "runtime/asio.hpp"
+#include "workers/scheduler.hpp"
 
 namespace quorvel::cloud {
 struct Scope;
@@ -19,6 +20,9 @@ struct Scope;
 namespace quorvel::state {
 
 struct Shared;
+
+// The clock and zone a snooze reckons the next local midnight from: the system's unless a test sets them.
+scheduler::Clock& snooze_clock();
 
 class Review {
  public:

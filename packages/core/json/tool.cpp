@@ -76,6 +76,14 @@ Result<Value> answer_result(const Value& answer) {
   return result;
 }
 
+Value written_result(Value answer, std::string text) {
+  Value result = Value::object();
+  result["content"] = Value::array({Value{{"type", "text"}, {"text", std::move(text)}}});
+  result["structuredContent"] = std::move(answer);
+  result["isError"] = false;
+  return result;
+}
+
 Value error_result(std::string_view sentence) {
   Value result = Value::object();
   result["content"] = Value::array({Value{{"type", "text"}, {"text", sentence}}});

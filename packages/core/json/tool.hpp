@@ -39,6 +39,8 @@ SharedSchema empty_input_schema();
 // A tool's answer as the call's result: the record as structured content and as compact text.
 // Fails with "Failed to serialize structured content: " and the reason when it cannot be written.
 Result<Value> answer_result(const Value& answer);
+// As answer_result, with the compact text written already (the same value's, as dump writes it).
+Value written_result(Value answer, std::string text);
 // A failure sentence (or an argument error) as the call's result: one text item, isError true.
 Value error_result(std::string_view sentence);
 
