@@ -141,31 +141,31 @@ std::vector<Route> work_tools() {
            "extension saw the user do it), 'claude' (you recorded it with record_engagement) or 'manual' (the user "
            "recorded it in the app).",
            &list_engagements),
-      unbuilt<ShownRepliesArgs, review::Recorded>(
-          "complete_replies",
+      tool("complete_replies",
           "Completes the replies to the user's comments recorded from LinkedIn's notifications with the whole text "
           "a post's page shows them with, by their URNs: each takes the page's text when it says more, or the same "
           "with its lines. Returns the activities it changed: none when the page shows no recorded reply. For the "
-          "Chrome extension."),
-      unbuilt<ViewersArgs, core::profile_views::Viewers>(
-          "record_profile_views",
+          "Chrome extension.",
+          &complete_replies),
+      tool("record_profile_views",
           "Records the views of the user's LinkedIn profile that LinkedIn's \"Who's viewed your profile\" page "
           "shows, by the leads among the viewers; anyone else is passed over. Each viewer's time is reckoned back "
           "from when the page was read, with the unit LinkedIn rounded it to (a day for \"Viewed 3d ago\"); a view "
           "read again on a later visit is the same view. Returns the leads whose views changed, with their views. "
-          "For the Chrome extension."),
-      unbuilt<ProfilesArgs, core::profile_views::Viewers>(
-          "profile_viewers",
+          "For the Chrome extension.",
+          &record_profile_views),
+      tool("profile_viewers",
           "The leads among these LinkedIn profiles, in their order, each once, with their views of the user's "
           "profile, the latest first. For the Chrome extension's panel beside the \"Who's viewed your profile\" "
-          "page; Claude uses list_profile_views."),
-      unbuilt<ProfileViewsArgs, core::profile_views::Viewers>(
-          "list_profile_views",
+          "page; Claude uses list_profile_views.",
+          &profile_viewers),
+      tool("list_profile_views",
           "Lists the leads who viewed the user's LinkedIn profile in the last `days` (90 when left out), the "
           "latest viewer first, each with their views: viewedAt, about when, as precise as `precision` (the unit "
           "LinkedIn rounded it to, in milliseconds: a day for \"Viewed 3d ago\"), and their headline then. As the "
           "Chrome extension read LinkedIn's \"Who's viewed your profile\" page each time the user opened it; views "
-          "before the extension read it, or from viewers who are not leads, are not known."),
+          "before the extension read it, or from viewers who are not leads, are not known.",
+          &list_profile_views),
       unbuilt<NoArguments, core::channels::Channels>(
           "list_channels",
           "Lists the org's channels: the social accounts connected to its Zezarir account (LinkedIn profiles and "
@@ -181,13 +181,13 @@ std::vector<Route> work_tools() {
           "page) or a member's (`{ kind: member, memberId }`, their own account, a user id from list_org_members), "
           "or nobody's (null). An admin sets any; a member only takes a channel nobody has as their own, or lets "
           "theirs go. Returns the channel, with its owner. Only when the user says whose it is."),
-      unbuilt<ActivityItemArgs, Responses>(
-          "list_responses",
+      tool("list_responses",
           "Lists what people did in answer to the user's comments on a lead's post or comment (an activity, by its "
           "id from get_activity or a proposal's activityId), the earliest first, as LinkedIn's notifications told "
           "the Chrome extension: each reaction to a comment (its kind, or null when LinkedIn did not name it) and "
           "each reply (its text, perhaps cut short), with the engagementId of the comment it answers, who made it "
-          "(name, profile url) and byLead, whether the lead did."),
+          "(name, profile url) and byLead, whether the lead did.",
+          &list_responses),
       tool("delete_engagement",
            "Deletes an engagement recorded by mistake (by its id from list_engagements), e.g. one the user says "
            "they never made. Refused for one the app sent through Zezarir, which is on LinkedIn for sure. Only when "
@@ -343,15 +343,15 @@ std::vector<Route> work_tools() {
            "changed: none for one no lead wrote, or one already recorded. For the Chrome extension; Claude uses "
            "record_engagement.",
            &record_by_hand_on_activity),
-      unbuilt<Notified, review::Recorded>(
-          "record_response",
+      tool("record_response",
           "Records a response to one of the user's comments on a lead's post or comment, as a LinkedIn "
           "notification tells it: a reaction to the comment (its kind, or null when LinkedIn does not name it) or "
           "a reply, by whom and about when. Recorded on the comment engagement it answers, found by the comment's "
           "URN, else by its text as the notification shows it; a comment on a lead's post known only from its "
           "notification is recorded as an engagement too, and its text cut short is completed by a fuller one. "
           "Returns the activities it changed: none for a response already recorded, or a comment on no lead's "
-          "activity. For the Chrome extension; Claude reads them with list_responses."),
+          "activity. For the Chrome extension; Claude reads them with list_responses.",
+          &record_response),
       unbuilt<ProposalArgs, Changed>("retry_proposal",
                                      "Writes a proposal that failed to be written, or was cancelled, again. A schedule "
                                      "that failed to go out is retried with retry_schedule instead."),

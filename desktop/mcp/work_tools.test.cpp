@@ -82,17 +82,9 @@ TEST_F(WorkToolCalls, read_the_arguments_of_a_tool_not_built_then_say_it_is_not_
   };
   const Case read[] = {
       {"list_proposals", {{"status", "failed"}, {"limit", 0}}},
-      {"record_profile_views",
-       {{"viewers", {{{"profile", "https://www.linkedin.com/in/ada"}, {"viewedAt", 5}, {"precision", 86400000}}}}}},
-      {"list_profile_views", nullptr},
       {"list_channels", {{"ignored", true}}},
       {"set_channel_owner", {{"channel", "linkedin-Xk3pQ9rTzA"}, {"owner", {{"kind", "member"}, {"memberId", "u1"}}}}},
       {"set_channel_owner", {{"channel", "linkedin-Xk3pQ9rTzA"}}},
-      {"record_response",
-       {{"commentUrn", "urn:li:comment:(ugcPost:1,2)"},
-        {"response", {{"part", "reaction"}, {"reaction", nullptr}}},
-        {"by", {{"name", "Dana"}}},
-        {"madeAt", 1791000000000}}},
       {"revise_proposal", {{"proposalId", "p1"}, {"choices", Json::array()}, {"pick", 7}}},
       {"suggest_proposal",
        {{"proposalId", "p1"}, {"suggestion", {{"reaction", "like"}, {"action", "none"}, {"reason", "A job post."}}}}},
