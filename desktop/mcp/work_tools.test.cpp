@@ -88,7 +88,6 @@ TEST_F(WorkToolCalls, read_the_arguments_of_a_tool_not_built_then_say_it_is_not_
       {"set_run_budget", {{"cents", 5000}}},
       {"set_daily_limit", nullptr},
       {"set_daily_limit", {{"limit", nullptr}}},
-      {"list_proposals", {{"status", "failed"}, {"limit", 0}}},
       {"record_engagement", {{"activityId", "a1"}, {"made", {{"part", "comment"}, {"text", "Well said!"}, {"urn", nullptr}}}}},
       {"record_profile_views",
        {{"viewers", {{{"profile", "https://www.linkedin.com/in/ada"}, {"viewedAt", 5}, {"precision", 86400000}}}}}},
@@ -108,10 +107,6 @@ TEST_F(WorkToolCalls, read_the_arguments_of_a_tool_not_built_then_say_it_is_not_
         {"response", {{"part", "reaction"}, {"reaction", nullptr}}},
         {"by", {{"name", "Dana"}}},
         {"madeAt", 1791000000000}}},
-      {"revise_proposal", {{"proposalId", "p1"}, {"choices", Json::array()}, {"pick", 7}}},
-      {"suggest_proposal",
-       {{"proposalId", "p1"}, {"suggestion", {{"reaction", "like"}, {"action", "none"}, {"reason", "A job post."}}}}},
-      {"update_lead_note", {{"noteId", "n1"}, {"text", "  "}}},
   };
   for (const auto& c : read)
     EXPECT_EQ(failure(c.tool, c.arguments), "The tool " + std::string(c.tool) + " is not available in this build.")
