@@ -26,6 +26,7 @@
 #include "state/stages.hpp"
 #include "state/strategy.hpp"
 #include "state/tags.hpp"
+#include "state/visits.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
 
@@ -89,6 +90,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       stages(std::make_unique<state::Stages>(*this)),
       analytics(std::make_unique<state::Analytics>(*this)),
       metrics(std::make_unique<state::Metrics>(*this)),
+      visits(std::make_unique<state::Visits>(*this)),
       dashboard(std::make_unique<state::Dashboard>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),

@@ -49,6 +49,7 @@ class Skills;
 class Stages;
 class Strategy;
 class Tags;
+class Visits;
 struct RecentValues;
 }  // namespace state
 
@@ -121,6 +122,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Stages> stages;
   const std::unique_ptr<state::Analytics> analytics;
   const std::unique_ptr<state::Metrics> metrics;
+  const std::unique_ptr<state::Visits> visits;
   const std::unique_ptr<state::Dashboard> dashboard;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
@@ -130,7 +132,8 @@ class AppState : public state::Shared {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
-                                                          proposals, research, stages, analytics, metrics, dashboard));
+                                                          proposals, research, stages, analytics, metrics, visits,
+                                                          dashboard));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

@@ -124,6 +124,7 @@ awaitable<std::optional<std::filesystem::path>> HeadlessApp::choose_save_path(Sa
 quorvel::core::Result<void> HeadlessApp::open_url(std::string_view url) {
   if (!opener_allows(url)) return quorvel::core::fail("Only web, mail and phone links can be opened.");
   std::lock_guard lock(lock_);
+  if (!open_error_.empty()) return quorvel::core::fail(open_error_);
   opened_.emplace_back(url);
   return {};
 }
@@ -215,6 +216,11 @@ std::vector<OpenDialog> HeadlessApp::open_dialogs() {
 std::vector<SaveDialog> HeadlessApp::save_dialogs() {
   std::lock_guard lock(lock_);
   return save_dialogs_;
+}
+
+void HeadlessApp::fail_opener(std::string error) {
+  std::lock_guard lock(lock_);
+  open_error_ = std::move(error);
 }
 
 std::vector<std::string> HeadlessApp::opened() {

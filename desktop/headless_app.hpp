@@ -75,6 +75,7 @@ class HeadlessApp final : public AppHandle {
   std::vector<OpenDialog> open_dialogs();
   std::vector<SaveDialog> save_dialogs();
   std::vector<std::string> opened();  // the links and files handed to the opener, in order
+  void fail_opener(std::string error);  // every later link is refused with this text; "" opens again
   std::optional<bool> login_item();   // none until something turned it on or off
   void set_login_item_state(std::optional<bool> state);
   void fail_login_item(std::string read_error, std::string change_error);
@@ -99,6 +100,7 @@ class HeadlessApp final : public AppHandle {
   std::vector<OpenDialog> open_dialogs_;
   std::vector<SaveDialog> save_dialogs_;
   std::vector<std::string> opened_;
+  std::string open_error_;
   std::optional<bool> login_item_;
   std::string login_read_error_, login_change_error_;
   std::optional<std::filesystem::path> resources_;

@@ -25,6 +25,7 @@
 #include "commands/strategy.hpp"
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
+#include "commands/visits.hpp"
 
 namespace quorvel::commands {
 
@@ -58,6 +59,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_stages_commands(*registry);
   register_analytics_commands(*registry);
   register_status_commands(*registry);
+  register_visits_commands(*registry);
   return registry;
 }
 

@@ -416,7 +416,7 @@ inline constexpr Command table[] = {
     {"read_stage_rule", Domain::stages, "", Run::task},
     {"record_connections", Domain::stages, "readings:record", Run::task},
     {"set_lead_marks", Domain::stages, "leadIds:texts mark:record", Run::task},
-    {"set_linkedin_plan", Domain::visits, "plan:record", Run::task},
+    {"set_linkedin_plan", Domain::visits, "plan:record?", Run::task},
     {"set_stage_rule", Domain::stages, "stageRule:record", Run::task},
     {"add_issue", Domain::issues, "issue:record", Run::task},
     {"add_issue_label", Domain::issues, "name", Run::task},

@@ -124,15 +124,16 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   for (const auto& t : listed["tools"])
     if (!main_tool_router().find(t["name"].get<std::string>())) names.push_back(t["name"]);
   EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size());
-  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "clear_lead_marks", "create_skill",
-                                             "find_company", "follow_company", "get_company", "get_company_item",
-                                             "get_lead_stage", "get_stage_rule", "grep_page", "import_skill",
-                                             "link_leads_to_company", "list_companies", "list_company_leads",
-                                             "list_lead_companies", "list_leads_to_connect", "list_page_links",
-                                             "list_skills", "list_subject_tags", "look_up_company",
-                                             "preview_stage_rule", "read_page", "read_page_html", "read_page_text",
-                                             "read_skill_file", "record_connections", "remove_company",
-                                             "remove_skill", "remove_subject_tag", "set_lead_marks",
+  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "clear_lead_marks",
+                                             "count_member_visits", "count_visits", "create_skill", "find_company",
+                                             "follow_company", "get_company", "get_company_item", "get_lead_stage",
+                                             "get_stage_rule", "grep_page", "import_skill", "link_leads_to_company",
+                                             "list_companies", "list_company_leads", "list_lead_companies",
+                                             "list_leads_to_connect", "list_page_links", "list_skills",
+                                             "list_subject_tags", "look_up_company", "preview_stage_rule",
+                                             "read_page", "read_page_html", "read_page_text", "read_skill_file",
+                                             "record_connections", "record_visits", "remove_company", "remove_skill",
+                                             "remove_subject_tag", "set_lead_marks", "set_linkedin_plan",
                                              "set_skill_enabled", "set_stage_rule", "tag_companies", "tag_leads",
                                              "unlink_leads_from_company", "update_skill", "update_subject_tag",
                                              "use_skill"}));
@@ -149,7 +150,8 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
     EXPECT_EQ((--properties.end()).key(), "fields");
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
     const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies" ||
-                                  t["name"] == "get_stage_rule" || t["name"] == "list_leads_to_connect";
+                                  t["name"] == "get_stage_rule" || t["name"] == "list_leads_to_connect" ||
+                                  t["name"] == "count_visits" || t["name"] == "set_linkedin_plan";
     EXPECT_EQ(t["inputSchema"].contains("required"), !nothing_required) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
     EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);

@@ -11,6 +11,7 @@
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
 #include "mcp/tagging.hpp"
+#include "mcp/visits.hpp"
 
 namespace quorvel::mcp {
 
@@ -48,6 +49,7 @@ Router compose_general_router() {
       companies_tool_router(),
       tagging_tool_router(),
       stages_tool_router(),
+      visits_tool_router(),
       page_tools(),
   });
 }

@@ -358,12 +358,13 @@ std::vector<Route> setup_tools() {
               "so the scheduled runs happen without opening it."),
 
       // Spending and analytics.
-      unbuilt<UsageArgs, core::usage::Usage>("get_usage",
+      tool("get_usage",
            "What was spent on Apify over the last `days` days: `runs` is each run, oldest first, with what Apify "
            "charged for checking its leads (`spentUsd`), against `budgetUsd`, what one run may spend as set now "
            "(set_run_budget); a run spent up to its budget left some leads for the next run. `research` is the "
            "profiles you researched each day, today last, and `lookups` the companies looked up on HarvestAPI each "
-           "day (as each is followed, or looked up again), neither of which the run budget covers."),
+           "day (as each is followed, or looked up again), neither of which the run budget covers.",
+           &get_usage),
       tool("get_coverage",
            "How far the run budget goes. `runs`: each run of the last `days` days, oldest first, and for each tier "
            "in the order runs check them (fresh: never checked; active: posted in the last 14 days; quiet: 15 to "
@@ -392,6 +393,17 @@ std::vector<Route> setup_tools() {
            "tier, as runs order them (fresh: never checked; active: posted in the last 14 days; quiet: 15 to 60; "
            "dormant: older or never); `funnel.active` is not that tier but any activity over `days`.",
            &get_analytics),
+      tool("get_costs",
+               "What checking the leads costs on Apify against what it brings: `days` (the last 30), `weeks` (the "
+               "last 12, Sunday to Saturday) and `months` (the last 12), each period oldest first, the current one "
+               "so far last, from the first Apify priced a check. Each by its first local day (`start`): `spentUsd` "
+               "on the checks started in it (a check's own charge, or its even share of a run that asked about every "
+               "lead at once), `checked` leads, `active` leads (posted or commented in it), `responded` leads (liked "
+               "or replied to the user's comment in it), `perActiveUsd` and `perRespondedUsd` (spent over each; null "
+               "with none), and `silentUsd`, what checking the leads that were not active cost. Removed leads count "
+               "too. When silent leads take most of the spend, suggest a lower run budget (set_run_budget) or "
+               "removing leads that never post.",
+           &get_costs),
   };
 }
 

@@ -123,25 +123,37 @@ TEST_F(SetupToolCalls, the_run_tools_reach_their_bodies) {
                                    "GET /v1/orgs/o/runs/r1/scrapes?limit=1"}));
 }
 
-TEST_F(SetupToolCalls, coverage_counts_days_within_one_and_a_year) {
+TEST_F(SetupToolCalls, usage_and_coverage_count_days_within_one_and_a_year) {
   fake().route("GET", "/v1/orgs/o/analytics/coverage", Reply::json(200, R"({"runBudgetCents":35,"runs":[],"checks":[]})"));
+  fake().route("GET", "/v1/orgs/o/analytics/usage",
+               Reply::json(200, R"({"runBudgetCents":35,"runs":[],"researches":[],"lookups":[]})"));
   struct Case {
     Json days;
     std::int64_t since;
+    std::size_t research_days;
   };
-  for (const auto& c : std::vector<Case>{{0, today_ms}, {1, today_ms}, {30, today_ms - 29 * day_ms},
-                                         {365, today_ms - 364 * day_ms}, {400, today_ms - 364 * day_ms},
-                                         {4294967295u, today_ms - 364 * day_ms}}) {
-    SCOPED_TRACE(c.days.dump());
-    auto covered = answer("get_coverage", {{"days", c.days}});
-    EXPECT_EQ(covered["budgetUsd"], 0.35);
-    EXPECT_EQ(targets(), std::vector<std::string>{"GET /v1/orgs/o/analytics/coverage?since=" + std::to_string(c.since)});
-  }
-  for (const Json& wrong : {Json::object(), Json{{"days", -1}}, Json{{"days", 30}, {"window", 30}}}) {
-    SCOPED_TRACE(wrong.dump());
-    auto result = ask("get_coverage", wrong);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().code, -32602);
+  for (const char* tool : {"get_usage", "get_coverage"}) {
+    const std::string path = std::string("GET /v1/orgs/o/analytics/") + (tool == std::string("get_usage") ? "usage" : "coverage");
+    for (const auto& c : std::vector<Case>{{0, today_ms, 1},
+                                           {1, today_ms, 1},
+                                           {30, today_ms - 29 * day_ms, 30},
+                                           {365, today_ms - 364 * day_ms, 365},
+                                           {400, today_ms - 364 * day_ms, 365},
+                                           {4294967295u, today_ms - 364 * day_ms, 365}}) {
+      SCOPED_TRACE(std::string(tool) + " " + c.days.dump());
+      auto answered = answer(tool, {{"days", c.days}});
+      EXPECT_EQ(answered["budgetUsd"], 0.35);
+      if (answered.contains("research")) {
+        EXPECT_EQ(answered["research"].size(), c.research_days);
+      }
+      EXPECT_EQ(targets(), std::vector<std::string>{path + "?since=" + std::to_string(c.since)});
+    }
+    for (const Json& wrong : {Json::object(), Json{{"days", -1}}, Json{{"days", 30}, {"window", 30}}}) {
+      SCOPED_TRACE(std::string(tool) + " " + wrong.dump());
+      auto result = ask(tool, wrong);
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().code, -32602);
+    }
   }
   EXPECT_TRUE(targets().empty());
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/record.hpp"
+#include "core/stages/ids.hpp"
 
 namespace quorvel::core::visits {
 
@@ -216,5 +218,64 @@ struct MemberVisits {
   }
 };
 QV_JSON(MemberVisits);
+
+// Where in Quorvel a page was opened from: the extension's side panel, the window, or the agent's
+// messages.
+enum class VisitOrigin : std::uint8_t { panel, window, agent };
+constexpr auto describe(VisitOrigin) {
+  using enum VisitOrigin;
+  return json::enumeration<VisitOrigin>("", json::word(panel, "panel"), json::word(window, "window"),
+                                        json::word(agent, "agent"));
+}
+QV_JSON(VisitOrigin);
+
+// One visit as the API receives it; the extension's are passed on untouched, so the reader is strict.
+struct SentVisit {
+  ids::VisitId id;
+  std::string url;
+  VisitSource source{};
+  std::optional<VisitOrigin> origin;
+  std::int64_t visited_at = 0;
+
+  static constexpr auto describe() {
+    return json::record<SentVisit>(
+               "A visit as the extension records it, passed on to the API as it is; or one the window\n"
+               "opened, as `record_open` makes it.\n\n```json\n"
+               R"({ "id": "6f1c3a2e-…", "url": "https://www.linkedin.com/in/mira-tovaldsen", "source": "quorvel", )"
+               R"("origin": "window", "visitedAt": 1795348800000 })"
+               "\n```",
+               json::field<&SentVisit::id>("id", "The UUID made for it, so sending it twice records it once."),
+               json::field<&SentVisit::url>("url", "The page's address, as Chrome loaded it."),
+               json::field<&SentVisit::source>(
+                   "source",
+                   "`quorvel` for a page the extension or the window opened for Quorvel, `own` for the\n"
+                   "member's browsing."),
+               json::field<&SentVisit::origin>(
+                   "origin",
+                   "Where in Quorvel the page was opened from: `panel`, `window` or `agent`; null for the\n"
+                   "member's own visits."),
+               json::field<&SentVisit::visited_at>(
+                   "visitedAt", "When Chrome loaded the page, or the window opened it, in milliseconds since 1970."))
+        .closed();
+  }
+};
+QV_JSON(SentVisit);
+
+// The API's answer to one batch of visits: how many it had not held yet under their ids.
+struct Recorded {
+  std::uint64_t recorded = 0;
+
+  static constexpr auto describe() { return json::record<Recorded>("", json::field<&Recorded::recorded>("recorded")); }
+};
+QV_JSON(Recorded);
+
+// The page addresses opened for the member that count as LinkedIn visits: the domain itself, its
+// www host, or a country host of two or three lower-case letters. The host is the URL parser's,
+// already lower-cased.
+inline constexpr std::string_view linkedin_domain = "linkedin.com";
+bool is_linkedin_host(std::string_view host);
+
+// What a window link to LinkedIn begins with, byte for byte.
+inline constexpr std::string_view linkedin_prefix = "https://www.linkedin.com/";
 
 }  // namespace quorvel::core::visits

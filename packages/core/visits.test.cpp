@@ -213,3 +213,71 @@ TEST(MemberVisits, refuse_the_whole_answer_for_one_fault_anywhere) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace json = quorvel::core::json;
+using namespace quorvel::core::visits;
+
+TEST(SentVisits, pin_their_schemas_and_keep_their_keys_in_order) {
+  json::Value schemas = json::Value::object();
+  schemas["VisitOrigin"] = json::schema_for<VisitOrigin>();
+  schemas["SentVisit"] = json::schema_for<SentVisit>();
+  schemas["Recorded"] = json::schema_for<Recorded>();
+  quorvel::testing::expect_golden("packages/core/golden/visits.sent.schemas.json", schemas.dump(2) + "\n");
+
+  // A visit without an origin is written with it null, never without it.
+  auto visit = json::read<SentVisit>(
+      R"({"visitedAt": -5, "source": "own", "url": " https://www.linkedin.com/feed/ ", "id": "v1"})");
+  ASSERT_TRUE(visit) << visit.error().message;
+  EXPECT_EQ(json::write_text(*visit),
+            R"({"id":"v1","url":" https://www.linkedin.com/feed/ ","source":"own","origin":null,"visitedAt":-5})");
+  auto from_panel = json::read<SentVisit>(
+      R"({"id": "v2", "url": "u", "source": "quorvel", "origin": "panel", "visitedAt": 1795348800000})");
+  ASSERT_TRUE(from_panel) << from_panel.error().message;
+  EXPECT_EQ(from_panel->origin, VisitOrigin::panel);
+  EXPECT_EQ(from_panel->visited_at, 1795348800000);
+}
+
+TEST(SentVisits, refuse_what_the_extension_may_not_send) {
+  struct Row {
+    const char* text;
+    const char* reason;
+  };
+  for (auto [text, reason] : {
+           Row{R"({"id": "", "url": "u", "source": "own", "visitedAt": 1})", "an id is never empty"},
+           Row{R"({"id": "v", "url": "u", "source": "own", "visitedAt": 1, "kind": "post"})",
+               "unknown field `kind`, expected one of `id`, `url`, `source`, `origin`, `visitedAt`"},
+           Row{R"({"id": "v", "url": "u", "source": "own", "origin": "Window", "visitedAt": 1})",
+               "unknown variant `Window`, expected one of `panel`, `window`, `agent`"},
+           Row{R"({"id": "v", "url": "u", "source": "own", "visitedAt": 1.5})",
+               "invalid type: floating point `1.5`, expected i64"},
+           Row{R"({"id": "v", "url": "u", "source": "own", "visitedAt": "1"})",
+               "invalid type: string \"1\", expected i64"},
+           Row{R"({"id": "v", "url": "u", "source": "own"})", "missing field `visitedAt`"},
+           Row{R"({"id": "v", "id": "w", "url": "u", "source": "own", "visitedAt": 1})", "duplicate field `id`"},
+       }) {
+    auto r = json::read<SentVisit>(std::string_view(text));
+    ASSERT_FALSE(r) << text;
+    EXPECT_EQ(r.error().message, reason) << text;
+  }
+  // The server's answer to a batch needs its count and may carry more.
+  EXPECT_EQ(json::read<Recorded>(R"({"recorded": 3, "known": 1})")->recorded, 3u);
+  EXPECT_FALSE(json::read<Recorded>(R"({"known": 1})"));
+}
+
+TEST(SentVisits, count_only_linkedin_and_its_www_and_country_hosts) {
+  struct Row {
+    const char* host;
+    bool counted;
+  };
+  for (auto [host, counted] : {
+           Row{"linkedin.com", true},         Row{"www.linkedin.com", true},      Row{"uk.linkedin.com", true},
+           Row{"fra.linkedin.com", true},     Row{"abcd.linkedin.com", false},    Row{"u.linkedin.com", false},
+           Row{"u1.linkedin.com", false},     Row{"a.b.linkedin.com", false},     Row{"notlinkedin.com", false},
+           Row{"linkedin.com.example", false}, Row{".linkedin.com", false},      Row{"lnkd.in", false},
+       })
+    EXPECT_EQ(is_linkedin_host(host), counted) << host;
+}
+
+}  // namespace

@@ -3464,6 +3464,20 @@ export type ClearLeadMarksArguments = z.input<typeof ClearLeadMarksArguments>;
 export const ClearLeadMarksAnswer = z.null();
 export type ClearLeadMarksAnswer = z.output<typeof ClearLeadMarksAnswer>;
 
+// count_member_visits
+export const CountMemberVisitsArguments = z.strictObject({
+  memberId: z.string(),
+});
+export type CountMemberVisitsArguments = z.input<typeof CountMemberVisitsArguments>;
+export const CountMemberVisitsAnswer = MemberVisits;
+export type CountMemberVisitsAnswer = z.output<typeof CountMemberVisitsAnswer>;
+
+// count_visits
+export const CountVisitsArguments = z.strictObject({});
+export type CountVisitsArguments = z.input<typeof CountVisitsArguments>;
+export const CountVisitsAnswer = MemberVisits;
+export type CountVisitsAnswer = z.output<typeof CountVisitsAnswer>;
+
 // list_leads_to_connect
 export const ListLeadsToConnectArguments = z.strictObject({
   cursor: z.string().nullable().optional(),
@@ -3471,6 +3485,22 @@ export const ListLeadsToConnectArguments = z.strictObject({
 export type ListLeadsToConnectArguments = z.input<typeof ListLeadsToConnectArguments>;
 export const ListLeadsToConnectAnswer = Page;
 export type ListLeadsToConnectAnswer = z.output<typeof ListLeadsToConnectAnswer>;
+
+// open_link
+export const OpenLinkArguments = z.strictObject({
+  url: z.string(),
+});
+export type OpenLinkArguments = z.input<typeof OpenLinkArguments>;
+export const OpenLinkAnswer = z.null();
+export type OpenLinkAnswer = z.output<typeof OpenLinkAnswer>;
+
+// open_linkedin
+export const OpenLinkedinArguments = z.strictObject({
+  url: z.string(),
+});
+export type OpenLinkedinArguments = z.input<typeof OpenLinkedinArguments>;
+export const OpenLinkedinAnswer = z.null();
+export type OpenLinkedinAnswer = z.output<typeof OpenLinkedinAnswer>;
 
 // preview_stage_rule
 export const PreviewStageRuleArguments = z.strictObject({
@@ -3510,6 +3540,14 @@ export const SetLeadMarksArguments = z.strictObject({
 export type SetLeadMarksArguments = z.input<typeof SetLeadMarksArguments>;
 export const SetLeadMarksAnswer = z.null();
 export type SetLeadMarksAnswer = z.output<typeof SetLeadMarksAnswer>;
+
+// set_linkedin_plan
+export const SetLinkedinPlanArguments = z.strictObject({
+  plan: LinkedinPlan.nullable().optional(),
+});
+export type SetLinkedinPlanArguments = z.input<typeof SetLinkedinPlanArguments>;
+export const SetLinkedinPlanAnswer = z.null();
+export type SetLinkedinPlanAnswer = z.output<typeof SetLinkedinPlanAnswer>;
 
 // set_stage_rule
 export const SetStageRuleArguments = z.strictObject({
@@ -3937,12 +3975,17 @@ export const commands = {
   strategy_draft: { arguments: StrategyDraftArguments, answer: StrategyDraftAnswer, raw: false },
   strategy_versions: { arguments: StrategyVersionsArguments, answer: StrategyVersionsAnswer, raw: false },
   clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
+  count_member_visits: { arguments: CountMemberVisitsArguments, answer: CountMemberVisitsAnswer, raw: false },
+  count_visits: { arguments: CountVisitsArguments, answer: CountVisitsAnswer, raw: false },
   list_leads_to_connect: { arguments: ListLeadsToConnectArguments, answer: ListLeadsToConnectAnswer, raw: false },
+  open_link: { arguments: OpenLinkArguments, answer: OpenLinkAnswer, raw: false },
+  open_linkedin: { arguments: OpenLinkedinArguments, answer: OpenLinkedinAnswer, raw: false },
   preview_stage_rule: { arguments: PreviewStageRuleArguments, answer: PreviewStageRuleAnswer, raw: false },
   read_lead_stage: { arguments: ReadLeadStageArguments, answer: ReadLeadStageAnswer, raw: false },
   read_stage_rule: { arguments: ReadStageRuleArguments, answer: ReadStageRuleAnswer, raw: false },
   record_connections: { arguments: RecordConnectionsArguments, answer: RecordConnectionsAnswer, raw: false },
   set_lead_marks: { arguments: SetLeadMarksArguments, answer: SetLeadMarksAnswer, raw: false },
+  set_linkedin_plan: { arguments: SetLinkedinPlanArguments, answer: SetLinkedinPlanAnswer, raw: false },
   set_stage_rule: { arguments: SetStageRuleArguments, answer: SetStageRuleAnswer, raw: false },
   analytics: { arguments: AnalyticsArguments, answer: AnalyticsAnswer, raw: false },
   channel_stats: { arguments: ChannelStatsArguments, answer: ChannelStatsAnswer, raw: false },
