@@ -84,13 +84,13 @@ std::vector<Route> work_tools() {
                      "Shows or hides the window's advanced views, such as the button that opens a proposal's "
                      "transcript. Only when the user asks.",
            &set_advanced),
-      unbuilt<ProposalArgs, TranscriptResult>(
+      tool(
           "get_proposal_transcript",
           "What the AI engine was given and did while writing a proposal: the system prompt, the question, the "
           "schema of its answer, the tools and folders it could read, and each attempt (accepted, refused or "
           "failed, with why) with its steps (its text and thinking, each tool call with its input and output), "
           "how it ended (the answer, cost, duration) and every raw message. Use it to explain why a proposal came "
-          "out as it did or failed. Large: the files it read are in it."),
+          "out as it did or failed. Large: the files it read are in it.", &get_proposal_transcript),
       tool("set_run_budget",
           "Sets what one run may spend on Apify, in US cents (100 for $1.00, from 10 to 5000); every run, "
           "scheduled or manual, starts with all of it. Checking a lead costs about $0.001 when it posted nothing "
@@ -110,7 +110,7 @@ std::vector<Route> work_tools() {
           "limit of 3 go out over 4 days. Sending now (schedule_engagement with `now`) is not held to it. "
           "get_status's `dailyLimit` is the current one. Only when the user asks.",
            &set_daily_limit),
-      unbuilt<ProposalsArgs, review::ProposalPage>(
+      tool(
           "list_proposals",
           "Engagement proposals in one status ('writing', 'written', 'failed', when writing it failed, or "
           "'cancelled', when the user stopped it; a failed one whose activity the user settled is left out), "
@@ -118,15 +118,15 @@ std::vector<Route> work_tools() {
           "for the next one; `next` is null after the last. For a lead's post: `suggestion` (what you suggested: "
           "a reaction, then none more, a repost or a comment) and three comment choices, one marked as its pick, "
           "when you suggest commenting. For a lead's comment: three replies. A proposal holds only what you "
-          "proposed; what the user does is in review, list_schedules and list_engagements."),
-      unbuilt<ProposalArgs, review::ProposalCard>(
+          "proposed; what the user does is in review, list_schedules and list_engagements.", &list_proposals),
+      tool(
           "get_proposal",
           "One proposal by its id, with its three choices, the pick, where it stands, and the activity it answers "
-          "(the lead's post or comment, and the post a comment was on)."),
-      unbuilt<ActivityItemArgs, core::proposals::Proposal>(
+          "(the lead's post or comment, and the post a comment was on).", &get_proposal),
+      tool(
           "get_activity_proposal",
           "The proposal answering one activity, with its three choices, the pick and where it stands; an activity "
-          "in get_activity has one when its proposalStatus is not null."),
+          "in get_activity has one when its proposalStatus is not null.", &get_activity_proposal),
       tool("record_engagement",
            "Records an engagement the user made by hand on LinkedIn on a lead's post or comment (an activity, by "
            "its id from review or get_activity), as they tell you: a reaction to the post, a repost of it, a "
@@ -352,33 +352,36 @@ std::vector<Route> work_tools() {
           "Returns the activities it changed: none for a response already recorded, or a comment on no lead's "
           "activity. For the Chrome extension; Claude reads them with list_responses.",
           &record_response),
-      unbuilt<ProposalArgs, Changed>("retry_proposal",
-                                     "Writes a proposal that failed to be written, or was cancelled, again. A schedule "
-                                     "that failed to go out is retried with retry_schedule instead."),
-      unbuilt<LeadArgs, core::notes::Notes>("get_lead_notes",
-                                            "The user's notes about engaging with a lead, oldest first. Every proposal "
-                                            "for the lead is written to follow all of them."),
-      unbuilt<LeadNoteArgs, core::notes::Note>(
+      tool("retry_proposal",
+           "Writes a proposal that failed to be written, or was cancelled, again. A schedule "
+           "that failed to go out is retried with retry_schedule instead.",
+           &retry_proposal),
+      tool("get_lead_notes",
+           "The user's notes about engaging with a lead, oldest first. Every proposal "
+           "for the lead is written to follow all of them.",
+           &get_lead_notes),
+      tool(
           "add_lead_note",
           "Saves a note about engaging with a lead, for every proposal for them from now on. Save what the user asks "
-          "you to remember, one note per thing, in their words."),
-      unbuilt<NoteArgs, Changed>("remove_lead_note", "Forgets a note about a lead."),
-      unbuilt<NoteTextArgs, core::notes::Note>(
+          "you to remember, one note per thing, in their words.", &add_lead_note),
+      tool("remove_lead_note", "Forgets a note about a lead.", &remove_lead_note),
+      tool(
           "update_lead_note",
-          "Rewrites a note about a lead, e.g. to make it clearer or merge another into it (then remove the other)."),
-      unbuilt<ReviseArgs, core::proposals::Proposal>(
+          "Rewrites a note about a lead, e.g. to make it clearer or merge another into it (then remove the other).",
+          &update_lead_note),
+      tool(
           "revise_proposal",
           "Replaces the three choices of a written proposal with three new ones, written as the user asked, your "
           "pick among them; for a post with no choices, gives it a comment again. Only when the user asks to change "
           "a proposal. Each choice is a comment or reply ready to post, in the language of what it answers, at most "
-          "1,250 characters."),
-      unbuilt<SuggestArgs, core::proposals::Proposal>(
+          "1,250 characters.", &revise_proposal),
+      tool(
           "suggest_proposal",
           "Changes what you suggest doing with a lead's post you have written a proposal for: the reaction it gets, "
           "then `none` more, a `repost` or a `comment`, with a reason in a line. Only when the user asks, e.g. \"no "
           "comments on reposts, just a like\". Anything but `comment` removes its comment choices; suggesting "
           "`comment` for a post with none needs revise_proposal to write them. Replies to comments take no "
-          "suggestion."),
+          "suggestion.", &suggest_proposal),
   };
 }
 

@@ -81,14 +81,9 @@ TEST_F(WorkToolCalls, read_the_arguments_of_a_tool_not_built_then_say_it_is_not_
     Json arguments;
   };
   const Case read[] = {
-      {"list_proposals", {{"status", "failed"}, {"limit", 0}}},
       {"list_channels", {{"ignored", true}}},
       {"set_channel_owner", {{"channel", "linkedin-Xk3pQ9rTzA"}, {"owner", {{"kind", "member"}, {"memberId", "u1"}}}}},
       {"set_channel_owner", {{"channel", "linkedin-Xk3pQ9rTzA"}}},
-      {"revise_proposal", {{"proposalId", "p1"}, {"choices", Json::array()}, {"pick", 7}}},
-      {"suggest_proposal",
-       {{"proposalId", "p1"}, {"suggestion", {{"reaction", "like"}, {"action", "none"}, {"reason", "A job post."}}}}},
-      {"update_lead_note", {{"noteId", "n1"}, {"text", "  "}}},
   };
   for (const auto& c : read)
     EXPECT_EQ(failure(c.tool, c.arguments), "The tool " + std::string(c.tool) + " is not available in this build.")
