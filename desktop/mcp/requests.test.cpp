@@ -142,17 +142,16 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   for (const auto& t : listed["tools"]) sorted.push_back(t["name"]);
   EXPECT_TRUE(std::ranges::is_sorted(sorted));
   for (const auto& t : listed["tools"]) {
-    if (main_tool_router().find(t["name"].get<std::string>())) continue;  // pinned by its own listing's tests
     auto properties = t["inputSchema"]["properties"];
     if (page_tools().find(t["name"].get<std::string>())) {
       EXPECT_EQ(properties.items().begin().key(), "pageId");
     }
     EXPECT_EQ((--properties.end()).key(), "fields");
     EXPECT_EQ(properties["fields"]["description"].get<std::string>().size(), 193u);
-    const bool nothing_required = t["name"] == "list_skills" || t["name"] == "list_companies" ||
-                                  t["name"] == "get_stage_rule" || t["name"] == "list_leads_to_connect" ||
-                                  t["name"] == "count_visits" || t["name"] == "set_linkedin_plan";
-    EXPECT_EQ(t["inputSchema"].contains("required"), !nothing_required) << t["name"];
+    // A tool whose arguments are all optional lists none as required, as its record's schema says.
+    const Route* route = general_router().find(t["name"].get<std::string>());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(t["inputSchema"].contains("required"), route->tool.input_schema->contains("required")) << t["name"];
     EXPECT_FALSE(t["inputSchema"].contains("title"));
     EXPECT_EQ(t["outputSchema"].dump().find("\"required\""), std::string::npos);
   }

@@ -413,11 +413,30 @@ struct RecordCodec {
     return std::pair{out, n};
   }(std::make_index_sequence<N>{});
 
-  static_assert(!(decl.is_closed && has_flattened), "a record that carries a flattened union stays open");
-
-  // A flattened field holds a tagged union or an open record.
+  // A flattened field holds a tagged union or a record.
   template <class F>
   static constexpr bool flat_record = detail::RecordType<typename F::type>;
+
+  static constexpr bool flattens_a_union = []<std::size_t... I>(std::index_sequence<I...>) {
+    return ((std::get<I>(decl.fields).sort == Sort::flattened && !flat_record<FieldAt<I>>) || ... || false);
+  }(std::make_index_sequence<N>{});
+
+  static_assert(!(decl.is_closed && flattens_a_union), "a record that carries a flattened union stays open");
+
+  // Whether a key is one of this record's, its taken-in records' included.
+  static bool claims(std::string_view key) {
+    for (std::size_t i = 0; i < keyed.second; ++i)
+      if (keyed.first[i] == key) return true;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return ([&] {
+        using F = FieldAt<I>;
+        if constexpr (std::get<I>(decl.fields).sort == Sort::flattened && flat_record<F>)
+          return RecordCodec<typename F::type>::claims(key);
+        else
+          return false;
+      }() || ... || false);
+    }(std::make_index_sequence<N>{});
+  }
 
   static std::string expected() { return "struct " + std::string(decl.name); }
 
@@ -459,20 +478,31 @@ struct RecordCodec {
     return false;
   }
 
-  static bool read_object(const Value& in, T& out, std::string& why, std::string_view skip) {
+  // taken_in: the record is read from its holder's object, so keys it does not know are the
+  // holder's to judge. A closed record that takes in others puts an unknown key aside and reports
+  // it, without the expected names, only once everything else has read.
+  static bool read_object(const Value& in, T& out, std::string& why, std::string_view skip,
+                          bool taken_in = false) {
     std::array<bool, N> seen{};
+    std::optional<std::string_view> stranger;
     for (const auto& [key, value] : in.get_ref<const Value::object_t&>()) {
       std::size_t i = 0;
       while (i < N && (sorts[i] == Sort::flattened || names[i] != key)) ++i;
       if (i == N) {
-        if (decl.is_closed && key != skip)
+        if (!decl.is_closed || taken_in || key == skip) continue;
+        if constexpr (!has_flattened) {
           return why = reason::unknown_field(key, keyed.first.data(), keyed.second), false;
-        continue;
+        } else {
+          if (!stranger && !claims(key)) stranger = key;
+          continue;
+        }
       }
       if (!field_readers[i](value, out, why)) return false;
       seen[i] = true;
     }
-    return finish<0>(in, out, why, seen);
+    if (!finish<0>(in, out, why, seen)) return false;
+    if (stranger) return why = "unknown field `" + std::string(*stranger) + "`", false;
+    return true;
   }
 
   template <std::size_t I>
@@ -483,8 +513,9 @@ struct RecordCodec {
       using F = FieldAt<I>;
       constexpr auto f = std::get<I>(decl.fields);
       if constexpr (f.sort == Sort::flattened && flat_record<F>) {
-        static_assert(!RecordCodec<typename F::type>::decl.is_closed, "a flattened record stays open");
-        if (!RecordCodec<typename F::type>::read_object(in, out.*F::member, why, {})) return false;
+        static_assert(decl.is_closed || !RecordCodec<typename F::type>::decl.is_closed,
+                      "a record taken into an open one stays open");
+        if (!RecordCodec<typename F::type>::read_object(in, out.*F::member, why, {}, true)) return false;
       } else if constexpr (f.sort == Sort::flattened) {
         if (!TaggedCodec<typename F::type>::read_object(in, out.*F::member, why)) return false;
       } else if (!seen[I]) {

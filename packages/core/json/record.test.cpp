@@ -146,7 +146,31 @@ struct Done {
 };
 QV_JSON(Done);
 
+// A closed record taking in a second one's fields: the caller sends one flat object.
+struct Choice {
+  std::vector<Link> choices;
+  std::uint32_t pick = 0;
+  static constexpr auto describe() {
+    return json::record<Choice>("Choices and the pick.", json::field<&Choice::choices>("choices"),
+                                json::field<&Choice::pick>("pick"))
+        .closed();
+  }
+};
+QV_JSON(Choice);
+
+struct Revise {
+  std::string id;
+  Choice choice;
+  static constexpr auto describe() {
+    return json::record<Revise>("", json::field<&Revise::id>("id"), json::field<&Revise::choice>("choice").flatten())
+        .closed();
+  }
+};
+QV_JSON(Revise);
+
 QV_JSON_DEFINE(Kind)
+QV_JSON_DEFINE(Choice)
+QV_JSON_DEFINE(Revise)
 QV_JSON_DEFINE(Link)
 QV_JSON_DEFINE(Nothing)
 QV_JSON_DEFINE(Keyed)
@@ -197,6 +221,28 @@ TEST(RecordReader, names_the_expected_fields_of_an_unknown_one) {
       // A stranger before a missing required field wins.
       {R"({"kind": "idea", "other": 1})", "unknown field `other`, expected one of `query`, `kind`, `from`"},
   });
+}
+
+// A stranger beside taken-in fields is put aside and named alone, once the rest has read.
+TEST(RecordReader, names_a_stranger_beside_taken_in_fields_last_and_alone) {
+  const std::string choices = R"("choices": [{"url": "u", "text": "t"}])";
+  expect_reasons<Revise>({
+      {R"({"id": "p", )" + choices + R"(, "pick": 1})", "ok"},
+      {R"({"note": 1, "id": "p", )" + choices + R"(, "pick": 1})", "unknown field `note`"},
+      {R"({"note": 1, "id": "p", )" + choices + R"(, "pick": 1, "more": 2})", "unknown field `note`"},
+      {R"({"note": 1, "id": "p", )" + choices + "}", "missing field `pick`"},
+      {R"({"note": 1, "id": "p", )" + choices + R"(, "pick": -1})", "invalid value: integer `-1`, expected u32"},
+      {R"({"note": 1, "id": 5, )" + choices + R"(, "pick": 1})", "invalid type: integer `5`, expected a string"},
+      {R"({"id": "p", "choices": [{"url": "u", "text": "t", "x": 1}], "pick": 1})",
+       "unknown field `x`, expected `url` or `text`"},
+  });
+  auto read = json::read<Revise>(R"({"pick": 2, "id": "p", "choices": []})");
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->id, "p");
+  EXPECT_EQ(read->choice.pick, 2u);
+  EXPECT_EQ(json::write_text(*read), R"({"id":"p","choices":[],"pick":2})");
+  EXPECT_EQ(json::schema_for<Revise>()["additionalProperties"], false);
+  EXPECT_EQ(json::schema_for<Revise>()["required"], json::Value::parse(R"(["id","choices","pick"])"));
 }
 
 TEST(RecordReader, reports_a_missing_field_after_all_keys) {

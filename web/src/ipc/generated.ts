@@ -689,6 +689,21 @@ export const PageRef = z.strictObject({
 });
 export type PageRef = z.output<typeof PageRef>;
 
+/** How many comments and reactions a member made on LinkedIn in one period, on their leads' */
+export const PartCounts = z.strictObject({
+  comments: z.int().min(0),
+  reactions: z.int().min(0),
+});
+export type PartCounts = z.output<typeof PartCounts>;
+
+/** The comments and reactions in each period: a comment of the day is also counted in the */
+export const EngagementCounts = z.strictObject({
+  day: PartCounts,
+  week: PartCounts,
+  month: PartCounts,
+});
+export type EngagementCounts = z.output<typeof EngagementCounts>;
+
 /** One period's costs. */
 export const Period = z.strictObject({
   start: z.string(),
@@ -709,20 +724,6 @@ export const Costs = z.strictObject({
   months: z.array(Period),
 });
 export type Costs = z.output<typeof Costs>;
-/** How many comments and reactions a member made on LinkedIn in one period, on their leads' */
-export const PartCounts = z.strictObject({
-  comments: z.int().min(0),
-  reactions: z.int().min(0),
-});
-export type PartCounts = z.output<typeof PartCounts>;
-
-/** The comments and reactions in each period: a comment of the day is also counted in the */
-export const EngagementCounts = z.strictObject({
-  day: PartCounts,
-  week: PartCounts,
-  month: PartCounts,
-});
-export type EngagementCounts = z.output<typeof EngagementCounts>;
 
 /** Who made a response, as the notification names them, with their profile when it links one. */
 export const Person = z.strictObject({
@@ -3602,6 +3603,12 @@ export type PublicationMetricsArguments = z.input<typeof PublicationMetricsArgum
 export const PublicationMetricsAnswer = PublicationMetrics;
 export type PublicationMetricsAnswer = z.output<typeof PublicationMetricsAnswer>;
 
+// status
+export const StatusArguments = z.strictObject({});
+export type StatusArguments = z.input<typeof StatusArguments>;
+export const StatusAnswer = Status;
+export type StatusAnswer = z.output<typeof StatusAnswer>;
+
 // usage
 export const UsageArguments = z.strictObject({
   days: z.int().min(0).max(4294967295),
@@ -3609,11 +3616,6 @@ export const UsageArguments = z.strictObject({
 export type UsageArguments = z.input<typeof UsageArguments>;
 export const UsageAnswer = Usage;
 export type UsageAnswer = z.output<typeof UsageAnswer>;
-// status
-export const StatusArguments = z.strictObject({});
-export type StatusArguments = z.input<typeof StatusArguments>;
-export const StatusAnswer = Status;
-export type StatusAnswer = z.output<typeof StatusAnswer>;
 
 // add_link
 export const AddLinkArguments = z.strictObject({
@@ -3991,8 +3993,8 @@ export const commands = {
   costs: { arguments: CostsArguments, answer: CostsAnswer, raw: false },
   coverage: { arguments: CoverageArguments, answer: CoverageAnswer, raw: false },
   publication_metrics: { arguments: PublicationMetricsArguments, answer: PublicationMetricsAnswer, raw: false },
-  usage: { arguments: UsageArguments, answer: UsageAnswer, raw: false },
   status: { arguments: StatusArguments, answer: StatusAnswer, raw: false },
+  usage: { arguments: UsageArguments, answer: UsageAnswer, raw: false },
   add_link: { arguments: AddLinkArguments, answer: AddLinkAnswer, raw: false },
   choose_knowledge_files: { arguments: ChooseKnowledgeFilesArguments, answer: ChooseKnowledgeFilesAnswer, raw: false },
   choose_knowledge_folder: { arguments: ChooseKnowledgeFolderArguments, answer: ChooseKnowledgeFolderAnswer, raw: false },

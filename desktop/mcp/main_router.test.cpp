@@ -1,0 +1,128 @@
+#include "mcp/main_router.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "mcp/requests.hpp"
+#include "mcp/router.hpp"
+#include "support/golden.hpp"
+
+namespace quorvel::mcp {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The order in which the catalogue registers its tools.
+const std::vector<std::string> registration_order = {
+    "get_status", "get_account", "list_org_members", "update_account", "set_picture", "list_runs", "list_leads",
+    "get_lead_profile", "list_lead_activities", "count_leads", "find_lead", "add_leads", "list_blocklist",
+    "block_profiles", "unblock_profile", "remove_lead", "remove_leads", "archive_leads", "unarchive_leads",
+    "list_archived_leads", "assign_leads", "get_activity", "count_activity", "get_activity_item",
+    "view_activity_media", "get_run", "list_run_checks", "run_now", "end_run", "check_for_update", "get_logs",
+    "install_update", "set_apify_token", "set_zezarir_key", "list_zezarir_connections", "set_zezarir_platform",
+    "get_knowledge", "set_instructions", "get_importance_levels", "set_importance_levels", "list_tags",
+    "add_tag", "update_tag", "set_priority_tags", "remove_tag", "research_profile", "set_activity_importance",
+    "set_activity_tags", "add_knowledge_folder", "remove_knowledge_folder", "add_knowledge_file",
+    "remove_knowledge_file", "add_link", "refresh_link", "remove_link", "download_chrome_extension",
+    "check_extension", "set_launch_at_login", "get_usage", "get_coverage", "get_analytics", "get_costs",
+    "set_collect_comments", "set_mock_zezarir", "set_default_owner", "set_auto_react", "set_auto_repost",
+    "set_model", "set_effort", "set_scheduling", "set_auto_run", "set_advanced", "get_proposal_transcript",
+    "set_run_budget", "set_posts_per_lead", "set_daily_limit", "list_proposals", "get_proposal",
+    "get_activity_proposal", "record_engagement", "list_engagements", "complete_replies", "record_profile_views",
+    "profile_viewers", "list_profile_views", "list_channels", "set_channel_owner", "list_responses",
+    "delete_engagement", "review", "list_snoozed", "snooze_activity", "wake_activity", "count_to_review",
+    "activities_for_comments", "settle_activity", "list_archived", "archive_activity", "unarchive_activity",
+    "delete_activity", "schedule_engagement", "schedule_activities", "settle_activities", "snooze_activities",
+    "archive_activities", "cancel_schedules", "cancel_proposals", "retry_schedules", "list_schedules",
+    "retry_schedule", "cancel_schedule", "record_by_hand_on_activity", "record_response", "retry_proposal",
+    "get_lead_notes", "add_lead_note", "remove_lead_note", "update_lead_note", "revise_proposal",
+    "suggest_proposal",
+};
+
+bool well_named(const std::string& name) {
+  if (name.size() < 6 || name.size() > 26) return false;
+  for (char c : name)
+    if (c != '_' && !(c >= 'a' && c <= 'z')) return false;
+  return true;
+}
+
+TEST(MainToolRouter, registers_its_120_tools_in_order_with_names_of_6_to_26_characters) {
+  ASSERT_EQ(registration_order.size(), 120u);
+  std::vector<std::string> registered;
+  for (const Route& route : main_tool_routes()) registered.push_back(route.tool.name);
+  EXPECT_EQ(registered, registration_order);
+  for (const std::string& name : registered) EXPECT_TRUE(well_named(name)) << name;
+  EXPECT_EQ(main_tool_router().size(), 120u);
+}
+
+TEST(MainToolListing, is_pinned_with_its_descriptions_and_schemas) {
+  testing::expect_golden("desktop/golden/mcp.main_tools.json", list_tools(main_tool_router()).dump(2) + "\n");
+}
+
+TEST(MainToolListing, publishes_roots_without_title_or_description_and_an_output_schema_but_for_pictures) {
+  for (const Route& route : main_tool_routes()) {
+    const ToolRecord& tool = route.tool;
+    SCOPED_TRACE(tool.name);
+    EXPECT_FALSE(tool.description.empty());
+    ASSERT_NE(tool.input_schema, nullptr);
+    EXPECT_EQ((*tool.input_schema)["type"], "object");
+    for (const auto* schema : {tool.input_schema.get(), tool.output_schema.get()}) {
+      if (!schema) continue;
+      EXPECT_FALSE(schema->contains("title"));
+      EXPECT_FALSE(schema->contains("description"));
+    }
+    EXPECT_EQ(tool.output_schema == nullptr, tool.name == "view_activity_media");
+  }
+}
+
+// Tools that name one record list one schema object for it.
+TEST(MainToolListing, shares_one_schema_object_between_the_tools_of_a_record) {
+  struct Row {
+    const char* record;
+    bool input;
+    std::vector<std::string> tools;
+  };
+  const Row rows[] = {
+      {"ActivityItemArgs", true,
+       {"get_activity_item", "view_activity_media", "get_activity_proposal", "list_engagements", "list_responses",
+        "snooze_activity", "wake_activity", "settle_activity", "archive_activity", "unarchive_activity",
+        "delete_activity"}},
+      {"CommentsArgs", true,
+       {"set_collect_comments", "set_auto_react", "set_auto_repost", "set_scheduling", "set_auto_run", "set_advanced"}},
+      {"ProposalArgs", true, {"retry_proposal", "get_proposal", "get_proposal_transcript"}},
+      {"Query", true, {"list_leads", "count_leads"}},
+      {"no arguments", true, {"get_status", "run_now", "check_for_update", "install_update"}},
+      {"Done", false, {"run_now", "set_apify_token", "set_advanced", "set_run_budget", "delete_engagement"}},
+      {"Changed", false, {"retry_proposal", "remove_lead_note", "remove_tag", "remove_link"}},
+      {"Removed", false, {"unblock_profile", "remove_lead"}},
+  };
+  const Router& router = main_tool_router();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    std::set<const json::Value*> objects;
+    for (const std::string& name : row.tools) {
+      const Route* route = router.find(name);
+      ASSERT_NE(route, nullptr) << name;
+      objects.insert(row.input ? route->tool.input_schema.get() : route->tool.output_schema.get());
+    }
+    EXPECT_EQ(objects.size(), 1u);
+  }
+}
+
+TEST(MainToolListing, comes_first_in_both_routers_a_client_may_be_served) {
+  for (const Router* router : {&general_router(), &extension_router()})
+    for (const std::string& name : registration_order) {
+      const Route* route = router->find(name);
+      ASSERT_NE(route, nullptr) << name;
+      EXPECT_EQ(route->tool.input_schema.get(), main_tool_router().find(name)->tool.input_schema.get()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::mcp

@@ -1,0 +1,125 @@
+// The main tool catalogue seen by the public TypeScript SDK client, through the real `quorvel --mcp`
+// bridge, against the real window application started with "--hidden" on the test display in a
+// HOME of its own, signed in to the fake API server.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
+
+const executable = process.env.QUORVEL_EXECUTABLE;
+const fakeProgram = process.env.QUORVEL_FAKE_API;
+const sourceDir = process.env.QUORVEL_SOURCE_DIR;
+const skip = !process.env.DISPLAY && 'the window application needs a display';
+
+const pinned = JSON.parse(readFileSync(path.join(sourceDir, 'desktop/golden/mcp.main_tools.json'), 'utf8')).tools;
+
+let home;
+let env;
+let fake;
+let api;
+let app;
+let client;
+
+const requests = async () => (await fetch(`${api}/_fake/requests`)).json();
+
+// The listing's line as the bridge writes it, on a connection of its own.
+async function rawListing() {
+  const child = spawn(executable, ['--mcp'], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  child.stdin.write(JSON.stringify({
+    jsonrpc: '2.0', id: 1, method: 'initialize',
+    params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'raw', version: '1' } },
+  }) + '\n');
+  await lines.next();
+  child.stdin.write('{"jsonrpc":"2.0","id":2,"method":"tools/list"}\n');
+  const listing = (await lines.next()).value;
+  const ended = new Promise((resolve) => child.once('exit', resolve));
+  child.stdin.end();
+  await ended;
+  return listing;
+}
+
+before(async () => {
+  if (skip) return;
+  home = mkdtempSync(path.join(tmpdir(), 'quorvel-mcp-main-'));
+  const data = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
+  mkdirSync(data, { recursive: true, mode: 0o700 });
+  fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  api = (await createInterface({ input: fake.stdout })[Symbol.asyncIterator]().next()).value;
+  assert.match(api, /^http:\/\/127\.0\.0\.1:\d+$/);
+  // Nothing answers at Apify's address, so no call leaves the machine.
+  writeFileSync(path.join(data, 'dev-config.json'), JSON.stringify({ api, apify: 'http://127.0.0.1:9/v2' }));
+  writeFileSync(path.join(data, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
+  writeFileSync(path.join(data, 'cloud.json'), JSON.stringify({ stage: 'moved' }), { mode: 0o600 });
+  env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin', DISPLAY: process.env.DISPLAY };
+  if (process.env.XAUTHORITY) env.XAUTHORITY = process.env.XAUTHORITY;
+  app = spawn(executable, ['--hidden'], { env, stdio: 'ignore' });
+  const socket = path.join(data, 'mcp.sock');
+  for (let i = 0; i < 300 && !existsSync(socket); i++) await sleep(100);
+  assert.ok(existsSync(socket), 'the application listens on its socket');
+  client = new Client({ name: 'claude-ai', version: '1.0.0' });
+  await client.connect(new StdioClientTransport({ command: executable, args: ['--mcp'], env, stderr: 'pipe' }));
+});
+
+after(async () => {
+  await client?.close().catch(() => {});
+  if (app && app.exitCode === null) {
+    const ended = new Promise((resolve) => app.once('exit', resolve));
+    app.kill('SIGTERM');
+    await ended;
+  }
+  if (fake) {
+    fake.stdin.end();
+    if (fake.exitCode === null) await new Promise((resolve) => fake.once('exit', resolve));
+  }
+  if (home) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+});
+
+test('lists the 120 main tools once each, as pinned, with fields and schemas that compile', { skip }, async () => {
+  assert.equal(pinned.length, 120);
+  const { tools } = await client.listTools();
+  const validator = new AjvJsonSchemaValidator();
+  for (const tool of tools) {
+    assert.doesNotThrow(() => validator.getValidator(tool.inputSchema), tool.name);
+    if (tool.outputSchema) assert.doesNotThrow(() => validator.getValidator(tool.outputSchema), tool.name);
+  }
+  for (const main of pinned) {
+    const listed = tools.filter((t) => t.name === main.name);
+    assert.equal(listed.length, 1, main.name);
+    const [tool] = listed;
+    assert.deepEqual(tool, main, main.name);
+    assert.equal(tool.inputSchema.type, 'object', main.name);
+    assert.equal(tool.inputSchema.properties.fields.type, 'array', main.name);
+    for (const schema of [tool.inputSchema, tool.outputSchema].filter(Boolean)) {
+      assert.equal(schema.title, undefined, main.name);
+      assert.equal(schema.description, undefined, main.name);
+    }
+    assert.equal(tool.outputSchema === undefined, tool.name === 'view_activity_media', main.name);
+  }
+});
+
+test('two connections read byte-identical listings', { skip }, async () => {
+  const first = await rawListing();
+  const second = await rawListing();
+  assert.ok(first.length > 100000, `a listing of ${first.length} bytes`);
+  assert.equal(first, second);
+});
+
+test('an unbuilt tool reads its arguments, then says it is not in this build', { skip }, async () => {
+  const missing = await client.callTool({ name: 'get_usage', arguments: {} });
+  assert.equal(missing.isError, true);
+  assert.equal(missing.content[0].text, 'failed to deserialize parameters: missing field `days`');
+  const unbuilt = await client.callTool({ name: 'end_run', arguments: { runId: 'r1' } });
+  assert.equal(unbuilt.isError, true);
+  assert.equal(unbuilt.content[0].text, 'The tool end_run is not available in this build.');
+  assert.equal(unbuilt.structuredContent, undefined);
+  assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs/r1')), []);
+});
