@@ -113,6 +113,7 @@ TEST_F(LogTools, get_logs_reads_this_runs_log_the_newest_first) {
 
 TEST_F(LogTools, get_logs_says_why_a_log_it_cannot_read_failed) {
   start(std::nullopt);
+  logs::record(Level::info, "tested", "the file exists from the first entry on");
   const fs::path path = logs::installed()->path;
   const fs::path aside = path.string() + ".aside";
   fs::rename(path, aside);

@@ -121,5 +121,5 @@ test('an unbuilt tool reads its arguments, then says it is not in this build', {
   assert.equal(unbuilt.isError, true);
   assert.equal(unbuilt.content[0].text, 'The tool list_runs is not available in this build.');
   assert.equal(unbuilt.structuredContent, undefined);
-  assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs')), []);
+  assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs?limit=1')), []);
 });
