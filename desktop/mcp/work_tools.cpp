@@ -166,7 +166,7 @@ std::vector<Route> work_tools() {
           "Chrome extension read LinkedIn's \"Who's viewed your profile\" page each time the user opened it; views "
           "before the extension read it, or from viewers who are not leads, are not known.",
           &list_profile_views),
-      unbuilt<NoArguments, core::channels::Channels>(
+      tool(
           "list_channels",
           "Lists the org's channels: the social accounts connected to its Zezarir account (LinkedIn profiles and "
           "pages, X, Threads, Bluesky, …), which its own posts go out on, read from Zezarir now. Each has its "
@@ -174,13 +174,15 @@ std::vector<Route> work_tools() {
           "profile link, `connectionStatus` as Zezarir gives it (`reconnect_required` when the user must connect "
           "it again on app.zezarir.com), and its `owner`: `{ kind: org }` for the org's own page (posts there are "
           "the org's), `{ kind: member, memberId }` for a member's own account (posts there are that member's, in "
-          "their voice), or null when nobody said. Needs the org's Zezarir key saved."),
-      unbuilt<ChannelOwnerArgs, core::channels::Channel>(
+          "their voice), or null when nobody said. Needs the org's Zezarir key saved.",
+          &list_channels),
+      tool(
           "set_channel_owner",
           "Says whose a channel is (by its platformId from list_channels): the org's (`{ kind: org }`, its own "
           "page) or a member's (`{ kind: member, memberId }`, their own account, a user id from list_org_members), "
           "or nobody's (null). An admin sets any; a member only takes a channel nobody has as their own, or lets "
-          "theirs go. Returns the channel, with its owner. Only when the user says whose it is."),
+          "theirs go. Returns the channel, with its owner. Only when the user says whose it is.",
+          &set_channel_owner),
       tool("list_responses",
           "Lists what people did in answer to the user's comments on a lead's post or comment (an activity, by its "
           "id from get_activity or a proposal's activityId), the earliest first, as LinkedIn's notifications told "

@@ -73,22 +73,8 @@ class WorkToolCalls : public ::testing::Test, protected testing::ToolHarness {
   void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
 };
 
-// Each tool whose body has not landed reads its arguments by its record's rules and then answers
-// that it is not there; nothing reaches the server.
-TEST_F(WorkToolCalls, read_the_arguments_of_a_tool_not_built_then_say_it_is_not_available) {
-  struct Case {
-    const char* tool;
-    Json arguments;
-  };
-  const Case read[] = {
-      {"list_channels", {{"ignored", true}}},
-      {"set_channel_owner", {{"channel", "linkedin-Xk3pQ9rTzA"}, {"owner", {{"kind", "member"}, {"memberId", "u1"}}}}},
-      {"set_channel_owner", {{"channel", "linkedin-Xk3pQ9rTzA"}}},
-  };
-  for (const auto& c : read)
-    EXPECT_EQ(failure(c.tool, c.arguments), "The tool " + std::string(c.tool) + " is not available in this build.")
-        << c.tool << " " << c.arguments.dump();
-
+// Each tool reads its arguments by its record's rules before anything reaches the server.
+TEST_F(WorkToolCalls, refuse_arguments_their_record_does_not_read) {
   struct Refused {
     const char* tool;
     Json arguments;
