@@ -12,6 +12,7 @@
 #include "state/responses.hpp"
 #include "state/knowledge.hpp"
 #include "state/leads.hpp"
+#include "state/ideas.hpp"
 #include "state/members.hpp"
 #include "state/notes.hpp"
 #include "state/messages.hpp"
@@ -96,6 +97,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       metrics(std::make_unique<state::Metrics>(*this)),
       visits(std::make_unique<state::Visits>(*this)),
       dashboard(std::make_unique<state::Dashboard>(*this)),
+      ideas(std::make_unique<state::Ideas>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

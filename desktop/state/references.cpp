@@ -13,11 +13,11 @@
 #include "core/texts.hpp"
 #include "remote/account.hpp"
 #include "remote/assets.hpp"
-#include "remote/ideas.hpp"
 #include "remote/members.hpp"
 #include "remote/publications.hpp"
 #include "runtime/at_once.hpp"
 #include "state/channels.hpp"
+#include "state/ideas.hpp"
 #include "state/leads.hpp"
 #include "state/referable.hpp"
 #include "state/strategy.hpp"
@@ -128,10 +128,10 @@ Task<StrategySources> strategy_sources(AppState& state, const cloud::Scope& scop
   co_return sources;
 }
 
-Task<ReferencePage> ideas(const cloud::Scope& scope, const std::string& query, const std::optional<std::string>& from,
+Task<ReferencePage> ideas(AppState& state, const std::string& query, const std::optional<std::string>& from,
                           std::uint32_t limit) {
-  const remote::ideas::Filter filter{.search = unless_empty(query), .from = from, .limit = limit};
-  QV_CO_TRY(auto listed, co_await remote::ideas::list(scope, filter));
+  core::ideas::IdeaFilter filter{.search = unless_empty(query)};
+  QV_CO_TRY(auto listed, co_await state.ideas->ideas(std::move(filter), from, limit));
   co_return listed_page(listed.ideas, std::move(listed.next), &referable::from_idea);
 }
 
@@ -179,7 +179,7 @@ Task<ReferencePage> search_kind(AppState& state, AttachmentKind kind, std::strin
   if (kind == AttachmentKind::setting) co_return page_of(referable::settings(query), from, limit);
   QV_CO_TRY(auto scope, state.scope());
   switch (kind) {
-    case AttachmentKind::idea: co_return co_await ideas(scope, query, from, limit);
+    case AttachmentKind::idea: co_return co_await ideas(state, query, from, limit);
     case AttachmentKind::asset: co_return co_await assets(scope, query, from, limit);
     case AttachmentKind::lead: co_return co_await leads(state, query, from, limit);
     case AttachmentKind::publication: {

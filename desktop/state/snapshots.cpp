@@ -10,7 +10,7 @@
 #include "core/json/codec.hpp"
 #include "remote/assets.hpp"
 #include "remote/channels.hpp"
-#include "remote/ideas.hpp"
+#include "state/ideas.hpp"
 #include "remote/members.hpp"
 #include "remote/publications.hpp"
 #include "remote/settings.hpp"
@@ -217,7 +217,7 @@ Task<messages::Attachment> attachment(AppState& state, messages::AttachmentRef r
   const auto taken_at = now_ms();
   switch (ref.kind) {
     case messages::AttachmentKind::idea: {
-      QV_CO_TRY(auto idea, co_await remote::ideas::idea(scope, ref.id));
+      QV_CO_TRY(auto idea, co_await state.ideas->find_idea(ref.id));
       if (!idea) co_return fail(referable::sentences::no_such_idea);
       co_return messages::Attachment(messages::Snapshot::of_idea(*idea, taken_at));
     }

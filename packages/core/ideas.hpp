@@ -135,4 +135,129 @@ struct IdeaComment {
 };
 QV_JSON(IdeaComment);
 
+// A page of an idea's threads, oldest first, each opener with its replies.
+struct IdeaCommentPage {
+  std::vector<IdeaComment> comments;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<IdeaCommentPage>(
+        "A page of an idea's threads, oldest first, each opener with its replies.",
+        json::field<&IdeaCommentPage::comments>("comments"),
+        json::field<&IdeaCommentPage::next>("next", "Where the next page starts; `None` after the last."));
+  }
+};
+QV_JSON(IdeaCommentPage);
+
+// One group of the board; `ideas` is a count, not the ideas themselves.
+struct IdeaGroup {
+  std::string id;
+  std::string name;
+  std::int64_t position = 0;
+  std::int64_t ideas = 0;
+  std::int64_t created_at = 0;
+
+  static constexpr auto describe() {
+    return json::record<IdeaGroup>(
+        "A group of the Ideas board, left to right by position.\n\n```json\n"
+        R"({ "id": "…", "name": "Drafting", "position": 1, "ideas": 4, "createdAt": 1792000000000 })"
+        "\n```",
+        json::field<&IdeaGroup::id>("id", "Its id."),
+        json::field<&IdeaGroup::name>("name", "Unique in its org whatever its case, 1 to 40 characters."),
+        json::field<&IdeaGroup::position>("position", "Its place on the board, left to right."),
+        json::field<&IdeaGroup::ideas>("ideas", "How many ideas it holds."),
+        json::field<&IdeaGroup::created_at>("createdAt", "When it was made, in milliseconds."));
+  }
+};
+QV_JSON(IdeaGroup);
+
+// The server's answer to the group list and to a new order, left to right.
+struct Groups {
+  std::vector<IdeaGroup> groups;
+
+  static constexpr auto describe() {
+    return json::record<Groups>("The board's groups, left to right.", json::field<&Groups::groups>("groups"));
+  }
+};
+QV_JSON(Groups);
+
+// The server's answer to the content tag list, in its order.
+struct Tags {
+  std::vector<ContentTag> tags;
+
+  static constexpr auto describe() {
+    return json::record<Tags>("The org's content tags.", json::field<&Tags::tags>("tags"));
+  }
+};
+QV_JSON(Tags);
+
+// An idea to add; it always travels with its four keys.
+struct NewIdea {
+  std::string body;
+  std::optional<std::string> group_id;
+  std::vector<std::string> tag_ids;
+  std::vector<std::string> ref_ids;
+
+  static constexpr auto describe() {
+    return json::record<NewIdea>(
+               "An idea to add.",
+               json::field<&NewIdea::body>("body",
+                                           "Its text in Markdown: a few words or a whole outline, up to 20,000 "
+                                           "characters."),
+               json::field<&NewIdea::group_id>("groupId",
+                                               "The group it goes on top of; `None` puts it on top of the board's "
+                                               "first group."),
+               json::field<&NewIdea::tag_ids>("tagIds", "The ids of its content tags, each once, at most 20.")
+                   .or_default(),
+               json::field<&NewIdea::ref_ids>("refIds", "The ids of the refs it comes from, each once, at most 50.")
+                   .or_default())
+        .closed();
+  }
+};
+QV_JSON(NewIdea);
+
+// A change of an idea: a field left out or null keeps what the idea has, a given list replaces the
+// whole list. Only the given fields travel (see body_of).
+struct IdeaChange {
+  std::optional<std::string> body;
+  std::optional<std::vector<std::string>> tag_ids;
+  std::optional<std::vector<std::string>> ref_ids;
+
+  static constexpr auto describe() {
+    return json::record<IdeaChange>(
+               "A change of an idea: what is left out or null stays as it is.",
+               json::field<&IdeaChange::body>("body", "Its whole new text."),
+               json::field<&IdeaChange::tag_ids>("tagIds",
+                                                 "All its content tags from now on; an empty list takes every tag "
+                                                 "off."),
+               json::field<&IdeaChange::ref_ids>("refIds",
+                                                 "All the refs that go with it from now on; an empty list takes "
+                                                 "every ref off."))
+        .closed();
+  }
+};
+QV_JSON(IdeaChange);
+
+// The request body of a change: the given fields alone, in their order; {} when none is given.
+json::Value body_of(const IdeaChange& change);
+
+// What a page of ideas keeps to; each condition only when given.
+struct IdeaFilter {
+  std::optional<std::string> group;
+  std::optional<std::string> tag;
+  std::optional<std::string> search;
+
+  static constexpr auto describe() {
+    return json::record<IdeaFilter>(
+               "What a page of ideas keeps to; an empty filter asks for every idea.",
+               json::field<&IdeaFilter::group>("group", "Only this group's ideas: a group id."),
+               json::field<&IdeaFilter::tag>("tag", "Only the ideas with this content tag: a tag id."),
+               json::field<&IdeaFilter::search>("search",
+                                                "Only the ideas holding every one of these words, whatever their "
+                                                "case."))
+        .closed();
+  }
+};
+QV_JSON(IdeaFilter);
+
 }  // namespace quorvel::core::ideas

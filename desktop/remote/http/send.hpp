@@ -30,21 +30,23 @@ template <class T>
 struct Reader {
   static std::optional<T> read(std::string_view text) {
     if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
-      return read_json_strictly(text);
+      return read_answer_strictly(text);
     } else if constexpr (quorvel::core::json::Declared<T>) {
-      auto value = quorvel::core::json::read<T>(text);
+      auto json = read_answer_strictly(text);
+      if (!json) return std::nullopt;
+      auto value = quorvel::core::json::read<T>(*json);
       if (!value.ok()) return std::nullopt;
       return std::move(value).value();
     } else if constexpr (is_declared_or_null<T>) {
       // The JSON null is none; anything else reads strictly as the record.
-      auto json = read_json_strictly(text);
+      auto json = read_answer_strictly(text);
       if (!json) return std::nullopt;
       if (json->is_null()) return std::optional<T>(std::in_place);
       auto value = quorvel::core::json::read<typename T::value_type>(*json);
       if (!value.ok()) return std::nullopt;
       return std::optional<T>(std::in_place, std::move(value).value());
     } else {
-      auto json = read_json_strictly(text);
+      auto json = read_answer_strictly(text);
       if (!json) return std::nullopt;
       try {
         return json->template get<T>();

@@ -153,10 +153,10 @@ std::string library_reason(const nlohmann::detail::exception& e) {
 }
 
 // Builds the document like nlohmann's own DOM parser, but refuses a member given twice (the ordered
-// object would silently keep one of them) and nesting deeper than deepest_nesting.
+// object would silently keep one of them) and nesting deeper than its limit.
 class StrictBuilder {
  public:
-  explicit StrictBuilder(Value& root) : root_(root) {}
+  StrictBuilder(Value& root, std::size_t deepest) : root_(root), deepest_(deepest) {}
 
   bool null() { return put(nullptr); }
   bool boolean(bool v) { return put(v); }
@@ -199,8 +199,8 @@ class StrictBuilder {
   // The parser itself keeps no stack, but copying, writing and destroying a value recurse, so a value
   // deeper than the limit is never built.
   bool open(Value container) {
-    if (stack_.size() == deepest_nesting) {
-      why_ = "arrays and objects nest deeper than " + std::to_string(deepest_nesting) + " levels";
+    if (stack_.size() == deepest_) {
+      why_ = "arrays and objects nest deeper than " + std::to_string(deepest_) + " levels";
       return false;
     }
     stack_.push_back(place(std::move(container)));
@@ -228,6 +228,7 @@ class StrictBuilder {
   }
 
   Value& root_;
+  std::size_t deepest_;
   std::vector<Value*> stack_;
   Value* slot_ = nullptr;
   std::string why_;
@@ -245,9 +246,9 @@ std::string position_of(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-Result<Value> parse_strict(std::string_view text) {
+Result<Value> parse_strict(std::string_view text, std::size_t deepest) {
   Value root;
-  StrictBuilder builder(root);
+  StrictBuilder builder(root, deepest);
   bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
   // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
   // JSON text never holds a raw NUL, inside a string or out. Only a fault of syntax before it keeps its

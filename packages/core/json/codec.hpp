@@ -815,9 +815,9 @@ Result<T> read_any(const V& value) {
 // stack.
 inline constexpr std::size_t deepest_nesting = 128;
 
-// Parses a text strictly: duplicate members and nesting deeper than deepest_nesting refused, the whole
-// text read, and nothing but white space after the value.
-Result<Value> parse_strict(std::string_view text);
+// Parses a text strictly: duplicate members and nesting deeper than `deepest` refused, the whole text
+// read, and nothing but white space after the value.
+Result<Value> parse_strict(std::string_view text, std::size_t deepest = deepest_nesting);
 
 template <class T>
 Result<T> read_any(std::string_view text) {
