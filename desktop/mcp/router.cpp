@@ -6,6 +6,7 @@
 
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
+#include "mcp/content.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
@@ -45,6 +46,7 @@ const Route* Router::find(std::string_view name) const {
 Router compose_general_router() {
   return Router::merge({
       Router(main_tool_routes()),
+      content_tool_router(),
       skills_tool_router(),
       companies_tool_router(),
       tagging_tool_router(),

@@ -29,16 +29,14 @@ class IdeaLocks {
     runtime::AsyncMutex::Guard guard_;
   };
 
-  explicit IdeaLocks(asio::any_io_executor executor) : executor_(std::move(executor)) {}
-
-  // Waits its turn behind the edits of the same idea in flight, in the order they asked.
-  awaitable<Held> lock(const std::string& id);
+  // Waits its turn behind the edits of the same idea in flight, in the order they asked; a new lock
+  // waits on the executor given.
+  awaitable<Held> lock(const asio::any_io_executor& executor, const std::string& id);
 
   // How many ideas have a lock that someone holds or waits for.
   std::size_t in_use();
 
  private:
-  asio::any_io_executor executor_;
   std::mutex mutex_;
   // A lock lives as long as someone holds or waits for it; the entries of others are dropped.
   std::map<std::string, std::weak_ptr<runtime::AsyncMutex>> locks_;

@@ -11,21 +11,23 @@ namespace {
 
 TEST(IdeaLocks, an_edit_waits_for_the_edits_of_its_own_idea_only) {
   asio::io_context context;
-  IdeaLocks locks(context.get_executor());
+  IdeaLocks locks;
+  const asio::any_io_executor executor = context.get_executor();
+  const std::string i1 = "i1", i2 = "i2";
   std::vector<std::string> order;
   asio::co_spawn(
       context,
       [&]() -> awaitable<void> {
         {
-          auto first = co_await locks.lock("i1");
+          auto first = co_await locks.lock(executor, i1);
           asio::co_spawn(
               context,
               [&]() -> awaitable<void> {
-                auto second = co_await locks.lock("i1");
+                auto second = co_await locks.lock(executor, i1);
                 order.push_back("i1, second");
               },
               asio::detached);
-          auto other = co_await locks.lock("i2");
+          auto other = co_await locks.lock(executor, i2);
           order.push_back("i2");
           // Gives the second edit of i1 every chance to run before the first lets go.
           for (int i = 0; i < 3; ++i) co_await asio::post(context, asio::use_awaitable);

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/edits.hpp"
 #include "core/ideas.hpp"
 #include "runtime/asio.hpp"
+#include "state/idea_edits.hpp"
 
 namespace quorvel::state {
 
@@ -44,6 +46,10 @@ class Ideas {
   // Into the group at the index counted from its top; "no such idea" when the server has none.
   Task<Idea> move_idea(std::string id, std::string group_id, std::uint32_t index);
   Task<bool> remove_idea(std::string id);
+  // Defined with the idea locks: reads the idea, makes the edits in turn on its text and writes the
+  // whole text back, holding the idea's lock from the read to the write; nothing is written when an
+  // edit fails. Answers what the edits made.
+  Task<core::edits::Applied> edit_idea(std::string id, std::vector<core::edits::Edit> edits);
 
   // Left to right, as the server sends them.
   Task<std::vector<IdeaGroup>> idea_groups();
@@ -71,6 +77,7 @@ class Ideas {
 
  private:
   Shared& shared_;
+  IdeaLocks edit_locks_;
 };
 
 }  // namespace quorvel::state

@@ -200,16 +200,21 @@ struct NewIdea {
 
   static constexpr auto describe() {
     return json::record<NewIdea>(
-               "An idea to add.",
+               "An idea to add, on top of a group.\n\n```json\n"
+               R"({ "body": "Why we hire slowly", "groupId": null, "tagIds": ["…"], "refIds": [] })"
+               "\n```",
                json::field<&NewIdea::body>("body",
-                                           "Its text in Markdown: a few words or a whole outline, up to 20,000 "
+                                           "Its text, in markdown: a few words or a whole outline, up to 20,000 "
                                            "characters."),
                json::field<&NewIdea::group_id>("groupId",
-                                               "The group it goes on top of; `None` puts it on top of the board's "
-                                               "first group."),
-               json::field<&NewIdea::tag_ids>("tagIds", "The ids of its content tags, each once, at most 20.")
+                                               "The group it goes on top of (an id from list_idea_groups); none for "
+                                               "the board's first.")
                    .or_default(),
-               json::field<&NewIdea::ref_ids>("refIds", "The ids of the refs it comes from, each once, at most 50.")
+               json::field<&NewIdea::tag_ids>("tagIds",
+                                              "Its content tags (ids from list_content_tags), each once, at most 20.")
+                   .or_default(),
+               json::field<&NewIdea::ref_ids>("refIds",
+                                              "The refs that go with it (ids from list_refs), each once, at most 50.")
                    .or_default())
         .closed();
   }

@@ -15,10 +15,13 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
+#include "mcp/content.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
@@ -103,6 +106,33 @@ void tools_list_through_the_bridge(benchmark::State& state) {
 }
 BENCHMARK(tools_list_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
+// The content module's share of the same listing through the bridge: its twenty tools' bytes as the
+// client reads them, beside the whole listing's round trip.
+void content_tools_in_the_listing_through_the_bridge(benchmark::State& state) {
+  auto& s = server();
+  const mcp::Router content = mcp::content_tool_router();
+  std::size_t bytes = 0;
+  std::size_t tools = 0;
+  for (auto _ : state) {
+    auto answer = s.ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+    if (answer.empty()) {
+      state.SkipWithError("no answer");
+      return;
+    }
+    state.PauseTiming();
+    bytes = tools = 0;
+    for (const auto& tool : nlohmann::json::parse(answer)["result"]["tools"])
+      if (content.find(tool["name"].get<std::string>())) {
+        bytes += tool.dump().size();
+        ++tools;
+      }
+    state.ResumeTiming();
+  }
+  state.counters["content_tools"] = double(tools);
+  state.counters["content_bytes"] = double(bytes);
+}
+BENCHMARK(content_tools_in_the_listing_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
 void small_tools_call_through_the_bridge(benchmark::State& state) {
   auto& s = server();
   const std::string call = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"read_page",)"
@@ -161,6 +191,7 @@ void writing_the_general_listing(benchmark::State& state) {
   state.counters["page_tools_bytes"] = double(mcp::list_tools(mcp::page_tools()).dump().size());
   state.counters["company_tools_bytes"] = double(mcp::list_tools(mcp::companies_tool_router()).dump().size());
   state.counters["tagging_tools_bytes"] = double(mcp::list_tools(mcp::tagging_tool_router()).dump().size());
+  state.counters["content_tools_bytes"] = double(mcp::list_tools(mcp::content_tool_router()).dump().size());
   state.counters["general_bytes"] = double(mcp::listing_text(mcp::general_router()).size());
 }
 BENCHMARK(writing_the_general_listing)->Unit(benchmark::kMicrosecond);
