@@ -110,24 +110,23 @@ BENCHMARK(tools_list_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicros
 // client reads them, beside the whole listing's round trip.
 void content_tools_in_the_listing_through_the_bridge(benchmark::State& state) {
   auto& s = server();
-  const mcp::Router content = mcp::content_tool_router();
-  std::size_t bytes = 0;
-  std::size_t tools = 0;
+  std::string answer;
   for (auto _ : state) {
-    auto answer = s.ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+    answer = s.ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
     if (answer.empty()) {
       state.SkipWithError("no answer");
       return;
     }
-    state.PauseTiming();
-    bytes = tools = 0;
-    for (const auto& tool : nlohmann::json::parse(answer)["result"]["tools"])
-      if (content.find(tool["name"].get<std::string>())) {
-        bytes += tool.dump().size();
-        ++tools;
-      }
-    state.ResumeTiming();
   }
+  const mcp::Router content = mcp::content_tool_router();
+  std::size_t bytes = 0;
+  std::size_t tools = 0;
+  const auto listed = nlohmann::json::parse(answer);
+  for (const auto& tool : listed["result"]["tools"])
+    if (content.find(tool["name"].get<std::string>())) {
+      bytes += tool.dump().size();
+      ++tools;
+    }
   state.counters["content_tools"] = double(tools);
   state.counters["content_bytes"] = double(bytes);
 }
