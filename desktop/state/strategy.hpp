@@ -5,7 +5,9 @@
 // Every write the server takes announces `strategy` once, whatever it answered; reads and failures
 // announce nothing.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "core/strategy/org.hpp"
 #include "core/strategy/versions.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/sync.hpp"
+#include "state/member_items.hpp"
 
 namespace quorvel::state {
 
@@ -31,6 +35,40 @@ inline constexpr const char* no_such_version = "No version of this strategy has 
 // Any page size asked of the versions is brought into this range (0 counts as 1).
 inline constexpr std::uint32_t fewest_versions = 1;
 inline constexpr std::uint32_t most_versions = 50;
+
+inline constexpr const char* nothing_of_yours_to_publish = "Nothing is drafted to publish: draft your strategy first.";
+
+// A change to the member's own draft, part by part: a part given replaces that part whole, one left
+// out (or null) stays. `role` and `instructions` are trimmed, and clear their part when blank.
+struct OwnStrategyChange {
+  std::optional<std::string> role;
+  std::optional<std::vector<std::string>> expertise;
+  std::optional<std::vector<core::strategy::member::Fact>> facts;
+  std::optional<std::vector<core::strategy::member::Aim>> goals;
+  std::optional<std::vector<core::strategy::member::Pick>> org_pillars;
+  std::optional<std::vector<core::strategy::pillars::Pillar>> pillars;
+  std::optional<core::strategy::voice::Voice> voice;
+  std::optional<core::strategy::style::Style> style;
+  std::optional<std::vector<core::strategy::examples::Example>> examples;
+  std::optional<std::string> instructions;
+
+  static constexpr auto describe() {
+    using C = OwnStrategyChange;
+    namespace json = core::json;
+    return json::record<C>("A change to the member's own strategy, part by part, as [`StrategyChange`]; an empty "
+                           "`role`\nor `instructions` clears it.",
+                           json::field<&C::role>("role").or_default(),
+                           json::field<&C::expertise>("expertise").or_default(),
+                           json::field<&C::facts>("facts").or_default(), json::field<&C::goals>("goals").or_default(),
+                           json::field<&C::org_pillars>("orgPillars").or_default(),
+                           json::field<&C::pillars>("pillars").or_default(),
+                           json::field<&C::voice>("voice").or_default(), json::field<&C::style>("style").or_default(),
+                           json::field<&C::examples>("examples").or_default(),
+                           json::field<&C::instructions>("instructions").or_default())
+        .closed();
+  }
+};
+QV_JSON(OwnStrategyChange);
 
 }  // namespace strategy
 
@@ -46,7 +84,7 @@ class Strategy {
   template <class T>
   using History = core::strategy::versions::History<T>;
 
-  explicit Strategy(Shared& shared) : shared_(shared) {}
+  explicit Strategy(Shared& shared);
 
   // The organisation's document: as published, its draft (none for the JSON null; a draft answered
   // not found is a failure), its draft saved whole (none when the server keeps none) or discarded
@@ -69,6 +107,23 @@ class Strategy {
   Task<History<MemberStrategy>> own_strategy_versions(std::optional<std::string> from, std::uint32_t limit);
   Task<void> delete_own_strategy_version(std::string id);
 
+  // The assistant's edits of the member's own draft. Each starts from own_strategy_to_edit (the
+  // draft's strategy, else the published one), changes it and saves it whole as the draft, answering
+  // the draft as saved (none when the server keeps none). From the read to the save each holds the
+  // draft's lock, which the page's save_own_strategy_draft takes too, so two edits made at once on
+  // this computer both land. A refusal saves nothing.
+  Task<MemberStrategy> own_strategy_to_edit();
+  Task<std::optional<Draft<MemberStrategy>>> update_own_strategy_draft(strategy::OwnStrategyChange change);
+  // A text kind sets its text (`at` unused); a list kind goes at `at`, else in place of the one it
+  // matches, else at the end. An `at` past the list's end is refused with drafting::remove_at's
+  // sentences.
+  Task<std::optional<Draft<MemberStrategy>>> set_own_strategy_item(drafting::MemberItem item,
+                                                                   std::optional<std::size_t> at);
+  Task<std::optional<Draft<MemberStrategy>>> remove_own_strategy_item(drafting::MemberList list, std::size_t at);
+  // The draft's strategy saved as the next version; with no draft, strategy::nothing_of_yours_to_publish
+  // and nothing sent.
+  Task<Versioned<MemberStrategy>> publish_own_strategy();
+
   // Each document as published, as its JSON form without its version, for the chat's references.
   Task<nlohmann::ordered_json> strategy_document();
   Task<nlohmann::ordered_json> own_strategy_document();
@@ -84,7 +139,13 @@ class Strategy {
   Task<std::vector<core::strategy::lint::Finding>> check_text(std::string text, WritingTask task);
 
  private:
+  // The member's draft saved whole, the draft's lock held by the caller.
+  Task<std::optional<Draft<MemberStrategy>>> store_own_draft(MemberStrategy strategy);
+  Task<std::optional<Draft<MemberStrategy>>> edit_own_draft(
+      std::function<core::Result<void>(MemberStrategy&)> change);
+
   Shared& shared_;
+  runtime::AsyncMutex own_draft_lock_;
 };
 
 }  // namespace quorvel::state
