@@ -1,15 +1,18 @@
 #include "state/member_items.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "core/json/codec.hpp"
+#include "core/texts.hpp"
+#include "state/drafting.hpp"
 
 namespace quorvel::state::drafting {
 
 QV_JSON_DEFINE(MemberList)
 
-std::string_view label(MemberList list) {
+std::string_view label_of(MemberList list) {
   switch (list) {
     case MemberList::expertise: return "area of expertise";
     case MemberList::facts: return "fact";
@@ -122,7 +125,55 @@ void schema(json::SchemaContext& context, Value& out) {
   out = Value{{"oneOf", std::move(alternatives)}, {"description", description}};
 }
 
+// An area of expertise or a goal already in its list is set again in its place.
+template <class T>
+core::Result<void> set_unless_there(std::vector<T>& list, T item, std::optional<std::size_t> at,
+                                    std::string_view label) {
+  if (!at) {
+    auto there = std::ranges::find(list, item);
+    if (there != list.end()) at = static_cast<std::size_t>(there - list.begin());
+  }
+  return set_at(list, std::move(item), at, label);
+}
+
 }  // namespace
+
+core::Result<void> apply(core::strategy::member::MemberStrategy& s, MemberItem item,
+                         std::optional<std::size_t> at) {
+  switch (item.kind()) {
+    case MemberKind::role:
+      s.role = core::tidy_text(std::get<0>(std::move(item)));
+      return {};
+    case MemberKind::instructions:
+      s.instructions = core::tidy_text(std::get<1>(std::move(item)));
+      return {};
+    case MemberKind::expertise:
+      return set_unless_there(s.expertise, std::string(core::trim(std::get<2>(item))), at,
+                              label_of(MemberList::expertise));
+    case MemberKind::fact: return set_at(s.facts, std::get<3>(std::move(item)), at, label_of(MemberList::facts));
+    case MemberKind::goal: return set_unless_there(s.goals, std::get<4>(item), at, label_of(MemberList::goals));
+    case MemberKind::org_pillar:
+      return set_by_id(s.org_pillars, std::get<5>(std::move(item)), at, label_of(MemberList::org_pillars));
+    case MemberKind::pillar:
+      return set_by_id(s.pillars, std::get<6>(std::move(item)), at, label_of(MemberList::pillars));
+    case MemberKind::example:
+      return set_at(s.examples, std::get<7>(std::move(item)), at, label_of(MemberList::examples));
+  }
+  return {};
+}
+
+core::Result<void> remove(core::strategy::member::MemberStrategy& s, MemberList list, std::size_t at) {
+  const auto label = label_of(list);
+  switch (list) {
+    case MemberList::expertise: return remove_at(s.expertise, at, label);
+    case MemberList::facts: return remove_at(s.facts, at, label);
+    case MemberList::goals: return remove_at(s.goals, at, label);
+    case MemberList::org_pillars: return remove_at(s.org_pillars, at, label);
+    case MemberList::pillars: return remove_at(s.pillars, at, label);
+    case MemberList::examples: return remove_at(s.examples, at, label);
+  }
+  return {};
+}
 
 const json::Ops& json_ops(const MemberItem*) {
   static constexpr json::Ops ops{"MemberItem", "MemberItem", &read, &write, &schema, &text};

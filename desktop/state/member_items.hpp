@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "core/json/record.hpp"
+#include "core/result.hpp"
 #include "core/strategy/examples.hpp"
 #include "core/strategy/member.hpp"
 #include "core/strategy/pillars.hpp"
@@ -31,7 +33,7 @@ constexpr auto describe(MemberList) {
 QV_JSON(MemberList);
 
 // How the refusals speak of one item of the list: "There is no org pillar at 3: …".
-std::string_view label(MemberList list);
+std::string_view label_of(MemberList list);
 
 // One item to set, by its kind: the two texts first, then an item of each list, in the lists' order.
 // JSON: `{ "kind": "org-pillar", "value": { "id": "fear", "share": 50 } }`, the two keys in either
@@ -45,5 +47,14 @@ struct MemberItem
   MemberKind kind() const { return static_cast<MemberKind>(index()); }
 };
 const json::Ops& json_ops(const MemberItem*);
+
+// Sets the item in the member's strategy: a text trimmed (cleared when nothing is left, `at` not
+// read), or a list's item at `at`, else in place of the one it matches (an area of expertise, trimmed,
+// or a goal by itself; an org pillar or pillar by its id; a fact or example never), else at the end.
+// A place past the list's end is refused (drafting::no_such_place) and the strategy left as it was.
+core::Result<void> apply(core::strategy::member::MemberStrategy& strategy, MemberItem item,
+                         std::optional<std::size_t> at);
+// Removes the item at `at` from the named list, or refuses.
+core::Result<void> remove(core::strategy::member::MemberStrategy& strategy, MemberList list, std::size_t at);
 
 }  // namespace quorvel::state::drafting

@@ -73,8 +73,8 @@ TEST(MemberListReading, names_the_six_lists_and_refuses_a_kind_word) {
   auto list = json::read<MemberList>(R"("org-pillars")");
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(list.value(), MemberList::org_pillars);
-  EXPECT_EQ(label(MemberList::org_pillars), "org pillar");
-  EXPECT_EQ(label(MemberList::expertise), "area of expertise");
+  EXPECT_EQ(label_of(MemberList::org_pillars), "org pillar");
+  EXPECT_EQ(label_of(MemberList::expertise), "area of expertise");
   auto kind = json::read<MemberList>(R"("org-pillar")");
   ASSERT_FALSE(kind.ok());
   EXPECT_EQ(kind.error().message,

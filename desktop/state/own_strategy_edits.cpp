@@ -1,6 +1,6 @@
-// The assistant's edits of the member's own draft: read, change, save whole, under the draft's lock.
+// The assistant's edits of the member's own draft: each reads the strategy to edit, changes it in
+// memory and saves it whole, holding the draft's lock from the read to the save.
 
-#include <algorithm>
 #include <utility>
 
 #include "core/json/codec.hpp"
@@ -10,86 +10,30 @@
 
 namespace quorvel::state {
 
-namespace strategy {
-QV_JSON_DEFINE(OwnStrategyChange)
-}  // namespace strategy
-
-using quorvel::core::fail;
-using quorvel::core::Result;
 using MemberStrategy = Strategy::MemberStrategy;
 
-namespace {
+namespace strategy {
 
-// The list's place for a new item: `at` when given, else the first item it matches, else the end.
-template <class T, class Same>
-Result<void> put(std::vector<T>& list, T item, std::optional<std::size_t> at, drafting::MemberList which,
-                 Same same) {
-  if (!at) {
-    auto match = std::ranges::find_if(list, [&](const T& there) { return same(there, item); });
-    if (match != list.end()) at = static_cast<std::size_t>(match - list.begin());
-  }
-  return drafting::set_at(list, std::move(item), at, drafting::label(which));
+QV_JSON_DEFINE(OwnStrategyChange)
+
+MemberStrategy OwnStrategyChange::applied_to(MemberStrategy strategy) && {
+  const auto put = [](auto& part, auto& given) {
+    if (given) part = std::move(*given);
+  };
+  if (role) strategy.role = core::tidy_text(role);
+  put(strategy.expertise, expertise);
+  put(strategy.facts, facts);
+  put(strategy.goals, goals);
+  put(strategy.org_pillars, org_pillars);
+  put(strategy.pillars, pillars);
+  put(strategy.voice, voice);
+  put(strategy.style, style);
+  put(strategy.examples, examples);
+  if (instructions) strategy.instructions = core::tidy_text(instructions);
+  return strategy;
 }
 
-constexpr auto never = [](const auto&, const auto&) { return false; };
-constexpr auto equal = [](const auto& a, const auto& b) { return a == b; };
-constexpr auto same_id = [](const auto& a, const auto& b) { return a.id == b.id; };
-
-Result<void> apply(MemberStrategy& s, drafting::MemberItem item, std::optional<std::size_t> at) {
-  using drafting::MemberKind;
-  using drafting::MemberList;
-  switch (item.kind()) {
-    case MemberKind::role:
-      s.role = core::tidy_text(std::get<0>(std::move(item)));
-      return {};
-    case MemberKind::instructions:
-      s.instructions = core::tidy_text(std::get<1>(std::move(item)));
-      return {};
-    case MemberKind::expertise:
-      return put(s.expertise, std::string(core::trim(std::get<2>(item))), at, MemberList::expertise, equal);
-    case MemberKind::fact: return put(s.facts, std::get<3>(std::move(item)), at, MemberList::facts, never);
-    case MemberKind::goal: return put(s.goals, std::get<4>(item), at, MemberList::goals, equal);
-    case MemberKind::org_pillar:
-      return put(s.org_pillars, std::get<5>(std::move(item)), at, MemberList::org_pillars, same_id);
-    case MemberKind::pillar: return put(s.pillars, std::get<6>(std::move(item)), at, MemberList::pillars, same_id);
-    case MemberKind::example: return put(s.examples, std::get<7>(std::move(item)), at, MemberList::examples, never);
-  }
-  return {};
-}
-
-Result<void> remove(MemberStrategy& s, drafting::MemberList list, std::size_t at) {
-  using drafting::MemberList;
-  const auto name = drafting::label(list);
-  switch (list) {
-    case MemberList::expertise: return drafting::remove_at(s.expertise, at, name);
-    case MemberList::facts: return drafting::remove_at(s.facts, at, name);
-    case MemberList::goals: return drafting::remove_at(s.goals, at, name);
-    case MemberList::org_pillars: return drafting::remove_at(s.org_pillars, at, name);
-    case MemberList::pillars: return drafting::remove_at(s.pillars, at, name);
-    case MemberList::examples: return drafting::remove_at(s.examples, at, name);
-  }
-  return {};
-}
-
-template <class T>
-void replace(T& part, std::optional<T>& given) {
-  if (given) part = std::move(*given);
-}
-
-void apply(MemberStrategy& s, strategy::OwnStrategyChange change) {
-  if (change.role) s.role = core::tidy_text(change.role);
-  replace(s.expertise, change.expertise);
-  replace(s.facts, change.facts);
-  replace(s.goals, change.goals);
-  replace(s.org_pillars, change.org_pillars);
-  replace(s.pillars, change.pillars);
-  replace(s.voice, change.voice);
-  replace(s.style, change.style);
-  replace(s.examples, change.examples);
-  if (change.instructions) s.instructions = core::tidy_text(change.instructions);
-}
-
-}  // namespace
+}  // namespace strategy
 
 Task<MemberStrategy> Strategy::own_strategy_to_edit() {
   QV_CO_TRY(auto draft, co_await own_strategy_draft());
@@ -98,43 +42,41 @@ Task<MemberStrategy> Strategy::own_strategy_to_edit() {
   co_return std::move(published.strategy);
 }
 
-Task<std::optional<Strategy::Draft<MemberStrategy>>> Strategy::edit_own_draft(
-    std::function<Result<void>(MemberStrategy&)> change) {
-  auto guard = co_await own_draft_lock_.lock();
-  QV_CO_TRY(auto strategy, co_await own_strategy_to_edit());
-  QV_CO_CHECK(change(strategy));
-  auto save = store_own_draft(std::move(strategy));
-  co_return co_await std::move(save);
-}
-
-Task<std::optional<Strategy::Draft<MemberStrategy>>> Strategy::update_own_strategy_draft(
-    strategy::OwnStrategyChange change) {
-  auto edit = edit_own_draft([&](MemberStrategy& s) -> Result<void> {
-    apply(s, std::move(change));
-    return {};
-  });
-  co_return co_await std::move(edit);
+template <class Change>
+Task<std::optional<Strategy::Draft<MemberStrategy>>> Strategy::edit_own_draft(Change change) {
+  auto held = co_await own_draft_.lock();
+  QV_CO_TRY(auto edited, co_await own_strategy_to_edit());
+  QV_CO_CHECK(change(edited));
+  co_return co_await save_own_draft(std::move(edited));
 }
 
 Task<std::optional<Strategy::Draft<MemberStrategy>>> Strategy::set_own_strategy_item(drafting::MemberItem item,
                                                                                      std::optional<std::size_t> at) {
-  auto edit = edit_own_draft([&](MemberStrategy& s) { return apply(s, std::move(item), at); });
-  co_return co_await std::move(edit);
+  // Named: GCC 12 mishandles temporaries inside a co_await expression.
+  auto set = [&item, at](MemberStrategy& edited) { return drafting::apply(edited, std::move(item), at); };
+  co_return co_await edit_own_draft(std::move(set));
 }
 
 Task<std::optional<Strategy::Draft<MemberStrategy>>> Strategy::remove_own_strategy_item(drafting::MemberList list,
                                                                                         std::size_t at) {
-  auto edit = edit_own_draft([&](MemberStrategy& s) { return remove(s, list, at); });
-  co_return co_await std::move(edit);
+  auto take = [list, at](MemberStrategy& edited) { return drafting::remove(edited, list, at); };
+  co_return co_await edit_own_draft(std::move(take));
 }
 
-// Under the draft's lock too, so an edit in flight is not dropped by publishing the draft it read.
+Task<std::optional<Strategy::Draft<MemberStrategy>>> Strategy::update_own_strategy_draft(
+    strategy::OwnStrategyChange change) {
+  auto replace = [&change](MemberStrategy& edited) {
+    edited = std::move(change).applied_to(std::move(edited));
+    return core::Result<void>();
+  };
+  co_return co_await edit_own_draft(std::move(replace));
+}
+
 Task<Strategy::Versioned<MemberStrategy>> Strategy::publish_own_strategy() {
-  auto guard = co_await own_draft_lock_.lock();
+  auto held = co_await own_draft_.lock();
   QV_CO_TRY(auto draft, co_await own_strategy_draft());
-  if (!draft) co_return fail(strategy::nothing_of_yours_to_publish);
-  auto save = save_own_strategy(std::move(draft->strategy));
-  co_return co_await std::move(save);
+  if (!draft) co_return core::fail(strategy::nothing_of_yours_to_publish);
+  co_return co_await save_own_strategy(std::move(draft->strategy));
 }
 
 }  // namespace quorvel::state

@@ -5,9 +5,7 @@
 // Every write the server takes announces `strategy` once, whatever it answered; reads and failures
 // announce nothing.
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "core/strategy/versions.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/sync.hpp"
+#include "state/drafting.hpp"
 #include "state/member_items.hpp"
 
 namespace quorvel::state {
@@ -36,11 +35,53 @@ inline constexpr const char* no_such_version = "No version of this strategy has 
 inline constexpr std::uint32_t fewest_versions = 1;
 inline constexpr std::uint32_t most_versions = 50;
 
+inline constexpr const char* nothing_to_publish = "Nothing is drafted to publish: draft the strategy first.";
+
+// A change of the organisation's draft, part by part: a part given replaces the draft's whole, a
+// part left out or null keeps it. Nothing given is trimmed, merged or counted.
+struct StrategyChange {
+  using OrgStrategy = core::strategy::org::Strategy;
+  std::optional<core::strategy::org::Positioning> positioning;
+  std::optional<std::vector<core::strategy::org::Audience>> audiences;
+  std::optional<core::strategy::org::Messaging> messaging;
+  std::optional<std::vector<core::strategy::pillars::Pillar>> pillars;
+  std::optional<core::strategy::voice::Voice> voice;
+  std::optional<core::strategy::style::Style> style;
+  std::optional<std::vector<core::strategy::examples::Example>> examples;
+  std::optional<std::vector<core::strategy::org::Goal>> goals;
+  std::optional<std::vector<core::strategy::org::ChannelNote>> channels;
+  std::optional<std::vector<std::string>> design_system;
+
+  static constexpr auto describe() {
+    namespace json = core::json;
+    return json::record<StrategyChange>(
+               "A change to the org's strategy, part by part: each part given replaces the one it had, each\n"
+               "left out stays. In JSON, a new tone and nothing else:\n"
+               "`{ \"voice\": { \"traits\": [ \u2026 ], \"tone\": { \"serious\": 1 }, \"situations\": [] } }`.",
+               json::field<&StrategyChange::positioning>("positioning").or_default(),
+               json::field<&StrategyChange::audiences>("audiences").or_default(),
+               json::field<&StrategyChange::messaging>("messaging").or_default(),
+               json::field<&StrategyChange::pillars>("pillars").or_default(),
+               json::field<&StrategyChange::voice>("voice").or_default(),
+               json::field<&StrategyChange::style>("style").or_default(),
+               json::field<&StrategyChange::examples>("examples").or_default(),
+               json::field<&StrategyChange::goals>("goals").or_default(),
+               json::field<&StrategyChange::channels>("channels").or_default(),
+               json::field<&StrategyChange::design_system>("designSystem").or_default())
+        .closed();
+  }
+
+  // The strategy with each given part in place of its own.
+  OrgStrategy applied_to(OrgStrategy strategy) &&;
+};
+QV_JSON(StrategyChange);
+
 inline constexpr const char* nothing_of_yours_to_publish = "Nothing is drafted to publish: draft your strategy first.";
 
-// A change to the member's own draft, part by part: a part given replaces that part whole, one left
-// out (or null) stays. `role` and `instructions` are trimmed, and clear their part when blank.
+// A change of the member's own draft, part by part, as StrategyChange; `role` and `instructions`
+// are trimmed of Unicode white space, and clear their part when nothing is left.
 struct OwnStrategyChange {
+  using MemberStrategy = core::strategy::member::MemberStrategy;
   std::optional<std::string> role;
   std::optional<std::vector<std::string>> expertise;
   std::optional<std::vector<core::strategy::member::Fact>> facts;
@@ -67,6 +108,8 @@ struct OwnStrategyChange {
                            json::field<&C::instructions>("instructions").or_default())
         .closed();
   }
+
+  MemberStrategy applied_to(MemberStrategy strategy) &&;
 };
 QV_JSON(OwnStrategyChange);
 
@@ -98,6 +141,18 @@ class Strategy {
   // An id the server does not know fails with strategy::no_such_version.
   Task<void> delete_strategy_version(std::string id);
 
+  // What the assistant's edits of the organisation's draft start from: the draft's strategy, else
+  // the published one (read only when there is no draft).
+  Task<OrgStrategy> editable_strategy();
+  // One item set or removed, or whole parts replaced, then the strategy saved whole as the draft:
+  // the draft as saved, none when the server keeps none. A place past a list's end is refused with
+  // drafting::no_such_place and nothing is saved.
+  Task<std::optional<Draft<OrgStrategy>>> set_strategy_item(drafting::OrgItem item, std::optional<std::size_t> at);
+  Task<std::optional<Draft<OrgStrategy>>> remove_strategy_item(drafting::OrgList list, std::size_t at);
+  Task<std::optional<Draft<OrgStrategy>>> update_strategy_draft(strategy::StrategyChange change);
+  // The draft published whole as the next version; with none, strategy::nothing_to_publish.
+  Task<Versioned<OrgStrategy>> publish_strategy();
+
   // The same of the signed-in member's own document.
   Task<Versioned<MemberStrategy>> own_strategy();
   Task<std::optional<Draft<MemberStrategy>>> own_strategy_draft();
@@ -107,21 +162,17 @@ class Strategy {
   Task<History<MemberStrategy>> own_strategy_versions(std::optional<std::string> from, std::uint32_t limit);
   Task<void> delete_own_strategy_version(std::string id);
 
-  // The assistant's edits of the member's own draft. Each starts from own_strategy_to_edit (the
-  // draft's strategy, else the published one), changes it and saves it whole as the draft, answering
-  // the draft as saved (none when the server keeps none). From the read to the save each holds the
-  // draft's lock, which the page's save_own_strategy_draft takes too, so two edits made at once on
-  // this computer both land. A refusal saves nothing.
+  // What the assistant's edits of the member's own draft start from, as editable_strategy for the
+  // organisation's. The edits hold the member's draft lock from the read to the save, as the
+  // organisation's hold theirs: a list's item goes at `at`, else in place of the one it matches
+  // (an area of expertise or goal by itself, an org pillar or pillar by its id), else at the end.
   Task<MemberStrategy> own_strategy_to_edit();
-  Task<std::optional<Draft<MemberStrategy>>> update_own_strategy_draft(strategy::OwnStrategyChange change);
-  // A text kind sets its text (`at` unused); a list kind goes at `at`, else in place of the one it
-  // matches, else at the end. An `at` past the list's end is refused with drafting::remove_at's
-  // sentences.
   Task<std::optional<Draft<MemberStrategy>>> set_own_strategy_item(drafting::MemberItem item,
                                                                    std::optional<std::size_t> at);
   Task<std::optional<Draft<MemberStrategy>>> remove_own_strategy_item(drafting::MemberList list, std::size_t at);
-  // The draft's strategy saved as the next version; with no draft, strategy::nothing_of_yours_to_publish
-  // and nothing sent.
+  Task<std::optional<Draft<MemberStrategy>>> update_own_strategy_draft(strategy::OwnStrategyChange change);
+  // The draft published whole as the next version; with none, strategy::nothing_of_yours_to_publish.
+  // It holds the draft's lock too, so an edit in flight is published with the draft, not after it.
   Task<Versioned<MemberStrategy>> publish_own_strategy();
 
   // Each document as published, as its JSON form without its version, for the chat's references.
@@ -139,13 +190,21 @@ class Strategy {
   Task<std::vector<core::strategy::lint::Finding>> check_text(std::string text, WritingTask task);
 
  private:
-  // The member's draft saved whole, the draft's lock held by the caller.
-  Task<std::optional<Draft<MemberStrategy>>> store_own_draft(MemberStrategy strategy);
-  Task<std::optional<Draft<MemberStrategy>>> edit_own_draft(
-      std::function<core::Result<void>(MemberStrategy&)> change);
+  // Saves without taking the draft's lock, for those that hold it.
+  Task<std::optional<Draft<OrgStrategy>>> save_org_draft(OrgStrategy strategy);
+  // Applies one change to the strategy to edit and saves it, holding the draft's lock throughout.
+  template <class Change>
+  Task<std::optional<Draft<OrgStrategy>>> edit_org_draft(Change change);
+  Task<std::optional<Draft<MemberStrategy>>> save_own_draft(MemberStrategy strategy);
+  template <class Change>
+  Task<std::optional<Draft<MemberStrategy>>> edit_own_draft(Change change);
 
   Shared& shared_;
-  runtime::AsyncMutex own_draft_lock_;
+  // Each edit reads the organisation's draft and writes it back whole, and the MCP server runs
+  // calls at once: held from the read to the save, and by the page's saves, so that no edit made
+  // on this computer overwrites another. Edits from other computers still race.
+  runtime::AsyncMutex org_draft_;
+  runtime::AsyncMutex own_draft_;  // the same of the member's own draft
 };
 
 }  // namespace quorvel::state
