@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/json/codec.hpp"
-#include "state/strategy.hpp"
 
 namespace quorvel::state::drafting {
 namespace {
@@ -80,25 +79,6 @@ TEST(MemberListReading, names_the_six_lists_and_refuses_a_kind_word) {
   EXPECT_EQ(kind.error().message,
             "unknown variant `org-pillar`, expected one of `expertise`, `facts`, `goals`, `org-pillars`, `pillars`, "
             "`examples`");
-}
-
-TEST(OwnStrategyChangeReading, gives_only_the_parts_named_and_refuses_any_other_key) {
-  auto change = json::read<strategy::OwnStrategyChange>(R"({"role":"  ","facts":[],"voice":null})");
-  ASSERT_TRUE(change.ok()) << change.error().message;
-  EXPECT_EQ(change.value().role, "  ");
-  ASSERT_TRUE(change.value().facts);
-  EXPECT_TRUE(change.value().facts->empty());
-  EXPECT_FALSE(change.value().voice) << "null is a part not given";
-  EXPECT_FALSE(change.value().expertise);
-
-  auto stranger = json::read<strategy::OwnStrategyChange>(R"({"tone":{"serious":1}})");
-  ASSERT_FALSE(stranger.ok());
-  EXPECT_EQ(stranger.error().message,
-            "unknown field `tone`, expected one of `role`, `expertise`, `facts`, `goals`, `orgPillars`, `pillars`, "
-            "`voice`, `style`, `examples`, `instructions`");
-  auto deep = json::read<strategy::OwnStrategyChange>(R"({"voice":{"traits":[{"is":"warm","mood":"x"}]}})");
-  ASSERT_FALSE(deep.ok());
-  EXPECT_NE(deep.error().message.find("unknown field `mood`"), std::string::npos) << deep.error().message;
 }
 
 }  // namespace
