@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <string>
@@ -330,10 +331,11 @@ TEST_F(MemberStrategyTools, the_brief_and_the_check_read_both_published_document
   EXPECT_EQ(answer("get_brief", {{"task", "org-post"}}).at("author"), nullptr);
 
   EXPECT_EQ(answer("check_text", {{"text", ""}, {"task", "reply"}}).dump(), R"({"findings":[]})");
-  auto found = answer("check_text", {{"text", "Real synergy \U0001F600 here."}, {"task", "org-post"}});
+  // A character beyond the Basic Multilingual Plane counts as one place.
+  auto found = answer("check_text", {{"text", "\U0001F600 Real synergy here."}, {"task", "org-post"}});
   ASSERT_FALSE(found.at("findings").empty());
   EXPECT_EQ(found.at("findings")[0].at("kind"), "avoided-word");
-  EXPECT_EQ(found.at("findings")[0].at("span"), (Json{{"from", 5}, {"to", 12}}));
+  EXPECT_EQ(found.at("findings")[0].at("span"), (Json{{"from", 7}, {"to", 14}}));
 
   fake().route("GET", "/v1/orgs/o1/strategy", Reply::refusal(403, "Org says no."));
   fake().route("GET", own_path, Reply::refusal(403, "Member says no."));
@@ -342,29 +344,62 @@ TEST_F(MemberStrategyTools, the_brief_and_the_check_read_both_published_document
   EXPECT_TRUE(announced_since().empty());
 }
 
-// The server's draft as a stand-in that keeps what is saved, its reads slow enough that two edits
-// without the draft's lock would both read the same draft.
+// The server's draft as a stand-in that keeps what is saved, its reads slow enough that an edit
+// without the draft's lock would let another call in between its read and its save.
+class KeptDraft {
+ public:
+  explicit KeptDraft(testing::FakeApi& fake) {
+    fake.handle(draft_path, [this](const testing::Recorded& request) {
+      std::lock_guard guard(lock_);
+      if (request.method == "PUT") held_ = Json::parse(request.body);
+      seen_.push_back(request.method + (request.method == "PUT" ? " " + held_.value("role", std::string("-")) : ""));
+      Reply reply = Reply::json(200, draft_of(held_).dump());
+      if (request.method == "GET") reply.delay = std::chrono::milliseconds(100);
+      return reply;
+    });
+  }
+  Json held() {
+    std::lock_guard guard(lock_);
+    return held_;
+  }
+  // Each request in order: "GET", or "PUT" with the role it saved.
+  std::vector<std::string> seen() {
+    std::lock_guard guard(lock_);
+    return seen_;
+  }
+
+ private:
+  std::mutex lock_;
+  Json held_ = whole(Json::object());
+  std::vector<std::string> seen_;
+};
+
 TEST_F(MemberStrategyTools, two_edits_sent_at_once_both_land_in_the_draft) {
-  std::mutex lock;
-  Json held = whole(Json::object());
-  fake().handle("/v1/orgs/o1/me/strategy/draft", [&](const testing::Recorded& request) {
-    std::lock_guard guard(lock);
-    if (request.method == "PUT") held = Json::parse(request.body);
-    Reply reply = Reply::json(200, draft_of(held).dump());
-    if (request.method == "GET") reply.delay = std::chrono::milliseconds(100);
-    return reply;
-  });
+  KeptDraft kept(fake());
   auto set = [&](const char* text) {
     return std::async(std::launch::async, [this, text] {
       return ask("set_member_strategy_item", {{"item", {{"kind", "fact"}, {"value", fact(text)}}}});
     });
   };
   auto first = set("a");
+  ASSERT_TRUE(fake().wait_for_requests(1));  // the second is sent while the first reads
   auto second = set("b");
   ASSERT_TRUE(first.get());
   ASSERT_TRUE(second.get());
-  std::lock_guard guard(lock);
-  EXPECT_EQ(held.at("facts").size(), 2u) << held.dump();
+  EXPECT_EQ(kept.held().at("facts").size(), 2u) << kept.held().dump();
+}
+
+TEST_F(MemberStrategyTools, the_pages_save_waits_for_an_edit_in_flight) {
+  KeptDraft kept(fake());
+  auto edit = std::async(std::launch::async, [this] {
+    return ask("set_member_strategy_item", {{"item", {{"kind", "role"}, {"value", "tool"}}}});
+  });
+  // The page saves while the edit's read is still on its way back.
+  ASSERT_TRUE(fake().wait_for_requests(1));
+  auto page = call("save_own_strategy_draft", {{"strategy", {{"role", "page"}}}});
+  ASSERT_TRUE(page.ok) << page.sentence();
+  ASSERT_TRUE(edit.get());
+  EXPECT_EQ(kept.seen(), (std::vector<std::string>{"GET", "PUT tool", "PUT page"}));
 }
 
 }  // namespace
