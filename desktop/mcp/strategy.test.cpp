@@ -66,6 +66,21 @@ TEST(StrategyToolListing, is_pinned_with_its_descriptions_and_schemas) {
   testing::expect_golden("desktop/golden/mcp.strategy_tools.json", listed.dump(2) + "\n");
 }
 
+TEST(StrategyToolListing, pins_the_generated_schemas_of_its_records) {
+  using namespace strategy;
+  Json all = Json::object();
+  all["SetOrgItemArgs"] = core::json::schema_for<SetOrgItemArgs>();
+  all["RemoveOrgItemArgs"] = core::json::schema_for<RemoveOrgItemArgs>();
+  all["MemberStrategyArgs"] = core::json::schema_for<MemberStrategyArgs>();
+  all["VersionsArgs"] = core::json::schema_for<VersionsArgs>();
+  all["VersionArgs"] = core::json::schema_for<VersionArgs>();
+  all["StrategyChange"] = core::json::schema_for<state::strategy::StrategyChange>();
+  all["DeletedVersion"] = core::json::schema_for<DeletedVersion>();
+  all["Drafted<Strategy>"] = core::json::schema_for<Drafted<OrgStrategy>>();
+  all["History<Strategy>"] = core::json::schema_for<History<OrgStrategy>>();
+  testing::expect_golden("desktop/golden/mcp.strategy_schemas.json", all.dump(2) + "\n");
+}
+
 TEST(StrategyToolListing, is_served_by_both_routers) {
   const Router strategy = strategy_tool_router();
   EXPECT_EQ(strategy.size(), 20u);
@@ -134,6 +149,8 @@ TEST_F(StrategyTools, an_item_is_placed_by_its_kind_and_place_and_the_draft_save
       {{{"item", {{"kind", "category"}, {"value", "   "}}}, {"at", 7}},
        [](Json& s) { s["positioning"]["category"] = nullptr; }},
       {{{"item", {{"kind", "one-liner"}, {"value", ""}}}}, [](Json& s) { s["positioning"]["oneLiner"] = nullptr; }},
+      {{{"item", {{"kind", "alternative"}, {"value", {{"name", "a bank"}}}}}, {"at", nullptr}},
+       [](Json& s) { s["positioning"]["alternatives"].push_back({{"name", "a bank"}}); }},
       {{{"item", {{"kind", "value-proposition"}, {"value", "Payroll in an afternoon"}}}},
        [](Json& s) { s["messaging"]["valueProposition"] = "Payroll in an afternoon"; }},
       {{{"item", {{"kind", "alternative"}, {"value", {{"name", "an agency"}}}}}, {"at", 1}},
