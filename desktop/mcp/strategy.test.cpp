@@ -476,5 +476,20 @@ TEST_F(StrategyTools, edits_of_the_draft_made_at_once_each_start_from_the_other)
   EXPECT_EQ((std::set<std::string>{goals[2]["what"], goals[3]["what"]}), (std::set<std::string>{"first", "second"}));
 }
 
+TEST_F(StrategyTools, a_save_from_the_page_waits_for_an_edit_in_flight) {
+  DraftKeeper keeper(fake());
+  auto& service = *state()->strategy;
+  auto from_page = core::json::read<core::strategy::org::Strategy>(fixture_strategy()).value();
+  from_page.positioning.category = "from the page";
+  state::drafting::OrgItem goal{state::drafting::OrgKind::goal, core::strategy::org::Goal{"from a tool", std::nullopt}};
+  auto edit = service.set_strategy_item(std::move(goal), std::nullopt);
+  auto save = service.save_strategy_draft(std::move(from_page));
+  auto both = runtime::both_finished(std::move(edit), std::move(save));
+  auto [a, b] = testing::run_task(state()->executor, std::move(both));
+  ASSERT_TRUE(a.ok() && b.ok());
+  // Whichever went first, the edit never wrote back a draft read before the page's save.
+  EXPECT_EQ(keeper.strategy()["positioning"]["category"], "from the page");
+}
+
 }  // namespace
 }  // namespace quorvel::mcp
