@@ -14,6 +14,8 @@ namespace strategy {
 QV_JSON_DEFINE(SetOrgItemArgs)
 QV_JSON_DEFINE(RemoveOrgItemArgs)
 QV_JSON_DEFINE(MemberStrategyArgs)
+QV_JSON_DEFINE(SetMemberItemArgs)
+QV_JSON_DEFINE(RemoveMemberItemArgs)
 QV_JSON_DEFINE(VersionsArgs)
 QV_JSON_DEFINE(VersionArgs)
 QV_JSON_DEFINE(DeletedVersion)
@@ -86,6 +88,52 @@ Task<Versioned<MemberStrategy>> get_member_strategy(Server& server, MemberStrate
 Task<MemberDrafted> get_member_strategy_draft(Server& server) {
   QV_CO_TRY(auto draft, co_await strategy_of(server).own_strategy_draft());
   co_return MemberDrafted{std::move(draft)};
+}
+
+Task<MemberDrafted> update_member_strategy_draft(Server& server, state::strategy::OwnStrategyChange change) {
+  QV_CO_TRY(auto saved, co_await strategy_of(server).update_own_strategy_draft(std::move(change)));
+  co_return MemberDrafted{std::move(saved)};
+}
+
+Task<MemberDrafted> set_member_strategy_item(Server& server, SetMemberItemArgs args) {
+  std::optional<std::size_t> at;
+  if (args.at) at = static_cast<std::size_t>(*args.at);
+  QV_CO_TRY(auto saved, co_await strategy_of(server).set_own_strategy_item(std::move(args.item), at));
+  co_return MemberDrafted{std::move(saved)};
+}
+
+Task<MemberDrafted> remove_member_strategy_item(Server& server, RemoveMemberItemArgs args) {
+  const auto at = static_cast<std::size_t>(args.at);
+  QV_CO_TRY(auto saved, co_await strategy_of(server).remove_own_strategy_item(args.list, at));
+  co_return MemberDrafted{std::move(saved)};
+}
+
+Task<MemberDrafted> discard_member_strategy_draft(Server& server) {
+  QV_CO_CHECK(co_await strategy_of(server).discard_own_strategy_draft());
+  co_return MemberDrafted{};
+}
+
+Task<Versioned<MemberStrategy>> publish_member_strategy(Server& server) {
+  co_return co_await strategy_of(server).publish_own_strategy();
+}
+
+Task<History<MemberStrategy>> get_member_strategy_versions(Server& server, VersionsArgs args) {
+  co_return co_await strategy_of(server).own_strategy_versions(std::move(args.cursor),
+                                                               args.limit.value_or(versions_default));
+}
+
+Task<DeletedVersion> delete_member_strategy_version(Server& server, VersionArgs args) {
+  QV_CO_CHECK(co_await strategy_of(server).delete_own_strategy_version(args.version_id));
+  co_return DeletedVersion{std::move(args.version_id)};
+}
+
+Task<quorvel::core::strategy::brief::Brief> get_brief(Server& server, BriefArgs args) {
+  co_return co_await strategy_of(server).brief(args.task);
+}
+
+Task<Checked> check_text(Server& server, CheckTextArgs args) {
+  QV_CO_TRY(auto findings, co_await strategy_of(server).check_text(std::move(args.text), args.task));
+  co_return Checked{std::move(findings)};
 }
 
 }  // namespace
@@ -172,61 +220,69 @@ Router strategy_tool_router() {
            "(update_member_strategy_draft, set_member_strategy_item, remove_member_strategy_item), never a new "
            "one.",
            &get_member_strategy_draft),
-      // The member's drafting rows take their argument records when the member's drafting lands.
-      unbuilt<NoArguments, MemberDrafted>("update_member_strategy_draft",
-                 "Updates the user's own strategy's one draft with whole parts, without publishing, as "
-                 "update_org_strategy_draft does the org's: each part given (role, expertise, facts, goals, "
-                 "orgPillars, pillars, voice, style, examples, instructions) replaces that part whole in the draft, "
-                 "each left out stays; an empty role or instructions clears it. For one item (their role, a fact, an "
-                 "org pillar they speak to) use set_member_strategy_item instead. Give a part whole, read from "
-                 "get_member_strategy_draft (else get_member_strategy when there is no draft yet), with your change "
-                 "made in it. Only when the user asks for it in this chat. What the org's strategy sets stays the "
-                 "org's: a style setting the org made holds over theirs, and words the org avoids stay avoided. "
-                 "Returns the draft as saved; null when it now matches what is published."),
-      unbuilt<NoArguments, MemberDrafted>("set_member_strategy_item",
-                 "Sets one item in the user's own strategy's one draft, without publishing, the rest as it was: their "
-                 "role or instructions (\"role\", \"instructions\": a text, empty to clear); or one area of expertise "
-                 "(\"expertise\": a text), fact (\"fact\": { text, source }), goal (\"goal\": \"thought-leadership\", "
-                 "\"hiring\", \"sales\" or \"community\"), org pillar they speak to (\"org-pillar\": { id, share }), "
-                 "pillar of their own (\"pillar\") or example (\"example\"), whole, as get_member_strategy_draft shows "
-                 "it. A list's item replaces the one at `at` (its place in the draft's list, from 0), or is added at "
-                 "the end without one; one already there (an org pillar or pillar by its id, a goal or area of "
-                 "expertise by itself) is replaced instead of added twice. Only when the user asks. Refused, with why, "
-                 "for an `at` past the list's end. Returns the draft as saved."),
-      unbuilt<NoArguments, MemberDrafted>("remove_member_strategy_item",
-                 "Removes one item from a list of the user's own strategy's one draft, without publishing: the item at "
-                 "`at` (its place, from 0, as get_member_strategy_draft lists it) in expertise, facts, goals, "
-                 "org-pillars, pillars or examples. Only when the user asks. Refused, with why, for an `at` past the "
-                 "list's end. Returns the draft as saved."),
-      unbuilt<NoArguments, MemberDrafted>("discard_member_strategy_draft",
-                 "Drops the user's own strategy's draft, every change in it unpublished, back to what is published: as "
-                 "Discard does in the Strategy page. Only when the user asks for it in this chat. Returns the draft "
-                 "now: null."),
-      unbuilt<NoArguments, Versioned<MemberStrategy>>("publish_member_strategy",
-                 "Publishes the user's own strategy's draft as its next version, the one written for them follows, and "
-                 "drops the draft. Its own step: only when the user explicitly asks to publish it in this chat, never "
-                 "as part of changing it. Refused, with why, when nothing is drafted, or past the strategy's limits "
-                 "(fix the draft with set_member_strategy_item or update_member_strategy_draft, then publish). Returns "
-                 "the strategy as published, its new version."),
-      unbuilt<VersionsArgs, History<MemberStrategy>>("get_member_strategy_versions",
-                 "A page of the user's own strategy's published versions, the latest first, as "
-                 "get_org_strategy_versions gives the org's."),
-      unbuilt<VersionArgs, DeletedVersion>("delete_member_strategy_version",
-                 "Deletes an older version of the user's own strategy, for good, as delete_org_strategy_version does "
-                 "the org's: never the current one. Only when the user asks for it in this chat. `versionId` is its "
-                 "`version.id` from get_member_strategy_versions."),
-      unbuilt<BriefArgs, quorvel::core::strategy::brief::Brief>("get_brief",
-                 "What to follow when writing for the org or the user, for one task: the org's strategy and the user's "
-                 "own, as published, merged, the org's above (lists add up; a setting both made is the org's; the "
-                 "voice is the user's on their posts and comments, the org's on its own channels), cut to the task, "
-                 "with the defaults for what neither set. Read it before writing any post, comment or reply, and "
-                 "follow it: its facts (`messaging`'s proof, `author.facts`) are the only ones you may state; its "
-                 "`examples` show what to aim for and what to avoid. Then check what you wrote with check_text."),
-      unbuilt<CheckTextArgs, Checked>("check_text",
-                 "Checks a text against its task's brief, for what a program can tell: words the strategy avoids, "
-                 "terms it replaces, length, hashtags, emoji, links and @-mentions, each finding saying what and where "
-                 "(in characters). Fix every finding before calling a text done; what needs judgement (the traits, the "
-                 "tone) is yours to check against get_brief."),
+      tool("update_member_strategy_draft",
+           "Updates the user's own strategy's one draft with whole parts, without publishing, as "
+           "update_org_strategy_draft does the org's: each part given (role, expertise, facts, goals, "
+           "orgPillars, pillars, voice, style, examples, instructions) replaces that part whole in the draft, "
+           "each left out stays; an empty role or instructions clears it. For one item (their role, a fact, an "
+           "org pillar they speak to) use set_member_strategy_item instead. Give a part whole, read from "
+           "get_member_strategy_draft (else get_member_strategy when there is no draft yet), with your change "
+           "made in it. Only when the user asks for it in this chat. What the org's strategy sets stays the "
+           "org's: a style setting the org made holds over theirs, and words the org avoids stay avoided. "
+           "Returns the draft as saved; null when it now matches what is published.",
+           &update_member_strategy_draft),
+      tool("set_member_strategy_item",
+           "Sets one item in the user's own strategy's one draft, without publishing, the rest as it was: their "
+           "role or instructions (\"role\", \"instructions\": a text, empty to clear); or one area of expertise "
+           "(\"expertise\": a text), fact (\"fact\": { text, source }), goal (\"goal\": \"thought-leadership\", "
+           "\"hiring\", \"sales\" or \"community\"), org pillar they speak to (\"org-pillar\": { id, share }), "
+           "pillar of their own (\"pillar\") or example (\"example\"), whole, as get_member_strategy_draft shows "
+           "it. A list's item replaces the one at `at` (its place in the draft's list, from 0), or is added at "
+           "the end without one; one already there (an org pillar or pillar by its id, a goal or area of "
+           "expertise by itself) is replaced instead of added twice. Only when the user asks. Refused, with why, "
+           "for an `at` past the list's end. Returns the draft as saved.",
+           &set_member_strategy_item),
+      tool("remove_member_strategy_item",
+           "Removes one item from a list of the user's own strategy's one draft, without publishing: the item at "
+           "`at` (its place, from 0, as get_member_strategy_draft lists it) in expertise, facts, goals, "
+           "org-pillars, pillars or examples. Only when the user asks. Refused, with why, for an `at` past the "
+           "list's end. Returns the draft as saved.",
+           &remove_member_strategy_item),
+      tool("discard_member_strategy_draft",
+           "Drops the user's own strategy's draft, every change in it unpublished, back to what is published: as "
+           "Discard does in the Strategy page. Only when the user asks for it in this chat. Returns the draft "
+           "now: null.",
+           &discard_member_strategy_draft),
+      tool("publish_member_strategy",
+           "Publishes the user's own strategy's draft as its next version, the one written for them follows, and "
+           "drops the draft. Its own step: only when the user explicitly asks to publish it in this chat, never "
+           "as part of changing it. Refused, with why, when nothing is drafted, or past the strategy's limits "
+           "(fix the draft with set_member_strategy_item or update_member_strategy_draft, then publish). Returns "
+           "the strategy as published, its new version.",
+           &publish_member_strategy),
+      tool("get_member_strategy_versions",
+           "A page of the user's own strategy's published versions, the latest first, as "
+           "get_org_strategy_versions gives the org's.",
+           &get_member_strategy_versions),
+      tool("delete_member_strategy_version",
+           "Deletes an older version of the user's own strategy, for good, as delete_org_strategy_version does "
+           "the org's: never the current one. Only when the user asks for it in this chat. `versionId` is its "
+           "`version.id` from get_member_strategy_versions.",
+           &delete_member_strategy_version),
+      tool("get_brief",
+           "What to follow when writing for the org or the user, for one task: the org's strategy and the user's "
+           "own, as published, merged, the org's above (lists add up; a setting both made is the org's; the "
+           "voice is the user's on their posts and comments, the org's on its own channels), cut to the task, "
+           "with the defaults for what neither set. Read it before writing any post, comment or reply, and "
+           "follow it: its facts (`messaging`'s proof, `author.facts`) are the only ones you may state; its "
+           "`examples` show what to aim for and what to avoid. Then check what you wrote with check_text.",
+           &get_brief),
+      tool("check_text",
+           "Checks a text against its task's brief, for what a program can tell: words the strategy avoids, "
+           "terms it replaces, length, hashtags, emoji, links and @-mentions, each finding saying what and where "
+           "(in characters). Fix every finding before calling a text done; what needs judgement (the traits, the "
+           "tone) is yours to check against get_brief.",
+           &check_text),
   };
 }
 

@@ -18,6 +18,7 @@
 #include "core/strategy/tasks.hpp"
 #include "core/strategy/versions.hpp"
 #include "state/drafting.hpp"
+#include "state/member_items.hpp"
 
 namespace quorvel::mcp {
 
@@ -85,6 +86,42 @@ struct MemberStrategyArgs {
   }
 };
 QV_JSON(MemberStrategyArgs);
+
+struct SetMemberItemArgs {
+  state::drafting::MemberItem item;
+  std::optional<json::usize> at;
+  static constexpr auto describe() {
+    return json::record<SetMemberItemArgs>(
+               "",
+               json::field<&SetMemberItemArgs::item>(
+                   "item",
+                   "The item, by its kind: { \"kind\": \"role\", \"value\": \"Head of Payroll Compliance\" }, or\n"
+                   "{ \"kind\": \"org-pillar\", \"value\": { \"id\": \"fear\", \"share\": 50 } }."),
+               json::field<&SetMemberItemArgs::at>(
+                   "at",
+                   "For a list's item, its place in the draft's list, from 0, to replace the one there;\n"
+                   "none to add it at the end (one already there, by its id or itself, is replaced instead).\n"
+                   "Not for a text.")
+                   .or_default())
+        .closed();
+  }
+};
+QV_JSON(SetMemberItemArgs);
+
+struct RemoveMemberItemArgs {
+  state::drafting::MemberList list{};
+  json::usize at = 0;
+  static constexpr auto describe() {
+    return json::record<RemoveMemberItemArgs>(
+               "",
+               json::field<&RemoveMemberItemArgs::list>(
+                   "list",
+                   "The list: \"expertise\", \"facts\", \"goals\", \"org-pillars\", \"pillars\" or \"examples\"."),
+               json::field<&RemoveMemberItemArgs::at>("at", place_in_list))
+        .closed();
+  }
+};
+QV_JSON(RemoveMemberItemArgs);
 
 struct VersionsArgs {
   std::optional<std::string> cursor;

@@ -20,6 +20,7 @@
 #include "runtime/asio.hpp"
 #include "runtime/sync.hpp"
 #include "state/drafting.hpp"
+#include "state/member_items.hpp"
 
 namespace quorvel::state {
 
@@ -75,6 +76,43 @@ struct StrategyChange {
 };
 QV_JSON(StrategyChange);
 
+inline constexpr const char* nothing_of_yours_to_publish = "Nothing is drafted to publish: draft your strategy first.";
+
+// A change of the member's own draft, part by part, as StrategyChange; `role` and `instructions`
+// are trimmed of Unicode white space, and clear their part when nothing is left.
+struct OwnStrategyChange {
+  using MemberStrategy = core::strategy::member::MemberStrategy;
+  std::optional<std::string> role;
+  std::optional<std::vector<std::string>> expertise;
+  std::optional<std::vector<core::strategy::member::Fact>> facts;
+  std::optional<std::vector<core::strategy::member::Aim>> goals;
+  std::optional<std::vector<core::strategy::member::Pick>> org_pillars;
+  std::optional<std::vector<core::strategy::pillars::Pillar>> pillars;
+  std::optional<core::strategy::voice::Voice> voice;
+  std::optional<core::strategy::style::Style> style;
+  std::optional<std::vector<core::strategy::examples::Example>> examples;
+  std::optional<std::string> instructions;
+
+  static constexpr auto describe() {
+    using C = OwnStrategyChange;
+    namespace json = core::json;
+    return json::record<C>("A change to the member's own strategy, part by part, as [`StrategyChange`]; an empty "
+                           "`role`\nor `instructions` clears it.",
+                           json::field<&C::role>("role").or_default(),
+                           json::field<&C::expertise>("expertise").or_default(),
+                           json::field<&C::facts>("facts").or_default(), json::field<&C::goals>("goals").or_default(),
+                           json::field<&C::org_pillars>("orgPillars").or_default(),
+                           json::field<&C::pillars>("pillars").or_default(),
+                           json::field<&C::voice>("voice").or_default(), json::field<&C::style>("style").or_default(),
+                           json::field<&C::examples>("examples").or_default(),
+                           json::field<&C::instructions>("instructions").or_default())
+        .closed();
+  }
+
+  MemberStrategy applied_to(MemberStrategy strategy) &&;
+};
+QV_JSON(OwnStrategyChange);
+
 }  // namespace strategy
 
 class Strategy {
@@ -124,6 +162,19 @@ class Strategy {
   Task<History<MemberStrategy>> own_strategy_versions(std::optional<std::string> from, std::uint32_t limit);
   Task<void> delete_own_strategy_version(std::string id);
 
+  // What the assistant's edits of the member's own draft start from, as editable_strategy for the
+  // organisation's. The edits hold the member's draft lock from the read to the save, as the
+  // organisation's hold theirs: a list's item goes at `at`, else in place of the one it matches
+  // (an area of expertise or goal by itself, an org pillar or pillar by its id), else at the end.
+  Task<MemberStrategy> own_strategy_to_edit();
+  Task<std::optional<Draft<MemberStrategy>>> set_own_strategy_item(drafting::MemberItem item,
+                                                                   std::optional<std::size_t> at);
+  Task<std::optional<Draft<MemberStrategy>>> remove_own_strategy_item(drafting::MemberList list, std::size_t at);
+  Task<std::optional<Draft<MemberStrategy>>> update_own_strategy_draft(strategy::OwnStrategyChange change);
+  // The draft published whole as the next version; with none, strategy::nothing_of_yours_to_publish.
+  // It holds the draft's lock too, so an edit in flight is published with the draft, not after it.
+  Task<Versioned<MemberStrategy>> publish_own_strategy();
+
   // Each document as published, as its JSON form without its version, for the chat's references.
   Task<nlohmann::ordered_json> strategy_document();
   Task<nlohmann::ordered_json> own_strategy_document();
@@ -144,12 +195,16 @@ class Strategy {
   // Applies one change to the strategy to edit and saves it, holding the draft's lock throughout.
   template <class Change>
   Task<std::optional<Draft<OrgStrategy>>> edit_org_draft(Change change);
+  Task<std::optional<Draft<MemberStrategy>>> save_own_draft(MemberStrategy strategy);
+  template <class Change>
+  Task<std::optional<Draft<MemberStrategy>>> edit_own_draft(Change change);
 
   Shared& shared_;
   // Each edit reads the organisation's draft and writes it back whole, and the MCP server runs
   // calls at once: held from the read to the save, and by the page's saves, so that no edit made
   // on this computer overwrites another. Edits from other computers still race.
   runtime::AsyncMutex org_draft_;
+  runtime::AsyncMutex own_draft_;  // the same of the member's own draft
 };
 
 }  // namespace quorvel::state
