@@ -66,6 +66,21 @@ TEST(StrategyToolListing, is_pinned_with_its_descriptions_and_schemas) {
   testing::expect_golden("desktop/golden/mcp.strategy_tools.json", listed.dump(2) + "\n");
 }
 
+TEST(StrategyToolListing, pins_the_generated_schemas_of_its_records) {
+  using namespace strategy;
+  Json all = Json::object();
+  all["SetOrgItemArgs"] = core::json::schema_for<SetOrgItemArgs>();
+  all["RemoveOrgItemArgs"] = core::json::schema_for<RemoveOrgItemArgs>();
+  all["MemberStrategyArgs"] = core::json::schema_for<MemberStrategyArgs>();
+  all["VersionsArgs"] = core::json::schema_for<VersionsArgs>();
+  all["VersionArgs"] = core::json::schema_for<VersionArgs>();
+  all["StrategyChange"] = core::json::schema_for<state::strategy::StrategyChange>();
+  all["DeletedVersion"] = core::json::schema_for<DeletedVersion>();
+  all["Drafted<Strategy>"] = core::json::schema_for<Drafted<OrgStrategy>>();
+  all["History<Strategy>"] = core::json::schema_for<History<OrgStrategy>>();
+  testing::expect_golden("desktop/golden/mcp.strategy_schemas.json", all.dump(2) + "\n");
+}
+
 TEST(StrategyToolListing, is_served_by_both_routers) {
   const Router strategy = strategy_tool_router();
   EXPECT_EQ(strategy.size(), 20u);
@@ -134,6 +149,8 @@ TEST_F(StrategyTools, an_item_is_placed_by_its_kind_and_place_and_the_draft_save
       {{{"item", {{"kind", "category"}, {"value", "   "}}}, {"at", 7}},
        [](Json& s) { s["positioning"]["category"] = nullptr; }},
       {{{"item", {{"kind", "one-liner"}, {"value", ""}}}}, [](Json& s) { s["positioning"]["oneLiner"] = nullptr; }},
+      {{{"item", {{"kind", "alternative"}, {"value", {{"name", "a bank"}}}}}, {"at", nullptr}},
+       [](Json& s) { s["positioning"]["alternatives"].push_back({{"name", "a bank"}}); }},
       {{{"item", {{"kind", "value-proposition"}, {"value", "Payroll in an afternoon"}}}},
        [](Json& s) { s["messaging"]["valueProposition"] = "Payroll in an afternoon"; }},
       {{{"item", {{"kind", "alternative"}, {"value", {{"name", "an agency"}}}}}, {"at", 1}},
@@ -457,6 +474,21 @@ TEST_F(StrategyTools, edits_of_the_draft_made_at_once_each_start_from_the_other)
   Json goals = keeper.strategy()["goals"];
   ASSERT_EQ(goals.size(), 4u) << goals.dump();
   EXPECT_EQ((std::set<std::string>{goals[2]["what"], goals[3]["what"]}), (std::set<std::string>{"first", "second"}));
+}
+
+TEST_F(StrategyTools, a_save_from_the_page_waits_for_an_edit_in_flight) {
+  DraftKeeper keeper(fake());
+  auto& service = *state()->strategy;
+  auto from_page = core::json::read<core::strategy::org::Strategy>(fixture_strategy()).value();
+  from_page.positioning.category = "from the page";
+  state::drafting::OrgItem goal{state::drafting::OrgKind::goal, core::strategy::org::Goal{"from a tool", std::nullopt}};
+  auto edit = service.set_strategy_item(std::move(goal), std::nullopt);
+  auto save = service.save_strategy_draft(std::move(from_page));
+  auto both = runtime::both_finished(std::move(edit), std::move(save));
+  auto [a, b] = testing::run_task(state()->executor, std::move(both));
+  ASSERT_TRUE(a.ok() && b.ok());
+  // Whichever went first, the edit never wrote back a draft read before the page's save.
+  EXPECT_EQ(keeper.strategy()["positioning"]["category"], "from the page");
 }
 
 }  // namespace
