@@ -11,8 +11,10 @@
 #include "core/json/codec.hpp"
 #include "core/strategy/member.hpp"
 #include "mcp/router.hpp"
+#include "mcp/strategy.hpp"
 #include "state/strategy.hpp"
 #include "support/fake_api.hpp"
+#include "support/golden.hpp"
 #include "support/tool_calls.hpp"
 
 namespace quorvel::mcp {
@@ -50,6 +52,20 @@ const Json drafted = {{"role", "CFO"},
                       {"orgPillars", {pick("fear", 70), pick("growth")}},
                       {"pillars", {pillar("p1", "First"), pillar("", "Unnamed")}},
                       {"instructions", "Write as me."}};
+
+TEST(MemberStrategyToolListing, pins_the_generated_schemas_of_its_records) {
+  using namespace strategy;
+  Json all = Json::object();
+  all["SetMemberItemArgs"] = core::json::schema_for<SetMemberItemArgs>();
+  all["RemoveMemberItemArgs"] = core::json::schema_for<RemoveMemberItemArgs>();
+  all["OwnStrategyChange"] = core::json::schema_for<state::strategy::OwnStrategyChange>();
+  all["Drafted<MemberStrategy>"] = core::json::schema_for<Drafted<MemberStrategy>>();
+  all["History<MemberStrategy>"] = core::json::schema_for<History<MemberStrategy>>();
+  all["BriefArgs"] = core::json::schema_for<BriefArgs>();
+  all["CheckTextArgs"] = core::json::schema_for<CheckTextArgs>();
+  all["Checked"] = core::json::schema_for<Checked>();
+  testing::expect_golden("desktop/golden/mcp.member_strategy_schemas.json", all.dump(2) + "\n");
+}
 
 TEST(OwnStrategyChangeReading, gives_only_the_parts_named_and_refuses_any_other_key) {
   auto change = core::json::read<state::strategy::OwnStrategyChange>(R"({"role":"  ","facts":[],"voice":null})");
