@@ -27,9 +27,7 @@ std::string_view label_of(MemberList list) {
 namespace {
 
 using json::Value;
-using Alternatives = std::variant<std::string, std::string, std::string, core::strategy::member::Fact,
-                                  core::strategy::member::Aim, core::strategy::member::Pick,
-                                  core::strategy::pillars::Pillar, core::strategy::examples::Example>;
+using Alternatives = MemberValue;
 constexpr std::size_t kinds = std::variant_size_v<Alternatives>;
 
 constexpr std::string_view tag = "kind";

@@ -40,10 +40,12 @@ std::string_view label_of(MemberList list);
 // order, other keys passed over.
 enum class MemberKind : std::uint8_t { role, instructions, expertise, fact, goal, org_pillar, pillar, example };
 
-struct MemberItem
-    : std::variant<std::string, std::string, std::string, core::strategy::member::Fact, core::strategy::member::Aim,
-                   core::strategy::member::Pick, core::strategy::pillars::Pillar, core::strategy::examples::Example> {
-  using variant::variant;
+using MemberValue =
+    std::variant<std::string, std::string, std::string, core::strategy::member::Fact, core::strategy::member::Aim,
+                 core::strategy::member::Pick, core::strategy::pillars::Pillar, core::strategy::examples::Example>;
+
+struct MemberItem : MemberValue {
+  using MemberValue::MemberValue;
   MemberKind kind() const { return static_cast<MemberKind>(index()); }
 };
 const json::Ops& json_ops(const MemberItem*);
