@@ -38,8 +38,8 @@ Task<Written<FeedPage>> get_activity(Server& server, ActivityArgs args) {
 }
 
 Task<core::review::ImportanceCounts> count_activity(Server& server, CountActivityArgs args) {
-  co_return co_await review_of(server).count_feed(args.kind,
-                                                  std::move(args.lead_ids).value_or(std::vector<std::string>{}));
+  auto counting = review_of(server).count_feed(args.kind, std::move(args.lead_ids).value_or(std::vector<std::string>{}));
+  co_return co_await std::move(counting);
 }
 
 Task<Item> get_activity_item(Server& server, ActivityItemArgs args) {
