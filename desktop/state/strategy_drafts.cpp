@@ -68,7 +68,10 @@ Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::update_str
   co_return co_await edit_org_draft(std::move(replace));
 }
 
+// Held too while the draft read is published, so that no edit lands between the read and the
+// publishing, to be dropped with the draft.
 Task<Strategy::Versioned<Strategy::OrgStrategy>> Strategy::publish_strategy() {
+  auto held = co_await org_draft_.lock();
   QV_CO_TRY(auto draft, co_await strategy_draft());
   if (!draft) co_return core::fail(strategy::nothing_to_publish);
   co_return co_await save_strategy(std::move(draft->strategy));
