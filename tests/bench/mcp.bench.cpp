@@ -26,6 +26,7 @@
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "mcp/socket.hpp"
+#include "mcp/strategy.hpp"
 #include "mcp/tagging.hpp"
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
@@ -106,9 +107,9 @@ void tools_list_through_the_bridge(benchmark::State& state) {
 }
 BENCHMARK(tools_list_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// The content module's share of the same listing through the bridge: its twenty tools' bytes as the
-// client reads them, beside the whole listing's round trip.
-void content_tools_in_the_listing_through_the_bridge(benchmark::State& state) {
+// The strategy tools' and the content tools' shares of the listing read through the bridge, beside the
+// page tools': each module's entries as the bridge wrote them, in bytes, and the listing's median latency.
+void strategy_tools_in_the_bridged_listing(benchmark::State& state) {
   auto& s = server();
   std::string answer;
   for (auto _ : state) {
@@ -118,19 +119,24 @@ void content_tools_in_the_listing_through_the_bridge(benchmark::State& state) {
       return;
     }
   }
+  const auto listed = nlohmann::json::parse(answer)["result"]["tools"];
+  const auto bytes_of = [&](const mcp::Router& module) {
+    double bytes = 0;
+    for (const auto& tool : listed)
+      if (module.find(tool["name"].get<std::string>())) bytes += double(tool.dump().size());
+    return bytes;
+  };
+  const mcp::Router strategy = mcp::strategy_tool_router();
+  state.counters["strategy_tools"] = double(strategy.size());
+  state.counters["strategy_bytes"] = bytes_of(strategy);
   const mcp::Router content = mcp::content_tool_router();
-  std::size_t bytes = 0;
-  std::size_t tools = 0;
-  const auto listed = nlohmann::json::parse(answer);
-  for (const auto& tool : listed["result"]["tools"])
-    if (content.find(tool["name"].get<std::string>())) {
-      bytes += tool.dump().size();
-      ++tools;
-    }
-  state.counters["content_tools"] = double(tools);
-  state.counters["content_bytes"] = double(bytes);
+  state.counters["content_tools"] = double(content.size());
+  state.counters["content_bytes"] = bytes_of(content);
+  state.counters["page_tools"] = double(mcp::page_tools().size());
+  state.counters["page_bytes"] = bytes_of(mcp::page_tools());
+  state.counters["listing_bytes"] = double(answer.size() + 1);
 }
-BENCHMARK(content_tools_in_the_listing_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(strategy_tools_in_the_bridged_listing)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void small_tools_call_through_the_bridge(benchmark::State& state) {
   auto& s = server();
