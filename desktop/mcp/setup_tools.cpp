@@ -192,26 +192,30 @@ std::vector<Route> setup_tools() {
               "user asks."),
 
       // The activity feed.
-      unbuilt<ActivityArgs, FeedPage>("get_activity",
+      tool("get_activity",
               "The activity feed: what the leads posted and commented, newest finds first, each shown once. Filter "
               "by kind, lead or importance (high, medium or low; one not ranked counts as medium); page with "
               "`cursor` set to the previous page's `next` (null after the last page), with the same filters. "
-              "createdAt is when the app found it. count_activity tells how many there are at each importance."),
-      unbuilt<CountActivityArgs, ImportanceCounts>("count_activity",
+              "createdAt is when the app found it. count_activity tells how many there are at each importance.",
+           &get_activity),
+      tool("count_activity",
               "How many activities the feed (get_activity) holds at each importance, for a kind and some leads "
               "(every kind and lead when left out): `high`, `medium` (with those not ranked) and `low`, as the "
               "Activity screen's sub-tabs count them. For those waiting for review, get_status's "
-              "`toReview.byImportance`."),
-      unbuilt<ActivityItemArgs, Item>("get_activity_item",
+              "`toReview.byImportance`.",
+           &count_activity),
+      tool("get_activity_item",
               "Everything collected for one activity: the full item the Apify actor returned, with what the feed "
-              "leaves out (engagement counts, images, the author's headline)."),
-      unbuilt<ActivityItemArgs, Content>("view_activity_media",
+              "leaves out (engagement counts, images, the author's headline).",
+           &get_activity_item),
+      tool("view_activity_media",
                     "Shows you what one activity's post shows besides its text, as images to look at: its photos, a "
                     "video's cover, a document's first pages, then the picture of the card it links to (an article's "
                     "preview, a job's logo), at most 10, after a line listing them. For a comment, the post it was "
                     "on; for a repost, the original. An activity's `media` (in get_activity, list_proposals, "
                     "get_proposal) says whether it has any. Look at them whenever what a post shows matters: judging "
-                    "it, or revising or suggesting a proposal for it."),
+                    "it, or revising or suggesting a proposal for it.",
+           &view_activity_media),
 
       // Runs.
       tool("get_run",
@@ -233,50 +237,58 @@ std::vector<Route> setup_tools() {
            "user's Apify account, so only when the user asks. Fails when no Apify token is saved, no lead is "
            "monitored, or a run is already going.",
            &run_now),
-      unbuilt<RunArgs, Run>("end_run",
-              "Ends a run now, wherever it runs, and returns it as it ended: for one stuck `running` (get_status: its "
-              "`heardAt` minutes ago, its computer asleep or quit), which keeps the org from starting another. Its "
-              "checks so far stay; those under way fail. Only when the user asks. Refused for another member's run "
-              "unless the user is an admin, or for one ended already."),
+      tool("end_run",
+           "Ends a run now, wherever it runs, and returns it as it ended: for one stuck `running` (get_status: its "
+           "`heardAt` minutes ago, its computer asleep or quit), which keeps the org from starting another. Its "
+           "checks so far stay; those under way fail. Only when the user asks. Refused for another member's run "
+           "unless the user is an admin, or for one ended already.",
+           &end_run),
 
       // Updates and the event log.
-      unbuilt<NoArguments, UpdateCheck>("check_for_update",
-               "Checks now whether a newer version of Quorvel has been released, and downloads it if so (the app "
-               "also checks at launch and every hour, and installs a downloaded version on its own at the first "
-               "quiet moment; get_status shows where it stands as `update`). `state` is `downloading` or `ready` "
-               "with the new `version`, `installing`, `current` when this is the latest, `unknown` when the check "
-               "failed, or `off` in a development copy, which never updates."),
-      unbuilt<LogsArgs, Logged>("get_logs",
-              "What the app did on this computer lately, the newest first: the app's log of the last week. Every "
-              "call to Quorvel's server, answered (`api-answered`: path, status, size, how long) or not "
-              "(`api-failed`: why); its live connection to the org's changes (`changes-connected`, `changes-ended`, "
-              "`changes-failed`) and each change it heard (`changed`, the topics); the app's starts, sign-ins, org "
-              "switches, runs (`run-started`, `run-ended`), MCP tool calls (`mcp-called`) and updates. Ask `level: "
-              "\"warn\"` for the failures alone, which the answered calls otherwise crowd out. Read it when the user "
-              "reports errors or slowness, to say what failed, how often and why, how slow the calls were and how "
-              "many there were, and whether it looks like their connection (cut-short answers, timeouts, a server "
-              "out of reach) or the app. The user exports the whole log from Settings › App to share it."),
-      unbuilt<NoArguments, Done>("install_update",
-               "Installs the newer version of Quorvel now, instead of at the next quiet moment, and restarts the app "
-               "into it, which ends this MCP session; reconnect after a few seconds. Only when the user asks. Fails "
-               "when nothing newer is out, or in a development copy."),
+      tool("check_for_update",
+           "Checks now whether a newer version of Quorvel has been released, and downloads it if so (the app "
+           "also checks at launch and every hour, and installs a downloaded version on its own at the first "
+           "quiet moment; get_status shows where it stands as `update`). `state` is `downloading` or `ready` "
+           "with the new `version`, `installing`, `current` when this is the latest, `unknown` when the check "
+           "failed, or `off` in a development copy, which never updates.",
+           &check_for_update),
+      tool("get_logs",
+           "What the app did on this computer lately, the newest first: the app's log of the last week. Every "
+           "call to Quorvel's server, answered (`api-answered`: path, status, size, how long) or not "
+           "(`api-failed`: why); its live connection to the org's changes (`changes-connected`, `changes-ended`, "
+           "`changes-failed`) and each change it heard (`changed`, the topics); the app's starts, sign-ins, org "
+           "switches, runs (`run-started`, `run-ended`), MCP tool calls (`mcp-called`) and updates. Ask `level: "
+           "\"warn\"` for the failures alone, which the answered calls otherwise crowd out. Read it when the user "
+           "reports errors or slowness, to say what failed, how often and why, how slow the calls were and how "
+           "many there were, and whether it looks like their connection (cut-short answers, timeouts, a server "
+           "out of reach) or the app. The user exports the whole log from Settings › App to share it.",
+           &get_logs),
+      tool("install_update",
+           "Installs the newer version of Quorvel now, instead of at the next quiet moment, and restarts the app "
+           "into it, which ends this MCP session; reconnect after a few seconds. Only when the user asks. Fails "
+           "when nothing newer is out, or in a development copy.",
+           &install_update),
 
       // The keys to Apify and Zezarir.
-      unbuilt<TokenArgs, Done>("set_apify_token",
-              "Saves the Apify API token the runs use, replacing any saved one; an empty token removes it. The token "
-              "can be set but never read back."),
-      unbuilt<ZezarirKeyArgs, Done>("set_zezarir_key",
-              "Saves the Zezarir API key schedules are sent with, replacing any saved one; an empty key removes it. "
-              "Clears the chosen LinkedIn connection, to choose again with set_zezarir_platform. The key can be set "
-              "but never read back."),
-      unbuilt<NoArguments, LinkedinConnections>("list_zezarir_connections",
-               "Lists the LinkedIn accounts connected to the user's Zezarir account, to choose which one comments. "
-               "Needs the Zezarir key saved."),
-      unbuilt<PlatformArgs, Done>("set_zezarir_platform",
-              "Chooses the user's identity, the LinkedIn account their schedules are sent as, by its platformId from "
-              "list_zezarir_accounts (filter.platform \"linkedin\"): one nobody owns, or theirs already, through any "
-              "of the org's keys. Choosing it makes it theirs; one the org or another member owns is refused. Only "
-              "when the user chooses it."),
+      tool("set_apify_token",
+           "Saves the Apify API token the runs use, replacing any saved one; an empty token removes it. The token "
+           "can be set but never read back.",
+           &set_apify_token),
+      tool("set_zezarir_key",
+           "Saves the Zezarir API key schedules are sent with, replacing any saved one; an empty key removes it. "
+           "Clears the chosen LinkedIn connection, to choose again with set_zezarir_platform. The key can be set "
+           "but never read back.",
+           &set_zezarir_key),
+      tool("list_zezarir_connections",
+           "Lists the LinkedIn accounts connected to the user's Zezarir account, to choose which one comments. "
+           "Needs the Zezarir key saved.",
+           &list_zezarir_connections),
+      tool("set_zezarir_platform",
+           "Chooses the user's identity, the LinkedIn account their schedules are sent as, by its platformId from "
+           "list_zezarir_accounts (filter.platform \"linkedin\"): one nobody owns, or theirs already, through any "
+           "of the org's keys. Choosing it makes it theirs; one the org or another member owns is refused. Only "
+           "when the user chooses it.",
+           &set_zezarir_platform),
 
       // Knowledge and importance.
       tool("get_knowledge",
@@ -288,31 +300,38 @@ std::vector<Route> setup_tools() {
            "Replaces the user's instructions, followed in everything the app writes for them; an empty text "
            "removes them. Read the current ones with get_knowledge first, and change only what the user asked.",
            &set_instructions),
-      unbuilt<NoArguments, ImportanceLevels>("get_importance_levels",
+      tool("get_importance_levels",
                "What the user said each level of importance means: high, medium and low, each null when they did not "
                "describe it. The app's AI engine ranks every post and comment by them with its proposal; one that "
-               "fits neither high nor low is medium."),
-      unbuilt<ImportanceLevels, Done>("set_importance_levels",
+               "fits neither high nor low is medium.",
+           &get_importance_levels),
+      tool("set_importance_levels",
               "Replaces what each level of importance means, all three at once; a null or empty level clears it. "
               "Followed from the next proposal on. Read the current ones with get_importance_levels first, and "
-              "change only what the user asked."),
+              "change only what the user asked.",
+           &set_importance_levels),
 
       // Activity tags, the research and an activity's rating.
-      unbuilt<NoArguments, Tags>("list_tags",
+      tool("list_tags",
                "The tags the user defined, in the order they added them, each with what it means. The app's AI engine "
-               "attaches to every post and comment, with its proposal, the tags whose description fits it."),
-      unbuilt<TagArgs, Tag>("add_tag",
+               "attaches to every post and comment, with its proposal, the tags whose description fits it.",
+           &list_tags),
+      tool("add_tag",
               "Defines a tag, attached from the next proposal on to the posts and comments its description fits. "
-              "Write the description as a test the AI engine can apply: what is in, and what is not."),
-      unbuilt<TagEditArgs, Tag>("update_tag",
-              "Renames a tag or rewrites its description; the posts and comments that have it keep it."),
-      unbuilt<PriorityTagsArgs, Tags>("set_priority_tags",
+              "Write the description as a test the AI engine can apply: what is in, and what is not.",
+           &add_tag),
+      tool("update_tag",
+              "Renames a tag or rewrites its description; the posts and comments that have it keep it.",
+           &update_tag),
+      tool("set_priority_tags",
               "Ranks the tags by how much the user cares about the posts that carry them, the first id highest; "
               "every tag left out is unranked. Runs check first the leads whose recent posts carry the highest-ranked "
               "tag, after their tier (fresh, active, quiet, dormant), their turn and their posts' importance. "
-              "Returns every tag with its `priority` (0 highest, null unranked). Only when the user asks."),
-      unbuilt<TagIdArgs, Changed>("remove_tag",
-              "Removes a tag, and takes it off every post and comment that has it."),
+              "Returns every tag with its `priority` (0 highest, null unranked). Only when the user asks.",
+           &set_priority_tags),
+      tool("remove_tag",
+              "Removes a tag, and takes it off every post and comment that has it.",
+           &remove_tag),
       tool("research_profile",
            "Researches a LinkedIn profile, a lead or anyone, live through Apify: its details (headline, about, "
            "experience, education, skills…), and, only when you give how many, its recent posts and its recent "
@@ -323,14 +342,16 @@ std::vector<Route> setup_tools() {
            "with the other tools (add_leads, add_lead_note). A part that failed is listed in `failed`, beside the "
            "others.",
            &research_profile),
-      unbuilt<ActivityImportanceArgs, ActivityCard>("set_activity_importance",
+      tool("set_activity_importance",
               "Sets how much one activity (a lead's post or comment) matters to the user, high, medium or low, over "
               "the level the app's AI engine gave it with its proposal; the review lists the most important first. "
-              "Returns the activity as review shows it. Only when the user asks."),
-      unbuilt<ActivityTagsArgs, ActivityCard>("set_activity_tags",
+              "Returns the activity as review shows it. Only when the user asks.",
+           &set_activity_importance),
+      tool("set_activity_tags",
               "Sets one activity's tags to exactly the ones named (list_tags), replacing those it has (its `tags`); "
               "[] takes them all off. To add a tag, name it with the ones it has; to remove one, name the others. "
-              "Returns the activity as review shows it. Only when the user asks."),
+              "Returns the activity as review shows it. Only when the user asks.",
+           &set_activity_tags),
 
       // The sources of what the AI engine knows.
       tool("add_knowledge_folder",
@@ -361,14 +382,16 @@ std::vector<Route> setup_tools() {
            &remove_link),
 
       // The Chrome extension and starting at login.
-      unbuilt<NoArguments, Done>("download_chrome_extension",
-               "Saves the Quorvel Chrome extension to the user's Downloads folder (\"Quorvel Extension\"), replacing "
-               "an earlier copy, and returns the steps to load it in Chrome. Its side panel shows whether the "
-               "LinkedIn profile open in Chrome is a lead, and adds it."),
-      unbuilt<CheckExtensionArgs, Versions>("check_extension",
-              "For the Quorvel Chrome extension, which calls it when its panel opens: reports the extension's version "
-              "and answers whether it is the one this app bundles (current). Any other version must be replaced "
-              "with download_chrome_extension."),
+      tool("download_chrome_extension",
+           "Saves the Quorvel Chrome extension to the user's Downloads folder (\"Quorvel Extension\"), replacing "
+           "an earlier copy, and returns the steps to load it in Chrome. Its side panel shows whether the "
+           "LinkedIn profile open in Chrome is a lead, and adds it.",
+           &download_chrome_extension),
+      tool("check_extension",
+           "For the Quorvel Chrome extension, which calls it when its panel opens: reports the extension's version "
+           "and answers whether it is the one this app bundles (current). Any other version must be replaced "
+           "with download_chrome_extension.",
+           &check_extension),
       tool("set_launch_at_login",
               "Turns starting at login on or off. While on, the app starts in the menu bar when the user logs in, "
               "so the scheduled runs happen without opening it.",

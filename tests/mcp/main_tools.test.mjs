@@ -92,9 +92,9 @@ test('an unbuilt tool reads its arguments, then says it is not in this build', {
   const missing = await client.callTool({ name: 'get_usage', arguments: {} });
   assert.equal(missing.isError, true);
   assert.equal(missing.content[0].text, 'failed to deserialize parameters: missing field `days`');
-  const unbuilt = await client.callTool({ name: 'end_run', arguments: { runId: 'r1' } });
+  const unbuilt = await client.callTool({ name: 'list_runs', arguments: { limit: 1 } });
   assert.equal(unbuilt.isError, true);
-  assert.equal(unbuilt.content[0].text, 'The tool end_run is not available in this build.');
+  assert.equal(unbuilt.content[0].text, 'The tool list_runs is not available in this build.');
   assert.equal(unbuilt.structuredContent, undefined);
-  assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs/r1')), []);
+  assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs?limit=1')), []);
 });
