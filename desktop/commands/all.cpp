@@ -7,7 +7,9 @@
 #include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
 #include "commands/companies.hpp"
+#include "commands/content_tags.hpp"
 #include "commands/extension.hpp"
+#include "commands/ideas.hpp"
 #include "commands/knowledge.hpp"
 #include "commands/leads.hpp"
 #include "commands/logs.hpp"
@@ -60,6 +62,8 @@ std::shared_ptr<const Registry> all_commands() {
   register_analytics_commands(*registry);
   register_status_commands(*registry);
   register_visits_commands(*registry);
+  register_ideas_commands(*registry);
+  register_content_tags_commands(*registry);
   return registry;
 }
 

@@ -234,6 +234,25 @@ TEST(PageModuleWriter, names_an_unrelated_record_of_a_taken_name_by_the_record_h
     EXPECT_NE(module.find(expected), std::string::npos) << expected << "\nin\n" << module;
 }
 
+TEST(PageModuleWriter, reads_a_record_that_holds_itself_when_its_member_is_reached) {
+  const json no_keys = json::parse(R"({"type":"object","properties":{}})");
+  json thread = json::parse(R"({"type":"array","items":{"$ref":"#/$defs/Comment"}})");
+  thread["$defs"] = {{"Comment", json::parse(R"({"type":"object","properties":{"body":{"type":"string"},)"
+                                             R"("replies":{"type":"array","items":{"$ref":"#/$defs/Comment"}}},)"
+                                             R"("required":["body","replies"]})")}};
+  json page = json::parse(R"({"type":"object","properties":{"comments":{"type":"array","items":)"
+                          R"({"$ref":"#/$defs/Comment"}}},"required":["comments"]})");
+  page["$defs"] = thread["$defs"];
+  const auto module = page_module({{"thread", no_keys, thread}, {"page", no_keys, page}});
+  for (const char* expected : {
+           "export const Comment = z.strictObject({\n  body: z.string(),\n"
+           "  get replies() {\n    return z.array(Comment);\n  },\n});",
+           "export const ThreadAnswer = z.array(Comment);",
+           "export const PageAnswer = z.strictObject({\n  comments: z.array(Comment),\n});",
+       })
+    EXPECT_NE(module.find(expected), std::string::npos) << expected << "\nin\n" << module;
+}
+
 TEST(PageModuleWriter, still_refuses_contents_it_cannot_tell_apart_by_name) {
   const json no_keys = json::parse(R"({"type":"object","properties":{}})");
   auto answering = [&](const char* name, json answer, const char* defs) {

@@ -40,6 +40,9 @@ constexpr std::string_view published_core = "quorvel_core::";
 // The page's names of the keys that differ from their bare names, while a module is written.
 thread_local const std::map<std::string, std::string, std::less<>>* page_names = nullptr;
 
+// The page name of the definition being declared, whose members may refer to it again.
+thread_local std::string declaring;
+
 std::string page_name(std::string_view key) {
   if (page_names) {
     auto found = page_names->find(key);
@@ -92,6 +95,7 @@ void check_keywords(const json& schema) {
 bool is_null_schema(const json& schema) { return schema.is_object() && schema.value("type", json()) == "null"; }
 
 std::string expr(const json& schema, int depth);
+bool refers_to_itself(const json& schema);
 
 std::string tag_of(const json& alternatives);
 std::string object(const json& schema, int depth, bool keys_may_be_missing, const std::string& tag = {});
@@ -134,7 +138,12 @@ std::string object(const json& schema, int depth, bool keys_may_be_missing, cons
   for (const auto& name : order) {
     std::string member = expr(properties.at(name), depth + 1);
     if (keys_may_be_missing && !required.contains(name)) member += ".optional()";
-    out += pad(depth + 1) + key_text(name) + ": " + member + ",\n";
+    // A member that holds the record again is read when it is reached (a thread of replies).
+    if (refers_to_itself(properties.at(name)))
+      out += pad(depth + 1) + "get " + key_text(name) + "() {\n" + pad(depth + 2) + "return " + member + ";\n" +
+             pad(depth + 1) + "},\n";
+    else
+      out += pad(depth + 1) + key_text(name) + ": " + member + ",\n";
   }
   return out + pad(depth) + "})";
 }
@@ -262,6 +271,12 @@ void each_ref(J& schema, F&& f) {
   }
 }
 
+bool refers_to_itself(const json& schema) {
+  bool found = false;
+  if (!declaring.empty()) each_ref(schema, [&](const json& ref) { found = found || ref_name(ref) == declaring; });
+  return found;
+}
+
 void collect_refs(const json& schema, std::set<std::string>& refs) {
   each_ref(schema, [&](const json& ref) { refs.insert(ref_name(ref)); });
 }
@@ -315,11 +330,16 @@ class Contents {
   explicit Contents(const json& defs) : defs_(defs) {}
 
   const std::string& of(const std::string& key) {
+    static const std::string itself = "\"itself\"";
     if (auto found = done_.find(key); found != done_.end()) return found->second;
     if (!defs_.contains(key)) throw UnwritableSchema("a $ref to no definition: " + key);
-    if (!open_.insert(key).second) throw UnwritableSchema("definitions that refer to each other in a circle");
+    // A record may hold itself (its replies); two that hold each other are not written.
+    if (!open_.empty() && open_.back() == key) return itself;
+    if (std::ranges::find(open_, key) != open_.end())
+      throw UnwritableSchema("definitions that refer to each other in a circle");
+    open_.push_back(key);
     std::string text = followed(defs_[key]).dump();
-    open_.erase(key);
+    open_.pop_back();
     return done_.emplace(key, std::move(text)).first->second;
   }
 
@@ -331,7 +351,7 @@ class Contents {
 
   const json& defs_;
   std::map<std::string, std::string> done_;
-  std::set<std::string> open_;
+  std::vector<std::string> open_;
 };
 
 // The page names of the keys that stand for more than one content across the documents. A
@@ -463,7 +483,10 @@ std::string page_module(const std::vector<PageCommand>& commands) {
 
   struct Naming {
     void use(const std::map<std::string, std::string, std::less<>>& n) { page_names = &n; }
-    ~Naming() { page_names = nullptr; }
+    ~Naming() {
+      page_names = nullptr;
+      declaring.clear();
+    }
   } naming;
 
   // Every definition once, by its page name.
@@ -513,8 +536,9 @@ std::string page_module(const std::vector<PageCommand>& commands) {
     const std::pair<const std::string, Definition>* next = nullptr;
     for (const auto& entry : definitions) {
       if (written.contains(entry.first)) continue;
-      bool ready = std::all_of(entry.second.refs.begin(), entry.second.refs.end(),
-                               [&](const std::string& ref) { return written.contains(ref); });
+      bool ready = std::all_of(entry.second.refs.begin(), entry.second.refs.end(), [&](const std::string& ref) {
+        return ref == entry.first || written.contains(ref);
+      });
       if (ready) {
         next = &entry;
         break;
@@ -523,7 +547,9 @@ std::string page_module(const std::vector<PageCommand>& commands) {
     if (!next) throw UnwritableSchema("definitions that refer to each other in a circle");
     const auto& [name, d] = *next;
     naming.use(*d.names);
+    declaring = name;
     out += "\n" + described(d.schema) + "export const " + name + " = " + expr(d.schema, 0) + ";\n";
+    declaring.clear();
     out += "export type " + name + " = z.output<typeof " + name + ">;\n";
     written.insert(name);
   }

@@ -225,6 +225,14 @@ export const ConnectionReading = z.strictObject({
 });
 export type ConnectionReading = z.output<typeof ConnectionReading>;
 
+/** One of the org's content tags, apart from the activity tags. */
+export const ContentTag = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  createdAt: z.int(),
+});
+export type ContentTag = z.output<typeof ContentTag>;
+
 /** What checking the lead cost on Apify, as the API sums it (`GET /leads/<id>/cost`). */
 export const Cost = z.strictObject({
   usd: z.number(),
@@ -376,6 +384,54 @@ export type Group = z.output<typeof Group>;
 
 export const Guide = z.enum(["terminal", "install"]);
 export type Guide = z.output<typeof Guide>;
+
+/** A change of an idea: what is left out or null stays as it is. */
+export const IdeaChange = z.strictObject({
+  body: z.string().nullable(),
+  tagIds: z.array(z.string()).nullable(),
+  refIds: z.array(z.string()).nullable(),
+});
+export type IdeaChange = z.output<typeof IdeaChange>;
+
+/** A comment on an idea, with the replies to it when it opens a thread, as on an issue: threads are one level deep, so a comment opens a thread or replies to the comment that opens its thread. */
+export const IdeaComment = z.strictObject({
+  id: z.string(),
+  ideaId: z.string(),
+  parentId: z.string().nullable(),
+  body: z.string(),
+  createdBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+  get replies() {
+    return z.array(IdeaComment);
+  },
+});
+export type IdeaComment = z.output<typeof IdeaComment>;
+
+/** A page of an idea's threads, oldest first, each opener with its replies. */
+export const IdeaCommentPage = z.strictObject({
+  comments: z.array(IdeaComment),
+  next: z.string().nullable(),
+});
+export type IdeaCommentPage = z.output<typeof IdeaCommentPage>;
+
+/** What a page of ideas keeps to; an empty filter asks for every idea. */
+export const IdeaFilter = z.strictObject({
+  group: z.string().nullable(),
+  tag: z.string().nullable(),
+  search: z.string().nullable(),
+});
+export type IdeaFilter = z.output<typeof IdeaFilter>;
+
+/** A group of the Ideas board, left to right by position. */
+export const IdeaGroup = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  position: z.int(),
+  ideas: z.int(),
+  createdAt: z.int(),
+});
+export type IdeaGroup = z.output<typeof IdeaGroup>;
 
 /** What a picture is of. */
 export const ImageKind = z.enum(["photo", "video", "page"]);
@@ -621,6 +677,15 @@ export const NewCompany = z.strictObject({
   logoUrl: z.string().nullable(),
 });
 export type NewCompany = z.output<typeof NewCompany>;
+
+/** An idea to add. */
+export const NewIdea = z.strictObject({
+  body: z.string(),
+  groupId: z.string().nullable(),
+  tagIds: z.array(z.string()),
+  refIds: z.array(z.string()),
+});
+export type NewIdea = z.output<typeof NewIdea>;
 
 /** A lead a run found something new for, and how many. */
 export const News = z.strictObject({
@@ -1431,6 +1496,41 @@ export const StagePreview = z.strictObject({
   counts: z.array(StageCount),
 });
 export type StagePreview = z.output<typeof StagePreview>;
+
+export const StatusStatus = z.enum(["backlog", "todo", "in-progress", "in-review", "done", "canceled"]);
+export type StatusStatus = z.output<typeof StatusStatus>;
+
+/** An issue that carries an idea out, as the idea names it: enough to show who is on it and how far. */
+export const LinkedIssue = z.strictObject({
+  id: z.string(),
+  number: z.int(),
+  title: z.string(),
+  status: StatusStatus,
+  assigneeId: z.string().nullable(),
+});
+export type LinkedIssue = z.output<typeof LinkedIssue>;
+
+/** An idea, with its tags, the refs that go with it (by id) and the issues that carry it out. */
+export const Idea = z.strictObject({
+  id: z.string(),
+  groupId: z.string(),
+  position: z.int(),
+  body: z.string(),
+  createdBy: z.string(),
+  tags: z.array(ContentTag),
+  refIds: z.array(z.string()),
+  issues: z.array(LinkedIssue),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Idea = z.output<typeof Idea>;
+
+/** A page of ideas. */
+export const IdeaPage = z.strictObject({
+  ideas: z.array(Idea),
+  next: z.string().nullable(),
+});
+export type IdeaPage = z.output<typeof IdeaPage>;
 
 /** One thing Claude did. A JSON union tagged by `kind`: */
 export const Step = z.discriminatedUnion("kind", [
@@ -3455,6 +3555,164 @@ export type StrategyVersionsArguments = z.input<typeof StrategyVersionsArguments
 export const StrategyVersionsAnswer = HistoryStrategy;
 export type StrategyVersionsAnswer = z.output<typeof StrategyVersionsAnswer>;
 
+// add_content_tag
+export const AddContentTagArguments = z.strictObject({
+  name: z.string(),
+});
+export type AddContentTagArguments = z.input<typeof AddContentTagArguments>;
+export const AddContentTagAnswer = ContentTag;
+export type AddContentTagAnswer = z.output<typeof AddContentTagAnswer>;
+
+// add_idea
+export const AddIdeaArguments = z.strictObject({
+  idea: NewIdea,
+});
+export type AddIdeaArguments = z.input<typeof AddIdeaArguments>;
+export const AddIdeaAnswer = Idea;
+export type AddIdeaAnswer = z.output<typeof AddIdeaAnswer>;
+
+// add_idea_group
+export const AddIdeaGroupArguments = z.strictObject({
+  name: z.string(),
+});
+export type AddIdeaGroupArguments = z.input<typeof AddIdeaGroupArguments>;
+export const AddIdeaGroupAnswer = IdeaGroup;
+export type AddIdeaGroupAnswer = z.output<typeof AddIdeaGroupAnswer>;
+
+// comment_on_idea
+export const CommentOnIdeaArguments = z.strictObject({
+  id: z.string(),
+  body: z.string(),
+  replyTo: z.string().nullable().optional(),
+});
+export type CommentOnIdeaArguments = z.input<typeof CommentOnIdeaArguments>;
+export const CommentOnIdeaAnswer = IdeaComment;
+export type CommentOnIdeaAnswer = z.output<typeof CommentOnIdeaAnswer>;
+
+// content_tags
+export const ContentTagsArguments = z.strictObject({});
+export type ContentTagsArguments = z.input<typeof ContentTagsArguments>;
+export const ContentTagsAnswer = z.array(ContentTag);
+export type ContentTagsAnswer = z.output<typeof ContentTagsAnswer>;
+
+// edit_idea_comment
+export const EditIdeaCommentArguments = z.strictObject({
+  id: z.string(),
+  body: z.string(),
+});
+export type EditIdeaCommentArguments = z.input<typeof EditIdeaCommentArguments>;
+export const EditIdeaCommentAnswer = IdeaComment;
+export type EditIdeaCommentAnswer = z.output<typeof EditIdeaCommentAnswer>;
+
+// idea
+export const IdeaArguments = z.strictObject({
+  id: z.string(),
+});
+export type IdeaArguments = z.input<typeof IdeaArguments>;
+export const IdeaAnswer = Idea;
+export type IdeaAnswer = z.output<typeof IdeaAnswer>;
+
+// idea_comments
+export const IdeaCommentsArguments = z.strictObject({
+  id: z.string(),
+  from: z.string().nullable().optional(),
+});
+export type IdeaCommentsArguments = z.input<typeof IdeaCommentsArguments>;
+export const IdeaCommentsAnswer = IdeaCommentPage;
+export type IdeaCommentsAnswer = z.output<typeof IdeaCommentsAnswer>;
+
+// idea_groups
+export const IdeaGroupsArguments = z.strictObject({});
+export type IdeaGroupsArguments = z.input<typeof IdeaGroupsArguments>;
+export const IdeaGroupsAnswer = z.array(IdeaGroup);
+export type IdeaGroupsAnswer = z.output<typeof IdeaGroupsAnswer>;
+
+// ideas
+export const IdeasArguments = z.strictObject({
+  filter: IdeaFilter,
+  from: z.string().nullable().optional(),
+});
+export type IdeasArguments = z.input<typeof IdeasArguments>;
+export const IdeasAnswer = IdeaPage;
+export type IdeasAnswer = z.output<typeof IdeasAnswer>;
+
+// move_idea
+export const MoveIdeaArguments = z.strictObject({
+  id: z.string(),
+  groupId: z.string(),
+  index: z.int().min(0).max(4294967295),
+});
+export type MoveIdeaArguments = z.input<typeof MoveIdeaArguments>;
+export const MoveIdeaAnswer = Idea;
+export type MoveIdeaAnswer = z.output<typeof MoveIdeaAnswer>;
+
+// order_idea_groups
+export const OrderIdeaGroupsArguments = z.strictObject({
+  ids: z.array(z.string()),
+});
+export type OrderIdeaGroupsArguments = z.input<typeof OrderIdeaGroupsArguments>;
+export const OrderIdeaGroupsAnswer = z.array(IdeaGroup);
+export type OrderIdeaGroupsAnswer = z.output<typeof OrderIdeaGroupsAnswer>;
+
+// remove_content_tag
+export const RemoveContentTagArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveContentTagArguments = z.input<typeof RemoveContentTagArguments>;
+export const RemoveContentTagAnswer = z.boolean();
+export type RemoveContentTagAnswer = z.output<typeof RemoveContentTagAnswer>;
+
+// remove_idea
+export const RemoveIdeaArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveIdeaArguments = z.input<typeof RemoveIdeaArguments>;
+export const RemoveIdeaAnswer = z.boolean();
+export type RemoveIdeaAnswer = z.output<typeof RemoveIdeaAnswer>;
+
+// remove_idea_comment
+export const RemoveIdeaCommentArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveIdeaCommentArguments = z.input<typeof RemoveIdeaCommentArguments>;
+export const RemoveIdeaCommentAnswer = z.boolean();
+export type RemoveIdeaCommentAnswer = z.output<typeof RemoveIdeaCommentAnswer>;
+
+// remove_idea_group
+export const RemoveIdeaGroupArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveIdeaGroupArguments = z.input<typeof RemoveIdeaGroupArguments>;
+export const RemoveIdeaGroupAnswer = z.boolean();
+export type RemoveIdeaGroupAnswer = z.output<typeof RemoveIdeaGroupAnswer>;
+
+// rename_content_tag
+export const RenameContentTagArguments = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+});
+export type RenameContentTagArguments = z.input<typeof RenameContentTagArguments>;
+export const RenameContentTagAnswer = ContentTag;
+export type RenameContentTagAnswer = z.output<typeof RenameContentTagAnswer>;
+
+// rename_idea_group
+export const RenameIdeaGroupArguments = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+});
+export type RenameIdeaGroupArguments = z.input<typeof RenameIdeaGroupArguments>;
+export const RenameIdeaGroupAnswer = IdeaGroup;
+export type RenameIdeaGroupAnswer = z.output<typeof RenameIdeaGroupAnswer>;
+
+// update_idea
+export const UpdateIdeaArguments = z.strictObject({
+  id: z.string(),
+  change: IdeaChange,
+});
+export type UpdateIdeaArguments = z.input<typeof UpdateIdeaArguments>;
+export const UpdateIdeaAnswer = Idea;
+export type UpdateIdeaAnswer = z.output<typeof UpdateIdeaAnswer>;
+
 // clear_lead_marks
 export const ClearLeadMarksArguments = z.strictObject({
   leadIds: z.array(z.string()),
@@ -3974,6 +4232,25 @@ export const commands = {
   strategy: { arguments: StrategyArguments, answer: StrategyAnswer, raw: false },
   strategy_draft: { arguments: StrategyDraftArguments, answer: StrategyDraftAnswer, raw: false },
   strategy_versions: { arguments: StrategyVersionsArguments, answer: StrategyVersionsAnswer, raw: false },
+  add_content_tag: { arguments: AddContentTagArguments, answer: AddContentTagAnswer, raw: false },
+  add_idea: { arguments: AddIdeaArguments, answer: AddIdeaAnswer, raw: false },
+  add_idea_group: { arguments: AddIdeaGroupArguments, answer: AddIdeaGroupAnswer, raw: false },
+  comment_on_idea: { arguments: CommentOnIdeaArguments, answer: CommentOnIdeaAnswer, raw: false },
+  content_tags: { arguments: ContentTagsArguments, answer: ContentTagsAnswer, raw: false },
+  edit_idea_comment: { arguments: EditIdeaCommentArguments, answer: EditIdeaCommentAnswer, raw: false },
+  idea: { arguments: IdeaArguments, answer: IdeaAnswer, raw: false },
+  idea_comments: { arguments: IdeaCommentsArguments, answer: IdeaCommentsAnswer, raw: false },
+  idea_groups: { arguments: IdeaGroupsArguments, answer: IdeaGroupsAnswer, raw: false },
+  ideas: { arguments: IdeasArguments, answer: IdeasAnswer, raw: false },
+  move_idea: { arguments: MoveIdeaArguments, answer: MoveIdeaAnswer, raw: false },
+  order_idea_groups: { arguments: OrderIdeaGroupsArguments, answer: OrderIdeaGroupsAnswer, raw: false },
+  remove_content_tag: { arguments: RemoveContentTagArguments, answer: RemoveContentTagAnswer, raw: false },
+  remove_idea: { arguments: RemoveIdeaArguments, answer: RemoveIdeaAnswer, raw: false },
+  remove_idea_comment: { arguments: RemoveIdeaCommentArguments, answer: RemoveIdeaCommentAnswer, raw: false },
+  remove_idea_group: { arguments: RemoveIdeaGroupArguments, answer: RemoveIdeaGroupAnswer, raw: false },
+  rename_content_tag: { arguments: RenameContentTagArguments, answer: RenameContentTagAnswer, raw: false },
+  rename_idea_group: { arguments: RenameIdeaGroupArguments, answer: RenameIdeaGroupAnswer, raw: false },
+  update_idea: { arguments: UpdateIdeaArguments, answer: UpdateIdeaAnswer, raw: false },
   clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
   count_member_visits: { arguments: CountMemberVisitsArguments, answer: CountMemberVisitsAnswer, raw: false },
   count_visits: { arguments: CountVisitsArguments, answer: CountVisitsAnswer, raw: false },
