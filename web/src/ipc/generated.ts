@@ -678,7 +678,7 @@ export const NewCompany = z.strictObject({
 });
 export type NewCompany = z.output<typeof NewCompany>;
 
-/** An idea to add. */
+/** An idea to add, on top of a group. */
 export const NewIdea = z.strictObject({
   body: z.string(),
   groupId: z.string().nullable(),
