@@ -98,3 +98,23 @@ test('an unbuilt tool reads its arguments, then says it is not in this build', {
   assert.equal(unbuilt.structuredContent, undefined);
   assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs/r1')), []);
 });
+
+test('add_leads through the real executable sends its entries in batches of 500', { skip }, async () => {
+  const lead = {
+    id: 'n1', ownerId: 'u1', linkedinUrl: 'https://www.linkedin.com/in/p0', name: null, pictureUrl: null, headline: null,
+    location: null, createdAt: 1, removedAt: null, archivedAt: null, tagIds: [], companyTagIds: [], stage: null,
+  };
+  const routes = [{
+    method: 'POST', path: '/v1/orgs/o1/leads',
+    replies: [{ status: 200, body: { leads: [lead], rejected: [], blacklisted: [] } },
+      { status: 200, body: { leads: [], rejected: ['nope'], blacklisted: [] } }],
+  }];
+  assert.equal((await fetch(`${api}/_fake/routes`, { method: 'POST', body: JSON.stringify({ routes }) })).status, 200);
+  const profiles = [...Array.from({ length: 500 }, (_, i) => `linkedin.com/in/p${i}`), 'nope'];
+  const added = await client.callTool({ name: 'add_leads', arguments: { profiles } });
+  assert.equal(added.isError, false, added.content[0].text);
+  assert.deepEqual(added.structuredContent, { leads: [lead], rejected: ['nope'], blocked: [] });
+  const posts = (await requests()).filter((r) => r.method === 'POST' && r.target === '/v1/orgs/o1/leads');
+  assert.deepEqual(posts.map((r) => JSON.parse(r.body).text.split('\n').length), [500, 1]);
+  assert.deepEqual(posts.map((r) => JSON.parse(r.body).details), [[], []]);
+});
