@@ -91,7 +91,7 @@ TEST_F(SetupToolCalls, a_tool_whose_body_has_not_landed_reads_its_arguments_then
     const char* tool;
     Json arguments;
   };
-  for (const auto& c : std::vector<Case>{{"view_activity_media", {{"activityId", "a1"}}}}) {
+  for (const auto& c : std::vector<Case>{{"end_run", {{"runId", "r1"}}}}) {
     SCOPED_TRACE(c.tool);
     EXPECT_EQ(failure(c.tool, c.arguments), "The tool " + std::string(c.tool) + " is not available in this build.");
   }
