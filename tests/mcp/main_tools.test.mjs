@@ -99,7 +99,7 @@ test('an unbuilt tool reads its arguments, then says it is not in this build', {
   assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs/r1')), []);
 });
 
-test('add_leads through the real executable sends its entries in batches of 500', { skip }, async () => {
+test('add_leads sends its entries in batches of 500 and list_tags answers the tags, through the real executable', { skip }, async () => {
   const lead = {
     id: 'n1', ownerId: 'u1', linkedinUrl: 'https://www.linkedin.com/in/p0', name: null, pictureUrl: null, headline: null,
     location: null, createdAt: 1, removedAt: null, archivedAt: null, tagIds: [], companyTagIds: [], stage: null,
@@ -108,6 +108,9 @@ test('add_leads through the real executable sends its entries in batches of 500'
     method: 'POST', path: '/v1/orgs/o1/leads',
     replies: [{ status: 200, body: { leads: [lead], rejected: [], blacklisted: [] } },
       { status: 200, body: { leads: [], rejected: ['nope'], blacklisted: [] } }],
+  }, {
+    method: 'GET', path: '/v1/orgs/o1/tags',
+    replies: [{ status: 200, body: { tags: [{ id: 't1', name: 'Job post', description: 'Hiring.', priority: 0, createdAt: 1 }] } }],
   }];
   assert.equal((await fetch(`${api}/_fake/routes`, { method: 'POST', body: JSON.stringify({ routes }) })).status, 200);
   const profiles = [...Array.from({ length: 500 }, (_, i) => `linkedin.com/in/p${i}`), 'nope'];
@@ -117,4 +120,8 @@ test('add_leads through the real executable sends its entries in batches of 500'
   const posts = (await requests()).filter((r) => r.method === 'POST' && r.target === '/v1/orgs/o1/leads');
   assert.deepEqual(posts.map((r) => JSON.parse(r.body).text.split('\n').length), [500, 1]);
   assert.deepEqual(posts.map((r) => JSON.parse(r.body).details), [[], []]);
+
+  const tags = await client.callTool({ name: 'list_tags', arguments: {} });
+  assert.equal(tags.isError, false, tags.content[0].text);
+  assert.deepEqual(tags.structuredContent, { tags: [{ id: 't1', name: 'Job post', description: 'Hiring.', priority: 0, createdAt: 1 }] });
 });
