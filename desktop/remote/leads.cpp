@@ -115,8 +115,8 @@ Task<core::leads::Blacklist> blocklist(const cloud::Scope& scope) {
   return get<core::leads::Blacklist>(scope, "/blacklist");
 }
 
-Task<core::leads::Blacklisted> block(const cloud::Scope& scope, std::string text) {
-  json body = {{"text", std::move(text)}};
+Task<core::leads::Blacklisted> block(const cloud::Scope& scope, const std::string& text) {
+  json body = {{"text", text}};
   return post<core::leads::Blacklisted>(scope, "/blacklist", body);
 }
 

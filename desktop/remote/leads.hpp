@@ -55,7 +55,7 @@ Task<core::leads::LeadFound> find(const cloud::Scope& scope, const std::string& 
 // GET "/blacklist": the signed-in member's blocklist, the latest blocked first.
 Task<core::leads::Blacklist> blocklist(const cloud::Scope& scope);
 // POST "/blacklist" with {"text": the entries, one a line}: one chunk at most batch_size long.
-Task<core::leads::Blacklisted> block(const cloud::Scope& scope, std::string text);
+Task<core::leads::Blacklisted> block(const cloud::Scope& scope, const std::string& text);
 // DELETE "/blacklist?profile=": false when the server had no such entry.
 Task<bool> unblock(const cloud::Scope& scope, const std::string& profile);
 

@@ -27,6 +27,16 @@ Result<std::uint64_t> settle_chunks(remote::leads::Summed summed, Changed change
   return quorvel::core::fail(std::move(*summed.failure));
 }
 
+// The entries of one request from `at`, at most batch_size of them, one a line.
+std::string batch_from(const std::vector<std::string_view>& entries, std::size_t at) {
+  std::string text;
+  for (std::size_t i = at; i < std::min(entries.size(), at + leads::batch_size); ++i) {
+    if (i > at) text += '\n';
+    text += entries[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 Task<std::vector<leads::Lead>> Leads::all() {
@@ -53,11 +63,7 @@ Task<leads::LeadsAdded> Leads::add_with(std::string text, std::vector<leads::See
   leads::LeadsAdded added;
   leads::NewLeads batch{{}, std::move(seen)};
   for (std::size_t at = 0; at < entries.size(); at += leads::batch_size) {
-    batch.text.clear();
-    for (std::size_t i = at; i < std::min(entries.size(), at + leads::batch_size); ++i) {
-      if (i > at) batch.text += '\n';
-      batch.text += entries[i];
-    }
+    batch.text = batch_from(entries, at);
     auto answered = co_await remote::leads::add(scope, batch);
     if (!answered.ok()) {
       // The batches before this one stay added on the server.
@@ -123,12 +129,8 @@ Task<leads::BlockedAdded> Leads::block(std::string text) {
   const auto entries = leads::split_profiles(text);
   leads::BlockedAdded added;
   for (std::size_t at = 0; at < entries.size(); at += leads::batch_size) {
-    std::string chunk;
-    for (std::size_t i = at; i < std::min(entries.size(), at + leads::batch_size); ++i) {
-      if (i > at) chunk += '\n';
-      chunk += entries[i];
-    }
-    auto answered = co_await remote::leads::block(scope, std::move(chunk));
+    const std::string chunk = batch_from(entries, at);
+    auto answered = co_await remote::leads::block(scope, chunk);
     if (!answered.ok()) {
       // The chunks before this one stay blocked on the server, their leads taken off the list.
       if (at > 0) shared_.leads_changed();
