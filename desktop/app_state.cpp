@@ -8,6 +8,8 @@
 #include "state/companies.hpp"
 #include "state/status.hpp"
 #include "state/engagements.hpp"
+#include "state/profile_views.hpp"
+#include "state/responses.hpp"
 #include "state/knowledge.hpp"
 #include "state/leads.hpp"
 #include "state/members.hpp"
@@ -75,6 +77,8 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       tags(std::make_unique<state::Tags>(*this)),
       review(std::make_unique<state::Review>(*this)),
       engagements(std::make_unique<state::Engagements>(*this)),
+      responses(std::make_unique<state::Responses>(*this)),
+      profile_views(std::make_unique<state::ProfileViews>(*this)),
       notes(std::make_unique<state::Notes>(*this)),
       skills(std::make_unique<state::Skills>(*this)),
       bulk(std::make_unique<state::Bulk>(*this)),

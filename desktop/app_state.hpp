@@ -39,9 +39,11 @@ class Messages;
 class Metrics;
 class Notes;
 class Profiles;
+class ProfileViews;
 class Proposals;
 class References;
 class Research;
+class Responses;
 class Review;
 class Runs;
 class Settings;
@@ -107,6 +109,8 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Tags> tags;
   const std::unique_ptr<state::Review> review;
   const std::unique_ptr<state::Engagements> engagements;
+  const std::unique_ptr<state::Responses> responses;
+  const std::unique_ptr<state::ProfileViews> profile_views;
   const std::unique_ptr<state::Notes> notes;
   const std::unique_ptr<state::Skills> skills;
   const std::unique_ptr<state::Bulk> bulk;
@@ -130,7 +134,7 @@ class AppState : public state::Shared {
   template <class S>
   S& service() {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
-                                                          engagements, notes, skills, bulk, chats,
+                                                          engagements, responses, profile_views, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
                                                           proposals, research, stages, analytics, metrics, visits,
                                                           dashboard));

@@ -38,6 +38,13 @@ class InstalledVersion {
     std::lock_guard lock(mutex_);
     version_ = std::move(version);
   }
+  // Stores a report and tells whether it changed the version: the first report of a run always does.
+  bool report(std::string version) {
+    std::lock_guard lock(mutex_);
+    const bool changed = version_ != version;
+    version_ = std::move(version);
+    return changed;
+  }
 
  private:
   mutable std::mutex mutex_;

@@ -1,11 +1,13 @@
 #pragma once
-// The argument of the tool that says whose one of the organisation's channels is.
+// The channel tools: the organisation's channels read now, and whose one of them is.
 
 #include <optional>
 #include <string>
 
 #include "core/channel_owners.hpp"
+#include "core/channels.hpp"
 #include "core/json/record.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
 
@@ -27,5 +29,11 @@ struct ChannelOwnerArgs {
   }
 };
 QV_JSON(ChannelOwnerArgs);
+
+class Server;
+
+Task<core::channels::Channels> list_channels(Server& server);
+// Answers the channel itself, with its owner as set.
+Task<core::channels::Channel> set_channel_owner(Server& server, ChannelOwnerArgs args);
 
 }  // namespace quorvel::mcp

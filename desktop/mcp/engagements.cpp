@@ -4,6 +4,7 @@
 #include "core/json/codec.hpp"
 #include "mcp/router.hpp"
 #include "state/engagements.hpp"
+#include "state/responses.hpp"
 
 namespace quorvel::mcp {
 
@@ -44,6 +45,25 @@ Task<review::Review> activities_for_comments(Server& server, CommentUrnsArgs arg
   auto found = server.state()->engagements->activities_for_comments(std::move(args.comment_urns));
   QV_CO_TRY(auto cards, co_await std::move(found));
   co_return review::Review{std::move(cards)};
+}
+
+Task<core::review::Recorded> record_response(Server& server, Notified args) {
+  auto recording = server.state()->responses->record(std::move(args.comment_urn), std::move(args.comment_text),
+                                                     std::move(args.response), std::move(args.by), args.made_at);
+  QV_CO_TRY(auto cards, co_await std::move(recording));
+  co_return core::review::Recorded{std::move(cards)};
+}
+
+Task<core::review::Recorded> complete_replies(Server& server, ShownRepliesArgs args) {
+  auto completing = server.state()->responses->complete(std::move(args.replies));
+  QV_CO_TRY(auto cards, co_await std::move(completing));
+  co_return core::review::Recorded{std::move(cards)};
+}
+
+Task<Responses> list_responses(Server& server, ActivityItemArgs args) {
+  auto listing = server.state()->responses->list(std::move(args.activity_id));
+  QV_CO_TRY(auto responses, co_await std::move(listing));
+  co_return Responses{std::move(responses)};
 }
 
 }  // namespace quorvel::mcp

@@ -1,10 +1,17 @@
 #pragma once
-// The records of the tools on the Chrome extension and on starting at login.
+// The records of the tools on the Chrome extension and on starting at login, and the extension
+// tools' bodies.
 
 #include <string>
 
+#include "core/chats.hpp"
 #include "core/json/record.hpp"
 #include "integrations/extension.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::mcp {
+class Server;
+}
 
 namespace quorvel::mcp::browser {
 
@@ -29,5 +36,11 @@ struct LaunchArgs {
   }
 };
 QV_JSON(LaunchArgs);
+
+// The extension's report of its own version, answered with the version this build carries; a
+// changed report announces `settings`, which the window's extension setting reads again on.
+Task<Versions> check_extension(Server& server, CheckExtensionArgs args);
+// A fresh copy in Downloads, and the steps to load it; nothing is opened or shown.
+Task<core::chats::Done> download_chrome_extension(Server& server);
 
 }  // namespace quorvel::mcp::browser

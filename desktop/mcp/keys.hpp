@@ -1,12 +1,18 @@
 #pragma once
-// The service key tools' records: the org's Apify token and Zezarir key, and the LinkedIn account
-// a member's schedules are sent as.
+// The service key tools: the org's Apify token and Zezarir key, and the LinkedIn account a
+// member's schedules are sent as. Neither setter ever answers or echoes what it was given.
 
 #include <string>
 #include <vector>
 
+#include "core/chats.hpp"
 #include "core/json/record.hpp"
 #include "core/zezarir.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::mcp {
+class Server;
+}
 
 namespace quorvel::mcp::keys {
 
@@ -56,5 +62,10 @@ struct LinkedinConnections {
   }
 };
 QV_JSON(LinkedinConnections);
+
+Task<core::chats::Done> set_apify_token(Server& server, TokenArgs args);
+Task<core::chats::Done> set_zezarir_key(Server& server, ZezarirKeyArgs args);
+Task<LinkedinConnections> list_zezarir_connections(Server& server);
+Task<core::chats::Done> set_zezarir_platform(Server& server, PlatformArgs args);
 
 }  // namespace quorvel::mcp::keys

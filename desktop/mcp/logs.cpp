@@ -1,6 +1,12 @@
 #include "mcp/logs.hpp"
 
+#include <algorithm>
+
+#include "app_state.hpp"
 #include "core/json/codec.hpp"
+#include "mcp/router.hpp"
+#include "runtime/blocking.hpp"
+#include "storage/log_file.hpp"
 
 namespace quorvel::logs {
 
@@ -14,5 +20,65 @@ QV_JSON_DEFINE(UpdateCheck)
 QV_JSON_DEFINE(LogsArgs)
 QV_JSON_DEFINE(Entry)
 QV_JSON_DEFINE(Logged)
+
+namespace {
+
+namespace sentences {
+inline constexpr std::string_view unreadable_log = "could not read the log: ";
+inline constexpr std::string_view no_updates = "Updates are not set up in this run.";
+inline constexpr std::string_view still_downloading = "Quorvel is still downloading the update: try again in a minute";
+inline constexpr std::string_view installed = "Installed; Quorvel is restarting into the new version.";
+}  // namespace sentences
+
+inline constexpr std::size_t default_entries = 30;
+inline constexpr std::size_t most_entries = 100;
+
+}  // namespace
+
+std::size_t entries_asked(std::optional<json::usize> limit) {
+  if (!limit) return default_entries;
+  return static_cast<std::size_t>(std::clamp<json::usize>(*limit, 1, most_entries));
+}
+
+Logged latest(const std::vector<logs::Entry>& oldest_first, Level least, std::size_t count) {
+  Logged out;
+  for (auto it = oldest_first.rbegin(); it != oldest_first.rend() && out.entries.size() < count; ++it) {
+    if (it->level < least) continue;
+    out.entries.push_back(Entry{it->at, it->level, it->event, it->message, it->context});
+  }
+  return out;
+}
+
+Task<Logged> get_logs(Server&, LogsArgs args) {
+  const auto least = args.level.value_or(Level::info);
+  const auto count = entries_asked(args.limit);
+  logs::Log* log = logs::installed();
+  if (!log) co_return Logged{};
+  auto reading = runtime::run_blocking([log] { return logs::read_recent(*log); });
+  auto read = co_await std::move(reading);
+  if (!read) co_return quorvel::core::fail(std::string(sentences::unreadable_log) + read.error().message);
+  co_return latest(*read, least, count);
+}
+
+Task<UpdateCheck> check_for_update(Server& server) {
+  const auto& updater = server.state()->updates;
+  if (!updater) co_return quorvel::core::fail(std::string(sentences::no_updates));
+  if (auto now = updates::pending_version(*updater); now.has_version()) co_return UpdateCheck{std::move(now)};
+  auto checking = updates::check(*updater);
+  auto checked = co_await std::move(checking);
+  if (!checked) co_return quorvel::core::fail(updates::error_text(checked.error()));
+  co_return UpdateCheck{std::move(checked).value()};
+}
+
+Task<core::chats::Done> install_update(Server& server) {
+  const auto& updater = server.state()->updates;
+  if (!updater) co_return quorvel::core::fail(std::string(sentences::no_updates));
+  if (updater->has_updater() && updates::pending_version(*updater).state() == Update::State::downloading)
+    co_return quorvel::core::fail(std::string(sentences::still_downloading));
+  auto installing = updates::install_on_request(*updater);
+  auto done = co_await std::move(installing);
+  if (!done) co_return quorvel::core::fail(updates::error_text(done.error()));
+  co_return core::chats::Done{std::string(sentences::installed)};
+}
 
 }  // namespace quorvel::mcp::event_log

@@ -1,6 +1,6 @@
 #pragma once
-// The records of the update and event-log tools: where updating stands, and the log's latest
-// entries as the assistant reads them.
+// The update and event-log tools: where updating stands, and the log's latest entries as the
+// assistant reads them.
 
 #include <cstdint>
 #include <optional>
@@ -9,9 +9,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/chats.hpp"
 #include "core/json/record.hpp"
+#include "runtime/asio.hpp"
 #include "storage/logs.hpp"
 #include "updates/checker.hpp"
+
+namespace quorvel::logs {
+struct Entry;
+}
+
+namespace quorvel::mcp {
+class Server;
+}
 
 namespace quorvel::logs {
 
@@ -81,5 +91,17 @@ struct Logged {
   }
 };
 QV_JSON(Logged);
+
+// How many entries get_logs answers: 30 when not given, else within 1 to 100.
+std::size_t entries_asked(std::optional<json::usize> limit);
+// The newest entries at or above the least level, at most count of them, the newest first.
+Logged latest(const std::vector<logs::Entry>& oldest_first, Level least, std::size_t count);
+
+// The log is read on the blocking pool; a run whose log never opened answers no entries.
+Task<Logged> get_logs(Server& server, LogsArgs args);
+// A state that has a version (downloading, ready, installing) is answered at once, without checking.
+Task<UpdateCheck> check_for_update(Server& server);
+// While a release is still downloading it answers so, where the update screen would wait for it.
+Task<core::chats::Done> install_update(Server& server);
 
 }  // namespace quorvel::mcp::event_log

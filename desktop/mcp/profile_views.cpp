@@ -1,11 +1,62 @@
 #include "mcp/profile_views.hpp"
 
+#include <chrono>
+#include <limits>
+
+#include "app_state.hpp"
 #include "core/json/codec.hpp"
+#include "mcp/router.hpp"
+#include "state/profile_views.hpp"
 
 namespace quorvel::mcp {
 
 QV_JSON_DEFINE(ViewersArgs)
 QV_JSON_DEFINE(ProfilesArgs)
 QV_JSON_DEFINE(ProfileViewsArgs)
+
+namespace views = quorvel::core::profile_views;
+
+namespace {
+
+constexpr std::int64_t day_ms = 86'400'000;
+constexpr std::uint32_t default_days = 90;
+
+// The wall clock in whole milliseconds, 0 before 1970 and the largest value past what 64 bits hold.
+std::int64_t wall_clock_ms() {
+  using namespace std::chrono;
+  const auto since_epoch = system_clock::now().time_since_epoch();
+  if (since_epoch.count() < 0) return 0;
+  const auto whole = duration_cast<seconds>(since_epoch);
+  const auto ms = duration_cast<milliseconds>(since_epoch - whole).count();
+  constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+  if (whole.count() > (largest - ms) / 1000) return largest;
+  return static_cast<std::int64_t>(whole.count()) * 1000 + ms;
+}
+
+// Days (90 when none) before now; below 0 when they reach back before 1970, which the request
+// raises to 0.
+std::int64_t views_since(std::int64_t now_ms, std::optional<std::uint32_t> days) {
+  return now_ms - static_cast<std::int64_t>(days.value_or(default_days)) * day_ms;
+}
+
+}  // namespace
+
+Task<views::Viewers> record_profile_views(Server& server, ViewersArgs args) {
+  auto recording = server.state()->profile_views->record(std::move(args.viewers));
+  QV_CO_TRY(auto leads, co_await std::move(recording));
+  co_return views::Viewers{std::move(leads)};
+}
+
+Task<views::Viewers> profile_viewers(Server& server, ProfilesArgs args) {
+  auto looking = server.state()->profile_views->viewers(std::move(args.profiles));
+  QV_CO_TRY(auto leads, co_await std::move(looking));
+  co_return views::Viewers{std::move(leads)};
+}
+
+Task<views::Viewers> list_profile_views(Server& server, ProfileViewsArgs args) {
+  auto listing = server.state()->profile_views->list(views_since(wall_clock_ms(), args.days));
+  QV_CO_TRY(auto leads, co_await std::move(listing));
+  co_return views::Viewers{std::move(leads)};
+}
 
 }  // namespace quorvel::mcp

@@ -10,9 +10,15 @@
 
 #include "core/json/record.hpp"
 #include "core/proposals.hpp"
+#include "core/review.hpp"
 #include "core/transcripts.hpp"
+#include "mcp/answers.hpp"
+#include "mcp/records.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
+
+class Server;
 
 namespace json = quorvel::core::json;
 namespace proposals = quorvel::core::proposals;
@@ -94,5 +100,16 @@ struct SuggestArgs {
   }
 };
 QV_JSON(SuggestArgs);
+
+// The tools' bodies, for the main catalogue to register. The reads answer a sentence naming the id
+// as given when there is nothing to show; the writes announce `proposals` as their use-cases do.
+Task<quorvel::core::review::ProposalPage> list_proposals(Server& server, ProposalsArgs args);
+Task<quorvel::core::review::ProposalCard> get_proposal(Server& server, ProposalArgs args);
+Task<proposals::Proposal> get_activity_proposal(Server& server, ActivityItemArgs args);
+Task<TranscriptResult> get_proposal_transcript(Server& server, ProposalArgs args);
+Task<proposals::Proposal> suggest_proposal(Server& server, SuggestArgs args);
+Task<proposals::Proposal> revise_proposal(Server& server, ReviseArgs args);
+// False when the server will not write it again; the writer is woken either way.
+Task<Changed> retry_proposal(Server& server, ProposalArgs args);
 
 }  // namespace quorvel::mcp

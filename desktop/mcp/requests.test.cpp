@@ -76,15 +76,15 @@ TEST_F(Requests, refuses_while_signed_out_then_while_moving_except_two_tools) {
     EXPECT_EQ(text_of(call({{"name", name}, {"arguments", {{"pageId", page_id}}}})), std::string(signed_out_refusal));
   cloud->signed_in_flag()->store(true);
   EXPECT_EQ(text_of(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})), std::string(moving_refusal));
-  // Both pass the refusal and reach their tool: get_account answers where the device stands.
-  for (const auto& [open, text] : std::vector<std::pair<std::string, std::string>>{
-           {"get_account", R"({"account":{"state":"signed-out"}})"},
-           {"check_extension", "The tool check_extension is not available in this build."}}) {
-    cloud->signed_in_flag()->store(false);
-    auto r = call({{"name", open}, {"arguments", {{"version", "0.2.0"}}}});
-    EXPECT_EQ(text_of(r), text) << open;
-    cloud->signed_in_flag()->store(true);
-  }
+  // Both pass the refusal and reach their tool: get_account answers where the device stands, the
+  // extension's check answers.
+  cloud->signed_in_flag()->store(false);
+  auto account = call({{"name", "get_account"}, {"arguments", {{"version", "0.2.0"}}}});
+  EXPECT_EQ(text_of(account), R"({"account":{"state":"signed-out"}})");
+  auto checked = call({{"name", "check_extension"}, {"arguments", {{"version", "0.2.0"}}}});
+  EXPECT_EQ(checked["isError"], false) << checked.dump();
+  EXPECT_EQ(checked["structuredContent"]["installed"], "0.2.0");
+  cloud->signed_in_flag()->store(true);
   cloud->moving_flag()->store(false);
   EXPECT_EQ(call({{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}})["isError"], false);
 }

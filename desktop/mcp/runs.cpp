@@ -38,6 +38,11 @@ Task<core::chats::Done> run_now(Server& server) {
   co_return core::chats::Done{"The run started. get_status shows its progress."};
 }
 
+Task<core::runs::Run> end_run(Server& server, core::runs::RunArgs args) {
+  auto ending = server.state()->runs->end_run(std::move(args.run_id));
+  co_return co_await std::move(ending);
+}
+
 scrapes::CheckPage fit_checks(scrapes::CheckPage page, std::size_t budget) {
   fit::page(page.scrapes, page.next, [](const scrapes::Scrape& scrape) { return scrape.id; }, budget);
   return page;

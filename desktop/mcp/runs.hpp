@@ -50,6 +50,9 @@ Task<core::scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunCh
 // what keeps it from starting otherwise.
 Task<core::chats::Done> run_now(Server& server);
 
+// Ends a run wherever it runs, its id passed on unchanged, and answers it as it ended.
+Task<core::runs::Run> end_run(Server& server, core::runs::RunArgs args);
+
 // The page as it fits the budget (the rule of list_run_checks).
 core::scrapes::CheckPage fit_checks(core::scrapes::CheckPage page, std::size_t budget = checks_answer_bytes);
 

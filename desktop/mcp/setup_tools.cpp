@@ -253,50 +253,58 @@ std::vector<Route> setup_tools() {
            "user's Apify account, so only when the user asks. Fails when no Apify token is saved, no lead is "
            "monitored, or a run is already going.",
            &run_now),
-      unbuilt<RunArgs, Run>("end_run",
-              "Ends a run now, wherever it runs, and returns it as it ended: for one stuck `running` (get_status: its "
-              "`heardAt` minutes ago, its computer asleep or quit), which keeps the org from starting another. Its "
-              "checks so far stay; those under way fail. Only when the user asks. Refused for another member's run "
-              "unless the user is an admin, or for one ended already."),
+      tool("end_run",
+           "Ends a run now, wherever it runs, and returns it as it ended: for one stuck `running` (get_status: its "
+           "`heardAt` minutes ago, its computer asleep or quit), which keeps the org from starting another. Its "
+           "checks so far stay; those under way fail. Only when the user asks. Refused for another member's run "
+           "unless the user is an admin, or for one ended already.",
+           &end_run),
 
       // Updates and the event log.
-      unbuilt<NoArguments, UpdateCheck>("check_for_update",
-               "Checks now whether a newer version of Quorvel has been released, and downloads it if so (the app "
-               "also checks at launch and every hour, and installs a downloaded version on its own at the first "
-               "quiet moment; get_status shows where it stands as `update`). `state` is `downloading` or `ready` "
-               "with the new `version`, `installing`, `current` when this is the latest, `unknown` when the check "
-               "failed, or `off` in a development copy, which never updates."),
-      unbuilt<LogsArgs, Logged>("get_logs",
-              "What the app did on this computer lately, the newest first: the app's log of the last week. Every "
-              "call to Quorvel's server, answered (`api-answered`: path, status, size, how long) or not "
-              "(`api-failed`: why); its live connection to the org's changes (`changes-connected`, `changes-ended`, "
-              "`changes-failed`) and each change it heard (`changed`, the topics); the app's starts, sign-ins, org "
-              "switches, runs (`run-started`, `run-ended`), MCP tool calls (`mcp-called`) and updates. Ask `level: "
-              "\"warn\"` for the failures alone, which the answered calls otherwise crowd out. Read it when the user "
-              "reports errors or slowness, to say what failed, how often and why, how slow the calls were and how "
-              "many there were, and whether it looks like their connection (cut-short answers, timeouts, a server "
-              "out of reach) or the app. The user exports the whole log from Settings › App to share it."),
-      unbuilt<NoArguments, Done>("install_update",
-               "Installs the newer version of Quorvel now, instead of at the next quiet moment, and restarts the app "
-               "into it, which ends this MCP session; reconnect after a few seconds. Only when the user asks. Fails "
-               "when nothing newer is out, or in a development copy."),
+      tool("check_for_update",
+           "Checks now whether a newer version of Quorvel has been released, and downloads it if so (the app "
+           "also checks at launch and every hour, and installs a downloaded version on its own at the first "
+           "quiet moment; get_status shows where it stands as `update`). `state` is `downloading` or `ready` "
+           "with the new `version`, `installing`, `current` when this is the latest, `unknown` when the check "
+           "failed, or `off` in a development copy, which never updates.",
+           &check_for_update),
+      tool("get_logs",
+           "What the app did on this computer lately, the newest first: the app's log of the last week. Every "
+           "call to Quorvel's server, answered (`api-answered`: path, status, size, how long) or not "
+           "(`api-failed`: why); its live connection to the org's changes (`changes-connected`, `changes-ended`, "
+           "`changes-failed`) and each change it heard (`changed`, the topics); the app's starts, sign-ins, org "
+           "switches, runs (`run-started`, `run-ended`), MCP tool calls (`mcp-called`) and updates. Ask `level: "
+           "\"warn\"` for the failures alone, which the answered calls otherwise crowd out. Read it when the user "
+           "reports errors or slowness, to say what failed, how often and why, how slow the calls were and how "
+           "many there were, and whether it looks like their connection (cut-short answers, timeouts, a server "
+           "out of reach) or the app. The user exports the whole log from Settings › App to share it.",
+           &get_logs),
+      tool("install_update",
+           "Installs the newer version of Quorvel now, instead of at the next quiet moment, and restarts the app "
+           "into it, which ends this MCP session; reconnect after a few seconds. Only when the user asks. Fails "
+           "when nothing newer is out, or in a development copy.",
+           &install_update),
 
       // The keys to Apify and Zezarir.
-      unbuilt<TokenArgs, Done>("set_apify_token",
-              "Saves the Apify API token the runs use, replacing any saved one; an empty token removes it. The token "
-              "can be set but never read back."),
-      unbuilt<ZezarirKeyArgs, Done>("set_zezarir_key",
-              "Saves the Zezarir API key schedules are sent with, replacing any saved one; an empty key removes it. "
-              "Clears the chosen LinkedIn connection, to choose again with set_zezarir_platform. The key can be set "
-              "but never read back."),
-      unbuilt<NoArguments, LinkedinConnections>("list_zezarir_connections",
-               "Lists the LinkedIn accounts connected to the user's Zezarir account, to choose which one comments. "
-               "Needs the Zezarir key saved."),
-      unbuilt<PlatformArgs, Done>("set_zezarir_platform",
-              "Chooses the user's identity, the LinkedIn account their schedules are sent as, by its platformId from "
-              "list_zezarir_accounts (filter.platform \"linkedin\"): one nobody owns, or theirs already, through any "
-              "of the org's keys. Choosing it makes it theirs; one the org or another member owns is refused. Only "
-              "when the user chooses it."),
+      tool("set_apify_token",
+           "Saves the Apify API token the runs use, replacing any saved one; an empty token removes it. The token "
+           "can be set but never read back.",
+           &set_apify_token),
+      tool("set_zezarir_key",
+           "Saves the Zezarir API key schedules are sent with, replacing any saved one; an empty key removes it. "
+           "Clears the chosen LinkedIn connection, to choose again with set_zezarir_platform. The key can be set "
+           "but never read back.",
+           &set_zezarir_key),
+      tool("list_zezarir_connections",
+           "Lists the LinkedIn accounts connected to the user's Zezarir account, to choose which one comments. "
+           "Needs the Zezarir key saved.",
+           &list_zezarir_connections),
+      tool("set_zezarir_platform",
+           "Chooses the user's identity, the LinkedIn account their schedules are sent as, by its platformId from "
+           "list_zezarir_accounts (filter.platform \"linkedin\"): one nobody owns, or theirs already, through any "
+           "of the org's keys. Choosing it makes it theirs; one the org or another member owns is refused. Only "
+           "when the user chooses it.",
+           &set_zezarir_platform),
 
       // Knowledge and importance.
       tool("get_knowledge",
@@ -390,14 +398,16 @@ std::vector<Route> setup_tools() {
            &remove_link),
 
       // The Chrome extension and starting at login.
-      unbuilt<NoArguments, Done>("download_chrome_extension",
-               "Saves the Quorvel Chrome extension to the user's Downloads folder (\"Quorvel Extension\"), replacing "
-               "an earlier copy, and returns the steps to load it in Chrome. Its side panel shows whether the "
-               "LinkedIn profile open in Chrome is a lead, and adds it."),
-      unbuilt<CheckExtensionArgs, Versions>("check_extension",
-              "For the Quorvel Chrome extension, which calls it when its panel opens: reports the extension's version "
-              "and answers whether it is the one this app bundles (current). Any other version must be replaced "
-              "with download_chrome_extension."),
+      tool("download_chrome_extension",
+           "Saves the Quorvel Chrome extension to the user's Downloads folder (\"Quorvel Extension\"), replacing "
+           "an earlier copy, and returns the steps to load it in Chrome. Its side panel shows whether the "
+           "LinkedIn profile open in Chrome is a lead, and adds it.",
+           &download_chrome_extension),
+      tool("check_extension",
+           "For the Quorvel Chrome extension, which calls it when its panel opens: reports the extension's version "
+           "and answers whether it is the one this app bundles (current). Any other version must be replaced "
+           "with download_chrome_extension.",
+           &check_extension),
       tool("set_launch_at_login",
               "Turns starting at login on or off. While on, the app starts in the menu bar when the user logs in, "
               "so the scheduled runs happen without opening it.",

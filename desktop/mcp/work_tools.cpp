@@ -84,13 +84,13 @@ std::vector<Route> work_tools() {
                      "Shows or hides the window's advanced views, such as the button that opens a proposal's "
                      "transcript. Only when the user asks.",
            &set_advanced),
-      unbuilt<ProposalArgs, TranscriptResult>(
+      tool(
           "get_proposal_transcript",
           "What the AI engine was given and did while writing a proposal: the system prompt, the question, the "
           "schema of its answer, the tools and folders it could read, and each attempt (accepted, refused or "
           "failed, with why) with its steps (its text and thinking, each tool call with its input and output), "
           "how it ended (the answer, cost, duration) and every raw message. Use it to explain why a proposal came "
-          "out as it did or failed. Large: the files it read are in it."),
+          "out as it did or failed. Large: the files it read are in it.", &get_proposal_transcript),
       tool("set_run_budget",
           "Sets what one run may spend on Apify, in US cents (100 for $1.00, from 10 to 5000); every run, "
           "scheduled or manual, starts with all of it. Checking a lead costs about $0.001 when it posted nothing "
@@ -110,7 +110,7 @@ std::vector<Route> work_tools() {
           "limit of 3 go out over 4 days. Sending now (schedule_engagement with `now`) is not held to it. "
           "get_status's `dailyLimit` is the current one. Only when the user asks.",
            &set_daily_limit),
-      unbuilt<ProposalsArgs, review::ProposalPage>(
+      tool(
           "list_proposals",
           "Engagement proposals in one status ('writing', 'written', 'failed', when writing it failed, or "
           "'cancelled', when the user stopped it; a failed one whose activity the user settled is left out), "
@@ -118,15 +118,15 @@ std::vector<Route> work_tools() {
           "for the next one; `next` is null after the last. For a lead's post: `suggestion` (what you suggested: "
           "a reaction, then none more, a repost or a comment) and three comment choices, one marked as its pick, "
           "when you suggest commenting. For a lead's comment: three replies. A proposal holds only what you "
-          "proposed; what the user does is in review, list_schedules and list_engagements."),
-      unbuilt<ProposalArgs, review::ProposalCard>(
+          "proposed; what the user does is in review, list_schedules and list_engagements.", &list_proposals),
+      tool(
           "get_proposal",
           "One proposal by its id, with its three choices, the pick, where it stands, and the activity it answers "
-          "(the lead's post or comment, and the post a comment was on)."),
-      unbuilt<ActivityItemArgs, core::proposals::Proposal>(
+          "(the lead's post or comment, and the post a comment was on).", &get_proposal),
+      tool(
           "get_activity_proposal",
           "The proposal answering one activity, with its three choices, the pick and where it stands; an activity "
-          "in get_activity has one when its proposalStatus is not null."),
+          "in get_activity has one when its proposalStatus is not null.", &get_activity_proposal),
       tool("record_engagement",
            "Records an engagement the user made by hand on LinkedIn on a lead's post or comment (an activity, by "
            "its id from review or get_activity), as they tell you: a reaction to the post, a repost of it, a "
@@ -141,32 +141,32 @@ std::vector<Route> work_tools() {
            "extension saw the user do it), 'claude' (you recorded it with record_engagement) or 'manual' (the user "
            "recorded it in the app).",
            &list_engagements),
-      unbuilt<ShownRepliesArgs, review::Recorded>(
-          "complete_replies",
+      tool("complete_replies",
           "Completes the replies to the user's comments recorded from LinkedIn's notifications with the whole text "
           "a post's page shows them with, by their URNs: each takes the page's text when it says more, or the same "
           "with its lines. Returns the activities it changed: none when the page shows no recorded reply. For the "
-          "Chrome extension."),
-      unbuilt<ViewersArgs, core::profile_views::Viewers>(
-          "record_profile_views",
+          "Chrome extension.",
+          &complete_replies),
+      tool("record_profile_views",
           "Records the views of the user's LinkedIn profile that LinkedIn's \"Who's viewed your profile\" page "
           "shows, by the leads among the viewers; anyone else is passed over. Each viewer's time is reckoned back "
           "from when the page was read, with the unit LinkedIn rounded it to (a day for \"Viewed 3d ago\"); a view "
           "read again on a later visit is the same view. Returns the leads whose views changed, with their views. "
-          "For the Chrome extension."),
-      unbuilt<ProfilesArgs, core::profile_views::Viewers>(
-          "profile_viewers",
+          "For the Chrome extension.",
+          &record_profile_views),
+      tool("profile_viewers",
           "The leads among these LinkedIn profiles, in their order, each once, with their views of the user's "
           "profile, the latest first. For the Chrome extension's panel beside the \"Who's viewed your profile\" "
-          "page; Claude uses list_profile_views."),
-      unbuilt<ProfileViewsArgs, core::profile_views::Viewers>(
-          "list_profile_views",
+          "page; Claude uses list_profile_views.",
+          &profile_viewers),
+      tool("list_profile_views",
           "Lists the leads who viewed the user's LinkedIn profile in the last `days` (90 when left out), the "
           "latest viewer first, each with their views: viewedAt, about when, as precise as `precision` (the unit "
           "LinkedIn rounded it to, in milliseconds: a day for \"Viewed 3d ago\"), and their headline then. As the "
           "Chrome extension read LinkedIn's \"Who's viewed your profile\" page each time the user opened it; views "
-          "before the extension read it, or from viewers who are not leads, are not known."),
-      unbuilt<NoArguments, core::channels::Channels>(
+          "before the extension read it, or from viewers who are not leads, are not known.",
+          &list_profile_views),
+      tool(
           "list_channels",
           "Lists the org's channels: the social accounts connected to its Zezarir account (LinkedIn profiles and "
           "pages, X, Threads, Bluesky, …), which its own posts go out on, read from Zezarir now. Each has its "
@@ -174,20 +174,22 @@ std::vector<Route> work_tools() {
           "profile link, `connectionStatus` as Zezarir gives it (`reconnect_required` when the user must connect "
           "it again on app.zezarir.com), and its `owner`: `{ kind: org }` for the org's own page (posts there are "
           "the org's), `{ kind: member, memberId }` for a member's own account (posts there are that member's, in "
-          "their voice), or null when nobody said. Needs the org's Zezarir key saved."),
-      unbuilt<ChannelOwnerArgs, core::channels::Channel>(
+          "their voice), or null when nobody said. Needs the org's Zezarir key saved.",
+          &list_channels),
+      tool(
           "set_channel_owner",
           "Says whose a channel is (by its platformId from list_channels): the org's (`{ kind: org }`, its own "
           "page) or a member's (`{ kind: member, memberId }`, their own account, a user id from list_org_members), "
           "or nobody's (null). An admin sets any; a member only takes a channel nobody has as their own, or lets "
-          "theirs go. Returns the channel, with its owner. Only when the user says whose it is."),
-      unbuilt<ActivityItemArgs, Responses>(
-          "list_responses",
+          "theirs go. Returns the channel, with its owner. Only when the user says whose it is.",
+          &set_channel_owner),
+      tool("list_responses",
           "Lists what people did in answer to the user's comments on a lead's post or comment (an activity, by its "
           "id from get_activity or a proposal's activityId), the earliest first, as LinkedIn's notifications told "
           "the Chrome extension: each reaction to a comment (its kind, or null when LinkedIn did not name it) and "
           "each reply (its text, perhaps cut short), with the engagementId of the comment it answers, who made it "
-          "(name, profile url) and byLead, whether the lead did."),
+          "(name, profile url) and byLead, whether the lead did.",
+          &list_responses),
       tool("delete_engagement",
            "Deletes an engagement recorded by mistake (by its id from list_engagements), e.g. one the user says "
            "they never made. Refused for one the app sent through Zezarir, which is on LinkedIn for sure. Only when "
@@ -343,42 +345,45 @@ std::vector<Route> work_tools() {
            "changed: none for one no lead wrote, or one already recorded. For the Chrome extension; Claude uses "
            "record_engagement.",
            &record_by_hand_on_activity),
-      unbuilt<Notified, review::Recorded>(
-          "record_response",
+      tool("record_response",
           "Records a response to one of the user's comments on a lead's post or comment, as a LinkedIn "
           "notification tells it: a reaction to the comment (its kind, or null when LinkedIn does not name it) or "
           "a reply, by whom and about when. Recorded on the comment engagement it answers, found by the comment's "
           "URN, else by its text as the notification shows it; a comment on a lead's post known only from its "
           "notification is recorded as an engagement too, and its text cut short is completed by a fuller one. "
           "Returns the activities it changed: none for a response already recorded, or a comment on no lead's "
-          "activity. For the Chrome extension; Claude reads them with list_responses."),
-      unbuilt<ProposalArgs, Changed>("retry_proposal",
-                                     "Writes a proposal that failed to be written, or was cancelled, again. A schedule "
-                                     "that failed to go out is retried with retry_schedule instead."),
-      unbuilt<LeadArgs, core::notes::Notes>("get_lead_notes",
-                                            "The user's notes about engaging with a lead, oldest first. Every proposal "
-                                            "for the lead is written to follow all of them."),
-      unbuilt<LeadNoteArgs, core::notes::Note>(
+          "activity. For the Chrome extension; Claude reads them with list_responses.",
+          &record_response),
+      tool("retry_proposal",
+           "Writes a proposal that failed to be written, or was cancelled, again. A schedule "
+           "that failed to go out is retried with retry_schedule instead.",
+           &retry_proposal),
+      tool("get_lead_notes",
+           "The user's notes about engaging with a lead, oldest first. Every proposal "
+           "for the lead is written to follow all of them.",
+           &get_lead_notes),
+      tool(
           "add_lead_note",
           "Saves a note about engaging with a lead, for every proposal for them from now on. Save what the user asks "
-          "you to remember, one note per thing, in their words."),
-      unbuilt<NoteArgs, Changed>("remove_lead_note", "Forgets a note about a lead."),
-      unbuilt<NoteTextArgs, core::notes::Note>(
+          "you to remember, one note per thing, in their words.", &add_lead_note),
+      tool("remove_lead_note", "Forgets a note about a lead.", &remove_lead_note),
+      tool(
           "update_lead_note",
-          "Rewrites a note about a lead, e.g. to make it clearer or merge another into it (then remove the other)."),
-      unbuilt<ReviseArgs, core::proposals::Proposal>(
+          "Rewrites a note about a lead, e.g. to make it clearer or merge another into it (then remove the other).",
+          &update_lead_note),
+      tool(
           "revise_proposal",
           "Replaces the three choices of a written proposal with three new ones, written as the user asked, your "
           "pick among them; for a post with no choices, gives it a comment again. Only when the user asks to change "
           "a proposal. Each choice is a comment or reply ready to post, in the language of what it answers, at most "
-          "1,250 characters."),
-      unbuilt<SuggestArgs, core::proposals::Proposal>(
+          "1,250 characters.", &revise_proposal),
+      tool(
           "suggest_proposal",
           "Changes what you suggest doing with a lead's post you have written a proposal for: the reaction it gets, "
           "then `none` more, a `repost` or a `comment`, with a reason in a line. Only when the user asks, e.g. \"no "
           "comments on reposts, just a like\". Anything but `comment` removes its comment choices; suggesting "
           "`comment` for a post with none needs revise_proposal to write them. Replies to comments take no "
-          "suggestion."),
+          "suggestion.", &suggest_proposal),
   };
 }
 

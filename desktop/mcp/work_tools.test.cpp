@@ -73,35 +73,8 @@ class WorkToolCalls : public ::testing::Test, protected testing::ToolHarness {
   void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
 };
 
-// Each tool whose body has not landed reads its arguments by its record's rules and then answers
-// that it is not there; nothing reaches the server.
-TEST_F(WorkToolCalls, read_the_arguments_of_a_tool_not_built_then_say_it_is_not_available) {
-  struct Case {
-    const char* tool;
-    Json arguments;
-  };
-  const Case read[] = {
-      {"list_proposals", {{"status", "failed"}, {"limit", 0}}},
-      {"record_profile_views",
-       {{"viewers", {{{"profile", "https://www.linkedin.com/in/ada"}, {"viewedAt", 5}, {"precision", 86400000}}}}}},
-      {"list_profile_views", nullptr},
-      {"list_channels", {{"ignored", true}}},
-      {"set_channel_owner", {{"channel", "linkedin-Xk3pQ9rTzA"}, {"owner", {{"kind", "member"}, {"memberId", "u1"}}}}},
-      {"set_channel_owner", {{"channel", "linkedin-Xk3pQ9rTzA"}}},
-      {"record_response",
-       {{"commentUrn", "urn:li:comment:(ugcPost:1,2)"},
-        {"response", {{"part", "reaction"}, {"reaction", nullptr}}},
-        {"by", {{"name", "Dana"}}},
-        {"madeAt", 1791000000000}}},
-      {"revise_proposal", {{"proposalId", "p1"}, {"choices", Json::array()}, {"pick", 7}}},
-      {"suggest_proposal",
-       {{"proposalId", "p1"}, {"suggestion", {{"reaction", "like"}, {"action", "none"}, {"reason", "A job post."}}}}},
-      {"update_lead_note", {{"noteId", "n1"}, {"text", "  "}}},
-  };
-  for (const auto& c : read)
-    EXPECT_EQ(failure(c.tool, c.arguments), "The tool " + std::string(c.tool) + " is not available in this build.")
-        << c.tool << " " << c.arguments.dump();
-
+// Each tool reads its arguments by its record's rules before anything reaches the server.
+TEST_F(WorkToolCalls, refuse_arguments_their_record_does_not_read) {
   struct Refused {
     const char* tool;
     Json arguments;

@@ -14,6 +14,10 @@ namespace quorvel::remote::channels {
 
 // GET "/channels", in the server's order.
 Task<std::vector<core::channels::Channel>> list(const cloud::Scope& scope);
+// PUT "/channels/" + id + "/owner" with {"owner": the owner, or null for nobody's}: the channel as
+// the server now holds it.
+Task<core::channels::Channel> set_owner(const cloud::Scope& scope, const std::string& channel,
+                                        const std::optional<core::channels::Owner>& owner);
 // GET "/channels/" + id + "/stats": the channel's lifetime totals; nothing when the server has no
 // such channel.
 Task<std::optional<core::metrics::ChannelStats>> stats(const cloud::Scope& scope, const std::string& channel);

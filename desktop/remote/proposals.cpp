@@ -39,6 +39,25 @@ Task<std::variant<core_proposals::Proposal, Conflict>> retry(const cloud::Scope&
   return post_or_conflict<core_proposals::Proposal>(scope, proposal_path(proposal_id, "/retry"), json::object());
 }
 
+Task<core_proposals::Proposal> suggest(const cloud::Scope& scope, const std::string& proposal_id,
+                                       const core_proposals::Suggestion& suggestion) {
+  const json body = core::json::write(suggestion);
+  if (auto written = core::json::dump(body); !written)
+    co_return core::fail("the suggestion can't be sent (" + written.error().message + ")");
+  const std::string path = proposal_path(proposal_id, "/suggestion");
+  co_return co_await put<core_proposals::Proposal>(scope, path, body);
+}
+
+Task<core_proposals::Proposal> revise(const cloud::Scope& scope, const std::string& proposal_id,
+                                      const std::vector<core::strategy::answers::Choice>& choices, std::size_t pick) {
+  json listed = json::array();
+  for (const auto& choice : choices) listed.push_back(json{{"text", choice.text}, {"reason", choice.reason}});
+  json body = json::object();
+  body["choices"] = std::move(listed);
+  body["pick"] = pick;
+  return put<core_proposals::Proposal>(scope, proposal_path(proposal_id, "/choices"), body);
+}
+
 Task<std::optional<json>> transcript(const cloud::Scope& scope, const std::string& proposal_id) {
   return get<std::optional<json>>(scope, proposal_path(proposal_id, "/transcript"));
 }

@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/past.hpp"
 #include "core/proposals.hpp"
 #include "core/review.hpp"
+#include "core/strategy/answers.hpp"
 #include "remote/http/api.hpp"
 
 namespace quorvel::remote::proposals {
@@ -24,6 +26,15 @@ Task<core::review::ServerProposalPage> list(const cloud::Scope& scope, core::pro
 Task<std::int64_t> count(const cloud::Scope& scope, core::proposals::Status status);
 // POST {} to "/proposals/" + id + "/retry": the proposal written again, or the server's conflict.
 Task<std::variant<core::proposals::Proposal, Conflict>> retry(const cloud::Scope& scope, const std::string& proposal_id);
+
+// PUT {"reaction", "action", "reason"} to "/proposals/" + id + "/suggestion": the proposal as it
+// now stands. A suggestion that cannot be written as JSON is refused before anything is sent.
+Task<core::proposals::Proposal> suggest(const cloud::Scope& scope, const std::string& proposal_id,
+                                        const core::proposals::Suggestion& suggestion);
+// PUT {"choices": [{"text", "reason"} …], "pick"} to "/proposals/" + id + "/choices", the pick
+// counted from 1.
+Task<core::proposals::Proposal> revise(const cloud::Scope& scope, const std::string& proposal_id,
+                                       const std::vector<core::strategy::answers::Choice>& choices, std::size_t pick);
 
 // GET "/proposals/" + id + "/transcript" as it was stored: none when the server keeps none.
 Task<std::optional<nlohmann::ordered_json>> transcript(const cloud::Scope& scope, const std::string& proposal_id);

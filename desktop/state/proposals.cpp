@@ -18,6 +18,7 @@ namespace core_bulk = quorvel::core::bulk;
 namespace proposals = quorvel::core::proposals;
 namespace review = quorvel::core::review;
 namespace transcript = quorvel::core::transcript;
+namespace answers = quorvel::core::strategy::answers;
 using quorvel::core::Result;
 using quorvel::core::Topic;
 
@@ -29,6 +30,7 @@ constexpr std::uint32_t most_a_page = 100;
 // The sentences of the proposals service.
 constexpr std::string_view not_waiting =
     "It is not one of your proposals waiting to be written: unknown, written, failed, or cancelled already.";
+constexpr std::string_view no_reason = "the suggestion needs a reason";
 constexpr std::string_view unreadable_transcript = "the stored transcript is not in its expected shape";
 
 }  // namespace
@@ -87,6 +89,25 @@ Task<bool> Proposals::retry(std::string proposal_id) {
   shared_.wake_writer();
   shared_.announce({Topic::proposals});
   co_return written_again;
+}
+
+Task<proposals::Proposal> Proposals::suggest(std::string proposal_id, proposals::Suggestion suggestion) {
+  // Checked as a post's, whatever the proposal answers: the server says whether it takes it.
+  auto checked = answers::check_suggestion(std::move(suggestion), proposals::Kind::comment);
+  if (!checked) co_return quorvel::core::fail(std::string(no_reason));
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto changed, co_await remote::proposals::suggest(scope, proposal_id, **checked));
+  shared_.announce({Topic::proposals});
+  co_return changed;
+}
+
+Task<proposals::Proposal> Proposals::revise(std::string proposal_id, std::vector<answers::Written> choices,
+                                            std::size_t pick) {
+  QV_CO_TRY(auto checked, answers::check_choices(std::move(choices), pick));
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto changed, co_await remote::proposals::revise(scope, proposal_id, checked, pick));
+  shared_.announce({Topic::proposals});
+  co_return changed;
 }
 
 Task<std::optional<transcript::Transcript>> Proposals::transcript(std::string proposal_id) {

@@ -2,15 +2,19 @@
 // The proposals service: the proposals Claude writes, a page at a time beside the activities they
 // answer, one with its activity, an activity's own, their transcripts, and the two writes that reach
 // into the running writer: a cancel stops the proposal being written when it is among those
-// cancelled, and a retry wakes the writer. Both then announce `proposals`; reads announce nothing.
+// cancelled, and a retry wakes the writer. Both then announce `proposals`, as do a new suggestion
+// and new choices; reads announce nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/bulk.hpp"
 #include "core/proposals.hpp"
 #include "core/review.hpp"
+#include "core/strategy/answers.hpp"
 #include "core/transcripts.hpp"
 #include "runtime/asio.hpp"
 
@@ -35,6 +39,11 @@ class Proposals {
   Task<core::bulk::Many> cancel(core::bulk::Proposals selection);
   // False when the server refused with a conflict; the writer is woken either way.
   Task<bool> retry(std::string proposal_id);
+  // The member's own changes to a written proposal, checked before anything is sent (signed in or
+  // not); each announces `proposals` once the server took it.
+  Task<core::proposals::Proposal> suggest(std::string proposal_id, core::proposals::Suggestion suggestion);
+  Task<core::proposals::Proposal> revise(std::string proposal_id, std::vector<core::strategy::answers::Written> choices,
+                                         std::size_t pick);
   // None when the server keeps no transcript for the proposal.
   Task<std::optional<core::transcript::Transcript>> transcript(std::string proposal_id);
 

@@ -55,7 +55,10 @@ void append(Log& log, Level level, std::string_view event, std::string_view mess
 // than size_limit, only the newest within size_after_compaction.
 quorvel::core::Result<void> compact(Log& log, std::int64_t now);
 
-// The entries within retain()'s limits at this moment, oldest first, without rewriting the file.
+// The entries within retain()'s limits at this moment, oldest first, without rewriting the file:
+// the file is copied under the log's lock and parsed after it is released, so that appenders never
+// wait behind a parse of the whole log. read is the export's name for the same reading.
+quorvel::core::Result<std::vector<Entry>> read_recent(Log& log);
 quorvel::core::Result<std::vector<Entry>> read(Log& log);
 
 // The entries of the last 7 days before `now`, at most the newest 50,000, and of those the newest

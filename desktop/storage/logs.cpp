@@ -228,14 +228,25 @@ Result<void> compact(Log& log, std::int64_t now) {
   return {};
 }
 
-Result<std::vector<Entry>> read(Log& log) {
-  std::lock_guard guard(log.lock);
-  QV_TRY(auto lines, read_lines(log, now_ms(), Room::none));
+Result<std::vector<Entry>> read_recent(Log& log) {
+  std::string text;
+  {
+    std::lock_guard guard(log.lock);
+    struct stat st {};
+    if (::stat(log.path.c_str(), &st) != 0) return std::vector<Entry>();
+    auto copied = file_system::read_file(log.path);
+    if (!copied) return fail(copied.error().message());
+    text = std::move(copied).value();
+  }
+  auto lines = parse_all(text);
+  retain_lines(lines, now_ms(), Room::none);
   std::vector<Entry> entries;
   entries.reserve(lines.size());
   for (auto& l : lines) entries.push_back(std::move(l.entry));
   return entries;
 }
+
+Result<std::vector<Entry>> read(Log& log) { return read_recent(log); }
 
 void append(Log& log, Level level, std::string_view event, std::string_view message,
             const nlohmann::ordered_json& context) {

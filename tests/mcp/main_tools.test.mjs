@@ -88,15 +88,15 @@ test('two connections read byte-identical listings', { skip }, async () => {
   assert.equal(first, second);
 });
 
-test('an unbuilt tool reads its arguments, then says it is not in this build', { skip }, async () => {
+test('a tool reads its arguments before its body sends anything', { skip }, async () => {
   const missing = await client.callTool({ name: 'get_usage', arguments: {} });
   assert.equal(missing.isError, true);
   assert.equal(missing.content[0].text, 'failed to deserialize parameters: missing field `days`');
-  const unbuilt = await client.callTool({ name: 'end_run', arguments: { runId: 'r1' } });
-  assert.equal(unbuilt.isError, true);
-  assert.equal(unbuilt.content[0].text, 'The tool end_run is not available in this build.');
-  assert.equal(unbuilt.structuredContent, undefined);
-  assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs/r1')), []);
+  const refused = await client.callTool({ name: 'list_runs', arguments: { limit: -1 } });
+  assert.equal(refused.isError, true);
+  assert.match(refused.content[0].text, /^failed to deserialize parameters: /);
+  assert.equal(refused.structuredContent, undefined);
+  assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs')), []);
 });
 
 test('add_leads sends its entries in batches of 500 and list_tags answers the tags, through the real executable', { skip }, async () => {
