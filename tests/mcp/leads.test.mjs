@@ -302,7 +302,7 @@ const comment = (id, activityId) => ({
   id, activityId, part: 'comment', text: 'Well said!', source: 'manual', madeAt: 5, createdAt: 6,
 });
 
-// The local date of a time, as the application counts days.
+// The local date of a time.
 const localDate = (d) =>
   `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 
@@ -342,13 +342,12 @@ test('get_lead_profile of a lead off the run order: standing null, paths in orde
   ]);
   assert.deepEqual(profile.importance, { high: 2, medium: 0, low: 1, unjudged: 1 });
   assert.deepEqual(profile.cost, { usd: 0.5, checks: 2 });
+  // The calendar's days are the host's local ones: its today is within a day of the test's.
   const { first, today, days } = profile.calendar;
-  const now = new Date();
-  assert.equal(today, localDate(now));
-  const firstDay = new Date(`${first}T12:00:00`);
-  assert.equal(firstDay.getDay(), 0, first);
-  const back = Math.round((new Date(`${today}T12:00:00`) - firstDay) / day);
-  assert.equal(back, 364 + now.getDay());
+  const date = (text) => new Date(`${text}T00:00:00Z`);
+  assert.ok(Math.abs(date(today) - date(localDate(new Date()))) <= day, today);
+  assert.equal(date(first).getUTCDay(), 0, first);
+  assert.equal((date(today) - date(first)) / day, 364 + date(today).getUTCDay());
   assert.deepEqual(days.map((d) => [d.posts, d.comments]), [[3, 1]]);
   const walked = requests.filter((r) => r.target.startsWith(`${org}/leads/l2/activities`)).map((r) => r.target);
   assert.deepEqual(walked, [`${org}/leads/l2/activities?limit=100`, `${org}/leads/l2/activities?from=p1&limit=100`]);
