@@ -38,8 +38,9 @@ Task<Written<FeedPage>> get_activity(Server& server, ActivityArgs args) {
 }
 
 Task<core::review::ImportanceCounts> count_activity(Server& server, CountActivityArgs args) {
-  co_return co_await review_of(server).count_feed(args.kind,
-                                                  std::move(args.lead_ids).value_or(std::vector<std::string>{}));
+  auto counting =
+      review_of(server).count_feed(args.kind, std::move(args.lead_ids).value_or(std::vector<std::string>{}));
+  co_return co_await std::move(counting);
 }
 
 Task<Item> get_activity_item(Server& server, ActivityItemArgs args) {
@@ -59,8 +60,10 @@ Task<Content> view_activity_media(Server& server, ActivityItemArgs args) {
   Content content{core::json::write_text(line), {}};
   content.images.reserve(pictures.size());
   // The fetch hands each picture over in base64, as the writer sends it; the answer encodes it again.
-  for (auto& picture : pictures)
-    if (auto bytes = core::base64::decode(picture.data)) content.images.push_back({std::move(picture.media_type), std::move(*bytes)});
+  for (auto& picture : pictures) {
+    if (auto bytes = core::base64::decode(picture.data))
+      content.images.push_back({std::move(picture.media_type), std::move(*bytes)});
+  }
   co_return content;
 }
 

@@ -267,5 +267,40 @@ TEST_F(ActivityMedia, an_unknown_activity_is_named_and_nothing_is_fetched) {
   EXPECT_EQ(targets(), std::vector<std::string>{"GET " + org + "/activities/a%201"});
 }
 
+// Signed out, each tool answers the session's sentence before any request; a tag's own checks come
+// before the session.
+class SignedOutActivityTools : public ::testing::Test, protected testing::ToolHarness {
+ protected:
+  SignedOutActivityTools() : ToolHarness(&main_tool_router) {}
+  void SetUp() override { start(std::nullopt); }
+};
+
+TEST_F(SignedOutActivityTools, answer_the_sessions_sentence_and_send_nothing) {
+  const std::string signed_out = "You're signed out. Sign in again.";
+  struct Case {
+    const char* tool;
+    Json arguments;
+    std::string said;
+  };
+  const std::vector<Case> cases{
+      {"add_tag", {{"name", "  "}, {"description", "Jobs."}}, "a tag needs a name"},
+      {"update_tag", {{"tagId", "t1"}, {"name", "Jobs"}, {"description", ""}},
+       "a tag needs a description: what an activity must be about to get it"},
+      {"add_tag", {{"name", "Jobs"}, {"description", "Jobs."}}, signed_out},
+      {"list_tags", Json::object(), signed_out},
+      {"set_activity_tags", {{"activityId", "a1"}, {"tags", Json::array()}}, signed_out},
+      {"set_activity_importance", {{"activityId", "a1"}, {"importance", "high"}}, signed_out},
+      {"get_importance_levels", Json::object(), signed_out},
+      {"get_activity", Json::object(), signed_out},
+      {"get_activity_item", {{"activityId", "a1"}}, signed_out},
+      {"view_activity_media", {{"activityId", "a1"}}, signed_out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    EXPECT_EQ(failure(c.tool, c.arguments), c.said);
+  }
+  EXPECT_TRUE(fake().requests().empty());
+}
+
 }  // namespace
 }  // namespace quorvel::mcp
