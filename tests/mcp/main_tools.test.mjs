@@ -92,11 +92,11 @@ test('a tool reads its arguments before its body sends anything', { skip }, asyn
   const missing = await client.callTool({ name: 'get_usage', arguments: {} });
   assert.equal(missing.isError, true);
   assert.equal(missing.content[0].text, 'failed to deserialize parameters: missing field `days`');
-  const refused = await client.callTool({ name: 'list_runs', arguments: { limit: -1 } });
+  const refused = await client.callTool({ name: 'list_runs', arguments: { cursor: 'r-refused', limit: -1 } });
   assert.equal(refused.isError, true);
   assert.match(refused.content[0].text, /^failed to deserialize parameters: /);
   assert.equal(refused.structuredContent, undefined);
-  assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs')), []);
+  assert.deepEqual((await requests()).filter((r) => r.target.includes('r-refused')), []);
 });
 
 test('add_leads sends its entries in batches of 500 and list_tags answers the tags, through the real executable', { skip }, async () => {
