@@ -10,6 +10,7 @@
 #include "mcp/pages.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
+#include "mcp/strategy.hpp"
 #include "mcp/tagging.hpp"
 #include "mcp/visits.hpp"
 
@@ -50,6 +51,7 @@ Router compose_general_router() {
       tagging_tool_router(),
       stages_tool_router(),
       visits_tool_router(),
+      strategy_tool_router(),
       page_tools(),
   });
 }

@@ -99,3 +99,25 @@ test('view_activity_media attaches the pictures that can be had, within 5 MiB, a
     await new Promise((resolve) => elsewhere.close(resolve));
   }
 });
+
+test('get_activity cuts a page to 40,000 bytes of activities and points next at the first one left out', async () => {
+  const activities = Array.from({ length: 60 }, (_, i) => ({
+    id: `a${i + 1}`, leadId: 'l1', leadUrl: 'https://www.linkedin.com/in/ada', kind: 'post',
+    url: `https://www.linkedin.com/feed/update/a${i + 1}`, text: 'x'.repeat(900), media: { images: [] }, tags: [],
+    createdAt: 1,
+  }));
+  await run.script([{ method: 'GET', path: `${org}/feed`, replies: [{ status: 200, body: { activities, next: 'a61' } }] }]);
+  const page = await client.callTool({ name: 'get_activity', arguments: { kind: 'post', limit: 500 } });
+  assert.equal(page.isError, false, page.content[0].text);
+  const kept = page.structuredContent.activities;
+  const bytes = (list) => list.reduce((sum, activity) => sum + Buffer.byteLength(JSON.stringify(activity)), 0);
+  assert.ok(kept.length > 1 && kept.length < 60, `${kept.length} kept`);
+  assert.ok(bytes(kept) <= 40000);
+  // The first one left out would not have fitted; the next call starts at it.
+  const first = { ...kept[0], id: `a${kept.length + 1}`, url: `https://www.linkedin.com/feed/update/a${kept.length + 1}` };
+  assert.ok(bytes(kept) + Buffer.byteLength(JSON.stringify(first)) > 40000);
+  assert.equal(page.structuredContent.next, `a${kept.length + 1}`);
+  assert.equal(page.content[0].text, JSON.stringify(page.structuredContent));
+  const asked = (await run.requests()).filter((r) => r.target.startsWith(`${org}/feed`)).map((r) => r.target);
+  assert.deepEqual(asked, [`${org}/feed?kind=post&limit=100`]);
+});
