@@ -12,11 +12,23 @@
 #include "core/json/record.hpp"
 #include "core/lead_changes.hpp"
 #include "core/leads.hpp"
+#include "core/profile.hpp"
+#include "core/review.hpp"
+#include "core/search.hpp"
+#include "mcp/answers.hpp"
+#include "mcp/records.hpp"
+#include "mcp/tool.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::mcp {
+class Server;
+}
 
 namespace quorvel::mcp::leads {
 
 namespace json = quorvel::core::json;
 using quorvel::core::leads::Blocked;
+using quorvel::core::leads::BlockedAdded;
 using quorvel::core::leads::Lead;
 using quorvel::core::leads::Seen;
 using Added = quorvel::core::leads::LeadsAdded;
@@ -160,20 +172,6 @@ struct BlockArgs {
 };
 QV_JSON(BlockArgs);
 
-struct BlockedAdded {
-  std::vector<Blocked> blocked;
-  std::vector<std::string> rejected;
-  json::usize removed_leads = 0;
-  static constexpr auto describe() {
-    return json::record<BlockedAdded>(
-        "What blocking a pasted list did: the profiles now on the blocklist, the entries that were not LinkedIn "
-        "profiles, and how many of them were leads, now taken off the list.",
-        json::field<&BlockedAdded::blocked>("blocked"), json::field<&BlockedAdded::rejected>("rejected"),
-        json::field<&BlockedAdded::removed_leads>("removedLeads"));
-  }
-};
-QV_JSON(BlockedAdded);
-
 struct AssignLeadsArgs {
   std::vector<std::string> leads;
   std::string owner;
@@ -196,5 +194,28 @@ struct AssignedCount {
   }
 };
 QV_JSON(AssignedCount);
+
+// The sentence of a call that added nothing because every profile in it is blocked.
+std::string all_blocked(const std::vector<std::string>& blocked);
+
+// The bodies of the lead tools, over the leads and profiles services.
+Task<core::search::Page> list_leads(Server& server, core::search::Query query);
+Task<core::search::Counts> count_leads(Server& server, core::search::Query query);
+Task<core::profile::Profile> get_lead_profile(Server& server, LeadArgs args);
+// A page of the lead's cards, cut to the answer budget (fit_cards).
+Task<Written<core::review::CardPage>> list_lead_activities(Server& server, LeadActivitiesArgs args);
+Task<Found> find_lead(Server& server, FindLeadArgs args);
+// Fails with all_blocked when the server added or found no lead and blocked at least one profile.
+Task<Added> add_leads(Server& server, AddLeadsArgs args);
+Task<BlocklistView> list_blocklist(Server& server);
+Task<BlockedAdded> block_profiles(Server& server, BlockArgs args);
+Task<Removed> unblock_profile(Server& server, FindLeadArgs args);
+// True for any count the server reports above none.
+Task<Removed> remove_lead(Server& server, RemoveLeadArgs args);
+Task<RemovedCount> remove_leads(Server& server, RemoveLeadsArgs args);
+Task<ArchivedCount> archive_leads(Server& server, RemoveLeadsArgs args);
+Task<UnarchivedCount> unarchive_leads(Server& server, RemoveLeadsArgs args);
+Task<core::search::Page> list_archived_leads(Server& server, ArchivedLeadsArgs args);
+Task<AssignedCount> assign_leads(Server& server, AssignLeadsArgs args);
 
 }  // namespace quorvel::mcp::leads

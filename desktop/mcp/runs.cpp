@@ -11,6 +11,14 @@ namespace scrapes = quorvel::core::scrapes;
 
 QV_JSON_DEFINE(RunPage)
 
+Task<RunPage> list_runs(Server& server, CursorArgs args) {
+  auto read = server.state()->runs->run_page(std::move(args.cursor), page_limit(args.limit));
+  QV_CO_TRY(auto page, co_await std::move(read));
+  RunPage out{std::move(page.runs), std::move(page.next)};
+  fit::page(out.runs, out.next, [](const core::runs::Run& run) { return run.id; });
+  co_return out;
+}
+
 Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args) {
   auto read = server.state()->runs->run_details(args.run_id);
   QV_CO_TRY(auto details, co_await std::move(read));

@@ -15,6 +15,7 @@
 #include "core/runs.hpp"
 #include "core/scrapes.hpp"
 #include "mcp/limits.hpp"
+#include "mcp/records.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
@@ -36,6 +37,9 @@ struct RunPage {
   }
 };
 QV_JSON(RunPage);
+
+// A page of the runs of the paging rule's size, cut to the budget (fit::page).
+Task<RunPage> list_runs(Server& server, CursorArgs args);
 
 // "no run with id " and the id as given when the server does not know the run.
 Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args);

@@ -96,13 +96,14 @@ std::vector<Route> setup_tools() {
               "and shrunk to 512 px. Only when the user asks, with a file they chose. Answers the account, its "
               "`pictureAt` now.",
            &set_picture),
-      unbuilt<CursorArgs, RunPage>("list_runs",
+      tool("list_runs",
               "Every run, the latest first: each with how it started (scheduled or manual), its status, when it "
               "started and finished, and how many leads it set out to check; get_run tells one in detail. A page at "
-              "a time: pass a page's `next` as `cursor` for the next one; `next` is null after the last."),
+              "a time: pass a page's `next` as `cursor` for the next one; `next` is null after the last.",
+           &list_runs),
 
       // Reading the lead list.
-      unbuilt<Query, Page>("list_leads",
+      tool("list_leads",
               "A page of the leads being monitored, oldest first (or with `order: \"run\"` in the order a run checks "
               "them), at most 100 (50 unless `limit` says), with `total` matching and the `next` page's cursor (null "
               "after the last). Every filter is optional and those given must all hold: `profiles` keeps only those "
@@ -119,8 +120,9 @@ std::vector<Route> setup_tools() {
               "converted, cold, abandoned; each lead carries its `stage`, null until first decided): `[\"warm\"]` "
               "for the leads to recommend connecting with, `[\"connected\"]` for those to recommend the first "
               "message to, then act on them at once with set_lead_marks. To go through every lead, ask again with "
-              "`cursor` set to `next` until it is null. count_leads tells how many are in each tier and band."),
-      unbuilt<LeadArgs, Profile>("get_lead_profile",
+              "`cursor` set to `next` until it is null. count_leads tells how many are in each tier and band.",
+           &leads::list_leads),
+      tool("get_lead_profile",
               "One lead's profile (by its id from list_leads). `standing`: its `tier` and importance `band`, its "
               "`place` of `of` in the order the next run checks leads, `checkedAt` and `postedAt` (null off the "
               "list). `summary`: its `posts` and `comments` collected; the activities the user `engaged` with and "
@@ -132,64 +134,78 @@ std::vector<Route> setup_tools() {
               "of importance, what the user did (`you`: `commented`; else `reacted`, a like still standing or a "
               "repost; else `nothing`) and, once the user commented, whether the lead liked or replied to it "
               "(`they`: `answered` or `unanswered`; null otherwise).`cost`: what Apify charged for checking it "
-              "(`usd` over `checks`). Its activities themselves: list_lead_activities."),
-      unbuilt<LeadActivitiesArgs, CardPage>("list_lead_activities",
+              "(`usd` over `checks`). Its activities themselves: list_lead_activities.",
+           &get_lead_profile),
+      tool("list_lead_activities",
               "One lead's activities (by its id from list_leads), the latest done first, each with its proposal, "
               "schedules, the user's engagements and the responses to them, as review shows them. A page at a time: "
-              "pass a page's `next` as `cursor` for the next one; `next` is null after the last."),
-      unbuilt<Query, Counts>("count_leads",
+              "pass a page's `next` as `cursor` for the next one; `next` is null after the last.",
+           &list_lead_activities),
+      tool("count_leads",
               "How many leads match the filters of list_leads (`profiles`, `search`, `regex`, `owners`, `leadTags`, "
               "`companyTags`, `stages`; its `tiers`, `importance`, `order`, `cursor` and `limit` are ignored) in each "
               "tier, in the order runs check them: `fresh` (never checked), `active` (posted in the last 14 days) "
               "and `quiet` (15 to 60), each split by the importance of its last 60 days' posts (`high`: one of high "
               "importance; `medium`: one of medium, none high; `other`), and `dormant` (longer ago, or never); `all` "
-              "is every tier together."),
-      unbuilt<FindLeadArgs, Found>("find_lead",
+              "is every tier together.",
+           &count_leads),
+      tool("find_lead",
               "Whether a LinkedIn profile is on the list of leads: its lead when it is, null when it is not (never "
-              "added, or removed)."),
+              "added, or removed).",
+           &find_lead),
 
       // Keeping the lead list and the blocklist.
-      unbuilt<AddLeadsArgs, Added>("add_leads",
+      tool("add_leads",
               "Adds LinkedIn profiles to monitor, with what is already known about them if anything (`details`: "
               "name, headline, location, picture), so it shows before the first run. Returns the leads added (or "
               "already on the list), the entries that were not LinkedIn profiles, and `blocked`: the profiles not "
               "added for being on the user's blocklist (list_blocklist); tell the user about those. Fails when every "
-              "profile given is blocked. Collection starts at the next run."),
-      unbuilt<NoArguments, BlocklistView>("list_blocklist",
+              "profile given is blocked. Collection starts at the next run.",
+           &add_leads),
+      tool("list_blocklist",
                "The user's blocklist: the LinkedIn profiles they never want as leads, which add_leads refuses, the "
-               "latest blocked first."),
-      unbuilt<BlockArgs, BlockedAdded>("block_profiles",
+               "latest blocked first.",
+           &list_blocklist),
+      tool("block_profiles",
               "Puts LinkedIn profiles on the blocklist, so they cannot be added as leads, from the app, Claude or the "
               "Chrome extension, until unblocked. One that is a lead now is taken off the leads (its collected "
               "activity is kept); `removedLeads` says how many. Returns the profiles blocked and the entries that "
-              "were not LinkedIn profiles. Only when the user asks."),
-      unbuilt<FindLeadArgs, Removed>("unblock_profile",
+              "were not LinkedIn profiles. Only when the user asks.",
+           &block_profiles),
+      tool("unblock_profile",
               "Takes a LinkedIn profile off the blocklist, so it can be added as a lead again; it is not added by "
-              "this. Only when the user asks."),
-      unbuilt<RemoveLeadArgs, Removed>("remove_lead",
+              "this. Only when the user asks.",
+           &unblock_profile),
+      tool("remove_lead",
               "Stops monitoring a lead, by id or profile URL. Their collected activity is kept, so adding them back "
-              "restores it."),
-      unbuilt<RemoveLeadsArgs, RemovedCount>("remove_leads",
+              "restores it.",
+           &remove_lead),
+      tool("remove_leads",
               "Stops monitoring several leads at once, each by id or profile URL. Their collected activity is kept. "
-              "Returns how many were removed."),
-      unbuilt<RemoveLeadsArgs, ArchivedCount>("archive_leads",
+              "Returns how many were removed.",
+           &remove_leads),
+      tool("archive_leads",
               "Archives leads, each by id or profile URL: off the list, left out of every run (nothing spent on "
               "them) and their activities out of the review, until unarchived (unarchive_leads); listed by "
               "list_archived_leads. Adding one again leaves it archived; remove_leads deletes one. A member archives "
-              "only their own leads, an admin anyone's. Returns how many were on the list. Only when the user asks."),
-      unbuilt<RemoveLeadsArgs, UnarchivedCount>("unarchive_leads",
+              "only their own leads, an admin anyone's. Returns how many were on the list. Only when the user asks.",
+           &archive_leads),
+      tool("unarchive_leads",
               "Puts archived leads (by id from list_archived_leads, or profile URL) back on the list: in the next "
-              "run, their activities back in the review. Returns how many were archived. Only when the user asks."),
-      unbuilt<ArchivedLeadsArgs, Page>("list_archived_leads",
+              "run, their activities back in the review. Returns how many were archived. Only when the user asks.",
+           &unarchive_leads),
+      tool("list_archived_leads",
               "Lists the archived leads (archive_leads), oldest added first, those holding every word of `search` "
               "when given; list_leads lists only those on the list. A page at a time: pass a page's `next` as "
               "`cursor` for the next one, with the same `search`; `next` is null after the last, and `total` counts "
-              "every page."),
-      unbuilt<AssignLeadsArgs, AssignedCount>("assign_leads",
+              "every page.",
+           &list_archived_leads),
+      tool("assign_leads",
               "Gives leads, each by id or profile URL, to a member of the org (`owner`, a user id from "
               "list_org_members), for the org's admins only. A lead's owner is whose review its activities go to and "
               "whose desktop writes its proposals, in their voice. Returns how many changed hands. Only when the "
-              "user asks."),
+              "user asks.",
+           &assign_leads),
 
       // The activity feed.
       tool("get_activity",

@@ -86,16 +86,11 @@ class SetupToolCalls : public ::testing::Test, protected testing::ToolHarness {
   analytics::Clock saved_;
 };
 
-TEST_F(SetupToolCalls, a_tool_whose_body_has_not_landed_reads_its_arguments_then_says_so) {
+TEST_F(SetupToolCalls, refuse_arguments_their_records_do_not_read_before_sending_anything) {
   struct Case {
     const char* tool;
     Json arguments;
   };
-  for (const auto& c : std::vector<Case>{{"list_leads", Json::object()},
-                                         {"list_blocklist", Json::object()}}) {
-    SCOPED_TRACE(c.tool);
-    EXPECT_EQ(failure(c.tool, c.arguments), "The tool " + std::string(c.tool) + " is not available in this build.");
-  }
   for (const auto& c : std::vector<Case>{{"update_account", {{"nick", "Maya"}}},
                                          {"list_leads", {{"tiers", {"warm"}}}},
                                          {"set_activity_importance", {{"activityId", "a1"}, {"importance", "urgent"}}},

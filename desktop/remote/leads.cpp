@@ -107,4 +107,26 @@ Task<core::profile::Cost> cost(const cloud::Scope& scope, const std::string& lea
   return get<core::profile::Cost>(scope, "/leads/" + encode(lead_id) + "/cost");
 }
 
+Task<core::leads::LeadFound> find(const cloud::Scope& scope, const std::string& profile) {
+  return get<core::leads::LeadFound>(scope, path_with_query("/leads/find", {{"profile", profile}}));
+}
+
+Task<core::leads::Blacklist> blocklist(const cloud::Scope& scope) {
+  return get<core::leads::Blacklist>(scope, "/blacklist");
+}
+
+Task<core::leads::Blacklisted> block(const cloud::Scope& scope, const std::string& text) {
+  json body = {{"text", text}};
+  return post<core::leads::Blacklisted>(scope, "/blacklist", body);
+}
+
+Task<bool> unblock(const cloud::Scope& scope, const std::string& profile) {
+  // Built before the await: a braced list inside it does not compile in GCC 12's coroutines.
+  const std::string path = path_with_query("/blacklist", {{"profile", profile}});
+  auto outcome = co_await del<Unsettled<void>>(scope, path);
+  if (!outcome && outcome.error().kind == ApiErrorKind::not_found) co_return false;
+  QV_CO_CHECK(settled<void>(scope, std::move(outcome)));
+  co_return true;
+}
+
 }  // namespace quorvel::remote::leads

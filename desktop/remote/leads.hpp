@@ -49,4 +49,14 @@ awaitable<Summed> post_action(const cloud::Scope& scope, std::string_view action
 // PUT "/leads/owner" with {"leads": [...], "owner": ...}; the count is the sum of `assigned`.
 awaitable<Summed> set_owner(const cloud::Scope& scope, const std::vector<std::string>& refs, const std::string& owner);
 
+// GET "/leads/find?profile=": the profile's lead, none when it is not on the list.
+Task<core::leads::LeadFound> find(const cloud::Scope& scope, const std::string& profile);
+
+// GET "/blacklist": the signed-in member's blocklist, the latest blocked first.
+Task<core::leads::Blacklist> blocklist(const cloud::Scope& scope);
+// POST "/blacklist" with {"text": the entries, one a line}: one chunk at most batch_size long.
+Task<core::leads::Blacklisted> block(const cloud::Scope& scope, const std::string& text);
+// DELETE "/blacklist?profile=": false when the server had no such entry.
+Task<bool> unblock(const cloud::Scope& scope, const std::string& profile);
+
 }  // namespace quorvel::remote::leads

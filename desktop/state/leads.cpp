@@ -27,6 +27,16 @@ Result<std::uint64_t> settle_chunks(remote::leads::Summed summed, Changed change
   return quorvel::core::fail(std::move(*summed.failure));
 }
 
+// The entries of one request from `at`, at most batch_size of them, one a line.
+std::string batch_from(const std::vector<std::string_view>& entries, std::size_t at) {
+  std::string text;
+  for (std::size_t i = at; i < std::min(entries.size(), at + leads::batch_size); ++i) {
+    if (i > at) text += '\n';
+    text += entries[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 Task<std::vector<leads::Lead>> Leads::all() {
@@ -53,11 +63,7 @@ Task<leads::LeadsAdded> Leads::add_with(std::string text, std::vector<leads::See
   leads::LeadsAdded added;
   leads::NewLeads batch{{}, std::move(seen)};
   for (std::size_t at = 0; at < entries.size(); at += leads::batch_size) {
-    batch.text.clear();
-    for (std::size_t i = at; i < std::min(entries.size(), at + leads::batch_size); ++i) {
-      if (i > at) batch.text += '\n';
-      batch.text += entries[i];
-    }
+    batch.text = batch_from(entries, at);
     auto answered = co_await remote::leads::add(scope, batch);
     if (!answered.ok()) {
       // The batches before this one stay added on the server.
@@ -104,6 +110,46 @@ Task<std::uint64_t> Leads::assign(std::vector<std::string> refs, std::string own
   QV_CO_TRY(auto scope, shared_.scope());
   auto summed = co_await remote::leads::set_owner(scope, refs, owner);
   co_return settle_chunks(std::move(summed), [this] { shared_.leads_changed(); });
+}
+
+Task<std::optional<leads::Lead>> Leads::find(std::string profile) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto found, co_await remote::leads::find(scope, profile));
+  co_return std::move(found.lead);
+}
+
+Task<std::vector<leads::Blocked>> Leads::blocklist() {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto listed, co_await remote::leads::blocklist(scope));
+  co_return std::move(listed.blacklisted);
+}
+
+Task<leads::BlockedAdded> Leads::block(std::string text) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  const auto entries = leads::split_profiles(text);
+  leads::BlockedAdded added;
+  for (std::size_t at = 0; at < entries.size(); at += leads::batch_size) {
+    const std::string chunk = batch_from(entries, at);
+    auto answered = co_await remote::leads::block(scope, chunk);
+    if (!answered.ok()) {
+      // The chunks before this one stay blocked on the server, their leads taken off the list.
+      if (at > 0) shared_.leads_changed();
+      co_return quorvel::core::fail(std::move(answered).error());
+    }
+    auto& one = answered.value();
+    std::move(one.blacklisted.begin(), one.blacklisted.end(), std::back_inserter(added.blocked));
+    std::move(one.rejected.begin(), one.rejected.end(), std::back_inserter(added.rejected));
+    added.removed_leads += one.removed_leads;
+  }
+  shared_.leads_changed();
+  co_return added;
+}
+
+Task<bool> Leads::unblock(std::string profile) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto removed, co_await remote::leads::unblock(scope, profile));
+  shared_.announce({core::Topic::activities});
+  co_return removed;
 }
 
 }  // namespace quorvel::state

@@ -48,6 +48,16 @@ class Leads {
   Task<bool> remove_one(std::string ref);
   Task<std::uint64_t> assign(std::vector<std::string> refs, std::string owner);
 
+  // The profile's lead, asked of the server as written; none when it is not on the list.
+  Task<std::optional<core::leads::Lead>> find(std::string profile);
+
+  // The member's blocklist as the server answers it, the latest blocked first.
+  Task<std::vector<core::leads::Blocked>> blocklist();
+  // Blocks the profiles of a pasted text, in chunks; the chunks' answers are joined in their order.
+  Task<core::leads::BlockedAdded> block(std::string text);
+  // False when the profile was not on the blocklist. Either way `activities` is announced.
+  Task<bool> unblock(std::string profile);
+
  private:
   Task<std::uint64_t> change(std::string_view action, std::vector<std::string> refs);
 

@@ -6,9 +6,11 @@
 
 namespace quorvel::state {
 
-Task<core::runs::RunPage> Runs::runs(std::optional<std::string> from) {
+Task<core::runs::RunPage> Runs::runs(std::optional<std::string> from) { return run_page(std::move(from), runs_page); }
+
+Task<core::runs::RunPage> Runs::run_page(std::optional<std::string> from, std::uint32_t limit) {
   QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::collection::runs(scope, from, runs_page);
+  co_return co_await remote::collection::runs(scope, from, limit);
 }
 
 Task<std::optional<core::report::RunDetails>> Runs::run_details(std::string run_id) {

@@ -26,6 +26,8 @@ class Runs {
 
   // A page of runs from `from` (the previous page's next), the latest first.
   Task<core::runs::RunPage> runs(std::optional<std::string> from);
+  // The same with a page size of the caller's, kept within 1 to 100.
+  Task<core::runs::RunPage> run_page(std::optional<std::string> from, std::uint32_t limit);
   // The run, its report from all of its scrapes and their number; none when the server does not
   // know the run.
   Task<std::optional<core::report::RunDetails>> run_details(std::string run_id);

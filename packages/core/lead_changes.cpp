@@ -12,6 +12,10 @@ QV_JSON_DEFINE(NewLeads)
 QV_JSON_DEFINE(LeadsAdded)
 QV_JSON_DEFINE(AddedBatch)
 QV_JSON_DEFINE(Blocked)
+QV_JSON_DEFINE(Blacklisted)
+QV_JSON_DEFINE(Blacklist)
+QV_JSON_DEFINE(BlockedAdded)
+QV_JSON_DEFINE(LeadFound)
 QV_JSON_DEFINE(Assigned)
 
 }  // namespace quorvel::core::leads

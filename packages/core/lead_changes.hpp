@@ -36,7 +36,8 @@ struct Seen {
         json::field<&Seen::name>("name", "The person's name."),
         json::field<&Seen::headline>("headline", "What they do, as their page shows it."),
         json::field<&Seen::location>("location", "Where they are."),
-        json::field<&Seen::picture_url>("pictureUrl", "Their profile picture's address on LinkedIn's servers."));
+        json::field<&Seen::picture_url>("pictureUrl", "Their profile picture's address on LinkedIn's servers."))
+        .closed();
   }
   friend bool operator==(const Seen&, const Seen&) = default;
 };
@@ -103,6 +104,60 @@ struct Blocked {
   friend bool operator==(const Blocked&, const Blocked&) = default;
 };
 QV_JSON(Blocked);
+
+// The server's answer to one chunk of profiles put on the blocklist.
+struct Blacklisted {
+  std::vector<Blocked> blacklisted;
+  std::vector<std::string> rejected;
+  std::uint64_t removed_leads = 0;
+
+  static constexpr auto describe() {
+    return json::record<Blacklisted>(
+        "The server's answer to one chunk of profiles to block.",
+        json::field<&Blacklisted::blacklisted>("blacklisted", "The profiles now on the blocklist."),
+        json::field<&Blacklisted::rejected>("rejected", "The entries that are not LinkedIn profiles."),
+        json::field<&Blacklisted::removed_leads>("removedLeads", "How many of them were leads, now off the list."));
+  }
+};
+QV_JSON(Blacklisted);
+
+// The server's blocklist, the latest blocked first.
+struct Blacklist {
+  std::vector<Blocked> blacklisted;
+
+  static constexpr auto describe() {
+    return json::record<Blacklist>("The blocklist as the server keeps it.",
+                                   json::field<&Blacklist::blacklisted>("blacklisted", "The latest blocked first."));
+  }
+};
+QV_JSON(Blacklist);
+
+// What blocking a pasted list came to, its chunks' answers joined in their order.
+struct BlockedAdded {
+  std::vector<Blocked> blocked;
+  std::vector<std::string> rejected;
+  json::usize removed_leads = 0;
+  static constexpr auto describe() {
+    return json::record<BlockedAdded>(
+        "What blocking a pasted list did: the profiles now on the blocklist, the entries that were not LinkedIn "
+        "profiles, and how many of them were leads, now taken off the list.",
+        json::field<&BlockedAdded::blocked>("blocked"), json::field<&BlockedAdded::rejected>("rejected"),
+        json::field<&BlockedAdded::removed_leads>("removedLeads"));
+  }
+  friend bool operator==(const BlockedAdded&, const BlockedAdded&) = default;
+};
+QV_JSON(BlockedAdded);
+
+// The server's answer to a profile's look-up on the lead list: a missing lead reads as none.
+struct LeadFound {
+  std::optional<Lead> lead;
+
+  static constexpr auto describe() {
+    return json::record<LeadFound>("A profile's lead, when it is on the list.",
+                                   json::field<&LeadFound::lead>("lead", "Null when the profile is not on the list."));
+  }
+};
+QV_JSON(LeadFound);
 
 // The server's answer to an owner change.
 struct Assigned {

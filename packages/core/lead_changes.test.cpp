@@ -47,6 +47,10 @@ TEST(LeadChangeRecords, pin_their_schemas) {
   all["LeadsAdded"] = json::schema_for<LeadsAdded>();
   all["AddedBatch"] = json::schema_for<AddedBatch>();
   all["Assigned"] = json::schema_for<Assigned>();
+  all["Blacklisted"] = json::schema_for<Blacklisted>();
+  all["Blacklist"] = json::schema_for<Blacklist>();
+  all["BlockedAdded"] = json::schema_for<BlockedAdded>();
+  all["LeadFound"] = json::schema_for<LeadFound>();
   quorvel::testing::expect_golden("packages/core/golden/lead_changes.schemas.json", all.dump(2) + "\n");
 }
 
@@ -60,6 +64,35 @@ TEST(LeadChangeRecords, write_every_member_of_what_is_known_and_read_answers_str
   EXPECT_EQ(json::write_text(LeadsAdded{{}, {"r"}, {"b"}}), R"({"leads":[],"rejected":["r"],"blocked":["b"]})");
   for (auto bad : {R"({})", R"({"assigned":-1})", R"({"assigned":1.5})", R"({"assigned":"1"})"})
     EXPECT_FALSE(json::read<Assigned>(bad).ok()) << bad;
+}
+
+TEST(LeadChangeRecords, read_the_blocklist_answers_with_their_three_keys_required) {
+  const std::string entry = R"({"id":"b1","linkedinUrl":"https://www.linkedin.com/in/x","createdAt":17)";
+  struct Case {
+    std::string text;
+    bool reads;
+  };
+  const Case cases[] = {
+      {R"({"blacklisted":[)" + entry + R"(}],"rejected":["r"],"removedLeads":2})", true},
+      // Other keys are skipped, in the answer and in its entries.
+      {R"({"blacklisted":[)" + entry + R"(,"by":"u1"}],"rejected":[],"removedLeads":0,"more":1})", true},
+      {R"({"blacklisted":[{"id":"b1","linkedinUrl":"x"}],"rejected":[],"removedLeads":0})", false},
+      {R"({"blacklisted":[)" + entry + R"(,"id":"b2"}],"rejected":[],"removedLeads":0})", false},
+      {R"({"blacklisted":[{"id":"b1","linkedinUrl":"x","createdAt":"17"}],"rejected":[],"removedLeads":0})", false},
+      {R"({"blacklisted":[],"rejected":[]})", false},
+      {R"({"blacklisted":[],"removedLeads":1})", false},
+      {R"({"blacklisted":[],"rejected":[],"removedLeads":-1})", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json::read<Blacklisted>(c.text).ok(), c.reads) << c.text;
+  auto one = json::read<Blacklisted>(cases[0].text).value();
+  EXPECT_EQ(one.blacklisted, (std::vector<Blocked>{{"b1", "https://www.linkedin.com/in/x", 17}}));
+  EXPECT_EQ(one.removed_leads, 2u);
+  EXPECT_TRUE(json::read<Blacklist>(R"({"blacklisted":[],"next":null})").ok());
+  EXPECT_FALSE(json::read<Blacklist>(R"({"blocked":[]})").ok());
+  // A look-up's lead may be null or missing, never of another shape.
+  EXPECT_FALSE(json::read<LeadFound>(R"({"other":1})").value().lead);
+  EXPECT_FALSE(json::read<LeadFound>(R"({"lead":null})").value().lead);
+  EXPECT_FALSE(json::read<LeadFound>(R"({"lead":"l1"})").ok());
 }
 
 }  // namespace

@@ -88,13 +88,40 @@ test('two connections read byte-identical listings', { skip }, async () => {
   assert.equal(first, second);
 });
 
-test('an unbuilt tool reads its arguments, then says it is not in this build', { skip }, async () => {
+test('a tool reads its arguments before its body sends anything', { skip }, async () => {
   const missing = await client.callTool({ name: 'get_usage', arguments: {} });
   assert.equal(missing.isError, true);
   assert.equal(missing.content[0].text, 'failed to deserialize parameters: missing field `days`');
-  const unbuilt = await client.callTool({ name: 'list_runs', arguments: { limit: 1 } });
-  assert.equal(unbuilt.isError, true);
-  assert.equal(unbuilt.content[0].text, 'The tool list_runs is not available in this build.');
-  assert.equal(unbuilt.structuredContent, undefined);
-  assert.deepEqual((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/runs?limit=1')), []);
+  const refused = await client.callTool({ name: 'list_runs', arguments: { cursor: 'r-refused', limit: -1 } });
+  assert.equal(refused.isError, true);
+  assert.match(refused.content[0].text, /^failed to deserialize parameters: /);
+  assert.equal(refused.structuredContent, undefined);
+  assert.deepEqual((await requests()).filter((r) => r.target.includes('r-refused')), []);
+});
+
+test('add_leads sends its entries in batches of 500 and list_tags answers the tags, through the real executable', { skip }, async () => {
+  const lead = {
+    id: 'n1', ownerId: 'u1', linkedinUrl: 'https://www.linkedin.com/in/p0', name: null, pictureUrl: null, headline: null,
+    location: null, createdAt: 1, removedAt: null, archivedAt: null, tagIds: [], companyTagIds: [], stage: null,
+  };
+  const routes = [{
+    method: 'POST', path: '/v1/orgs/o1/leads',
+    replies: [{ status: 200, body: { leads: [lead], rejected: [], blacklisted: [] } },
+      { status: 200, body: { leads: [], rejected: ['nope'], blacklisted: [] } }],
+  }, {
+    method: 'GET', path: '/v1/orgs/o1/tags',
+    replies: [{ status: 200, body: { tags: [{ id: 't1', name: 'Job post', description: 'Hiring.', priority: 0, createdAt: 1 }] } }],
+  }];
+  assert.equal((await fetch(`${api}/_fake/routes`, { method: 'POST', body: JSON.stringify({ routes }) })).status, 200);
+  const profiles = [...Array.from({ length: 500 }, (_, i) => `linkedin.com/in/p${i}`), 'nope'];
+  const added = await client.callTool({ name: 'add_leads', arguments: { profiles } });
+  assert.equal(added.isError, false, added.content[0].text);
+  assert.deepEqual(added.structuredContent, { leads: [lead], rejected: ['nope'], blocked: [] });
+  const posts = (await requests()).filter((r) => r.method === 'POST' && r.target === '/v1/orgs/o1/leads');
+  assert.deepEqual(posts.map((r) => JSON.parse(r.body).text.split('\n').length), [500, 1]);
+  assert.deepEqual(posts.map((r) => JSON.parse(r.body).details), [[], []]);
+
+  const tags = await client.callTool({ name: 'list_tags', arguments: {} });
+  assert.equal(tags.isError, false, tags.content[0].text);
+  assert.deepEqual(tags.structuredContent, { tags: [{ id: 't1', name: 'Job post', description: 'Hiring.', priority: 0, createdAt: 1 }] });
 });

@@ -1,0 +1,129 @@
+#include "mcp/leads.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+#include "mcp/router.hpp"
+#include "support/fake_api.hpp"
+#include "support/tool_calls.hpp"
+
+namespace quorvel::mcp {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::Reply;
+
+constexpr auto blacklist = "/v1/orgs/o1/blacklist";
+
+std::string chunk_answer(const std::string& id, int removed) {
+  return R"({"blacklisted":[{"id":")" + id + R"(","linkedinUrl":"https://www.linkedin.com/in/)" + id +
+         R"(","createdAt":1}],"rejected":[],"removedLeads":)" + std::to_string(removed) + "}";
+}
+
+class LeadTools : public ::testing::Test, protected testing::ToolHarness {
+ protected:
+  LeadTools() : ToolHarness(&general_router) {}
+};
+
+TEST_F(LeadTools, announce_what_the_blocklist_changed_and_nothing_for_reads) {
+  start(R"({"token":"t","org":"o1"})");
+  struct Case {
+    const char* tool;
+    Json arguments;
+    const char* method;
+    std::string path;
+    std::vector<Reply> replies;
+    std::vector<std::string> topics;
+  };
+  const std::string profile = "/v1/orgs/o1/blacklist?profile=x";
+  const std::vector<Case> cases = {
+      {"unblock_profile", {{"profile", "x"}}, "DELETE", profile, {Reply::no_content()}, {R"(["activities"])"}},
+      {"unblock_profile", {{"profile", "x"}}, "DELETE", profile, {Reply::refusal(404, "No such entry.")}, {R"(["activities"])"}},
+      {"block_profiles", {{"profiles", Json::array()}}, "POST", blacklist, {}, {R"(["leads"])"}},
+      {"block_profiles", {{"profiles", {"a"}}}, "POST", blacklist, {Reply::json(200, chunk_answer("a", 1))}, {R"(["leads"])"}},
+      {"list_blocklist", Json::object(), "GET", blacklist, {Reply::json(200, R"({"blacklisted":[]})")}, {}},
+      {"find_lead", {{"profile", "x"}}, "GET", "/v1/orgs/o1/leads/find", {Reply::json(200, R"({"lead":null})")}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.arguments.dump());
+    if (!c.replies.empty()) fake().route(c.method, c.path, c.replies);
+    announced_since();
+    auto result = ask(c.tool, c.arguments);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(announced_since(), c.topics);
+  }
+}
+
+TEST_F(LeadTools, a_blocklist_chunk_that_fails_answers_its_sentence_after_dropping_what_earlier_chunks_changed) {
+  start(R"({"token":"t","org":"o1"})");
+  std::vector<std::string> profiles;
+  for (int i = 0; i < 1200; ++i) profiles.push_back("p" + std::to_string(i));
+  fake().route("POST", blacklist,
+               {Reply::json(200, chunk_answer("a", 2)), Reply::refusal(400, "Too many at once."),
+                Reply::json(200, chunk_answer("c", 1))});
+  announced_since();
+  EXPECT_EQ(failure("block_profiles", {{"profiles", profiles}}), "Too many at once.");
+  EXPECT_EQ(fake().count("POST", blacklist), 2u);
+  // The first chunk's leads are off the list on the server: the run order is read again.
+  EXPECT_EQ(announced_since(), std::vector<std::string>{R"(["leads"])"});
+  EXPECT_EQ(state()->run_order.get(), nullptr);
+
+  // A first chunk that fails changed nothing.
+  fake().route("POST", blacklist, {Reply::refusal(400, "Too many at once.")});
+  EXPECT_EQ(failure("block_profiles", {{"profiles", profiles}}), "Too many at once.");
+  EXPECT_TRUE(announced_since().empty());
+}
+
+TEST_F(LeadTools, refuse_every_call_while_signed_out_before_sending_anything) {
+  start(std::nullopt);
+  const std::vector<std::pair<const char*, Json>> calls = {
+      {"list_runs", Json::object()},
+      {"list_leads", Json::object()},
+      {"count_leads", Json::object()},
+      {"get_lead_profile", {{"leadId", "l1"}}},
+      {"list_lead_activities", {{"leadId", "l1"}}},
+      {"find_lead", {{"profile", "x"}}},
+      {"add_leads", {{"profiles", Json::array()}}},
+      {"list_blocklist", Json::object()},
+      {"block_profiles", {{"profiles", Json::array()}}},
+      {"unblock_profile", {{"profile", "x"}}},
+      {"remove_lead", {{"lead", "l1"}}},
+      {"remove_leads", {{"leads", Json::array()}}},
+      {"archive_leads", {{"leads", {"l1"}}}},
+      {"unarchive_leads", {{"leads", {"l1"}}}},
+      {"list_archived_leads", Json::object()},
+      {"assign_leads", {{"leads", Json::array()}, {"owner", "u1"}}},
+  };
+  for (const auto& [tool, arguments] : calls) EXPECT_EQ(failure(tool, arguments), "You're signed out. Sign in again.") << tool;
+  EXPECT_TRUE(fake().requests().empty());
+  EXPECT_TRUE(announced().empty());
+}
+
+TEST_F(LeadTools, refuse_arguments_the_records_do_not_take) {
+  start(R"({"token":"t","org":"o1"})");
+  const std::vector<std::pair<const char*, Json>> calls = {
+      {"remove_leads", {{"leads", "l1"}}},
+      {"add_leads", {{"profiles", {"a"}}, {"details", nullptr}}},
+      {"add_leads", {{"profiles", {"a"}}, {"details", {{{"profile", "a"}, {"age", 3}}}}}},
+      {"add_leads", {{"profiles", {"a"}}, {"details", {{{"name", "Ada"}}}}}},
+      {"find_lead", Json::object()},
+      {"list_archived_leads", {{"limit", -1}}},
+      {"list_lead_activities", {{"leadId", "l1"}, {"limit", 1.5}}},
+      {"assign_leads", {{"leads", {"l1"}}}},
+  };
+  for (const auto& [tool, arguments] : calls) {
+    auto result = ask(tool, arguments);
+    ASSERT_FALSE(result) << tool << " " << arguments.dump();
+    EXPECT_EQ(result.error().code, -32602) << tool;
+    EXPECT_TRUE(result.error().message.starts_with("failed to deserialize parameters: ")) << result.error().message;
+  }
+  EXPECT_TRUE(fake().requests().empty());
+}
+
+}  // namespace
+}  // namespace quorvel::mcp
