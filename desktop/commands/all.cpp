@@ -3,6 +3,7 @@
 #include "commands/account.hpp"
 #include "commands/agent.hpp"
 #include "commands/analytics.hpp"
+#include "commands/assets.hpp"
 #include "commands/backup.hpp"
 #include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
@@ -60,6 +61,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_analytics_commands(*registry);
   register_status_commands(*registry);
   register_visits_commands(*registry);
+  register_assets_commands(*registry);
   return registry;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "mcp/assets.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/main_router.hpp"
@@ -50,6 +51,7 @@ Router compose_general_router() {
       tagging_tool_router(),
       stages_tool_router(),
       visits_tool_router(),
+      assets_tool_router(),
       page_tools(),
   });
 }

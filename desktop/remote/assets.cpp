@@ -62,7 +62,8 @@ awaitable<quorvel::core::Result<std::string, ReadFailure>> bytes_of(const Upload
     co_return held->substr(offset, length);
   }
   const auto& file = std::get<FileBody>(body);
-  co_return co_await runtime::run_blocking([&] { return read_part(file.path, offset, length); });
+  auto read = [&] { return read_part(file.path, offset, length); };
+  co_return co_await runtime::run_blocking(read);
 }
 
 template <class T>

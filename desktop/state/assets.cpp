@@ -67,44 +67,24 @@ struct ByteRange {
   std::optional<std::uint64_t> last;  // with first: the last position; alone: the suffix's length
 };
 
-std::string_view ascii_trimmed(std::string_view text) {
-  constexpr std::string_view blanks = " \t\r\n\f\v";
-  auto from = text.find_first_not_of(blanks);
-  if (from == std::string_view::npos) return {};
-  return text.substr(from, text.find_last_not_of(blanks) - from + 1);
-}
-
-std::optional<std::uint64_t> position(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (n > (UINT64_MAX - digit) / 10) return std::nullopt;
-    n = n * 10 + digit;
-  }
-  return n;
-}
-
 std::optional<ByteRange> one_range(std::string_view value) {
-  value = ascii_trimmed(value);
+  value = core::trim(value);
   if (!value.starts_with("bytes=")) return std::nullopt;
   value.remove_prefix(6);
   if (value.find(',') != std::string_view::npos) return std::nullopt;
   auto dash = value.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  auto first_text = ascii_trimmed(value.substr(0, dash));
-  auto last_text = ascii_trimmed(value.substr(dash + 1));
+  auto first_text = core::trim(value.substr(0, dash));
+  auto last_text = core::trim(value.substr(dash + 1));
   if (!first_text.empty()) {
-    auto first = position(first_text);
+    auto first = decimal_position(first_text);
     if (!first) return std::nullopt;
     if (last_text.empty()) return ByteRange{first, std::nullopt};
-    auto last = position(last_text);
+    auto last = decimal_position(last_text);
     if (!last || *last < *first) return std::nullopt;
     return ByteRange{first, last};
   }
-  auto suffix = position(last_text);
+  auto suffix = decimal_position(last_text);
   if (!suffix || *suffix == 0) return std::nullopt;
   return ByteRange{std::nullopt, suffix};
 }
@@ -237,7 +217,8 @@ Task<std::optional<records::Asset>> Assets::asset(std::string id) {
 Task<records::Asset> Assets::upload(remote::assets::NewAsset asset, std::optional<std::string> note) {
   QV_CO_TRY(auto scope, shared_.scope());
   const std::string name = asset.name;
-  auto uploaded = co_await remote::assets::upload(scope, std::move(asset));
+  remote::assets::Progress no_progress;
+  auto uploaded = co_await remote::assets::upload(scope, std::move(asset), std::move(no_progress));
   if (!uploaded.ok()) {
     auto error = std::move(uploaded).error();
     if (auto* read = std::get_if<remote::assets::ReadFailure>(&error))
@@ -269,7 +250,7 @@ Task<records::Asset> Assets::fetch_url_file(std::string url, std::optional<std::
   const std::string address(core::trim(url));
   auto parsed = boost::urls::parse_absolute_uri(address);
   if (!parsed || (parsed->scheme_id() != boost::urls::scheme::http && parsed->scheme_id() != boost::urls::scheme::https))
-    co_return fail(address + " isn't a web address");
+    co_return fail(url + " isn't a web address");
   cloud::http::Request request;
   request.method = "GET";
   request.url = address;
@@ -287,6 +268,8 @@ Task<records::Asset> Assets::fetch_url_file(std::string url, std::optional<std::
     co_return fail(knowledge::not_fetched(*answer.refused_hop));
   if (answer.failure == Failure::no_answer)
     co_return fail("can't fetch " + address + ": " + cloud::error_text(answer.failure_texts));
+  if (answer.status >= 400 && answer.status <= 599)
+    co_return fail("can't fetch " + address + ": it answered " + cloud::status_text(answer.status));
   // A redirect left unfollowed is no file: its body is the server's note about where it went.
   if (answer.status < 200 || answer.status > 299)
     co_return fail(address + " answered " + cloud::status_text(answer.status));
@@ -299,7 +282,7 @@ Task<records::Asset> Assets::fetch_url_file(std::string url, std::optional<std::
   std::string mime;
   if (answer.content_type) {
     std::string_view type = *answer.content_type;
-    type = ascii_trimmed(type.substr(0, type.find(';')));
+    type = core::trim(type.substr(0, type.find(';')));
     if (type.find('/') != std::string_view::npos)
       for (char c : type) mime.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   }
@@ -501,7 +484,8 @@ Task<std::string> Assets::download(std::string id) {
   QV_CO_TRY(auto both, co_await runtime::both(std::move(reading), std::move(fetching)));
   auto& [asset, file] = both;
   const auto folder = shared_.downloads_folder;
-  auto saved = co_await runtime::run_blocking([&] { return save_new(folder, asset.name, file.body); });
+  auto save = [&] { return save_new(folder, asset.name, file.body); };
+  auto saved = co_await runtime::run_blocking(save);
   QV_CO_TRY(auto path, std::move(saved));
   co_return utf8::lossy(path.string());
 }

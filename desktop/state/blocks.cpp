@@ -1,16 +1,14 @@
 #include "state/blocks.hpp"
 
 #include "connection/cloud.hpp"
+#include "core/texts.hpp"
 #include "remote/assets.hpp"
 
 namespace quorvel::state {
 
 using quorvel::core::fail;
 
-namespace {
-
-// Digits only, with at most one leading "+", within 64 bits.
-std::optional<std::uint64_t> decimal(std::string_view text) {
+std::optional<std::uint64_t> decimal_position(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   std::uint64_t n = 0;
@@ -23,14 +21,6 @@ std::optional<std::uint64_t> decimal(std::string_view text) {
   return n;
 }
 
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view blanks = " \t\r\n";
-  auto first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
 
 std::shared_ptr<BlockCache::Entry> BlockCache::entry(const cloud::Scope& scope, const std::string& id,
                                                      std::uint64_t b) {
@@ -72,7 +62,7 @@ Task<std::shared_ptr<const Block>> BlockCache::block(const cloud::Scope& scope, 
     std::optional<std::uint64_t> total;
     if (answer.content_range) {
       std::string_view value = *answer.content_range;
-      if (auto slash = value.rfind('/'); slash != std::string_view::npos) total = decimal(trimmed(value.substr(slash + 1)));
+      if (auto slash = value.rfind('/'); slash != std::string_view::npos) total = decimal_position(core::trim(value.substr(slash + 1)));
     }
     if (!total) co_return fail("the API sent a part of the file without its size");
     block->total = *total;

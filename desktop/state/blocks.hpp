@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "runtime/asio.hpp"
@@ -24,6 +25,9 @@ namespace quorvel::state {
 
 inline constexpr std::uint64_t block_size = 1024 * 1024;
 inline constexpr std::size_t kept_blocks = 96;
+
+// A byte position or count as ranges write it: digits only, at most one leading "+", within 64 bits.
+std::optional<std::uint64_t> decimal_position(std::string_view text);
 
 struct Block {
   std::string bytes;  // at most one block; empty past the file's end

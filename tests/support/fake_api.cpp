@@ -326,7 +326,7 @@ struct FakeApi::Impl {
     beast::flat_buffer buffer;
     for (;;) {
       http::request_parser<http::string_body> parser;
-      parser.body_limit(256u << 20);
+      parser.body_limit(self->options.body_limit);
       auto [ec, n] = co_await http::async_read(stream, buffer, parser, use_tuple);
       if (ec) co_return;
       auto req = parser.release();
@@ -462,6 +462,7 @@ FakeApi::FakeApi() : FakeApi(Options{}) {}
 
 FakeApi::FakeApi(Options options) : impl_(std::make_shared<Impl>()) {
   impl_->options = options;
+  impl_->kept_body = options.kept_body;
   impl_->start();
 }
 

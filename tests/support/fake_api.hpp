@@ -64,6 +64,8 @@ class FakeApi {
     // Serve the /_fake/ control routes (used by the program that black-box tests start).
     bool control = false;
     unsigned short port = 0;
+    std::size_t body_limit = 256u << 20;  // a longer request body is refused
+    std::size_t kept_body = std::string::npos;  // as keep_bodies_up_to
   };
 
   FakeApi();

@@ -22,12 +22,13 @@ struct AssetFilter {
   static constexpr auto describe() {
     return json::record<AssetFilter>(
                "Which assets of the library to list; a condition left out or null narrows nothing.",
-               json::field<&AssetFilter::kind>("kind", "Only assets of this kind."),
-               json::field<&AssetFilter::purpose>("purpose", "Only assets for this purpose."),
+               json::field<&AssetFilter::kind>("kind", "Only assets of this kind.").or_default(),
+               json::field<&AssetFilter::purpose>("purpose", "Only assets for this purpose.").or_default(),
                json::field<&AssetFilter::shipped>(
-                   "shipped", "True: only those that went out in the org's published posts; false: only those that didn't."),
-               json::field<&AssetFilter::tag>("tag", "Only those with this content tag, by its id."),
-               json::field<&AssetFilter::search>("search", "Only those with every one of these words in their name, note or alt."))
+                   "shipped", "True: only those that went out in the org's published posts; false: only those that didn't.").or_default(),
+               json::field<&AssetFilter::tag>("tag", "Only those with this content tag, by its id.").or_default(),
+               json::field<&AssetFilter::search>("search", "Only those with every one of these words in their name, note or alt.")
+                   .or_default())
         .closed();
   }
 };
@@ -45,19 +46,21 @@ struct AssetChange {
 
   static constexpr auto describe() {
     return json::record<AssetChange>(
-               "What changes of an asset; what is left out stays.",
-               json::field<&AssetChange::name>("name", "Its new name.").left_out_when_absent(),
-               json::field<&AssetChange::purpose>("purpose", "Its new purpose.").left_out_when_absent(),
+               "What changes of an asset (`PUT /v1/orgs/<org>/assets/<id>`): each part given, in place of\n"
+               "what it had; `alt: null` or `note: null` takes it off. In JSON: `{ \"name\": \"team.png\" }`,\n"
+               "`{ \"purpose\": \"design-system\", \"note\": \"Primary logo, for dark backgrounds\" }`,\n"
+               "`{ \"shipped\": true }`, `{ \"alt\": \"The team at the offsite\", \"tagIds\": [\"…\"] }`.",
+               json::field<&AssetChange::name>("name").left_out_when_absent(),
+               json::field<&AssetChange::purpose>("purpose").left_out_when_absent(),
                json::field<&AssetChange::shipped>(
                    "shipped",
-                   "True marks it shipped: it went out in one of the org's posts before Quorvel knew of it; false "
-                   "takes the mark off.")
+                   "True marks it shipped (gone out in one of the org's posts, before Quorvel knew of it);\n"
+                   "false takes that off. A reference never ships.")
                    .left_out_when_absent(),
-               json::field<&AssetChange::note>("note", "Its new note: what it is and when to use it; null takes it off."),
-               json::field<&AssetChange::alt>("alt", "Its new alt text: what it shows; null takes it off."),
-               json::field<&AssetChange::tag_ids>(
-                   "tagIds", "Its content tags by id, in place of all it has; an empty list takes them all off.")
-                   .left_out_when_absent())
+               json::field<&AssetChange::note>("note", "Given (even as `null`), it replaces the note; left out, it stays."),
+               json::field<&AssetChange::alt>("alt",
+                                              "Given (even as `null`), it replaces the alt text; left out, it stays."),
+               json::field<&AssetChange::tag_ids>("tagIds", "The org's content tags, by id.").left_out_when_absent())
         .closed();
   }
 };
