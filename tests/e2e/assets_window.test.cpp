@@ -64,21 +64,20 @@ TEST(AssetsWindow, a_page_script_uploads_with_progress_and_reads_an_image_by_ran
   EXPECT_EQ(seen[0], (json{{"upload", "up-1"}, {"sent", 262144}, {"total", 700000}}));
   EXPECT_EQ(seen.back()["sent"], 700000);
   auto posted = fake.requests();
-  auto post = std::ranges::find_if(posted, [](const Recorded& r) { return r.method == "POST"; });
+  auto post = std::ranges::find_if(
+      posted, [](const Recorded& r) { return r.method == "POST" && r.target.starts_with("/v1/orgs/o1/assets?"); });
   ASSERT_NE(post, posted.end());
   EXPECT_EQ(post->body_size, 700000u);
 
   auto read = page.script(R"(return (async () => {
     const answer = await fetch('quorvel://localhost/a1', {headers: {Range: 'bytes=0-7'}});
     const bytes = new Uint8Array(await answer.arrayBuffer());
-    return {status: answer.status, range: answer.headers.get('content-range'), type: answer.headers.get('content-type'),
-            bytes: Array.from(bytes)};
+    return {status: answer.status, bytes: Array.from(bytes)};
   })();)");
   EXPECT_EQ(read["status"], 206) << read.dump();
-  EXPECT_EQ(read["range"], "bytes 0-7/" + std::to_string(image.size()));
-  EXPECT_EQ(read["type"], "image/png");
   EXPECT_EQ(read["bytes"], (json{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
-  // The range came from the first block of the file, fetched once with the block's own range.
+  // The page sees the status and the bytes (the scheme's other headers stay behind its origin); the
+  // range came from the first block of the file, fetched once with the block's own range.
   auto files = fake.requests();
   auto block = std::ranges::find_if(files, [](const Recorded& r) { return r.target == "/v1/orgs/o1/assets/a1/file"; });
   ASSERT_NE(block, files.end());

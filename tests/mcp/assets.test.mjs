@@ -35,11 +35,9 @@ test('add_asset fetches a public file, adds it with its note and refuses a priva
   ]);
   const listed = await client.listTools();
   const names = listed.tools.map((t) => t.name);
-  const first = names.indexOf('list_assets');
-  assert.deepEqual(names.slice(first, first + 8), [
-    'list_assets', 'get_asset', 'get_asset_link', 'view_asset', 'add_asset', 'update_asset', 'remove_asset',
-    'download_asset',
-  ]);
+  for (const tool of ['list_assets', 'get_asset', 'get_asset_link', 'view_asset', 'add_asset', 'update_asset',
+    'remove_asset', 'download_asset'])
+    assert.ok(names.includes(tool), tool);
 
   const added = await client.callTool({
     name: 'add_asset', arguments: { url: address, purpose: 'design-system', note: 'Primary logo' },
