@@ -17,6 +17,7 @@
 #include "state/notes.hpp"
 #include "state/messages.hpp"
 #include "state/references.hpp"
+#include "state/assets.hpp"
 #include "state/review.hpp"
 #include "state/profiles.hpp"
 #include "state/proposals.hpp"
@@ -98,6 +99,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       visits(std::make_unique<state::Visits>(*this)),
       dashboard(std::make_unique<state::Dashboard>(*this)),
       ideas(std::make_unique<state::Ideas>(*this)),
+      assets(std::make_unique<state::Assets>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

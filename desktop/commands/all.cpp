@@ -3,6 +3,7 @@
 #include "commands/account.hpp"
 #include "commands/agent.hpp"
 #include "commands/analytics.hpp"
+#include "commands/assets.hpp"
 #include "commands/backup.hpp"
 #include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
@@ -64,6 +65,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_visits_commands(*registry);
   register_ideas_commands(*registry);
   register_content_tags_commands(*registry);
+  register_assets_commands(*registry);
   return registry;
 }
 

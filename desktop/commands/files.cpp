@@ -50,7 +50,9 @@ quorvel::core::Result<std::string> header_text(const RawCall& call, std::string_
   return found->second;
 }
 
-quorvel::core::Result<SentFile> sent_file(const RawCall& call) {
+namespace {
+
+quorvel::core::Result<SentFile> described_file(const RawCall& call) {
   if (!call.body) return quorvel::core::fail("send the file's bytes as the call's body");
   QV_TRY(auto encoded, header_text(call, "x-name"));
   SentFile file;
@@ -58,7 +60,20 @@ quorvel::core::Result<SentFile> sent_file(const RawCall& call) {
   auto mime = header_text(call, "x-mime");
   file.mime = mime && !mime->empty() ? std::move(mime).value()
                                       : std::string(quorvel::core::mime::of_extension(file.name));
+  return file;
+}
+
+}  // namespace
+
+quorvel::core::Result<SentFile> sent_file(const RawCall& call) {
+  QV_TRY(auto file, described_file(call));
   file.bytes = call.body->bytes;
+  return file;
+}
+
+quorvel::core::Result<SentFile> take_sent_file(RawCall& call) {
+  QV_TRY(auto file, described_file(call));
+  file.bytes = std::move(call.body->bytes);
   return file;
 }
 

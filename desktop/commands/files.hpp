@@ -29,6 +29,9 @@ quorvel::core::Result<std::string> header_text(const RawCall& call, std::string_
 // the name, and the bytes. A JSON payload fails with "send the file's bytes as the call's body".
 quorvel::core::Result<SentFile> sent_file(const RawCall& call);
 
+// As sent_file, the bytes moved out of the call rather than copied: a page's file may be 1 GiB.
+quorvel::core::Result<SentFile> take_sent_file(RawCall& call);
+
 // %XX escapes decoded; bytes that are no UTF-8 afterwards become U+FFFD.
 std::string percent_decode(std::string_view text);
 

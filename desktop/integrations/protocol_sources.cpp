@@ -5,19 +5,24 @@
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "remote/http/api.hpp"
+#include "state/assets.hpp"
 
 namespace quorvel::protocol {
 
 namespace {
 
-constexpr std::string_view no_assets = "this build of Quorvel can't show the media library's files yet";
-
 class StateSources final : public Sources {
  public:
   explicit StateSources(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
 
-  Task<Fetched> asset_bytes(std::string, std::optional<std::string>) override {
-    co_return quorvel::core::fail(std::string(no_assets));
+  Task<Fetched> asset_bytes(std::string id, std::optional<std::string> range) override {
+    QV_CO_TRY(auto file, co_await state_->assets->asset_bytes(std::move(id), std::move(range)));
+    Fetched out;
+    out.status = file.status;
+    out.content_type = std::move(file.content_type);
+    out.content_range = std::move(file.content_range);
+    out.bytes = std::move(file.body);
+    co_return out;
   }
 
   Task<Fetched> member_picture(std::string member_id) override {

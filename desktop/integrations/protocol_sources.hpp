@@ -11,8 +11,8 @@ class AppState;
 
 namespace quorvel::protocol {
 
-// Members' pictures through the signed-in connection. The library's assets are served once the
-// asset library provides its byte fetch; until then an asset request answers why it can't.
+// Members' pictures through the signed-in connection, and the library's files through the assets
+// service, whole or by byte range from its blocks.
 std::shared_ptr<Sources> sources_of(std::shared_ptr<AppState> state);
 
 }  // namespace quorvel::protocol

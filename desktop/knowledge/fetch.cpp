@@ -73,9 +73,6 @@ std::string address_text(const sockaddr* address) {
   return "[" + std::string(text) + "]:" + std::to_string(port);
 }
 
-std::string not_fetched(std::string_view hop) {
-  return std::string(hop) + " points into this computer or its local network, which Quorvel does not fetch for the assistant";
-}
 
 std::string sign_in_advice(std::string_view address) {
   return std::string(address) + " needs a sign-in, so Quorvel cannot read it: save its text as a file and upload that instead";
@@ -193,6 +190,10 @@ awaitable<quorvel::core::Result<Saved>> saved_page(const std::string& address, P
 }
 
 }  // namespace
+
+std::string not_fetched(std::string_view hop) {
+  return std::string(hop) + " points into this computer or its local network, which Quorvel does not fetch for the assistant";
+}
 
 FetchTiming& fetch_timing() {
   static FetchTiming timing;

@@ -57,6 +57,9 @@ bool is_public_address(const sockaddr* address);
 // Whether the address is this computer's own (127/8 or ::1): the only one a test seam lets a fetch reach.
 bool is_loopback_address(const sockaddr* address);
 
+// Why a fetch for the assistant stopped at an address of this computer or its network.
+std::string not_fetched(std::string_view hop);
+
 // Lets the request connect only to public addresses, checked for every connection of every
 // redirect, as the assistant's fetches do (under the test seam, as the seam says).
 void guard_public(cloud::http::Request& request);

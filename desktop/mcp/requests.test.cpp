@@ -136,19 +136,21 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   }
   EXPECT_TRUE(std::ranges::is_sorted(all));
   EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size() + strategy.size() + content.size());
-  EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "clear_lead_marks",
-                                             "count_member_visits", "count_visits", "create_skill", "find_company",
-                                             "follow_company", "get_company", "get_company_item", "get_lead_stage",
-                                             "get_stage_rule", "grep_page", "import_skill", "link_leads_to_company",
+  EXPECT_EQ(names, (std::vector<std::string>{"add_asset", "add_subject_tag", "assign_company", "clear_lead_marks",
+                                             "count_member_visits", "count_visits", "create_skill", "download_asset",
+                                             "find_company", "follow_company", "get_asset", "get_asset_link",
+                                             "get_company", "get_company_item", "get_lead_stage", "get_stage_rule",
+                                             "grep_page", "import_skill", "link_leads_to_company", "list_assets",
                                              "list_companies", "list_company_leads", "list_lead_companies",
                                              "list_leads_to_connect", "list_page_links", "list_skills",
                                              "list_subject_tags", "look_up_company", "preview_stage_rule",
                                              "read_page", "read_page_html", "read_page_text", "read_skill_file",
-                                             "record_connections", "record_visits", "remove_company", "remove_skill",
-                                             "remove_subject_tag", "set_lead_marks", "set_linkedin_plan",
-                                             "set_skill_enabled", "set_stage_rule", "tag_companies", "tag_leads",
-                                             "unlink_leads_from_company", "update_skill", "update_subject_tag",
-                                             "use_skill"}));
+                                             "record_connections", "record_visits", "remove_asset", "remove_company",
+                                             "remove_skill", "remove_subject_tag", "set_lead_marks",
+                                             "set_linkedin_plan", "set_skill_enabled", "set_stage_rule",
+                                             "tag_companies", "tag_leads", "unlink_leads_from_company",
+                                             "update_asset", "update_skill", "update_subject_tag", "use_skill",
+                                             "view_asset"}));
   EXPECT_EQ(listed.size(), 1u) << "one page, no nextCursor";
   std::vector<std::string> sorted;
   for (const auto& t : listed["tools"]) sorted.push_back(t["name"]);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "mcp/assets.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
@@ -54,6 +55,7 @@ Router compose_general_router() {
       stages_tool_router(),
       visits_tool_router(),
       strategy_tool_router(),
+      assets_tool_router(),
       page_tools(),
   });
 }

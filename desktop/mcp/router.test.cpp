@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "mcp/assets.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
 #include "mcp/main_router.hpp"
@@ -61,7 +62,8 @@ TEST(Router, every_connection_shares_the_routers_built_once_for_the_process) {
   EXPECT_EQ(general_router().size(), main_tool_router().size() + page_tools().size() + skills_tool_router().size() +
                                          companies_tool_router().size() + tagging_tool_router().size() +
                                          stages_tool_router().size() + visits_tool_router().size() +
-                                         strategy_tool_router().size() + content_tool_router().size());
+                                         strategy_tool_router().size() + content_tool_router().size() +
+                                         assets_tool_router().size());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // quorvel_fake_api: the fake API server as a program, for black-box tests written in any language.
-//   quorvel_fake_api [--port N] [script.json]
+//   quorvel_fake_api [--port N] [--body-limit BYTES] [--keep-bodies BYTES] [script.json]
 // Prints its origin (http://127.0.0.1:PORT) and a line feed on standard output once it listens, then
 // serves until its standard input closes. The script, and the bodies POSTed to /_fake/routes, read:
 //   {"routes": [{"method": "GET", "path": "/v1/me",
@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
       options.port = static_cast<unsigned short>(std::stoi(argv[++i]));
+    } else if (arg == "--body-limit" && i + 1 < argc) {
+      options.body_limit = std::stoull(argv[++i]);
+    } else if (arg == "--keep-bodies" && i + 1 < argc) {
+      options.kept_body = std::stoull(argv[++i]);
     } else {
       script_path = arg;
     }

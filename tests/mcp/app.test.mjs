@@ -84,8 +84,8 @@ test('the running application introduces itself and lists both routers', { skip 
     assert.deepEqual(names, [...names].sort());
     assert.ok(names.includes('read_page'));
     for (const tool of tools) {
-      // The one tool that answers pictures lists no output schema.
-      if (tool.name === 'view_activity_media') {
+      // The tools that answer pictures list no output schema.
+      if (['view_activity_media', 'view_asset'].includes(tool.name)) {
         assert.equal(tool.outputSchema, undefined);
         continue;
       }

@@ -133,7 +133,7 @@ test('lists the tools of either router in byte order, each schema usable by the 
       assert.equal(tool.inputSchema.type, 'object');
       assert.equal(tool.inputSchema.properties.fields.type, 'array');
       // A tool that answers pictures has no structured answer to describe.
-      if (tool.name === 'view_activity_media') {
+      if (['view_activity_media', 'view_asset'].includes(tool.name)) {
         assert.equal(tool.outputSchema, undefined);
       } else {
         assert.equal(tool.outputSchema.type, 'object', `${tool.name}'s answer is an object`);

@@ -87,6 +87,43 @@ Reply reply_from_json(const nlohmann::json& j) {
 
 std::string without_query(const std::string& target) { return target.substr(0, target.find('?')); }
 
+std::optional<std::uint64_t> number(const std::string& text) {
+  if (text.empty() || text.size() > 19 || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoull(text);
+}
+
+// A file server's answer to a GET: one range of "bytes=", else the whole file.
+Reply served(const std::string& bytes, const FakeApi::FileServing& how, const Recorded& r) {
+  Reply whole{200, bytes, {{"content-type", how.content_type}}};
+  auto range = r.header("range");
+  if (!how.ranged || !range.starts_with("bytes=") || range.find(',') != std::string::npos) return whole;
+  auto spec = range.substr(6);
+  auto dash = spec.find('-');
+  if (dash == std::string::npos) return whole;
+  auto first = number(spec.substr(0, dash));
+  auto last = number(spec.substr(dash + 1));
+  const std::uint64_t size = bytes.size();
+  std::uint64_t start = 0, end = 0;
+  if (first) {
+    if (*first >= size) return Reply{416, "", {{"content-range", "bytes */" + std::to_string(size)}}};
+    start = *first;
+    end = last ? std::min<std::uint64_t>(*last, size - 1) : size - 1;
+    if (last && *last < *first) return whole;
+  } else if (last && *last > 0) {
+    if (size == 0) return Reply{416, "", {{"content-range", "bytes */0"}}};
+    start = *last >= size ? 0 : size - *last;
+    end = size - 1;
+  } else {
+    return whole;
+  }
+  return Reply{206,
+               bytes.substr(start, end - start + 1),
+               {{"content-type", how.content_type},
+                {"content-range", "bytes " + std::to_string(start) + "-" + std::to_string(end) + "/" +
+                                      std::to_string(size)}}};
+}
+
 }  // namespace
 
 // Tasks hold a plain pointer: the server's own threads are joined before it goes.
@@ -103,6 +140,8 @@ struct FakeApi::Impl {
   std::map<std::string, bool> gates;
   std::map<std::string, std::size_t> waiting;  // answers held on each gate now
   std::vector<std::pair<std::string, Handler>> handlers;
+  std::map<std::string, std::pair<std::shared_ptr<const std::string>, FileServing>> files;
+  std::size_t kept_body = std::string::npos;
   std::vector<std::shared_ptr<asio::steady_timer>> held;
   std::map<std::string, WsScript> sockets;
   std::vector<std::weak_ptr<WsConnection>> open;
@@ -149,6 +188,11 @@ struct FakeApi::Impl {
         ++route.next;
         return reply;
       }
+      if (r.method == "GET")
+        if (auto file = files.find(without_query(r.target)); file != files.end()) {
+          auto [bytes, how] = file->second;
+          return served(*bytes, how, r);
+        }
       for (const auto& [prefix, h] : handlers)
         if (r.target.starts_with(prefix)) {
           handler = h;
@@ -282,7 +326,7 @@ struct FakeApi::Impl {
     beast::flat_buffer buffer;
     for (;;) {
       http::request_parser<http::string_body> parser;
-      parser.body_limit(256u << 20);
+      parser.body_limit(self->options.body_limit);
       auto [ec, n] = co_await http::async_read(stream, buffer, parser, use_tuple);
       if (ec) co_return;
       auto req = parser.release();
@@ -295,11 +339,16 @@ struct FakeApi::Impl {
         auto& slot = rec.headers[name];
         slot = slot.empty() ? std::string(f.value()) : slot + ", " + std::string(f.value());
       }
-      rec.body = req.body();
+      rec.body = std::move(req.body());
+      rec.body_size = rec.body.size();
       std::optional<WsScript> ws;
       {
         std::lock_guard g(self->lock);
-        self->log.push_back(rec);
+        auto& logged = self->log.emplace_back(rec);
+        if (logged.body.size() > self->kept_body) {
+          logged.body.resize(self->kept_body);
+          logged.body.shrink_to_fit();
+        }
         if (websocket::is_upgrade(req)) {
           auto it = self->sockets.find(without_query(rec.target));
           if (it != self->sockets.end()) ws = it->second;
@@ -413,6 +462,7 @@ FakeApi::FakeApi() : FakeApi(Options{}) {}
 
 FakeApi::FakeApi(Options options) : impl_(std::make_shared<Impl>()) {
   impl_->options = options;
+  impl_->kept_body = options.kept_body;
   impl_->start();
 }
 
@@ -436,6 +486,16 @@ void FakeApi::route(const std::string& method, const std::string& path, Reply re
 }
 
 void FakeApi::script(const nlohmann::json& script) { impl_->script_locked(script); }
+
+void FakeApi::file(const std::string& path, std::string bytes, FileServing how) {
+  std::lock_guard g(impl_->lock);
+  impl_->files[path] = {std::make_shared<const std::string>(std::move(bytes)), std::move(how)};
+}
+
+void FakeApi::keep_bodies_up_to(std::size_t bytes) {
+  std::lock_guard g(impl_->lock);
+  impl_->kept_body = bytes;
+}
 
 void FakeApi::handle(const std::string& prefix, Handler handler) {
   std::lock_guard g(impl_->lock);

@@ -43,7 +43,8 @@ struct Recorded {
   std::string method;
   std::string target;  // the path with its query string
   std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;
+  std::string body;       // at most the bytes the server keeps of each body (all, unless told)
+  std::size_t body_size = 0;  // the whole body's length
 
   bool has(const std::string& header) const { return headers.contains(header); }
   std::string header(const std::string& name) const;
@@ -63,6 +64,8 @@ class FakeApi {
     // Serve the /_fake/ control routes (used by the program that black-box tests start).
     bool control = false;
     unsigned short port = 0;
+    std::size_t body_limit = 256u << 20;  // a longer request body is refused
+    std::size_t kept_body = std::string::npos;  // as keep_bodies_up_to
   };
 
   FakeApi();
@@ -85,6 +88,18 @@ class FakeApi {
   // stand-in whose answers depend on what came before (the fake Apify's runs). Called off the lock.
   using Handler = std::function<Reply(const Recorded&)>;
   void handle(const std::string& prefix, Handler handler);
+
+  // Serves a file's bytes at GET path, as a file server does: whole (200), or one byte range of
+  // the Range header (206 with its content range, 416 with "bytes */size" past the end); a server
+  // that ignores ranges answers every GET whole. Several ranges or another unit: whole.
+  struct FileServing {
+    std::string content_type = "application/octet-stream";
+    bool ranged = true;
+  };
+  void file(const std::string& path, std::string bytes, FileServing how);
+  void file(const std::string& path, std::string bytes) { file(path, std::move(bytes), FileServing{}); }
+  // Keeps at most this many bytes of each request body in the log, for tests that send big ones.
+  void keep_bodies_up_to(std::size_t bytes);
 
   // Opens the gate: held answers go out, and later ones of that gate are not held.
   void release(const std::string& gate);

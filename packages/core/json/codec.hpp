@@ -286,6 +286,44 @@ struct Codec<std::optional<T>> {
 };
 
 template <class T>
+struct Codec<Clearable<T>> {
+  static bool read(const Value& in, Clearable<T>& out, std::string& why) {
+    auto& given = out.give();
+    if (in.is_null()) return true;
+    return Codec<T>::read(in, given.emplace(), why);
+  }
+  // A left-out value is never written by its record; alone it is written as null.
+  static void write(const Clearable<T>& in, Value& out) {
+    if (const T* value = in.value())
+      Codec<T>::write(*value, out);
+    else
+      out = nullptr;
+  }
+  static void text(const Clearable<T>& in, TextWriter& out) {
+    if (const T* value = in.value())
+      Codec<T>::text(*value, out);
+    else
+      out.null();
+  }
+  static Value schema(SchemaContext& context, bool) { return Codec<T>::schema(context, true); }
+};
+
+namespace detail {
+template <class T>
+bool holds_nothing(const std::optional<T>& value) {
+  return !value;
+}
+template <class T>
+bool holds_nothing(const Clearable<T>& value) {
+  return value.left_out();
+}
+template <class T>
+bool holds_nothing(const T&) {
+  return false;
+}
+}  // namespace detail
+
+template <class T>
 struct Codec<T, std::enable_if_t<detail::is_vector<T>::value>> {
   using Item = typename T::value_type;
   static bool read(const Value& in, T& out, std::string& why) {
@@ -554,7 +592,7 @@ struct RecordCodec {
       RecordCodec<typename F::type>::write_fields(in.*F::member, object);
     else if constexpr (f.sort == Sort::flattened)
       TaggedCodec<typename F::type>::write_into(in.*F::member, object);
-    else
+    else if (!(f.omit_absent && detail::holds_nothing(in.*F::member)))
       Codec<typename F::type>::write(in.*F::member, detail::append(object, f.name));
   }
 
@@ -577,7 +615,7 @@ struct RecordCodec {
       RecordCodec<typename F::type>::text_fields(in.*F::member, out);
     } else if constexpr (f.sort == Sort::flattened) {
       TaggedCodec<typename F::type>::text_into(in.*F::member, out);
-    } else {
+    } else if (!(f.omit_absent && detail::holds_nothing(in.*F::member))) {
       out.key(f.name);
       Codec<typename F::type>::text(in.*F::member, out);
     }

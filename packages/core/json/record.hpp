@@ -154,6 +154,50 @@ struct is_optional<std::optional<T>> : std::true_type {};
 
 }  // namespace detail
 
+// A value of a change that has three states: left out (the key is not written, what the record
+// has stays), cleared (written as null, what the record has is taken off), or set. Read from an
+// object, a missing key is left out and null is cleared.
+template <class T>
+class Clearable {
+ public:
+  Clearable() = default;
+  static Clearable cleared() {
+    Clearable c;
+    c.given_.emplace();
+    return c;
+  }
+  static Clearable to(T value) {
+    Clearable c;
+    c.given_.emplace(std::move(value));
+    return c;
+  }
+
+  bool left_out() const { return !given_; }
+  bool is_cleared() const { return given_ && !*given_; }
+  // The value when set; none when left out or cleared.
+  const T* value() const { return given_ && *given_ ? &**given_ : nullptr; }
+  // The given state: none when left out, else the value or none for cleared.
+  const std::optional<std::optional<T>>& given() const { return given_; }
+  std::optional<T>& give() { return given_.emplace(); }
+  void reset() { given_.reset(); }
+
+  friend bool operator==(const Clearable&, const Clearable&) = default;
+
+ private:
+  std::optional<std::optional<T>> given_;
+};
+
+namespace detail {
+template <class T>
+struct is_clearable : std::false_type {};
+template <class T>
+struct is_clearable<Clearable<T>> : std::true_type {};
+
+// A field that the record's writer may leave out when it holds nothing.
+template <class T>
+constexpr bool can_be_left_out = is_optional<T>::value || is_clearable<T>::value;
+}  // namespace detail
+
 // How a field behaves when read.
 enum class Sort : std::uint8_t {
   required,   // must be present; null only where its type is itself nullable
@@ -170,8 +214,10 @@ struct FieldDecl {
 
   std::string_view name;
   std::string_view description;
-  Sort sort = detail::is_optional<type>::value ? Sort::optional : Sort::required;
+  Sort sort = detail::can_be_left_out<type> ? Sort::optional : Sort::required;
   bool nonempty = false;
+  // Written only when it holds something: a change's key left out keeps what the record has.
+  bool omit_absent = detail::is_clearable<type>::value;
 
   // A text that may not be empty (an id); the schema says "minLength": 1.
   constexpr FieldDecl non_empty() const {
@@ -179,6 +225,13 @@ struct FieldDecl {
                   "only a text is refused when empty");
     auto f = *this;
     f.nonempty = true;
+    return f;
+  }
+  // An optional value whose key the writer leaves out when it is none, rather than writing null.
+  constexpr FieldDecl left_out_when_absent() const {
+    static_assert(detail::can_be_left_out<type>, "only an optional value can be left out");
+    auto f = *this;
+    f.omit_absent = true;
     return f;
   }
   // Missing keeps the member's default value, which the schema shows as "default".

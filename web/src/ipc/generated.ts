@@ -46,6 +46,43 @@ export const AnalyticsDay = z.strictObject({
 });
 export type AnalyticsDay = z.output<typeof AnalyticsDay>;
 
+/** A link to an asset's file that opens without signing in, for anyone who holds it, until it expires. */
+export const AssetLink = z.strictObject({
+  url: z.string(),
+  expires: z.int(),
+});
+export type AssetLink = z.output<typeof AssetLink>;
+
+export const AssetsKind = z.enum(["image", "video", "file"]);
+export type AssetsKind = z.output<typeof AssetsKind>;
+
+export const AssetsPurpose = z.enum(["content", "design-system", "reference"]);
+export type AssetsPurpose = z.output<typeof AssetsPurpose>;
+
+/** What changes of an asset (`PUT /v1/orgs/<org>/assets/<id>`): each part given, in place of */
+export const AssetChange = z.strictObject({
+  name: z.string().nullable(),
+  purpose: AssetsPurpose.nullable(),
+  shipped: z.boolean().nullable(),
+  note: z.string().nullable(),
+  alt: z.string().nullable(),
+  tagIds: z.array(z.string()).nullable(),
+});
+export type AssetChange = z.output<typeof AssetChange>;
+
+/** Which assets of the library to list; a condition left out or null narrows nothing. */
+export const AssetFilter = z.strictObject({
+  kind: AssetsKind.nullable(),
+  purpose: AssetsPurpose.nullable(),
+  shipped: z.boolean().nullable(),
+  tag: z.string().nullable(),
+  search: z.string().nullable(),
+});
+export type AssetFilter = z.output<typeof AssetFilter>;
+
+export const AssetsSource = z.enum(["upload", "url", "ref", "activity"]);
+export type AssetsSource = z.output<typeof AssetsSource>;
+
 /** An image as its message lists it: which one, and its type, without its bytes. */
 export const Attached = z.strictObject({
   id: z.string(),
@@ -137,6 +174,15 @@ export const Choice = z.strictObject({
   pick: z.boolean(),
 });
 export type Choice = z.output<typeof Choice>;
+
+/** A file chosen in the dialog. */
+export const ChosenFile = z.strictObject({
+  token: z.string(),
+  name: z.string(),
+  mime: z.string(),
+  bytes: z.int().min(0),
+});
+export type ChosenFile = z.output<typeof ChosenFile>;
 
 /** Whether the Claude Code program is installed and signed in. */
 export const ClaudeCode = z.strictObject({
@@ -804,6 +850,22 @@ export const Pick = z.strictObject({
 });
 export type Pick = z.output<typeof Pick>;
 
+export const PillarsPurpose = z.enum(["awareness", "trust", "demand", "hiring", "community"]);
+export type PillarsPurpose = z.output<typeof PillarsPurpose>;
+
+/** A theme the org, or a member, posts about. In JSON: */
+export const Pillar = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  about: z.string().nullable(),
+  audienceIds: z.array(z.string()),
+  goal: PillarsPurpose.nullable(),
+  share: z.int().min(0).max(255).nullable(),
+  topics: z.array(z.string()),
+  formats: z.array(Format),
+});
+export type Pillar = z.output<typeof Pillar>;
+
 export const Platform = z.enum([
   "linkedin",
   "twitter",
@@ -975,22 +1037,6 @@ export const Attachment = z.discriminatedUnion("kind", [
   }),
 ]);
 export type Attachment = z.output<typeof Attachment>;
-
-export const Purpose = z.enum(["awareness", "trust", "demand", "hiring", "community"]);
-export type Purpose = z.output<typeof Purpose>;
-
-/** A theme the org, or a member, posts about. In JSON: */
-export const Pillar = z.strictObject({
-  id: z.string(),
-  name: z.string(),
-  about: z.string().nullable(),
-  audienceIds: z.array(z.string()),
-  goal: Purpose.nullable(),
-  share: z.int().min(0).max(255).nullable(),
-  topics: z.array(z.string()),
-  formats: z.array(Format),
-});
-export type Pillar = z.output<typeof Pillar>;
 
 /** A publication, all its channels' figures together. */
 export const Ranked = z.strictObject({
@@ -2100,6 +2146,33 @@ export const Update = z.discriminatedUnion("state", [
 ]);
 export type Update = z.output<typeof Update>;
 
+/** Why the file was not added. */
+export const UploadFailure = z.discriminatedUnion("reason", [
+  z.strictObject({
+    reason: z.literal("too-large"),
+  }),
+  z.strictObject({
+    reason: z.literal("unreadable"),
+  }),
+  z.strictObject({
+    reason: z.literal("unreachable"),
+  }),
+  z.strictObject({
+    reason: z.literal("server-failed"),
+  }),
+  z.strictObject({
+    reason: z.literal("refused"),
+    message: z.string(),
+  }),
+  z.strictObject({
+    reason: z.literal("signed-out"),
+  }),
+  z.strictObject({
+    reason: z.literal("cancelled"),
+  }),
+]);
+export type UploadFailure = z.output<typeof UploadFailure>;
+
 /** What was spent on Apify over the days asked. */
 export const Usage = z.strictObject({
   budgetUsd: z.number(),
@@ -2108,6 +2181,50 @@ export const Usage = z.strictObject({
   lookups: z.array(LookupDay),
 });
 export type Usage = z.output<typeof Usage>;
+
+export const Use = z.enum(["shipped", "post", "ref"]);
+export type Use = z.output<typeof Use>;
+
+/** An asset of the org's library. In JSON: */
+export const Asset = z.strictObject({
+  id: z.string(),
+  kind: AssetsKind,
+  name: z.string(),
+  mime: z.string(),
+  bytes: z.int(),
+  purpose: AssetsPurpose,
+  shippedAt: z.int().nullable(),
+  note: z.string().nullable(),
+  alt: z.string().nullable(),
+  source: AssetsSource,
+  sourceUrl: z.string().nullable(),
+  tags: z.array(ContentTag),
+  inUse: Use.nullable(),
+  createdBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Asset = z.output<typeof Asset>;
+
+/** A page of the library. */
+export const AssetPage = z.strictObject({
+  assets: z.array(Asset),
+  next: z.string().nullable(),
+});
+export type AssetPage = z.output<typeof AssetPage>;
+
+/** How an upload ended. */
+export const UploadOutcome = z.discriminatedUnion("outcome", [
+  z.strictObject({
+    outcome: z.literal("added"),
+    asset: Asset,
+  }),
+  z.strictObject({
+    outcome: z.literal("failed"),
+    failure: UploadFailure,
+  }),
+]);
+export type UploadOutcome = z.output<typeof UploadOutcome>;
 
 /** An account as the API server shows it. */
 export const User = z.strictObject({
@@ -3712,6 +3829,119 @@ export const UpdateIdeaArguments = z.strictObject({
 export type UpdateIdeaArguments = z.input<typeof UpdateIdeaArguments>;
 export const UpdateIdeaAnswer = Idea;
 export type UpdateIdeaAnswer = z.output<typeof UpdateIdeaAnswer>;
+// add_asset_bytes
+export const AddAssetBytesArguments = z.strictObject({
+  "x-name": z.string(),
+  "x-mime": z.string(),
+  "x-purpose": z.string(),
+});
+export type AddAssetBytesArguments = z.input<typeof AddAssetBytesArguments>;
+export const AddAssetBytesAnswer = Asset;
+export type AddAssetBytesAnswer = z.output<typeof AddAssetBytesAnswer>;
+
+// add_asset_url
+export const AddAssetUrlArguments = z.strictObject({
+  url: z.string(),
+  purpose: AssetsPurpose,
+});
+export type AddAssetUrlArguments = z.input<typeof AddAssetUrlArguments>;
+export const AddAssetUrlAnswer = Asset;
+export type AddAssetUrlAnswer = z.output<typeof AddAssetUrlAnswer>;
+
+// add_chosen_file
+export const AddChosenFileArguments = z.strictObject({
+  token: z.string(),
+  purpose: AssetsPurpose,
+});
+export type AddChosenFileArguments = z.input<typeof AddChosenFileArguments>;
+export const AddChosenFileAnswer = UploadOutcome;
+export type AddChosenFileAnswer = z.output<typeof AddChosenFileAnswer>;
+
+// asset
+export const AssetArguments = z.strictObject({
+  id: z.string(),
+});
+export type AssetArguments = z.input<typeof AssetArguments>;
+export const AssetAnswer = Asset.nullable();
+export type AssetAnswer = z.output<typeof AssetAnswer>;
+
+// asset_link
+export const AssetLinkArguments = z.strictObject({
+  id: z.string(),
+});
+export type AssetLinkArguments = z.input<typeof AssetLinkArguments>;
+export const AssetLinkAnswer = AssetLink;
+export type AssetLinkAnswer = z.output<typeof AssetLinkAnswer>;
+
+// assets
+export const AssetsArguments = z.strictObject({
+  filter: AssetFilter,
+  from: z.string().nullable().optional(),
+});
+export type AssetsArguments = z.input<typeof AssetsArguments>;
+export const AssetsAnswer = AssetPage;
+export type AssetsAnswer = z.output<typeof AssetsAnswer>;
+
+// cancel_upload
+export const CancelUploadArguments = z.strictObject({
+  id: z.string(),
+});
+export type CancelUploadArguments = z.input<typeof CancelUploadArguments>;
+export const CancelUploadAnswer = z.boolean();
+export type CancelUploadAnswer = z.output<typeof CancelUploadAnswer>;
+
+// choose_files
+export const ChooseFilesArguments = z.strictObject({
+  media: z.boolean(),
+});
+export type ChooseFilesArguments = z.input<typeof ChooseFilesArguments>;
+export const ChooseFilesAnswer = z.array(ChosenFile);
+export type ChooseFilesAnswer = z.output<typeof ChooseFilesAnswer>;
+
+// download_asset
+export const DownloadAssetArguments = z.strictObject({
+  id: z.string(),
+});
+export type DownloadAssetArguments = z.input<typeof DownloadAssetArguments>;
+export const DownloadAssetAnswer = z.string();
+export type DownloadAssetAnswer = z.output<typeof DownloadAssetAnswer>;
+
+// pick_assets
+export const PickAssetsArguments = z.strictObject({
+  purpose: AssetsPurpose,
+  media: z.boolean(),
+});
+export type PickAssetsArguments = z.input<typeof PickAssetsArguments>;
+export const PickAssetsAnswer = z.array(Asset);
+export type PickAssetsAnswer = z.output<typeof PickAssetsAnswer>;
+
+// remove_asset
+export const RemoveAssetArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveAssetArguments = z.input<typeof RemoveAssetArguments>;
+export const RemoveAssetAnswer = z.boolean();
+export type RemoveAssetAnswer = z.output<typeof RemoveAssetAnswer>;
+
+// update_asset
+export const UpdateAssetArguments = z.strictObject({
+  id: z.string(),
+  change: AssetChange,
+});
+export type UpdateAssetArguments = z.input<typeof UpdateAssetArguments>;
+export const UpdateAssetAnswer = Asset;
+export type UpdateAssetAnswer = z.output<typeof UpdateAssetAnswer>;
+
+// upload_asset_bytes
+export const UploadAssetBytesArguments = z.strictObject({
+  "x-upload": z.string(),
+  "x-name": z.string(),
+  "x-mime": z.string(),
+  "x-purpose": z.string(),
+});
+export type UploadAssetBytesArguments = z.input<typeof UploadAssetBytesArguments>;
+export const UploadAssetBytesAnswer = UploadOutcome;
+export type UploadAssetBytesAnswer = z.output<typeof UploadAssetBytesAnswer>;
 
 // clear_lead_marks
 export const ClearLeadMarksArguments = z.strictObject({
@@ -4251,6 +4481,19 @@ export const commands = {
   rename_content_tag: { arguments: RenameContentTagArguments, answer: RenameContentTagAnswer, raw: false },
   rename_idea_group: { arguments: RenameIdeaGroupArguments, answer: RenameIdeaGroupAnswer, raw: false },
   update_idea: { arguments: UpdateIdeaArguments, answer: UpdateIdeaAnswer, raw: false },
+  add_asset_bytes: { arguments: AddAssetBytesArguments, answer: AddAssetBytesAnswer, raw: true, headers: ["x-name", "x-mime", "x-purpose"] },
+  add_asset_url: { arguments: AddAssetUrlArguments, answer: AddAssetUrlAnswer, raw: false },
+  add_chosen_file: { arguments: AddChosenFileArguments, answer: AddChosenFileAnswer, raw: false },
+  asset: { arguments: AssetArguments, answer: AssetAnswer, raw: false },
+  asset_link: { arguments: AssetLinkArguments, answer: AssetLinkAnswer, raw: false },
+  assets: { arguments: AssetsArguments, answer: AssetsAnswer, raw: false },
+  cancel_upload: { arguments: CancelUploadArguments, answer: CancelUploadAnswer, raw: false },
+  choose_files: { arguments: ChooseFilesArguments, answer: ChooseFilesAnswer, raw: false },
+  download_asset: { arguments: DownloadAssetArguments, answer: DownloadAssetAnswer, raw: false },
+  pick_assets: { arguments: PickAssetsArguments, answer: PickAssetsAnswer, raw: false },
+  remove_asset: { arguments: RemoveAssetArguments, answer: RemoveAssetAnswer, raw: false },
+  update_asset: { arguments: UpdateAssetArguments, answer: UpdateAssetAnswer, raw: false },
+  upload_asset_bytes: { arguments: UploadAssetBytesArguments, answer: UploadAssetBytesAnswer, raw: true, headers: ["x-upload", "x-name", "x-mime", "x-purpose"] },
   clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
   count_member_visits: { arguments: CountMemberVisitsArguments, answer: CountMemberVisitsAnswer, raw: false },
   count_visits: { arguments: CountVisitsArguments, answer: CountVisitsAnswer, raw: false },
