@@ -3829,6 +3829,7 @@ export const UpdateIdeaArguments = z.strictObject({
 export type UpdateIdeaArguments = z.input<typeof UpdateIdeaArguments>;
 export const UpdateIdeaAnswer = Idea;
 export type UpdateIdeaAnswer = z.output<typeof UpdateIdeaAnswer>;
+
 // add_asset_bytes
 export const AddAssetBytesArguments = z.strictObject({
   "x-name": z.string(),
