@@ -17,6 +17,7 @@
 #include "state/messages.hpp"
 #include "state/references.hpp"
 #include "state/assets.hpp"
+#include "state/refs.hpp"
 #include "state/review.hpp"
 #include "state/profiles.hpp"
 #include "state/proposals.hpp"
@@ -98,6 +99,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       visits(std::make_unique<state::Visits>(*this)),
       dashboard(std::make_unique<state::Dashboard>(*this)),
       assets(std::make_unique<state::Assets>(*this)),
+      refs(std::make_unique<state::Refs>(*this, *assets)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -21,6 +21,7 @@
 #include "commands/settings.hpp"
 #include "commands/skills.hpp"
 #include "commands/stages.hpp"
+#include "commands/refs.hpp"
 #include "commands/status.hpp"
 #include "commands/strategy.hpp"
 #include "commands/tags.hpp"
@@ -60,6 +61,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_analytics_commands(*registry);
   register_status_commands(*registry);
   register_visits_commands(*registry);
+  register_refs_commands(*registry);
   return registry;
 }
 

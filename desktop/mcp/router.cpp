@@ -8,6 +8,7 @@
 #include "mcp/companies.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
 #include "mcp/tagging.hpp"
@@ -47,6 +48,7 @@ Router compose_general_router() {
       Router(main_tool_routes()),
       skills_tool_router(),
       companies_tool_router(),
+      refs_tool_router(),
       tagging_tool_router(),
       stages_tool_router(),
       visits_tool_router(),

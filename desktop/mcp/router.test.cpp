@@ -7,6 +7,7 @@
 #include "mcp/companies.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
 #include "mcp/tagging.hpp"
@@ -58,7 +59,8 @@ TEST(Router, every_connection_shares_the_routers_built_once_for_the_process) {
   EXPECT_EQ(&first.router_for("claude-ai"), &general_router());
   EXPECT_EQ(general_router().size(), main_tool_router().size() + page_tools().size() + skills_tool_router().size() +
                                          companies_tool_router().size() + tagging_tool_router().size() +
-                                         stages_tool_router().size() + visits_tool_router().size());
+                                         stages_tool_router().size() + visits_tool_router().size() +
+                                         refs_tool_router().size());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "core/json/codec.hpp"
 #include "core/json/record.hpp"
 
-namespace fixture {
+namespace clearable_fixture {
 
 namespace json = quorvel::core::json;
 
@@ -24,11 +24,11 @@ struct Edit {
 QV_JSON(Edit);
 QV_JSON_DEFINE(Edit)
 
-}  // namespace fixture
+}  // namespace clearable_fixture
 
 namespace {
 
-using fixture::Edit;
+using clearable_fixture::Edit;
 namespace json = quorvel::core::json;
 
 TEST(ClearableField, reads_left_out_null_and_a_value_apart) {
