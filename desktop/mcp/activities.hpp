@@ -1,6 +1,7 @@
 #pragma once
-// The activity feed tools' records: which part of the feed to page through or count, and the
-// whole item the scraper returned for one activity.
+// The activity feed tools: which part of the feed to page through or count, the whole item the
+// scraper returned for one activity, and the pictures its post shows. The feed and its counts are
+// the window's use-cases; a page is cut to what one answer carries.
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +10,11 @@
 
 #include "core/activities.hpp"
 #include "core/json/record.hpp"
+#include "core/media.hpp"
 #include "core/review.hpp"
+#include "mcp/records.hpp"
+#include "mcp/tool.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp::activities {
 
@@ -63,5 +68,29 @@ struct Item {
   }
 };
 QV_JSON(Item);
+
+// The line that lists a post's media before its pictures: how many pictures follow, and every one
+// of its pictures and its card, whether fetched or not.
+struct MediaLine {
+  std::uint32_t attached = 0;
+  std::vector<core::media::Image> images;
+  std::optional<core::media::Card> card;
+  static constexpr auto describe() {
+    return json::record<MediaLine>("", json::field<&MediaLine::attached>("attached"),
+                                   json::field<&MediaLine::images>("images"), json::field<&MediaLine::card>("card"));
+  }
+};
+QV_JSON(MediaLine);
+
+// At most this many of a post's pictures go with one answer, its card's last.
+inline constexpr std::size_t most_pictures = 10;
+
+// A page of the feed, its limit within 1 to 100 (50 when not given), cut to the answer's budget:
+// when activities are left out, `next` names the first of them.
+Task<Written<FeedPage>> get_activity(Server& server, ActivityArgs args);
+Task<core::review::ImportanceCounts> count_activity(Server& server, CountActivityArgs args);
+// "no activity with id {}" when the server has none.
+Task<Item> get_activity_item(Server& server, ActivityItemArgs args);
+Task<Content> view_activity_media(Server& server, ActivityItemArgs args);
 
 }  // namespace quorvel::mcp::activities

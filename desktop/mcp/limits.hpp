@@ -76,6 +76,10 @@ std::vector<std::string> measured_page(std::vector<Item>& items, std::optional<s
   return texts;
 }
 
+// A cut page's compact text made of its items' texts as they were measured: `empty_page` is the page
+// written without its items, whose first empty list is where they go.
+std::string page_text(std::string empty_page, const std::vector<std::string>& texts);
+
 // The same, for an answer that writes its items afresh.
 template <class Item, class IdOf>
 void page(std::vector<Item>& items, std::optional<std::string>& next, IdOf id_of, std::size_t budget = answer_bytes) {

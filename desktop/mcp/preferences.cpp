@@ -44,4 +44,9 @@ Task<Done> set_launch_at_login(Server& server, browser::LaunchArgs args) {
   return saved(settings(server).set_launch_at_login(args.enabled));
 }
 
+Task<core::settings::ImportanceLevels> get_importance_levels(Server& server) { return settings(server).org_settings(); }
+Task<Done> set_importance_levels(Server& server, core::settings::ImportanceLevels levels) {
+  return saved(settings(server).set_importance_levels(std::move(levels)));
+}
+
 }  // namespace quorvel::mcp

@@ -80,4 +80,9 @@ Task<Done> set_model(Server& server, ModelArgs args);
 Task<Done> set_effort(Server& server, EffortArgs args);
 Task<Done> set_launch_at_login(Server& server, browser::LaunchArgs args);
 
+// What each level of importance means, read afresh; the setter replaces all three at once, a level
+// left out or null cleared.
+Task<core::settings::ImportanceLevels> get_importance_levels(Server& server);
+Task<Done> set_importance_levels(Server& server, core::settings::ImportanceLevels levels);
+
 }  // namespace quorvel::mcp

@@ -13,6 +13,7 @@
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/router.hpp"
+#include "mcp/strategy.hpp"
 #include "mcp/switches.hpp"
 #include "kept_pages/kept.hpp"
 #include "support/golden.hpp"
@@ -123,9 +124,15 @@ TEST_F(Requests, answers_argument_errors_and_tool_failures_as_error_results) {
 TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers) {
   auto listed = ask("tools/list").value();
   std::vector<std::string> names;
-  for (const auto& t : listed["tools"])
-    if (!main_tool_router().find(t["name"].get<std::string>())) names.push_back(t["name"]);
-  EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size());
+  std::vector<std::string> all;
+  // The strategy tools are pinned by their own listing.
+  const Router strategy = strategy_tool_router();
+  for (const auto& t : listed["tools"]) {
+    all.push_back(t["name"]);
+    if (!main_tool_router().find(all.back()) && !strategy.find(all.back())) names.push_back(all.back());
+  }
+  EXPECT_TRUE(std::ranges::is_sorted(all));
+  EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size() + strategy.size());
   EXPECT_EQ(names, (std::vector<std::string>{"add_subject_tag", "assign_company", "clear_lead_marks",
                                              "count_member_visits", "count_visits", "create_skill", "find_company",
                                              "follow_company", "get_company", "get_company_item", "get_lead_stage",

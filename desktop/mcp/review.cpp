@@ -32,17 +32,8 @@ Written<records::CardPage> fit_cards(records::CardPage page, std::size_t budget)
   const auto texts =
       fit::measured_page(page.activities, page.next, [](const records::ActivityCard& card) { return card.activity.id; },
                          budget);
-  std::size_t bytes = 0;
-  for (const auto& text : texts) bytes += text.size() + 1;
-  std::string cards;
-  cards.reserve(bytes);
-  for (const auto& text : texts) {
-    if (!cards.empty()) cards += ',';
-    cards += text;
-  }
   // The page written without its cards, "activities" first as an empty list, then the cards put in it.
-  std::string text = core::json::write_text(records::CardPage{{}, page.next});
-  text.insert(text.find("[]") + 1, cards);
+  std::string text = fit::page_text(core::json::write_text(records::CardPage{{}, page.next}), texts);
   return {std::move(page), std::move(text)};
 }
 

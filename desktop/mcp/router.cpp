@@ -11,6 +11,7 @@
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
+#include "mcp/strategy.hpp"
 #include "mcp/tagging.hpp"
 #include "mcp/visits.hpp"
 
@@ -52,6 +53,7 @@ Router compose_general_router() {
       tagging_tool_router(),
       stages_tool_router(),
       visits_tool_router(),
+      strategy_tool_router(),
       page_tools(),
   });
 }

@@ -10,6 +10,7 @@
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
+#include "mcp/strategy.hpp"
 #include "mcp/tagging.hpp"
 #include "mcp/visits.hpp"
 
@@ -60,7 +61,7 @@ TEST(Router, every_connection_shares_the_routers_built_once_for_the_process) {
   EXPECT_EQ(general_router().size(), main_tool_router().size() + page_tools().size() + skills_tool_router().size() +
                                          companies_tool_router().size() + tagging_tool_router().size() +
                                          stages_tool_router().size() + visits_tool_router().size() +
-                                         refs_tool_router().size());
+                                         strategy_tool_router().size() + refs_tool_router().size());
 }
 
 }  // namespace

@@ -192,26 +192,30 @@ std::vector<Route> setup_tools() {
               "user asks."),
 
       // The activity feed.
-      unbuilt<ActivityArgs, FeedPage>("get_activity",
+      tool("get_activity",
               "The activity feed: what the leads posted and commented, newest finds first, each shown once. Filter "
               "by kind, lead or importance (high, medium or low; one not ranked counts as medium); page with "
               "`cursor` set to the previous page's `next` (null after the last page), with the same filters. "
-              "createdAt is when the app found it. count_activity tells how many there are at each importance."),
-      unbuilt<CountActivityArgs, ImportanceCounts>("count_activity",
+              "createdAt is when the app found it. count_activity tells how many there are at each importance.",
+           &get_activity),
+      tool("count_activity",
               "How many activities the feed (get_activity) holds at each importance, for a kind and some leads "
               "(every kind and lead when left out): `high`, `medium` (with those not ranked) and `low`, as the "
               "Activity screen's sub-tabs count them. For those waiting for review, get_status's "
-              "`toReview.byImportance`."),
-      unbuilt<ActivityItemArgs, Item>("get_activity_item",
+              "`toReview.byImportance`.",
+           &count_activity),
+      tool("get_activity_item",
               "Everything collected for one activity: the full item the Apify actor returned, with what the feed "
-              "leaves out (engagement counts, images, the author's headline)."),
-      unbuilt<ActivityItemArgs, Content>("view_activity_media",
+              "leaves out (engagement counts, images, the author's headline).",
+           &get_activity_item),
+      tool("view_activity_media",
                     "Shows you what one activity's post shows besides its text, as images to look at: its photos, a "
                     "video's cover, a document's first pages, then the picture of the card it links to (an article's "
                     "preview, a job's logo), at most 10, after a line listing them. For a comment, the post it was "
                     "on; for a repost, the original. An activity's `media` (in get_activity, list_proposals, "
                     "get_proposal) says whether it has any. Look at them whenever what a post shows matters: judging "
-                    "it, or revising or suggesting a proposal for it."),
+                    "it, or revising or suggesting a proposal for it.",
+           &view_activity_media),
 
       // Runs.
       tool("get_run",
@@ -296,31 +300,38 @@ std::vector<Route> setup_tools() {
            "Replaces the user's instructions, followed in everything the app writes for them; an empty text "
            "removes them. Read the current ones with get_knowledge first, and change only what the user asked.",
            &set_instructions),
-      unbuilt<NoArguments, ImportanceLevels>("get_importance_levels",
+      tool("get_importance_levels",
                "What the user said each level of importance means: high, medium and low, each null when they did not "
                "describe it. The app's AI engine ranks every post and comment by them with its proposal; one that "
-               "fits neither high nor low is medium."),
-      unbuilt<ImportanceLevels, Done>("set_importance_levels",
+               "fits neither high nor low is medium.",
+           &get_importance_levels),
+      tool("set_importance_levels",
               "Replaces what each level of importance means, all three at once; a null or empty level clears it. "
               "Followed from the next proposal on. Read the current ones with get_importance_levels first, and "
-              "change only what the user asked."),
+              "change only what the user asked.",
+           &set_importance_levels),
 
       // Activity tags, the research and an activity's rating.
-      unbuilt<NoArguments, Tags>("list_tags",
+      tool("list_tags",
                "The tags the user defined, in the order they added them, each with what it means. The app's AI engine "
-               "attaches to every post and comment, with its proposal, the tags whose description fits it."),
-      unbuilt<TagArgs, Tag>("add_tag",
+               "attaches to every post and comment, with its proposal, the tags whose description fits it.",
+           &list_tags),
+      tool("add_tag",
               "Defines a tag, attached from the next proposal on to the posts and comments its description fits. "
-              "Write the description as a test the AI engine can apply: what is in, and what is not."),
-      unbuilt<TagEditArgs, Tag>("update_tag",
-              "Renames a tag or rewrites its description; the posts and comments that have it keep it."),
-      unbuilt<PriorityTagsArgs, Tags>("set_priority_tags",
+              "Write the description as a test the AI engine can apply: what is in, and what is not.",
+           &add_tag),
+      tool("update_tag",
+              "Renames a tag or rewrites its description; the posts and comments that have it keep it.",
+           &update_tag),
+      tool("set_priority_tags",
               "Ranks the tags by how much the user cares about the posts that carry them, the first id highest; "
               "every tag left out is unranked. Runs check first the leads whose recent posts carry the highest-ranked "
               "tag, after their tier (fresh, active, quiet, dormant), their turn and their posts' importance. "
-              "Returns every tag with its `priority` (0 highest, null unranked). Only when the user asks."),
-      unbuilt<TagIdArgs, Changed>("remove_tag",
-              "Removes a tag, and takes it off every post and comment that has it."),
+              "Returns every tag with its `priority` (0 highest, null unranked). Only when the user asks.",
+           &set_priority_tags),
+      tool("remove_tag",
+              "Removes a tag, and takes it off every post and comment that has it.",
+           &remove_tag),
       tool("research_profile",
            "Researches a LinkedIn profile, a lead or anyone, live through Apify: its details (headline, about, "
            "experience, education, skills…), and, only when you give how many, its recent posts and its recent "
@@ -331,14 +342,16 @@ std::vector<Route> setup_tools() {
            "with the other tools (add_leads, add_lead_note). A part that failed is listed in `failed`, beside the "
            "others.",
            &research_profile),
-      unbuilt<ActivityImportanceArgs, ActivityCard>("set_activity_importance",
+      tool("set_activity_importance",
               "Sets how much one activity (a lead's post or comment) matters to the user, high, medium or low, over "
               "the level the app's AI engine gave it with its proposal; the review lists the most important first. "
-              "Returns the activity as review shows it. Only when the user asks."),
-      unbuilt<ActivityTagsArgs, ActivityCard>("set_activity_tags",
+              "Returns the activity as review shows it. Only when the user asks.",
+           &set_activity_importance),
+      tool("set_activity_tags",
               "Sets one activity's tags to exactly the ones named (list_tags), replacing those it has (its `tags`); "
               "[] takes them all off. To add a tag, name it with the ones it has; to remove one, name the others. "
-              "Returns the activity as review shows it. Only when the user asks."),
+              "Returns the activity as review shows it. Only when the user asks.",
+           &set_activity_tags),
 
       // The sources of what the AI engine knows.
       tool("add_knowledge_folder",

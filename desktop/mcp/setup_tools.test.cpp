@@ -92,7 +92,7 @@ TEST_F(SetupToolCalls, a_tool_whose_body_has_not_landed_reads_its_arguments_then
     Json arguments;
   };
   for (const auto& c : std::vector<Case>{{"list_leads", Json::object()},
-                                         {"view_activity_media", {{"activityId", "a1"}}}}) {
+                                         {"list_blocklist", Json::object()}}) {
     SCOPED_TRACE(c.tool);
     EXPECT_EQ(failure(c.tool, c.arguments), "The tool " + std::string(c.tool) + " is not available in this build.");
   }

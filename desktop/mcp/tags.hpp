@@ -1,13 +1,20 @@
 #pragma once
-// The activity tag tools' records: a tag defined, changed, ranked or removed, and one activity's
-// importance and tags as the user sets them.
+// The activity tag tools: a tag defined, changed, ranked or removed, and one activity's importance
+// and tags as the user sets them. Each body awaits the use-case the window's tags and review share.
 
 #include <string>
 #include <vector>
 
 #include "core/activities.hpp"
 #include "core/json/record.hpp"
+#include "core/review.hpp"
 #include "core/tags.hpp"
+#include "mcp/answers.hpp"
+#include "runtime/asio.hpp"
+
+namespace quorvel::mcp {
+class Server;
+}
 
 namespace quorvel::mcp::tags {
 
@@ -94,5 +101,16 @@ struct ActivityTagsArgs {
   }
 };
 QV_JSON(ActivityTagsArgs);
+
+Task<Tags> list_tags(Server& server);
+Task<Tag> add_tag(Server& server, TagArgs args);
+Task<Tag> update_tag(Server& server, TagEditArgs args);
+// Every tag with its new rank, in the server's order.
+Task<Tags> set_priority_tags(Server& server, PriorityTagsArgs args);
+// False when the server had no such tag.
+Task<Changed> remove_tag(Server& server, TagIdArgs args);
+
+Task<core::review::ActivityCard> set_activity_importance(Server& server, ActivityImportanceArgs args);
+Task<core::review::ActivityCard> set_activity_tags(Server& server, ActivityTagsArgs args);
 
 }  // namespace quorvel::mcp::tags

@@ -125,6 +125,24 @@ Task<std::optional<activities::Activity>> activity(const cloud::Scope& scope, co
   return get<std::optional<activities::Activity>>(scope, "/activities/" + encode(activity_id));
 }
 
+Task<std::optional<json>> activity_item(const cloud::Scope& scope, const std::string& activity_id) {
+  return get<std::optional<json>>(scope, action_path(activity_id, "raw"));
+}
+
+Task<records::ActivityCard> set_importance(const cloud::Scope& scope, const std::string& activity_id,
+                                           activities::Importance importance) {
+  json body = json::object();
+  body["importance"] = std::string(core::json::to_word(importance));
+  return put<records::ActivityCard>(scope, action_path(activity_id, "importance"), body);
+}
+
+Task<records::ActivityCard> set_tags(const cloud::Scope& scope, const std::string& activity_id,
+                                     std::vector<std::string> tag_ids) {
+  json body = json::object();
+  body["tagIds"] = std::move(tag_ids);
+  return put<records::ActivityCard>(scope, action_path(activity_id, "tags"), body);
+}
+
 Task<records::FeedPage> feed(const cloud::Scope& scope, const records::FeedQuery& query, std::uint32_t limit) {
   return get<records::FeedPage>(scope, path_with_query("/feed", {{"kind", word_of(query.kind)},
                                                                {"leads", joined(query.lead_ids)},

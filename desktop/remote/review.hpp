@@ -68,6 +68,17 @@ Task<core::review::ActivityCard> remove(const cloud::Scope& scope, const std::st
 // GET "/activities/" + id: none when the server has no such activity, the session untouched.
 Task<std::optional<core::activities::Activity>> activity(const cloud::Scope& scope, const std::string& activity_id);
 
+// GET "/activities/" + id + "/raw": the whole item the scraper returned, as the server keeps it;
+// none when the server has no such activity.
+Task<std::optional<nlohmann::ordered_json>> activity_item(const cloud::Scope& scope, const std::string& activity_id);
+
+// PUT "/activities/" + id + "/importance" with {"importance": its word}, the answer read as the card.
+Task<core::review::ActivityCard> set_importance(const cloud::Scope& scope, const std::string& activity_id,
+                                                core::activities::Importance importance);
+// PUT "/activities/" + id + "/tags" with {"tagIds": [...]}, the ids as given; the answer read as the card.
+Task<core::review::ActivityCard> set_tags(const cloud::Scope& scope, const std::string& activity_id,
+                                          std::vector<std::string> tag_ids);
+
 // GET "/feed" with "kind", "leads", "importance", "from" and "limit", in this order.
 Task<core::review::FeedPage> feed(const cloud::Scope& scope, const core::review::FeedQuery& query, std::uint32_t limit);
 // GET "/review/counts" with "shelf": the shelf's activities by importance.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/activities.hpp"
 #include "core/review.hpp"
 #include "runtime/asio.hpp"
@@ -45,6 +47,17 @@ class Review {
   Task<core::review::ActivityCard> archive(std::string activity_id);
   Task<core::review::ActivityCard> unarchive(std::string activity_id);
   Task<core::review::ActivityCard> remove(std::string activity_id);
+
+  // One activity's importance, over the one its proposal gave it.
+  Task<core::review::ActivityCard> set_importance(std::string activity_id, core::activities::Importance importance);
+  // One activity's tags set to exactly those named, matched against the org's tags read afresh on
+  // every call; an unknown name sends nothing.
+  Task<core::review::ActivityCard> set_tags(std::string activity_id, std::vector<std::string> names);
+
+  // One activity as the feed has it, and the whole item the scraper returned for it: none when the
+  // server has no such activity.
+  Task<std::optional<core::activities::Activity>> activity(std::string activity_id);
+  Task<std::optional<nlohmann::ordered_json>> activity_item(std::string activity_id);
 
   // The page's feed, 50 activities a page; feed_page keeps its limit within 1 to 100.
   Task<core::review::FeedPage> feed(core::review::FeedQuery query);

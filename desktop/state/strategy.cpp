@@ -25,6 +25,9 @@ std::uint32_t bounded(std::uint32_t limit) {
 
 }  // namespace
 
+Strategy::Strategy(Shared& shared)
+    : shared_(shared), org_draft_(shared.executor), own_draft_(shared.executor) {}
+
 Task<Strategy::Versioned<Strategy::OrgStrategy>> Strategy::strategy() {
   QV_CO_TRY(auto scope, shared_.scope());
   co_return co_await remote::strategy::org(scope);
@@ -36,6 +39,11 @@ Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::strategy_d
 }
 
 Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::save_strategy_draft(OrgStrategy strategy) {
+  auto held = co_await org_draft_.lock();
+  co_return co_await save_org_draft(std::move(strategy));
+}
+
+Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::save_org_draft(OrgStrategy strategy) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto saved, co_await remote::strategy::save_draft(scope, strategy));
   shared_.announce({Topic::strategy});
@@ -82,6 +90,11 @@ Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::own_str
 
 Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::save_own_strategy_draft(
     MemberStrategy strategy) {
+  auto held = co_await own_draft_.lock();
+  co_return co_await save_own_draft(std::move(strategy));
+}
+
+Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::save_own_draft(MemberStrategy strategy) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto saved, co_await remote::strategy::save_own_draft(scope, strategy));
   shared_.announce({Topic::strategy});

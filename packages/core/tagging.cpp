@@ -27,17 +27,6 @@ std::string both_added_and_removed(std::string_view name) {
   return "\"" + std::string(name) + "\" is both added and removed";
 }
 
-// The names between double quotes, joined by ", ".
-template <class Names, class Project>
-std::string quoted_list(const Names& names, Project project) {
-  std::string out;
-  for (const auto& name : names) {
-    if (!out.empty()) out += ", ";
-    out += "\"" + std::string(project(name)) + "\"";
-  }
-  return out;
-}
-
 }  // namespace
 
 Result<TagChange> tag_change(std::optional<std::vector<std::string>> set, std::vector<std::string> add,
@@ -54,28 +43,14 @@ Result<TagChange> tag_change(std::optional<std::vector<std::string>> set, std::v
 
 Result<std::vector<std::string>> tag_ids_by_name(Subject subject, std::span<const SubjectTag> tags,
                                                  std::span<const std::string> names) {
-  std::vector<std::string> lowered_tags;
-  lowered_tags.reserve(tags.size());
-  for (const auto& tag : tags) lowered_tags.push_back(lowered(tag.name));
-
-  std::vector<std::string> ids;
-  std::vector<std::string_view> unmatched;
-  for (const auto& name : names) {
-    std::string_view trimmed = trim(name);
-    auto found = std::ranges::find(lowered_tags, lowered(trimmed));
-    if (found == lowered_tags.end())
-      unmatched.push_back(trimmed);
-    else
-      ids.push_back(tags[static_cast<std::size_t>(found - lowered_tags.begin())].id);
-  }
-  if (unmatched.empty()) return ids;
+  const auto tag_names = tags::names_of(tags);
+  auto matched = tags::match_names(tag_names, names);
+  if (matched.unmatched.empty()) return matched.ids_in(tags);
 
   std::string word(word_of(subject));
   std::string tail = tags.empty() ? "the org has no " + word + " tags"
-                                  : "the " + word + " tags are " +
-                                        quoted_list(tags, [](const SubjectTag& t) -> std::string_view { return t.name; });
-  return fail("no " + word + " tag named " + quoted_list(unmatched, [](std::string_view n) { return n; }) + "; " +
-              tail);
+                                  : "the " + word + " tags are " + tags::quoted_names(tag_names);
+  return fail("no " + word + " tag named " + tags::quoted_names(matched.unmatched) + "; " + tail);
 }
 
 Result<TagChange> tag_ids_of(Subject subject, std::span<const SubjectTag> tags, const TagChange& names) {

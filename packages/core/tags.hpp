@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,5 +56,38 @@ Result<void> check_new(std::string_view name, std::string_view description);
 
 // The name rules shared by every kind of tag.
 Result<void> check_name(std::string_view name);
+
+// Names as the user gives them, matched against a set's tag names: each name, trimmed of white space
+// and lower-cased in full, finds the first tag whose whole name, lower-cased, is equal.
+struct Matched {
+  std::vector<std::size_t> found;           // each found name's tag, by its place, in the names' order
+  std::vector<std::string_view> unmatched;  // the names that found none, trimmed, in their order
+
+  // The ids of the found tags of the set matched, in the names' order.
+  template <class T>
+  std::vector<std::string> ids_in(std::span<const T> tags) const {
+    std::vector<std::string> ids;
+    ids.reserve(found.size());
+    for (auto at : found) ids.push_back(tags[at].id);
+    return ids;
+  }
+};
+Matched match_names(std::span<const std::string_view> tag_names, std::span<const std::string> names);
+
+// The names of a set of tags, in its order.
+template <class T>
+std::vector<std::string_view> names_of(std::span<const T> tags) {
+  std::vector<std::string_view> names;
+  names.reserve(tags.size());
+  for (const auto& tag : tags) names.push_back(tag.name);
+  return names;
+}
+
+// The texts between double quotes, joined by ", ", as the sentences of unknown names list them.
+std::string quoted_names(std::span<const std::string_view> names);
+
+// The ids of the activity tags named, in the names' order, repeats kept. Names that match no tag
+// fail with one sentence naming each of them, then the tags there are.
+Result<std::vector<std::string>> ids_named(std::span<const Tag> tags, std::span<const std::string> names);
 
 }  // namespace quorvel::core::tags

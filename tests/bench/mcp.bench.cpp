@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
 #include "mcp/chats.hpp"
@@ -23,6 +25,7 @@
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "mcp/socket.hpp"
+#include "mcp/strategy.hpp"
 #include "mcp/tagging.hpp"
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
@@ -102,6 +105,34 @@ void tools_list_through_the_bridge(benchmark::State& state) {
   state.counters["bytes_per_tool"] = double(bytes) / tools;
 }
 BENCHMARK(tools_list_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The strategy tools' share of the listing read through the bridge, beside the page tools': each
+// module's entries as the bridge wrote them, in bytes, and the listing's median latency.
+void strategy_tools_in_the_bridged_listing(benchmark::State& state) {
+  auto& s = server();
+  std::string answer;
+  for (auto _ : state) {
+    answer = s.ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+    if (answer.empty()) {
+      state.SkipWithError("no answer");
+      return;
+    }
+  }
+  const auto listed = nlohmann::json::parse(answer)["result"]["tools"];
+  const auto bytes_of = [&](const mcp::Router& module) {
+    double bytes = 0;
+    for (const auto& tool : listed)
+      if (module.find(tool["name"].get<std::string>())) bytes += double(tool.dump().size());
+    return bytes;
+  };
+  const mcp::Router strategy = mcp::strategy_tool_router();
+  state.counters["strategy_tools"] = double(strategy.size());
+  state.counters["strategy_bytes"] = bytes_of(strategy);
+  state.counters["page_tools"] = double(mcp::page_tools().size());
+  state.counters["page_bytes"] = bytes_of(mcp::page_tools());
+  state.counters["listing_bytes"] = double(answer.size() + 1);
+}
+BENCHMARK(strategy_tools_in_the_bridged_listing)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void small_tools_call_through_the_bridge(benchmark::State& state) {
   auto& s = server();

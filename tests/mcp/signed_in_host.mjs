@@ -41,7 +41,8 @@ export async function startSignedIn(prefix, { config = {}, programs = () => ({})
   writeFileSync(path.join(dataFolder, 'dev-config.json'), JSON.stringify({ api, ...config }));
   writeFileSync(path.join(dataFolder, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
   const host = spawn(hostProgram, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  assert.equal(await firstLine(host), 'ready');
+  const hostLines = createInterface({ input: host.stdout })[Symbol.asyncIterator]();
+  assert.equal((await hostLines.next()).value, 'ready');
   const clients = [];
 
   return {
@@ -50,6 +51,12 @@ export async function startSignedIn(prefix, { config = {}, programs = () => ({})
     async script(routes) {
       const answer = await fetch(`${api}/_fake/routes`, { method: 'POST', body: JSON.stringify({ routes }) });
       assert.equal(answer.status, 200);
+    },
+    api,
+    // One command to the host (see tests/mcp_host/main.cpp), answered by its line.
+    async tell(line) {
+      host.stdin.write(line + '\n');
+      return (await hostLines.next()).value;
     },
     async requests() {
       return (await fetch(`${api}/_fake/requests`)).json();

@@ -3,6 +3,8 @@
 // once the socket answers, then takes one command a line on standard input:
 //   sign-in | sign-out | moving | moved   set the connection's flags
 //   keep {Page as JSON}                   keeps the page and prints "kept <id>"
+//   pass 127.0.0.1:PORT                   lets the assistant's fetches reach that address alone on
+//                                         this computer (the fetch seam)
 // and ends at the end of its input. When the HOME's dev-config.json names an API server, the state
 // reaches it with the session saved in the HOME, and downloads from the GitHub origin it names. The
 // knowledge and skills stores sit in the data folder, as the application's do, so that the agent's
@@ -29,6 +31,7 @@
 #include "storage/logs.hpp"
 #include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
+#include "knowledge/fetch.hpp"
 #include "knowledge/store.hpp"
 #include "paths.hpp"
 #include "runtime/runtime.hpp"
@@ -83,6 +86,7 @@ int main() {
     else if (line == "sign-out") cloud->signed_in_flag()->store(false);
     else if (line == "moving") cloud->moving_flag()->store(true);
     else if (line == "moved") cloud->moving_flag()->store(false);
+    else if (line.starts_with("pass ")) knowledge::testing::set_fetch_seam(knowledge::testing::FetchSeam{{}, line.substr(5)});
     else if (line.starts_with("keep ")) {
       auto page = quorvel::core::json::read<page::Page>(std::string_view(line).substr(5));
       if (!page) {
