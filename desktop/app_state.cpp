@@ -18,6 +18,7 @@
 #include "state/messages.hpp"
 #include "state/references.hpp"
 #include "state/assets.hpp"
+#include "state/refs.hpp"
 #include "state/review.hpp"
 #include "state/profiles.hpp"
 #include "state/proposals.hpp"
@@ -100,6 +101,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       dashboard(std::make_unique<state::Dashboard>(*this)),
       ideas(std::make_unique<state::Ideas>(*this)),
       assets(std::make_unique<state::Assets>(*this)),
+      refs(std::make_unique<state::Refs>(*this, *assets)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

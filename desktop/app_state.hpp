@@ -28,6 +28,7 @@ namespace state {
 class Account;
 class Analytics;
 class Assets;
+class Refs;
 class Bulk;
 class Chats;
 class Companies;
@@ -132,6 +133,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Dashboard> dashboard;
   const std::unique_ptr<state::Ideas> ideas;
   const std::unique_ptr<state::Assets> assets;
+  const std::unique_ptr<state::Refs> refs;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -141,7 +143,7 @@ class AppState : public state::Shared {
                                                           engagements, responses, profile_views, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
                                                           proposals, research, stages, analytics, metrics, visits,
-                                                          dashboard, ideas, assets));
+                                                          dashboard, ideas, assets, refs));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

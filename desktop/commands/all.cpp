@@ -24,6 +24,7 @@
 #include "commands/settings.hpp"
 #include "commands/skills.hpp"
 #include "commands/stages.hpp"
+#include "commands/refs.hpp"
 #include "commands/status.hpp"
 #include "commands/strategy.hpp"
 #include "commands/tags.hpp"
@@ -66,6 +67,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_ideas_commands(*registry);
   register_content_tags_commands(*registry);
   register_assets_commands(*registry);
+  register_refs_commands(*registry);
   return registry;
 }
 

@@ -10,6 +10,7 @@
 #include "mcp/content.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
 #include "mcp/strategy.hpp"
@@ -51,6 +52,7 @@ Router compose_general_router() {
       content_tool_router(),
       skills_tool_router(),
       companies_tool_router(),
+      refs_tool_router(),
       tagging_tool_router(),
       stages_tool_router(),
       visits_tool_router(),

@@ -1,8 +1,10 @@
 #include "core/refs.hpp"
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/json/codec.hpp"
+#include "core/texts.hpp"
 
 namespace quorvel::core::refs {
 
@@ -14,6 +16,20 @@ QV_JSON_DEFINE(Media)
 QV_JSON_DEFINE(RefFile)
 QV_JSON_DEFINE(Ref)
 QV_JSON_DEFINE(Post)
+QV_JSON_DEFINE(RefPage)
+QV_JSON_DEFINE(Refs)
+QV_JSON_DEFINE(RefFilter)
+QV_JSON_DEFINE(NewActivityRef)
+QV_JSON_DEFINE(NewText)
+QV_JSON_DEFINE(NewLink)
+QV_JSON_DEFINE(NewFile)
+QV_JSON_DEFINE(PostToAdd)
+QV_JSON_DEFINE(LinkToAdd)
+QV_JSON_DEFINE(FileToAdd)
+QV_JSON_DEFINE(RefsToAdd)
+QV_JSON_DEFINE(RefChange)
+QV_JSON_DEFINE(KeptPage)
+QV_JSON_DEFINE(PagePart)
 
 namespace {
 
@@ -39,6 +55,20 @@ Result<void> check_post_urn(const Post& post) {
   if (post.posted && post.posted->precision <= 0)
     return fail("the post's time has no precision: give the unit it is rounded to");
   return {};
+}
+
+PagePart page_part(std::string_view text, std::uint64_t from) {
+  PagePart part;
+  part.from = from;
+  part.total = count_chars(text);
+  if (from < part.total) {
+    auto rest = text.substr(take_chars(text, from).size());
+    part.text.assign(take_chars(rest, part_chars));
+  }
+  // The sum saturates: a from near the largest value has no next part rather than a wrapped one.
+  const std::uint64_t after = from > UINT64_MAX - part_chars ? UINT64_MAX : from + part_chars;
+  if (after < part.total) part.next = after;
+  return part;
 }
 
 }  // namespace quorvel::core::refs

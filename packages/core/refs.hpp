@@ -279,6 +279,268 @@ struct Post {
 };
 QV_JSON(Post);
 
+// One page of refs, the latest saved first, as the server answers it.
+struct RefPage {
+  std::vector<Ref> refs;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<RefPage>(
+        "A page of refs, the latest saved first, and the id of the next page's first; `None` after\nthe last.",
+        json::field<&RefPage::refs>("refs", "The page's refs, the latest saved first."),
+        json::field<&RefPage::next>("next", "The id of the next page's first ref; null after the last page."));
+  }
+};
+QV_JSON(RefPage);
+
+// The refs a save answers.
+struct Refs {
+  std::vector<Ref> refs;
+
+  static constexpr auto describe() {
+    return json::record<Refs>("Refs, as add_refs returns them.", json::field<&Refs::refs>("refs"));
+  }
+};
+QV_JSON(Refs);
+
+// What the ref list is narrowed by; each part left out narrows nothing.
+struct RefFilter {
+  std::optional<Kind> kind;
+  std::optional<std::string> tag;
+  std::optional<std::string> urn;
+  std::optional<std::string> search;
+
+  static constexpr auto describe() {
+    return json::record<RefFilter>(
+               "Which refs: of one kind, with one content tag, the post of one URN, or holding words.",
+               json::field<&RefFilter::kind>("kind", "Only refs of this kind."),
+               json::field<&RefFilter::tag>("tag", "Only those with this content tag, by id."),
+               json::field<&RefFilter::urn>("urn", "Only the LinkedIn post of this URN."),
+               json::field<&RefFilter::search>("search", "Only those holding every one of these words."))
+        .closed();
+  }
+};
+QV_JSON(RefFilter);
+
+struct NewActivityRef {
+  std::string id;
+  std::optional<std::string> note;
+
+  static constexpr auto describe() {
+    return json::record<NewActivityRef>(
+               "A lead's activity to save: a post as itself; a comment or reaction as the post it was on.",
+               json::field<&NewActivityRef::id>("id", "The activity's id, as the feed and a lead's activities give it."),
+               json::field<&NewActivityRef::note>("note",
+                                                  "Why it is saved; for a comment, the comment when none is given.")
+                   .or_default())
+        .closed();
+  }
+};
+QV_JSON(NewActivityRef);
+
+struct NewText {
+  std::string text;
+  std::optional<std::string> url;
+  std::optional<std::string> note;
+
+  static constexpr auto describe() {
+    return json::record<NewText>("A quote or a thought to save.", json::field<&NewText::text>("text"),
+                                 json::field<&NewText::url>("url", "Where it comes from, if said: \"https://…\".")
+                                     .or_default(),
+                                 json::field<&NewText::note>("note").or_default())
+        .closed();
+  }
+};
+QV_JSON(NewText);
+
+// A web page read for saving as a ref: what it names itself and the text kept of it.
+struct NewLink {
+  std::string url;
+  std::optional<std::string> title;
+  std::optional<std::string> site;
+  std::optional<std::string> image_url;
+  std::optional<std::string> description;
+  std::optional<std::string> page;
+  std::optional<std::string> note;
+
+  static constexpr auto describe() {
+    return json::record<NewLink>(
+        "A web page read to save as a ref.", json::field<&NewLink::url>("url"), json::field<&NewLink::title>("title"),
+        json::field<&NewLink::site>("site"), json::field<&NewLink::image_url>("imageUrl"),
+        json::field<&NewLink::description>("description"), json::field<&NewLink::page>("page"),
+        json::field<&NewLink::note>("note"));
+  }
+};
+QV_JSON(NewLink);
+
+// A file to save as a ref once it is in the library.
+struct NewFile {
+  std::string asset_id;
+  std::optional<std::string> title;
+  std::optional<std::string> url;
+  std::optional<std::string> source;
+  std::optional<std::string> note;
+
+  static constexpr auto describe() {
+    return json::record<NewFile>("A file of the library to save as a ref.", json::field<&NewFile::asset_id>("assetId"),
+                                 json::field<&NewFile::title>("title"), json::field<&NewFile::url>("url"),
+                                 json::field<&NewFile::source>("source"), json::field<&NewFile::note>("note"));
+  }
+};
+QV_JSON(NewFile);
+
+struct PostToAdd {
+  Post post;
+  std::optional<std::string> note;
+
+  static constexpr auto describe() {
+    return json::record<PostToAdd>(
+               "A LinkedIn post to save as a ref, whole, as a page shows it, with why.",
+               json::field<&PostToAdd::post>("post",
+                                             "The post: its URN, link, author, the line above it, text, media, counts, "
+                                             "when it was\nposted, and the page it was read on."),
+               json::field<&PostToAdd::note>("note", "Why it is saved, what to take from it.").or_default())
+        .closed();
+  }
+};
+QV_JSON(PostToAdd);
+
+struct LinkToAdd {
+  std::string url;
+  std::optional<std::string> note;
+
+  static constexpr auto describe() {
+    return json::record<LinkToAdd>(
+               "A web page to save as a ref, by its address.",
+               json::field<&LinkToAdd::url>("url",
+                                            "Its address: \"https://www.veskand.com/careers\" (\"www.veskand.com/careers\" "
+                                            "is read as https)."),
+               json::field<&LinkToAdd::note>("note", "Why it is saved, what to take from it.").or_default())
+        .closed();
+  }
+};
+QV_JSON(LinkToAdd);
+
+struct FileToAdd {
+  std::optional<std::string> asset_id;
+  std::optional<std::string> image_id;
+  std::optional<std::string> title;
+  std::optional<std::string> url;
+  std::optional<std::string> source;
+  std::optional<std::string> note;
+
+  static constexpr auto describe() {
+    return json::record<FileToAdd>(
+               "A file to save as a ref, by one of two ids (exactly one): a file of the library, of any kind\n"
+               "(`assetId`), or an image the user sent with a chat message (`imageId`, as the message names\n"
+               "it), which is added to the library first, as someone else's (its purpose `reference`). With\n"
+               "what the user says of it, each part optional. One of the library's saved again is the same\n"
+               "ref, brought up to date.",
+               json::field<&FileToAdd::asset_id>("assetId", "A file of the library, by its id (from list_assets).")
+                   .or_default(),
+               json::field<&FileToAdd::image_id>("imageId",
+                                                 "An image the user sent with a chat message, by its id (the message "
+                                                 "lists them).")
+                   .or_default(),
+               json::field<&FileToAdd::title>("title",
+                                              "What it is: \"Veskand's pricing page\", \"Ada's post on hiring\".")
+                   .or_default(),
+               json::field<&FileToAdd::url>("url", "An address it goes with: the post, the blog page, \"https://…\".")
+                   .or_default(),
+               json::field<&FileToAdd::source>("source", "Where it comes from: \"Veskand's blog\", \"Ada on LinkedIn\".")
+                   .or_default(),
+               json::field<&FileToAdd::note>("note", "Why it is saved, what to take from it.").or_default())
+        .closed();
+  }
+};
+QV_JSON(FileToAdd);
+
+// Everything one save takes: at most 50 items over the five lists; the tags go on every ref saved.
+struct RefsToAdd {
+  std::vector<PostToAdd> posts;
+  std::vector<NewActivityRef> activities;
+  std::vector<LinkToAdd> links;
+  std::vector<NewText> texts;
+  std::vector<FileToAdd> files;
+  std::vector<std::string> tag_ids;
+
+  static constexpr auto describe() {
+    return json::record<RefsToAdd>(
+               "Refs to save at once, of every kind.",
+               json::field<&RefsToAdd::posts>("posts",
+                                              "LinkedIn posts of any author, as a page the user sent from Chrome shows "
+                                              "them, read with\nthe page tools; their pictures copied into the library "
+                                              "([`AppState::save_ref`]).")
+                   .or_default(),
+               json::field<&RefsToAdd::activities>("activities",
+                                                   "Leads' activities, by id: a post saved as itself; a comment or a "
+                                                   "reaction as the post it\nwas on (a comment its note when none is "
+                                                   "given).")
+                   .or_default(),
+               json::field<&RefsToAdd::links>("links",
+                                              "Web pages, by address: fetched and read, what they name themselves and "
+                                              "their text kept.")
+                   .or_default(),
+               json::field<&RefsToAdd::texts>("texts", "Quotes or thoughts, with where they come from if said.")
+                   .or_default(),
+               json::field<&RefsToAdd::files>("files",
+                                              "Files: the library's (an image, a video, a PDF…), or images the user "
+                                              "sent in a chat, with\nwhat the user says of them.")
+                   .or_default(),
+               json::field<&RefsToAdd::tag_ids>("tagIds",
+                                                "The org's content tags to put on every ref saved, by id (from "
+                                                "list_content_tags).")
+                   .or_default())
+        .closed();
+  }
+};
+QV_JSON(RefsToAdd);
+
+// What a file ref's change sets: a text replaces, the empty text takes off, none keeps.
+struct RefChange {
+  std::optional<std::string> title;
+  std::optional<std::string> url;
+  std::optional<std::string> source;
+
+  static constexpr auto describe() {
+    return json::record<RefChange>("What a file ref says, changed.", json::field<&RefChange::title>("title"),
+                                   json::field<&RefChange::url>("url"), json::field<&RefChange::source>("source"))
+        .closed();
+  }
+};
+QV_JSON(RefChange);
+
+// A ref's kept page, as the server answers it.
+struct KeptPage {
+  std::string text;
+
+  static constexpr auto describe() {
+    return json::record<KeptPage>("A link's kept page.", json::field<&KeptPage::text>("text"));
+  }
+};
+QV_JSON(KeptPage);
+
+// One part of a kept page, counted in characters (scalar values).
+struct PagePart {
+  std::string text;
+  std::uint64_t from = 0;
+  std::uint64_t total = 0;
+  std::optional<std::uint64_t> next;
+
+  static constexpr auto describe() {
+    return json::record<PagePart>(
+        "A part of a link's page, as text: from character `from` on, of `total`, and where the next\npart starts "
+        "(`None` after the last).",
+        json::field<&PagePart::text>("text"), json::field<&PagePart::from>("from"),
+        json::field<&PagePart::total>("total"), json::field<&PagePart::next>("next"));
+  }
+};
+QV_JSON(PagePart);
+
+// The characters of a kept page from `from` on, at most part_chars of them.
+inline constexpr std::uint64_t part_chars = 40'000;
+PagePart page_part(std::string_view text, std::uint64_t from);
+
 // Nothing when the post may be saved as a ref, else the sentence for the user.
 Result<void> check_post_urn(const Post& post);
 

@@ -131,4 +131,81 @@ TEST(PostRecords, are_closed_and_need_their_page) {
   EXPECT_EQ(json::read<Post>(value).error().message, "missing field `pageUrl`");
 }
 
+TEST(RefSavingRecords, pin_their_schemas) {
+  json::Value all = json::Value::object();
+  all["RefPage"] = json::schema_for<RefPage>();
+  all["Refs"] = json::schema_for<Refs>();
+  all["RefFilter"] = json::schema_for<RefFilter>();
+  all["RefsToAdd"] = json::schema_for<RefsToAdd>();
+  all["NewLink"] = json::schema_for<NewLink>();
+  all["NewFile"] = json::schema_for<NewFile>();
+  all["RefChange"] = json::schema_for<RefChange>();
+  all["PagePart"] = json::schema_for<PagePart>();
+  quorvel::testing::expect_golden("packages/core/golden/refs.saving.schemas.json", all.dump(2) + "\n");
+}
+
+TEST(RefSavingRecords, read_left_out_lists_as_empty_and_refuse_nulls_and_unknown_keys) {
+  auto some = json::read<RefsToAdd>(R"({"activities": [{"id": "a1", "note": null}], "links": [], "texts": [], "tagIds": []})");
+  ASSERT_TRUE(some) << some.error().message;
+  EXPECT_TRUE(some->posts.empty() && some->files.empty());
+  EXPECT_EQ(some->activities.size(), 1u);
+  EXPECT_EQ(why<RefsToAdd>(R"({"posts": null})").substr(0, 13), "invalid type:");
+  EXPECT_EQ(why<RefsToAdd>(R"({"post": []})"),
+            "unknown field `post`, expected one of `posts`, `activities`, `links`, `texts`, `files`, `tagIds`");
+  for (std::string_view wrong : {R"({"links": [{"url": "a", "why": "b"}]})", R"({"texts": [{"text": "a", "x": 1}]})",
+                                 R"({"files": [{"assetId": "a", "name": "b"}]})",
+                                 R"({"activities": [{"id": "a", "x": 1}]})",
+                                 R"({"posts": [{"x": 1, "post": {}}]})"})
+    EXPECT_NE(why<RefsToAdd>(wrong).find("unknown field"), std::string::npos) << wrong;
+  EXPECT_EQ(why<RefsToAdd>(R"({"links": [{"note": "b"}]})"), "missing field `url`");
+  EXPECT_EQ(why<RefsToAdd>(R"({"files": [{}]})"), "ok");
+  EXPECT_EQ(why<RefFilter>(R"({"kind": "note"})").substr(0, 15), "unknown variant");
+  EXPECT_EQ(why<RefChange>(R"({"name": "x"})"), "unknown field `name`, expected one of `title`, `url`, `source`");
+}
+
+TEST(RefSavingRecords, write_every_key_of_the_bulk_lists) {
+  std::vector<NewActivityRef> activities{{"a1", std::nullopt}};
+  std::vector<NewText> texts{{"words", std::nullopt, "why"}};
+  EXPECT_EQ(json::write_any_text(activities), R"([{"id":"a1","note":null}])");
+  EXPECT_EQ(json::write_any_text(texts), R"([{"text":"words","url":null,"note":"why"}])");
+  EXPECT_EQ(json::write_any_text(std::vector<NewText>{}), "[]");
+}
+
+TEST(PageParts, cut_the_kept_text_in_characters_of_forty_thousand) {
+  const std::string long_text = std::string(100'000, 'a') + "z";
+  const std::string exact(40'000, 'b');
+  const std::string mixed = "e\xcc\x81\xc3\xa9\xf0\x9f\x98\x80\xe6\xbc\xa2";  // e+accent, é, emoji, CJK: 5
+  struct Row {
+    const std::string* text;
+    std::uint64_t from;
+    std::size_t size;  // in bytes
+    std::uint64_t total;
+    std::optional<std::uint64_t> next;
+  };
+  const std::string empty;
+  for (const auto& [text, from, size, total, next] : std::initializer_list<Row>{
+           {&long_text, 0, 40'000, 100'001, 40'000},
+           {&long_text, 80'000, 20'001, 100'001, std::nullopt},
+           {&exact, 0, 40'000, 40'000, std::nullopt},
+           {&exact, 40'000, 0, 40'000, std::nullopt},
+           {&exact, 90'000, 0, 40'000, std::nullopt},
+           {&empty, 0, 0, 0, std::nullopt},
+           {&mixed, 3, 7, 5, std::nullopt},
+           {&exact, UINT64_MAX - 5, 0, 40'000, std::nullopt},
+       }) {
+    auto part = page_part(*text, from);
+    EXPECT_EQ(part.text.size(), size) << from;
+    EXPECT_EQ(part.from, from);
+    EXPECT_EQ(part.total, total);
+    EXPECT_EQ(part.next, next) << from;
+  }
+  EXPECT_EQ(page_part(mixed, 2).text, "\xc3\xa9\xf0\x9f\x98\x80\xe6\xbc\xa2");
+  std::string emoji;
+  for (int i = 0; i < 40'001; ++i) emoji += "\xf0\x9f\x98\x80";
+  auto part = page_part(emoji, 0);
+  EXPECT_EQ(part.text.size(), 160'000u);
+  EXPECT_EQ(part.next, 40'000u);
+  EXPECT_EQ(json::write_text(page_part("abc", 5)), R"({"text":"","from":5,"total":3,"next":null})");
+}
+
 }  // namespace

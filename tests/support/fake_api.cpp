@@ -384,16 +384,17 @@ struct FakeApi::Impl {
       if (!typed && !reply.body.empty() && !reply.untyped) res.set(http::field::content_type, "application/json");
       res.body() = reply.body;
       res.keep_alive(req.keep_alive());
-      if (reply.cut_short) {
-        // The head promises more than the body that follows; then the connection ends.
-        res.content_length(reply.body.size() + 1000);
+      if (reply.cut_short || reply.declared_length) {
+        // The head promises what the test says, or more than the body that follows; then the connection ends.
+        res.content_length(reply.declared_length.value_or(reply.body.size() + 1000));
         http::response_serializer<http::string_body> sr(res);
         auto [wec, wn] = co_await http::async_write(stream, sr, use_tuple);
         (void)wec;
         stream.socket().shutdown(tcp::socket::shutdown_both, ec);
         co_return;
       }
-      res.prepare_payload();
+      if (reply.chunked) res.chunked(true);
+      else res.prepare_payload();
       auto [wec, wn] = co_await http::async_write(stream, res, use_tuple);
       if (wec || !req.keep_alive()) co_return;
     }

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +34,10 @@ struct Reply {
   bool cut_short = false;
   // Sends the body without any content-type, as some web servers do.
   bool untyped = false;
+  // The head announces this length whatever the body holds; the body follows, then the connection ends.
+  std::optional<std::uint64_t> declared_length;
+  // The body goes in chunks, its length never declared.
+  bool chunked = false;
 
   static Reply json(unsigned status, std::string body);
   static Reply refusal(unsigned status, std::string error);  // {"error": error}

@@ -83,6 +83,9 @@ export type AssetFilter = z.output<typeof AssetFilter>;
 export const AssetsSource = z.enum(["upload", "url", "ref", "activity"]);
 export type AssetsSource = z.output<typeof AssetsSource>;
 
+export const AssetsKind = z.enum(["image", "video", "file"]);
+export type AssetsKind = z.output<typeof AssetsKind>;
+
 /** An image as its message lists it: which one, and its type, without its bytes. */
 export const Attached = z.strictObject({
   id: z.string(),
@@ -377,6 +380,17 @@ export const Author = z.strictObject({
 });
 export type Author = z.output<typeof Author>;
 
+/** A file to save as a ref, by one of two ids (exactly one): a file of the library, of any kind */
+export const FileToAdd = z.strictObject({
+  assetId: z.string().nullable(),
+  imageId: z.string().nullable(),
+  title: z.string().nullable(),
+  url: z.string().nullable(),
+  source: z.string().nullable(),
+  note: z.string().nullable(),
+});
+export type FileToAdd = z.output<typeof FileToAdd>;
+
 /** A file to send with a message, its bytes in base64. In JSON: */
 export const FileToSend = z.strictObject({
   name: z.string(),
@@ -627,6 +641,13 @@ export const KnowledgeView = z.strictObject({
 });
 export type KnowledgeView = z.output<typeof KnowledgeView>;
 
+/** A web page to save as a ref, by its address. */
+export const LinkToAdd = z.strictObject({
+  url: z.string(),
+  note: z.string().nullable(),
+});
+export type LinkToAdd = z.output<typeof LinkToAdd>;
+
 export const LinkedinPlan = z.enum(["free", "premium", "sales-navigator"]);
 export type LinkedinPlan = z.output<typeof LinkedinPlan>;
 
@@ -716,6 +737,13 @@ export type Model = z.output<typeof Model>;
 export const Move = z.enum(["commented", "reacted", "nothing"]);
 export type Move = z.output<typeof Move>;
 
+/** A lead's activity to save: a post as itself; a comment or reaction as the post it was on. */
+export const NewActivityRef = z.strictObject({
+  id: z.string(),
+  note: z.string().nullable(),
+});
+export type NewActivityRef = z.output<typeof NewActivityRef>;
+
 /** A company page as the window, the agent or the extension follows it: its page (any of them, */
 export const NewCompany = z.strictObject({
   page: z.string(),
@@ -732,6 +760,13 @@ export const NewIdea = z.strictObject({
   refIds: z.array(z.string()),
 });
 export type NewIdea = z.output<typeof NewIdea>;
+/** A quote or a thought to save. */
+export const NewText = z.strictObject({
+  text: z.string(),
+  url: z.string().nullable(),
+  note: z.string().nullable(),
+});
+export type NewText = z.output<typeof NewText>;
 
 /** A lead a run found something new for, and how many. */
 export const News = z.strictObject({
@@ -792,6 +827,15 @@ export const PaceNow = z.strictObject({
   strikes: z.int().min(0),
 });
 export type PaceNow = z.output<typeof PaceNow>;
+
+/** A part of a link's page, as text: from character `from` on, of `total`, and where the next */
+export const PagePart = z.strictObject({
+  text: z.string(),
+  from: z.int().min(0),
+  total: z.int().min(0),
+  next: z.int().min(0).nullable(),
+});
+export type PagePart = z.output<typeof PagePart>;
 
 /** Which page a message carried, as the chat names it. */
 export const PageRef = z.strictObject({
@@ -889,6 +933,13 @@ export const Positioning = z.strictObject({
   differentiators: z.array(Differentiator),
 });
 export type Positioning = z.output<typeof Positioning>;
+
+/** About when a post was posted, as precise as the page said it: a page that shows "2d", read at 10:00, gives `at` two days before 10:00 and `precision` 86400000 (a day), all in milliseconds. */
+export const Posted = z.strictObject({
+  at: z.int(),
+  precision: z.int(),
+});
+export type Posted = z.output<typeof Posted>;
 
 /** A term to use, and those it replaces. In JSON: */
 export const Preference = z.strictObject({
@@ -1186,12 +1237,146 @@ export const Reason = z.discriminatedUnion("rule", [
 ]);
 export type Reason = z.output<typeof Reason>;
 
+/** Who wrote a post, as the page names them; any of it unknown. */
+export const RefAuthor = z.strictObject({
+  name: z.string().nullable(),
+  url: z.string().nullable(),
+  pictureUrl: z.string().nullable(),
+  headline: z.string().nullable(),
+});
+export type RefAuthor = z.output<typeof RefAuthor>;
+
+/** What a file ref says, changed. */
+export const RefChange = z.strictObject({
+  title: z.string().nullable(),
+  url: z.string().nullable(),
+  source: z.string().nullable(),
+});
+export type RefChange = z.output<typeof RefChange>;
+
+/** How many reacted, commented and reposted, as the page counted them; each `None` when the page showed no count, as LinkedIn hides a zero. */
+export const RefCounts = z.strictObject({
+  reactions: z.int().nullable(),
+  comments: z.int().nullable(),
+  reposts: z.int().nullable(),
+});
+export type RefCounts = z.output<typeof RefCounts>;
+
+/** A file ref's file, as the library holds it: its name, what it is, its type and its size. */
+export const RefFile = z.strictObject({
+  name: z.string(),
+  kind: AssetsKind,
+  mime: z.string(),
+  bytes: z.int(),
+});
+export type RefFile = z.output<typeof RefFile>;
+
+/** What a post shows besides its text, as the page showed it. */
+export const RefMedia = z.discriminatedUnion("kind", [
+  z.strictObject({
+    kind: z.literal("image"),
+    url: z.string(),
+    alt: z.string().nullable(),
+    assetId: z.string().nullable(),
+  }),
+  z.strictObject({
+    kind: z.literal("video"),
+    coverUrl: z.string().nullable(),
+    assetId: z.string().nullable(),
+  }),
+  z.strictObject({
+    kind: z.literal("document"),
+    title: z.string().nullable(),
+  }),
+]);
+export type RefMedia = z.output<typeof RefMedia>;
+
+/** A post as a LinkedIn page shows it, to save as a ref. */
+export const Post = z.strictObject({
+  urn: z.string(),
+  url: z.string(),
+  author: RefAuthor,
+  context: z.string().nullable(),
+  text: z.string().nullable(),
+  media: z.array(RefMedia),
+  counts: RefCounts,
+  posted: Posted.nullable(),
+  pageUrl: z.string(),
+});
+export type Post = z.output<typeof Post>;
+
+/** A LinkedIn post to save as a ref, whole, as a page shows it, with why. */
+export const PostToAdd = z.strictObject({
+  post: Post,
+  note: z.string().nullable(),
+});
+export type PostToAdd = z.output<typeof PostToAdd>;
+
 /** A page of what "@" found, and where the next starts (`next`, to pass back as `from`): an id */
 export const ReferencePage = z.strictObject({
   found: z.array(Found),
   next: z.string().nullable(),
 });
 export type ReferencePage = z.output<typeof ReferencePage>;
+
+export const RefsKind = z.enum(["linkedin-post", "link", "text", "file"]);
+export type RefsKind = z.output<typeof RefsKind>;
+
+/** A ref of any kind, as the API answers it: what only a post has is empty for a link or a text, and what only a link has is empty for the other kinds. */
+export const Ref = z.strictObject({
+  id: z.string(),
+  kind: RefsKind,
+  urn: z.string().nullable(),
+  url: z.string().nullable(),
+  assetId: z.string().nullable(),
+  file: RefFile.nullable(),
+  source: z.string().nullable(),
+  author: RefAuthor,
+  context: z.string().nullable(),
+  text: z.string().nullable(),
+  media: z.array(RefMedia),
+  counts: RefCounts,
+  posted: Posted.nullable(),
+  title: z.string().nullable(),
+  site: z.string().nullable(),
+  imageUrl: z.string().nullable(),
+  pageLength: z.int().nullable(),
+  pageUrl: z.string().nullable(),
+  activityId: z.string().nullable(),
+  note: z.string().nullable(),
+  tags: z.array(ContentTag),
+  savedBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Ref = z.output<typeof Ref>;
+
+/** Which refs: of one kind, with one content tag, the post of one URN, or holding words. */
+export const RefFilter = z.strictObject({
+  kind: RefsKind.nullable(),
+  tag: z.string().nullable(),
+  urn: z.string().nullable(),
+  search: z.string().nullable(),
+});
+export type RefFilter = z.output<typeof RefFilter>;
+
+/** A page of refs, the latest saved first, and the id of the next page's first; `None` after */
+export const RefPage = z.strictObject({
+  refs: z.array(Ref),
+  next: z.string().nullable(),
+});
+export type RefPage = z.output<typeof RefPage>;
+
+/** Refs to save at once, of every kind. */
+export const RefsToAdd = z.strictObject({
+  posts: z.array(PostToAdd),
+  activities: z.array(NewActivityRef),
+  links: z.array(LinkToAdd),
+  texts: z.array(NewText),
+  files: z.array(FileToAdd),
+  tagIds: z.array(z.string()),
+});
+export type RefsToAdd = z.output<typeof RefsToAdd>;
 
 /** One day of research, which no budget caps: each research is asked for by the user. */
 export const ResearchDay = z.strictObject({
@@ -3943,6 +4128,75 @@ export const UploadAssetBytesArguments = z.strictObject({
 export type UploadAssetBytesArguments = z.input<typeof UploadAssetBytesArguments>;
 export const UploadAssetBytesAnswer = UploadOutcome;
 export type UploadAssetBytesAnswer = z.output<typeof UploadAssetBytesAnswer>;
+// add_file_ref
+export const AddFileRefArguments = z.strictObject({
+  "x-name": z.string(),
+  "x-mime": z.string(),
+});
+export type AddFileRefArguments = z.input<typeof AddFileRefArguments>;
+export const AddFileRefAnswer = Ref;
+export type AddFileRefAnswer = z.output<typeof AddFileRefAnswer>;
+
+// add_refs
+export const AddRefsArguments = z.strictObject({
+  refs: RefsToAdd,
+});
+export type AddRefsArguments = z.input<typeof AddRefsArguments>;
+export const AddRefsAnswer = z.array(Ref);
+export type AddRefsAnswer = z.output<typeof AddRefsAnswer>;
+
+// read_ref
+export const ReadRefArguments = z.strictObject({
+  id: z.string(),
+  from: z.int().min(0),
+});
+export type ReadRefArguments = z.input<typeof ReadRefArguments>;
+export const ReadRefAnswer = PagePart;
+export type ReadRefAnswer = z.output<typeof ReadRefAnswer>;
+
+// refs
+export const RefsArguments = z.strictObject({
+  filter: RefFilter,
+  from: z.string().nullable().optional(),
+});
+export type RefsArguments = z.input<typeof RefsArguments>;
+export const RefsAnswer = RefPage;
+export type RefsAnswer = z.output<typeof RefsAnswer>;
+
+// remove_ref
+export const RemoveRefArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveRefArguments = z.input<typeof RemoveRefArguments>;
+export const RemoveRefAnswer = z.boolean();
+export type RemoveRefAnswer = z.output<typeof RemoveRefAnswer>;
+
+// set_ref_note
+export const SetRefNoteArguments = z.strictObject({
+  id: z.string(),
+  note: z.string().nullable().optional(),
+});
+export type SetRefNoteArguments = z.input<typeof SetRefNoteArguments>;
+export const SetRefNoteAnswer = Ref;
+export type SetRefNoteAnswer = z.output<typeof SetRefNoteAnswer>;
+
+// tag_ref
+export const TagRefArguments = z.strictObject({
+  id: z.string(),
+  tagIds: z.array(z.string()),
+});
+export type TagRefArguments = z.input<typeof TagRefArguments>;
+export const TagRefAnswer = Ref;
+export type TagRefAnswer = z.output<typeof TagRefAnswer>;
+
+// update_ref
+export const UpdateRefArguments = z.strictObject({
+  id: z.string(),
+  change: RefChange,
+});
+export type UpdateRefArguments = z.input<typeof UpdateRefArguments>;
+export const UpdateRefAnswer = Ref;
+export type UpdateRefAnswer = z.output<typeof UpdateRefAnswer>;
 
 // clear_lead_marks
 export const ClearLeadMarksArguments = z.strictObject({
@@ -4495,6 +4749,14 @@ export const commands = {
   remove_asset: { arguments: RemoveAssetArguments, answer: RemoveAssetAnswer, raw: false },
   update_asset: { arguments: UpdateAssetArguments, answer: UpdateAssetAnswer, raw: false },
   upload_asset_bytes: { arguments: UploadAssetBytesArguments, answer: UploadAssetBytesAnswer, raw: true, headers: ["x-upload", "x-name", "x-mime", "x-purpose"] },
+  add_file_ref: { arguments: AddFileRefArguments, answer: AddFileRefAnswer, raw: true, headers: ["x-name", "x-mime"] },
+  add_refs: { arguments: AddRefsArguments, answer: AddRefsAnswer, raw: false },
+  read_ref: { arguments: ReadRefArguments, answer: ReadRefAnswer, raw: false },
+  refs: { arguments: RefsArguments, answer: RefsAnswer, raw: false },
+  remove_ref: { arguments: RemoveRefArguments, answer: RemoveRefAnswer, raw: false },
+  set_ref_note: { arguments: SetRefNoteArguments, answer: SetRefNoteAnswer, raw: false },
+  tag_ref: { arguments: TagRefArguments, answer: TagRefAnswer, raw: false },
+  update_ref: { arguments: UpdateRefArguments, answer: UpdateRefAnswer, raw: false },
   clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
   count_member_visits: { arguments: CountMemberVisitsArguments, answer: CountMemberVisitsAnswer, raw: false },
   count_visits: { arguments: CountVisitsArguments, answer: CountVisitsAnswer, raw: false },
