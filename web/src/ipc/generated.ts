@@ -83,9 +83,6 @@ export type AssetFilter = z.output<typeof AssetFilter>;
 export const AssetsSource = z.enum(["upload", "url", "ref", "activity"]);
 export type AssetsSource = z.output<typeof AssetsSource>;
 
-export const AssetsKind = z.enum(["image", "video", "file"]);
-export type AssetsKind = z.output<typeof AssetsKind>;
-
 /** An image as its message lists it: which one, and its type, without its bytes. */
 export const Attached = z.strictObject({
   id: z.string(),
@@ -760,6 +757,7 @@ export const NewIdea = z.strictObject({
   refIds: z.array(z.string()),
 });
 export type NewIdea = z.output<typeof NewIdea>;
+
 /** A quote or a thought to save. */
 export const NewText = z.strictObject({
   text: z.string(),
@@ -3865,6 +3863,15 @@ export type AddContentTagArguments = z.input<typeof AddContentTagArguments>;
 export const AddContentTagAnswer = ContentTag;
 export type AddContentTagAnswer = z.output<typeof AddContentTagAnswer>;
 
+// add_file_ref
+export const AddFileRefArguments = z.strictObject({
+  "x-name": z.string(),
+  "x-mime": z.string(),
+});
+export type AddFileRefArguments = z.input<typeof AddFileRefArguments>;
+export const AddFileRefAnswer = Ref;
+export type AddFileRefAnswer = z.output<typeof AddFileRefAnswer>;
+
 // add_idea
 export const AddIdeaArguments = z.strictObject({
   idea: NewIdea,
@@ -3880,6 +3887,14 @@ export const AddIdeaGroupArguments = z.strictObject({
 export type AddIdeaGroupArguments = z.input<typeof AddIdeaGroupArguments>;
 export const AddIdeaGroupAnswer = IdeaGroup;
 export type AddIdeaGroupAnswer = z.output<typeof AddIdeaGroupAnswer>;
+
+// add_refs
+export const AddRefsArguments = z.strictObject({
+  refs: RefsToAdd,
+});
+export type AddRefsArguments = z.input<typeof AddRefsArguments>;
+export const AddRefsAnswer = z.array(Ref);
+export type AddRefsAnswer = z.output<typeof AddRefsAnswer>;
 
 // comment_on_idea
 export const CommentOnIdeaArguments = z.strictObject({
@@ -3956,6 +3971,24 @@ export type OrderIdeaGroupsArguments = z.input<typeof OrderIdeaGroupsArguments>;
 export const OrderIdeaGroupsAnswer = z.array(IdeaGroup);
 export type OrderIdeaGroupsAnswer = z.output<typeof OrderIdeaGroupsAnswer>;
 
+// read_ref
+export const ReadRefArguments = z.strictObject({
+  id: z.string(),
+  from: z.int().min(0),
+});
+export type ReadRefArguments = z.input<typeof ReadRefArguments>;
+export const ReadRefAnswer = PagePart;
+export type ReadRefAnswer = z.output<typeof ReadRefAnswer>;
+
+// refs
+export const RefsArguments = z.strictObject({
+  filter: RefFilter,
+  from: z.string().nullable().optional(),
+});
+export type RefsArguments = z.input<typeof RefsArguments>;
+export const RefsAnswer = RefPage;
+export type RefsAnswer = z.output<typeof RefsAnswer>;
+
 // remove_content_tag
 export const RemoveContentTagArguments = z.strictObject({
   id: z.string(),
@@ -3988,6 +4021,14 @@ export type RemoveIdeaGroupArguments = z.input<typeof RemoveIdeaGroupArguments>;
 export const RemoveIdeaGroupAnswer = z.boolean();
 export type RemoveIdeaGroupAnswer = z.output<typeof RemoveIdeaGroupAnswer>;
 
+// remove_ref
+export const RemoveRefArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveRefArguments = z.input<typeof RemoveRefArguments>;
+export const RemoveRefAnswer = z.boolean();
+export type RemoveRefAnswer = z.output<typeof RemoveRefAnswer>;
+
 // rename_content_tag
 export const RenameContentTagArguments = z.strictObject({
   id: z.string(),
@@ -4006,6 +4047,24 @@ export type RenameIdeaGroupArguments = z.input<typeof RenameIdeaGroupArguments>;
 export const RenameIdeaGroupAnswer = IdeaGroup;
 export type RenameIdeaGroupAnswer = z.output<typeof RenameIdeaGroupAnswer>;
 
+// set_ref_note
+export const SetRefNoteArguments = z.strictObject({
+  id: z.string(),
+  note: z.string().nullable().optional(),
+});
+export type SetRefNoteArguments = z.input<typeof SetRefNoteArguments>;
+export const SetRefNoteAnswer = Ref;
+export type SetRefNoteAnswer = z.output<typeof SetRefNoteAnswer>;
+
+// tag_ref
+export const TagRefArguments = z.strictObject({
+  id: z.string(),
+  tagIds: z.array(z.string()),
+});
+export type TagRefArguments = z.input<typeof TagRefArguments>;
+export const TagRefAnswer = Ref;
+export type TagRefAnswer = z.output<typeof TagRefAnswer>;
+
 // update_idea
 export const UpdateIdeaArguments = z.strictObject({
   id: z.string(),
@@ -4014,6 +4073,15 @@ export const UpdateIdeaArguments = z.strictObject({
 export type UpdateIdeaArguments = z.input<typeof UpdateIdeaArguments>;
 export const UpdateIdeaAnswer = Idea;
 export type UpdateIdeaAnswer = z.output<typeof UpdateIdeaAnswer>;
+
+// update_ref
+export const UpdateRefArguments = z.strictObject({
+  id: z.string(),
+  change: RefChange,
+});
+export type UpdateRefArguments = z.input<typeof UpdateRefArguments>;
+export const UpdateRefAnswer = Ref;
+export type UpdateRefAnswer = z.output<typeof UpdateRefAnswer>;
 
 // add_asset_bytes
 export const AddAssetBytesArguments = z.strictObject({
@@ -4128,75 +4196,6 @@ export const UploadAssetBytesArguments = z.strictObject({
 export type UploadAssetBytesArguments = z.input<typeof UploadAssetBytesArguments>;
 export const UploadAssetBytesAnswer = UploadOutcome;
 export type UploadAssetBytesAnswer = z.output<typeof UploadAssetBytesAnswer>;
-// add_file_ref
-export const AddFileRefArguments = z.strictObject({
-  "x-name": z.string(),
-  "x-mime": z.string(),
-});
-export type AddFileRefArguments = z.input<typeof AddFileRefArguments>;
-export const AddFileRefAnswer = Ref;
-export type AddFileRefAnswer = z.output<typeof AddFileRefAnswer>;
-
-// add_refs
-export const AddRefsArguments = z.strictObject({
-  refs: RefsToAdd,
-});
-export type AddRefsArguments = z.input<typeof AddRefsArguments>;
-export const AddRefsAnswer = z.array(Ref);
-export type AddRefsAnswer = z.output<typeof AddRefsAnswer>;
-
-// read_ref
-export const ReadRefArguments = z.strictObject({
-  id: z.string(),
-  from: z.int().min(0),
-});
-export type ReadRefArguments = z.input<typeof ReadRefArguments>;
-export const ReadRefAnswer = PagePart;
-export type ReadRefAnswer = z.output<typeof ReadRefAnswer>;
-
-// refs
-export const RefsArguments = z.strictObject({
-  filter: RefFilter,
-  from: z.string().nullable().optional(),
-});
-export type RefsArguments = z.input<typeof RefsArguments>;
-export const RefsAnswer = RefPage;
-export type RefsAnswer = z.output<typeof RefsAnswer>;
-
-// remove_ref
-export const RemoveRefArguments = z.strictObject({
-  id: z.string(),
-});
-export type RemoveRefArguments = z.input<typeof RemoveRefArguments>;
-export const RemoveRefAnswer = z.boolean();
-export type RemoveRefAnswer = z.output<typeof RemoveRefAnswer>;
-
-// set_ref_note
-export const SetRefNoteArguments = z.strictObject({
-  id: z.string(),
-  note: z.string().nullable().optional(),
-});
-export type SetRefNoteArguments = z.input<typeof SetRefNoteArguments>;
-export const SetRefNoteAnswer = Ref;
-export type SetRefNoteAnswer = z.output<typeof SetRefNoteAnswer>;
-
-// tag_ref
-export const TagRefArguments = z.strictObject({
-  id: z.string(),
-  tagIds: z.array(z.string()),
-});
-export type TagRefArguments = z.input<typeof TagRefArguments>;
-export const TagRefAnswer = Ref;
-export type TagRefAnswer = z.output<typeof TagRefAnswer>;
-
-// update_ref
-export const UpdateRefArguments = z.strictObject({
-  id: z.string(),
-  change: RefChange,
-});
-export type UpdateRefArguments = z.input<typeof UpdateRefArguments>;
-export const UpdateRefAnswer = Ref;
-export type UpdateRefAnswer = z.output<typeof UpdateRefAnswer>;
 
 // clear_lead_marks
 export const ClearLeadMarksArguments = z.strictObject({
@@ -4718,8 +4717,10 @@ export const commands = {
   strategy_draft: { arguments: StrategyDraftArguments, answer: StrategyDraftAnswer, raw: false },
   strategy_versions: { arguments: StrategyVersionsArguments, answer: StrategyVersionsAnswer, raw: false },
   add_content_tag: { arguments: AddContentTagArguments, answer: AddContentTagAnswer, raw: false },
+  add_file_ref: { arguments: AddFileRefArguments, answer: AddFileRefAnswer, raw: true, headers: ["x-name", "x-mime"] },
   add_idea: { arguments: AddIdeaArguments, answer: AddIdeaAnswer, raw: false },
   add_idea_group: { arguments: AddIdeaGroupArguments, answer: AddIdeaGroupAnswer, raw: false },
+  add_refs: { arguments: AddRefsArguments, answer: AddRefsAnswer, raw: false },
   comment_on_idea: { arguments: CommentOnIdeaArguments, answer: CommentOnIdeaAnswer, raw: false },
   content_tags: { arguments: ContentTagsArguments, answer: ContentTagsAnswer, raw: false },
   edit_idea_comment: { arguments: EditIdeaCommentArguments, answer: EditIdeaCommentAnswer, raw: false },
@@ -4729,13 +4730,19 @@ export const commands = {
   ideas: { arguments: IdeasArguments, answer: IdeasAnswer, raw: false },
   move_idea: { arguments: MoveIdeaArguments, answer: MoveIdeaAnswer, raw: false },
   order_idea_groups: { arguments: OrderIdeaGroupsArguments, answer: OrderIdeaGroupsAnswer, raw: false },
+  read_ref: { arguments: ReadRefArguments, answer: ReadRefAnswer, raw: false },
+  refs: { arguments: RefsArguments, answer: RefsAnswer, raw: false },
   remove_content_tag: { arguments: RemoveContentTagArguments, answer: RemoveContentTagAnswer, raw: false },
   remove_idea: { arguments: RemoveIdeaArguments, answer: RemoveIdeaAnswer, raw: false },
   remove_idea_comment: { arguments: RemoveIdeaCommentArguments, answer: RemoveIdeaCommentAnswer, raw: false },
   remove_idea_group: { arguments: RemoveIdeaGroupArguments, answer: RemoveIdeaGroupAnswer, raw: false },
+  remove_ref: { arguments: RemoveRefArguments, answer: RemoveRefAnswer, raw: false },
   rename_content_tag: { arguments: RenameContentTagArguments, answer: RenameContentTagAnswer, raw: false },
   rename_idea_group: { arguments: RenameIdeaGroupArguments, answer: RenameIdeaGroupAnswer, raw: false },
+  set_ref_note: { arguments: SetRefNoteArguments, answer: SetRefNoteAnswer, raw: false },
+  tag_ref: { arguments: TagRefArguments, answer: TagRefAnswer, raw: false },
   update_idea: { arguments: UpdateIdeaArguments, answer: UpdateIdeaAnswer, raw: false },
+  update_ref: { arguments: UpdateRefArguments, answer: UpdateRefAnswer, raw: false },
   add_asset_bytes: { arguments: AddAssetBytesArguments, answer: AddAssetBytesAnswer, raw: true, headers: ["x-name", "x-mime", "x-purpose"] },
   add_asset_url: { arguments: AddAssetUrlArguments, answer: AddAssetUrlAnswer, raw: false },
   add_chosen_file: { arguments: AddChosenFileArguments, answer: AddChosenFileAnswer, raw: false },
@@ -4749,14 +4756,6 @@ export const commands = {
   remove_asset: { arguments: RemoveAssetArguments, answer: RemoveAssetAnswer, raw: false },
   update_asset: { arguments: UpdateAssetArguments, answer: UpdateAssetAnswer, raw: false },
   upload_asset_bytes: { arguments: UploadAssetBytesArguments, answer: UploadAssetBytesAnswer, raw: true, headers: ["x-upload", "x-name", "x-mime", "x-purpose"] },
-  add_file_ref: { arguments: AddFileRefArguments, answer: AddFileRefAnswer, raw: true, headers: ["x-name", "x-mime"] },
-  add_refs: { arguments: AddRefsArguments, answer: AddRefsAnswer, raw: false },
-  read_ref: { arguments: ReadRefArguments, answer: ReadRefAnswer, raw: false },
-  refs: { arguments: RefsArguments, answer: RefsAnswer, raw: false },
-  remove_ref: { arguments: RemoveRefArguments, answer: RemoveRefAnswer, raw: false },
-  set_ref_note: { arguments: SetRefNoteArguments, answer: SetRefNoteAnswer, raw: false },
-  tag_ref: { arguments: TagRefArguments, answer: TagRefAnswer, raw: false },
-  update_ref: { arguments: UpdateRefArguments, answer: UpdateRefAnswer, raw: false },
   clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
   count_member_visits: { arguments: CountMemberVisitsArguments, answer: CountMemberVisitsAnswer, raw: false },
   count_visits: { arguments: CountVisitsArguments, answer: CountVisitsAnswer, raw: false },
