@@ -98,11 +98,11 @@ Reply served(const std::string& bytes, const FakeApi::FileServing& how, const Re
   Reply whole{200, bytes, {{"content-type", how.content_type}}};
   auto range = r.header("range");
   if (!how.ranged || !range.starts_with("bytes=") || range.find(',') != std::string::npos) return whole;
-  auto spec = range.substr(6);
-  auto dash = spec.find('-');
+  auto bounds = range.substr(6);
+  auto dash = bounds.find('-');
   if (dash == std::string::npos) return whole;
-  auto first = number(spec.substr(0, dash));
-  auto last = number(spec.substr(dash + 1));
+  auto first = number(bounds.substr(0, dash));
+  auto last = number(bounds.substr(dash + 1));
   const std::uint64_t size = bytes.size();
   std::uint64_t start = 0, end = 0;
   if (first) {
