@@ -40,7 +40,7 @@ export function Composer({ draft, isNew, answering, onSend }: Props) {
   const sendingRef = useRef(false);
   const [dragging, setDragging] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
-  const sendRef = useRef<() => void>(() => {});
+  const sendRef = useRef<() => boolean>(() => true);
   const attachRef = useRef<(files: File[]) => void>(() => {});
   const state = useRef({ answering, onSend });
   state.current = { answering, onSend };
@@ -77,14 +77,9 @@ export function Composer({ draft, isNew, answering, onSend }: Props) {
       name: "composerKeys",
       addKeyboardShortcuts() {
         return {
-          Enter: () => {
-            sendRef.current();
-            return true;
-          },
-          "Mod-Enter": () => {
-            sendRef.current();
-            return true;
-          },
+          // While a menu shows choices, Enter and Mod-Enter are the menu's.
+          Enter: () => sendRef.current(),
+          "Mod-Enter": () => sendRef.current(),
         };
       },
       addProseMirrorPlugins() {
@@ -199,8 +194,9 @@ export function Composer({ draft, isNew, answering, onSend }: Props) {
     editor.chain().setContent({ type: "doc", content: [{ type: "paragraph", content }] }, { emitUpdate: true }).focus("end").run();
   }, [editor]);
   sendRef.current = () => {
-    if (menuHandle.current?.hasChoices()) return;
+    if (menuHandle.current?.hasChoices()) return false;
     void send();
+    return true;
   };
 
   const disabled = blank || answering || reading;
