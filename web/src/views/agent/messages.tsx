@@ -1,6 +1,6 @@
 // The five kinds of message a chat shows: the member's words, the agent's answers, one line per tool
 // call, errors and compaction markers.
-import { useEffect, useState, type ReactNode } from "react";
+import { memo, useEffect, useState, type ReactNode } from "react";
 import { cx, Skeleton } from "../../components/basics";
 import { Icon } from "../../components/icons";
 import { Markdown } from "../../components/Markdown";
@@ -258,7 +258,8 @@ function Compaction({ message }: { message: Message }) {
   );
 }
 
-export function MessageView({ message, proposalCard }: { message: Message; proposalCard?: (id: string) => ReactNode }) {
+// A merge keeps every unchanged message's object, so only new and changed ones draw again.
+export const MessageView = memo(function MessageView({ message, proposalCard }: { message: Message; proposalCard?: (id: string) => ReactNode }) {
   switch (message.role) {
     case "user":
       return (
@@ -292,5 +293,5 @@ export function MessageView({ message, proposalCard }: { message: Message; propo
         </div>
       );
   }
-}
+});
 
