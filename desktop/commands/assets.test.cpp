@@ -18,6 +18,7 @@
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
+#include "support/fake_web.hpp"
 
 namespace quorvel::commands {
 namespace {
@@ -572,19 +573,32 @@ TEST_F(AssetsTest, adds_the_file_at_a_web_address_under_its_name_and_type) {
   EXPECT_EQ(posted.header("content-type"), "image/png");
   EXPECT_EQ(posted.body, "png");
 
+  // Heads that declare more than 100 MiB are refused before their body: these never send one.
+  testing::FakeWeb files;
+  files.declared("/said-over", 100 * mib + 1);
+  files.declared("/said-huge", 250 * mib);
+  files.chunked("/unsaid-over", 100 * mib + 1);
+  files.declared("/said-short", 4096);
+
   struct Row {
     std::string url;
     std::string sentence;
   };
   for (const auto& row : {
            Row{web.origin() + "/moved", web.origin() + "/moved answered 302 Found"},
-           Row{web.origin() + "/missing", "can't fetch " + web.origin() + "/missing: it answered 404 Not Found"},
+           Row{" " + web.origin() + "/missing\n", "can't fetch  " + web.origin() + "/missing\n: it answered 404 Not Found"},
            Row{web.origin() + "/big", "big is 101 MB: a file is at most 100 MB"},
+           Row{files.address("/said-over"), "said-over is 101 MB: a file is at most 100 MB"},
+           Row{files.address("/said-huge"), "said-huge is 250 MB: a file is at most 100 MB"},
+           Row{files.address("/unsaid-over"), "unsaid-over is 101 MB: a file is at most 100 MB"},
            Row{" ftp://example.com/x", " ftp://example.com/x isn't a web address"},
        }) {
     auto answer = call("add_asset_url", {{"url", row.url}, {"purpose", "content"}});
     EXPECT_EQ(answer.sentence(), row.sentence);
   }
+  auto short_answer = call("add_asset_url", {{"url", files.address("/said-short")}, {"purpose", "content"}});
+  EXPECT_TRUE(short_answer.sentence().starts_with(files.address("/said-short") + " was cut short: "))
+      << short_answer.sentence();
   EXPECT_EQ(sent("POST").size(), 1u);
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +49,7 @@ struct Response {
     none,
     no_answer,  // nothing came back, or the time limit ran out
     cut_short,  // the head came, the body did not arrive whole
-    too_large,  // the body passed Request::max_body and was no longer read
+    too_large,  // the body, or the length its head declared, passed Request::max_body: no longer read
   };
   Failure failure = Failure::none;
   std::vector<std::string> failure_texts;  // the failure's own text, then its causes
@@ -56,6 +57,7 @@ struct Response {
   std::string body;
   std::optional<std::string> content_type;
   std::optional<std::string> content_range;
+  std::optional<std::uint64_t> declared_length;  // set when a declared length passed Request::max_body
   std::string effective_url;  // where the answer came from, after any redirects
   // The address being fetched when may_connect refused one of its connections.
   std::optional<std::string> refused_hop;
