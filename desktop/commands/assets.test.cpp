@@ -456,6 +456,24 @@ TEST_F(AssetsTest, keeps_96_blocks_first_in_first_out_and_fetches_a_failed_one_a
   EXPECT_EQ(run(assets().asset_bytes("odd", "bytes=0-")).error().message, "the API answered 204 for a part of the file");
 }
 
+TEST_F(AssetsTest, empties_the_blocks_when_the_device_enters_another_org_or_signs_out) {
+  start();
+  fake().file("/v1/orgs/o1/assets/f/file", "one");
+  fake().route("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Ann","pictureAt":null})"));
+  fake().route("GET", "/v1/orgs",
+               Reply::json(200, R"({"orgs":[{"id":"o1","name":"One","role":"admin"},{"id":"o2","name":"Two","role":"member"}]})"));
+  for (const char* command : {"switch_org", "sign_out"}) {
+    if (std::string_view(command) == "sign_out") {
+      ASSERT_TRUE(call("switch_org", {{"org", "o1"}}).ok);
+    }
+    ASSERT_TRUE(run(assets().asset_bytes("f", "bytes=0-")).ok());
+    ASSERT_EQ(assets().blocks().size(), 1u);
+    auto answer = call(command, std::string_view(command) == "switch_org" ? json{{"org", "o2"}} : json::object());
+    ASSERT_TRUE(answer.ok) << command << ": " << answer.sentence();
+    EXPECT_EQ(assets().blocks().size(), 0u) << command;
+  }
+}
+
 TEST_F(AssetsTest, saves_a_download_under_a_free_clean_name_never_through_a_link) {
   start();
   std::filesystem::create_directories(downloads());

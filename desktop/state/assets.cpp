@@ -193,7 +193,10 @@ Result<std::filesystem::path> save_new(const std::filesystem::path& folder, cons
 
 }  // namespace
 
-Assets::Assets(Shared& shared) : shared_(shared), transfers_(shared.executor), blocks_(shared.executor) {}
+Assets::Assets(Shared& shared) : shared_(shared), transfers_(shared.executor), blocks_(shared.executor) {
+  // Another session's file blocks are never served, nor kept in memory once it has ended.
+  shared.on_session_change([this] { blocks_.clear(); });
+}
 Assets::~Assets() = default;
 
 Task<records::AssetPage> Assets::list(records::AssetFilter filter, std::optional<std::string> from,
