@@ -12,6 +12,7 @@ QV_JSON_DEFINE(Placed)
 QV_JSON_DEFINE(Group)
 QV_JSON_DEFINE(Status)
 QV_JSON_DEFINE(Diff)
+QV_JSON_DEFINE(Snapshot)
 
 bool is_test(std::string_view path) {
   auto slash = path.rfind('/');

@@ -149,6 +149,21 @@ struct Diff {
 };
 QV_JSON(Diff);
 
+// The changed files a diff reads, as GitHub listed them when it started; never changing.
+struct Snapshot {
+  std::vector<File> files;
+  bool truncated = false;
+
+  static constexpr auto describe() {
+    return json::record<Snapshot>(
+        "The changed files a diff reads, as GitHub listed them when the diff started.",
+        json::field<&Snapshot::files>("files", "Its changed files, in GitHub's order."),
+        json::field<&Snapshot::truncated>("truncated",
+                                          "Whether GitHub listed its maximum of [`MAX_FILES`] files and stopped."));
+  }
+};
+QV_JSON(Snapshot);
+
 // Whether a file is a test, by its path (folders separated by "/").
 bool is_test(std::string_view path);
 
