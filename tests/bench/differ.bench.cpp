@@ -2,8 +2,11 @@
 // the fake Claude Code answering each question at once: 17 placing passes, then ordering passes
 // layer by layer. The wall time holds the runs of the fake program; BM_DifferOneQuestion is one
 // such run alone, so that our side (patch files, prompts, schemas, checks, merging) is about the
-// first less `runs` times the second. `peak_kb` is the resident set's growth over one build.
+// first less `runs` times the second, and `own_cpu_ms` is this process's CPU time over a build, the
+// fake program's apart. `peak_kb` is the resident set's growth over one build.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <nlohmann/json.hpp>
 
@@ -99,6 +102,14 @@ class DifferBench : public testing::FakeClaudeFirst, public testing::AppHarness 
   core::diffs::Diff diff;
 };
 
+// This process's CPU time, its children (the fake program's runs) apart.
+double own_cpu_ms() {
+  rusage used{};
+  ::getrusage(RUSAGE_SELF, &used);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+  return ms(used.ru_utime) + ms(used.ru_stime);
+}
+
 DifferBench& fixture() {
   static DifferBench bench;
   return bench;
@@ -110,13 +121,18 @@ void BM_DifferBuild5000(benchmark::State& s) {
   double peak = bench::peak_growth_kb([&] {
     if (!bench.build_once()) s.SkipWithError("the build failed");
   });
+  double cpu = 0;
   for (auto _ : s) {
     s.PauseTiming();
     bench.script();
     s.ResumeTiming();
+    const double before = own_cpu_ms();
     if (!bench.build_once()) s.SkipWithError("the build failed");
+    cpu += own_cpu_ms() - before;
   }
   s.counters["runs"] = static_cast<double>(runs);
+  // Our side's work on every thread of the process (the in-process fake server's included).
+  s.counters["own_cpu_ms"] = cpu / static_cast<double>(s.iterations());
   s.counters["peak_kb"] = peak;
 }
 BENCHMARK(BM_DifferBuild5000)->Unit(benchmark::kMillisecond)->Iterations(3);
