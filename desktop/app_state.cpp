@@ -32,6 +32,10 @@
 #include "state/strategy.hpp"
 #include "state/tags.hpp"
 #include "state/visits.hpp"
+#include "state/repositories.hpp"
+#include "state/annotations.hpp"
+#include "state/pulls.hpp"
+#include "state/diffs.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
 
@@ -102,6 +106,10 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       ideas(std::make_unique<state::Ideas>(*this)),
       assets(std::make_unique<state::Assets>(*this)),
       refs(std::make_unique<state::Refs>(*this, *assets)),
+      repositories(std::make_unique<state::Repositories>(*this)),
+      annotations(std::make_unique<state::Annotations>(*this)),
+      pulls(std::make_unique<state::Pulls>(*this)),
+      diffs(std::make_unique<state::Diffs>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -55,6 +55,10 @@ class Stages;
 class Strategy;
 class Tags;
 class Visits;
+class Repositories;
+class Annotations;
+class Pulls;
+class Diffs;
 struct RecentValues;
 }  // namespace state
 
@@ -134,6 +138,10 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Ideas> ideas;
   const std::unique_ptr<state::Assets> assets;
   const std::unique_ptr<state::Refs> refs;
+  const std::unique_ptr<state::Repositories> repositories;
+  const std::unique_ptr<state::Annotations> annotations;
+  const std::unique_ptr<state::Pulls> pulls;
+  const std::unique_ptr<state::Diffs> diffs;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -143,7 +151,8 @@ class AppState : public state::Shared {
                                                           engagements, responses, profile_views, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
                                                           proposals, research, stages, analytics, metrics, visits,
-                                                          dashboard, ideas, assets, refs));
+                                                          dashboard, ideas, assets, refs, repositories, annotations,
+                                                          pulls, diffs));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

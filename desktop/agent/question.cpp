@@ -74,6 +74,11 @@ awaitable<Ran<json>> run_program(const Question& question, const std::filesystem
 
 }  // namespace
 
+RunLimits& limits() {
+  static RunLimits fixed{std::chrono::seconds(300), std::chrono::seconds(900), std::chrono::seconds(900)};
+  return fixed;
+}
+
 std::vector<std::string> arguments(const Question& question, const std::filesystem::path& prompt_file) {
   std::vector<std::string> out{"--print", "--input-format", "stream-json", "--output-format", "stream-json", "--verbose"};
   auto add = [&out](std::vector<std::string> more) {

@@ -22,6 +22,9 @@ namespace quorvel::agent::question {
 // The longest single argument the system passes to a program (MAX_ARG_STRLEN), its final NUL included.
 inline constexpr std::size_t largest_argument = 131072;
 
+// A question's three limits: 5 minutes quiet, 15 waiting on a tool, 15 in all. Tests shorten them here.
+RunLimits& limits();
+
 // What one run is given; borrowed for the run.
 struct Question {
   std::string system;                        // the system prompt, written to the prompt file

@@ -25,6 +25,7 @@
 #include "commands/skills.hpp"
 #include "commands/stages.hpp"
 #include "commands/refs.hpp"
+#include "commands/reading_order.hpp"
 #include "commands/status.hpp"
 #include "commands/strategy.hpp"
 #include "commands/tags.hpp"
@@ -68,6 +69,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_content_tags_commands(*registry);
   register_assets_commands(*registry);
   register_refs_commands(*registry);
+  register_reading_order_commands(*registry);
   return registry;
 }
 

@@ -129,10 +129,7 @@ awaitable<Attempts> attempt(const agent::question::Question& question, const std
 
 }  // namespace
 
-agent::RunLimits& question_limits() {
-  static agent::RunLimits limits{std::chrono::seconds(300), std::chrono::seconds(900), std::chrono::seconds(900)};
-  return limits;
-}
+agent::RunLimits& question_limits() { return agent::question::limits(); }
 
 awaitable<Written> write_proposal(cloud::Scope scope, knowledge::Store& knowledge, skills::Store& skills,
                                   Leased leased) {

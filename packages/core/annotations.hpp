@@ -94,4 +94,54 @@ struct Annotation {
 };
 QV_JSON(Annotation);
 
+// A pull request's annotations, oldest first.
+struct Annotations {
+  std::vector<Annotation> annotations;
+
+  static constexpr auto describe() {
+    return json::record<Annotations>("A pull request's annotations, oldest first, each with its replies.",
+                                     json::field<&Annotations::annotations>("annotations", "Oldest first."));
+  }
+};
+QV_JSON(Annotations);
+
+// The lines to annotate, as the caller gives them: the body of the request that adds one.
+struct NewAnnotation {
+  std::string path;
+  Side side{};
+  std::uint32_t start_line = 0;
+  std::uint32_t end_line = 0;
+  std::string commit;
+  std::optional<std::string> body;
+
+  static constexpr auto describe() {
+    return json::record<NewAnnotation>(
+               "Lines to annotate. In JSON: "
+               R"(`{ "path": "api/src/diffs.rs", "side": "head", "startLine": 40,)"
+               "\n"
+               R"("endLine": 42, "commit": "9f3c1d2", "body": "Why twice?" }`.)",
+               json::field<&NewAnnotation::path>(
+                   "path", "The changed file, by its path on the head (as list_pull_request_files lists it)."),
+               json::field<&NewAnnotation::side>(
+                   "side",
+                   R"("head" for lines after the change (kept or added, numbered as the head reads), "base" for)"
+                   "\n"
+                   R"(lines taken out (numbered as the base reads).)"),
+               json::field<&NewAnnotation::start_line>(
+                   "startLine", "The first and last lines, both counted, from 1, at most 1,000 apart."),
+               json::field<&NewAnnotation::end_line>("endLine"),
+               json::field<&NewAnnotation::commit>(
+                   "commit",
+                   R"(The commit that side is at now: the pull request's head SHA for "head", its base SHA for)"
+                   "\n"
+                   R"("base" (list_pull_request_files' `headSha` and `baseSha`).)"),
+               json::field<&NewAnnotation::body>(
+                   "body", "A comment in markdown, up to 10,000 characters; none to only highlight the lines.")
+                   .or_default())
+        .closed();
+  }
+  friend bool operator==(const NewAnnotation&, const NewAnnotation&) = default;
+};
+QV_JSON(NewAnnotation);
+
 }  // namespace quorvel::core::annotations

@@ -19,6 +19,8 @@ TEST(AnnotationRecords, pin_their_schemas) {
   all["Side"] = json::schema_for<Side>();
   all["Reply"] = json::schema_for<Reply>();
   all["Annotation"] = json::schema_for<Annotation>();
+  all["Annotations"] = json::schema_for<Annotations>();
+  all["NewAnnotation"] = json::schema_for<NewAnnotation>();
   quorvel::testing::expect_golden("packages/core/golden/annotations.schemas.json", all.dump(2) + "\n");
 }
 

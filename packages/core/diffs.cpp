@@ -12,6 +12,11 @@ QV_JSON_DEFINE(Placed)
 QV_JSON_DEFINE(Group)
 QV_JSON_DEFINE(Status)
 QV_JSON_DEFINE(Diff)
+QV_JSON_DEFINE(Diffs)
+QV_JSON_DEFINE(Snapshot)
+QV_JSON_DEFINE(PullFiles)
+QV_JSON_DEFINE(Content)
+QV_JSON_DEFINE(Viewed)
 
 bool is_test(std::string_view path) {
   auto slash = path.rfind('/');

@@ -59,7 +59,8 @@ struct Placed {
         json::field<&Placed::path>("path", "The changed file's path, as in `File`."),
         json::field<&Placed::why>("why",
                                   "One line, 1 to 200 characters, on why it was created or changed, never a "
-                                  "verdict."));
+                                  "verdict."))
+        .closed();
   }
 };
 QV_JSON(Placed);
@@ -75,7 +76,8 @@ struct Group {
         R"({ "layer": "…", "files": [{ "path": "api/migrations/0042_diffs.sql", "why": "Adds the diffs table." }] })"
         "\n```",
         json::field<&Group::layer>("layer", "The id of a layer in the diff's `layers`; `None` for Other."),
-        json::field<&Group::files>("files", "The group's files, in reading order."));
+        json::field<&Group::files>("files", "The group's files, in reading order."))
+        .closed();
   }
 };
 QV_JSON(Group);
@@ -148,6 +150,73 @@ struct Diff {
   }
 };
 QV_JSON(Diff);
+
+// A pull request's diffs, newest first.
+struct Diffs {
+  std::vector<Diff> diffs;
+
+  static constexpr auto describe() {
+    return json::record<Diffs>("A pull request's diffs, newest first.",
+                               json::field<&Diffs::diffs>("diffs", "Newest first."));
+  }
+};
+QV_JSON(Diffs);
+
+// The changed files a diff reads, as GitHub listed them when it started; they never change.
+struct Snapshot {
+  std::vector<File> files;
+  bool truncated = false;
+
+  static constexpr auto describe() {
+    return json::record<Snapshot>(
+        "A diff's changed files, as GitHub listed them when it started.",
+        json::field<&Snapshot::files>("files", "In GitHub's order."),
+        json::field<&Snapshot::truncated>("truncated", "Whether GitHub listed only its first 3,000 files."));
+  }
+};
+QV_JSON(Snapshot);
+
+// A pull request's changed files as GitHub lists them now, before any diff orders them.
+struct PullFiles {
+  std::string head_sha;
+  std::string base_sha;
+  std::vector<File> files;
+  bool truncated = false;
+
+  static constexpr auto describe() {
+    return json::record<PullFiles>(
+        "A PR's changed files as GitHub lists them now, in GitHub's order.",
+        json::field<&PullFiles::head_sha>("headSha", "The head commit read, and the commit the branch merges into."),
+        json::field<&PullFiles::base_sha>("baseSha"),
+        json::field<&PullFiles::files>("files", "In GitHub's order."),
+        json::field<&PullFiles::truncated>("truncated", "Whether GitHub listed only its first 3,000 files."));
+  }
+};
+QV_JSON(PullFiles);
+
+// A repository's file at one commit.
+struct Content {
+  std::optional<std::string> text;
+
+  static constexpr auto describe() {
+    return json::record<Content>(
+        "A repository's file at one commit.",
+        json::field<&Content::text>("text", "The whole file; null where the commit has no such file."));
+  }
+};
+QV_JSON(Content);
+
+// Which files of a diff the member marked viewed, in the diff's order.
+struct Viewed {
+  std::vector<std::string> paths;
+
+  static constexpr auto describe() {
+    return json::record<Viewed>(
+        "The files of a diff the member marked viewed, whose change is still the one marked.",
+        json::field<&Viewed::paths>("paths", "In the diff's order."));
+  }
+};
+QV_JSON(Viewed);
 
 // Whether a file is a test, by its path (folders separated by "/").
 bool is_test(std::string_view path);

@@ -87,6 +87,11 @@ TEST(DiffRecords, pin_their_schemas) {
   all["Status"] = json::schema_for<Status>();
   all["Diff"] = json::schema_for<Diff>();
   all["Layer"] = json::schema_for<Layer>();
+  all["Diffs"] = json::schema_for<Diffs>();
+  all["Snapshot"] = json::schema_for<Snapshot>();
+  all["PullFiles"] = json::schema_for<PullFiles>();
+  all["Content"] = json::schema_for<Content>();
+  all["Viewed"] = json::schema_for<Viewed>();
   quorvel::testing::expect_golden("packages/core/golden/diffs.schemas.json", all.dump(2) + "\n");
 }
 

@@ -5,11 +5,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/record.hpp"
+#include "core/result.hpp"
 
 namespace quorvel::core::github {
+
+// GitHub's web site, as references, the token check and one sentence name it.
+inline constexpr std::string_view web_host = "github.com";
+// The owner/name reference that sentences and tool descriptions show as an example.
+inline constexpr std::string_view example_reference = "veskand/quorvel";
 
 struct Repository {
   std::string id;
@@ -47,5 +54,20 @@ struct Repositories {
   }
 };
 QV_JSON(Repositories);
+
+// What a repository reference names: its owner and its name, checked but not yet matched.
+struct Reference {
+  std::string owner;
+  std::string name;
+  friend bool operator==(const Reference&, const Reference&) = default;
+};
+
+// Reads "owner/name", or the repository's address on GitHub's web site in any of its forms (with
+// or without a scheme or "www.", the SSH form, ".git", or a deeper path); the first rule broken is
+// the sentence.
+Result<Reference> read_reference(std::string_view text);
+
+// Whether a listed repository is the one named, ignoring ASCII letter case.
+bool names(const Reference& reference, const Repository& repository);
 
 }  // namespace quorvel::core::github

@@ -86,4 +86,77 @@ TEST(GithubRecords, refuse_an_answer_that_is_no_list_of_repositories) {
   }
 }
 
+TEST(RepositoryReferences, name_one_repository_in_every_form) {
+  for (const char* text : {
+           "veskand/quorvel",
+           "  veskand/quorvel\t\n",
+           "\u3000veskand/quorvel\u00a0",
+           "veskand/quorvel.git",
+           "veskand/quorvel/",
+           "veskand/quorvel/pull/118",
+           "https://github.com/veskand/quorvel",
+           "http://github.com/veskand/quorvel",
+           "https://www.github.com/veskand/quorvel",
+           "github.com/veskand/quorvel",
+           "www.github.com/veskand/quorvel",
+           "git@github.com:veskand/quorvel.git",
+           "https://github.com/veskand/quorvel.git",
+           "https://github.com/veskand/quorvel/pull/118/files",
+       }) {
+    auto read = read_reference(text);
+    ASSERT_TRUE(read) << text << ": " << read.error().message;
+    EXPECT_EQ(*read, (Reference{"veskand", "quorvel"})) << text;
+  }
+  // Only the last ".git" goes; case is kept for the match to ignore.
+  EXPECT_EQ(*read_reference("Veskand/Quorvel.git.git"), (Reference{"Veskand", "Quorvel.git"}));
+  EXPECT_EQ(*read_reference(std::string(39, 'a') + "/" + std::string(100, 'b')),
+            (Reference{std::string(39, 'a'), std::string(100, 'b')}));
+}
+
+TEST(RepositoryReferences, refuse_with_the_first_rule_broken) {
+  const std::string address = "name a repository as owner/name (veskand/quorvel) or by its address on github.com";
+  const std::string form = "name a repository as owner/name: veskand/quorvel";
+  const std::string owner = "a repository's owner is 1 to 39 letters, digits and hyphens, neither first nor last";
+  const std::string name = "a repository's name is 1 to 100 letters, digits, dots, hyphens and underscores";
+  struct Row {
+    std::string text;
+    const std::string& sentence;
+  };
+  for (const auto& [text, sentence] : std::initializer_list<Row>{
+           {"https://gitlab.com/veskand/quorvel", address},
+           {"http://example.org", address},
+           {"gitlab.com/veskand/quorvel", address},
+           {"github.com", address},
+           {"veskand", form},
+           {"", form},
+           {"   ", form},
+           {"https://github.com/veskand", form},
+           {"-veskand/quorvel", owner},
+           {"veskand-/quorvel", owner},
+           {std::string(40, 'a') + "/quorvel", owner},
+           {"ves_kand/quorvel", owner},
+           {"v\u00e9skand/quorvel", owner},
+           {"/quorvel", owner},
+           {"-bad/..", owner},
+           {"veskand/", name},
+           {"veskand/.git", name},
+           {"veskand/.", name},
+           {"veskand/..", name},
+           {"veskand/" + std::string(101, 'b'), name},
+           {"veskand/quor vel", name},
+       }) {
+    auto read = read_reference(text);
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error().message, sentence) << text;
+  }
+}
+
+TEST(RepositoryReferences, match_a_listed_repository_ignoring_ascii_case_only) {
+  Repository listed{"r1", "Veskand", "Quorvel-App", "d", std::nullopt, 1, 2};
+  EXPECT_TRUE(names({"veskand", "quorvel-app"}, listed));
+  EXPECT_TRUE(names({"VESKAND", "QUORVEL-APP"}, listed));
+  EXPECT_FALSE(names({"veskand", "quorvel"}, listed));
+  EXPECT_FALSE(names({"veskan", "quorvel-app"}, listed));
+}
+
 }  // namespace

@@ -5,5 +5,7 @@
 namespace quorvel::core::layers {
 
 QV_JSON_DEFINE(Layer)
+QV_JSON_DEFINE(Layers)
+QV_JSON_DEFINE(NewLayer)
 
 }  // namespace quorvel::core::layers

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/json/record.hpp"
 
@@ -107,5 +108,80 @@ struct Linked {
   }
 };
 QV_JSON(Linked);
+
+// One page of a search, latest updated first; `next` is GitHub's own cursor.
+struct Pulls {
+  std::vector<Pull> pulls;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<Pulls>(
+        "One page of the org's PRs, latest updated first.",
+        json::field<&Pulls::pulls>("pulls", "The PRs, latest updated first."),
+        json::field<&Pulls::next>("next", "The cursor of the next page; null after the last."));
+  }
+};
+QV_JSON(Pulls);
+
+// An issue's links, in the order they were made, and why GitHub couldn't be asked, if it couldn't.
+struct Links {
+  std::vector<Linked> pulls;
+  std::optional<std::string> problem;
+
+  static constexpr auto describe() {
+    return json::record<Links>(
+        "An issue's PRs, in the order they were linked, each with GitHub's present view of it.",
+        json::field<&Links::pulls>("pulls", "The links, in the order they were made."),
+        json::field<&Links::problem>("problem",
+                                     "Why GitHub couldn't be asked at all (no token yet, a refusal); the links show "
+                                     "either way."));
+  }
+};
+QV_JSON(Links);
+
+// Which pull requests a search covers; {} covers every listed repository's.
+struct PullFilter {
+  std::optional<std::string> search;
+  std::optional<std::string> repository_id;
+
+  static constexpr auto describe() {
+    return json::record<PullFilter>(
+               "Which PRs the picker searches. In JSON: "
+               R"(`{ "search": "hiring", "repositoryId": "…" }`, or `{}` for every PR.)",
+               json::field<&PullFilter::search>("search",
+                                                "Words the PRs hold (GitHub's search), up to 200 characters."),
+               json::field<&PullFilter::repository_id>(
+                   "repositoryId",
+                   "Only this repository's PRs (an id from list_repositories); every listed one's when left out."))
+        .closed();
+  }
+  friend bool operator==(const PullFilter&, const PullFilter&) = default;
+};
+QV_JSON(PullFilter);
+
+// A pull request to link, by `url` alone or by `repositoryId` with `number`; the server decides.
+struct PullNamed {
+  std::optional<std::string> url;
+  std::optional<std::string> repository_id;
+  std::optional<std::uint32_t> number;
+
+  static constexpr auto describe() {
+    return json::record<PullNamed>(
+               "A PR, named one of two ways, as the API takes it. In JSON: "
+               R"(`{ "url": "veskand/quorvel#118" }`, `{ "url": "https://github.com/veskand/quorvel/pull/118" }`)"
+               R"( or `{ "repositoryId": "…", "number": 118 }`.)",
+               json::field<&PullNamed::url>("url",
+                                            "The PR's reference (owner/name#number) or its web address on GitHub; "
+                                            "leave the other two out then.")
+                   .left_out_when_absent(),
+               json::field<&PullNamed::repository_id>(
+                   "repositoryId", "The org's repository it is on (an id from list_repositories), with its `number`.")
+                   .left_out_when_absent(),
+               json::field<&PullNamed::number>("number", "Its number on that repository.").left_out_when_absent())
+        .closed();
+  }
+  friend bool operator==(const PullNamed&, const PullNamed&) = default;
+};
+QV_JSON(PullNamed);
 
 }  // namespace quorvel::core::pulls

@@ -23,6 +23,10 @@ TEST(PullRecords, pin_their_schemas_and_json) {
   schemas["Author"] = json::schema_for<Author>();
   schemas["Pull"] = json::schema_for<Pull>();
   schemas["Linked"] = json::schema_for<Linked>();
+  schemas["Pulls"] = json::schema_for<Pulls>();
+  schemas["Links"] = json::schema_for<Links>();
+  schemas["PullFilter"] = json::schema_for<PullFilter>();
+  schemas["PullNamed"] = json::schema_for<PullNamed>();
   quorvel::testing::expect_golden("packages/core/golden/pulls.schemas.json", schemas.dump(2) + "\n");
 
   json::Value records = json::Value::object();

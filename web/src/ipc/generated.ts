@@ -969,6 +969,15 @@ export const Path = z.strictObject({
 });
 export type Path = z.output<typeof Path>;
 
+/** Where this desktop's build of a diff's reading order stands. */
+export const Progress = z.strictObject({
+  diff: z.string(),
+  step: z.string(),
+  read: z.int().min(0),
+  patches: z.int().min(0),
+});
+export type Progress = z.output<typeof Progress>;
+
 /** A fact about the org a writer may state: the only kind it may (`noInventedFacts`). In JSON: */
 export const Proof = z.strictObject({
   claim: z.string(),
@@ -4299,6 +4308,12 @@ export type SetStageRuleArguments = z.input<typeof SetStageRuleArguments>;
 export const SetStageRuleAnswer = z.null();
 export type SetStageRuleAnswer = z.output<typeof SetStageRuleAnswer>;
 
+// diff_progress
+export const DiffProgressArguments = z.strictObject({});
+export type DiffProgressArguments = z.input<typeof DiffProgressArguments>;
+export const DiffProgressAnswer = Progress.nullable();
+export type DiffProgressAnswer = z.output<typeof DiffProgressAnswer>;
+
 // analytics
 export const AnalyticsArguments = z.strictObject({
   days: z.int().min(0).max(4294967295),
@@ -4769,6 +4784,7 @@ export const commands = {
   set_lead_marks: { arguments: SetLeadMarksArguments, answer: SetLeadMarksAnswer, raw: false },
   set_linkedin_plan: { arguments: SetLinkedinPlanArguments, answer: SetLinkedinPlanAnswer, raw: false },
   set_stage_rule: { arguments: SetStageRuleArguments, answer: SetStageRuleAnswer, raw: false },
+  diff_progress: { arguments: DiffProgressArguments, answer: DiffProgressAnswer, raw: false },
   analytics: { arguments: AnalyticsArguments, answer: AnalyticsAnswer, raw: false },
   channel_stats: { arguments: ChannelStatsArguments, answer: ChannelStatsAnswer, raw: false },
   content_insights: { arguments: ContentInsightsArguments, answer: ContentInsightsAnswer, raw: false },

@@ -1,0 +1,53 @@
+#include "remote/diffs.hpp"
+
+namespace quorvel::remote::diffs {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string pull_path(const std::string& repository_id, std::uint32_t number) {
+  return "/repositories/" + encode(repository_id) + "/pulls/" + std::to_string(number);
+}
+std::string diff_path(const std::string& id) { return "/diffs/" + encode(id); }
+
+}  // namespace
+
+Task<records::Diff> start(const cloud::Scope& scope, const std::string& repository_id, std::uint32_t number) {
+  return post<records::Diff>(scope, pull_path(repository_id, number) + "/diffs", json::object());
+}
+
+Task<std::optional<records::Diffs>> pull_diffs(const cloud::Scope& scope, const std::string& repository_id,
+                                               std::uint32_t number) {
+  return get<std::optional<records::Diffs>>(scope, pull_path(repository_id, number) + "/diffs");
+}
+
+Task<std::optional<records::Diff>> diff(const cloud::Scope& scope, const std::string& id) {
+  return get<std::optional<records::Diff>>(scope, diff_path(id));
+}
+
+Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id) {
+  return get<std::optional<records::Snapshot>>(scope, diff_path(id) + "/files");
+}
+
+Task<std::optional<records::PullFiles>> pull_files(const cloud::Scope& scope, const std::string& repository_id,
+                                                   std::uint32_t number) {
+  return get<std::optional<records::PullFiles>>(scope, pull_path(repository_id, number) + "/files");
+}
+
+Task<std::optional<records::Content>> content(const cloud::Scope& scope, const std::string& repository_id,
+                                              const std::string& path, const std::string& commit) {
+  return get<std::optional<records::Content>>(
+      scope, path_with_query("/repositories/" + encode(repository_id) + "/contents", {{"path", path}, {"ref", commit}}));
+}
+
+Task<std::optional<records::Viewed>> views(const cloud::Scope& scope, const std::string& id) {
+  return get<std::optional<records::Viewed>>(scope, diff_path(id) + "/views");
+}
+
+Task<records::Viewed> mark_views(const cloud::Scope& scope, const std::string& id,
+                                 const std::vector<std::string>& paths, bool viewed) {
+  return put<records::Viewed>(scope, diff_path(id) + "/views", json{{"paths", paths}, {"viewed", viewed}});
+}
+
+}  // namespace quorvel::remote::diffs

@@ -1,0 +1,40 @@
+#pragma once
+// Diffs of pull requests, their file snapshots and viewed marks, a pull request's changed files and
+// a repository's file at a commit, under "/v1/orgs/" and the scope's organisation. Ids travel as one
+// encoded path segment each; the number in decimal.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/diffs.hpp"
+#include "remote/http/api.hpp"
+
+namespace quorvel::remote::diffs {
+
+namespace records = quorvel::core::diffs;
+
+// POST "/repositories/{id}/pulls/{number}/diffs" with {}: the new diff.
+Task<records::Diff> start(const cloud::Scope& scope, const std::string& repository_id, std::uint32_t number);
+// GET the same path, newest first; nothing when the server has no such repository or pull request.
+Task<std::optional<records::Diffs>> pull_diffs(const cloud::Scope& scope, const std::string& repository_id,
+                                               std::uint32_t number);
+// GET "/diffs/{id}"; nothing when the server has no such diff.
+Task<std::optional<records::Diff>> diff(const cloud::Scope& scope, const std::string& id);
+// GET "/diffs/{id}/files"; nothing when the server has no such diff.
+Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id);
+
+// GET "/repositories/{id}/pulls/{number}/files"; nothing when the server has no such one.
+Task<std::optional<records::PullFiles>> pull_files(const cloud::Scope& scope, const std::string& repository_id,
+                                                   std::uint32_t number);
+// GET "/repositories/{id}/contents?path=…&ref=…"; nothing when the server has no such one.
+Task<std::optional<records::Content>> content(const cloud::Scope& scope, const std::string& repository_id,
+                                              const std::string& path, const std::string& commit);
+// GET "/diffs/{id}/views"; nothing when the server has no such diff.
+Task<std::optional<records::Viewed>> views(const cloud::Scope& scope, const std::string& id);
+// PUT "/diffs/{id}/views" with {paths, viewed}.
+Task<records::Viewed> mark_views(const cloud::Scope& scope, const std::string& id,
+                                 const std::vector<std::string>& paths, bool viewed);
+
+}  // namespace quorvel::remote::diffs
