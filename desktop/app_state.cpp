@@ -19,6 +19,8 @@
 #include "state/references.hpp"
 #include "state/assets.hpp"
 #include "state/refs.hpp"
+#include "state/issues.hpp"
+#include "state/projects.hpp"
 #include "state/review.hpp"
 #include "state/profiles.hpp"
 #include "state/proposals.hpp"
@@ -110,6 +112,8 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       annotations(std::make_unique<state::Annotations>(*this)),
       pulls(std::make_unique<state::Pulls>(*this)),
       diffs(std::make_unique<state::Diffs>(*this)),
+      issues(std::make_unique<state::Issues>(*this)),
+      projects(std::make_unique<state::Projects>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
