@@ -30,6 +30,9 @@
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
 #include "commands/visits.hpp"
+#include "commands/repositories.hpp"
+#include "commands/annotations.hpp"
+#include "commands/pulls.hpp"
 
 namespace quorvel::commands {
 
@@ -68,6 +71,9 @@ std::shared_ptr<const Registry> all_commands() {
   register_content_tags_commands(*registry);
   register_assets_commands(*registry);
   register_refs_commands(*registry);
+  register_repositories_commands(*registry);
+  register_annotations_commands(*registry);
+  register_pulls_commands(*registry);
   return registry;
 }
 
