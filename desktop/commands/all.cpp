@@ -33,6 +33,9 @@
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
 #include "commands/visits.hpp"
+#include "commands/repositories.hpp"
+#include "commands/annotations.hpp"
+#include "commands/pulls.hpp"
 
 namespace quorvel::commands {
 
@@ -74,6 +77,9 @@ std::shared_ptr<const Registry> all_commands() {
   register_reading_order_commands(*registry);
   register_issues_commands(*registry);
   register_projects_commands(*registry);
+  register_repositories_commands(*registry);
+  register_annotations_commands(*registry);
+  register_pulls_commands(*registry);
   return registry;
 }
 

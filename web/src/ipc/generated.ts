@@ -271,6 +271,12 @@ export const ConnectionReading = z.strictObject({
 });
 export type ConnectionReading = z.output<typeof ConnectionReading>;
 
+/** A repository's file at one commit. */
+export const Content = z.strictObject({
+  text: z.string().nullable(),
+});
+export type Content = z.output<typeof Content>;
+
 /** One of the org's content tags, apart from the activity tags. */
 export const ContentTag = z.strictObject({
   id: z.string(),
@@ -334,6 +340,9 @@ export const Differentiator = z.strictObject({
 });
 export type Differentiator = z.output<typeof Differentiator>;
 
+export const DiffsStatus = z.enum(["waiting", "building", "built", "failed", "superseded"]);
+export type DiffsStatus = z.output<typeof DiffsStatus>;
+
 export const Effort = z.enum(["low", "medium", "high", "xhigh", "max"]);
 export type Effort = z.output<typeof Effort>;
 
@@ -376,6 +385,17 @@ export const Author = z.strictObject({
   instructions: z.string().nullable(),
 });
 export type Author = z.output<typeof Author>;
+
+/** A changed file, as GitHub's files API lists it. */
+export const File = z.strictObject({
+  path: z.string(),
+  status: z.string(),
+  additions: z.int().min(0),
+  deletions: z.int().min(0),
+  patch: z.string().nullable(),
+  previous: z.string().nullable(),
+});
+export type File = z.output<typeof File>;
 
 /** A file to save as a ref, by one of two ids (exactly one): a file of the library, of any kind */
 export const FileToAdd = z.strictObject({
@@ -430,14 +450,6 @@ export const Goal = z.strictObject({
   measure: z.string().nullable(),
 });
 export type Goal = z.output<typeof Goal>;
-
-/** One group of posts: what they share, how many there were, and their median rate. */
-export const Group = z.strictObject({
-  key: z.string(),
-  posts: z.int().min(0),
-  rate: z.number(),
-});
-export type Group = z.output<typeof Group>;
 
 export const Guide = z.enum(["terminal", "install"]);
 export type Guide = z.output<typeof Guide>;
@@ -637,6 +649,14 @@ export const Language = z.strictObject({
 });
 export type Language = z.output<typeof Language>;
 
+/** One of a repository's layers, as kept. */
+export const Layer = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  description: z.string(),
+});
+export type Layer = z.output<typeof Layer>;
+
 /** The lead's signals toward the owner in the window, by kind. */
 export const LeadCounts = z.strictObject({
   replies: z.int().min(0),
@@ -684,9 +704,6 @@ export type LinkToAdd = z.output<typeof LinkToAdd>;
 
 export const LinkedinPlan = z.enum(["free", "premium", "sales-navigator"]);
 export type LinkedinPlan = z.output<typeof LinkedinPlan>;
-
-export const Links = z.enum(["in-post", "first-comment", "never"]);
-export type Links = z.output<typeof Links>;
 
 export const LintKind = z.enum([
   "avoided-word",
@@ -794,6 +811,14 @@ export const NewIdea = z.strictObject({
   refIds: z.array(z.string()),
 });
 export type NewIdea = z.output<typeof NewIdea>;
+
+/** A layer of the list to keep: with its id to keep that layer, without one to add it. */
+export const NewLayer = z.strictObject({
+  id: z.string().nullable(),
+  name: z.string(),
+  description: z.string(),
+});
+export type NewLayer = z.output<typeof NewLayer>;
 
 /** A quote or a thought to save. */
 export const NewText = z.strictObject({
@@ -944,6 +969,50 @@ export const Pillar = z.strictObject({
   formats: z.array(Format),
 });
 export type Pillar = z.output<typeof Pillar>;
+
+/** A changed file placed in a layer, and why it changed. */
+export const Placed = z.strictObject({
+  path: z.string(),
+  why: z.string(),
+});
+export type Placed = z.output<typeof Placed>;
+
+/** One layer of a built diff and its files, in the order to read them: a layer by its id (as the diff copied it), or Other (`layer` `None`), last, for what fits none. */
+export const Group = z.strictObject({
+  layer: z.string().nullable(),
+  files: z.array(Placed),
+});
+export type Group = z.output<typeof Group>;
+
+/** One build of a pull request's changed files, as the API answers it: a desktop leases it and places every changed file that is not a test in one of the repository's layers, in the order to read them. Tests are left out of the groups. */
+export const Diff = z.strictObject({
+  id: z.string(),
+  repositoryId: z.string(),
+  number: z.int().min(0),
+  headSha: z.string(),
+  baseSha: z.string(),
+  status: DiffsStatus,
+  startedBy: z.string(),
+  leasedOn: z.string().nullable(),
+  heardAt: z.int().nullable(),
+  leaseUntil: z.int().nullable(),
+  attempts: z.int().min(0),
+  layers: z.array(Layer),
+  groups: z.array(Group).nullable(),
+  files: z.int().min(0),
+  truncated: z.boolean(),
+  error: z.string().nullable(),
+  supersededBy: z.string().nullable(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Diff = z.output<typeof Diff>;
+
+/** A pull request's diffs, newest first. */
+export const Diffs = z.strictObject({
+  diffs: z.array(Diff),
+});
+export type Diffs = z.output<typeof Diffs>;
 
 export const Platform = z.enum([
   "linkedin",
@@ -1203,6 +1272,37 @@ export const Attachment = z.discriminatedUnion("kind", [
   }),
 ]);
 export type Attachment = z.output<typeof Attachment>;
+
+/** Who opened a PR, as GitHub names them. In JSON: */
+export const PullAuthor = z.strictObject({
+  login: z.string(),
+  avatarUrl: z.string(),
+});
+export type PullAuthor = z.output<typeof PullAuthor>;
+
+/** A PR's changed files as GitHub lists them now, in GitHub's order. */
+export const PullFiles = z.strictObject({
+  headSha: z.string(),
+  baseSha: z.string(),
+  files: z.array(File),
+  truncated: z.boolean(),
+});
+export type PullFiles = z.output<typeof PullFiles>;
+
+/** Which PRs the picker searches. In JSON: `{ "search": "hiring", "repositoryId": "…" }`, or `{}` for every PR. */
+export const PullFilter = z.strictObject({
+  search: z.string().nullable(),
+  repositoryId: z.string().nullable(),
+});
+export type PullFilter = z.output<typeof PullFilter>;
+
+/** A PR, named one of two ways, as the API takes it. In JSON: `{ "url": "veskand/quorvel#118" }`, `{ "url": "https://github.com/veskand/quorvel/pull/118" }` or `{ "repositoryId": "…", "number": 118 }`. */
+export const PullNamed = z.strictObject({
+  url: z.string().nullable(),
+  repositoryId: z.string().nullable(),
+  number: z.int().min(0).nullable(),
+});
+export type PullNamed = z.output<typeof PullNamed>;
 
 /** A publication, all its channels' figures together. */
 export const Ranked = z.strictObject({
@@ -1493,6 +1593,29 @@ export const RefsToAdd = z.strictObject({
 });
 export type RefsToAdd = z.output<typeof RefsToAdd>;
 
+/** A reply under an annotation, in its thread. */
+export const Reply = z.strictObject({
+  id: z.string(),
+  annotationId: z.string(),
+  body: z.string(),
+  createdBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Reply = z.output<typeof Reply>;
+
+/** One GitHub repository the organisation's product is made in. */
+export const Repository = z.strictObject({
+  id: z.string(),
+  owner: z.string(),
+  name: z.string(),
+  description: z.string(),
+  context: z.string().nullable(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Repository = z.output<typeof Repository>;
+
 /** One day of research, which no budget caps: each research is asked for by the user. */
 export const ResearchDay = z.strictObject({
   date: z.string(),
@@ -1648,6 +1771,46 @@ export const Shares = z.strictObject({
 });
 export type Shares = z.output<typeof Shares>;
 
+export const Side = z.enum(["head", "base"]);
+export type Side = z.output<typeof Side>;
+
+/** An annotation, with its thread's replies, oldest first. */
+export const Annotation = z.strictObject({
+  id: z.string(),
+  repositoryId: z.string(),
+  number: z.int().min(0),
+  path: z.string(),
+  side: Side,
+  startLine: z.int().min(0),
+  endLine: z.int().min(0),
+  commit: z.string(),
+  body: z.string().nullable(),
+  createdBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+  resolvedBy: z.string().nullable(),
+  resolvedAt: z.int().nullable(),
+  replies: z.array(Reply),
+});
+export type Annotation = z.output<typeof Annotation>;
+
+/** A pull request's annotations, oldest first, each with its replies. */
+export const Annotations = z.strictObject({
+  annotations: z.array(Annotation),
+});
+export type Annotations = z.output<typeof Annotations>;
+
+/** Lines to annotate. In JSON: `{ "path": "api/src/diffs.rs", "side": "head", "startLine": 40, */
+export const NewAnnotation = z.strictObject({
+  path: z.string(),
+  side: Side,
+  startLine: z.int().min(0),
+  endLine: z.int().min(0),
+  commit: z.string(),
+  body: z.string().nullable(),
+});
+export type NewAnnotation = z.output<typeof NewAnnotation>;
+
 /** How the tone shifts in a situation. In JSON: */
 export const Situation = z.strictObject({
   when: z.string(),
@@ -1715,6 +1878,13 @@ export const SkippedRow = z.strictObject({
   reason: z.string(),
 });
 export type SkippedRow = z.output<typeof SkippedRow>;
+
+/** A diff's changed files, as GitHub listed them when it started. */
+export const Snapshot = z.strictObject({
+  files: z.array(File),
+  truncated: z.boolean(),
+});
+export type Snapshot = z.output<typeof Snapshot>;
 
 /** How many profiles were viewed from each source. */
 export const SourceCounts = z.strictObject({
@@ -1842,6 +2012,56 @@ export const StagePreview = z.strictObject({
   counts: z.array(StageCount),
 });
 export type StagePreview = z.output<typeof StagePreview>;
+
+export const State = z.enum(["open", "draft", "merged", "closed"]);
+export type State = z.output<typeof State>;
+
+/** A pull request as GitHub has it now, on one of the org's repositories. In JSON: */
+export const Pull = z.strictObject({
+  repositoryId: z.string(),
+  owner: z.string(),
+  name: z.string(),
+  number: z.int().min(0),
+  title: z.string(),
+  state: State,
+  url: z.string(),
+  author: PullAuthor.nullable(),
+  headRef: z.string(),
+  baseRef: z.string(),
+  headSha: z.string(),
+  additions: z.int().min(0),
+  deletions: z.int().min(0),
+  changedFiles: z.int().min(0),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Pull = z.output<typeof Pull>;
+
+/** An issue's link to a PR: which, who linked it and when, and the PR as GitHub has it now. */
+export const Linked = z.strictObject({
+  repositoryId: z.string(),
+  owner: z.string(),
+  name: z.string(),
+  number: z.int().min(0),
+  linkedBy: z.string(),
+  linkedAt: z.int(),
+  pull: Pull.nullable(),
+});
+export type Linked = z.output<typeof Linked>;
+
+/** An issue's PRs, in the order they were linked, each with GitHub's present view of it. */
+export const Links = z.strictObject({
+  pulls: z.array(Linked),
+  problem: z.string().nullable(),
+});
+export type Links = z.output<typeof Links>;
+
+/** One page of the org's PRs, latest updated first. */
+export const Pulls = z.strictObject({
+  pulls: z.array(Pull),
+  next: z.string().nullable(),
+});
+export type Pulls = z.output<typeof Pulls>;
 
 export const StatusStatus = z.enum(["backlog", "todo", "in-progress", "in-review", "done", "canceled"]);
 export type StatusStatus = z.output<typeof StatusStatus>;
@@ -1978,6 +2198,9 @@ export const Step = z.discriminatedUnion("kind", [
 ]);
 export type Step = z.output<typeof Step>;
 
+export const StyleLinks = z.enum(["in-post", "first-comment", "never"]);
+export type StyleLinks = z.output<typeof StyleLinks>;
+
 /** The words and the form of what is written. Every setting is `None` while not set: in a */
 export const Style = z.strictObject({
   languages: z.array(Language),
@@ -1986,7 +2209,7 @@ export const Style = z.strictObject({
   emoji: Emoji.nullable(),
   hashtags: z.int().min(0).max(255).nullable(),
   ownHashtags: z.array(z.string()),
-  links: Links.nullable(),
+  links: StyleLinks.nullable(),
   mentions: z.boolean().nullable(),
   length: Length,
   spelling: Spelling.nullable(),
@@ -2705,6 +2928,12 @@ export const Versions = z.strictObject({
 });
 export type Versions = z.output<typeof Versions>;
 
+/** The files of a diff the member marked viewed, whose change is still the one marked. */
+export const Viewed = z.strictObject({
+  paths: z.array(z.string()),
+});
+export type Viewed = z.output<typeof Viewed>;
+
 export const VisitKind = z.enum(["profile", "post", "company", "search", "feed", "messaging", "other"]);
 export type VisitKind = z.output<typeof VisitKind>;
 
@@ -2952,12 +3181,20 @@ export const BestTime = z.strictObject({
 });
 export type BestTime = z.output<typeof BestTime>;
 
+/** One group of posts: what they share, how many there were, and their median rate. */
+export const WhatWorksGroup = z.strictObject({
+  key: z.string(),
+  posts: z.int().min(0),
+  rate: z.number(),
+});
+export type WhatWorksGroup = z.output<typeof WhatWorksGroup>;
+
 /** The four comparisons, each group the best first. In JSON: */
 export const WhatWorks = z.strictObject({
-  formats: z.array(Group),
-  tags: z.array(Group),
-  lengths: z.array(Group),
-  sources: z.array(Group),
+  formats: z.array(WhatWorksGroup),
+  tags: z.array(WhatWorksGroup),
+  lengths: z.array(WhatWorksGroup),
+  sources: z.array(WhatWorksGroup),
 });
 export type WhatWorks = z.output<typeof WhatWorks>;
 
@@ -4651,6 +4888,242 @@ export const UpdateProjectArguments = z.strictObject({
 export type UpdateProjectArguments = z.input<typeof UpdateProjectArguments>;
 export const UpdateProjectAnswer = Project;
 export type UpdateProjectAnswer = z.output<typeof UpdateProjectAnswer>;
+// add_repository
+export const AddRepositoryArguments = z.strictObject({
+  repository: z.string(),
+  description: z.string(),
+  context: z.string().nullable().optional(),
+});
+export type AddRepositoryArguments = z.input<typeof AddRepositoryArguments>;
+export const AddRepositoryAnswer = Repository;
+export type AddRepositoryAnswer = z.output<typeof AddRepositoryAnswer>;
+
+// annotate
+export const AnnotateArguments = z.strictObject({
+  repositoryId: z.string(),
+  number: z.int().min(0).max(4294967295),
+  annotation: NewAnnotation,
+});
+export type AnnotateArguments = z.input<typeof AnnotateArguments>;
+export const AnnotateAnswer = Annotation;
+export type AnnotateAnswer = z.output<typeof AnnotateAnswer>;
+
+// annotations
+export const AnnotationsArguments = z.strictObject({
+  repositoryId: z.string(),
+  number: z.int().min(0).max(4294967295),
+});
+export type AnnotationsArguments = z.input<typeof AnnotationsArguments>;
+export const AnnotationsAnswer = Annotations;
+export type AnnotationsAnswer = z.output<typeof AnnotationsAnswer>;
+
+// diff
+export const DiffArguments = z.strictObject({
+  id: z.string(),
+});
+export type DiffArguments = z.input<typeof DiffArguments>;
+export const DiffAnswer = Diff;
+export type DiffAnswer = z.output<typeof DiffAnswer>;
+
+// diff_files
+export const DiffFilesArguments = z.strictObject({
+  id: z.string(),
+});
+export type DiffFilesArguments = z.input<typeof DiffFilesArguments>;
+export const DiffFilesAnswer = Snapshot;
+export type DiffFilesAnswer = z.output<typeof DiffFilesAnswer>;
+
+// diff_views
+export const DiffViewsArguments = z.strictObject({
+  id: z.string(),
+});
+export type DiffViewsArguments = z.input<typeof DiffViewsArguments>;
+export const DiffViewsAnswer = Viewed;
+export type DiffViewsAnswer = z.output<typeof DiffViewsAnswer>;
+
+// edit_annotation
+export const EditAnnotationArguments = z.strictObject({
+  id: z.string(),
+  body: z.string().nullable().optional(),
+});
+export type EditAnnotationArguments = z.input<typeof EditAnnotationArguments>;
+export const EditAnnotationAnswer = Annotation;
+export type EditAnnotationAnswer = z.output<typeof EditAnnotationAnswer>;
+
+// edit_annotation_reply
+export const EditAnnotationReplyArguments = z.strictObject({
+  id: z.string(),
+  body: z.string(),
+});
+export type EditAnnotationReplyArguments = z.input<typeof EditAnnotationReplyArguments>;
+export const EditAnnotationReplyAnswer = Reply;
+export type EditAnnotationReplyAnswer = z.output<typeof EditAnnotationReplyAnswer>;
+
+// issue_pulls
+export const IssuePullsArguments = z.strictObject({
+  key: z.string(),
+});
+export type IssuePullsArguments = z.input<typeof IssuePullsArguments>;
+export const IssuePullsAnswer = Links;
+export type IssuePullsAnswer = z.output<typeof IssuePullsAnswer>;
+
+// link_pull
+export const LinkPullArguments = z.strictObject({
+  key: z.string(),
+  pull: PullNamed,
+});
+export type LinkPullArguments = z.input<typeof LinkPullArguments>;
+export const LinkPullAnswer = Linked;
+export type LinkPullAnswer = z.output<typeof LinkPullAnswer>;
+
+// mark_diff_views
+export const MarkDiffViewsArguments = z.strictObject({
+  id: z.string(),
+  paths: z.array(z.string()),
+  viewed: z.boolean(),
+});
+export type MarkDiffViewsArguments = z.input<typeof MarkDiffViewsArguments>;
+export const MarkDiffViewsAnswer = Viewed;
+export type MarkDiffViewsAnswer = z.output<typeof MarkDiffViewsAnswer>;
+
+// pull_diffs
+export const PullDiffsArguments = z.strictObject({
+  repositoryId: z.string(),
+  number: z.int().min(0).max(4294967295),
+});
+export type PullDiffsArguments = z.input<typeof PullDiffsArguments>;
+export const PullDiffsAnswer = Diffs;
+export type PullDiffsAnswer = z.output<typeof PullDiffsAnswer>;
+
+// pull_files
+export const PullFilesArguments = z.strictObject({
+  repositoryId: z.string(),
+  number: z.int().min(0).max(4294967295),
+});
+export type PullFilesArguments = z.input<typeof PullFilesArguments>;
+export const PullFilesAnswer = PullFiles;
+export type PullFilesAnswer = z.output<typeof PullFilesAnswer>;
+
+// remove_annotation
+export const RemoveAnnotationArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveAnnotationArguments = z.input<typeof RemoveAnnotationArguments>;
+export const RemoveAnnotationAnswer = z.boolean();
+export type RemoveAnnotationAnswer = z.output<typeof RemoveAnnotationAnswer>;
+
+// remove_annotation_reply
+export const RemoveAnnotationReplyArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveAnnotationReplyArguments = z.input<typeof RemoveAnnotationReplyArguments>;
+export const RemoveAnnotationReplyAnswer = z.boolean();
+export type RemoveAnnotationReplyAnswer = z.output<typeof RemoveAnnotationReplyAnswer>;
+
+// remove_repository
+export const RemoveRepositoryArguments = z.strictObject({
+  repository: z.string(),
+});
+export type RemoveRepositoryArguments = z.input<typeof RemoveRepositoryArguments>;
+export const RemoveRepositoryAnswer = z.null();
+export type RemoveRepositoryAnswer = z.output<typeof RemoveRepositoryAnswer>;
+
+// reply_to_annotation
+export const ReplyToAnnotationArguments = z.strictObject({
+  id: z.string(),
+  body: z.string(),
+});
+export type ReplyToAnnotationArguments = z.input<typeof ReplyToAnnotationArguments>;
+export const ReplyToAnnotationAnswer = Reply;
+export type ReplyToAnnotationAnswer = z.output<typeof ReplyToAnnotationAnswer>;
+
+// repositories
+export const RepositoriesArguments = z.strictObject({});
+export type RepositoriesArguments = z.input<typeof RepositoriesArguments>;
+export const RepositoriesAnswer = z.array(Repository);
+export type RepositoriesAnswer = z.output<typeof RepositoriesAnswer>;
+
+// repository_content
+export const RepositoryContentArguments = z.strictObject({
+  repositoryId: z.string(),
+  path: z.string(),
+  commit: z.string(),
+});
+export type RepositoryContentArguments = z.input<typeof RepositoryContentArguments>;
+export const RepositoryContentAnswer = Content;
+export type RepositoryContentAnswer = z.output<typeof RepositoryContentAnswer>;
+
+// repository_layers
+export const RepositoryLayersArguments = z.strictObject({
+  repository: z.string(),
+});
+export type RepositoryLayersArguments = z.input<typeof RepositoryLayersArguments>;
+export const RepositoryLayersAnswer = z.array(Layer);
+export type RepositoryLayersAnswer = z.output<typeof RepositoryLayersAnswer>;
+
+// resolve_annotation
+export const ResolveAnnotationArguments = z.strictObject({
+  id: z.string(),
+  resolved: z.boolean(),
+});
+export type ResolveAnnotationArguments = z.input<typeof ResolveAnnotationArguments>;
+export const ResolveAnnotationAnswer = Annotation;
+export type ResolveAnnotationAnswer = z.output<typeof ResolveAnnotationAnswer>;
+
+// search_pulls
+export const SearchPullsArguments = z.strictObject({
+  filter: PullFilter,
+  cursor: z.string().nullable().optional(),
+});
+export type SearchPullsArguments = z.input<typeof SearchPullsArguments>;
+export const SearchPullsAnswer = Pulls;
+export type SearchPullsAnswer = z.output<typeof SearchPullsAnswer>;
+
+// set_github_token
+export const SetGithubTokenArguments = z.strictObject({
+  token: z.string(),
+});
+export type SetGithubTokenArguments = z.input<typeof SetGithubTokenArguments>;
+export const SetGithubTokenAnswer = z.null();
+export type SetGithubTokenAnswer = z.output<typeof SetGithubTokenAnswer>;
+
+// set_repository_layers
+export const SetRepositoryLayersArguments = z.strictObject({
+  repository: z.string(),
+  layers: z.array(NewLayer),
+});
+export type SetRepositoryLayersArguments = z.input<typeof SetRepositoryLayersArguments>;
+export const SetRepositoryLayersAnswer = z.array(Layer);
+export type SetRepositoryLayersAnswer = z.output<typeof SetRepositoryLayersAnswer>;
+
+// start_diff
+export const StartDiffArguments = z.strictObject({
+  repositoryId: z.string(),
+  number: z.int().min(0).max(4294967295),
+});
+export type StartDiffArguments = z.input<typeof StartDiffArguments>;
+export const StartDiffAnswer = Diff;
+export type StartDiffAnswer = z.output<typeof StartDiffAnswer>;
+
+// unlink_pull
+export const UnlinkPullArguments = z.strictObject({
+  key: z.string(),
+  repositoryId: z.string(),
+  number: z.int().min(0).max(4294967295),
+});
+export type UnlinkPullArguments = z.input<typeof UnlinkPullArguments>;
+export const UnlinkPullAnswer = z.boolean();
+export type UnlinkPullAnswer = z.output<typeof UnlinkPullAnswer>;
+
+// update_repository
+export const UpdateRepositoryArguments = z.strictObject({
+  repository: z.string(),
+  description: z.string(),
+  context: z.string().nullable().optional(),
+});
+export type UpdateRepositoryArguments = z.input<typeof UpdateRepositoryArguments>;
+export const UpdateRepositoryAnswer = Repository;
+export type UpdateRepositoryAnswer = z.output<typeof UpdateRepositoryAnswer>;
 
 // analytics
 export const AnalyticsArguments = z.strictObject({
@@ -5141,6 +5614,33 @@ export const commands = {
   rename_issue_label: { arguments: RenameIssueLabelArguments, answer: RenameIssueLabelAnswer, raw: false },
   update_issue: { arguments: UpdateIssueArguments, answer: UpdateIssueAnswer, raw: false },
   update_project: { arguments: UpdateProjectArguments, answer: UpdateProjectAnswer, raw: false },
+  add_repository: { arguments: AddRepositoryArguments, answer: AddRepositoryAnswer, raw: false },
+  annotate: { arguments: AnnotateArguments, answer: AnnotateAnswer, raw: false },
+  annotations: { arguments: AnnotationsArguments, answer: AnnotationsAnswer, raw: false },
+  diff: { arguments: DiffArguments, answer: DiffAnswer, raw: false },
+  diff_files: { arguments: DiffFilesArguments, answer: DiffFilesAnswer, raw: false },
+  diff_views: { arguments: DiffViewsArguments, answer: DiffViewsAnswer, raw: false },
+  edit_annotation: { arguments: EditAnnotationArguments, answer: EditAnnotationAnswer, raw: false },
+  edit_annotation_reply: { arguments: EditAnnotationReplyArguments, answer: EditAnnotationReplyAnswer, raw: false },
+  issue_pulls: { arguments: IssuePullsArguments, answer: IssuePullsAnswer, raw: false },
+  link_pull: { arguments: LinkPullArguments, answer: LinkPullAnswer, raw: false },
+  mark_diff_views: { arguments: MarkDiffViewsArguments, answer: MarkDiffViewsAnswer, raw: false },
+  pull_diffs: { arguments: PullDiffsArguments, answer: PullDiffsAnswer, raw: false },
+  pull_files: { arguments: PullFilesArguments, answer: PullFilesAnswer, raw: false },
+  remove_annotation: { arguments: RemoveAnnotationArguments, answer: RemoveAnnotationAnswer, raw: false },
+  remove_annotation_reply: { arguments: RemoveAnnotationReplyArguments, answer: RemoveAnnotationReplyAnswer, raw: false },
+  remove_repository: { arguments: RemoveRepositoryArguments, answer: RemoveRepositoryAnswer, raw: false },
+  reply_to_annotation: { arguments: ReplyToAnnotationArguments, answer: ReplyToAnnotationAnswer, raw: false },
+  repositories: { arguments: RepositoriesArguments, answer: RepositoriesAnswer, raw: false },
+  repository_content: { arguments: RepositoryContentArguments, answer: RepositoryContentAnswer, raw: false },
+  repository_layers: { arguments: RepositoryLayersArguments, answer: RepositoryLayersAnswer, raw: false },
+  resolve_annotation: { arguments: ResolveAnnotationArguments, answer: ResolveAnnotationAnswer, raw: false },
+  search_pulls: { arguments: SearchPullsArguments, answer: SearchPullsAnswer, raw: false },
+  set_github_token: { arguments: SetGithubTokenArguments, answer: SetGithubTokenAnswer, raw: false },
+  set_repository_layers: { arguments: SetRepositoryLayersArguments, answer: SetRepositoryLayersAnswer, raw: false },
+  start_diff: { arguments: StartDiffArguments, answer: StartDiffAnswer, raw: false },
+  unlink_pull: { arguments: UnlinkPullArguments, answer: UnlinkPullAnswer, raw: false },
+  update_repository: { arguments: UpdateRepositoryArguments, answer: UpdateRepositoryAnswer, raw: false },
   analytics: { arguments: AnalyticsArguments, answer: AnalyticsAnswer, raw: false },
   channel_stats: { arguments: ChannelStatsArguments, answer: ChannelStatsAnswer, raw: false },
   content_insights: { arguments: ContentInsightsArguments, answer: ContentInsightsAnswer, raw: false },
