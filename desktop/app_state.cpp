@@ -19,6 +19,8 @@
 #include "state/references.hpp"
 #include "state/assets.hpp"
 #include "state/refs.hpp"
+#include "state/issues.hpp"
+#include "state/projects.hpp"
 #include "state/review.hpp"
 #include "state/profiles.hpp"
 #include "state/proposals.hpp"
@@ -102,6 +104,8 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       ideas(std::make_unique<state::Ideas>(*this)),
       assets(std::make_unique<state::Assets>(*this)),
       refs(std::make_unique<state::Refs>(*this, *assets)),
+      issues(std::make_unique<state::Issues>(*this)),
+      projects(std::make_unique<state::Projects>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -35,6 +35,7 @@ class Companies;
 class Dashboard;
 class Engagements;
 class Ideas;
+class Issues;
 class Knowledge;
 class Leads;
 class Members;
@@ -42,6 +43,7 @@ class Messages;
 class Metrics;
 class Notes;
 class Profiles;
+class Projects;
 class ProfileViews;
 class Proposals;
 class References;
@@ -134,6 +136,8 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Ideas> ideas;
   const std::unique_ptr<state::Assets> assets;
   const std::unique_ptr<state::Refs> refs;
+  const std::unique_ptr<state::Issues> issues;
+  const std::unique_ptr<state::Projects> projects;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -143,7 +147,7 @@ class AppState : public state::Shared {
                                                           engagements, responses, profile_views, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
                                                           proposals, research, stages, analytics, metrics, visits,
-                                                          dashboard, ideas, assets, refs));
+                                                          dashboard, ideas, assets, refs, issues, projects));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

@@ -5,5 +5,6 @@
 namespace quorvel::core::issues::comment {
 
 QV_JSON_DEFINE(IssueComment)
+QV_JSON_DEFINE(IssueCommentPage)
 
 }  // namespace quorvel::core::issues::comment

@@ -48,4 +48,19 @@ struct IssueComment {
 };
 QV_JSON(IssueComment);
 
+// One page of an issue's threads, oldest first, each opener with its replies.
+struct IssueCommentPage {
+  std::vector<IssueComment> comments;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<IssueCommentPage>(
+        "A page of an issue's threads, oldest first, each opener with its replies.",
+        json::field<&IssueCommentPage::comments>("comments"),
+        json::field<&IssueCommentPage::next>("next",
+                                             "Where the next page starts: pass it as `cursor`; none after the last."));
+  }
+};
+QV_JSON(IssueCommentPage);
+
 }  // namespace quorvel::core::issues::comment

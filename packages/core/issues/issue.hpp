@@ -105,4 +105,17 @@ struct Issue {
 };
 QV_JSON(Issue);
 
+// One page of issues in the server's order: by status, then priority, then newest first.
+struct IssuePage {
+  std::vector<Issue> issues;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<IssuePage>(
+        "A page of issues, by status, then priority, then newest first.", json::field<&IssuePage::issues>("issues"),
+        json::field<&IssuePage::next>("next", "Where the next page starts: pass it as `cursor`; none after the last."));
+  }
+};
+QV_JSON(IssuePage);
+
 }  // namespace quorvel::core::issues::issue

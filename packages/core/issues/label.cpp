@@ -5,5 +5,6 @@
 namespace quorvel::core::issues::label {
 
 QV_JSON_DEFINE(IssueLabel)
+QV_JSON_DEFINE(Labels)
 
 }  // namespace quorvel::core::issues::label

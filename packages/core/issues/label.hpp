@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/json/record.hpp"
 
@@ -24,5 +25,15 @@ struct IssueLabel {
   }
 };
 QV_JSON(IssueLabel);
+
+// The server's answer to the label list, in its order.
+struct Labels {
+  std::vector<IssueLabel> labels;
+
+  static constexpr auto describe() {
+    return json::record<Labels>("The org's issue labels.", json::field<&Labels::labels>("labels"));
+  }
+};
+QV_JSON(Labels);
 
 }  // namespace quorvel::core::issues::label

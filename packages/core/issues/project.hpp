@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/issues/priority.hpp"
 #include "core/issues/progress.hpp"
@@ -64,6 +65,19 @@ struct Project {
   }
 };
 QV_JSON(Project);
+
+// One page of projects in the server's order: by status, then name.
+struct ProjectPage {
+  std::vector<Project> projects;
+  std::optional<std::string> next;
+
+  static constexpr auto describe() {
+    return json::record<ProjectPage>(
+        "A page of projects, by status, then name.", json::field<&ProjectPage::projects>("projects"),
+        json::field<&ProjectPage::next>("next", "Where the next page starts: pass it as `cursor`; none after the last."));
+  }
+};
+QV_JSON(ProjectPage);
 
 struct ProjectBrief {
   std::string id;

@@ -1,0 +1,92 @@
+#pragma once
+// The issues service: the organisation's issues, their comment threads and its issue labels. Nothing
+// is kept here: every call reads from or writes to the server. A write announces its topics once the
+// server took it (an issue `issues` and `ideas`, a comment `issues`, a label `issue-labels`, and its
+// removal `issues` too), also when the server's 2xx answer does not read, for the change was made
+// all the same; a removal answers false when the server had nothing to remove, and then announces
+// nothing.
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/edits.hpp"
+#include "core/issues/comment.hpp"
+#include "core/issues/issue.hpp"
+#include "core/issues/label.hpp"
+#include "core/issues/requests.hpp"
+#include "core/topics.hpp"
+#include "remote/issues.hpp"
+#include "runtime/asio.hpp"
+#include "state/announce.hpp"
+#include "state/issue_edits.hpp"
+
+namespace quorvel::state {
+
+struct Shared;
+
+class Issues {
+ public:
+  using Issue = core::issues::issue::Issue;
+  using IssuePage = core::issues::issue::IssuePage;
+  using IssueFilter = core::issues::issue::IssueFilter;
+  using NewIssue = core::issues::issue::NewIssue;
+  using IssueChange = core::issues::issue::IssueChange;
+  using IssueComment = core::issues::comment::IssueComment;
+  using IssueCommentPage = core::issues::comment::IssueCommentPage;
+  using IssueLabel = core::issues::label::IssueLabel;
+
+  // The pages the page's lists ask for; a caller may ask for 1 to 100 (0 asks for 1, more for 100).
+  static constexpr std::uint32_t page_size = 50;
+  static constexpr std::uint32_t largest_page = 100;
+
+  explicit Issues(Shared& shared) : shared_(shared) {}
+
+  // One page in the server's order; the filter's texts go as they are.
+  Task<IssuePage> issues(IssueFilter filter, std::optional<std::string> from, std::uint32_t limit);
+  // By its key: its id, or its number in decimal. "no such issue" when the server has none.
+  Task<Issue> issue(std::string key);
+  Task<Issue> add_issue(NewIssue issue);
+  // Sends the given fields alone, `description` included; "no such issue" when the server has none.
+  Task<Issue> update_issue(std::string key, IssueChange change);
+  Task<bool> remove_issue(std::string key);
+  // Defined with the description locks: reads the issue, makes the edits in turn on its description
+  // (none reads as the empty text) and sends the whole result as the one change of `description`,
+  // null when it is empty or only white space, holding the issue's lock from the read to the write;
+  // nothing is sent when the read or an edit fails. Answers what the edits made.
+  Task<core::edits::Applied> edit_issue(std::string key, std::vector<core::edits::Edit> edits);
+
+  // One page of an issue's threads; "no such issue" when the server has none.
+  Task<IssueCommentPage> issue_comments(std::string key, std::optional<std::string> from, std::uint32_t limit);
+  // Opens a thread, or replies in the one the comment replied to opens; the server judges both.
+  Task<IssueComment> comment_on_issue(std::string key, std::string body, std::optional<std::string> reply_to);
+  // "no such comment" when the server has none.
+  Task<IssueComment> edit_issue_comment(std::string id, std::string body);
+  Task<bool> remove_issue_comment(std::string id);
+
+  // In the server's order.
+  Task<std::vector<IssueLabel>> issue_labels();
+  Task<IssueLabel> add_issue_label(std::string name);
+  // "no such label" when the server has none.
+  Task<IssueLabel> rename_issue_label(std::string id, std::string name);
+  Task<bool> remove_issue_label(std::string id);
+
+ private:
+  Shared& shared_;
+  DescriptionLocks edit_locks_;
+};
+
+// Settles a write's outcome: on success, or a 2xx answer that did not read, its topics are announced
+// first; a not-found answer is the sentence given, when one is, and announces nothing.
+template <class T>
+core::Result<T> settle_write(const Announcer& announce, const cloud::Scope& scope, remote::Written<T> outcome,
+                             std::initializer_list<core::Topic> topics, const char* not_found = nullptr) {
+  if (outcome.ok() || remote::taken_despite_shape(outcome.error())) announce(topics);
+  if (!outcome.ok() && not_found && outcome.error().kind == remote::ApiErrorKind::not_found)
+    return core::fail(not_found);
+  return remote::settled<T>(scope, std::move(outcome));
+}
+
+}  // namespace quorvel::state
