@@ -79,8 +79,12 @@ test('edit_issue writes the whole description back alone and answers the hunks',
   assert.equal(answered.isError, false, answered.content[0].text);
   assert.deepEqual(answered.structuredContent, {
     hunks: [{
-      line: 2,
-      lines: [{ kind: 'removed', text: 'Link the careers page.' }, { kind: 'added', text: 'Link the jobs page.' }],
+      line: 1,
+      lines: [
+        { kind: 'same', text: 'Three paragraphs.' },
+        { kind: 'removed', text: 'Link the careers page.' },
+        { kind: 'added', text: 'Link the jobs page.' },
+      ],
     }],
   });
   const refused = await client.callTool({
