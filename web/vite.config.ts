@@ -3,7 +3,7 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
 // The page is served from the application's own scheme, so every address stays relative,
-// and it is carried as one script and one style sheet.
+// and it is carried as one style sheet, the first screen's script and the agent's chunk, loaded on its first use.
 export default defineConfig({
   base: "./",
   plugins: [react(), tailwindcss()],
@@ -13,6 +13,5 @@ export default defineConfig({
     target: "es2022",
     assetsInlineLimit: 0,
     cssCodeSplit: false,
-    rolldownOptions: { output: { codeSplitting: false } },
   },
 });

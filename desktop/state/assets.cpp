@@ -261,6 +261,7 @@ Task<records::Asset> Assets::fetch_url_file(std::string url, std::optional<std::
   request.connect_within_limit = true;
   request.redirects = knowledge::most_redirects;
   request.max_body = largest_fetched_file;
+  request.refuse_declared_length = true;
   request.direct = true;
   if (asker == knowledge::Asker::assistant) knowledge::guard_public(request);
   cloud::http::Engine engine(co_await asio::this_coro::executor);

@@ -1,5 +1,6 @@
 // Prints the size of the built page's first screen: its script and style sheet, as built and
-// compressed the way the application carries them (Brotli) and, for comparison, gzip.
+// compressed the way the application carries them (Brotli) and, for comparison, gzip; the agent's
+// chunk, loaded on its first use, is counted apart from the first screen.
 import { readdirSync, readFileSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -14,3 +15,8 @@ for (const name of readdirSync(assets).filter((n) => n.endsWith(".js") || n.ends
   rows.push({ name, raw: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length, brotli });
 }
 for (const r of rows) console.log(`${r.name}\t${r.raw} bytes\tgzip ${r.gzip}\tbrotli ${r.brotli}`);
+const agent = rows.filter((r) => r.name.startsWith("AgentPanel-"));
+const first = rows.filter((r) => !agent.includes(r));
+const sum = (list, key) => list.reduce((n, r) => n + r[key], 0);
+console.log(`first screen\t${sum(first, "raw")} bytes\tgzip ${sum(first, "gzip")}\tbrotli ${sum(first, "brotli")}`);
+console.log(`agent chunk\t${sum(agent, "raw")} bytes\tgzip ${sum(agent, "gzip")}\tbrotli ${sum(agent, "brotli")}`);

@@ -37,6 +37,7 @@ struct Request {
   long redirects = 0;                     // followed, over http and https only
   bool connect_within_limit = false;      // connecting may take the whole limit, not the client's 5 s
   std::optional<std::size_t> max_body;    // a longer body stops the reading: Failure::too_large
+  bool refuse_declared_length = false;    // and so does a 2xx head declaring more, before its body
   bool direct = false;                    // no proxy, whatever the environment names
   std::vector<std::string> resolve;       // "host:port:address": names answered without asking DNS
   // Asked with each address a connection would use and the address being fetched (after any
@@ -49,7 +50,7 @@ struct Response {
     none,
     no_answer,  // nothing came back, or the time limit ran out
     cut_short,  // the head came, the body did not arrive whole
-    too_large,  // the body, or the length its head declared, passed Request::max_body: no longer read
+    too_large,  // the body (or a refused declared length) passed Request::max_body: no longer read
   };
   Failure failure = Failure::none;
   std::vector<std::string> failure_texts;  // the failure's own text, then its causes

@@ -27,7 +27,7 @@ export function Dialog({ title, description, context, size = "small", onClose, c
       onPointerDown={(event) => {
         // A press inside the docked agent panel leaves the dialog open.
         const target = event.target as HTMLElement;
-        if (target.closest("[data-agent-panel]")) return;
+        if (target.closest("[data-agent-panel], [data-agent-layer]")) return;
         if (event.target === event.currentTarget) onClose();
       }}
     >

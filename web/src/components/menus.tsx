@@ -19,6 +19,8 @@ export function useDismiss(open: boolean, close: () => void) {
   useEffect(() => {
     if (!open) return;
     const press = (event: PointerEvent) => {
+      // A press inside the agent's panel or its menus is not "outside".
+      if ((event.target as Element | null)?.closest?.("[data-agent-layer]")) return;
       if (ref.current && !ref.current.contains(event.target as Node)) close();
     };
     const key = (event: KeyboardEvent) => {

@@ -17,7 +17,8 @@ export function retryAll(): void {
   for (const retry of [...failedLoads]) retry();
 }
 
-function setFailed(retry: () => void, failed: boolean): void {
+/** Registers (or clears) a failed read of a view's own, so that "Try again" re-runs it too. */
+export function setFailed(retry: () => void, failed: boolean): void {
   if (failed) failedLoads.add(retry);
   else failedLoads.delete(retry);
 }

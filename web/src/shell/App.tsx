@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { z } from "zod";
 import { Toasts } from "../components/feedback";
-import { IconButton } from "../components/basics";
+import { Button, Tooltip } from "../components/basics";
 import { TabBar } from "../components/choices";
 import { CloudMoveScreen } from "../gates/CloudMove";
 import { FailedFrame, OpeningFrame } from "../gates/GateFrame";
@@ -11,7 +11,7 @@ import type { Member, Standing } from "../ipc/generated";
 import { useLoad } from "../ipc/hooks";
 import { onShow, type ShowItem } from "../ipc/show";
 import { isShortcut, modifierCap } from "../lib/keys";
-import { plainGet, plainWhole, rememberedGet, rememberedSet } from "../lib/storage";
+import { rememberedGet, rememberedSet } from "../lib/storage";
 import { SettingsSection as SettingsView } from "../settings/SettingsFrame";
 import { ScreenFrame } from "./frame";
 import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "./navigation";
@@ -21,7 +21,9 @@ import { accountApi } from "../views/account/api";
 import { backupApi } from "../views/backup/api";
 import { membersApi } from "../views/members/api";
 import { statusApi, type Status } from "../views/status/api";
-import { useWindow, WindowContext, type Quote, type WindowValues } from "./window";
+import { AgentDock, AgentPanel, PanelFallback, preloadAgent } from "../views/agent/Dock";
+import { AgentContext, useAgentControls } from "../views/agent/state";
+import { useWindow, WindowContext, type WindowValues } from "./window";
 
 const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
 
@@ -60,15 +62,16 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
   const [status, reloadStatus] = useLoad<Status>(statusApi.status, "status", { topics: STATUS_TOPICS });
   const [navigation, setNavigation] = useState<Navigation>(restoreNavigation);
   const [collapsed, setCollapsed] = useState(() => rememberedGet("sidebar-collapsed", z.boolean(), false));
-  const [agentOpen, setAgentOpen] = useState(() => rememberedGet("agent-open", z.boolean(), false));
-  const [agentWidth] = useState(() => plainGet("agent-width", plainWhole(1), 416));
+  const agent = useAgentControls();
+  const agentOpen = agent.state.open;
   const [shown, setShown] = useState<ShowItem | null>(null);
   const shownRef = useRef<ShowItem | null>(null);
-  const quotes = useRef<Quote[]>([]);
 
   const go = useCallback((section: Section, page?: string | null, view?: string | null) => {
     setNavigation((now) => goTo(now, section, page, view));
   }, []);
+
+  useEffect(preloadAgent, []);
 
   const toggleSidebar = useCallback(() => {
     setCollapsed((now) => {
@@ -77,17 +80,15 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
     });
   }, []);
 
-  const setAgent = useCallback((open: boolean) => {
-    rememberedSet("agent-open", open);
-    setAgentOpen(open);
-  }, []);
+  const { setOpen: setAgent, openAgent: openAgentWith, quote: quoteToAgent } = agent;
 
   const openAgent = useCallback<WindowValues["openAgent"]>(
     (draft) => {
-      if (draft?.quote) quotes.current.push(draft.quote);
-      setAgent(true);
+      if (draft?.quote) quoteToAgent(draft.quote);
+      else if (draft?.text !== undefined) openAgentWith({ text: draft.text, proposal: draft.proposal ?? null });
+      else setAgent(true);
     },
-    [setAgent],
+    [quoteToAgent, openAgentWith, setAgent],
   );
 
   useEffect(
@@ -146,23 +147,23 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
 
   return (
     <WindowContext.Provider value={values}>
+      <AgentContext.Provider value={agent}>
       <div className="flex h-full">
         <Sidebar collapsed={collapsed} onCollapse={toggleSidebar} />
         <div className="flex min-w-0 flex-1 flex-col pt-2 pe-2">
           <Screen navigation={navigation} />
           <footer className="flex h-9 shrink-0 items-center justify-end">
-            <IconButton
-              icon="agent"
-              label={agentOpen ? "Close the agent" : "Open the agent"}
-              keys={[mod, "J"]}
-              pressed={agentOpen}
-              onClick={() => setAgent(!agentOpen)}
-            />
+            <Tooltip label={agentOpen ? "Close Quorvel" : "Ask Quorvel"} keys={[mod, "J"]}>
+              <Button icon="agent" aria-pressed={agentOpen} onClick={() => setAgent(!agentOpen)}>
+                Agent
+              </Button>
+            </Tooltip>
           </footer>
         </div>
-        {agentOpen && <aside data-agent-panel aria-label="Agent" style={{ width: agentWidth }} className="shrink-0 border-s border-hairline" />}
+        <AgentDock />
       </div>
       <QuoteButton onQuote={(quote) => openAgent({ quote })} />
+      </AgentContext.Provider>
     </WindowContext.Provider>
   );
 }
@@ -235,7 +236,13 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
     case "work":
       return <div data-view={navigation.pages.work} />;
     default:
-      return <div data-view="agent" />;
+      return (
+        <div data-view="agent" className="flex h-full min-h-0 flex-col">
+          <Suspense fallback={<PanelFallback />}>
+            <AgentPanel mode="section" />
+          </Suspense>
+        </div>
+      );
   }
 }
 

@@ -1,0 +1,62 @@
+// @vitest-environment happy-dom
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { Markdown } from "./Markdown";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let host: HTMLElement;
+let opened: string[];
+beforeEach(() => {
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+  opened = [];
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+function render(text: string): HTMLElement {
+  act(() => root.render(<Markdown text={text} onLink={(url) => opened.push(url)} />));
+  return host;
+}
+
+describe("Markdown from outside", () => {
+  it.each([
+    ["an inline image tag", "Look <img src=x onerror=alert(1)> here", "<img src=x onerror=alert(1)>"],
+    ["a script block", "<script>window.hit = 1</script>", "<script>window.hit = 1</script>"],
+    ["an iframe", '<iframe src="https://example.com"></iframe>', '<iframe src="https://example.com"></iframe>'],
+    ["an image in Markdown", "![the logo](https://example.com/x.png)", "the logo"],
+    ["a javascript link's text", "[press](javascript:alert(1))", "press"],
+  ])("shows %s as text and inserts no element of it", (_, text, shown) => {
+    const el = render(text);
+    expect(el.textContent).toContain(shown);
+    expect(el.querySelectorAll("img, script, iframe, a, [onerror]")).toHaveLength(0);
+  });
+
+  it("turns links into buttons that hand their address over, and keeps tables, task lists and strikethrough", () => {
+    const el = render("See [the docs](https://example.com/docs).\n\n| a | b |\n|---|---|\n| 1 | ~~2~~ |\n\n- [x] done\n- [ ] open\n\n# Title\n\n`code` &amp; more");
+    const link = el.querySelector<HTMLButtonElement>("button[data-link]");
+    expect(link?.textContent).toBe("the docs");
+    act(() => link?.click());
+    expect(opened).toEqual(["https://example.com/docs"]);
+    expect(el.querySelectorAll("table td")).toHaveLength(2);
+    expect(el.querySelector("del")?.textContent).toBe("2");
+    expect([...el.querySelectorAll<HTMLInputElement>("input[type=checkbox]")].map((c) => c.checked)).toEqual([true, false]);
+    expect(el.querySelector("[role=heading]")?.textContent).toBe("Title");
+    expect(el.textContent).toContain("code & more");
+  });
+
+  it.each([
+    ["مرحبا بكم في الفريق", "rtl"],
+    ["שלום לכולם", "rtl"],
+    ["Hello there", "ltr"],
+    ["123 مرحبا", "rtl"],
+  ])("lays %j out %s", (text, dir) => {
+    expect(render(text).querySelector("p")?.getAttribute("dir")).toBe(dir);
+  });
+});

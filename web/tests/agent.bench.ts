@@ -1,0 +1,83 @@
+// Measures the agent's panel on a long chat: 2,000 messages, a third of them tool calls with 20 KB
+// outputs. Prints the first render (from opening the chat to its last message drawn) and one merge
+// of a `chat_changes` answer (from the notice to the new message drawn), in milliseconds, the median
+// of a few rounds. Run with `npm run bench`; the ordinary tests do not run it.
+import { afterAll, beforeAll, it } from "vitest";
+import { harness, notify, openPage, serveWorking, type Harness } from "./browser";
+import type { ChatView, Message } from "../src/ipc/generated";
+
+const ROUNDS = 5;
+const OUTPUT = JSON.stringify({ rows: Array.from({ length: 200 }, (_, i) => ({ id: `row-${i}`, text: "x".repeat(70) })) }).slice(0, 20_000);
+
+function message(i: number): Message {
+  const tool = i % 3 === 2;
+  return {
+    id: `m${i}`,
+    chatId: "c1",
+    role: tool ? "tool" : i % 3 === 0 ? "user" : "claude",
+    text: tool ? "list_leads" : `Message ${i}: **some** words, a [link](https://example.com/${i}) and a list\n\n- one\n- two`,
+    toolInput: tool ? { query: { search: "ada" } } : null,
+    toolStatus: tool ? "done" : null,
+    toolOutput: tool ? OUTPUT : null,
+    proposalId: null,
+    images: [],
+    files: [],
+    page: null,
+    attachments: [],
+    compacted: null,
+    createdAt: i,
+  };
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+let h: Harness;
+beforeAll(async () => {
+  h = await harness();
+});
+afterAll(async () => {
+  await h.browser.close();
+  await h.backend.stop();
+});
+
+it("renders and merges a chat of 2,000 messages", async () => {
+  const messages = Array.from({ length: 2000 }, (_, i) => message(i));
+  const chat = { id: "c1", title: "Long", createdAt: 1, updatedAt: Date.now() };
+  const first: ChatView = { chat, messages, answering: false };
+  const renders: number[] = [];
+  const merges: number[] = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    h.backend.reset();
+    serveWorking(h.backend);
+    h.backend.on("chats", [chat]).on("chat", first);
+    const page = await openPage(h, { "remembered:agent-open": "true" });
+    const panel = page.getByRole("complementary", { name: "Agent" });
+    await panel.getByRole("button", { name: "Earlier chats" }).click();
+    const started = Date.now();
+    await panel.getByRole("button", { name: "Long" }).click();
+    await page.locator("[data-id=m1999]").waitFor();
+    renders.push(Date.now() - started);
+
+    h.backend.on("chat_changes", { chat, messages: [message(2000)], answering: false });
+    const merged = await page.evaluate(async () => {
+      const start = performance.now();
+      const drawn = new Promise<void>((done) => {
+        const seen = new MutationObserver(() => {
+          if (document.querySelector("[data-id=m2000]")) {
+            seen.disconnect();
+            done();
+          }
+        });
+        seen.observe(document.body, { childList: true, subtree: true });
+      });
+      window.__quorvel_event?.("monitor-changed", ["chats"]);
+      await drawn;
+      return performance.now() - start;
+    });
+    merges.push(merged);
+    await notify(page, []);
+    await page.context().close();
+  }
+  console.log(`first render of 2,000 messages: median ${median(renders)} ms (${renders.join(", ")})`);
+  console.log(`one chat_changes merge: median ${median(merges).toFixed(1)} ms (${merges.map((m) => m.toFixed(1)).join(", ")})`);
+});
