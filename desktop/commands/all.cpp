@@ -11,6 +11,7 @@
 #include "commands/content_tags.hpp"
 #include "commands/extension.hpp"
 #include "commands/ideas.hpp"
+#include "commands/issues.hpp"
 #include "commands/knowledge.hpp"
 #include "commands/leads.hpp"
 #include "commands/logs.hpp"
@@ -18,6 +19,7 @@
 #include "commands/messages.hpp"
 #include "commands/presence.hpp"
 #include "commands/profiles.hpp"
+#include "commands/projects.hpp"
 #include "commands/proposals.hpp"
 #include "commands/review.hpp"
 #include "commands/runs.hpp"
@@ -68,6 +70,8 @@ std::shared_ptr<const Registry> all_commands() {
   register_content_tags_commands(*registry);
   register_assets_commands(*registry);
   register_refs_commands(*registry);
+  register_issues_commands(*registry);
+  register_projects_commands(*registry);
   return registry;
 }
 

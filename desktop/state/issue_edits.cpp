@@ -19,26 +19,36 @@ core::json::Clearable<std::string> described(std::string text) {
   return core::json::Clearable<std::string>::to(std::move(text));
 }
 
-}  // namespace
-
-// The description is read and written whole, so the lock spans both: an edit of the same issue sent
-// meanwhile reads what this one wrote. Edits that change nothing still send the description.
-Task<core::edits::Applied> Issues::edit_issue(std::string key, std::vector<core::edits::Edit> edits) {
-  auto held = co_await edit_locks_.lock(shared_.executor, key);
-  QV_CO_TRY(auto issue, co_await this->issue(key));
-  QV_CO_TRY(auto applied, core::edits::hunks(std::move(issue.description).value_or(""), edits));
-  IssueChange change{.description = described(applied.text)};
-  QV_CO_TRY([[maybe_unused]] auto written, co_await update_issue(std::move(key), std::move(change)));
+// Reads the record, makes the edits in turn on its description and writes the whole result back as
+// the change's one part, holding the record's lock from the read to the write: an edit of the same
+// record sent meanwhile reads what this one wrote. Edits that change nothing still send it.
+template <class Change, class Read, class Write>
+Task<core::edits::Applied> edit_description(DescriptionLocks& locks, const asio::any_io_executor& executor,
+                                            std::string key, std::vector<core::edits::Edit> edits, Read read,
+                                            Write write) {
+  auto held = co_await locks.lock(executor, key);
+  QV_CO_TRY(auto record, co_await read(key));
+  QV_CO_TRY(auto applied, core::edits::hunks(std::move(record.description).value_or(""), edits));
+  Change change;
+  change.description = described(applied.text);
+  QV_CO_TRY([[maybe_unused]] auto written, co_await write(std::move(key), std::move(change)));
   co_return applied;
 }
 
+}  // namespace
+
+Task<core::edits::Applied> Issues::edit_issue(std::string key, std::vector<core::edits::Edit> edits) {
+  return edit_description<IssueChange>(
+      edit_locks_, shared_.executor, std::move(key), std::move(edits),
+      [this](std::string k) { return issue(std::move(k)); },
+      [this](std::string k, IssueChange change) { return update_issue(std::move(k), std::move(change)); });
+}
+
 Task<core::edits::Applied> Projects::edit_project(std::string id, std::vector<core::edits::Edit> edits) {
-  auto held = co_await edit_locks_.lock(shared_.executor, id);
-  QV_CO_TRY(auto project, co_await this->project(id));
-  QV_CO_TRY(auto applied, core::edits::hunks(std::move(project.description).value_or(""), edits));
-  ProjectChange change{.description = described(applied.text)};
-  QV_CO_TRY([[maybe_unused]] auto written, co_await update_project(std::move(id), std::move(change)));
-  co_return applied;
+  return edit_description<ProjectChange>(
+      edit_locks_, shared_.executor, std::move(id), std::move(edits),
+      [this](std::string k) { return project(std::move(k)); },
+      [this](std::string k, ProjectChange change) { return update_project(std::move(k), std::move(change)); });
 }
 
 }  // namespace quorvel::state

@@ -490,6 +490,13 @@ export const IdeaGroup = z.strictObject({
 });
 export type IdeaGroup = z.output<typeof IdeaGroup>;
 
+/** An idea an issue carries out, as the issue names it: its title is the first line of its */
+export const IdeaLink = z.strictObject({
+  id: z.string(),
+  title: z.string(),
+});
+export type IdeaLink = z.output<typeof IdeaLink>;
+
 /** What a picture is of. */
 export const ImageKind = z.enum(["photo", "video", "page"]);
 export type ImageKind = z.output<typeof ImageKind>;
@@ -556,6 +563,36 @@ export const Invitation = z.strictObject({
   expiresAt: z.int(),
 });
 export type Invitation = z.output<typeof Invitation>;
+
+/** A comment on an issue, with the replies to it when it opens a thread. In JSON: */
+export const IssueComment = z.strictObject({
+  id: z.string(),
+  issueId: z.string(),
+  parentId: z.string().nullable(),
+  body: z.string(),
+  createdBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+  get replies() {
+    return z.array(IssueComment);
+  },
+});
+export type IssueComment = z.output<typeof IssueComment>;
+
+/** A page of an issue's threads, oldest first, each opener with its replies. */
+export const IssueCommentPage = z.strictObject({
+  comments: z.array(IssueComment),
+  next: z.string().nullable(),
+});
+export type IssueCommentPage = z.output<typeof IssueCommentPage>;
+
+/** One of the org's issue labels, apart from the leads' tags and the content tags: */
+export const IssueLabel = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  createdAt: z.int(),
+});
+export type IssueLabel = z.output<typeof IssueLabel>;
 
 export const ItemKind = z.enum([
   "publication",
@@ -954,6 +991,9 @@ export const Presence = z.strictObject({
 });
 export type Presence = z.output<typeof Presence>;
 
+export const Priority = z.enum(["none", "urgent", "high", "medium", "low"]);
+export type Priority = z.output<typeof Priority>;
+
 export const ProfileLevel = z.enum(["high", "medium", "low", "unjudged"]);
 export type ProfileLevel = z.output<typeof ProfileLevel>;
 
@@ -968,6 +1008,74 @@ export const Path = z.strictObject({
   activities: z.int().min(0),
 });
 export type Path = z.output<typeof Path>;
+
+/** How far a set of issues is: how many are done, of all but the canceled, which are not */
+export const Progress = z.strictObject({
+  done: z.int(),
+  total: z.int(),
+});
+export type Progress = z.output<typeof Progress>;
+
+export const ProjectStatus = z.enum(["backlog", "planned", "in-progress", "completed", "canceled"]);
+export type ProjectStatus = z.output<typeof ProjectStatus>;
+
+/** A project to add. */
+export const NewProject = z.strictObject({
+  name: z.string(),
+  summary: z.string().nullable(),
+  description: z.string().nullable(),
+  status: ProjectStatus.nullable(),
+  priority: Priority.nullable(),
+  leadId: z.string().nullable(),
+  startOn: z.string().nullable(),
+  targetOn: z.string().nullable(),
+});
+export type NewProject = z.output<typeof NewProject>;
+
+/** A project. */
+export const Project = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  summary: z.string().nullable(),
+  description: z.string().nullable(),
+  status: ProjectStatus,
+  priority: Priority,
+  leadId: z.string().nullable(),
+  startOn: z.string().nullable(),
+  targetOn: z.string().nullable(),
+  issues: Progress,
+  createdBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Project = z.output<typeof Project>;
+
+/** A project as an issue names it: enough to show and open it. */
+export const ProjectBrief = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  status: ProjectStatus,
+});
+export type ProjectBrief = z.output<typeof ProjectBrief>;
+
+/** What changes of a project: each part given replaces what it had, each left out stays; `null` */
+export const ProjectChange = z.strictObject({
+  name: z.string().nullable(),
+  summary: z.string().nullable(),
+  status: ProjectStatus.nullable(),
+  priority: Priority.nullable(),
+  leadId: z.string().nullable(),
+  startOn: z.string().nullable(),
+  targetOn: z.string().nullable(),
+});
+export type ProjectChange = z.output<typeof ProjectChange>;
+
+/** A page of projects, by status, then name. */
+export const ProjectPage = z.strictObject({
+  projects: z.array(Project),
+  next: z.string().nullable(),
+});
+export type ProjectPage = z.output<typeof ProjectPage>;
 
 /** A fact about the org a writer may state: the only kind it may (`noInventedFacts`). In JSON: */
 export const Proof = z.strictObject({
@@ -1729,6 +1837,71 @@ export type StagePreview = z.output<typeof StagePreview>;
 export const StatusStatus = z.enum(["backlog", "todo", "in-progress", "in-review", "done", "canceled"]);
 export type StatusStatus = z.output<typeof StatusStatus>;
 
+/** An issue as another issue names it (its parent): enough to show and open it. */
+export const IssueBrief = z.strictObject({
+  id: z.string(),
+  number: z.int(),
+  title: z.string(),
+  status: StatusStatus,
+});
+export type IssueBrief = z.output<typeof IssueBrief>;
+
+/** An issue, with its labels (by name). In JSON: */
+export const Issue = z.strictObject({
+  id: z.string(),
+  number: z.int(),
+  title: z.string(),
+  description: z.string().nullable(),
+  status: StatusStatus,
+  priority: Priority,
+  assigneeId: z.string().nullable(),
+  dueOn: z.string().nullable(),
+  labels: z.array(IssueLabel),
+  parent: IssueBrief.nullable(),
+  project: ProjectBrief.nullable(),
+  ideas: z.array(IdeaLink),
+  subIssues: Progress,
+  createdBy: z.string(),
+  startedAt: z.int().nullable(),
+  completedAt: z.int().nullable(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type Issue = z.output<typeof Issue>;
+
+/** What changes of an issue: each part given replaces what it had, each left out stays; `null` */
+export const IssueChange = z.strictObject({
+  title: z.string().nullable(),
+  status: StatusStatus.nullable(),
+  priority: Priority.nullable(),
+  assigneeId: z.string().nullable(),
+  dueOn: z.string().nullable(),
+  labelIds: z.array(z.string()).nullable(),
+  parentId: z.string().nullable(),
+  projectId: z.string().nullable(),
+  ideaIds: z.array(z.string()).nullable(),
+});
+export type IssueChange = z.output<typeof IssueChange>;
+
+/** Which issues a page keeps: those that hold every one given. */
+export const IssueFilter = z.strictObject({
+  statuses: z.array(StatusStatus),
+  priorities: z.array(Priority),
+  assignee: z.string().nullable(),
+  label: z.string().nullable(),
+  parent: z.string().nullable(),
+  project: z.string().nullable(),
+  search: z.string().nullable(),
+});
+export type IssueFilter = z.output<typeof IssueFilter>;
+
+/** A page of issues, by status, then priority, then newest first. */
+export const IssuePage = z.strictObject({
+  issues: z.array(Issue),
+  next: z.string().nullable(),
+});
+export type IssuePage = z.output<typeof IssuePage>;
+
 /** An issue that carries an idea out, as the idea names it: enough to show who is on it and how far. */
 export const LinkedIssue = z.strictObject({
   id: z.string(),
@@ -1760,6 +1933,21 @@ export const IdeaPage = z.strictObject({
   next: z.string().nullable(),
 });
 export type IdeaPage = z.output<typeof IdeaPage>;
+
+/** An issue to add. */
+export const NewIssue = z.strictObject({
+  title: z.string(),
+  description: z.string().nullable(),
+  status: StatusStatus.nullable(),
+  priority: Priority.nullable(),
+  assigneeId: z.string().nullable(),
+  dueOn: z.string().nullable(),
+  labelIds: z.array(z.string()),
+  parentId: z.string().nullable(),
+  projectId: z.string().nullable(),
+  ideaIds: z.array(z.string()),
+});
+export type NewIssue = z.output<typeof NewIssue>;
 
 /** One thing Claude did. A JSON union tagged by `kind`: */
 export const Step = z.discriminatedUnion("kind", [
@@ -4299,6 +4487,157 @@ export type SetStageRuleArguments = z.input<typeof SetStageRuleArguments>;
 export const SetStageRuleAnswer = z.null();
 export type SetStageRuleAnswer = z.output<typeof SetStageRuleAnswer>;
 
+// add_issue
+export const AddIssueArguments = z.strictObject({
+  issue: NewIssue,
+});
+export type AddIssueArguments = z.input<typeof AddIssueArguments>;
+export const AddIssueAnswer = Issue;
+export type AddIssueAnswer = z.output<typeof AddIssueAnswer>;
+
+// add_issue_label
+export const AddIssueLabelArguments = z.strictObject({
+  name: z.string(),
+});
+export type AddIssueLabelArguments = z.input<typeof AddIssueLabelArguments>;
+export const AddIssueLabelAnswer = IssueLabel;
+export type AddIssueLabelAnswer = z.output<typeof AddIssueLabelAnswer>;
+
+// add_project
+export const AddProjectArguments = z.strictObject({
+  project: NewProject,
+});
+export type AddProjectArguments = z.input<typeof AddProjectArguments>;
+export const AddProjectAnswer = Project;
+export type AddProjectAnswer = z.output<typeof AddProjectAnswer>;
+
+// comment_on_issue
+export const CommentOnIssueArguments = z.strictObject({
+  key: z.string(),
+  body: z.string(),
+  replyTo: z.string().nullable().optional(),
+});
+export type CommentOnIssueArguments = z.input<typeof CommentOnIssueArguments>;
+export const CommentOnIssueAnswer = IssueComment;
+export type CommentOnIssueAnswer = z.output<typeof CommentOnIssueAnswer>;
+
+// edit_issue_comment
+export const EditIssueCommentArguments = z.strictObject({
+  id: z.string(),
+  body: z.string(),
+});
+export type EditIssueCommentArguments = z.input<typeof EditIssueCommentArguments>;
+export const EditIssueCommentAnswer = IssueComment;
+export type EditIssueCommentAnswer = z.output<typeof EditIssueCommentAnswer>;
+
+// issue
+export const IssueArguments = z.strictObject({
+  key: z.string(),
+});
+export type IssueArguments = z.input<typeof IssueArguments>;
+export const IssueAnswer = Issue;
+export type IssueAnswer = z.output<typeof IssueAnswer>;
+
+// issue_comments
+export const IssueCommentsArguments = z.strictObject({
+  key: z.string(),
+  from: z.string().nullable().optional(),
+});
+export type IssueCommentsArguments = z.input<typeof IssueCommentsArguments>;
+export const IssueCommentsAnswer = IssueCommentPage;
+export type IssueCommentsAnswer = z.output<typeof IssueCommentsAnswer>;
+
+// issue_labels
+export const IssueLabelsArguments = z.strictObject({});
+export type IssueLabelsArguments = z.input<typeof IssueLabelsArguments>;
+export const IssueLabelsAnswer = z.array(IssueLabel);
+export type IssueLabelsAnswer = z.output<typeof IssueLabelsAnswer>;
+
+// issues
+export const IssuesArguments = z.strictObject({
+  filter: IssueFilter,
+  from: z.string().nullable().optional(),
+});
+export type IssuesArguments = z.input<typeof IssuesArguments>;
+export const IssuesAnswer = IssuePage;
+export type IssuesAnswer = z.output<typeof IssuesAnswer>;
+
+// project
+export const ProjectArguments = z.strictObject({
+  id: z.string(),
+});
+export type ProjectArguments = z.input<typeof ProjectArguments>;
+export const ProjectAnswer = Project;
+export type ProjectAnswer = z.output<typeof ProjectAnswer>;
+
+// projects
+export const ProjectsArguments = z.strictObject({
+  statuses: z.array(ProjectStatus),
+  from: z.string().nullable().optional(),
+});
+export type ProjectsArguments = z.input<typeof ProjectsArguments>;
+export const ProjectsAnswer = ProjectPage;
+export type ProjectsAnswer = z.output<typeof ProjectsAnswer>;
+
+// remove_issue
+export const RemoveIssueArguments = z.strictObject({
+  key: z.string(),
+});
+export type RemoveIssueArguments = z.input<typeof RemoveIssueArguments>;
+export const RemoveIssueAnswer = z.boolean();
+export type RemoveIssueAnswer = z.output<typeof RemoveIssueAnswer>;
+
+// remove_issue_comment
+export const RemoveIssueCommentArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveIssueCommentArguments = z.input<typeof RemoveIssueCommentArguments>;
+export const RemoveIssueCommentAnswer = z.boolean();
+export type RemoveIssueCommentAnswer = z.output<typeof RemoveIssueCommentAnswer>;
+
+// remove_issue_label
+export const RemoveIssueLabelArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveIssueLabelArguments = z.input<typeof RemoveIssueLabelArguments>;
+export const RemoveIssueLabelAnswer = z.boolean();
+export type RemoveIssueLabelAnswer = z.output<typeof RemoveIssueLabelAnswer>;
+
+// remove_project
+export const RemoveProjectArguments = z.strictObject({
+  id: z.string(),
+});
+export type RemoveProjectArguments = z.input<typeof RemoveProjectArguments>;
+export const RemoveProjectAnswer = z.boolean();
+export type RemoveProjectAnswer = z.output<typeof RemoveProjectAnswer>;
+
+// rename_issue_label
+export const RenameIssueLabelArguments = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+});
+export type RenameIssueLabelArguments = z.input<typeof RenameIssueLabelArguments>;
+export const RenameIssueLabelAnswer = IssueLabel;
+export type RenameIssueLabelAnswer = z.output<typeof RenameIssueLabelAnswer>;
+
+// update_issue
+export const UpdateIssueArguments = z.strictObject({
+  key: z.string(),
+  change: IssueChange,
+});
+export type UpdateIssueArguments = z.input<typeof UpdateIssueArguments>;
+export const UpdateIssueAnswer = Issue;
+export type UpdateIssueAnswer = z.output<typeof UpdateIssueAnswer>;
+
+// update_project
+export const UpdateProjectArguments = z.strictObject({
+  id: z.string(),
+  change: ProjectChange,
+});
+export type UpdateProjectArguments = z.input<typeof UpdateProjectArguments>;
+export const UpdateProjectAnswer = Project;
+export type UpdateProjectAnswer = z.output<typeof UpdateProjectAnswer>;
+
 // analytics
 export const AnalyticsArguments = z.strictObject({
   days: z.int().min(0).max(4294967295),
@@ -4769,6 +5108,24 @@ export const commands = {
   set_lead_marks: { arguments: SetLeadMarksArguments, answer: SetLeadMarksAnswer, raw: false },
   set_linkedin_plan: { arguments: SetLinkedinPlanArguments, answer: SetLinkedinPlanAnswer, raw: false },
   set_stage_rule: { arguments: SetStageRuleArguments, answer: SetStageRuleAnswer, raw: false },
+  add_issue: { arguments: AddIssueArguments, answer: AddIssueAnswer, raw: false },
+  add_issue_label: { arguments: AddIssueLabelArguments, answer: AddIssueLabelAnswer, raw: false },
+  add_project: { arguments: AddProjectArguments, answer: AddProjectAnswer, raw: false },
+  comment_on_issue: { arguments: CommentOnIssueArguments, answer: CommentOnIssueAnswer, raw: false },
+  edit_issue_comment: { arguments: EditIssueCommentArguments, answer: EditIssueCommentAnswer, raw: false },
+  issue: { arguments: IssueArguments, answer: IssueAnswer, raw: false },
+  issue_comments: { arguments: IssueCommentsArguments, answer: IssueCommentsAnswer, raw: false },
+  issue_labels: { arguments: IssueLabelsArguments, answer: IssueLabelsAnswer, raw: false },
+  issues: { arguments: IssuesArguments, answer: IssuesAnswer, raw: false },
+  project: { arguments: ProjectArguments, answer: ProjectAnswer, raw: false },
+  projects: { arguments: ProjectsArguments, answer: ProjectsAnswer, raw: false },
+  remove_issue: { arguments: RemoveIssueArguments, answer: RemoveIssueAnswer, raw: false },
+  remove_issue_comment: { arguments: RemoveIssueCommentArguments, answer: RemoveIssueCommentAnswer, raw: false },
+  remove_issue_label: { arguments: RemoveIssueLabelArguments, answer: RemoveIssueLabelAnswer, raw: false },
+  remove_project: { arguments: RemoveProjectArguments, answer: RemoveProjectAnswer, raw: false },
+  rename_issue_label: { arguments: RenameIssueLabelArguments, answer: RenameIssueLabelAnswer, raw: false },
+  update_issue: { arguments: UpdateIssueArguments, answer: UpdateIssueAnswer, raw: false },
+  update_project: { arguments: UpdateProjectArguments, answer: UpdateProjectAnswer, raw: false },
   analytics: { arguments: AnalyticsArguments, answer: AnalyticsAnswer, raw: false },
   channel_stats: { arguments: ChannelStatsArguments, answer: ChannelStatsAnswer, raw: false },
   content_insights: { arguments: ContentInsightsArguments, answer: ContentInsightsAnswer, raw: false },
