@@ -8,8 +8,10 @@
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
+#include "mcp/issues.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/projects.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
@@ -58,6 +60,8 @@ Router compose_general_router() {
       visits_tool_router(),
       strategy_tool_router(),
       assets_tool_router(),
+      issues_tool_router(),
+      projects_tool_router(),
       page_tools(),
   });
 }

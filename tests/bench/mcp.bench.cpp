@@ -22,7 +22,9 @@
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
+#include "mcp/issues.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/projects.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "mcp/socket.hpp"
@@ -107,8 +109,8 @@ void tools_list_through_the_bridge(benchmark::State& state) {
 }
 BENCHMARK(tools_list_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// The strategy tools' and the content tools' shares of the listing read through the bridge, beside the
-// page tools': each module's entries as the bridge wrote them, in bytes, and the listing's median latency.
+// The strategy, content, issue and project tools' shares of the listing read through the bridge, beside
+// the page tools': each module's entries as the bridge wrote them, in bytes, and the listing's median latency.
 void strategy_tools_in_the_bridged_listing(benchmark::State& state) {
   auto& s = server();
   std::string answer;
@@ -132,6 +134,12 @@ void strategy_tools_in_the_bridged_listing(benchmark::State& state) {
   const mcp::Router content = mcp::content_tool_router();
   state.counters["content_tools"] = double(content.size());
   state.counters["content_bytes"] = bytes_of(content);
+  const mcp::Router issues = mcp::issues_tool_router();
+  state.counters["issue_tools"] = double(issues.size());
+  state.counters["issue_bytes"] = bytes_of(issues);
+  const mcp::Router projects = mcp::projects_tool_router();
+  state.counters["project_tools"] = double(projects.size());
+  state.counters["project_bytes"] = bytes_of(projects);
   state.counters["page_tools"] = double(mcp::page_tools().size());
   state.counters["page_bytes"] = bytes_of(mcp::page_tools());
   state.counters["listing_bytes"] = double(answer.size() + 1);

@@ -1,0 +1,101 @@
+#include "mcp/projects.hpp"
+
+#include <utility>
+
+#include "app_state.hpp"
+#include "core/json/codec.hpp"
+#include "mcp/answers.hpp"
+#include "mcp/edits.hpp"
+#include "mcp/limits.hpp"
+#include "mcp/router.hpp"
+#include "state/projects.hpp"
+
+namespace quorvel::mcp {
+
+namespace projects {
+
+QV_JSON_DEFINE(ProjectsArgs)
+QV_JSON_DEFINE(ProjectArgs)
+QV_JSON_DEFINE(UpdateProjectArgs)
+QV_JSON_DEFINE(EditProjectArgs)
+
+}  // namespace projects
+
+namespace {
+
+using namespace projects;
+namespace records = quorvel::core::issues::project;
+using records::NewProject;
+using records::Project;
+using records::ProjectPage;
+
+state::Projects& projects_of(Server& server) { return *server.state()->projects; }
+
+Task<ProjectPage> list_projects(Server& server, ProjectsArgs args) {
+  co_return co_await projects_of(server).projects(std::move(args.statuses), std::move(args.cursor),
+                                                  args.limit.value_or(page_default));
+}
+
+Task<Project> get_project(Server& server, ProjectArgs args) {
+  co_return co_await projects_of(server).project(std::move(args.id));
+}
+
+Task<Project> add_project(Server& server, NewProject args) {
+  co_return co_await projects_of(server).add_project(std::move(args));
+}
+
+Task<Project> update_project(Server& server, UpdateProjectArgs args) {
+  if (!args.change.description.left_out()) co_return core::fail(std::string(description_refused));
+  co_return co_await projects_of(server).update_project(std::move(args.id), std::move(args.change));
+}
+
+Task<core::edits::Edited> edit_project(Server& server, EditProjectArgs args) {
+  QV_CO_TRY(auto applied, co_await projects_of(server).edit_project(std::move(args.id), std::move(args.edits)));
+  co_return edited_answer(std::move(applied));
+}
+
+Task<Removed> remove_project(Server& server, ProjectArgs args) {
+  QV_CO_TRY(bool removed, co_await projects_of(server).remove_project(std::move(args.id)));
+  co_return Removed{removed};
+}
+
+}  // namespace
+
+Router projects_tool_router() {
+  return Router{
+      tool("list_projects",
+           "A page of the org's projects, larger outcomes some of its issues belong to, by status (backlog, planned, "
+           "in-progress, then the closed: completed, canceled), then name: each with its summary, brief (markdown), "
+           "priority, lead (a user id from list_org_members), start and target days, and how far its issues are "
+           "(`issues`: done of all but the canceled). Keep to `statuses`. Its issues are list_issues with `project` "
+           "set to its id. Page with `cursor` set to the previous page's `next` (null after the last page).",
+           &list_projects),
+      tool("get_project", "One of the org's projects, by its id.", &get_project),
+      tool("add_project",
+           "Adds a project, a larger outcome issues can belong to, made by the user: a one-line `name` (unique in the "
+           "org), a one-line `summary`, a `description` (its brief, markdown), a `status` (planned when left out), a "
+           "`priority`, a `leadId` (a user id from list_org_members), and `startOn` / `targetOn` days (\"2026-11-02\"; "
+           "the end never before the start). Put issues in it with add_issue or update_issue's `projectId`. Returns "
+           "the project.",
+           &add_project),
+      tool("update_project",
+           "Changes a project: its `name`, `summary`, `status`, `priority`, `leadId`, `startOn` or `targetOn`, each "
+           "given in place of what it had, each left out kept; null takes off a summary, a lead or a day. Its "
+           "description is changed with edit_project, never here. Returns the project.",
+           &update_project),
+      tool("edit_project",
+           "Edits a project's description (its brief, in markdown), as a file is edited: each of `edits` names a piece "
+           "of it exactly as it stands now (`old`, read with get_project; with enough around it to stand only once, or "
+           "`all` for every place) and what goes in its place (`new`; empty to take it out), made in turn. Give only "
+           "what changes, never the description again. To write one where there is none, a single edit with an empty "
+           "`old`. A piece not there, or there more than once, is refused and nothing changes. Returns the changes "
+           "made.",
+           &edit_project),
+      tool("remove_project",
+           "Removes a project; its issues stay, belonging to none. To give up on it, set its status to canceled "
+           "instead. Only when the user asks to delete it.",
+           &remove_project),
+  };
+}
+
+}  // namespace quorvel::mcp
