@@ -10,6 +10,7 @@
 #include "mcp/content.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/publications.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
@@ -58,6 +59,7 @@ Router compose_general_router() {
       visits_tool_router(),
       strategy_tool_router(),
       assets_tool_router(),
+      publications_tool_router(),
       page_tools(),
   });
 }

@@ -9,6 +9,7 @@
 #include "mcp/content.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/publications.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
@@ -64,7 +65,8 @@ TEST(Router, every_connection_shares_the_routers_built_once_for_the_process) {
                                          companies_tool_router().size() + tagging_tool_router().size() +
                                          stages_tool_router().size() + visits_tool_router().size() +
                                          strategy_tool_router().size() + content_tool_router().size() +
-                                         assets_tool_router().size() + refs_tool_router().size());
+                                         assets_tool_router().size() + refs_tool_router().size() +
+                                         publications_tool_router().size());
 }
 
 }  // namespace
