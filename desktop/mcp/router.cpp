@@ -17,6 +17,7 @@
 #include "mcp/strategy.hpp"
 #include "mcp/tagging.hpp"
 #include "mcp/visits.hpp"
+#include "mcp/zezarir.hpp"
 
 namespace quorvel::mcp {
 
@@ -60,6 +61,7 @@ Router compose_general_router() {
       strategy_tool_router(),
       assets_tool_router(),
       publications_tool_router(),
+      zezarir_tool_router(),
       page_tools(),
   });
 }
