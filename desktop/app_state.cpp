@@ -14,6 +14,7 @@
 #include "state/leads.hpp"
 #include "state/ideas.hpp"
 #include "state/members.hpp"
+#include "state/publications.hpp"
 #include "state/notes.hpp"
 #include "state/messages.hpp"
 #include "state/references.hpp"
@@ -102,6 +103,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       ideas(std::make_unique<state::Ideas>(*this)),
       assets(std::make_unique<state::Assets>(*this)),
       refs(std::make_unique<state::Refs>(*this, *assets)),
+      publications(std::make_unique<state::Publications>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

@@ -43,6 +43,7 @@ class Metrics;
 class Notes;
 class Profiles;
 class ProfileViews;
+class Publications;
 class Proposals;
 class References;
 class Research;
@@ -134,6 +135,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Ideas> ideas;
   const std::unique_ptr<state::Assets> assets;
   const std::unique_ptr<state::Refs> refs;
+  const std::unique_ptr<state::Publications> publications;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -143,7 +145,7 @@ class AppState : public state::Shared {
                                                           engagements, responses, profile_views, notes, skills, bulk, chats,
                                                           references, messages, runs, companies, strategy, profiles,
                                                           proposals, research, stages, analytics, metrics, visits,
-                                                          dashboard, ideas, assets, refs));
+                                                          dashboard, ideas, assets, refs, publications));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).
