@@ -24,7 +24,9 @@ class Router;
 namespace publications {
 
 namespace json = quorvel::core::json;
-using quorvel::core::insights::answer::Span;
+using quorvel::core::publications::Part;
+using quorvel::core::publications::PublicationChange;
+using quorvel::core::publications::Span;
 using quorvel::core::publications::Status;
 
 inline constexpr std::string_view publication_id_text = "The publication's id, from list_publications.";
@@ -45,9 +47,12 @@ quorvel::core::Result<std::int64_t> read_time(std::string_view text, std::string
 quorvel::core::Result<std::optional<Span>> read_span(const std::optional<std::string>& after,
                                                      const std::optional<std::string>& before);
 
-// The insights' period when the call names none: the 30 days up to `now_ms`, held within what a
-// signed count of milliseconds since 1970 takes.
+// The insights' period when the call names none: the 30 days up to `now_ms`, 0 before 1970.
 Span last_30_days(std::int64_t now_ms);
+
+// The sentence of an update_publication that carries the text or the first comment.
+inline constexpr std::string_view text_by_edits =
+    "A post's text and first comment are changed with edit_publication: give only the pieces that change.";
 
 struct PublicationsArgs {
   std::optional<Status> status;
@@ -140,6 +145,41 @@ struct InsightsArgs {
   }
 };
 QV_JSON(InsightsArgs);
+
+// A publication's change as update_publication takes it: read as the whole record, so that a text
+// given is refused in words rather than as an unknown key, and listed with only the three parts the
+// tool changes.
+struct ListedChange {
+  PublicationChange value;
+};
+const json::Ops& json_ops(const ListedChange*);
+
+struct UpdatePublicationArgs {
+  std::string publication_id;
+  ListedChange change;
+  static constexpr auto describe() {
+    return json::record<UpdatePublicationArgs>(
+               "", json::field<&UpdatePublicationArgs::publication_id>("publicationId", publication_id_text),
+               json::field<&UpdatePublicationArgs::change>("change", "What changes; each part left out stays."))
+        .closed();
+  }
+};
+QV_JSON(UpdatePublicationArgs);
+
+struct EditPublicationArgs {
+  std::string publication_id;
+  Part part{};
+  std::vector<quorvel::core::edits::Edit> edits;
+  static constexpr auto describe() {
+    return json::record<EditPublicationArgs>(
+               "", json::field<&EditPublicationArgs::publication_id>("publicationId", publication_id_text),
+               json::field<&EditPublicationArgs::part>(
+                   "part", "Which of its texts: its own (\"content\") or its first comment (\"first-comment\")."),
+               json::field<&EditPublicationArgs::edits>("edits", "The changes to it, made in turn."))
+        .closed();
+  }
+};
+QV_JSON(EditPublicationArgs);
 
 struct ChannelArgs {
   std::string channel;

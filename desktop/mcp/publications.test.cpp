@@ -8,8 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_state.hpp"
+#include "mcp/requests.hpp"
 #include "mcp/router.hpp"
+#include "core/times.hpp"
+#include "state/publications.hpp"
 #include "support/fake_api.hpp"
+#include "support/golden.hpp"
 #include "support/tool_calls.hpp"
 
 namespace quorvel::mcp {
@@ -72,6 +77,26 @@ TEST(PublicationTimes, the_default_insights_period_is_the_30_days_up_to_now) {
   EXPECT_EQ(pub::last_30_days(-5), (pub::Span{-2592000000, 0}));
 }
 
+TEST(PublicationToolListing, is_pinned_with_its_descriptions_and_schemas) {
+  const Router tools = publications_tool_router();
+  EXPECT_EQ(tools.size(), 15u);
+  testing::expect_golden("desktop/golden/mcp.publication_tools.json", list_tools(tools).dump(2) + "\n");
+}
+
+TEST(PublicationToolListing, lists_only_the_three_parts_update_publication_changes) {
+  const Route* update = publications_tool_router().find("update_publication");
+  ASSERT_NE(update, nullptr);
+  const Json& change = (*update->tool.input_schema)["$defs"]["PublicationChange"];
+  std::vector<std::string> keys;
+  for (const auto& [key, schema] : change["properties"].items()) {
+    keys.push_back(key);
+    EXPECT_EQ(schema.dump(), R"({"type":["array","null"],"items":{"type":"string"},"default":null})");
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"channels", "refIds", "tagIds"}));
+  EXPECT_EQ(change["additionalProperties"], false);
+  EXPECT_FALSE(change.contains("required"));
+}
+
 class PublicationTools : public ::testing::Test, protected testing::ToolHarness {
  protected:
   PublicationTools() : ToolHarness(&general_router) {}
@@ -84,6 +109,14 @@ class PublicationTools : public ::testing::Test, protected testing::ToolHarness 
     return out;
   }
 };
+
+Json publication(const std::string& id, Json extra = Json::object()) {
+  Json p = {{"id", id},           {"status", "draft"}, {"content", "Hiring is a team sport."},
+            {"channels", {"linkedin-Xk3pQ9rTzA"}}, {"media", Json::array()}, {"posts", Json::array()},
+            {"refIds", Json::array()}, {"tags", Json::array()}};
+  for (auto& [key, value] : extra.items()) p[key] = value;
+  return p;
+}
 
 Json insights_answer(std::int64_t after, std::int64_t before) {
   return {{"after", after},
@@ -133,6 +166,127 @@ TEST_F(PublicationTools, insights_cover_the_given_period_or_the_30_days_up_to_th
   auto refused = ask("get_content_insights", {{"days", 30}});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, -32602);
+  EXPECT_TRUE(fake().requests().empty());
+}
+
+TEST_F(PublicationTools, list_publications_sends_the_status_period_and_cursor_in_order) {
+  fake().route("GET", "/v1/orgs/o1/publications", Reply::json(200, R"({"publications":[],"next":null})"));
+  struct Case {
+    Json arguments;
+    const char* target;
+  };
+  for (const auto& c : std::vector<Case>{
+           {nullptr, "/v1/orgs/o1/publications"},
+           {{{"status", nullptr}, {"after", nullptr}, {"before", nullptr}, {"cursor", nullptr}},
+            "/v1/orgs/o1/publications"},
+           {{{"cursor", "n/2"}, {"status", "pending"}}, "/v1/orgs/o1/publications?status=pending&from=n%2F2"},
+           {{{"status", "partially-published"},
+             {"after", "2026-10-26t09:00:00.5Z"},
+             {"before", "2026-10-26 09:00:00+03:00"}},
+            "/v1/orgs/o1/publications?status=partially-published&after=1793005200500&before=1792994400000"},
+           {{{"after", "2026-10-26T09:00:00-00:30"}, {"before", "2027-01-24T09:00:00Z"}},
+            "/v1/orgs/o1/publications?after=1793007000000&before=1800781200000"},
+       }) {
+    SCOPED_TRACE(c.arguments.dump());
+    EXPECT_EQ(answer("list_publications", c.arguments).dump(), R"({"publications":[],"next":null})");
+    EXPECT_EQ(targets(), std::vector<std::string>{std::string("GET ") + c.target});
+  }
+
+  EXPECT_EQ(failure("list_publications", {{"after", "2026-10-26"}, {"before", "2026-10-27"}}),
+            std::string("2026-10-26") + period_refusal);
+  EXPECT_EQ(failure("list_publications", {{"before", "2026-10-27T00:00:00Z"}}), "give `after` and `before` together");
+  for (const Json& refused : {Json{{"status", "Draft"}}, Json{{"status", "queued"}}, Json{{"limit", 10}}}) {
+    auto result = ask("list_publications", refused);
+    ASSERT_FALSE(result) << refused.dump();
+    EXPECT_EQ(result.error().code, -32602);
+  }
+  EXPECT_NE(ask("list_publications", {{"status", "queued"}}).error().message.find("partially-published"),
+            std::string::npos);
+  EXPECT_NE(ask("list_publications", {{"limit", 10}}).error().message.find("`cursor`"), std::string::npos);
+  EXPECT_TRUE(fake().requests().empty());
+}
+
+TEST_F(PublicationTools, a_publication_is_answered_with_its_twelve_keys_and_an_unknown_one_with_the_sentence) {
+  fake().route("GET", "/v1/orgs/o1/publications/p%201",
+               Reply::json(200, publication("p 1", {{"media", {{{"id", "m1"}, {"ready", false}}}}}).dump()));
+  fake().route("GET", "/v1/orgs/o1/publications/p9", Reply::refusal(404, "not found"));
+  auto got = answer("get_publication", {{"publicationId", "p 1"}});
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : got.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "status", "content", "channels", "scheduledAt", "firstComment", "media",
+                                            "posts", "ideaId", "refIds", "tags", "createdBy"}));
+  EXPECT_EQ(got["createdBy"], nullptr);
+  EXPECT_EQ(got["media"][0].dump(),
+            R"({"id":"m1","assetId":null,"name":null,"kind":null,"mime":null,"ready":false})");
+  EXPECT_EQ(failure("get_publication", {{"publicationId", "p9"}}),
+            "there is no such publication: list_publications gives the org's");
+  EXPECT_EQ(ask("get_publication", Json::object()).error().code, -32602);
+}
+
+TEST_F(PublicationTools, a_draft_sends_its_seven_keys_and_a_change_its_five) {
+  fake().route("POST", "/v1/orgs/o1/publications", Reply::json(200, publication("p1").dump()));
+  fake().route("PUT", "/v1/orgs/o1/publications/p1", Reply::json(200, publication("p1").dump()));
+  answer("draft_publication", {{"content", "Hiring."}, {"channels", {"linkedin-Xk3pQ9rTzA"}}, {"ideaId", nullptr}});
+  answer("update_publication", {{"publicationId", "p1"}, {"change", {{"tagIds", {"t1"}}, {"content", nullptr}}}});
+  answer("update_publication", {{"publicationId", "p1"}, {"change", Json::object()}});
+  std::vector<std::string> bodies;
+  for (const auto& r : fake().requests()) bodies.push_back(r.method + " " + r.body);
+  EXPECT_EQ(bodies, (std::vector<std::string>{
+                        R"(POST {"content":"Hiring.","channels":["linkedin-Xk3pQ9rTzA"],"firstComment":null,)"
+                        R"("ideaId":null,"refIds":[],"tagIds":[],"assetIds":[]})",
+                        R"(PUT {"content":null,"channels":null,"firstComment":null,"refIds":null,"tagIds":["t1"]})",
+                        R"(PUT {"content":null,"channels":null,"firstComment":null,"refIds":null,"tagIds":null})"}));
+  EXPECT_EQ(announced_since(), (std::vector<std::string>{R"(["publications"])", R"(["publications"])",
+                                                         R"(["publications"])"}));
+  fake().forget_requests();
+
+  for (const Json& texts : {Json{{"content", ""}}, Json{{"firstComment", "See the guide"}}}) {
+    EXPECT_EQ(failure("update_publication", {{"publicationId", "p1"}, {"change", texts}}),
+              "A post's text and first comment are changed with edit_publication: give only the pieces that change.");
+  }
+  for (const Json& refused : {Json{{"publicationId", "p1"}, {"change", {{"body", "x"}}}},
+                              Json{{"publicationId", "p1"}, {"change", Json::object()}, {"status", "draft"}},
+                              Json{{"publicationId", "p1"}}}) {
+    EXPECT_EQ(ask("update_publication", refused).error().code, -32602) << refused.dump();
+  }
+  EXPECT_TRUE(fake().requests().empty());
+  EXPECT_TRUE(announced_since().empty());
+}
+
+TEST_F(PublicationTools, the_media_and_the_moves_reach_the_publication_by_one_encoded_segment) {
+  fake().route("POST", "/v1/orgs/o1/publications/a%2Fb/media", Reply::json(200, publication("a/b").dump()));
+  fake().route("DELETE", "/v1/orgs/o1/publications/a%2Fb/media/m%201", Reply::json(200, publication("a/b").dump()));
+  fake().route("POST", "/v1/orgs/o1/publications/a%2Fb/publish", Reply::json(200, publication("a/b").dump()));
+  fake().route("POST", "/v1/orgs/o1/publications/a%2Fb/unschedule", Reply::json(200, publication("a/b").dump()));
+  fake().route("DELETE", "/v1/orgs/o1/publications/a%2Fb", {Reply::no_content(), Reply::refusal(404, "gone")});
+  answer("add_publication_medium", {{"publicationId", "a/b"}, {"assetId", "as1"}});
+  answer("remove_publication_medium", {{"publicationId", "a/b"}, {"mediaId", "m 1"}});
+  answer("publish_now", {{"publicationId", "a/b"}});
+  answer("unschedule_publication", {{"publicationId", "a/b"}});
+  EXPECT_EQ(answer("delete_publication", {{"publicationId", "a/b"}}).dump(), R"({"removed":true})");
+  EXPECT_EQ(answer("delete_publication", {{"publicationId", "a/b"}}).dump(), R"({"removed":false})");
+  std::vector<std::string> sent;
+  for (const auto& r : fake().requests()) sent.push_back(r.method + " " + r.target + " " + r.body);
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      R"(POST /v1/orgs/o1/publications/a%2Fb/media {"assetId":"as1"})",
+                      "DELETE /v1/orgs/o1/publications/a%2Fb/media/m%201 ",
+                      "POST /v1/orgs/o1/publications/a%2Fb/publish {}",
+                      "POST /v1/orgs/o1/publications/a%2Fb/unschedule {}",
+                      "DELETE /v1/orgs/o1/publications/a%2Fb ",
+                      "DELETE /v1/orgs/o1/publications/a%2Fb ",
+                  }));
+  // Five writes announce; the delete that found nothing does not.
+  EXPECT_EQ(announced_since().size(), 5u);
+
+  fake().forget_requests();
+  for (const auto& [tool, arguments] : std::vector<std::pair<const char*, Json>>{
+           {"add_publication_medium", {{"publicationId", "p1"}}},
+           {"add_publication_medium", {{"publicationId", "p1"}, {"assetId", 7}}},
+           {"remove_publication_medium", {{"publicationId", "p1"}, {"mediaId", "m1"}, {"assetId", "a"}}},
+           {"publish_now", {{"publicationId", "p1"}, {"at", "now"}}},
+           {"delete_publication", {{"id", "p1"}}},
+       })
+    EXPECT_EQ(ask(tool, arguments).error().code, -32602) << tool << " " << arguments.dump();
   EXPECT_TRUE(fake().requests().empty());
 }
 
@@ -188,6 +342,135 @@ TEST_F(PublicationTools, metrics_failures_answer_their_sentences) {
     EXPECT_EQ(result.error().code, -32602);
   }
   EXPECT_TRUE(fake().requests().empty());
+}
+
+TEST_F(PublicationTools, schedule_publication_sends_the_instant_its_time_text_names) {
+  state()->publications->set_clock([] { return oct_27_06h - 86'400'000; });
+  fake().route("POST", "/v1/orgs/o1/publications/p1/schedule", Reply::json(200, publication("p1").dump()));
+  struct Row {
+    const char* at;
+    std::int64_t ms;
+  };
+  for (auto [at, ms] : {Row{"2026-10-27T09:00:00+03:00", oct_27_06h}, Row{"2026-10-27T06:00:00Z", oct_27_06h},
+                        Row{"2026-10-27T06:00:00z", oct_27_06h}, Row{"2026-10-27t06:00:00Z", oct_27_06h},
+                        Row{"2026-10-27 06:00:00Z", oct_27_06h}, Row{"2026-10-27T06:00:00.1239Z", oct_27_06h + 123}}) {
+    answer("schedule_publication", {{"publicationId", "p1"}, {"at", at}});
+    auto sent = fake().requests();
+    ASSERT_EQ(sent.size(), 1u) << at;
+    EXPECT_EQ(sent[0].body, R"({"at":)" + std::to_string(ms) + "}") << at;
+    fake().forget_requests();
+  }
+  for (const char* at : {"2026-10-27T09:00:00", "2026-10-27", "2026-10-27T09:00:00+0300", " 2026-10-27T09:00:00Z"})
+    EXPECT_EQ(failure("schedule_publication", {{"publicationId", "p1"}, {"at", at}}),
+              std::string(at) +
+                  " isn't a time: write it in ISO 8601 with its offset, like 2026-10-27T09:00:00+03:00");
+  EXPECT_TRUE(fake().requests().empty());
+}
+
+class SignedOutPublicationTools : public PublicationTools {
+ protected:
+  void SetUp() override { start(std::nullopt); }
+};
+
+// The window is the use-case's, checked before the session is taken: its sentences come even while
+// signed out, and a time inside it reaches the scope's refusal.
+TEST_F(SignedOutPublicationTools, the_schedule_window_is_answered_before_the_session_is_asked_for) {
+  constexpr std::int64_t now = oct_27_06h;
+  state()->publications->set_clock([] { return now; });
+  struct Row {
+    std::int64_t at;
+    const char* sentence;
+  };
+  for (auto [at, sentence] : {
+           Row{now, "That time has passed: pick one ahead"},
+           Row{-86'400'000, "That time has passed: pick one ahead"},
+           Row{now + 59'999, "Pick a time at least a minute ahead"},
+           Row{now + 60'000, "You're signed out. Sign in again."},
+           Row{now + 31'536'000'000, "You're signed out. Sign in again."},
+           Row{now + 31'536'000'001, "Pick a time within a year"},
+       }) {
+    const std::string text = core::ms_to_utc_text(at);
+    EXPECT_EQ(failure("schedule_publication", {{"publicationId", "p1"}, {"at", text}}), sentence) << text;
+  }
+  EXPECT_TRUE(fake().requests().empty());
+}
+
+TEST_F(PublicationTools, edit_publication_writes_back_only_the_edited_text_or_nothing) {
+  using Edits = std::vector<Json>;
+  auto edit = [](const char* old_text, const char* new_text, bool all = false) {
+    Json e = {{"old", old_text}, {"new", new_text}};
+    if (all) e["all"] = true;
+    return e;
+  };
+  struct Case {
+    const char* part;
+    Json comment;  // the stored first comment
+    Edits edits;
+    Json written;  // the text sent in place of the part's, or the sentence
+    std::size_t hunks = 0;
+  };
+  const std::string content = "Hiring is a team sport.\nTeams hire teams.";
+  const std::vector<Case> cases{
+      {"first-comment", nullptr, {edit("", "Guide: https://x.io")}, "Guide: https://x.io", 1},
+      {"first-comment", nullptr, {edit("", "a"), edit("", "b")},
+       "Edit 2's old text is empty, but the text isn't: name the piece to change."},
+      {"content", nullptr, {edit("", "x")}, "Edit 1's old text is empty, but the text isn't: name the piece to change."},
+      {"content", nullptr, {edit("Hiring", "Growing"), edit("sport", "game"), edit("league", "club")},
+       "Edit 3's old text isn't in it: read it again, and give the piece exactly as it stands."},
+      {"content", nullptr, {edit("team", "crew")},
+       "Edit 1's old text is in it 2 times: give more of the text around it, or set all."},
+      {"content", nullptr, {edit("team", "crew", true)}, "Hiring is a crew sport.\nTeams hire crews.", 2},
+      {"content", nullptr, {edit("league", "club", true)},
+       "Edit 1's old text isn't in it: read it again, and give the piece exactly as it stands."},
+      {"first-comment", "Read more", {edit("Read more", " \n\t")}, "", 1},
+      {"content", nullptr, {edit(content.c_str(), "")}, "", 1},
+      {"content", nullptr, {}, content, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.part) + " " + Json(c.edits).dump());
+    fake().route("GET", "/v1/orgs/o1/publications/p1",
+                 Reply::json(200, publication("p1", {{"content", content}, {"firstComment", c.comment}}).dump()));
+    fake().route("PUT", "/v1/orgs/o1/publications/p1", Reply::json(200, publication("p1").dump()));
+    fake().forget_requests();
+    const Json arguments = {{"publicationId", "p1"}, {"part", c.part}, {"edits", c.edits}};
+    const bool refused = c.written.get<std::string>().starts_with("Edit ");
+    if (refused) {
+      EXPECT_EQ(failure("edit_publication", arguments), c.written.get<std::string>());
+      EXPECT_EQ(fake().count("PUT", "/v1/orgs/o1/publications/p1"), 0u);
+      continue;
+    }
+    auto edited = answer("edit_publication", arguments);
+    EXPECT_EQ(edited["hunks"].size(), c.hunks);
+    auto sent = fake().requests();
+    ASSERT_EQ(sent.size(), 2u);
+    Json change = {{"content", nullptr}, {"channels", nullptr}, {"firstComment", nullptr}, {"refIds", nullptr},
+                   {"tagIds", nullptr}};
+    change[std::string(c.part) == "content" ? "content" : "firstComment"] = c.written;
+    EXPECT_EQ(sent[1].body, change.dump());
+  }
+  for (const char* part : {"first_comment", "comment"})
+    EXPECT_EQ(ask("edit_publication", {{"publicationId", "p1"}, {"part", part}, {"edits", Json::array()}}).error().code,
+              -32602);
+}
+
+TEST_F(PublicationTools, check_publication_answers_the_worked_example_and_the_reads_failures) {
+  const std::string text(312, 'a');
+  EXPECT_EQ(answer("check_publication", {{"content", text}, {"channels", {"linkedin-Xk3pQ9rTzA", "twitter-123"}}}).dump(),
+            R"({"problems":[{"platform":"twitter","says":"X takes 280 characters; this is 312"}],)"
+            R"("room":[{"platform":"linkedin","takes":3000,"left":2688},{"platform":"twitter","takes":280,"left":-32}]})");
+  EXPECT_EQ(answer("check_publication", nullptr).dump(), R"({"problems":[],"room":[]})");
+  EXPECT_TRUE(fake().requests().empty());
+
+  fake().route("GET", "/v1/orgs/o1/publications/p9", Reply::refusal(404, "not found"));
+  fake().route("GET", "/v1/orgs/o1/assets/a9", Reply::refusal(404, "not found"));
+  EXPECT_EQ(failure("check_publication", {{"publicationId", "p9"}, {"content", "hi"}, {"channels", Json::array()},
+                                          {"assetIds", Json::array()}}),
+            "there is no such publication: list_publications gives the org's");
+  EXPECT_EQ(failure("check_publication", {{"content", "hi"}, {"channels", {"x-1"}}, {"assetIds", {"a9"}}}),
+            "there is no such asset: list_assets gives the library's");
+  EXPECT_EQ(failure("check_publication", {{"content", "hi"}, {"channels", {"LinkedIn-1"}}}),
+            "LinkedIn-1 isn't a channel Quorvel posts on");
+  EXPECT_EQ(ask("check_publication", {{"text", "hi"}}).error().code, -32602);
 }
 
 }  // namespace

@@ -77,6 +77,18 @@ struct AccountOwnerArgs {
 };
 QV_JSON(AccountOwnerArgs);
 
+struct KeyChangeArgs {
+  std::string id;
+  quorvel::core::zezarir::KeyChange change;
+  static constexpr auto describe() {
+    return json::record<KeyChangeArgs>(
+               "", json::field<&KeyChangeArgs::id>("id", "The key's id, from list_zezarir_keys."),
+               json::field<&KeyChangeArgs::change>("change", "What changes; each part left out stays as it was."))
+        .closed();
+  }
+};
+QV_JSON(KeyChangeArgs);
+
 struct KeyArgs {
   std::string id;
   static constexpr auto describe() {
