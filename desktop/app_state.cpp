@@ -14,6 +14,7 @@
 #include "state/leads.hpp"
 #include "state/ideas.hpp"
 #include "state/members.hpp"
+#include "state/publications.hpp"
 #include "state/notes.hpp"
 #include "state/messages.hpp"
 #include "state/references.hpp"
@@ -114,6 +115,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       diffs(std::make_unique<state::Diffs>(*this)),
       issues(std::make_unique<state::Issues>(*this)),
       projects(std::make_unique<state::Projects>(*this)),
+      publications(std::make_unique<state::Publications>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}

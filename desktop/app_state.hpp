@@ -45,6 +45,7 @@ class Notes;
 class Profiles;
 class Projects;
 class ProfileViews;
+class Publications;
 class Proposals;
 class References;
 class Research;
@@ -146,6 +147,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Diffs> diffs;
   const std::unique_ptr<state::Issues> issues;
   const std::unique_ptr<state::Projects> projects;
+  const std::unique_ptr<state::Publications> publications;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -156,7 +158,7 @@ class AppState : public state::Shared {
                                                           references, messages, runs, companies, strategy, profiles,
                                                           proposals, research, stages, analytics, metrics, visits,
                                                           dashboard, ideas, assets, refs, repositories, annotations,
-                                                          pulls, diffs, issues, projects));
+                                                          pulls, diffs, issues, projects, publications));
   }
 
   // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).

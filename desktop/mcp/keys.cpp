@@ -4,7 +4,7 @@
 #include "core/json/codec.hpp"
 #include "mcp/router.hpp"
 #include "state/settings.hpp"
-#include "state/zezarir.hpp"
+#include "state/publications.hpp"
 
 namespace quorvel::mcp::keys {
 
@@ -39,13 +39,13 @@ Task<core::chats::Done> set_zezarir_key(Server& server, ZezarirKeyArgs args) {
 }
 
 Task<LinkedinConnections> list_zezarir_connections(Server& server) {
-  auto listing = state::zezarir_connections(*server.state());
+  auto listing = server.state()->publications->zezarir_connections();
   QV_CO_TRY(auto listed, co_await std::move(listing));
-  co_return LinkedinConnections{std::move(listed.connections)};
+  co_return LinkedinConnections{std::move(listed)};
 }
 
 Task<core::chats::Done> set_zezarir_platform(Server& server, PlatformArgs args) {
-  auto choosing = state::set_zezarir_platform(*server.state(), std::move(args.platform_id));
+  auto choosing = server.state()->publications->set_zezarir_platform(std::move(args.platform_id));
   QV_CO_CHECK(co_await std::move(choosing));
   co_return done(sentences::platform_saved);
 }

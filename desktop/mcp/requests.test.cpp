@@ -15,10 +15,12 @@
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/projects.hpp"
+#include "mcp/publications.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/router.hpp"
 #include "mcp/strategy.hpp"
 #include "mcp/switches.hpp"
+#include "mcp/zezarir.hpp"
 #include "kept_pages/kept.hpp"
 #include "support/golden.hpp"
 
@@ -129,21 +131,26 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   auto listed = ask("tools/list").value();
   std::vector<std::string> names;
   std::vector<std::string> all;
-  // The strategy, content, ref, issue and project tools are pinned by their own listings.
+  // The strategy, content, ref, issue, project, publication and Zezarir tools are pinned by their
+  // own listings.
   const Router strategy = strategy_tool_router();
   const Router content = content_tool_router();
   const Router refs = refs_tool_router();
   const Router issues = issues_tool_router();
   const Router projects = projects_tool_router();
+  const Router publications = publications_tool_router();
+  const Router zezarir = zezarir_tool_router();
   for (const auto& t : listed["tools"]) {
     all.push_back(t["name"]);
     if (!main_tool_router().find(all.back()) && !strategy.find(all.back()) && !content.find(all.back()) &&
-        !refs.find(all.back()) && !issues.find(all.back()) && !projects.find(all.back()))
+        !refs.find(all.back()) && !issues.find(all.back()) && !projects.find(all.back()) &&
+        !publications.find(all.back()) && !zezarir.find(all.back()))
       names.push_back(all.back());
   }
   EXPECT_TRUE(std::ranges::is_sorted(all));
   EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size() + strategy.size() + content.size() +
-                                       refs.size() + issues.size() + projects.size());
+                                       refs.size() + issues.size() + projects.size() + publications.size() +
+                                       zezarir.size());
   EXPECT_EQ(names, (std::vector<std::string>{"add_asset", "add_subject_tag", "assign_company", "clear_lead_marks",
                                              "count_member_visits", "count_visits", "create_skill", "download_asset",
                                              "find_company", "follow_company", "get_asset", "get_asset_link",

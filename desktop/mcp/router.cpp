@@ -12,12 +12,14 @@
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/projects.hpp"
+#include "mcp/publications.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
 #include "mcp/strategy.hpp"
 #include "mcp/tagging.hpp"
 #include "mcp/visits.hpp"
+#include "mcp/zezarir.hpp"
 
 namespace quorvel::mcp {
 
@@ -62,6 +64,8 @@ Router compose_general_router() {
       assets_tool_router(),
       issues_tool_router(),
       projects_tool_router(),
+      publications_tool_router(),
+      zezarir_tool_router(),
       page_tools(),
   });
 }

@@ -11,12 +11,14 @@
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/projects.hpp"
+#include "mcp/publications.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
 #include "mcp/strategy.hpp"
 #include "mcp/tagging.hpp"
 #include "mcp/visits.hpp"
+#include "mcp/zezarir.hpp"
 
 namespace quorvel::mcp {
 namespace {
@@ -67,7 +69,8 @@ TEST(Router, every_connection_shares_the_routers_built_once_for_the_process) {
                                          stages_tool_router().size() + visits_tool_router().size() +
                                          strategy_tool_router().size() + content_tool_router().size() +
                                          assets_tool_router().size() + refs_tool_router().size() +
-                                         issues_tool_router().size() + projects_tool_router().size());
+                                         issues_tool_router().size() + projects_tool_router().size() +
+                                         publications_tool_router().size() + zezarir_tool_router().size());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "remote/members.hpp"
 #include "remote/publications.hpp"
 #include "runtime/at_once.hpp"
-#include "state/channels.hpp"
+#include "state/publications.hpp"
 #include "state/ideas.hpp"
 #include "state/leads.hpp"
 #include "state/referable.hpp"
@@ -81,7 +81,7 @@ Task<Shared<std::vector<publications::Listed>>> recent_publications(AppState& st
 }
 
 Task<Shared<std::vector<core::channels::Channel>>> recent_channels(AppState& state, const cloud::Scope& scope) {
-  return read_cached(state.recent->channels, cache_owner(scope), [&] { return quorvel::state::channels(state); });
+  return read_cached(state.recent->channels, cache_owner(scope), [&] { return state.publications->channels(); });
 }
 
 Task<Shared<std::vector<account::Member>>> recent_members(AppState& state, const cloud::Scope& scope) {

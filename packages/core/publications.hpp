@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/channels.hpp"
 #include "core/ideas.hpp"
 #include "core/json/record.hpp"
 
@@ -173,5 +174,168 @@ struct PublicationPage {
   }
 };
 QV_JSON(PublicationPage);
+
+// A period of a list query, both ends in milliseconds and both inclusive; the server reads it, the
+// program passes it on as given.
+struct Span {
+  std::int64_t after = 0;
+  std::int64_t before = 0;
+
+  friend bool operator==(const Span&, const Span&) = default;
+  static constexpr auto describe() {
+    return json::record<Span>("A period of publications going (or gone) out, in milliseconds since 1970, both ends "
+                              "included.",
+                              json::field<&Span::after>("after", "The period's start."),
+                              json::field<&Span::before>("before", "The period's end."))
+        .closed()
+        .named("PublicationSpan");  // the strategy lint's Span has the bare name
+  }
+};
+QV_JSON(Span);
+
+// A draft to make; sent with all seven keys, null or [] where it has nothing.
+struct NewPublication {
+  std::string content;
+  std::vector<std::string> channels;
+  std::optional<std::string> first_comment;
+  std::optional<std::string> idea_id;
+  std::vector<std::string> ref_ids;
+  std::vector<std::string> tag_ids;
+  std::vector<std::string> asset_ids;
+
+  static constexpr auto describe() {
+    return json::record<NewPublication>(
+               "A draft to make (`POST /v1/orgs/<org>/publications`): its text and channels, a first comment\n"
+               "if any, what it comes from, and the library's files to attach. In JSON:\n\n```json\n"
+               R"({ "content": "Hiring is a team sport…", "channels": ["linkedin-a1b2c3d4e5"],)"
+               "\n"
+               R"(  "firstComment": null, "ideaId": "…", "refIds": [], "tagIds": [], "assetIds": ["…"] })"
+               "\n```",
+               json::field<&NewPublication::content>("content"), json::field<&NewPublication::channels>("channels"),
+               json::field<&NewPublication::first_comment>("firstComment"),
+               json::field<&NewPublication::idea_id>("ideaId"),
+               json::field<&NewPublication::ref_ids>("refIds").or_default(),
+               json::field<&NewPublication::tag_ids>("tagIds").or_default(),
+               json::field<&NewPublication::asset_ids>("assetIds").or_default())
+        .closed();
+  }
+};
+QV_JSON(NewPublication);
+
+// What to change of one publication; sent with all five keys, null keeping that part. An empty
+// first comment takes it off.
+struct PublicationChange {
+  std::optional<std::string> content;
+  std::optional<std::vector<std::string>> channels;
+  std::optional<std::string> first_comment;
+  std::optional<std::vector<std::string>> ref_ids;
+  std::optional<std::vector<std::string>> tag_ids;
+
+  static constexpr auto describe() {
+    return json::record<PublicationChange>(
+               "What to change of a publication (`PUT /v1/orgs/<org>/publications/<id>`): each part given\n"
+               "replaces what it had, one left out keeps it; an empty first comment takes it off. In JSON:\n\n```json\n"
+               R"({ "content": "Hiring is a team sport, and…", "channels": ["linkedin-a1b2c3d4e5"],)"
+               "\n"
+               R"(  "firstComment": "", "refIds": ["…"], "tagIds": [] })"
+               "\n```",
+               json::field<&PublicationChange::content>("content"),
+               json::field<&PublicationChange::channels>("channels"),
+               json::field<&PublicationChange::first_comment>("firstComment"),
+               json::field<&PublicationChange::ref_ids>("refIds"), json::field<&PublicationChange::tag_ids>("tagIds"))
+        .closed();
+  }
+};
+QV_JSON(PublicationChange);
+
+// Which text of a publication an edit changes.
+enum class Part : std::uint8_t { content, first_comment };
+constexpr auto describe(Part) {
+  using enum Part;
+  return json::enumeration<Part>(
+             "Which text of a publication an agent edits (`edit_publication`): its own, or its first\ncomment.",
+             json::word(content, "content"), json::word(first_comment, "first-comment"))
+      .named("Part");
+}
+QV_JSON(Part);
+
+// What the check looks at; each part given stands for the publication's own.
+struct ToCheck {
+  std::optional<std::string> publication_id;
+  std::optional<std::string> content;
+  std::optional<std::vector<std::string>> channels;
+  std::optional<std::vector<std::string>> asset_ids;
+
+  static constexpr auto describe() {
+    return json::record<ToCheck>(
+               "What to check against the platforms' limits: a publication of the org's (`publicationId`),\n"
+               "and any of its parts as they are being written (`content`, `channels`, `assetIds`), which\n"
+               "stand for its own; or a draft not made yet, all its parts given. In JSON:\n\n```json\n"
+               R"({ "publicationId": "507f1f77bcf86cd799439011", "content": "Hiring is a team sport, and…" })"
+               "\n"
+               R"({ "content": "Hiring…", "channels": ["twitter-123"], "assetIds": ["…"] })"
+               "\n```",
+               json::field<&ToCheck::publication_id>(
+                   "publicationId",
+                   "A publication of the org's, by its id (from list_publications), whose parts are checked\n"
+                   "where none is given here."),
+               json::field<&ToCheck::content>("content", "Its text, as written now."),
+               json::field<&ToCheck::channels>(
+                   "channels", "Its channels, as the org's channels name them: \"linkedin-a1b2c3d4e5\"."),
+               json::field<&ToCheck::asset_ids>("assetIds",
+                                                "The library's files it carries, by id (from list_assets)."))
+        .closed();
+  }
+};
+QV_JSON(ToCheck);
+
+struct Problem {
+  channels::Platform platform{};
+  std::string says;
+
+  friend bool operator==(const Problem&, const Problem&) = default;
+  static constexpr auto describe() {
+    return json::record<Problem>(
+        "A limit a publication breaks on one of its platforms, in words for the user. In JSON:\n"
+        R"(`{ "platform": "twitter", "says": "X takes 280 characters; this is 312" }`.)",
+        json::field<&Problem::platform>("platform"), json::field<&Problem::says>("says"));
+  }
+};
+QV_JSON(Problem);
+
+struct Room {
+  channels::Platform platform{};
+  json::usize takes = 0;
+  std::int64_t left = 0;
+
+  friend bool operator==(const Room&, const Room&) = default;
+  static constexpr auto describe() {
+    return json::record<Room>(
+        "How much more text one platform takes: its most characters, and how many are left of them\n"
+        R"((below zero when past it). In JSON: `{ "platform": "twitter", "takes": 280, "left": -32 }`.)",
+        json::field<&Room::platform>("platform"), json::field<&Room::takes>("takes"),
+        json::field<&Room::left>("left"));
+  }
+};
+QV_JSON(Room);
+
+struct Checked {
+  std::vector<Problem> problems;
+  std::vector<Room> room;
+
+  static constexpr auto describe() {
+    return json::record<Checked>(
+        "A publication's broken limits, platform by platform (none when it fits them all), and how much\n"
+        "more text each platform takes. In JSON:\n\n```json\n"
+        R"({ "problems": [{ "platform": "twitter", "says": "X takes 280 characters; this is 312" }],)"
+        "\n"
+        R"(  "room": [{ "platform": "linkedin", "takes": 3000, "left": 2688 },)"
+        "\n"
+        R"(           { "platform": "twitter", "takes": 280, "left": -32 }] })"
+        "\n```",
+        json::field<&Checked::problems>("problems"), json::field<&Checked::room>("room"));
+  }
+};
+QV_JSON(Checked);
 
 }  // namespace quorvel::core::publications

@@ -81,13 +81,17 @@ struct AccountList {
 };
 QV_JSON(AccountList);
 
-// Which accounts to list; each part only when given.
+// Which accounts to list; each part only when given. The assistant's tool takes it as its whole
+// arguments, so it refuses what it does not name.
 struct AccountFilter {
   std::optional<channels::Platform> platform;
   std::optional<std::string> key;
   static constexpr auto describe() {
-    return json::record<AccountFilter>("", json::field<&AccountFilter::platform>("platform"),
-                                       json::field<&AccountFilter::key>("key", "A key's id."));
+    return json::record<AccountFilter>(
+               R"(Which accounts to list. In JSON: `{ "platform": "linkedin", "key": "<key id>" }`.)",
+               json::field<&AccountFilter::platform>("platform", R"(Only those on this platform: "linkedin", "twitter"…)"),
+               json::field<&AccountFilter::key>("key", "Only those this key reaches, by its id (from list_zezarir_keys)."))
+        .closed();
   }
 };
 QV_JSON(AccountFilter);
@@ -100,5 +104,93 @@ struct Connections {
   }
 };
 QV_JSON(Connections);
+
+// How a key stood at its last sync.
+enum class KeyStatus : std::uint8_t { working, refused };
+constexpr auto describe(KeyStatus) {
+  using enum KeyStatus;
+  return json::enumeration<KeyStatus>(
+      "How a key stood at its last sync: Zezarir took it (`working`), or refused it (`refused`), its\nvalue to be "
+      "saved again.",
+      json::word(working, "working"), json::word(refused, "refused"));
+}
+QV_JSON(KeyStatus);
+
+// One of the organisation's keys as the server sends it: never its value, only the server's hint.
+struct ZezarirKey {
+  std::string id;
+  std::string name;
+  std::string hint;
+  bool publishes = false;
+  KeyStatus status{};
+  std::optional<std::int64_t> synced_at;
+  std::string created_by;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+
+  static constexpr auto describe() {
+    return json::record<ZezarirKey>(
+        "One of the org's Zezarir keys: never its value, only its hint.\n\n```json\n"
+        R"({ "id": "…", "name": "Agency", "hint": "zk_live_4f2a…9c", "publishes": false, "status": "working",)"
+        "\n"
+        R"(  "syncedAt": 1791000000000, "createdBy": "…", "createdAt": 1791000000000,)"
+        "\n"
+        R"(  "updatedAt": 1791000000000 })"
+        "\n```",
+        json::field<&ZezarirKey::id>("id"),
+        json::field<&ZezarirKey::name>("name", "What the org calls it: \"Agency\", once per org whatever its case."),
+        json::field<&ZezarirKey::hint>("hint", "Its first 12 and last 4 characters, the middle hidden."),
+        json::field<&ZezarirKey::publishes>("publishes",
+                                            "Whether the org's posts live in its Zezarir: one key of the org's at most."),
+        json::field<&ZezarirKey::status>("status", "How it stood at its last sync."),
+        json::field<&ZezarirKey::synced_at>("syncedAt",
+                                            "When its accounts were last read from Zezarir; null before its first sync."),
+        json::field<&ZezarirKey::created_by>("createdBy", "The admin who brought it."),
+        json::field<&ZezarirKey::created_at>("createdAt"), json::field<&ZezarirKey::updated_at>("updatedAt"));
+  }
+};
+QV_JSON(ZezarirKey);
+
+// GET /zezarir/keys, in the order the keys were brought.
+struct KeyList {
+  std::vector<ZezarirKey> keys;
+  static constexpr auto describe() {
+    return json::record<KeyList>("The org's keys, as list_zezarir_keys returns them.",
+                                 json::field<&KeyList::keys>("keys"));
+  }
+};
+QV_JSON(KeyList);
+
+// What bringing a key in answers: the key, and the organisation's keys of the same value.
+struct AddedKey {
+  ZezarirKey key;
+  std::vector<ZezarirKey> same_as;
+  static constexpr auto describe() {
+    return json::record<AddedKey>(
+        "What bringing a key answered: it, and the org's keys of the same value (the same key may be\nbrought twice, "
+        "under another name).",
+        json::field<&AddedKey::key>("key"), json::field<&AddedKey::same_as>("sameAs"));
+  }
+};
+QV_JSON(AddedKey);
+
+// A change to one key: only the parts set are sent, never as null; nothing set sends {}.
+struct KeyChange {
+  std::optional<std::string> name;
+  std::optional<std::string> key;
+  std::optional<bool> publishes;
+  static constexpr auto describe() {
+    return json::record<KeyChange>(
+               "A change to a key, each part left out staying as it was. In JSON: `{ \"name\": \"Agency EU\" }`,\n"
+               "`{ \"key\": \"zk_live_4f2a…\" }`, `{ \"publishes\": true }`.",
+               json::field<&KeyChange::name>("name", "Its new name.").left_out_when_absent(),
+               json::field<&KeyChange::key>("key", "Its new value, in place of the old one.").left_out_when_absent(),
+               json::field<&KeyChange::publishes>("publishes",
+                                                  "Only true: the org's posts go out through this key from now on.")
+                   .left_out_when_absent())
+        .closed();
+  }
+};
+QV_JSON(KeyChange);
 
 }  // namespace quorvel::core::zezarir
