@@ -14,6 +14,9 @@
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/refs.hpp"
+#include "mcp/annotations.hpp"
+#include "mcp/github.hpp"
+#include "mcp/pulls.hpp"
 #include "mcp/router.hpp"
 #include "mcp/strategy.hpp"
 #include "mcp/switches.hpp"
@@ -131,15 +134,17 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   const Router strategy = strategy_tool_router();
   const Router content = content_tool_router();
   const Router refs = refs_tool_router();
+  // So are the code-review tools.
+  const Router github = Router::merge({github_tool_router(), pulls_tool_router(), annotations_tool_router()});
   for (const auto& t : listed["tools"]) {
     all.push_back(t["name"]);
     if (!main_tool_router().find(all.back()) && !strategy.find(all.back()) && !content.find(all.back()) &&
-        !refs.find(all.back()))
+        !refs.find(all.back()) && !github.find(all.back()))
       names.push_back(all.back());
   }
   EXPECT_TRUE(std::ranges::is_sorted(all));
   EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size() + strategy.size() + content.size() +
-                                       refs.size());
+                                       refs.size() + github.size());
   EXPECT_EQ(names, (std::vector<std::string>{"add_asset", "add_subject_tag", "assign_company", "clear_lead_marks",
                                              "count_member_visits", "count_visits", "create_skill", "download_asset",
                                              "find_company", "follow_company", "get_asset", "get_asset_link",

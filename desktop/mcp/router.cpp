@@ -4,12 +4,15 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "mcp/annotations.hpp"
 #include "mcp/assets.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
+#include "mcp/github.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/pulls.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
@@ -58,6 +61,9 @@ Router compose_general_router() {
       visits_tool_router(),
       strategy_tool_router(),
       assets_tool_router(),
+      github_tool_router(),
+      pulls_tool_router(),
+      annotations_tool_router(),
       page_tools(),
   });
 }

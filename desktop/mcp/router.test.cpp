@@ -4,11 +4,14 @@
 
 #include <stdexcept>
 
+#include "mcp/annotations.hpp"
 #include "mcp/assets.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
+#include "mcp/github.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/pulls.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
@@ -64,7 +67,9 @@ TEST(Router, every_connection_shares_the_routers_built_once_for_the_process) {
                                          companies_tool_router().size() + tagging_tool_router().size() +
                                          stages_tool_router().size() + visits_tool_router().size() +
                                          strategy_tool_router().size() + content_tool_router().size() +
-                                         assets_tool_router().size() + refs_tool_router().size());
+                                         assets_tool_router().size() + refs_tool_router().size() +
+                                         github_tool_router().size() + pulls_tool_router().size() +
+                                         annotations_tool_router().size());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/json/record.hpp"
 #include "state/announce.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/sync.hpp"
@@ -23,9 +24,21 @@ namespace quorvel::differ {
 struct Progress {
   std::string diff;
   std::string step;
-  std::uint64_t read = 0;
-  std::uint64_t patches = 0;
+  core::json::usize read = 0;
+  core::json::usize patches = 0;
+
+  static constexpr auto describe() {
+    namespace json = core::json;
+    return json::record<Progress>(
+        "Where a build stands: the diff, the step under way, and how many of its patches Claude read.",
+        json::field<&Progress::diff>("diff"),
+        json::field<&Progress::step>(
+            "step", R"(The pass under way, in words: "Ordering the files", "Placing files 2 of 3", "Ordering UI".)"),
+        json::field<&Progress::read>("read", "How many of the diff's patches Claude has read, and how many it has."),
+        json::field<&Progress::patches>("patches"));
+  }
 };
+QV_JSON(Progress);
 
 // What the worker is doing now, or nothing.
 struct Slot {

@@ -19,10 +19,13 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/annotations.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
+#include "mcp/github.hpp"
 #include "mcp/pages.hpp"
+#include "mcp/pulls.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "mcp/socket.hpp"
@@ -107,36 +110,56 @@ void tools_list_through_the_bridge(benchmark::State& state) {
 }
 BENCHMARK(tools_list_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// The strategy tools' and the content tools' shares of the listing read through the bridge, beside the
-// page tools': each module's entries as the bridge wrote them, in bytes, and the listing's median latency.
-void strategy_tools_in_the_bridged_listing(benchmark::State& state) {
+// The listing read through the bridge as many times as the benchmark runs; empty when it was not
+// answered, the benchmark then skipped.
+std::string listed_through_the_bridge(benchmark::State& state) {
   auto& s = server();
   std::string answer;
   for (auto _ : state) {
     answer = s.ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
     if (answer.empty()) {
       state.SkipWithError("no answer");
-      return;
+      return {};
     }
   }
+  return answer;
+}
+
+// One module's count of tools and its entries' bytes in the listing as the bridge wrote it.
+void count_module(benchmark::State& state, const nlohmann::json& listed, const std::string& name,
+                  const mcp::Router& module) {
+  double bytes = 0;
+  for (const auto& tool : listed)
+    if (module.find(tool["name"].get<std::string>())) bytes += double(tool.dump().size());
+  state.counters[name + "_tools"] = double(module.size());
+  state.counters[name + "_bytes"] = bytes;
+}
+
+// The strategy tools' and the content tools' shares of the listing read through the bridge, beside the
+// page tools': each module's entries as the bridge wrote them, in bytes, and the listing's median latency.
+void strategy_tools_in_the_bridged_listing(benchmark::State& state) {
+  const std::string answer = listed_through_the_bridge(state);
+  if (answer.empty()) return;
   const auto listed = nlohmann::json::parse(answer)["result"]["tools"];
-  const auto bytes_of = [&](const mcp::Router& module) {
-    double bytes = 0;
-    for (const auto& tool : listed)
-      if (module.find(tool["name"].get<std::string>())) bytes += double(tool.dump().size());
-    return bytes;
-  };
-  const mcp::Router strategy = mcp::strategy_tool_router();
-  state.counters["strategy_tools"] = double(strategy.size());
-  state.counters["strategy_bytes"] = bytes_of(strategy);
-  const mcp::Router content = mcp::content_tool_router();
-  state.counters["content_tools"] = double(content.size());
-  state.counters["content_bytes"] = bytes_of(content);
-  state.counters["page_tools"] = double(mcp::page_tools().size());
-  state.counters["page_bytes"] = bytes_of(mcp::page_tools());
+  count_module(state, listed, "strategy", mcp::strategy_tool_router());
+  count_module(state, listed, "content", mcp::content_tool_router());
+  count_module(state, listed, "page", mcp::page_tools());
   state.counters["listing_bytes"] = double(answer.size() + 1);
 }
 BENCHMARK(strategy_tools_in_the_bridged_listing)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The code-review tools' shares of the listing read through the bridge: the pull-request, annotation
+// and GitHub modules' entries as the bridge wrote them, in bytes, and the listing's median latency.
+void code_review_tools_in_the_bridged_listing(benchmark::State& state) {
+  const std::string answer = listed_through_the_bridge(state);
+  if (answer.empty()) return;
+  const auto listed = nlohmann::json::parse(answer)["result"]["tools"];
+  count_module(state, listed, "pulls", mcp::pulls_tool_router());
+  count_module(state, listed, "annotations", mcp::annotations_tool_router());
+  count_module(state, listed, "github", mcp::github_tool_router());
+  state.counters["listing_bytes"] = double(answer.size() + 1);
+}
+BENCHMARK(code_review_tools_in_the_bridged_listing)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void small_tools_call_through_the_bridge(benchmark::State& state) {
   auto& s = server();
