@@ -8,14 +8,17 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/annotations.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/content.hpp"
-#include "mcp/issues.hpp"
+#include "mcp/github.hpp"
 #include "mcp/info.hpp"
+#include "mcp/issues.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/projects.hpp"
 #include "mcp/publications.hpp"
+#include "mcp/pulls.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/router.hpp"
 #include "mcp/strategy.hpp"
@@ -140,17 +143,19 @@ TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers)
   const Router projects = projects_tool_router();
   const Router publications = publications_tool_router();
   const Router zezarir = zezarir_tool_router();
+  // So are the code-review tools.
+  const Router github = Router::merge({github_tool_router(), pulls_tool_router(), annotations_tool_router()});
   for (const auto& t : listed["tools"]) {
     all.push_back(t["name"]);
     if (!main_tool_router().find(all.back()) && !strategy.find(all.back()) && !content.find(all.back()) &&
         !refs.find(all.back()) && !issues.find(all.back()) && !projects.find(all.back()) &&
-        !publications.find(all.back()) && !zezarir.find(all.back()))
+        !publications.find(all.back()) && !zezarir.find(all.back()) && !github.find(all.back()))
       names.push_back(all.back());
   }
   EXPECT_TRUE(std::ranges::is_sorted(all));
   EXPECT_EQ(listed["tools"].size(), names.size() + main_tool_router().size() + strategy.size() + content.size() +
                                        refs.size() + issues.size() + projects.size() + publications.size() +
-                                       zezarir.size());
+                                       zezarir.size() + github.size());
   EXPECT_EQ(names, (std::vector<std::string>{"add_asset", "add_subject_tag", "assign_company", "clear_lead_marks",
                                              "count_member_visits", "count_visits", "create_skill", "download_asset",
                                              "find_company", "follow_company", "get_asset", "get_asset_link",

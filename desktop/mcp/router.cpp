@@ -4,15 +4,18 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "mcp/annotations.hpp"
 #include "mcp/assets.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
+#include "mcp/github.hpp"
 #include "mcp/issues.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/projects.hpp"
 #include "mcp/publications.hpp"
+#include "mcp/pulls.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
@@ -66,6 +69,9 @@ Router compose_general_router() {
       projects_tool_router(),
       publications_tool_router(),
       zezarir_tool_router(),
+      github_tool_router(),
+      pulls_tool_router(),
+      annotations_tool_router(),
       page_tools(),
   });
 }

@@ -4,14 +4,17 @@
 
 #include <stdexcept>
 
+#include "mcp/annotations.hpp"
 #include "mcp/assets.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
+#include "mcp/github.hpp"
 #include "mcp/issues.hpp"
 #include "mcp/main_router.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/projects.hpp"
 #include "mcp/publications.hpp"
+#include "mcp/pulls.hpp"
 #include "mcp/refs.hpp"
 #include "mcp/skills.hpp"
 #include "mcp/stages.hpp"
@@ -70,7 +73,9 @@ TEST(Router, every_connection_shares_the_routers_built_once_for_the_process) {
                                          strategy_tool_router().size() + content_tool_router().size() +
                                          assets_tool_router().size() + refs_tool_router().size() +
                                          issues_tool_router().size() + projects_tool_router().size() +
-                                         publications_tool_router().size() + zezarir_tool_router().size());
+                                         publications_tool_router().size() + zezarir_tool_router().size() +
+                                         github_tool_router().size() + pulls_tool_router().size() +
+                                         annotations_tool_router().size());
 }
 
 }  // namespace

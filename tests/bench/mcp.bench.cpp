@@ -19,18 +19,21 @@
 
 #include "app_state.hpp"
 #include "connection/cloud.hpp"
+#include "mcp/annotations.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"
 #include "mcp/content.hpp"
+#include "mcp/github.hpp"
 #include "mcp/issues.hpp"
 #include "mcp/pages.hpp"
 #include "mcp/projects.hpp"
+#include "mcp/pulls.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
+#include "mcp/server.hpp"
 #include "mcp/socket.hpp"
 #include "mcp/strategy.hpp"
 #include "mcp/tagging.hpp"
-#include "mcp/server.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
 #include "mcp_support.hpp"
@@ -109,42 +112,58 @@ void tools_list_through_the_bridge(benchmark::State& state) {
 }
 BENCHMARK(tools_list_through_the_bridge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// The strategy, content, issue and project tools' shares of the listing read through the bridge, beside
-// the page tools': each module's entries as the bridge wrote them, in bytes, and the listing's median latency.
-void strategy_tools_in_the_bridged_listing(benchmark::State& state) {
+// The listing read through the bridge as many times as the benchmark runs; empty when it was not
+// answered, the benchmark then skipped.
+std::string listed_through_the_bridge(benchmark::State& state) {
   auto& s = server();
   std::string answer;
   for (auto _ : state) {
     answer = s.ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
     if (answer.empty()) {
       state.SkipWithError("no answer");
-      return;
+      return {};
     }
   }
+  return answer;
+}
+
+// One module's count of tools and its entries' bytes in the listing as the bridge wrote it.
+void count_module(benchmark::State& state, const nlohmann::json& listed, const std::string& name,
+                  const mcp::Router& module) {
+  double bytes = 0;
+  for (const auto& tool : listed)
+    if (module.find(tool["name"].get<std::string>())) bytes += double(tool.dump().size());
+  state.counters[name + "_tools"] = double(module.size());
+  state.counters[name + "_bytes"] = bytes;
+}
+
+// The strategy, content, issue and project tools' shares of the listing read through the bridge, beside
+// the page tools': each module's entries as the bridge wrote them, in bytes, and the listing's median latency.
+void strategy_tools_in_the_bridged_listing(benchmark::State& state) {
+  const std::string answer = listed_through_the_bridge(state);
+  if (answer.empty()) return;
   const auto listed = nlohmann::json::parse(answer)["result"]["tools"];
-  const auto bytes_of = [&](const mcp::Router& module) {
-    double bytes = 0;
-    for (const auto& tool : listed)
-      if (module.find(tool["name"].get<std::string>())) bytes += double(tool.dump().size());
-    return bytes;
-  };
-  const mcp::Router strategy = mcp::strategy_tool_router();
-  state.counters["strategy_tools"] = double(strategy.size());
-  state.counters["strategy_bytes"] = bytes_of(strategy);
-  const mcp::Router content = mcp::content_tool_router();
-  state.counters["content_tools"] = double(content.size());
-  state.counters["content_bytes"] = bytes_of(content);
-  const mcp::Router issues = mcp::issues_tool_router();
-  state.counters["issue_tools"] = double(issues.size());
-  state.counters["issue_bytes"] = bytes_of(issues);
-  const mcp::Router projects = mcp::projects_tool_router();
-  state.counters["project_tools"] = double(projects.size());
-  state.counters["project_bytes"] = bytes_of(projects);
-  state.counters["page_tools"] = double(mcp::page_tools().size());
-  state.counters["page_bytes"] = bytes_of(mcp::page_tools());
+  count_module(state, listed, "strategy", mcp::strategy_tool_router());
+  count_module(state, listed, "content", mcp::content_tool_router());
+  count_module(state, listed, "issue", mcp::issues_tool_router());
+  count_module(state, listed, "project", mcp::projects_tool_router());
+  count_module(state, listed, "page", mcp::page_tools());
   state.counters["listing_bytes"] = double(answer.size() + 1);
 }
 BENCHMARK(strategy_tools_in_the_bridged_listing)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The code-review tools' shares of the listing read through the bridge: the pull-request, annotation
+// and GitHub modules' entries as the bridge wrote them, in bytes, and the listing's median latency.
+void code_review_tools_in_the_bridged_listing(benchmark::State& state) {
+  const std::string answer = listed_through_the_bridge(state);
+  if (answer.empty()) return;
+  const auto listed = nlohmann::json::parse(answer)["result"]["tools"];
+  count_module(state, listed, "pulls", mcp::pulls_tool_router());
+  count_module(state, listed, "annotations", mcp::annotations_tool_router());
+  count_module(state, listed, "github", mcp::github_tool_router());
+  state.counters["listing_bytes"] = double(answer.size() + 1);
+}
+BENCHMARK(code_review_tools_in_the_bridged_listing)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void small_tools_call_through_the_bridge(benchmark::State& state) {
   auto& s = server();
