@@ -30,6 +30,9 @@
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
 #include "commands/visits.hpp"
+#include "commands/publications.hpp"
+#include "commands/zezarir.hpp"
+#include "commands/channels.hpp"
 
 namespace quorvel::commands {
 
@@ -68,6 +71,9 @@ std::shared_ptr<const Registry> all_commands() {
   register_content_tags_commands(*registry);
   register_assets_commands(*registry);
   register_refs_commands(*registry);
+  register_publications_commands(*registry);
+  register_zezarir_commands(*registry);
+  register_channels_commands(*registry);
   return registry;
 }
 

@@ -81,13 +81,17 @@ struct AccountList {
 };
 QV_JSON(AccountList);
 
-// Which accounts to list; each part only when given.
+// Which accounts to list; each part only when given. The assistant's tool takes it as its whole
+// arguments, so it refuses what it does not name.
 struct AccountFilter {
   std::optional<channels::Platform> platform;
   std::optional<std::string> key;
   static constexpr auto describe() {
-    return json::record<AccountFilter>("", json::field<&AccountFilter::platform>("platform"),
-                                       json::field<&AccountFilter::key>("key", "A key's id."));
+    return json::record<AccountFilter>(
+               R"(Which accounts to list. In JSON: `{ "platform": "linkedin", "key": "<key id>" }`.)",
+               json::field<&AccountFilter::platform>("platform", R"(Only those on this platform: "linkedin", "twitter"…)"),
+               json::field<&AccountFilter::key>("key", "Only those this key reaches, by its id (from list_zezarir_keys)."))
+        .closed();
   }
 };
 QV_JSON(AccountFilter);
