@@ -18,6 +18,7 @@
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
+#include "support/fake_web.hpp"
 
 namespace quorvel::commands {
 namespace {
@@ -455,6 +456,24 @@ TEST_F(AssetsTest, keeps_96_blocks_first_in_first_out_and_fetches_a_failed_one_a
   EXPECT_EQ(run(assets().asset_bytes("odd", "bytes=0-")).error().message, "the API answered 204 for a part of the file");
 }
 
+TEST_F(AssetsTest, empties_the_blocks_when_the_device_enters_another_org_or_signs_out) {
+  start();
+  fake().file("/v1/orgs/o1/assets/f/file", "one");
+  fake().route("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Ann","pictureAt":null})"));
+  fake().route("GET", "/v1/orgs",
+               Reply::json(200, R"({"orgs":[{"id":"o1","name":"One","role":"admin"},{"id":"o2","name":"Two","role":"member"}]})"));
+  for (const char* command : {"switch_org", "sign_out"}) {
+    if (std::string_view(command) == "sign_out") {
+      ASSERT_TRUE(call("switch_org", {{"org", "o1"}}).ok);
+    }
+    ASSERT_TRUE(run(assets().asset_bytes("f", "bytes=0-")).ok());
+    ASSERT_EQ(assets().blocks().size(), 1u);
+    auto answer = call(command, std::string_view(command) == "switch_org" ? json{{"org", "o2"}} : json::object());
+    ASSERT_TRUE(answer.ok) << command << ": " << answer.sentence();
+    EXPECT_EQ(assets().blocks().size(), 0u) << command;
+  }
+}
+
 TEST_F(AssetsTest, saves_a_download_under_a_free_clean_name_never_through_a_link) {
   start();
   std::filesystem::create_directories(downloads());
@@ -572,19 +591,32 @@ TEST_F(AssetsTest, adds_the_file_at_a_web_address_under_its_name_and_type) {
   EXPECT_EQ(posted.header("content-type"), "image/png");
   EXPECT_EQ(posted.body, "png");
 
+  // Heads that declare more than 100 MiB are refused before their body: these never send one.
+  testing::FakeWeb files;
+  files.declared("/said-over", 100 * mib + 1);
+  files.declared("/said-huge", 250 * mib);
+  files.chunked("/unsaid-over", 100 * mib + 1);
+  files.declared("/said-short", 4096);
+
   struct Row {
     std::string url;
     std::string sentence;
   };
   for (const auto& row : {
            Row{web.origin() + "/moved", web.origin() + "/moved answered 302 Found"},
-           Row{web.origin() + "/missing", "can't fetch " + web.origin() + "/missing: it answered 404 Not Found"},
+           Row{" " + web.origin() + "/missing\n", "can't fetch  " + web.origin() + "/missing\n: it answered 404 Not Found"},
            Row{web.origin() + "/big", "big is 101 MB: a file is at most 100 MB"},
+           Row{files.address("/said-over"), "said-over is 101 MB: a file is at most 100 MB"},
+           Row{files.address("/said-huge"), "said-huge is 250 MB: a file is at most 100 MB"},
+           Row{files.address("/unsaid-over"), "unsaid-over is 101 MB: a file is at most 100 MB"},
            Row{" ftp://example.com/x", " ftp://example.com/x isn't a web address"},
        }) {
     auto answer = call("add_asset_url", {{"url", row.url}, {"purpose", "content"}});
     EXPECT_EQ(answer.sentence(), row.sentence);
   }
+  auto short_answer = call("add_asset_url", {{"url", files.address("/said-short")}, {"purpose", "content"}});
+  EXPECT_TRUE(short_answer.sentence().starts_with(files.address("/said-short") + " was cut short: "))
+      << short_answer.sentence();
   EXPECT_EQ(sent("POST").size(), 1u);
 }
 

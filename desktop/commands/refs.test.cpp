@@ -200,12 +200,15 @@ TEST_F(RefsTest, links_are_read_for_what_they_name_themselves_and_sent_in_one_re
   web.redirect("/old", "/wall/login?next=x", 301);
   web.status("/wall/login", 401);
   web.file("/untyped", "<html><head><title>Untyped</title></head></html>", std::nullopt);
+  // A page declaring more than is read is still read as far as the mark.
+  web.page("/huge", "<title>Huge</title>", std::string(11 * 1024 * 1024, 'h'));
   fake().route("POST", "/v1/orgs/o1/refs/add",
                Reply::json(200, json{{"refs", {ref_json("l1"), ref_json("l2"), ref_json("l3"), ref_json("x1", "text")}}}.dump()));
   json refs = {{"links",
                 {{{"url", web.address("/jobs")}, {"note", "  why "}},
                  {{"url", web.address("/old")}, {"note", " "}},
-                 {{"url", web.address("/untyped")}}}},
+                 {{"url", web.address("/untyped")}},
+                 {{"url", web.address("/huge")}}}},
                {"texts", {{{"text", "a quote"}}}},
                {"tagIds", json::array({"t1"})}};
   auto saved = call("add_refs", {{"refs", refs}});
@@ -221,6 +224,7 @@ TEST_F(RefsTest, links_are_read_for_what_they_name_themselves_and_sent_in_one_re
                                    {"imageUrl", nullptr}, {"description", nullptr}, {"page", nullptr}, {"note", nullptr}})
                                  .dump());
   EXPECT_EQ(links[2]["title"], "Untyped");
+  EXPECT_EQ(links[3]["title"], "Huge");
   EXPECT_EQ(body["texts"].dump(), R"([{"text":"a quote","url":null,"note":null}])");
   EXPECT_EQ(body["activities"].dump(), "[]");
   EXPECT_EQ(body["files"].dump(), "[]");

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "app_handle.hpp"
 #include "runtime/runtime.hpp"
@@ -55,18 +59,67 @@ Headers request_headers(WebKitURISchemeRequest* request) {
   return out;
 }
 
-std::string request_body(WebKitURISchemeRequest* request) {
-  std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return body;
-  char buf[64 * 1024];
-  for (;;) {
-    gssize n = g_input_stream_read(stream, buf, sizeof buf, nullptr, nullptr);
-    if (n <= 0) break;
-    body.append(buf, static_cast<std::size_t>(n));
+// Reads a request's body without holding up the main loop: a page's file may be 1 GiB. The pieces
+// land straight in one string, sized from the declared length when there is one; main thread only.
+class BodyReader {
+ public:
+  using Done = std::function<void(std::string body)>;
+
+  static void start(WebKitURISchemeRequest* request, std::optional<std::uint64_t> declared, Done done) {
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (!stream) {
+      done({});
+      return;
+    }
+    auto* reader = new BodyReader(stream, std::move(done));
+    // Room for the last piece too, so that its read never moves what came before.
+    if (declared && *declared < largest_reserve) reader->body_.reserve(*declared + piece);
+    reader->next();
   }
-  g_object_unref(stream);
-  return body;
+
+ private:
+  static constexpr std::size_t piece = 1024 * 1024;
+  static constexpr std::uint64_t largest_reserve = std::uint64_t{2} << 30;
+
+  BodyReader(GInputStream* stream, Done done) : stream_(stream), done_(std::move(done)) {}
+
+  void next() {
+    at_ = body_.size();
+    body_.resize(at_ + piece);
+    g_input_stream_read_async(stream_, body_.data() + at_, piece, G_PRIORITY_DEFAULT, nullptr, &BodyReader::on_read,
+                              this);
+  }
+
+  static void on_read(GObject*, GAsyncResult* result, gpointer data) {
+    auto* reader = static_cast<BodyReader*>(data);
+    gssize n = g_input_stream_read_finish(reader->stream_, result, nullptr);
+    if (n > 0) {
+      reader->body_.resize(reader->at_ + static_cast<std::size_t>(n));
+      reader->next();
+      return;
+    }
+    // The end, or a stream that failed: what came is the body, as the page's command then judges.
+    reader->body_.resize(reader->at_);
+    Done done = std::move(reader->done_);
+    std::string body = std::move(reader->body_);
+    g_object_unref(reader->stream_);
+    delete reader;
+    done(std::move(body));
+  }
+
+  GInputStream* stream_;
+  Done done_;
+  std::string body_;
+  std::size_t at_ = 0;
+};
+
+std::optional<std::uint64_t> declared_length(const Headers& headers) {
+  auto value = find_header(headers, "content-length");
+  if (!value || value->empty()) return std::nullopt;
+  std::uint64_t length = 0;
+  auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), length);
+  if (ec != std::errc() || end != value->data() + value->size()) return std::nullopt;
+  return length;
 }
 
 // A scheme request waiting for an answer from a task. Answered once; one that is dropped unanswered
@@ -155,7 +208,16 @@ struct MainWindow::Impl {
     page.method = webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request) : "GET";
     page.path = std::move(path);
     page.headers = std::move(headers);
-    page.body = request_body(request);
+    auto declared = declared_length(page.headers);
+    g_object_ref(request);
+    BodyReader::start(request, declared, [this, request, alive = alive, page = std::move(page)](std::string body) mutable {
+      page.body = std::move(body);
+      if (alive->load()) routed_request(request, std::move(page));
+      g_object_unref(request);
+    });
+  }
+
+  void routed_request(WebKitURISchemeRequest* request, PageRequest page) {
     Routed routed = route_ipc(std::move(page), options.window.label);
 
     if (auto* refusal = std::get_if<HttpAnswer>(&routed.what)) {

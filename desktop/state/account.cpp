@@ -176,6 +176,7 @@ Task<void> Account::sign_out() {
     (void)co_await remote::end_current_session(*scope);
   }
   QV_CO_CHECK(shared_.cloud->forget_session());
+  shared_.session_changed();
   log_event("signed-out", std::nullopt);
   shared_.announce({Topic::everything});
   co_return Result<void>();
@@ -311,6 +312,7 @@ awaitable<void> Account::share_time_zone() {
 
 Task<Signed> Account::entered(std::string_view event, Result<Signed> signed_in) {
   if (!signed_in.ok()) co_return signed_in;
+  shared_.session_changed();
   log_event(event, *signed_in);
   shared_.announce({Topic::everything});
   co_await share_time_zone();
@@ -318,6 +320,7 @@ Task<Signed> Account::entered(std::string_view event, Result<Signed> signed_in) 
 }
 
 void Account::session_began(const Signed& signed_in) {
+  shared_.session_changed();
   log_event("signed-in", signed_in);
   shared_.announce({Topic::everything});
   shared_.wake_writer();

@@ -193,7 +193,10 @@ Result<std::filesystem::path> save_new(const std::filesystem::path& folder, cons
 
 }  // namespace
 
-Assets::Assets(Shared& shared) : shared_(shared), transfers_(shared.executor), blocks_(shared.executor) {}
+Assets::Assets(Shared& shared) : shared_(shared), transfers_(shared.executor), blocks_(shared.executor) {
+  // Another session's file blocks are never served, nor kept in memory once it has ended.
+  shared.on_session_change([this] { blocks_.clear(); });
+}
 Assets::~Assets() = default;
 
 Task<records::AssetPage> Assets::list(records::AssetFilter filter, std::optional<std::string> from,
@@ -254,11 +257,11 @@ Task<records::Asset> Assets::fetch_url_file(std::string url, std::optional<std::
   cloud::http::Request request;
   request.method = "GET";
   request.url = address;
-  request.headers = {"User-Agent: " + std::string(knowledge::page_agent)};
   request.limit = std::chrono::seconds(300);
   request.connect_within_limit = true;
   request.redirects = knowledge::most_redirects;
   request.max_body = largest_fetched_file;
+  request.refuse_declared_length = true;
   request.direct = true;
   if (asker == knowledge::Asker::assistant) knowledge::guard_public(request);
   cloud::http::Engine engine(co_await asio::this_coro::executor);
@@ -267,18 +270,20 @@ Task<records::Asset> Assets::fetch_url_file(std::string url, std::optional<std::
   if (answer.refused_hop && asker == knowledge::Asker::assistant && answer.failure == Failure::no_answer)
     co_return fail(knowledge::not_fetched(*answer.refused_hop));
   if (answer.failure == Failure::no_answer)
-    co_return fail("can't fetch " + address + ": " + cloud::error_text(answer.failure_texts));
+    co_return fail("can't fetch " + url + ": " + cloud::error_text(answer.failure_texts));
   if (answer.status >= 400 && answer.status <= 599)
-    co_return fail("can't fetch " + address + ": it answered " + cloud::status_text(answer.status));
+    co_return fail("can't fetch " + url + ": it answered " + cloud::status_text(answer.status));
   // A redirect left unfollowed is no file: its body is the server's note about where it went.
   if (answer.status < 200 || answer.status > 299)
-    co_return fail(address + " answered " + cloud::status_text(answer.status));
+    co_return fail(url + " answered " + cloud::status_text(answer.status));
   std::string file_name(core::trim(name.value_or("")));
   if (file_name.empty()) file_name = file_name_of_url(address);
   if (answer.failure == Failure::too_large)
-    co_return fail(too_large(file_name, std::max<std::uint64_t>(answer.body.size(), largest_fetched_file + 1), 100));
+    co_return fail(too_large(file_name,
+                             answer.declared_length.value_or(std::max<std::uint64_t>(answer.body.size(), largest_fetched_file + 1)),
+                             100));
   if (answer.failure == Failure::cut_short)
-    co_return fail(address + " was cut short: " + cloud::error_text(answer.failure_texts));
+    co_return fail(url + " was cut short: " + cloud::error_text(answer.failure_texts));
   std::string mime;
   if (answer.content_type) {
     std::string_view type = *answer.content_type;

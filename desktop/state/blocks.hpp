@@ -1,8 +1,8 @@
 #pragma once
 // The blocks of asset files that ranged reads share: each file is cut into blocks of 1 MiB, fetched
 // once with a ranged request and kept in memory, at most 96 of them, the first kept the first to go.
-// Blocks belong to the organisation and sign-in that fetched them: a call under another empties
-// the cache first.
+// Blocks belong to the organisation and sign-in that fetched them: signing out or entering another
+// organisation empties the cache, and so does a call under another first.
 
 #include <cstdint>
 #include <deque>

@@ -61,6 +61,20 @@ Shared::Shared(const asio::any_io_executor& ex, Parts parts)
 
 Shared::~Shared() = default;
 
+void Shared::on_session_change(std::function<void()> listener) {
+  std::lock_guard guard(session_listeners_lock_);
+  session_listeners_.push_back(std::move(listener));
+}
+
+void Shared::session_changed() {
+  std::vector<std::function<void()>> listeners;
+  {
+    std::lock_guard guard(session_listeners_lock_);
+    listeners = session_listeners_;
+  }
+  for (auto& listener : listeners) listener();
+}
+
 void Shared::leads_changed() {
   run_order.clear();
   announce({Topic::leads});

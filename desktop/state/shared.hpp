@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
@@ -133,8 +135,17 @@ struct Shared {
   // whose lock is held for the look-up alone.
   bool is_answering(const std::string& chat_id) const;
 
+  // Told when this device signs in, signs out or enters another organisation, after the change:
+  // what a service keeps of the last session's data goes then. Listeners live as long as the state.
+  void on_session_change(std::function<void()> listener);
+  void session_changed();
+
   std::shared_ptr<LiveHub> live;           // set once by AppState::with_live
   std::shared_ptr<differ::Slot> diff_slot;  // set once by AppState::with_diff_progress
+
+ private:
+  std::mutex session_listeners_lock_;
+  std::vector<std::function<void()>> session_listeners_;
 };
 
 }  // namespace state

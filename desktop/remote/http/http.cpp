@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -118,6 +119,17 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
     if (!visible(value)) return size * n;
     if (starts_with_nocase(name, "content-type") && name.size() == 12) t->response.content_type = value;
     if (starts_with_nocase(name, "content-range") && name.size() == 13) t->response.content_range = value;
+    // A file that says it is longer than the caller takes can be refused before its body is read.
+    if (t->request.refuse_declared_length && starts_with_nocase(name, "content-length") && name.size() == 14 &&
+        t->request.max_body && t->response.status >= 200 && t->response.status < 300) {
+      std::uint64_t length = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+      if (ec == std::errc() && end == value.data() + value.size() && length > *t->request.max_body) {
+        t->response.failure = Response::Failure::too_large;
+        t->response.declared_length = length;
+        return 0;  // ends the transfer
+      }
+    }
   }
   return size * n;
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@ struct Request {
   long redirects = 0;                     // followed, over http and https only
   bool connect_within_limit = false;      // connecting may take the whole limit, not the client's 5 s
   std::optional<std::size_t> max_body;    // a longer body stops the reading: Failure::too_large
+  bool refuse_declared_length = false;    // and so does a 2xx head declaring more, before its body
   bool direct = false;                    // no proxy, whatever the environment names
   std::vector<std::string> resolve;       // "host:port:address": names answered without asking DNS
   // Asked with each address a connection would use and the address being fetched (after any
@@ -48,7 +50,7 @@ struct Response {
     none,
     no_answer,  // nothing came back, or the time limit ran out
     cut_short,  // the head came, the body did not arrive whole
-    too_large,  // the body passed Request::max_body and was no longer read
+    too_large,  // the body (or a refused declared length) passed Request::max_body: no longer read
   };
   Failure failure = Failure::none;
   std::vector<std::string> failure_texts;  // the failure's own text, then its causes
@@ -56,6 +58,7 @@ struct Response {
   std::string body;
   std::optional<std::string> content_type;
   std::optional<std::string> content_range;
+  std::optional<std::uint64_t> declared_length;  // set when a declared length passed Request::max_body
   std::string effective_url;  // where the answer came from, after any redirects
   // The address being fetched when may_connect refused one of its connections.
   std::optional<std::string> refused_hop;
