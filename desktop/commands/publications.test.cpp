@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "app_state.hpp"
 #include "state/publications.hpp"
 #include "support/app_harness.hpp"
+#include "support/async.hpp"
 #include "support/fake_api.hpp"
 
 namespace quorvel::commands {
@@ -251,6 +254,75 @@ TEST_F(PublicationsTest, ends_a_check_at_the_first_failed_read_and_names_files_i
   fake().route("GET", "/v1/orgs/o/assets/i1", Reply::json(200, asset("i1", "team.png", "image/png")));
   EXPECT_EQ(call("check_publication", {{"asked", {{"assetIds", {"i1"}}, {"channels", {"nope-1"}}}}}).sentence(),
             "nope-1 isn't a channel Quorvel posts on");
+}
+
+}  // namespace
+}  // namespace quorvel::commands
+
+namespace quorvel::commands {
+namespace {
+
+using core::edits::Edit;
+using core::publications::Part;
+
+// Runs a task on the state's runtime; its result arrives through the future.
+template <class T>
+awaitable<void> fulfil(Task<T> task, std::shared_ptr<std::promise<quorvel::core::Result<T>>> promise) {
+  auto result = co_await std::move(task);
+  promise->set_value(std::move(result));
+}
+
+template <class T>
+std::future<quorvel::core::Result<T>> spawned(const asio::any_io_executor& executor, Task<T> task) {
+  auto promise = std::make_shared<std::promise<quorvel::core::Result<T>>>();
+  auto future = promise->get_future();
+  asio::co_spawn(executor, fulfil(std::move(task), promise), asio::detached);
+  return future;
+}
+
+TEST_F(PublicationsTest, an_edit_writes_back_only_the_text_it_changed) {
+  start();
+  fake().route("GET", "/v1/orgs/o/publications/p1",
+               Reply::json(200, R"({"id":"p1","status":"draft","content":"Hi all","channels":[],"firstComment":"Link",)"
+                                R"("media":[],"posts":[],"refIds":[],"tags":[]})"));
+  fake().route("PUT", "/v1/orgs/o/publications/p1", Reply::json(200, std::string(publication)));
+  auto& publications = *state()->publications;
+  auto edited = testing::run_task(state()->executor, publications.edit("p1", Part::content, {Edit{"all", "team"}}));
+  ASSERT_TRUE(edited) << edited.error().message;
+  EXPECT_EQ(edited->text, "Hi team");
+  auto blanked = testing::run_task(state()->executor, publications.edit("p1", Part::first_comment, {Edit{"Link", " \n"}}));
+  ASSERT_TRUE(blanked) << blanked.error().message;
+  auto refused = testing::run_task(state()->executor, publications.edit("p1", Part::content, {Edit{"nobody", "x"}}));
+  EXPECT_FALSE(refused);
+  auto requests = fake().requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests[1].body, R"({"content":"Hi team","channels":null,"firstComment":null,"refIds":null,"tagIds":null})");
+  EXPECT_EQ(requests[3].body, R"({"content":null,"channels":null,"firstComment":"","refIds":null,"tagIds":null})");
+  EXPECT_EQ(requests[4].method, "GET");
+}
+
+TEST_F(PublicationsTest, a_second_edit_of_one_publication_reads_after_the_first_wrote) {
+  start();
+  fake().route("GET", "/v1/orgs/o/publications/p1",
+               {Reply::json(200, R"({"id":"p1","status":"draft","content":"a b","channels":[],"media":[],"posts":[],"refIds":[],"tags":[]})"),
+                Reply::json(200, R"({"id":"p1","status":"draft","content":"A b","channels":[],"media":[],"posts":[],"refIds":[],"tags":[]})")});
+  Reply held = Reply::json(200, std::string(publication));
+  held.hold = "first-write";
+  fake().route("PUT", "/v1/orgs/o/publications/p1", {held, Reply::json(200, std::string(publication))});
+  auto& publications = *state()->publications;
+  auto first = spawned(state()->executor, publications.edit("p1", Part::content, {Edit{"a", "A"}}));
+  ASSERT_TRUE(fake().wait_for_holding(1, "first-write"));
+  auto second = spawned(state()->executor, publications.edit("p1", Part::content, {Edit{"b", "B"}}));
+  EXPECT_EQ(publications.edits_in_flight(), 1u);
+  EXPECT_EQ(fake().count("GET", "/v1/orgs/o/publications/p1"), 1u);
+  fake().release("first-write");
+  ASSERT_TRUE(first.get());
+  auto made = second.get();
+  ASSERT_TRUE(made) << made.error().message;
+  auto requests = fake().requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[2].method, "GET") << "the second edit reads only once the first wrote";
+  EXPECT_EQ(requests[3].body, R"({"content":"A B","channels":null,"firstComment":null,"refIds":null,"tagIds":null})");
 }
 
 }  // namespace
