@@ -36,6 +36,9 @@
 #include "commands/repositories.hpp"
 #include "commands/annotations.hpp"
 #include "commands/pulls.hpp"
+#include "commands/publications.hpp"
+#include "commands/zezarir.hpp"
+#include "commands/channels.hpp"
 
 namespace quorvel::commands {
 
@@ -80,6 +83,9 @@ std::shared_ptr<const Registry> all_commands() {
   register_repositories_commands(*registry);
   register_annotations_commands(*registry);
   register_pulls_commands(*registry);
+  register_publications_commands(*registry);
+  register_zezarir_commands(*registry);
+  register_channels_commands(*registry);
   return registry;
 }
 

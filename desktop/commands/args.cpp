@@ -43,6 +43,18 @@ ArgResult<std::uint64_t> read_u64(const json& value) {
   return quorvel::core::fail(invalid_type(value, "u64"));
 }
 
+// A number with a fraction, or past the signed range (read as unsigned), is refused.
+ArgResult<std::int64_t> read_i64(const json& value) {
+  if (value.is_number_unsigned()) {
+    auto n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return quorvel::core::fail(invalid_value(value, "i64"));
+    return static_cast<std::int64_t>(n);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return quorvel::core::fail(invalid_type(value, "i64"));
+}
+
 ArgResult<bool> read_bool(const json& value) {
   if (!value.is_boolean()) return quorvel::core::fail(invalid_type(value, "a boolean"));
   return value.get<bool>();

@@ -4,7 +4,7 @@
 //
 // The kinds of the command table read into these types: text std::string, text or null
 // std::optional<std::string>, whole number std::uint32_t (or std::optional of it), large whole number
-// std::uint64_t, true or false bool, list of texts std::vector<std::string>. A record or enumeration
+// std::uint64_t, signed whole number std::int64_t, true or false bool, list of texts std::vector<std::string>. A record or enumeration
 // reads into the handler's own type, declared with QV_JSON (or a list of them), by the strict reader.
 
 #include <cstdint>
@@ -34,6 +34,7 @@ Refusal invalid_value(const nlohmann::ordered_json& value, std::string_view expe
 ArgResult<std::string> read_text(const nlohmann::ordered_json& value);
 ArgResult<std::uint32_t> read_u32(const nlohmann::ordered_json& value);
 ArgResult<std::uint64_t> read_u64(const nlohmann::ordered_json& value);
+ArgResult<std::int64_t> read_i64(const nlohmann::ordered_json& value);
 ArgResult<bool> read_bool(const nlohmann::ordered_json& value);
 ArgResult<std::vector<std::string>> read_texts(const nlohmann::ordered_json& value);
 
@@ -51,6 +52,10 @@ struct ArgReader<std::uint32_t> {
 template <>
 struct ArgReader<std::uint64_t> {
   static ArgResult<std::uint64_t> read(const nlohmann::ordered_json& v) { return read_u64(v); }
+};
+template <>
+struct ArgReader<std::int64_t> {
+  static ArgResult<std::int64_t> read(const nlohmann::ordered_json& v) { return read_i64(v); }
 };
 template <>
 struct ArgReader<bool> {

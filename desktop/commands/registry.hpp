@@ -156,9 +156,16 @@ constexpr bool fits(Kind kind) {
     case Kind::whole: return std::is_same_v<U, std::uint32_t>;
     case Kind::whole_or_null: return std::is_same_v<U, std::optional<std::uint32_t>>;
     case Kind::large: return std::is_same_v<U, std::uint64_t>;
+    case Kind::signed_large: return std::is_same_v<U, std::int64_t>;
     case Kind::boolean: return std::is_same_v<U, bool>;
     case Kind::texts: return std::is_same_v<U, std::vector<std::string>>;
-    case Kind::record: return is_record<U>;
+    case Kind::record:
+      // A required key may still take null when the handler's type says so.
+      if constexpr (is_optional<U>::value) {
+        return is_record<typename U::value_type>;
+      } else {
+        return is_record<U>;
+      }
     case Kind::record_or_null:
       if constexpr (is_optional<U>::value) {
         return is_record<typename U::value_type>;

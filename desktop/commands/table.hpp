@@ -4,7 +4,7 @@
 // task.
 //
 // A key is written "name" (a required text) or "name:kind", kinds being text? (text or null), u32,
-// u32? (whole number or null), u64, bool, texts (list of texts), record, record? (record or null);
+// u32? (whole number or null), u64, i64 (a signed whole number), bool, texts (list of texts), record, record? (record or null);
 // a file command's keys are "raw:" followed by the request headers it reads. The checks at the end
 // run when the program is built.
 
@@ -123,9 +123,10 @@ enum class Kind : std::uint8_t {
   whole,           // an integer from 0 to 4294967295, required
   whole_or_null,   // the same, or missing or null
   large,           // an integer from 0 to 18446744073709551615, required
+  signed_large,    // an integer from -9223372036854775808 to 9223372036854775807, required
   boolean,         // a JSON boolean, required
   texts,           // an array of strings, required
-  record,          // an object or string in the form of the handler's own type, required
+  record,          // an object or string in the form of the handler's own type, required (null too for an optional type)
   record_or_null,  // the same, or missing or null
   raw_body,        // the call's raw bytes with request headers
 };
@@ -178,6 +179,7 @@ class Keys {
         else if (kind == "u32") key.kind = Kind::whole;
         else if (kind == "u32?") key.kind = Kind::whole_or_null;
         else if (kind == "u64") key.kind = Kind::large;
+        else if (kind == "i64") key.kind = Kind::signed_large;
         else if (kind == "bool") key.kind = Kind::boolean;
         else if (kind == "texts") key.kind = Kind::texts;
         else if (kind == "record") key.kind = Kind::record;
@@ -397,9 +399,9 @@ inline constexpr Command table[] = {
     {"zezarir_connections", Domain::zezarir, "", Run::task},
     {"zezarir_keys", Domain::zezarir, "", Run::task},
     {"remove_publication_medium", Domain::publications, "id mediaId", Run::task},
-    {"schedule_publication", Domain::publications, "id at:record", Run::task},
+    {"schedule_publication", Domain::publications, "id at:i64", Run::task},
     {"set_channel_owner", Domain::channels, "channel owner:record", Run::task},
-    {"set_zezarir_account_owner", Domain::zezarir, "id owner:record", Run::task},
+    {"set_zezarir_account_owner", Domain::zezarir, "id owner:record?", Run::task},
     {"set_zezarir_platform", Domain::zezarir, "platformId", Run::task},
     {"sync_zezarir_key", Domain::zezarir, "id", Run::task},
     {"unschedule_publication", Domain::publications, "id", Run::task},

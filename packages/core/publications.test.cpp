@@ -91,4 +91,60 @@ TEST(Channels, place_an_id_by_its_platform_word) {
   static_assert(from_zezarir_id("twitter-9") == Platform::twitter);
 }
 
+TEST(PublicationRecords, pin_the_schemas_of_drafts_changes_and_the_check) {
+  json::Value all = json::Value::object();
+  all["Span"] = json::schema_for<Span>();
+  all["NewPublication"] = json::schema_for<NewPublication>();
+  all["PublicationChange"] = json::schema_for<PublicationChange>();
+  all["Part"] = json::schema_for<Part>();
+  all["ToCheck"] = json::schema_for<ToCheck>();
+  all["Checked"] = json::schema_for<Checked>();
+  quorvel::testing::expect_golden("packages/core/golden/publications.requests.schemas.json", all.dump(2) + "\n");
+}
+
+TEST(PublicationRecords, write_a_draft_with_seven_keys_and_a_change_with_five) {
+  struct Row {
+    std::string_view read;
+    std::string_view written;  // empty: refused
+  };
+  for (auto [read, written] : {
+           Row{R"({"content":"Hi","channels":["linkedin-1"]})",
+               R"({"content":"Hi","channels":["linkedin-1"],"firstComment":null,"ideaId":null,"refIds":[],"tagIds":[],"assetIds":[]})"},
+           Row{R"({"content":"","channels":[],"firstComment":null,"ideaId":"i1","refIds":["r1"],"tagIds":[],"assetIds":["a1"]})",
+               R"({"content":"","channels":[],"firstComment":null,"ideaId":"i1","refIds":["r1"],"tagIds":[],"assetIds":["a1"]})"},
+           Row{R"({"content":"Hi","channels":[],"refIds":null})", ""},
+           Row{R"({"content":"Hi","channels":[],"assetIds":null})", ""},
+           Row{R"({"content":null,"channels":[]})", ""},
+           Row{R"({"channels":[]})", ""},
+           Row{R"({"content":"Hi","channels":[],"scheduledAt":5})", ""},
+           Row{R"({"content":"Hi","content":"Ho","channels":[]})", ""},
+       }) {
+    auto draft = json::read<NewPublication>(read);
+    ASSERT_EQ(draft.ok(), !written.empty()) << read;
+    if (draft) {
+      EXPECT_EQ(json::write_text(*draft), written);
+    }
+  }
+  for (auto [read, written] : {
+           Row{"{}", R"({"content":null,"channels":null,"firstComment":null,"refIds":null,"tagIds":null})"},
+           Row{R"({"firstComment":"","channels":[],"tagIds":null})",
+               R"({"content":null,"channels":[],"firstComment":"","refIds":null,"tagIds":null})"},
+           Row{R"({"ideaId":"i1"})", ""},
+           Row{R"({"refIds":"r1"})", ""},
+       }) {
+    auto change = json::read<PublicationChange>(read);
+    ASSERT_EQ(change.ok(), !written.empty()) << read;
+    if (change) {
+      EXPECT_EQ(json::write_text(*change), written);
+    }
+  }
+}
+
+TEST(PublicationRecords, read_a_span_of_whole_numbers_only) {
+  EXPECT_EQ(json::read<Span>(R"({"after":-5,"before":9007199254740993})").value(), (Span{-5, 9007199254740993}));
+  for (std::string_view refused : {R"({"after":1.5,"before":2})", R"({"after":1})", R"({"after":1,"before":"2"})",
+                                   R"({"after":1,"before":9223372036854775808})", R"({"after":1,"before":2,"x":3})"})
+    EXPECT_FALSE(json::read<Span>(refused)) << refused;
+}
+
 }  // namespace

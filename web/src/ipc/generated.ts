@@ -256,6 +256,17 @@ export const CompanyPage = z.strictObject({
 });
 export type CompanyPage = z.output<typeof CompanyPage>;
 
+/** A LinkedIn account connected to Zezarir, to choose which one comments. */
+export const Connection = z.strictObject({
+  platformId: z.string(),
+  displayName: z.string().nullable(),
+  username: z.string().nullable(),
+  profileImageUrl: z.string().nullable(),
+  profileUrl: z.string().nullable(),
+  connectionStatus: z.string().nullable(),
+});
+export type Connection = z.output<typeof Connection>;
+
 export const ConnectionSource = z.enum(["page", "manual", "claude"]);
 export type ConnectionSource = z.output<typeof ConnectionSource>;
 
@@ -627,6 +638,18 @@ export const Item = z.strictObject({
 });
 export type Item = z.output<typeof Item>;
 
+/** A change to a key, each part left out staying as it was. In JSON: `{ "name": "Agency EU" }`, */
+export const KeyChange = z.strictObject({
+  name: z.string().nullable(),
+  key: z.string().nullable(),
+  publishes: z.boolean().nullable(),
+});
+export type KeyChange = z.output<typeof KeyChange>;
+
+/** How a key stood at its last sync: Zezarir took it (`working`), or refused it (`refused`), its */
+export const KeyStatus = z.enum(["working", "refused"]);
+export type KeyStatus = z.output<typeof KeyStatus>;
+
 /** An uploaded file. */
 export const KnowledgeFile = z.strictObject({
   name: z.string(),
@@ -749,6 +772,20 @@ export const Media = z.strictObject({
 });
 export type Media = z.output<typeof Media>;
 
+export const MediumKind = z.enum(["image", "video", "document"]);
+export type MediumKind = z.output<typeof MediumKind>;
+
+/** A file attached to a publication, as Zezarir keeps it, and which file of the org's library it is (`assetId`; `None` for one attached in Zezarir's own app). */
+export const Medium = z.strictObject({
+  id: z.string(),
+  assetId: z.string().nullable(),
+  name: z.string().nullable(),
+  kind: MediumKind.nullable(),
+  mime: z.string().nullable(),
+  ready: z.boolean(),
+});
+export type Medium = z.output<typeof Medium>;
+
 /** A member of an organisation. */
 export const Member = z.strictObject({
   userId: z.string().min(1),
@@ -819,6 +856,17 @@ export const NewLayer = z.strictObject({
   description: z.string(),
 });
 export type NewLayer = z.output<typeof NewLayer>;
+/** A draft to make (`POST /v1/orgs/<org>/publications`): its text and channels, a first comment */
+export const NewPublication = z.strictObject({
+  content: z.string(),
+  channels: z.array(z.string()),
+  firstComment: z.string().nullable(),
+  ideaId: z.string().nullable(),
+  refIds: z.array(z.string()),
+  tagIds: z.array(z.string()),
+  assetIds: z.array(z.string()),
+});
+export type NewPublication = z.output<typeof NewPublication>;
 
 /** A quote or a thought to save. */
 export const NewText = z.strictObject({
@@ -870,6 +918,18 @@ export const Invited = z.strictObject({
   hasAccount: z.boolean(),
 });
 export type Invited = z.output<typeof Invited>;
+
+/** Whose a channel is, and so in whose voice its posts are written: the org's own (its page, */
+export const Owner = z.discriminatedUnion("kind", [
+  z.strictObject({
+    kind: z.literal("org"),
+  }),
+  z.strictObject({
+    kind: z.literal("member"),
+    memberId: z.string(),
+  }),
+]);
+export type Owner = z.output<typeof Owner>;
 
 /** The owner's engagements on the lead's activities in the window, by part. */
 export const OwnerCounts = z.strictObject({
@@ -1029,6 +1089,26 @@ export const Platform = z.enum([
 ]);
 export type Platform = z.output<typeof Platform>;
 
+/** Which accounts to list. In JSON: `{ "platform": "linkedin", "key": "<key id>" }`. */
+export const AccountFilter = z.strictObject({
+  platform: Platform.nullable(),
+  key: z.string().nullable(),
+});
+export type AccountFilter = z.output<typeof AccountFilter>;
+
+/** One of the org's channels: its connection at Zezarir, the network it is on and whose it is. */
+export const Channel = z.strictObject({
+  platform: Platform,
+  platformId: z.string(),
+  displayName: z.string().nullable(),
+  username: z.string().nullable(),
+  profileImageUrl: z.string().nullable(),
+  profileUrl: z.string().nullable(),
+  connectionStatus: z.string().nullable(),
+  owner: Owner.nullable(),
+});
+export type Channel = z.output<typeof Channel>;
+
 /** Where the org stands (the fields follow the classic positioning canvas: alternatives, differentiators, value and category). In JSON: */
 export const Positioning = z.strictObject({
   oneLiner: z.string().nullable(),
@@ -1062,6 +1142,12 @@ export type Presence = z.output<typeof Presence>;
 
 export const Priority = z.enum(["none", "urgent", "high", "medium", "low"]);
 export type Priority = z.output<typeof Priority>;
+/** A limit a publication breaks on one of its platforms, in words for the user. In JSON: */
+export const Problem = z.strictObject({
+  platform: Platform,
+  says: z.string(),
+});
+export type Problem = z.output<typeof Problem>;
 
 export const ProfileLevel = z.enum(["high", "medium", "low", "unjudged"]);
 export type ProfileLevel = z.output<typeof ProfileLevel>;
@@ -1196,6 +1282,23 @@ export type ProposalsKind = z.output<typeof ProposalsKind>;
 export const ProposalsStatus = z.enum(["writing", "written", "failed", "cancelled"]);
 export type ProposalsStatus = z.output<typeof ProposalsStatus>;
 
+/** What to change of a publication (`PUT /v1/orgs/<org>/publications/<id>`): each part given */
+export const PublicationChange = z.strictObject({
+  content: z.string().nullable(),
+  channels: z.array(z.string()).nullable(),
+  firstComment: z.string().nullable(),
+  refIds: z.array(z.string()).nullable(),
+  tagIds: z.array(z.string()).nullable(),
+});
+export type PublicationChange = z.output<typeof PublicationChange>;
+
+/** A period of publications going (or gone) out, in milliseconds since 1970, both ends included. */
+export const PublicationSpan = z.strictObject({
+  after: z.int(),
+  before: z.int(),
+});
+export type PublicationSpan = z.output<typeof PublicationSpan>;
+
 export const PublicationsStatus = z.enum([
   "draft",
   "scheduled",
@@ -1303,6 +1406,53 @@ export const PullNamed = z.strictObject({
   number: z.int().min(0).nullable(),
 });
 export type PullNamed = z.output<typeof PullNamed>;
+/** A publication's post on one channel, once Zezarir made it: where it stands there, its id on the platform once it is out, and why it failed, when it did. */
+export const ChannelPost = z.strictObject({
+  platformId: z.string(),
+  status: PublicationsStatus,
+  postedId: z.string().nullable(),
+  error: z.string().nullable(),
+});
+export type ChannelPost = z.output<typeof ChannelPost>;
+
+/** A publication as a list shows it: what Zezarir lists of it, and what we know of it. */
+export const Listed = z.strictObject({
+  id: z.string(),
+  status: PublicationsStatus,
+  content: z.string(),
+  channels: z.array(z.string()),
+  scheduledAt: z.int().nullable(),
+  media: z.int().min(0),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+  ideaId: z.string().nullable(),
+  tags: z.array(ContentTag),
+});
+export type Listed = z.output<typeof Listed>;
+
+/** A publication as the API answers it: Zezarir's post group, and what the org knows of it. */
+export const Publication = z.strictObject({
+  id: z.string(),
+  status: PublicationsStatus,
+  content: z.string(),
+  channels: z.array(z.string()),
+  scheduledAt: z.int().nullable(),
+  firstComment: z.string().nullable(),
+  media: z.array(Medium),
+  posts: z.array(ChannelPost),
+  ideaId: z.string().nullable(),
+  refIds: z.array(z.string()),
+  tags: z.array(ContentTag),
+  createdBy: z.string().nullable(),
+});
+export type Publication = z.output<typeof Publication>;
+
+/** A page of publications, the latest first. */
+export const PublicationPage = z.strictObject({
+  publications: z.array(Listed),
+  next: z.string().nullable(),
+});
+export type PublicationPage = z.output<typeof PublicationPage>;
 
 /** A publication, all its channels' figures together. */
 export const Ranked = z.strictObject({
@@ -1650,6 +1800,21 @@ export const Response = z.discriminatedUnion("part", [
   }),
 ]);
 export type Response = z.output<typeof Response>;
+
+/** How much more text one platform takes: its most characters, and how many are left of them */
+export const Room = z.strictObject({
+  platform: Platform,
+  takes: z.int().min(0),
+  left: z.int(),
+});
+export type Room = z.output<typeof Room>;
+
+/** A publication's broken limits, platform by platform (none when it fits them all), and how much */
+export const Checked = z.strictObject({
+  problems: z.array(Problem),
+  room: z.array(Room),
+});
+export type Checked = z.output<typeof Checked>;
 
 /** One run on the usage chart. A run that spent up to its budget left some leads for the next run. */
 export const RunSpend = z.strictObject({
@@ -2568,6 +2733,15 @@ export const Tiers = z.strictObject({
 });
 export type Tiers = z.output<typeof Tiers>;
 
+/** What to check against the platforms' limits: a publication of the org's (`publicationId`), */
+export const ToCheck = z.strictObject({
+  publicationId: z.string().nullable(),
+  content: z.string().nullable(),
+  channels: z.array(z.string()).nullable(),
+  assetIds: z.array(z.string()).nullable(),
+});
+export type ToCheck = z.output<typeof ToCheck>;
+
 /** How many activities wait for the user's review: `total`, the Activity tab's count and To review's pill's, and `by_importance`, the counts of its sub-tabs, the unranked ones with medium, which add up to it; `snoozed`, those the user snoozed out of it until later, the Snoozed sub-tab's count; and `archived`, those they archived, the Archived sub-tab's; each in none of the others: `{ "total": 8, "byImportance": { "high": 2, "medium": 5, "low": 1 }, "snoozed": 3,    "archived": 4 }`. */
 export const ToReview = z.strictObject({
   total: z.int(),
@@ -3210,6 +3384,45 @@ export const Insights = z.strictObject({
   top: Top,
 });
 export type Insights = z.output<typeof Insights>;
+
+/** A social account that the org's Zezarir keys reach. */
+export const ZezarirAccount = z.strictObject({
+  id: z.string(),
+  platformId: z.string(),
+  platform: Platform,
+  name: z.string().nullable(),
+  username: z.string().nullable(),
+  pictureUrl: z.string().nullable(),
+  profileUrl: z.string().nullable(),
+  connectionStatus: z.string().nullable(),
+  owner: Owner.nullable(),
+  keyIds: z.array(z.string()),
+  seenAt: z.int(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type ZezarirAccount = z.output<typeof ZezarirAccount>;
+
+/** One of the org's Zezarir keys: never its value, only its hint. */
+export const ZezarirKey = z.strictObject({
+  id: z.string(),
+  name: z.string(),
+  hint: z.string(),
+  publishes: z.boolean(),
+  status: KeyStatus,
+  syncedAt: z.int().nullable(),
+  createdBy: z.string(),
+  createdAt: z.int(),
+  updatedAt: z.int(),
+});
+export type ZezarirKey = z.output<typeof ZezarirKey>;
+
+/** What bringing a key answered: it, and the org's keys of the same value (the same key may be */
+export const AddedKey = z.strictObject({
+  key: ZezarirKey,
+  sameAs: z.array(ZezarirKey),
+});
+export type AddedKey = z.output<typeof AddedKey>;
 
 // Each command's arguments and answer.
 
@@ -4631,6 +4844,186 @@ export type UploadAssetBytesArguments = z.input<typeof UploadAssetBytesArguments
 export const UploadAssetBytesAnswer = UploadOutcome;
 export type UploadAssetBytesAnswer = z.output<typeof UploadAssetBytesAnswer>;
 
+// add_publication_medium
+export const AddPublicationMediumArguments = z.strictObject({
+  id: z.string(),
+  assetId: z.string(),
+});
+export type AddPublicationMediumArguments = z.input<typeof AddPublicationMediumArguments>;
+export const AddPublicationMediumAnswer = Publication;
+export type AddPublicationMediumAnswer = z.output<typeof AddPublicationMediumAnswer>;
+
+// add_zezarir_key
+export const AddZezarirKeyArguments = z.strictObject({
+  name: z.string(),
+  key: z.string(),
+});
+export type AddZezarirKeyArguments = z.input<typeof AddZezarirKeyArguments>;
+export const AddZezarirKeyAnswer = AddedKey;
+export type AddZezarirKeyAnswer = z.output<typeof AddZezarirKeyAnswer>;
+
+// channels
+export const ChannelsArguments = z.strictObject({});
+export type ChannelsArguments = z.input<typeof ChannelsArguments>;
+export const ChannelsAnswer = z.array(Channel);
+export type ChannelsAnswer = z.output<typeof ChannelsAnswer>;
+
+// check_publication
+export const CheckPublicationArguments = z.strictObject({
+  asked: ToCheck,
+});
+export type CheckPublicationArguments = z.input<typeof CheckPublicationArguments>;
+export const CheckPublicationAnswer = Checked;
+export type CheckPublicationAnswer = z.output<typeof CheckPublicationAnswer>;
+
+// delete_publication
+export const DeletePublicationArguments = z.strictObject({
+  id: z.string(),
+});
+export type DeletePublicationArguments = z.input<typeof DeletePublicationArguments>;
+export const DeletePublicationAnswer = z.boolean();
+export type DeletePublicationAnswer = z.output<typeof DeletePublicationAnswer>;
+
+// delete_zezarir_key
+export const DeleteZezarirKeyArguments = z.strictObject({
+  id: z.string(),
+});
+export type DeleteZezarirKeyArguments = z.input<typeof DeleteZezarirKeyArguments>;
+export const DeleteZezarirKeyAnswer = z.boolean();
+export type DeleteZezarirKeyAnswer = z.output<typeof DeleteZezarirKeyAnswer>;
+
+// draft_publication
+export const DraftPublicationArguments = z.strictObject({
+  draft: NewPublication,
+});
+export type DraftPublicationArguments = z.input<typeof DraftPublicationArguments>;
+export const DraftPublicationAnswer = Publication;
+export type DraftPublicationAnswer = z.output<typeof DraftPublicationAnswer>;
+
+// publication
+export const PublicationArguments = z.strictObject({
+  id: z.string(),
+});
+export type PublicationArguments = z.input<typeof PublicationArguments>;
+export const PublicationAnswer = Publication;
+export type PublicationAnswer = z.output<typeof PublicationAnswer>;
+
+// publications
+export const PublicationsArguments = z.strictObject({
+  status: PublicationsStatus.nullable(),
+  span: PublicationSpan.nullable().optional(),
+  from: z.string().nullable().optional(),
+});
+export type PublicationsArguments = z.input<typeof PublicationsArguments>;
+export const PublicationsAnswer = PublicationPage;
+export type PublicationsAnswer = z.output<typeof PublicationsAnswer>;
+
+// publish_now
+export const PublishNowArguments = z.strictObject({
+  id: z.string(),
+});
+export type PublishNowArguments = z.input<typeof PublishNowArguments>;
+export const PublishNowAnswer = Publication;
+export type PublishNowAnswer = z.output<typeof PublishNowAnswer>;
+
+// zezarir_accounts
+export const ZezarirAccountsArguments = z.strictObject({
+  filter: AccountFilter,
+});
+export type ZezarirAccountsArguments = z.input<typeof ZezarirAccountsArguments>;
+export const ZezarirAccountsAnswer = z.array(ZezarirAccount);
+export type ZezarirAccountsAnswer = z.output<typeof ZezarirAccountsAnswer>;
+
+// zezarir_connections
+export const ZezarirConnectionsArguments = z.strictObject({});
+export type ZezarirConnectionsArguments = z.input<typeof ZezarirConnectionsArguments>;
+export const ZezarirConnectionsAnswer = z.array(Connection);
+export type ZezarirConnectionsAnswer = z.output<typeof ZezarirConnectionsAnswer>;
+
+// zezarir_keys
+export const ZezarirKeysArguments = z.strictObject({});
+export type ZezarirKeysArguments = z.input<typeof ZezarirKeysArguments>;
+export const ZezarirKeysAnswer = z.array(ZezarirKey);
+export type ZezarirKeysAnswer = z.output<typeof ZezarirKeysAnswer>;
+
+// remove_publication_medium
+export const RemovePublicationMediumArguments = z.strictObject({
+  id: z.string(),
+  mediaId: z.string(),
+});
+export type RemovePublicationMediumArguments = z.input<typeof RemovePublicationMediumArguments>;
+export const RemovePublicationMediumAnswer = Publication;
+export type RemovePublicationMediumAnswer = z.output<typeof RemovePublicationMediumAnswer>;
+
+// schedule_publication
+export const SchedulePublicationArguments = z.strictObject({
+  id: z.string(),
+  at: z.int(),
+});
+export type SchedulePublicationArguments = z.input<typeof SchedulePublicationArguments>;
+export const SchedulePublicationAnswer = Publication;
+export type SchedulePublicationAnswer = z.output<typeof SchedulePublicationAnswer>;
+
+// set_channel_owner
+export const SetChannelOwnerArguments = z.strictObject({
+  channel: z.string(),
+  owner: Owner.nullable(),
+});
+export type SetChannelOwnerArguments = z.input<typeof SetChannelOwnerArguments>;
+export const SetChannelOwnerAnswer = Channel;
+export type SetChannelOwnerAnswer = z.output<typeof SetChannelOwnerAnswer>;
+
+// set_zezarir_account_owner
+export const SetZezarirAccountOwnerArguments = z.strictObject({
+  id: z.string(),
+  owner: Owner.nullable().optional(),
+});
+export type SetZezarirAccountOwnerArguments = z.input<typeof SetZezarirAccountOwnerArguments>;
+export const SetZezarirAccountOwnerAnswer = ZezarirAccount;
+export type SetZezarirAccountOwnerAnswer = z.output<typeof SetZezarirAccountOwnerAnswer>;
+
+// set_zezarir_platform
+export const SetZezarirPlatformArguments = z.strictObject({
+  platformId: z.string(),
+});
+export type SetZezarirPlatformArguments = z.input<typeof SetZezarirPlatformArguments>;
+export const SetZezarirPlatformAnswer = z.null();
+export type SetZezarirPlatformAnswer = z.output<typeof SetZezarirPlatformAnswer>;
+
+// sync_zezarir_key
+export const SyncZezarirKeyArguments = z.strictObject({
+  id: z.string(),
+});
+export type SyncZezarirKeyArguments = z.input<typeof SyncZezarirKeyArguments>;
+export const SyncZezarirKeyAnswer = ZezarirKey;
+export type SyncZezarirKeyAnswer = z.output<typeof SyncZezarirKeyAnswer>;
+
+// unschedule_publication
+export const UnschedulePublicationArguments = z.strictObject({
+  id: z.string(),
+});
+export type UnschedulePublicationArguments = z.input<typeof UnschedulePublicationArguments>;
+export const UnschedulePublicationAnswer = Publication;
+export type UnschedulePublicationAnswer = z.output<typeof UnschedulePublicationAnswer>;
+
+// update_publication
+export const UpdatePublicationArguments = z.strictObject({
+  id: z.string(),
+  change: PublicationChange,
+});
+export type UpdatePublicationArguments = z.input<typeof UpdatePublicationArguments>;
+export const UpdatePublicationAnswer = Publication;
+export type UpdatePublicationAnswer = z.output<typeof UpdatePublicationAnswer>;
+
+// update_zezarir_key
+export const UpdateZezarirKeyArguments = z.strictObject({
+  id: z.string(),
+  change: KeyChange,
+});
+export type UpdateZezarirKeyArguments = z.input<typeof UpdateZezarirKeyArguments>;
+export const UpdateZezarirKeyAnswer = ZezarirKey;
+export type UpdateZezarirKeyAnswer = z.output<typeof UpdateZezarirKeyAnswer>;
+
 // clear_lead_marks
 export const ClearLeadMarksArguments = z.strictObject({
   leadIds: z.array(z.string()),
@@ -5582,6 +5975,28 @@ export const commands = {
   remove_asset: { arguments: RemoveAssetArguments, answer: RemoveAssetAnswer, raw: false },
   update_asset: { arguments: UpdateAssetArguments, answer: UpdateAssetAnswer, raw: false },
   upload_asset_bytes: { arguments: UploadAssetBytesArguments, answer: UploadAssetBytesAnswer, raw: true, headers: ["x-upload", "x-name", "x-mime", "x-purpose"] },
+  add_publication_medium: { arguments: AddPublicationMediumArguments, answer: AddPublicationMediumAnswer, raw: false },
+  add_zezarir_key: { arguments: AddZezarirKeyArguments, answer: AddZezarirKeyAnswer, raw: false },
+  channels: { arguments: ChannelsArguments, answer: ChannelsAnswer, raw: false },
+  check_publication: { arguments: CheckPublicationArguments, answer: CheckPublicationAnswer, raw: false },
+  delete_publication: { arguments: DeletePublicationArguments, answer: DeletePublicationAnswer, raw: false },
+  delete_zezarir_key: { arguments: DeleteZezarirKeyArguments, answer: DeleteZezarirKeyAnswer, raw: false },
+  draft_publication: { arguments: DraftPublicationArguments, answer: DraftPublicationAnswer, raw: false },
+  publication: { arguments: PublicationArguments, answer: PublicationAnswer, raw: false },
+  publications: { arguments: PublicationsArguments, answer: PublicationsAnswer, raw: false },
+  publish_now: { arguments: PublishNowArguments, answer: PublishNowAnswer, raw: false },
+  zezarir_accounts: { arguments: ZezarirAccountsArguments, answer: ZezarirAccountsAnswer, raw: false },
+  zezarir_connections: { arguments: ZezarirConnectionsArguments, answer: ZezarirConnectionsAnswer, raw: false },
+  zezarir_keys: { arguments: ZezarirKeysArguments, answer: ZezarirKeysAnswer, raw: false },
+  remove_publication_medium: { arguments: RemovePublicationMediumArguments, answer: RemovePublicationMediumAnswer, raw: false },
+  schedule_publication: { arguments: SchedulePublicationArguments, answer: SchedulePublicationAnswer, raw: false },
+  set_channel_owner: { arguments: SetChannelOwnerArguments, answer: SetChannelOwnerAnswer, raw: false },
+  set_zezarir_account_owner: { arguments: SetZezarirAccountOwnerArguments, answer: SetZezarirAccountOwnerAnswer, raw: false },
+  set_zezarir_platform: { arguments: SetZezarirPlatformArguments, answer: SetZezarirPlatformAnswer, raw: false },
+  sync_zezarir_key: { arguments: SyncZezarirKeyArguments, answer: SyncZezarirKeyAnswer, raw: false },
+  unschedule_publication: { arguments: UnschedulePublicationArguments, answer: UnschedulePublicationAnswer, raw: false },
+  update_publication: { arguments: UpdatePublicationArguments, answer: UpdatePublicationAnswer, raw: false },
+  update_zezarir_key: { arguments: UpdateZezarirKeyArguments, answer: UpdateZezarirKeyAnswer, raw: false },
   clear_lead_marks: { arguments: ClearLeadMarksArguments, answer: ClearLeadMarksAnswer, raw: false },
   count_member_visits: { arguments: CountMemberVisitsArguments, answer: CountMemberVisitsAnswer, raw: false },
   count_visits: { arguments: CountVisitsArguments, answer: CountVisitsAnswer, raw: false },
