@@ -20,18 +20,19 @@ namespace quorvel::differ {
 struct Progress {
   std::string diff;
   std::string step;  // the pass under way, in words; empty before the first
-  std::uint64_t read = 0;     // distinct patch files Claude has read
-  std::uint64_t patches = 0;  // patch files the diff has
+  core::json::usize read = 0;     // distinct patch files Claude has read
+  core::json::usize patches = 0;  // patch files the diff has
   friend bool operator==(const Progress&, const Progress&) = default;
 
   static constexpr auto describe() {
     namespace json = core::json;
     return json::record<Progress>(
-        "Where this desktop's build of a diff's reading order stands.",
-        json::field<&Progress::diff>("diff", "The diff being built."),
-        json::field<&Progress::step>("step", "The pass under way, in words; empty before the first."),
-        json::field<&Progress::read>("read", "How many distinct patch files of the diff Claude has read."),
-        json::field<&Progress::patches>("patches", "How many patch files the diff has."));
+        "Where a build stands: the diff, the step under way, and how many of its patches Claude read.",
+        json::field<&Progress::diff>("diff"),
+        json::field<&Progress::step>(
+            "step", R"(The pass under way, in words: "Ordering the files", "Placing files 2 of 3", "Ordering UI".)"),
+        json::field<&Progress::read>("read", "How many of the diff's patches Claude has read, and how many it has."),
+        json::field<&Progress::patches>("patches"));
   }
 };
 QV_JSON(Progress);

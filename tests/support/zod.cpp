@@ -404,24 +404,37 @@ void name_contents(std::vector<Document>& documents,
     auto id = std::pair(key, c);
     if (auto found = named.find(id); found != named.end()) return found->second;
     if (!naming.insert(id).second) throw UnwritableSchema("definitions that refer to each other in a circle");
-    std::string name;
-    if (is_template(key)) {
-      name = bare_name(key) + told_apart_by(key, c);
-    } else if (c == 0) {
-      name = base_name(key);
-    } else {
-      // The first record of its schema that refers to it.
-      const std::size_t d = known[c].document;
-      const json& defs = (*documents[d].schema)["$defs"];
+    // The first record of a content's schema that refers to it; empty when none does (the record is
+    // what the schema is about).
+    auto holder_of = [&](std::size_t k) -> std::string {
+      const json& defs = (*documents[known[k].document].schema)["$defs"];
       for (const auto& [holder, body] : defs.items()) {
         std::vector<std::string> refs;
         refs_in_order(body, refs);
-        if (std::ranges::find(refs, key) == refs.end()) continue;
-        name = name_of(holder, content_in[d].at(holder)) + bare_name(key);
-        break;
+        if (std::ranges::find(refs, key) != refs.end()) return holder;
       }
-      if (name.empty())
-        throw UnwritableSchema("two records would be named " + bare_name(key) + "; give one another name with .named()");
+      return {};
+    };
+    std::string name;
+    if (is_template(key)) {
+      name = bare_name(key) + told_apart_by(key, c);
+    } else {
+      // The plain name goes to the first content no record holds, else to the first; the others
+      // are named after their holders.
+      std::size_t plain = 0;
+      for (std::size_t k = 0; k < known.size(); ++k)
+        if (holder_of(k).empty()) {
+          plain = k;
+          break;
+        }
+      if (c == plain) {
+        name = base_name(key);
+      } else {
+        const std::string holder = holder_of(c);
+        if (holder.empty())
+          throw UnwritableSchema("two records would be named " + bare_name(key) + "; give one another name with .named()");
+        name = name_of(holder, content_in[known[c].document].at(holder)) + bare_name(key);
+      }
     }
     naming.erase(id);
     return named.emplace(id, name).first->second;

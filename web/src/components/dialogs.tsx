@@ -14,7 +14,8 @@ function useEscape(onClose: () => void) {
   }, [onClose]);
 }
 
-export function Dialog({ title, description, context, size = "small", onClose, children }: { title: string; description?: string; context?: ReactNode; size?: keyof typeof WIDTH; onClose: () => void; children: ReactNode }) {
+// A dialog the agent opens carries `agentLayer`, so that pressing in it leaves the agent's panel as it is.
+export function Dialog({ title, description, context, size = "small", onClose, children, agentLayer = false }: { title: string; description?: string; context?: ReactNode; size?: keyof typeof WIDTH; onClose: () => void; children: ReactNode; agentLayer?: boolean }) {
   const titleId = useId();
   const panel = useRef<HTMLDivElement>(null);
   useEscape(onClose);
@@ -34,6 +35,7 @@ export function Dialog({ title, description, context, size = "small", onClose, c
       <div
         ref={panel}
         role="dialog"
+        data-agent-layer={agentLayer || undefined}
         aria-modal="true"
         aria-labelledby={titleId}
         className={cx("mx-auto mt-[126px] max-w-[calc(100vw-32px)] rounded-xl bg-canvas-elevated p-5 shadow-2xl ring-1 ring-hairline", WIDTH[size])}

@@ -617,6 +617,13 @@ export const IssueLabel = z.strictObject({
 });
 export type IssueLabel = z.output<typeof IssueLabel>;
 
+/** How far a set of issues is: how many are done, of all but the canceled, which are not */
+export const IssueProgress = z.strictObject({
+  done: z.int(),
+  total: z.int(),
+});
+export type IssueProgress = z.output<typeof IssueProgress>;
+
 export const ItemKind = z.enum([
   "publication",
   "idea",
@@ -856,6 +863,7 @@ export const NewLayer = z.strictObject({
   description: z.string(),
 });
 export type NewLayer = z.output<typeof NewLayer>;
+
 /** A draft to make (`POST /v1/orgs/<org>/publications`): its text and channels, a first comment */
 export const NewPublication = z.strictObject({
   content: z.string(),
@@ -1142,6 +1150,7 @@ export type Presence = z.output<typeof Presence>;
 
 export const Priority = z.enum(["none", "urgent", "high", "medium", "low"]);
 export type Priority = z.output<typeof Priority>;
+
 /** A limit a publication breaks on one of its platforms, in words for the user. In JSON: */
 export const Problem = z.strictObject({
   platform: Platform,
@@ -1164,19 +1173,12 @@ export const Path = z.strictObject({
 });
 export type Path = z.output<typeof Path>;
 
-/** Where this desktop's build of a diff's reading order stands. */
+/** Where a build stands: the diff, the step under way, and how many of its patches Claude read. */
 export const Progress = z.strictObject({
   diff: z.string(),
   step: z.string(),
   read: z.int().min(0),
   patches: z.int().min(0),
-});
-export type Progress = z.output<typeof Progress>;
-
-/** How far a set of issues is: how many are done, of all but the canceled, which are not */
-export const Progress = z.strictObject({
-  done: z.int(),
-  total: z.int(),
 });
 export type Progress = z.output<typeof Progress>;
 
@@ -1207,7 +1209,7 @@ export const Project = z.strictObject({
   leadId: z.string().nullable(),
   startOn: z.string().nullable(),
   targetOn: z.string().nullable(),
-  issues: Progress,
+  issues: IssueProgress,
   createdBy: z.string(),
   createdAt: z.int(),
   updatedAt: z.int(),
@@ -1376,36 +1378,6 @@ export const Attachment = z.discriminatedUnion("kind", [
 ]);
 export type Attachment = z.output<typeof Attachment>;
 
-/** Who opened a PR, as GitHub names them. In JSON: */
-export const PullAuthor = z.strictObject({
-  login: z.string(),
-  avatarUrl: z.string(),
-});
-export type PullAuthor = z.output<typeof PullAuthor>;
-
-/** A PR's changed files as GitHub lists them now, in GitHub's order. */
-export const PullFiles = z.strictObject({
-  headSha: z.string(),
-  baseSha: z.string(),
-  files: z.array(File),
-  truncated: z.boolean(),
-});
-export type PullFiles = z.output<typeof PullFiles>;
-
-/** Which PRs the picker searches. In JSON: `{ "search": "hiring", "repositoryId": "…" }`, or `{}` for every PR. */
-export const PullFilter = z.strictObject({
-  search: z.string().nullable(),
-  repositoryId: z.string().nullable(),
-});
-export type PullFilter = z.output<typeof PullFilter>;
-
-/** A PR, named one of two ways, as the API takes it. In JSON: `{ "url": "veskand/quorvel#118" }`, `{ "url": "https://github.com/veskand/quorvel/pull/118" }` or `{ "repositoryId": "…", "number": 118 }`. */
-export const PullNamed = z.strictObject({
-  url: z.string().nullable(),
-  repositoryId: z.string().nullable(),
-  number: z.int().min(0).nullable(),
-});
-export type PullNamed = z.output<typeof PullNamed>;
 /** A publication's post on one channel, once Zezarir made it: where it stands there, its id on the platform once it is out, and why it failed, when it did. */
 export const ChannelPost = z.strictObject({
   platformId: z.string(),
@@ -1453,6 +1425,37 @@ export const PublicationPage = z.strictObject({
   next: z.string().nullable(),
 });
 export type PublicationPage = z.output<typeof PublicationPage>;
+
+/** Who opened a PR, as GitHub names them. In JSON: */
+export const PullAuthor = z.strictObject({
+  login: z.string(),
+  avatarUrl: z.string(),
+});
+export type PullAuthor = z.output<typeof PullAuthor>;
+
+/** A PR's changed files as GitHub lists them now, in GitHub's order. */
+export const PullFiles = z.strictObject({
+  headSha: z.string(),
+  baseSha: z.string(),
+  files: z.array(File),
+  truncated: z.boolean(),
+});
+export type PullFiles = z.output<typeof PullFiles>;
+
+/** Which PRs the picker searches. In JSON: `{ "search": "hiring", "repositoryId": "…" }`, or `{}` for every PR. */
+export const PullFilter = z.strictObject({
+  search: z.string().nullable(),
+  repositoryId: z.string().nullable(),
+});
+export type PullFilter = z.output<typeof PullFilter>;
+
+/** A PR, named one of two ways, as the API takes it. In JSON: `{ "url": "veskand/quorvel#118" }`, `{ "url": "https://github.com/veskand/quorvel/pull/118" }` or `{ "repositoryId": "…", "number": 118 }`. */
+export const PullNamed = z.strictObject({
+  url: z.string().nullable(),
+  repositoryId: z.string().nullable(),
+  number: z.int().min(0).nullable(),
+});
+export type PullNamed = z.output<typeof PullNamed>;
 
 /** A publication, all its channels' figures together. */
 export const Ranked = z.strictObject({
@@ -2254,7 +2257,7 @@ export const Issue = z.strictObject({
   parent: IssueBrief.nullable(),
   project: ProjectBrief.nullable(),
   ideas: z.array(IdeaLink),
-  subIssues: Progress,
+  subIssues: IssueProgress,
   createdBy: z.string(),
   startedAt: z.int().nullable(),
   completedAt: z.int().nullable(),
@@ -5126,11 +5129,6 @@ export type SetStageRuleArguments = z.input<typeof SetStageRuleArguments>;
 export const SetStageRuleAnswer = z.null();
 export type SetStageRuleAnswer = z.output<typeof SetStageRuleAnswer>;
 
-// diff_progress
-export const DiffProgressArguments = z.strictObject({});
-export type DiffProgressArguments = z.input<typeof DiffProgressArguments>;
-export const DiffProgressAnswer = Progress.nullable();
-export type DiffProgressAnswer = z.output<typeof DiffProgressAnswer>;
 // add_issue
 export const AddIssueArguments = z.strictObject({
   issue: NewIssue,
@@ -5281,6 +5279,7 @@ export const UpdateProjectArguments = z.strictObject({
 export type UpdateProjectArguments = z.input<typeof UpdateProjectArguments>;
 export const UpdateProjectAnswer = Project;
 export type UpdateProjectAnswer = z.output<typeof UpdateProjectAnswer>;
+
 // add_repository
 export const AddRepositoryArguments = z.strictObject({
   repository: z.string(),
@@ -5517,6 +5516,12 @@ export const UpdateRepositoryArguments = z.strictObject({
 export type UpdateRepositoryArguments = z.input<typeof UpdateRepositoryArguments>;
 export const UpdateRepositoryAnswer = Repository;
 export type UpdateRepositoryAnswer = z.output<typeof UpdateRepositoryAnswer>;
+
+// diff_progress
+export const DiffProgressArguments = z.strictObject({});
+export type DiffProgressArguments = z.input<typeof DiffProgressArguments>;
+export const DiffProgressAnswer = Progress.nullable();
+export type DiffProgressAnswer = z.output<typeof DiffProgressAnswer>;
 
 // analytics
 export const AnalyticsArguments = z.strictObject({
@@ -6010,7 +6015,6 @@ export const commands = {
   set_lead_marks: { arguments: SetLeadMarksArguments, answer: SetLeadMarksAnswer, raw: false },
   set_linkedin_plan: { arguments: SetLinkedinPlanArguments, answer: SetLinkedinPlanAnswer, raw: false },
   set_stage_rule: { arguments: SetStageRuleArguments, answer: SetStageRuleAnswer, raw: false },
-  diff_progress: { arguments: DiffProgressArguments, answer: DiffProgressAnswer, raw: false },
   add_issue: { arguments: AddIssueArguments, answer: AddIssueAnswer, raw: false },
   add_issue_label: { arguments: AddIssueLabelArguments, answer: AddIssueLabelAnswer, raw: false },
   add_project: { arguments: AddProjectArguments, answer: AddProjectAnswer, raw: false },
@@ -6056,6 +6060,7 @@ export const commands = {
   start_diff: { arguments: StartDiffArguments, answer: StartDiffAnswer, raw: false },
   unlink_pull: { arguments: UnlinkPullArguments, answer: UnlinkPullAnswer, raw: false },
   update_repository: { arguments: UpdateRepositoryArguments, answer: UpdateRepositoryAnswer, raw: false },
+  diff_progress: { arguments: DiffProgressArguments, answer: DiffProgressAnswer, raw: false },
   analytics: { arguments: AnalyticsArguments, answer: AnalyticsAnswer, raw: false },
   channel_stats: { arguments: ChannelStatsArguments, answer: ChannelStatsAnswer, raw: false },
   content_insights: { arguments: ContentInsightsArguments, answer: ContentInsightsAnswer, raw: false },

@@ -192,6 +192,7 @@ function RawMessages({ chatId, onClose }: { chatId: string; onClose: () => void 
     <Dialog
       title="Raw messages"
       size="large"
+      agentLayer
       description="This chat's messages as the app keeps them: what you wrote, each tool the agent called with what it was given and returned, and its answers."
       onClose={onClose}
     >
