@@ -30,6 +30,16 @@ async function script(routes) {
   const answer = await fetch(`${api}/_fake/routes`, { method: 'POST', body: JSON.stringify({ routes }) });
   assert.equal(answer.status, 200);
 }
+// Arguments that do not read come back as an error result; the SDK client may also refuse them
+// itself against the listed schema, before sending. Either way, the refusal's words.
+function refusal(answer) {
+  if (answer instanceof Error) {
+    assert.equal(answer.code, -32602);
+    return answer.message;
+  }
+  assert.equal(answer.isError, true, JSON.stringify(answer));
+  return answer.content[0].text;
+}
 const requests = async () => (await fetch(`${api}/_fake/requests`)).json();
 
 before(async () => {
@@ -66,7 +76,8 @@ test('search_pull_requests sends the filter in order and answers the page', { sk
   assert.deepEqual(sent.map((r) => r.target), ['/v1/orgs/o1/pulls?search=list%20pulls&repository=r1&limit=50']);
 
   const refused = await client.callTool({ name: 'search_pull_requests', arguments: { limit: 2.5 } }).catch((e) => e);
-  assert.equal(refused.code, -32602);
+  assert.match(refusal(refused), /limit/);
+  assert.equal((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/pulls')).length, 1);
 });
 
 test('annotate_pull_request sends the lines with a null comment and answers the annotation', { skip }, async () => {
@@ -88,6 +99,5 @@ test('annotate_pull_request sends the lines with a null comment and answers the 
     name: 'annotate_pull_request',
     arguments: { repositoryId: 'r1', number: 118, annotation: { path: 'a', side: 'Head' } },
   }).catch((e) => e);
-  assert.equal(wrongSide.code, -32602);
-  assert.match(wrongSide.message, /unknown variant `Head`, expected `head` or `base`/);
+  assert.match(refusal(wrongSide), /unknown variant `Head`, expected `head` or `base`/);
 });
