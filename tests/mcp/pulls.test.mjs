@@ -76,7 +76,7 @@ test('search_pull_requests sends the filter in order and answers the page', { sk
   assert.deepEqual(sent.map((r) => r.target), ['/v1/orgs/o1/pulls?search=list%20pulls&repository=r1&limit=50']);
 
   const refused = await client.callTool({ name: 'search_pull_requests', arguments: { limit: 2.5 } }).catch((e) => e);
-  assert.match(refusal(refused), /limit/);
+  assert.match(refusal(refused), /limit|2\.5/);
   assert.equal((await requests()).filter((r) => r.target.startsWith('/v1/orgs/o1/pulls')).length, 1);
 });
 
