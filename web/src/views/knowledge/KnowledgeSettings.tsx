@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from "react";
 import { Button, IconButton, Skeleton, TextButton, Tooltip } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
-import { CopyBox } from "../../components/fields";
+import { CopyBox, Field } from "../../components/fields";
 import { Icon, type IconName } from "../../components/icons";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
 import { Select } from "../../components/menus";
@@ -149,14 +149,15 @@ function KnowledgeGroups({ knowledge, reload }: { knowledge: Knowledge; reload: 
               void addLink();
             }}
           >
-            <input
-              aria-label="A link about you"
+            <Field
+              label="A link about you"
+              hideLabel
               inputMode="url"
               autoComplete="off"
               placeholder="https://example.com/about"
               value={linkText}
-              onChange={(e) => setLinkText(e.target.value)}
-              className="h-8 min-w-0 flex-1 rounded-md border border-hairline bg-transparent px-2 text-body-md text-ink focus:border-accent focus:outline-none"
+              onChange={setLinkText}
+              className="min-w-0 flex-1"
             />
             <Button type="submit" disabled={linkText.trim().length === 0}>
               Add link

@@ -4,6 +4,7 @@ import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { DropZone } from "../../components/DropZone";
 import { LoadFailure } from "../../components/feedback";
+import { Field } from "../../components/fields";
 import { Icon } from "../../components/icons";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
 import { useAction, useLoad } from "../../ipc/hooks";
@@ -87,14 +88,15 @@ function AddSkill({ onWrite }: { onWrite: () => void }) {
             if (await importSkill(() => skillsApi.importSkill(address))) setAddress("");
           }}
         >
-          <input
-            aria-label="A skill's folder on GitHub"
+          <Field
+            label="A skill's folder on GitHub"
+            hideLabel
             inputMode="url"
             autoComplete="off"
             placeholder="https://github.com/anthropics/skills/tree/main/skills/pdf"
             value={address}
-            onChange={(e) => setAddress(e.target.value)}
-            className="h-8 min-w-0 flex-1 rounded-md border border-hairline bg-transparent px-2 text-body-md text-ink focus:border-accent focus:outline-none"
+            onChange={setAddress}
+            className="min-w-0 flex-1"
           />
           <Button type="submit" busy={importing} disabled={address.trim().length === 0}>
             Import
