@@ -19,7 +19,7 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
 
 // Every page but the account's is a chunk of its own, loaded when it is first opened.
 const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element>>> = {
-  ai: lazy(() => import("../views/knowledge/AiPage")),
+  ai: lazy(() => import("../views/settings/AiPage")),
   skills: lazy(() => import("../views/skills/SkillsPage")),
   app: lazy(() => import("../views/settings/AppPage")),
 };
