@@ -58,10 +58,11 @@ type GrowingTextProps = {
   onCancel?: () => void;
   onBlur?: () => void;
   className?: string;
+  spellCheck?: boolean;
 };
 
 /** A plain multi-line text box that grows with its text: Enter (one line) or Mod-Enter submits, Escape cancels. */
-export function GrowingText({ value, onChange, label, placeholder, singleLine = false, onSubmit, onCancel, onBlur, className }: GrowingTextProps) {
+export function GrowingText({ value, onChange, label, placeholder, singleLine = false, onSubmit, onCancel, onBlur, className, spellCheck }: GrowingTextProps) {
   const box = useRef<HTMLTextAreaElement>(null);
   const fit = () => {
     const el = box.current;
@@ -91,6 +92,7 @@ export function GrowingText({ value, onChange, label, placeholder, singleLine = 
       dir="auto"
       value={value}
       placeholder={placeholder}
+      spellCheck={spellCheck}
       onChange={(e) => onChange(singleLine ? e.target.value.replace(/\r\n?|\n/g, " ") : e.target.value)}
       onBlur={onBlur}
       onKeyDown={(e) => {

@@ -4,7 +4,7 @@ import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { DropZone } from "../../components/DropZone";
 import { LoadFailure } from "../../components/feedback";
-import { Field } from "../../components/fields";
+import { Field, GrowingText } from "../../components/fields";
 import { Icon } from "../../components/icons";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
 import { useAction, useLoad } from "../../ipc/hooks";
@@ -154,15 +154,15 @@ function SkillRows({ skills, reload, open }: { skills: Skill[]; reload: () => Pr
 }
 
 /** The dialog's text of SKILL.md. A seam: the shared editing of the skill's room binds here. */
-export function SkillText({ value, onChange }: { value: string; onChange: (text: string) => void }) {
+export function SkillText({ value, onChange, onSave }: { value: string; onChange: (text: string) => void; onSave: () => void }) {
   return (
-    <textarea
-      aria-label="SKILL.md"
+    <GrowingText
+      label="SKILL.md"
       spellCheck={false}
       value={value}
-      onChange={(e) => onChange(e.target.value)}
-      rows={18}
-      className="w-full resize-y rounded-md border border-hairline bg-transparent p-2 font-mono text-code text-ink focus:border-accent focus:outline-none"
+      onChange={onChange}
+      onSubmit={onSave}
+      className="min-h-48 w-full rounded-md border border-hairline bg-transparent p-2 font-mono text-code text-ink focus:border-accent focus:outline-none"
     />
   );
 }
@@ -170,19 +170,15 @@ export function SkillText({ value, onChange }: { value: string; onChange: (text:
 function NewSkillDialog({ onClose }: { onClose: () => void }) {
   const [text, setText] = useState(SKILL_TEMPLATE);
   const [busy, act] = useAction();
+  const save = async () => {
+    if (text !== SKILL_TEMPLATE && (await act(() => skillsApi.writeSkill(text)))) onClose();
+  };
   return (
     <Dialog title="New skill" size="large" onClose={onClose}>
       <div className="flex flex-col gap-3">
-        <SkillText value={text} onChange={setText} />
+        <SkillText value={text} onChange={setText} onSave={() => void save()} />
         <div className="flex justify-end">
-          <Button
-            variant="primary"
-            busy={busy}
-            disabled={text === SKILL_TEMPLATE}
-            onClick={async () => {
-              if (await act(() => skillsApi.writeSkill(text))) onClose();
-            }}
-          >
+          <Button variant="primary" busy={busy} disabled={text === SKILL_TEMPLATE} onClick={() => void save()}>
             Save
           </Button>
         </div>
@@ -207,6 +203,9 @@ function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: (
   const [busy, act] = useAction();
   const { skill } = opened;
   const files = opened.files.filter((f) => f.path !== "SKILL.md");
+  const save = async () => {
+    if (text !== opened.text && (await act(() => skillsApi.editSkill(skill.name, text)))) onClose();
+  };
   return (
     <div className="flex flex-col gap-3">
       <div className="text-ui text-mute">
@@ -219,7 +218,7 @@ function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: (
           </>
         )}
       </div>
-      <SkillText value={text} onChange={setText} />
+      <SkillText value={text} onChange={setText} onSave={() => void save()} />
       {files.length > 0 && (
         <div className="flex flex-col gap-1">
           <h3 className="text-ui font-medium text-ink">Files</h3>
@@ -239,14 +238,7 @@ function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: (
       )}
       <div className="flex items-center justify-between">
         <IconButton icon="trash" label="Remove this skill" hint="For the whole org, its files with it" onClick={onRemove} />
-        <Button
-          variant="primary"
-          busy={busy}
-          disabled={text === opened.text}
-          onClick={async () => {
-            if (await act(() => skillsApi.editSkill(skill.name, text))) onClose();
-          }}
-        >
+        <Button variant="primary" busy={busy} disabled={text === opened.text} onClick={() => void save()}>
           Save
         </Button>
       </div>
