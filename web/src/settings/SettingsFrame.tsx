@@ -23,6 +23,9 @@ const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.El
   org: lazy(() => import("../views/members/OrgPage")),
   collection: lazy(() => import("../views/settings/CollectionPage")),
   linkedin: lazy(() => import("../views/visits/HealthPage")),
+  ai: lazy(() => import("../views/settings/AiPage")),
+  skills: lazy(() => import("../views/skills/SkillsPage")),
+  app: lazy(() => import("../views/settings/AppPage")),
 };
 
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
