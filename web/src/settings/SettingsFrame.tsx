@@ -23,6 +23,7 @@ const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.El
   collection: lazy(() => import("../views/settings/CollectionPage")),
   ai: lazy(() => import("../views/settings/AiPage")),
   skills: lazy(() => import("../views/skills/SkillsPage")),
+  github: lazy(() => import("../views/repositories/GithubPage")),
   app: lazy(() => import("../views/settings/AppPage")),
 };
 
