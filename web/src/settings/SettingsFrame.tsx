@@ -20,7 +20,9 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
 // Every page but Account is a chunk of its own, loaded when it is first opened; each module's
 // default export is its page.
 const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element>>> = {
+  org: lazy(() => import("../views/members/OrgPage")),
   collection: lazy(() => import("../views/settings/CollectionPage")),
+  linkedin: lazy(() => import("../views/visits/HealthPage")),
   ai: lazy(() => import("../views/settings/AiPage")),
   skills: lazy(() => import("../views/skills/SkillsPage")),
   github: lazy(() => import("../views/repositories/GithubPage")),
