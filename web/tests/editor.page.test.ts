@@ -146,6 +146,23 @@ describe("blocks typed as text", () => {
     await expect.poll(() => page.getByRole("textbox", { name: "Body" }).locator("p").evaluateAll((ps) => ps.map((p) => p.getAttribute("data-dir")))).toEqual(["rtl", "rtl"]);
   });
 
+  it("follows a block's first letter as it is typed and changed", async () => {
+    const page = await open({ body: "hello" });
+    const body = page.getByRole("textbox", { name: "Body" });
+    const dirs = () => body.locator("p").evaluateAll((ps) => ps.map((p) => p.getAttribute("data-dir")));
+    await body.getByText("hello").click();
+    await page.keyboard.press("End");
+    await page.keyboard.press("Enter");
+    await expect.poll(dirs).toEqual(["ltr", "ltr"]);
+    await body.getByText("hello").click();
+    await page.keyboard.press("Home");
+    await page.keyboard.type("س");
+    await expect.poll(dirs).toEqual(["rtl", "rtl"]);
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("x");
+    await expect.poll(dirs).toEqual(["ltr", "ltr"]);
+  });
+
   it("marks a list and its items from their first letter", async () => {
     const page = await open({ body: "- שלום\n- hello" });
     const list = page.getByRole("textbox", { name: "Body" }).locator("ul");
@@ -284,5 +301,21 @@ describe("the page editor's value", () => {
     await page.evaluate(() => window.lab!.body("Something else"));
     await page.keyboard.type("!");
     await expect.poll(() => value(page, "Body")).toBe("# From the agent!");
+  });
+});
+
+describe("a page editor bound to a shared document", () => {
+  it("is read-only until ready, then types into the fragment and shows another page's changes", async () => {
+    const page = await open({ shared: "1" });
+    const body = page.getByRole("textbox", { name: "Body" });
+    expect(await body.getAttribute("contenteditable")).toBe("false");
+    await page.getByRole("button", { name: "Ready" }).click();
+    await expect.poll(() => body.getAttribute("contenteditable")).toBe("true");
+    await body.click();
+    await page.keyboard.type("Shared words");
+    await expect.poll(() => page.evaluate(() => window.lab!.shared!.text())).toContain("Shared words");
+    await page.evaluate(() => window.lab!.shared!.remote("From Ben"));
+    await body.getByText("From Ben").waitFor();
+    await expect.poll(() => value(page, "Body")).toBe("Shared words\n\nFrom Ben");
   });
 });

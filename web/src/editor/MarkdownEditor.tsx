@@ -76,21 +76,27 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
     [],
   );
 
-  const extensions: AnyExtension[] = [
-    ...pageExtensions({ undo: !shared }).map((extension) => (extension.name === "asset" ? AssetWithView : extension)),
-    ...(shared ? sharedExtensions(shared) : []),
-    direction,
-    fences,
-    slashMenu,
-    Placeholder.configure({ placeholder: placeholder ?? "" }),
-  ];
+  const { extensions, inputRules } = useMemo(() => {
+    const made: AnyExtension[] = [
+      ...pageExtensions({ undo: !shared }).map((extension) => (extension.name === "asset" ? AssetWithView : extension)),
+      ...(shared ? sharedExtensions(shared) : []),
+      direction,
+      fences,
+      slashMenu,
+      Placeholder.configure({ placeholder: placeholder ?? "" }),
+    ];
+    // Fences become code blocks by their own rule, once closed or given a language.
+    const rules = flattenExtensions(made)
+      .map((extension) => extension.name)
+      .filter((name) => name !== "codeBlock");
+    return { extensions: made, inputRules: rules };
+    // Made again with the editor, which is made again only for another shared document.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [document]);
   const editor = useEditor(
     {
       extensions,
-      // Fences become code blocks by their own rule, once closed or given a language.
-      enableInputRules: flattenExtensions(extensions)
-        .map((extension) => extension.name)
-        .filter((name) => name !== "codeBlock"),
+      enableInputRules: inputRules,
       content: shared ? undefined : initial.read(value).toJSON(),
       editable: !shared || shared.ready,
       editorProps: {
