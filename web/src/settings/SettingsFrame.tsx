@@ -25,6 +25,7 @@ const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.El
   linkedin: lazy(() => import("../views/visits/HealthPage")),
   ai: lazy(() => import("../views/settings/AiPage")),
   skills: lazy(() => import("../views/skills/SkillsPage")),
+  github: lazy(() => import("../views/repositories/GithubPage")),
   app: lazy(() => import("../views/settings/AppPage")),
 };
 
