@@ -193,6 +193,30 @@ describe("the activity view", () => {
     await page.getByRole("tooltip", { name: "1 comment" }).waitFor();
   });
 
+  it("clamps a long text to three lines with Show more, and leaves a short one whole", async () => {
+    const long = activity("a1", { text: Array.from({ length: 12 }, (_, i) => `Line ${i + 1} of a long post.`).join("\n") });
+    const page = await openHost([card("a1", { activity: long, proposal: null }), card("a2", { proposal: null })]);
+    const first = page.locator("[data-card=a1]");
+    await first.getByRole("button", { name: "Show more" }).click();
+    await first.getByRole("button", { name: "Show less" }).waitFor();
+    expect(await page.locator("[data-card=a2]").getByRole("button", { name: /^Show / }).count()).toBe(0);
+  });
+
+  it.each([
+    { name: "a comment on a known author's post", author: "Bo Chen", line: "Bo Chen's post", verb: "commented" },
+    { name: "a comment on a post of an unknown author", author: null, line: "On a post", verb: "commented" },
+  ])("shows $name in a box that opens the post it was made on", async ({ author, line, verb }) => {
+    const target = { url: "https://www.linkedin.com/feed/update/urn:li:activity:t1", text: "The post they commented on.", author, authorPicture: null, authorUrl: author ? "https://www.linkedin.com/in/bo" : null };
+    const page = await openHost([card("a1", { activity: activity("a1", { kind: "comment", target }), proposal: null })]);
+    const box = page.locator("[data-target]");
+    expect(await box.locator("[data-author-line]").textContent()).toBe(line);
+    expect(await page.locator("[data-card=a1] header").textContent()).toContain(`· ${verb}`);
+    host.on("open_linkedin", null);
+    await page.locator("[data-card]").hover();
+    await page.locator("header").getByRole("button", { name: "Open the post on LinkedIn" }).click();
+    await expect.poll(() => argsOf("open_linkedin")).toEqual([{ url: target.url }]);
+  });
+
   it("saves the post as a ref and turns back when the save is refused", async () => {
     host.on("add_refs", refuse("Refs are full for this org."));
     const page = await openHost([card("a1")]);

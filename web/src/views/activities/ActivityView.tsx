@@ -230,7 +230,7 @@ function TargetBox({ activity }: { activity: Activity }) {
                 <Avatar name={author} picture={target.authorPicture} size="sm" />
               </button>
             </Tooltip>
-            <span>
+            <span data-author-line>
               <Tooltip label="Open their LinkedIn page">
                 <button type="button" disabled={!authorUrl} onClick={() => authorUrl && openLinkedin(authorUrl)} className="font-medium text-ink hover:underline">
                   {author}
@@ -240,7 +240,7 @@ function TargetBox({ activity }: { activity: Activity }) {
             </span>
           </>
         ) : (
-          <span>On a post</span>
+          <span data-author-line>On a post</span>
         )}
       </div>
       {target.text && <Clamped text={target.text} className="text-ui text-body" />}
