@@ -81,10 +81,15 @@ describe("the proposal view's draft", () => {
       expect(await page.getByRole("button", { name: "Reacts with Insightful" }).getAttribute("aria-pressed")).toBe("true");
       expect(await page.getByRole("switch", { name: "Repost too" }).getAttribute("aria-checked")).toBe("false");
     }
-    // The picked choice is the selected radio; choosing another puts its text in the box.
+    // The picked choice is the selected radio with its reason; choosing another puts its text in the
+    // box, replacing what was typed, and shows only its own reason.
     expect(await page.getByRole("radio", { name: /What did you drop/ }).isChecked()).toBe(true);
+    const reasons = () => page.locator("[data-choice]").evaluateAll((rows) => rows.map((r) => r.textContent ?? ""));
+    expect((await reasons()).map((t) => t.includes("Asks what they learnt"))).toEqual([false, true]);
+    await page.getByRole("textbox", { name: box }).fill("typed");
     await page.getByRole("radio", { name: /Two days is remarkable/ }).check();
     expect(await page.getByRole("textbox", { name: box }).inputValue()).toBe("Two days is remarkable.");
+    expect((await reasons()).map((t) => t.includes("Praises the result") || t.includes("Asks what they learnt"))).toEqual([true, false]);
   });
 
   it("clears the reaction when it is pressed again, and disables both sends while the draft is empty", async () => {
