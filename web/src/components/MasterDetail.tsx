@@ -1,0 +1,136 @@
+// The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
+// Used by the review shelves and offered to the schedule and run lists.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { cx } from "./basics";
+import { MoreSentinel } from "./feedback";
+import { run } from "../ipc/toasts";
+import { keptChoice, stepOfKey, steppedChoice } from "../lib/choice";
+
+/** The chosen id, kept across changes of the list (see `keptChoice`). */
+export function useKeptChoice(ids: readonly string[]): [string | null, (id: string | null) => void] {
+  const [chosen, setChosen] = useState<string | null>(null);
+  const before = useRef<readonly string[]>([]);
+  const kept = keptChoice(before.current, chosen, ids);
+  const idsText = ids.join("\n");
+  useEffect(() => {
+    before.current = idsText.length > 0 ? idsText.split("\n") : [];
+    if (kept !== chosen) setChosen(kept);
+  }, [idsText, kept, chosen]);
+  return [kept, setChosen];
+}
+
+/**
+ * Hides an item at once while the action that takes it out of its list runs, then re-reads the
+ * list; a refused action is reported and the re-read brings the item back. `stay` runs an action
+ * that does not take the item out (the re-read decides).
+ */
+export function useLeaving(reload: () => Promise<void>) {
+  const [hidden, setHidden] = useState<ReadonlySet<string>>(() => new Set());
+  const leave = useCallback(
+    async (id: string, action: () => Promise<unknown>): Promise<boolean> => {
+      setHidden((now) => new Set(now).add(id));
+      const ok = await run(action);
+      try {
+        await reload();
+      } finally {
+        setHidden((now) => {
+          const next = new Set(now);
+          next.delete(id);
+          return next;
+        });
+      }
+      return ok;
+    },
+    [reload],
+  );
+  const stay = useCallback(
+    async (action: () => Promise<unknown>): Promise<boolean> => {
+      const ok = await run(action);
+      await reload();
+      return ok;
+    },
+    [reload],
+  );
+  const shown = useCallback(<I,>(items: readonly I[], id: (item: I) => string): I[] => items.filter((item) => !hidden.has(id(item))), [hidden]);
+  return { leave, stay, shown };
+}
+
+export type MasterDetailProps<I> = {
+  /** The accessible name of the list of rows. */
+  label: string;
+  items: readonly I[];
+  id: (item: I) => string;
+  row: (item: I) => ReactNode;
+  detail: (item: I) => ReactNode;
+  next: string | number | null;
+  more: (cursor: string | number) => void;
+};
+
+/** Rows in a 22 rem column, the chosen one's detail beside; j/k and the arrows move the choice. */
+export function MasterDetail<I>({ label, items, id, row, detail, next, more }: MasterDetailProps<I>) {
+  const ids = items.map(id);
+  const [chosen, choose] = useKeptChoice(ids);
+  const rows = useRef(new Map<string, HTMLElement>());
+  const idsRef = useRef(ids);
+  idsRef.current = ids;
+  const chosenRef = useRef(chosen);
+  chosenRef.current = chosen;
+
+  useEffect(() => {
+    const key = (event: KeyboardEvent) => {
+      const step = stepOfKey(event);
+      if (step === null) return;
+      event.preventDefault();
+      choose(steppedChoice(idsRef.current, chosenRef.current, step));
+    };
+    document.addEventListener("keydown", key);
+    return () => document.removeEventListener("keydown", key);
+  }, [choose]);
+
+  useEffect(() => {
+    if (chosen !== null) rows.current.get(chosen)?.scrollIntoView?.({ block: "nearest" });
+  }, [chosen]);
+
+  const shown = items.find((item) => id(item) === chosen);
+  return (
+    <div className="flex h-full min-h-0">
+      <div role="listbox" aria-label={label} className="w-[22rem] shrink-0 overflow-y-auto border-e border-hairline">
+        {items.map((item) => {
+          const itemId = id(item);
+          const on = itemId === chosen;
+          return (
+            <div
+              key={itemId}
+              role="option"
+              aria-selected={on}
+              data-id={itemId}
+              ref={(el) => {
+                if (el) rows.current.set(itemId, el);
+                else rows.current.delete(itemId);
+              }}
+              onClick={() => choose(itemId)}
+              className={cx("cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
+            >
+              {row(item)}
+            </div>
+          );
+        })}
+        {next !== null && (
+          <div role="status" aria-label="Loading more" className="flex flex-col gap-1.5 px-3 py-3">
+            <MoreSentinel next={next} more={more} />
+            <span className="h-2 w-2/3 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
+            <span className="h-2 w-1/2 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
+            <span className="h-2 w-3/4 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
+          </div>
+        )}
+      </div>
+      <div className="relative min-w-0 flex-1 overflow-y-auto">
+        {shown !== undefined && (
+          <div key={chosen ?? ""} className="mx-auto flex min-h-full w-full max-w-[42rem] flex-col">
+            {detail(shown)}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

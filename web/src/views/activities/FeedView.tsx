@@ -1,0 +1,81 @@
+// The Feed: every collected activity, narrowed by kind, leads and importance, with its proposal
+// under it when it has one.
+import { useCallback } from "react";
+import { Skeleton } from "../../components/basics";
+import { LoadFailure, MoreSentinel } from "../../components/feedback";
+import type { Activity, Engage } from "../../ipc/generated";
+import { useLoad, usePaged } from "../../ipc/hooks";
+import { run } from "../../ipc/toasts";
+import type { Topic } from "../../ipc/topics";
+import { proposalsApi } from "../proposals/api";
+import { reviewApi } from "../review/api";
+import { Empty } from "./Empty";
+import { feedEmpty, feedKind, type Narrowing } from "./narrowing";
+import { ProposalBlock } from "./ProposalBlock";
+import { ActivityView } from "./standins";
+
+const TOPICS: readonly Topic[] = ["tags", "activities", "proposals", "runs"];
+const activityId = (activity: Activity) => activity.id;
+
+export function FeedView({ narrowing }: { narrowing: Narrowing }) {
+  const kind = feedKind(narrowing);
+  const { leadIds, importance } = narrowing;
+  const load = useCallback(
+    async (cursor: string | number | null) => {
+      const page = await reviewApi.feed({ kind, leadIds, importance, from: cursor === null ? null : String(cursor) });
+      return { items: page.activities, next: page.next };
+    },
+    [kind, leadIds, importance],
+  );
+  const [state, more, reload] = usePaged(load, ["feed", kind, leadIds, importance], { id: activityId, topics: TOPICS });
+
+  if (state.state === "loading") {
+    return (
+      <div role="status" aria-label="Loading activity" className="mx-auto flex w-full max-w-[42rem] flex-col gap-3 p-4">
+        {[0, 1, 2].map((n) => (
+          <Skeleton key={n} label="Loading activity" className="h-28" />
+        ))}
+      </div>
+    );
+  }
+  if (state.state === "failed") return <LoadFailure what="the feed" />;
+  if (state.items.length === 0 && state.next === null) {
+    const empty = feedEmpty(importance);
+    return <Empty title={empty.title} line={empty.line} />;
+  }
+  return (
+    <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-3 p-4">
+      {state.items.map((activity) => (
+        <article key={activity.id} data-id={activity.id} aria-label="Activity" className="overflow-hidden rounded-xl border border-hairline">
+          <ActivityView activity={activity}>
+            {activity.proposalStatus !== null && <FeedProposal activity={activity} reloadFeed={reload} />}
+          </ActivityView>
+        </article>
+      ))}
+      {state.next !== null && <MoreSentinel next={state.next} more={more} />}
+    </div>
+  );
+}
+
+function FeedProposal({ activity, reloadFeed }: { activity: Activity; reloadFeed: () => Promise<void> }) {
+  const [state, reloadBlock] = useLoad(() => proposalsApi.activityProposal(activity.id), ["activity_proposal", activity.id], { topics: ["proposals"] });
+  // A Feed item never leaves the feed: its actions re-read the block and the feed.
+  const again = useCallback(
+    async (action: () => Promise<unknown>) => {
+      const ok = await run(action);
+      await Promise.all([reloadBlock(), reloadFeed()]);
+      return ok;
+    },
+    [reloadBlock, reloadFeed],
+  );
+  let body;
+  if (state.state === "loading") body = <Skeleton label="Loading the suggestions" className="h-16" />;
+  else if (state.state === "failed") body = <LoadFailure what="the suggestions" />;
+  else if (state.data === null) body = null;
+  else {
+    const send = (engage: Engage, now: boolean) => again(() => reviewApi.scheduleEngagement(activity.id, engage, now));
+    body = <ProposalBlock proposal={state.data} activity={activity} out={again} keep={again} send={send} />;
+  }
+  if (body === null) return null;
+  return <div className="-mx-4 -mb-4 mt-2 bg-hairline-soft/60">{body}</div>;
+}
