@@ -3,16 +3,16 @@
 import { useCallback } from "react";
 import { Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
-import type { Activity, Engage } from "../../ipc/generated";
+import type { Activity } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import type { Topic } from "../../ipc/topics";
 import { proposalsApi } from "../proposals/api";
 import { reviewApi } from "../review/api";
+import { ActivityView } from "./ActivityView";
 import { Empty } from "./Empty";
 import { feedEmpty, feedKind, type Narrowing } from "./narrowing";
 import { ProposalBlock } from "./ProposalBlock";
-import { ActivityView } from "./standins";
 
 const TOPICS: readonly Topic[] = ["tags", "activities", "proposals", "runs"];
 const activityId = (activity: Activity) => activity.id;
@@ -46,11 +46,11 @@ export function FeedView({ narrowing }: { narrowing: Narrowing }) {
   return (
     <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-3 p-4">
       {state.items.map((activity) => (
-        <article key={activity.id} data-id={activity.id} aria-label="Activity" className="overflow-hidden rounded-xl border border-hairline">
+        <div key={activity.id} data-id={activity.id} className="rounded-xl border border-hairline p-4">
           <ActivityView activity={activity}>
             {activity.proposalStatus !== null && <FeedProposal activity={activity} reloadFeed={reload} />}
           </ActivityView>
-        </article>
+        </div>
       ))}
       {state.next !== null && <MoreSentinel next={state.next} more={more} />}
     </div>
@@ -73,9 +73,11 @@ function FeedProposal({ activity, reloadFeed }: { activity: Activity; reloadFeed
   else if (state.state === "failed") body = <LoadFailure what="the suggestions" />;
   else if (state.data === null) body = null;
   else {
-    const send = (engage: Engage, now: boolean) => again(() => reviewApi.scheduleEngagement(activity.id, engage, now));
-    body = <ProposalBlock proposal={state.data} activity={activity} out={again} keep={again} send={send} />;
+    const both = async () => {
+      await Promise.all([reloadBlock(), reloadFeed()]);
+    };
+    body = <ProposalBlock proposal={state.data} activity={activity} out={again} keep={again} reload={both} />;
   }
   if (body === null) return null;
-  return <div className="-mx-4 -mb-4 mt-2 bg-hairline-soft/60">{body}</div>;
+  return <div className="rounded-lg bg-hairline-soft/60">{body}</div>;
 }

@@ -5,7 +5,9 @@ import { Button, Tooltip } from "../../components/basics";
 import type { Activity, Proposal, ProposalsStatus } from "../../ipc/generated";
 import { proposalsApi } from "../proposals/api";
 import { reviewApi } from "../review/api";
-import { ProposalView, ReadOnlyChoices, TranscriptButton, type SendEngagement } from "./standins";
+import { ReadOnlyChoices } from "./ProposalCard";
+import { ProposalView } from "./ProposalView";
+import { TranscriptButton } from "./Transcript";
 
 type Act = (action: () => Promise<unknown>) => Promise<boolean>;
 
@@ -17,10 +19,11 @@ export type ProposalBlockProps = {
   out: Act;
   /** Runs an action that keeps the card and re-reads. */
   keep: Act;
-  send: SendEngagement;
+  /** Re-reads what holds the block, after a send. */
+  reload: () => Promise<void>;
 };
 
-export function ProposalBlock({ proposal, activity, out, keep, send }: ProposalBlockProps) {
+export function ProposalBlock({ proposal, activity, out, keep, reload }: ProposalBlockProps) {
   // What the member just did shows at once; the re-read brings the back end's status.
   const [shown, setShown] = useState<{ for: number; status: ProposalsStatus } | null>(null);
   const [settled, setSettled] = useState(false);
@@ -91,6 +94,16 @@ export function ProposalBlock({ proposal, activity, out, keep, send }: ProposalB
       </div>
     );
   }
-  if (activity === null) return <ReadOnlyChoices proposal={proposal} />;
-  return <ProposalView proposal={proposal} activity={activity} send={send} />;
+  if (activity === null) {
+    return (
+      <div className="p-4">
+        <ReadOnlyChoices proposal={proposal} />
+      </div>
+    );
+  }
+  return (
+    <div className="p-4">
+      <ProposalView proposal={proposal} activity={activity} onSent={reload} />
+    </div>
+  );
 }

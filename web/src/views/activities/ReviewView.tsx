@@ -10,9 +10,12 @@ import { usePaged } from "../../ipc/hooks";
 import type { Topic } from "../../ipc/topics";
 import { dayAndTime, leadName, relativePast } from "../../lib/format";
 import { reviewApi } from "../review/api";
-import { IMPORTANCE_LABELS, reviewEmpty, type Shelf } from "./narrowing";
-import { goingOut, IMPORTANCE_DOT, kindWord, openSchedules, rowText, type GoingOut } from "./parts";
-import { ActivityView, DoneOnLinkedIn, ProposalView, ScheduledSection } from "./standins";
+import { ActivityView } from "./ActivityView";
+import { reviewEmpty, type Shelf } from "./narrowing";
+import { IMPORTANCE_DOT, kindWord, openSchedules, rowText } from "./parts";
+import { ProposalView } from "./ProposalView";
+import { IMPORTANCE_LABELS, type PendingPart } from "./rules";
+import { DoneOnLinkedIn, ScheduledSection } from "./Schedules";
 import { Empty } from "./Empty";
 
 const TOPICS: readonly Topic[] = ["tags", "activities", "proposals", "schedules", "engagements", "runs"];
@@ -40,7 +43,7 @@ export function ReviewView({ shelf, importance }: { shelf: Shelf | null; importa
     [shelf, importance],
   );
   const [state, more, reload] = usePaged(load, ["review", shelf, shelf === null ? importance : null], { id: cardId, topics: TOPICS });
-  const { leave, stay, shown } = useLeaving(reload);
+  const { leave, shown } = useLeaving(reload);
   const words = SHELF_WORDS[shelf ?? "review"];
 
   if (state.state === "loading") return <ColumnsOutline label={`Loading ${words}`} />;
@@ -58,7 +61,7 @@ export function ReviewView({ shelf, importance }: { shelf: Shelf | null; importa
       next={state.next}
       more={more}
       row={(card) => <ActivityRow card={card} />}
-      detail={(card) => <CardDetail card={card} shelf={shelf} leave={leave} stay={stay} />}
+      detail={(card) => <CardDetail card={card} shelf={shelf} leave={leave} reload={reload} />}
     />
   );
 }
@@ -104,29 +107,29 @@ function ActivityRow({ card }: { card: ActivityCard }) {
 }
 
 type Leave = (id: string, action: () => Promise<unknown>) => Promise<boolean>;
-type Stay = (action: () => Promise<unknown>) => Promise<boolean>;
 
-function CardDetail({ card, shelf, leave, stay }: { card: ActivityCard; shelf: Shelf | null; leave: Leave; stay: Stay }) {
+// Sending and the schedule rows' Cancel and Retry keep the card and re-read the list; the shelf
+// buttons take it out.
+function CardDetail({ card, shelf, leave, reload }: { card: ActivityCard; shelf: Shelf | null; leave: Leave; reload: () => Promise<void> }) {
   const { activity, proposal } = card;
-  const [sent, setSent] = useState<GoingOut[]>([]);
-  const send = async (engage: Parameters<typeof reviewApi.scheduleEngagement>[1], now: boolean) => {
-    setSent(goingOut(engage, now));
-    try {
-      return await stay(() => reviewApi.scheduleEngagement(activity.id, engage, now));
-    } finally {
-      setSent([]);
-    }
-  };
+  const [pending, setPending] = useState<PendingPart[]>([]);
   const out = (action: (id: string) => Promise<unknown>) => () => void leave(activity.id, () => action(activity.id));
   return (
-    <>
+    <div className="flex flex-1 flex-col gap-4 p-4 pb-0">
       <ActivityView activity={activity} />
-      <ScheduledSection schedules={openSchedules(card.schedules)} sent={sent.map((part) => ({ part: part.part, label: part.text ?? "", now: part.now }))} keep={stay} />
+      <ScheduledSection schedules={openSchedules(card.schedules)} pending={pending} reload={reload} />
       <DoneOnLinkedIn engagements={card.engagements} />
       {proposal !== null && (
-        <ProposalView proposal={proposal} activity={activity} sticky send={send} buttons={<ShelfButtons shelf={shelf} snoozedUntil={activity.snoozedUntil} out={out} />} />
+        <ProposalView
+          proposal={proposal}
+          activity={activity}
+          stickActions
+          onSending={(parts) => setPending(parts ?? [])}
+          onSent={reload}
+          actions={<ShelfButtons shelf={shelf} snoozedUntil={activity.snoozedUntil} out={out} />}
+        />
       )}
-    </>
+    </div>
   );
 }
 

@@ -3,14 +3,13 @@ import { useCallback } from "react";
 import { Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { useLeaving } from "../../components/MasterDetail";
-import type { Engage, ProposalCard, ProposalsStatus } from "../../ipc/generated";
+import type { ProposalCard, ProposalsStatus } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
 import type { Topic } from "../../ipc/topics";
 import { proposalsApi } from "../proposals/api";
-import { reviewApi } from "../review/api";
+import { ActivityView } from "./ActivityView";
 import { Empty } from "./Empty";
 import { ProposalBlock } from "./ProposalBlock";
-import { ActivityView } from "./standins";
 
 const TOPICS: readonly Topic[] = ["proposals", "runs", "activities"];
 const cardId = (card: ProposalCard) => card.proposal.id;
@@ -41,13 +40,12 @@ export function WritingView() {
   }
   const card = (item: ProposalCard) => {
     const id = item.proposal.id;
-    const send = (engage: Engage, now: boolean) => stay(() => reviewApi.scheduleEngagement(item.proposal.activityId, engage, now));
     return (
-      <article key={id} data-id={id} aria-label="Suggestion" className="rounded-xl border border-hairline">
-        {item.activity ? <ActivityView activity={item.activity} /> : <p className="p-4 text-ui text-mute">The post is gone.</p>}
+      <section key={id} data-id={id} aria-label="Suggestion" className="rounded-xl border border-hairline">
+        <div className="p-4">{item.activity ? <ActivityView activity={item.activity} /> : <p className="text-ui text-mute">The post is gone.</p>}</div>
         <div className="h-px bg-divider" />
-        <ProposalBlock proposal={item.proposal} activity={item.activity} out={(action) => leave(id, action)} keep={stay} send={send} />
-      </article>
+        <ProposalBlock proposal={item.proposal} activity={item.activity} out={(action) => leave(id, action)} keep={stay} reload={reload} />
+      </section>
     );
   };
   return (

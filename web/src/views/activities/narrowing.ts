@@ -47,8 +47,6 @@ export function narrowed(now: Narrowing, change: Change): Narrowing {
   return { ...now, leadIds: change.leadIds, importance: null, shelf: null };
 }
 
-export const IMPORTANCE_LABELS: Record<Importance, string> = { high: "High", medium: "Medium", low: "Low" };
-
 function importanceGroup(importance: Importance | null, counts: ImportanceCounts | null): IconedGroup {
   return {
     key: "importance",

@@ -1,29 +1,16 @@
 // Small rules of the review cards that need no screen.
-import type { Activity, Engage, Importance, Schedule } from "../../ipc/generated";
-
-export type GoingOut = { part: "reaction" | "repost" | "comment"; text: string | null; now: boolean };
-
-/** The parts a send puts out, in the order they go: the reaction, the repost, the comment trimmed. */
-export function goingOut(engage: Engage, now: boolean): GoingOut[] {
-  const parts: GoingOut[] = [];
-  if (engage.reaction !== null) parts.push({ part: "reaction", text: engage.reaction, now });
-  if (engage.repost) parts.push({ part: "repost", text: null, now });
-  const comment = engage.comment?.trim() ?? "";
-  if (comment.length > 0) parts.push({ part: "comment", text: comment, now });
-  return parts;
-}
+import type { Activity, Importance, Schedule } from "../../ipc/generated";
+import { verbOf } from "./rules";
 
 /** A card's schedules that still count: every one but the cancelled. */
 export function openSchedules(schedules: readonly Schedule[]): Schedule[] {
   return schedules.filter((schedule) => schedule.status !== "cancelled");
 }
 
-/** A row's kind word: a post with a target is a repost. */
+/** A row's kind word, "Posted", "Commented" or "Reposted". */
 export function kindWord(activity: Pick<Activity, "kind" | "target">): string {
-  if (activity.kind === "comment") return "Commented";
-  if (activity.kind === "post" && activity.target !== null) return "Reposted";
-  if (activity.kind === "reaction") return "Reacted";
-  return "Posted";
+  const verb = verbOf(activity);
+  return verb[0].toUpperCase() + verb.slice(1);
 }
 
 /** A row's one line: the activity's text, else its target's, white space collapsed. */
