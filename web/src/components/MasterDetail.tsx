@@ -1,6 +1,6 @@
 // The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
 // Used by the review shelves and offered to the schedule and run lists.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { MoreSentinel } from "./feedback";
 import { run } from "../ipc/toasts";
@@ -10,13 +10,15 @@ import { keptChoice, stepOfKey, steppedChoice } from "../lib/choice";
 export function useKeptChoice(ids: readonly string[]): [string | null, (id: string | null) => void] {
   const [chosen, setChosen] = useState<string | null>(null);
   const before = useRef<readonly string[]>([]);
-  const kept = keptChoice(before.current, chosen, ids);
   const idsText = ids.join("\n");
-  useEffect(() => {
-    before.current = idsText.length > 0 ? idsText.split("\n") : [];
-    if (kept !== chosen) setChosen(kept);
-  }, [idsText, kept, chosen]);
-  return [kept, setChosen];
+  useLayoutEffect(() => {
+    const was = before.current;
+    const now = idsText.length > 0 ? idsText.split("\n") : [];
+    before.current = now;
+    setChosen((held) => keptChoice(was, held, now));
+  }, [idsText]);
+  // Until the effect above catches up, the list as drawn already shows the kept choice.
+  return [keptChoice(before.current, chosen, ids), setChosen];
 }
 
 /**
@@ -76,7 +78,8 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more }: M
   const chosenRef = useRef(chosen);
   chosenRef.current = chosen;
 
-  useEffect(() => {
+  // Set before the rows are painted, so that a key pressed as soon as they show is heard.
+  useLayoutEffect(() => {
     const key = (event: KeyboardEvent) => {
       const step = stepOfKey(event);
       if (step === null) return;

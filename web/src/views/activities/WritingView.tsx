@@ -34,7 +34,9 @@ export function WritingView() {
   if (writing.state === "loading" || failed.state === "loading") return <Skeleton label="Loading what Quorvel is writing" className="h-64" />;
   const first = shown(writing.items, cardId);
   const writingDone = writing.next === null;
-  const then = writingDone ? shown(failed.items, cardId) : [];
+  // The two lists are re-read apart: a proposal moving between them shows once.
+  const inFirst = new Set(first.map(cardId));
+  const then = writingDone ? shown(failed.items, cardId).filter((item) => !inFirst.has(cardId(item))) : [];
   if (first.length === 0 && then.length === 0 && writingDone && failed.next === null) {
     return <Empty title="Nothing being written" line="Quorvel writes its suggestions for your leads' new activity after each run; each waits here until it is ready to review." />;
   }
