@@ -99,7 +99,9 @@ function Frame({ end, chips, children }: { end: ReactNode; chips: ReactNode; chi
       </div>
       {chips && <div className="shrink-0 px-3 empty:hidden">{chips}</div>}
       <Banner />
-      <div className="min-h-0 flex-1 overflow-y-auto">{children}</div>
+      <div data-scroll="activities" className="min-h-0 flex-1 overflow-y-auto">
+        {children}
+      </div>
     </div>
   );
 }

@@ -44,7 +44,7 @@ export function FeedView({ narrowing }: { narrowing: Narrowing }) {
     return <Empty title={empty.title} line={empty.line} />;
   }
   return (
-    <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-3 p-4">
+    <div data-list="feed" className="mx-auto flex w-full max-w-[42rem] flex-col gap-3 p-4">
       {state.items.map((activity) => (
         <div key={activity.id} data-id={activity.id} className="rounded-xl border border-hairline p-4">
           <ActivityView activity={activity}>
