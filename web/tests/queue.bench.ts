@@ -49,7 +49,7 @@ async function scrollThrough(page: Page, box: string, count: string): Promise<{ 
         const el = document.querySelector<HTMLElement>(box);
         if (!el) continue;
         el.scrollTop += el.clientHeight;
-        const loaded = Number(document.querySelector<HTMLElement>(count)?.dataset.count ?? document.querySelectorAll(count).length);
+        const loaded = Number(document.querySelector<HTMLElement>(count)?.dataset.count ?? 0);
         const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
         still = atEnd && loaded >= total ? still + 1 : 0;
         if (still >= 5 || now - started > 300_000) break;
@@ -68,9 +68,10 @@ async function heapMb(page: Page): Promise<number> {
   return usedSize / (1024 * 1024);
 }
 
+// Each list's scrolling box, the element whose `data-count` says how many cards are loaded, and a card.
 const LISTS = [
-  { view: "review", box: '[role="listbox"][aria-label="To review"]', count: '[role="listbox"][aria-label="To review"] [role="option"]' },
-  { view: "feed", box: '[data-list="feed"]', count: '[data-list="feed"] [data-id]' },
+  { view: "review", box: 'div:has(> [role="listbox"][aria-label="To review"])', count: '[role="listbox"][aria-label="To review"]', card: '[role="option"]' },
+  { view: "feed", box: '[data-scroll="activities"]', count: '[data-list="feed"]', card: '[data-list="feed"] [data-id]' },
 ];
 
 it("scrolls To review and the Feed through 10,000 cards", async () => {
@@ -89,10 +90,8 @@ it("scrolls To review and the Feed through 10,000 cards", async () => {
       .on("count_feed", { high: 1, medium: 2, low: 3 })
       .on("leads", []);
     const page = await openPage(h, at(list.view));
-    await page.locator(list.count).first().waitFor({ timeout: 30_000 });
-    // The Feed scrolls in the view's own box, around its column.
-    const box = list.view === "feed" ? `${list.box}` : list.box;
-    const figures = await scrollThrough(page, list.view === "feed" ? '[data-scroll="activities"]' : box, list.count);
+    await page.locator(list.card).first().waitFor({ timeout: 30_000 });
+    const figures = await scrollThrough(page, list.box, list.count);
     const heap = await heapMb(page);
     const share = ((figures.slow / figures.frames) * 100).toFixed(1);
     console.log(

@@ -1,5 +1,6 @@
 // The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
 // Used by the review shelves and offered to the schedule and run lists.
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { MoreSentinel } from "./feedback";
@@ -68,15 +69,25 @@ export type MasterDetailProps<I> = {
   more: (cursor: string | number) => void;
 };
 
-/** Rows in a 22 rem column, the chosen one's detail beside; j/k and the arrows move the choice. */
+/**
+ * Rows in a 22 rem column, the chosen one's detail beside; j/k and the arrows move the choice.
+ * Only the rows near the visible part of the column are drawn, so that long lists scroll smoothly.
+ */
 export function MasterDetail<I>({ label, items, id, row, detail, next, more }: MasterDetailProps<I>) {
   const ids = items.map(id);
   const [chosen, choose] = useKeptChoice(ids);
-  const rows = useRef(new Map<string, HTMLElement>());
+  const column = useRef<HTMLDivElement>(null);
   const idsRef = useRef(ids);
   idsRef.current = ids;
   const chosenRef = useRef(chosen);
   chosenRef.current = chosen;
+  const rows = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => column.current,
+    estimateSize: () => 76,
+    overscan: 6,
+    getItemKey: (index) => ids[index],
+  });
 
   // Set before the rows are painted, so that a key pressed as soon as they show is heard.
   useLayoutEffect(() => {
@@ -90,34 +101,39 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more }: M
     return () => document.removeEventListener("keydown", key);
   }, [choose]);
 
+  const chosenAt = chosen === null ? -1 : ids.indexOf(chosen);
   useEffect(() => {
-    if (chosen !== null) rows.current.get(chosen)?.scrollIntoView?.({ block: "nearest" });
-  }, [chosen]);
+    if (chosenAt >= 0) rows.scrollToIndex(chosenAt, { align: "auto" });
+  }, [chosenAt, rows]);
 
-  const shown = items.find((item) => id(item) === chosen);
+  const shown = chosenAt >= 0 ? items[chosenAt] : undefined;
   return (
     <div className="flex h-full min-h-0">
-      <div role="listbox" aria-label={label} className="w-[22rem] shrink-0 overflow-y-auto border-e border-hairline">
-        {items.map((item) => {
-          const itemId = id(item);
-          const on = itemId === chosen;
-          return (
-            <div
-              key={itemId}
-              role="option"
-              aria-selected={on}
-              data-id={itemId}
-              ref={(el) => {
-                if (el) rows.current.set(itemId, el);
-                else rows.current.delete(itemId);
-              }}
-              onClick={() => choose(itemId)}
-              className={cx("cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
-            >
-              {row(item)}
-            </div>
-          );
-        })}
+      <div ref={column} className="w-[22rem] shrink-0 overflow-y-auto border-e border-hairline">
+        <div role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
+          {rows.getVirtualItems().map((at) => {
+            const item = items[at.index];
+            const itemId = ids[at.index];
+            const on = itemId === chosen;
+            return (
+              <div
+                key={itemId}
+                role="option"
+                aria-selected={on}
+                aria-setsize={items.length}
+                aria-posinset={at.index + 1}
+                data-id={itemId}
+                data-index={at.index}
+                ref={rows.measureElement}
+                onClick={() => choose(itemId)}
+                style={{ transform: `translateY(${at.start}px)` }}
+                className={cx("absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
+              >
+                {row(item)}
+              </div>
+            );
+          })}
+        </div>
         {next !== null && (
           <div role="status" aria-label="Loading more" className="flex flex-col gap-1.5 px-3 py-3">
             <MoreSentinel next={next} more={more} />

@@ -1,6 +1,7 @@
 // The Feed: every collected activity, narrowed by kind, leads and importance, with its proposal
 // under it when it has one.
-import { useCallback } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useCallback, useRef } from "react";
 import { Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import type { Activity } from "../../ipc/generated";
@@ -43,16 +44,36 @@ export function FeedView({ narrowing }: { narrowing: Narrowing }) {
     const empty = feedEmpty(importance);
     return <Empty title={empty.title} line={empty.line} />;
   }
+  return <FeedList items={state.items} next={state.next} more={more} reload={reload} />;
+}
+
+// Only the items near the visible part of the view are drawn; the view's own box scrolls them.
+function FeedList({ items, next, more, reload }: { items: Activity[]; next: string | number | null; more: (cursor: string | number) => void; reload: () => Promise<void> }) {
+  const list = useRef<HTMLDivElement>(null);
+  const rows = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => list.current?.closest<HTMLElement>("[data-scroll]") ?? null,
+    estimateSize: () => 180,
+    overscan: 4,
+    getItemKey: (index) => items[index].id,
+  });
   return (
-    <div data-list="feed" className="mx-auto flex w-full max-w-[42rem] flex-col gap-3 p-4">
-      {state.items.map((activity) => (
-        <div key={activity.id} data-id={activity.id} className="rounded-xl border border-hairline p-4">
-          <ActivityView activity={activity}>
-            {activity.proposalStatus !== null && <FeedProposal activity={activity} reloadFeed={reload} />}
-          </ActivityView>
-        </div>
-      ))}
-      {state.next !== null && <MoreSentinel next={state.next} more={more} />}
+    <div ref={list} data-list="feed" data-count={items.length} className="mx-auto w-full max-w-[42rem] px-4 pb-4">
+      <div className="relative w-full" style={{ height: rows.getTotalSize() }}>
+        {rows.getVirtualItems().map((at) => {
+          const activity = items[at.index];
+          return (
+            <div key={activity.id} data-id={activity.id} data-index={at.index} ref={rows.measureElement} style={{ transform: `translateY(${at.start}px)` }} className="absolute inset-x-0 top-0 pt-3">
+              <div className="rounded-xl border border-hairline p-4">
+                <ActivityView activity={activity}>
+                  {activity.proposalStatus !== null && <FeedProposal activity={activity} reloadFeed={reload} />}
+                </ActivityView>
+              </div>
+            </div>
+          );
+        })}
+      </div>
+      {next !== null && <MoreSentinel next={next} more={more} />}
     </div>
   );
 }

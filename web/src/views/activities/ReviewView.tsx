@@ -115,19 +115,17 @@ function CardDetail({ card, shelf, leave, reload }: { card: ActivityCard; shelf:
   const [pending, setPending] = useState<PendingPart[]>([]);
   const out = (action: (id: string) => Promise<unknown>) => () => void leave(activity.id, () => action(activity.id));
   return (
-    <div className="flex flex-1 flex-col gap-4 p-4 pb-0">
-      <ActivityView activity={activity} />
-      <ScheduledSection schedules={openSchedules(card.schedules)} pending={pending} reload={reload} />
-      <DoneOnLinkedIn engagements={card.engagements} />
+    <div className="flex flex-1 flex-col">
+      <div className="flex flex-col gap-4 p-4">
+        <ActivityView activity={activity} />
+        <ScheduledSection schedules={openSchedules(card.schedules)} pending={pending} reload={reload} />
+        <DoneOnLinkedIn engagements={card.engagements} />
+        {proposal !== null && <ProposalView proposal={proposal} activity={activity} onSending={(parts) => setPending(parts ?? [])} onSent={reload} />}
+      </div>
       {proposal !== null && (
-        <ProposalView
-          proposal={proposal}
-          activity={activity}
-          stickActions
-          onSending={(parts) => setPending(parts ?? [])}
-          onSent={reload}
-          actions={<ShelfButtons shelf={shelf} snoozedUntil={activity.snoozedUntil} out={out} />}
-        />
+        <div role="toolbar" aria-label="Shelf" className="sticky bottom-0 mt-auto border-t border-hairline bg-canvas-elevated px-4 py-2">
+          <ShelfButtons shelf={shelf} snoozedUntil={activity.snoozedUntil} out={out} />
+        </div>
       )}
     </div>
   );
