@@ -33,8 +33,23 @@ const at = (view: string) => ({
   "remembered:views": JSON.stringify({ activities: view, schedules: "queue" }),
 });
 
+/** The frames of the page while nothing changes: what a frame of this browser takes at best. */
+async function idleFrames(page: Page): Promise<number> {
+  return page.evaluate(async () => {
+    const frames: number[] = [];
+    let last = performance.now();
+    for (let i = 0; i < 120; i++) {
+      await new Promise((done) => requestAnimationFrame(done));
+      const now = performance.now();
+      frames.push(now - last);
+      last = now;
+    }
+    return frames.sort((a, b) => a - b)[60];
+  });
+}
+
 /** Scrolls the list's box one screen a frame until every card is loaded and the end is reached. */
-async function scrollThrough(page: Page, box: string, count: string): Promise<{ frames: number; slow: number; longest: number; seconds: number }> {
+async function scrollThrough(page: Page, box: string, count: string): Promise<{ frames: number; slow: number; longest: number; median: number; p95: number; seconds: number }> {
   return page.evaluate(
     async ({ box, count, total }) => {
       const frames: number[] = [];
@@ -54,8 +69,11 @@ async function scrollThrough(page: Page, box: string, count: string): Promise<{ 
         still = atEnd && loaded >= total ? still + 1 : 0;
         if (still >= 5 || now - started > 300_000) break;
       }
-      const slow = frames.filter((f) => f > 16.7);
-      return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), seconds: (performance.now() - started) / 1000 };
+      // A frame of a 60 Hz display lasts 16.7 ms; the half millisecond is the timer's jitter.
+      const slow = frames.filter((f) => f > 17.2);
+      const sorted = [...frames].sort((a, b) => a - b);
+      const p = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+      return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), median: p(0.5), p95: p(0.95), seconds: (performance.now() - started) / 1000 };
     },
     { box, count, total: TOTAL },
   );
@@ -91,12 +109,32 @@ it("scrolls To review and the Feed through 10,000 cards", async () => {
       .on("leads", []);
     const page = await openPage(h, at(list.view));
     await page.locator(list.card).first().waitFor({ timeout: 30_000 });
+    const idle = await idleFrames(page);
     const figures = await scrollThrough(page, list.box, list.count);
     const heap = await heapMb(page);
     const share = ((figures.slow / figures.frames) * 100).toFixed(1);
     console.log(
-      `${list.view}: ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${share} %), longest ${figures.longest.toFixed(1)} ms; heap ${heap.toFixed(1)} MB`,
+      `${list.view}: ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${share} %), median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms; heap ${heap.toFixed(1)} MB; an idle frame ${idle.toFixed(1)} ms`,
     );
     await page.context().close();
   }
+  // The floor of this browser and machine: 10,000 plain rows of text, already there, scrolled alike.
+  const page = await openPage(h, at("review"));
+  await page.evaluate((total) => {
+    document.body.innerHTML = "";
+    const box = document.createElement("div");
+    box.id = "plain";
+    box.dataset.count = String(total);
+    box.style.cssText = "height: 700px; width: 22rem; overflow-y: auto";
+    for (let i = 0; i < total; i++) {
+      const row = document.createElement("div");
+      row.style.cssText = "height: 76px; border-bottom: 1px solid #ddd";
+      row.textContent = `Lead ${i} · Posted · a few words about work and what it takes`;
+      box.append(row);
+    }
+    document.body.append(box);
+  }, TOTAL);
+  const plain = await scrollThrough(page, "#plain", "#plain");
+  console.log(`plain rows: ${plain.frames} frames, ${plain.slow} over 16 ms (${((plain.slow / plain.frames) * 100).toFixed(1)} %), median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms`);
+  await page.context().close();
 });

@@ -1,7 +1,7 @@
 // The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
 // Used by the review shelves and offered to the schedule and run lists.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { MoreSentinel } from "./feedback";
 import { run } from "../ipc/toasts";
@@ -144,12 +144,13 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more }: M
         )}
       </div>
       <div className="relative min-w-0 flex-1 overflow-y-auto">
-        {shown !== undefined && (
-          <div key={chosen ?? ""} className="mx-auto flex min-h-full w-full max-w-[42rem] flex-col">
-            {detail(shown)}
-          </div>
-        )}
+        {shown !== undefined && <Detail key={chosen ?? ""} item={shown} detail={detail} />}
       </div>
     </div>
   );
 }
+
+// Drawn again only when its item or its drawing changes, not on every scroll of the rows.
+const Detail = memo(function Detail<I>({ item, detail }: { item: I; detail: (item: I) => ReactNode }) {
+  return <div className="mx-auto flex min-h-full w-full max-w-[42rem] flex-col">{detail(item)}</div>;
+}) as <I>(props: { item: I; detail: (item: I) => ReactNode }) => ReactNode;

@@ -1,7 +1,7 @@
 // The Feed: every collected activity, narrowed by kind, leads and importance, with its proposal
 // under it when it has one.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useRef } from "react";
+import { memo, useCallback, useRef } from "react";
 import { Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import type { Activity } from "../../ipc/generated";
@@ -64,11 +64,7 @@ function FeedList({ items, next, more, reload }: { items: Activity[]; next: stri
           const activity = items[at.index];
           return (
             <div key={activity.id} data-id={activity.id} data-index={at.index} ref={rows.measureElement} style={{ transform: `translateY(${at.start}px)` }} className="absolute inset-x-0 top-0 pt-3">
-              <div className="rounded-xl border border-hairline p-4">
-                <ActivityView activity={activity}>
-                  {activity.proposalStatus !== null && <FeedProposal activity={activity} reloadFeed={reload} />}
-                </ActivityView>
-              </div>
+              <FeedItem activity={activity} reload={reload} />
             </div>
           );
         })}
@@ -77,6 +73,15 @@ function FeedList({ items, next, more, reload }: { items: Activity[]; next: stri
     </div>
   );
 }
+
+// Drawn again only when its activity changes, not on every scroll of the list.
+const FeedItem = memo(function FeedItem({ activity, reload }: { activity: Activity; reload: () => Promise<void> }) {
+  return (
+    <div className="rounded-xl border border-hairline p-4">
+      <ActivityView activity={activity}>{activity.proposalStatus !== null && <FeedProposal activity={activity} reloadFeed={reload} />}</ActivityView>
+    </div>
+  );
+});
 
 function FeedProposal({ activity, reloadFeed }: { activity: Activity; reloadFeed: () => Promise<void> }) {
   const [state, reloadBlock] = useLoad(() => proposalsApi.activityProposal(activity.id), ["activity_proposal", activity.id], { topics: ["proposals"] });
