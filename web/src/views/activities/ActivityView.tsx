@@ -4,7 +4,7 @@ import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { cx, TextButton, Tooltip } from "../../components/basics";
 import { Icon } from "../../components/icons";
 import { Avatar } from "../../components/people";
-import type { Activity, Card, Counted, Image, Importance, Media } from "../../ipc/generated";
+import type { Activity, Card, Counted, Image, Importance, Media, Target } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { dateAndTime, relativePast } from "../../lib/format";
 import { textDirection } from "../../lib/direction";
@@ -216,8 +216,7 @@ function SaveAsRef({ activityId }: { activityId: string }) {
   );
 }
 
-function TargetBox({ activity }: { activity: Activity }) {
-  const target = activity.target!;
+function TargetBox({ activity, target }: { activity: Activity; target: Target }) {
   const authorUrl = target.authorUrl;
   const author = target.author;
   return (
@@ -230,7 +229,7 @@ function TargetBox({ activity }: { activity: Activity }) {
                 <Avatar name={author} picture={target.authorPicture} size="sm" />
               </button>
             </Tooltip>
-            <span>
+            <span data-author-line>
               <Tooltip label="Open their LinkedIn page">
                 <button type="button" disabled={!authorUrl} onClick={() => authorUrl && openLinkedin(authorUrl)} className="font-medium text-ink hover:underline">
                   {author}
@@ -240,7 +239,7 @@ function TargetBox({ activity }: { activity: Activity }) {
             </span>
           </>
         ) : (
-          <span>On a post</span>
+          <span data-author-line>On a post</span>
         )}
       </div>
       {target.text && <Clamped text={target.text} className="text-ui text-body" />}
@@ -254,7 +253,6 @@ function TargetBox({ activity }: { activity: Activity }) {
 export function ActivityView({ activity, children }: { activity: Activity; children?: ReactNode }) {
   const name = displayName(activity);
   const profile = () => openLinkedin(activity.leadUrl);
-  const hasTarget = activity.target !== null;
   return (
     <article data-activity={activity.id} aria-label={`${name} ${verbOf(activity)}`} className="group flex flex-col gap-2">
       <header className="flex flex-wrap items-center gap-x-2 gap-y-1 text-ui">
@@ -284,8 +282,8 @@ export function ActivityView({ activity, children }: { activity: Activity; child
       <div className="flex flex-col gap-2 ps-8">
         {activity.summary && <p className="text-ui font-medium text-mute">{activity.summary}</p>}
         {activity.text && <Clamped text={activity.text} className={cx("text-ui", activity.summary ? "text-body" : "text-ink")} />}
-        {hasTarget ? (
-          <TargetBox activity={activity} />
+        {activity.target ? (
+          <TargetBox activity={activity} target={activity.target} />
         ) : (
           <>
             <MediaBlock media={activity.media} url={activity.url} />
