@@ -1,7 +1,7 @@
 // The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
 // Used by the review shelves and offered to the schedule and run lists.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { MoreSentinel } from "./feedback";
 import { run } from "../ipc/toasts";
@@ -11,13 +11,12 @@ import { keptChoice, stepOfKey, steppedChoice } from "../lib/choice";
 export function useKeptChoice(ids: readonly string[]): [string | null, (id: string | null) => void] {
   const [chosen, setChosen] = useState<string | null>(null);
   const before = useRef<readonly string[]>([]);
-  const idsText = ids.join("\n");
   useLayoutEffect(() => {
     const was = before.current;
-    const now = idsText.length > 0 ? idsText.split("\n") : [];
-    before.current = now;
-    setChosen((held) => keptChoice(was, held, now));
-  }, [idsText]);
+    if (was.length === ids.length && was.every((one, at) => one === ids[at])) return;
+    before.current = ids;
+    setChosen((held) => keptChoice(was, held, ids));
+  }, [ids]);
   // Until the effect above catches up, the list as drawn already shows the kept choice.
   return [keptChoice(before.current, chosen, ids), setChosen];
 }
@@ -74,7 +73,8 @@ export type MasterDetailProps<I> = {
  * Only the rows near the visible part of the column are drawn, so that long lists scroll smoothly.
  */
 export function MasterDetail<I>({ label, items, id, row, detail, next, more }: MasterDetailProps<I>) {
-  const ids = items.map(id);
+  // Kept across scrolling, which draws the rows again but leaves the list as it is.
+  const ids = useMemo(() => items.map(id), [items, id]);
   const [chosen, choose] = useKeptChoice(ids);
   const column = useRef<HTMLDivElement>(null);
   const idsRef = useRef(ids);

@@ -4,8 +4,17 @@ const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
 const DAY = 24 * HOUR;
 
+// Building a formatter costs far more than using one: long lists format many times a frame.
+const relativeFormats = new Map<string, Intl.RelativeTimeFormat>();
+
 function relative(locale?: string) {
-  return new Intl.RelativeTimeFormat(locale, { numeric: "auto", style: "short" });
+  const key = locale ?? "";
+  let format = relativeFormats.get(key);
+  if (!format) {
+    format = new Intl.RelativeTimeFormat(locale, { numeric: "auto", style: "short" });
+    relativeFormats.set(key, format);
+  }
+  return format;
 }
 
 /** Below a minute "now", then whole minutes, hours or days ago, rounded down. */

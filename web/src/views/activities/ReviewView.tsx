@@ -1,6 +1,6 @@
 // To review and its shelves Snoozed and Archived: cards in the master-detail list, each with its
 // activity, what is scheduled and done for it, its proposal and the shelf buttons.
-import { useCallback, useState, type ReactNode } from "react";
+import { memo, useCallback, useState, type ReactNode } from "react";
 import { IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { MasterDetail, useLeaving } from "../../components/MasterDetail";
@@ -79,7 +79,7 @@ function ColumnsOutline({ label }: { label: string }) {
   );
 }
 
-function ActivityRow({ card }: { card: ActivityCard }) {
+const ActivityRow = memo(function ActivityRow({ card }: { card: ActivityCard }) {
   const { activity } = card;
   const name = leadName(activity.leadName, activity.leadUrl);
   const at = activity.occurredAt ?? activity.createdAt;
@@ -104,7 +104,7 @@ function ActivityRow({ card }: { card: ActivityCard }) {
       </p>
     </div>
   );
-}
+});
 
 type Leave = (id: string, action: () => Promise<unknown>) => Promise<boolean>;
 
