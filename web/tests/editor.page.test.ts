@@ -126,6 +126,25 @@ describe("the link box", () => {
   });
 });
 
+describe("the quote to the agent", () => {
+  it.each([
+    { agent: true, offered: true },
+    { agent: false, offered: false },
+  ])("is offered on the bar when the page has an agent ($agent)", async ({ agent, offered }) => {
+    const page = await open(agent ? { agent: "1", body: "one\n\ntwo" } : { body: "one\n\ntwo" });
+    const body = page.getByRole("textbox", { name: "Body" });
+    await body.getByText("one").dblclick();
+    await page.keyboard.press("Shift+ArrowDown");
+    await page.keyboard.press("Shift+End");
+    const bar = page.getByRole("toolbar", { name: "Formatting" });
+    await bar.waitFor();
+    expect(await bar.getByRole("button", { name: "Quote to the agent" }).count()).toBe(offered ? 1 : 0);
+    if (!offered) return;
+    await bar.getByRole("button", { name: "Quote to the agent" }).click();
+    await expect.poll(() => page.evaluate(() => window.lab!.agent)).toEqual([{ quote: { title: "the idea “Launch”", kind: "idea", id: "i1", text: "one\ntwo" } }]);
+  });
+});
+
 describe("blocks typed as text", () => {
   it.each([
     { case: "a closing fence", keys: ["```", "Enter", "x = 1", "Enter", "```"], body: "```\nx = 1\n```" },

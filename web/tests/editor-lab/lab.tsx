@@ -8,6 +8,9 @@ import "../../src/styles.css";
 import { Toasts } from "../../src/components/feedback";
 import { MarkdownEditor, TextField, type SharedBinding } from "../../src/editor";
 import { contentLibrary } from "../../src/views/assets/library";
+import { restoreNavigation } from "../../src/shell/navigation";
+import { WindowContext, type WindowValues } from "../../src/shell/window";
+import { signedIn } from "../fixtures";
 
 declare global {
   interface Window {
@@ -17,6 +20,8 @@ declare global {
       post: (text: string) => void;
       /** When the page editor reported each change, for the benchmark. */
       changes: number[];
+      /** What was handed to the agent, when the page has one. */
+      agent: unknown[];
       /** The shared document's `page` fragment, and a change made to it by another page. */
       shared?: { text: () => string; remote: (words: string) => void };
     };
@@ -47,7 +52,7 @@ function useShared(): { binding: SharedBinding | null; setReady: (ready: boolean
   if (!parts) return { binding: null, setReady };
   const changes = window.lab?.changes ?? [];
   window.lab = {
-    ...(window.lab ?? { body: () => {}, title: () => {}, post: () => {}, changes }),
+    ...(window.lab ?? { body: () => {}, title: () => {}, post: () => {}, changes, agent }),
     shared: {
       text: () => parts.document.getXmlFragment("page").toString(),
       remote: (words) => {
@@ -62,13 +67,29 @@ function useShared(): { binding: SharedBinding | null; setReady: (ready: boolean
 }
 
 const changes: number[] = [];
+const agent: unknown[] = [];
+
+// The window's values as far as the editors use them: the agent's opener, which takes quotes.
+const WINDOW: WindowValues = {
+  account: signedIn(),
+  reloadAccount: async () => {},
+  members: [],
+  status: { state: "loading" },
+  reloadStatus: async () => {},
+  advanced: false,
+  navigation: restoreNavigation(),
+  go: () => {},
+  openAgent: (draft) => agent.push(draft),
+  shown: null,
+  takeShown: () => null,
+};
 
 function Lab() {
   const [body, setBody] = useState(params.get("body") ?? "");
   const [title, setTitle] = useState("");
   const [post, setPost] = useState("");
   const { binding, setReady } = useShared();
-  window.lab = { ...window.lab, body: setBody, title: setTitle, post: setPost, changes };
+  window.lab = { ...window.lab, body: setBody, title: setTitle, post: setPost, changes, agent };
   const changed = (text: string) => {
     changes.push(performance.now());
     setBody(text);
@@ -83,7 +104,7 @@ function Lab() {
         <TextField label="Post" format="post" value={post} onChange={setPost} placeholder="What to post" follows />
       </div>
       <Value name="Post value" text={post} />
-      <div className="rounded-md border border-hairline p-2">
+      <div className="rounded-md border border-hairline p-2" data-quote-title="the idea “Launch”" data-quote-kind="idea" data-quote-id="i1">
         <MarkdownEditor
           label="Body"
           value={body}
@@ -108,6 +129,12 @@ function Lab() {
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <Lab />
+    {params.has("agent") ? (
+      <WindowContext.Provider value={WINDOW}>
+        <Lab />
+      </WindowContext.Provider>
+    ) : (
+      <Lab />
+    )}
   </StrictMode>,
 );
