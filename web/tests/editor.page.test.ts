@@ -77,6 +77,15 @@ describe("the slash menu", () => {
     await expect.poll(() => value(page, "Body")).toBe(body);
   });
 
+  it("does not open inside code", async () => {
+    const page = await open({ body: "```\nx\n```" });
+    await page.getByRole("textbox", { name: "Body" }).getByText("x").click();
+    await page.keyboard.press("End");
+    await page.keyboard.type(" /h");
+    await expect.poll(() => value(page, "Body")).toBe("```\nx /h\n```");
+    expect(await page.getByRole("listbox", { name: "Blocks" }).count()).toBe(0);
+  });
+
   it("closes on Escape and leaves the typed text", async () => {
     const page = await open();
     await typeInto(page, "Body", "/quo");
@@ -226,6 +235,22 @@ describe("a pasted image", () => {
   });
 });
 
+describe("a dropped file", () => {
+  it("goes in where it was dropped and becomes the library's asset", async () => {
+    backend.on("add_asset_bytes", sampleAsset("a2", "drop.png")).on("asset", sampleAsset("a2", "drop.png"));
+    const page = await open({ body: "first\n\nsecond" });
+    const first = page.getByRole("textbox", { name: "Body" }).getByText("first");
+    const box = (await first.boundingBox())!;
+    await first.evaluate((el, at) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array([1, 2, 3])], "drop.png", { type: "image/png" }));
+      el.dispatchEvent(new DragEvent("drop", { dataTransfer: data, clientX: at.x, clientY: at.y, bubbles: true, cancelable: true }));
+    }, { x: box.x + 20, y: box.y + box.height / 2 });
+    await page.getByRole("img", { name: "drop.png" }).waitFor();
+    await expect.poll(() => value(page, "Body")).toBe("first\n\n![drop.png](asset:a2)\n\nsecond");
+  });
+});
+
 describe("the media picker", () => {
   const EMPTY_FILTER = { kind: null, purpose: null, shipped: null, tag: null, search: null };
 
@@ -308,6 +333,24 @@ describe("the text field", () => {
     await typeInto(page, "Title", " too");
     await page.evaluate(() => window.lab!.title(""));
     await expect.poll(() => page.getByRole("textbox", { name: "Title" }).textContent()).toBe("");
+  });
+});
+
+describe("the in-place field with a format", () => {
+  it("saves the trimmed text on Enter, and Escape brings the saved one back", async () => {
+    const page = await open();
+    const name = page.getByRole("textbox", { name: "Name" });
+    await name.click();
+    await page.keyboard.press("End");
+    await page.keyboard.type(" King  ");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.evaluate(() => window.lab!.saves)).toEqual(["Ada King"]);
+    expect(await name.evaluate((el) => el.contains(document.activeElement))).toBe(false);
+    await name.click();
+    await page.keyboard.type("zz");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => name.textContent()).toBe("Ada King");
+    expect(await page.evaluate(() => window.lab!.saves)).toEqual(["Ada King"]);
   });
 });
 

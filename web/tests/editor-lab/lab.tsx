@@ -6,6 +6,7 @@ import { Awareness } from "y-protocols/awareness";
 import { createRoot } from "react-dom/client";
 import "../../src/styles.css";
 import { Toasts } from "../../src/components/feedback";
+import { InlineText } from "../../src/components/fields";
 import { MarkdownEditor, TextField, type SharedBinding } from "../../src/editor";
 import { contentLibrary } from "../../src/views/assets/library";
 import { restoreNavigation } from "../../src/shell/navigation";
@@ -22,6 +23,8 @@ declare global {
       changes: number[];
       /** What was handed to the agent, when the page has one. */
       agent: unknown[];
+      /** The names the in-place field saved. */
+      saves: string[];
       /** The shared document's `page` fragment, and a change made to it by another page. */
       shared?: { text: () => string; remote: (words: string) => void };
     };
@@ -52,7 +55,7 @@ function useShared(): { binding: SharedBinding | null; setReady: (ready: boolean
   if (!parts) return { binding: null, setReady };
   const changes = window.lab?.changes ?? [];
   window.lab = {
-    ...(window.lab ?? { body: () => {}, title: () => {}, post: () => {}, changes, agent }),
+    ...(window.lab ?? { body: () => {}, title: () => {}, post: () => {}, changes, agent, saves }),
     shared: {
       text: () => parts.document.getXmlFragment("page").toString(),
       remote: (words) => {
@@ -68,6 +71,7 @@ function useShared(): { binding: SharedBinding | null; setReady: (ready: boolean
 
 const changes: number[] = [];
 const agent: unknown[] = [];
+const saves: string[] = [];
 
 // The window's values as far as the editors use them: the agent's opener, which takes quotes.
 const WINDOW: WindowValues = {
@@ -89,13 +93,24 @@ function Lab() {
   const [title, setTitle] = useState("");
   const [post, setPost] = useState("");
   const { binding, setReady } = useShared();
-  window.lab = { ...window.lab, body: setBody, title: setTitle, post: setPost, changes, agent };
+  const [name, setName] = useState("Ada");
+  window.lab = { ...window.lab, body: setBody, title: setTitle, post: setPost, changes, agent, saves };
   const changed = (text: string) => {
     changes.push(performance.now());
     setBody(text);
   };
   return (
     <main className="mx-auto flex max-w-2xl flex-col gap-4 p-8">
+      <InlineText
+        label="Name"
+        format="line"
+        value={name}
+        save={async (text) => {
+          saves.push(text);
+          setName(text);
+          return true;
+        }}
+      />
       <div className="rounded-md border border-hairline p-2">
         <TextField label="Title" format="line" value={title} onChange={setTitle} placeholder="Title" follows />
       </div>
