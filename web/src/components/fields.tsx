@@ -45,6 +45,28 @@ export function Field({ label, note, mono = false, type = "text", value, onChang
   );
 }
 
+/** A labelled text area of a few lines, laid out in the direction of what is typed. */
+export function TextArea({ label, value, onChange, rows = 2, placeholder, maxLength, className }: { label: string; value: string; onChange: (value: string) => void; rows?: number; placeholder?: string; maxLength?: number; className?: string }) {
+  const id = useId();
+  return (
+    <div className={cx("flex flex-col gap-1", className)}>
+      <label htmlFor={id} className="text-ui font-medium text-ink">
+        {label}
+      </label>
+      <textarea
+        id={id}
+        dir="auto"
+        rows={rows}
+        value={value}
+        placeholder={placeholder}
+        maxLength={maxLength}
+        onChange={(e) => onChange(e.target.value)}
+        className="w-full resize-none rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+      />
+    </div>
+  );
+}
+
 /**
  * A text that edits in place and saves itself on leaving: Enter leaves, Escape cancels; an empty
  * or unchanged text is not sent, and a refused save shows the saved text again.

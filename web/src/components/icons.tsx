@@ -30,6 +30,9 @@ const PATHS = {
   search: "M7 2.5a4.5 4.5 0 1 0 0 9 4.5 4.5 0 0 0 0-9zM10.5 10.5L14 14",
   quote: "M3 9h3v4H3zM3 9c0-3 1-5 3-6M10 9h3v4h-3zM10 9c0-3 1-5 3-6",
   upload: "M8 11V3M4.5 6.5L8 3l3.5 3.5M2.5 13.5h11",
+  trash: "M2.5 4h11M6 4V2.5h4V4M4 4l.7 9.5h6.6L12 4M6.8 6.5v4.5M9.2 6.5v4.5",
+  arrowUp: "M8 13V3M4 7l4-4 4 4",
+  arrowDown: "M8 3v10M4 9l4 4 4-4",
 } as const;
 
 export type IconName = keyof typeof PATHS;

@@ -1,0 +1,144 @@
+import { useCallback, useRef, useState } from "react";
+import { Button, IconButton, Skeleton } from "../../components/basics";
+import { LoadFailure } from "../../components/feedback";
+import { Field, TextArea } from "../../components/fields";
+import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
+import { useLoad, type LoadState } from "../../ipc/hooks";
+import { run } from "../../ipc/toasts";
+import { fillable, shownTags, TAG_NAME_MAX, type ShownTag, type TagChange, type TagLike } from "./rules";
+import { TAG_SETS, type TagSet, type TagSetKind } from "./sets";
+
+let nextPending = 1;
+
+/**
+ * Changes shown at once over a list, each until the reload that follows it: a refused change
+ * disappears with that reload. `apply` answers whether the change was taken.
+ */
+export function useTagChanges(reload: () => Promise<void>) {
+  const [changes, setChanges] = useState<TagChange[]>([]);
+  const apply = useCallback(
+    async (change: TagChange, action: () => Promise<unknown>) => {
+      setChanges((now) => [...now, change]);
+      const ok = await run(action);
+      try {
+        await reload();
+      } finally {
+        setChanges((now) => now.filter((other) => other !== change));
+      }
+      return ok;
+    },
+    [reload],
+  );
+  return [changes, apply] as const;
+}
+
+/** A tag set's own load, on topic `tags`. */
+export function useTagSet(set: TagSet): [LoadState<TagLike[]>, () => Promise<void>] {
+  const [tags, reload] = useLoad(set.list, `tags:${set.kind}`, { topics: ["tags"] });
+  return [tags, reload];
+}
+
+/** One of the org's tag sets, loading itself. */
+export function TagSetBlock({ kind }: { kind: TagSetKind }) {
+  const set = TAG_SETS[kind];
+  const [tags, reload] = useTagSet(set);
+  return <TagSetSection set={set} tags={tags} reload={reload} />;
+}
+
+/** A tag set as its section: its rows with edit and remove, and the add block; every change shown at once. */
+export function TagSetSection({ set, tags, reload }: { set: TagSet; tags: LoadState<TagLike[]>; reload: () => Promise<void> }) {
+  const [changes, apply] = useTagChanges(reload);
+  const [editing, setEditing] = useState<string | null>(null);
+  const shown = tags.state === "ready" ? shownTags(tags.data, changes) : [];
+  return (
+    <SettingsSection title={set.title} help={set.help}>
+      {tags.state === "loading" && <Skeleton label="Loading the tags" className="m-3 h-12" />}
+      {tags.state === "failed" && <LoadFailure what="the tags" />}
+      {tags.state === "ready" && shown.length === 0 && <p className="px-4 py-3 text-ui text-mute">{set.empty}</p>}
+      {shown.map((tag) =>
+        editing === tag.id && !tag.pending ? (
+          <EditTag
+            key={tag.id}
+            set={set}
+            tag={tag}
+            close={() => setEditing(null)}
+            save={(name, description) => {
+              setEditing(null);
+              void apply({ kind: "edit", id: tag.id, name, description }, () => set.update(tag.id, name, description));
+            }}
+          />
+        ) : (
+          <SettingsRow key={tag.id} label={tag.name} help={tag.description}>
+            <IconButton icon="edit" label={`Edit ${tag.name}`} disabled={tag.pending} onClick={() => setEditing(tag.id)} />
+            <IconButton
+              icon="trash"
+              label={`Remove ${tag.name}`}
+              hint={set.removeHint}
+              disabled={tag.pending}
+              onClick={() => void apply({ kind: "remove", id: tag.id }, () => set.remove(tag.id))}
+            />
+          </SettingsRow>
+        ),
+      )}
+      {tags.state === "ready" && (
+        <AddTag set={set} add={(name, description) => apply({ kind: "add", id: `pending-${nextPending++}`, name, description }, () => set.add(name, description))} />
+      )}
+    </SettingsSection>
+  );
+}
+
+function TagFields({ set, name, description, setName, setDescription }: { set: TagSet; name: string; description: string; setName: (v: string) => void; setDescription: (v: string) => void }) {
+  return (
+    <>
+      <Field label="Tag name" dir="auto" maxLength={TAG_NAME_MAX} placeholder={set.namePlaceholder} value={name} onChange={setName} />
+      <TextArea label="What the tag means" placeholder={set.descriptionPlaceholder} value={description} onChange={setDescription} />
+    </>
+  );
+}
+
+function EditTag({ set, tag, save, close }: { set: TagSet; tag: ShownTag; save: (name: string, description: string) => void; close: () => void }) {
+  const [name, setName] = useState(tag.name);
+  const [description, setDescription] = useState(tag.description);
+  return (
+    <SettingsBlock label={`Edit ${tag.name}`}>
+      <TagFields set={set} name={name} description={description} setName={setName} setDescription={setDescription} />
+      <div className="flex justify-end gap-2">
+        <Button onClick={close}>Cancel</Button>
+        <Button variant="primary" disabled={!fillable(name, description)} onClick={() => save(name, description)}>
+          Save
+        </Button>
+      </div>
+    </SettingsBlock>
+  );
+}
+
+function AddTag({ set, add }: { set: TagSet; add: (name: string, description: string) => Promise<boolean> }) {
+  const [name, setName] = useState("");
+  const [description, setDescription] = useState("");
+  // Typing during the write wins over the values given back after a refusal.
+  const typedSince = useRef(false);
+  const change = (setter: (v: string) => void) => (value: string) => {
+    typedSince.current = true;
+    setter(value);
+  };
+  const press = async () => {
+    const typed = { name, description };
+    setName("");
+    setDescription("");
+    typedSince.current = false;
+    if (!(await add(typed.name, typed.description)) && !typedSince.current) {
+      setName(typed.name);
+      setDescription(typed.description);
+    }
+  };
+  return (
+    <SettingsBlock label="Add a tag">
+      <TagFields set={set} name={name} description={description} setName={change(setName)} setDescription={change(setDescription)} />
+      <div className="flex justify-end">
+        <Button icon="plus" disabled={!fillable(name, description)} onClick={() => void press()}>
+          Add tag
+        </Button>
+      </div>
+    </SettingsBlock>
+  );
+}
