@@ -1,21 +1,19 @@
-import { useState } from "react";
 import { IconButton, Skeleton } from "../../components/basics";
 import { ChoicePill } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { SettingsBlock, SettingsSection } from "../../components/layout";
-import type { LoadState } from "../../ipc/hooks";
+import { useSetting, type LoadState } from "../../ipc/hooks";
 import type { Tag } from "../../ipc/generated";
-import { run } from "../../ipc/toasts";
 import { tagsApi } from "./api";
 import { rankedIds, reranked, type Rerank } from "./rules";
 
+const NONE: string[] = [];
 const HELP =
   "Runs check first the leads whose recent posts carry the tag at the top, then the next. It sorts leads equally active, equally due and with equally important posts, so it decides who is checked when the budget runs short.";
 
 /** The ranking of the activity tags that orders the leads of a run; each change shown at once. */
 export function PriorityTags({ tags, reload }: { tags: LoadState<Tag[]>; reload: () => Promise<void> }) {
-  // The ranking being written, shown until the reload that follows the write.
-  const [pending, setPending] = useState<string[] | null>(null);
+  const [ranked, rank] = useSetting(tags.state === "ready" ? rankedIds(tags.data) : NONE, tagsApi.setPriorityTags, reload);
   return (
     <SettingsSection title="Priority tags" help={HELP}>
       {tags.state === "loading" && <Skeleton label="Loading the tags" className="m-3 h-12" />}
@@ -23,23 +21,15 @@ export function PriorityTags({ tags, reload }: { tags: LoadState<Tag[]>; reload:
       {tags.state === "ready" && (
         <Ranking
           tags={tags.data}
-          ranked={pending ?? rankedIds(tags.data)}
-          change={async (ids) => {
-            setPending(ids);
-            await run(() => tagsApi.setPriorityTags(ids));
-            try {
-              await reload();
-            } finally {
-              setPending(null);
-            }
-          }}
+          ranked={ranked}
+          change={rank}
         />
       )}
     </SettingsSection>
   );
 }
 
-function Ranking({ tags, ranked, change }: { tags: Tag[]; ranked: string[]; change: (ids: string[]) => Promise<void> }) {
+function Ranking({ tags, ranked, change }: { tags: Tag[]; ranked: readonly string[]; change: (ids: string[]) => Promise<void> }) {
   if (tags.length === 0) return <p className="px-4 py-3 text-ui text-mute">Add a tag above to rank it here.</p>;
   const byId = new Map(tags.map((tag) => [tag.id, tag]));
   const rankedTags = ranked.flatMap((id) => byId.get(id) ?? []);

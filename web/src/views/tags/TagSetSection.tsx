@@ -1,36 +1,15 @@
-import { useCallback, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { Field, TextArea } from "../../components/fields";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
+import { useOptimisticRows } from "../../components/rows";
 import { useLoad, type LoadState } from "../../ipc/hooks";
-import { run } from "../../ipc/toasts";
-import { fillable, shownTags, TAG_NAME_MAX, type ShownTag, type TagChange, type TagLike } from "./rules";
+import { fillable, hasName, TAG_NAME_MAX, type TagLike } from "./rules";
 import { TAG_SETS, type TagSet, type TagSetKind } from "./sets";
 
+const NONE: readonly TagLike[] = [];
 let nextPending = 1;
-
-/**
- * Changes shown at once over a list, each until the reload that follows it: a refused change
- * disappears with that reload. `apply` answers whether the change was taken.
- */
-export function useTagChanges(reload: () => Promise<void>) {
-  const [changes, setChanges] = useState<TagChange[]>([]);
-  const apply = useCallback(
-    async (change: TagChange, action: () => Promise<unknown>) => {
-      setChanges((now) => [...now, change]);
-      const ok = await run(action);
-      try {
-        await reload();
-      } finally {
-        setChanges((now) => now.filter((other) => other !== change));
-      }
-      return ok;
-    },
-    [reload],
-  );
-  return [changes, apply] as const;
-}
 
 /** A tag set's own load, on topic `tags`. */
 export function useTagSet(set: TagSet): [LoadState<TagLike[]>, () => Promise<void>] {
@@ -47,16 +26,23 @@ export function TagSetBlock({ kind }: { kind: TagSetKind }) {
 
 /** A tag set as its section: its rows with edit and remove, and the add block; every change shown at once. */
 export function TagSetSection({ set, tags, reload }: { set: TagSet; tags: LoadState<TagLike[]>; reload: () => Promise<void> }) {
-  const [changes, apply] = useTagChanges(reload);
+  const rows = useOptimisticRows(tags.state === "ready" ? tags.data : NONE, (tag) => tag.id, reload);
   const [editing, setEditing] = useState<string | null>(null);
-  const shown = tags.state === "ready" ? shownTags(tags.data, changes) : [];
+  const shown = tags.state === "ready" ? rows.rows : NONE;
+  const add = (name: string, description: string) => {
+    const action = () => set.add(name, description);
+    // The back end refuses a second tag of a name; showing one would only flicker.
+    if (hasName(shown, name)) return rows.change((now) => [...now], action);
+    return rows.add({ id: `pending-${nextPending++}`, name: name.trim(), description: description.trim() }, action);
+  };
   return (
     <SettingsSection title={set.title} help={set.help}>
       {tags.state === "loading" && <Skeleton label="Loading the tags" className="m-3 h-12" />}
       {tags.state === "failed" && <LoadFailure what="the tags" />}
       {tags.state === "ready" && shown.length === 0 && <p className="px-4 py-3 text-ui text-mute">{set.empty}</p>}
-      {shown.map((tag) =>
-        editing === tag.id && !tag.pending ? (
+      {shown.map((tag) => {
+        const pending = rows.isAdded(tag.id);
+        return editing === tag.id && !pending ? (
           <EditTag
             key={tag.id}
             set={set}
@@ -64,24 +50,25 @@ export function TagSetSection({ set, tags, reload }: { set: TagSet; tags: LoadSt
             close={() => setEditing(null)}
             save={(name, description) => {
               setEditing(null);
-              void apply({ kind: "edit", id: tag.id, name, description }, () => set.update(tag.id, name, description));
+              const shownAs = { name: name.trim(), description: description.trim() };
+              void rows.update(tag.id, (row) => ({ ...row, ...shownAs }), () => set.update(tag.id, name, description));
             }}
           />
         ) : (
           <SettingsRow key={tag.id} label={tag.name} help={tag.description}>
-            <IconButton icon="edit" label={`Edit ${tag.name}`} disabled={tag.pending} onClick={() => setEditing(tag.id)} />
+            <IconButton icon="edit" label={`Edit ${tag.name}`} disabled={pending} onClick={() => setEditing(tag.id)} />
             <IconButton
               icon="trash"
               label={`Remove ${tag.name}`}
               hint={set.removeHint}
-              disabled={tag.pending}
-              onClick={() => void apply({ kind: "remove", id: tag.id }, () => set.remove(tag.id))}
+              disabled={pending}
+              onClick={() => void rows.hide(tag.id, () => set.remove(tag.id))}
             />
           </SettingsRow>
-        ),
-      )}
+        );
+      })}
       {tags.state === "ready" && (
-        <AddTag set={set} add={(name, description) => apply({ kind: "add", id: `pending-${nextPending++}`, name, description }, () => set.add(name, description))} />
+        <AddTag set={set} add={add} />
       )}
     </SettingsSection>
   );
@@ -96,7 +83,7 @@ function TagFields({ set, name, description, setName, setDescription }: { set: T
   );
 }
 
-function EditTag({ set, tag, save, close }: { set: TagSet; tag: ShownTag; save: (name: string, description: string) => void; close: () => void }) {
+function EditTag({ set, tag, save, close }: { set: TagSet; tag: TagLike; save: (name: string, description: string) => void; close: () => void }) {
   const [name, setName] = useState(tag.name);
   const [description, setDescription] = useState(tag.description);
   return (

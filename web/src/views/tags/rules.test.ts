@@ -1,24 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { rankedIds, reranked, shownTags, type TagChange } from "./rules";
+import { hasName, rankedIds, reranked } from "./rules";
 
-const job = { id: "t-job", name: "Job post", description: "Hiring." };
-const event = { id: "t-event", name: "Event", description: "A talk." };
-
-describe("the tags shown while changes are on their way", () => {
-  it.each<[string, TagChange[], string[]]>([
-    ["nothing pending", [], ["Job post", "Event"]],
-    ["a removal hides the row", [{ kind: "remove", id: "t-job" }], ["Event"]],
-    ["an edit shows its trimmed name", [{ kind: "edit", id: "t-event", name: " Talk ", description: "x" }], ["Job post", "Talk"]],
-    ["an addition comes last, trimmed", [{ kind: "add", id: "p1", name: "  Launch ", description: "New." }], ["Job post", "Event", "Launch"]],
-    ["a name in another case is not added twice", [{ kind: "add", id: "p1", name: " JOB POST ", description: "Again." }], ["Job post", "Event"]],
-    ["a removed name can be added again", [{ kind: "remove", id: "t-job" }, { kind: "add", id: "p1", name: "job post", description: "." }], ["Event", "job post"]],
-  ])("%s", (_, changes, names) => {
-    expect(shownTags([job, event], changes).map((tag) => tag.name)).toEqual(names);
-  });
-
-  it("marks only the added tags as waiting for the back end", () => {
-    const shown = shownTags([job], [{ kind: "add", id: "p1", name: "Launch", description: "New." }]);
-    expect(shown.map((tag) => [tag.id, tag.pending])).toEqual([["t-job", false], ["p1", true]]);
+describe("whether a tag of a name is shown already", () => {
+  const shown = [{ id: "t-job", name: "Job post", description: "Hiring." }];
+  it.each<[string, boolean]>([
+    ["Job post", true],
+    [" JOB post  ", true],
+    ["Job posts", false],
+    ["", false],
+  ])("%j", (name, found) => {
+    expect(hasName(shown, name)).toBe(found);
   });
 });
 

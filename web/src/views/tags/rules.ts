@@ -1,38 +1,13 @@
-// The rules of the tag lists that need no screen: what a list shows while changes are on their
-// way, and how the priority ranking changes.
+// The rules of the tag lists that need no screen.
 
 export type TagLike = { id: string; name: string; description: string };
 
-/** A tag as shown: `pending` while an added tag waits for the back end to confirm it. */
-export type ShownTag = TagLike & { pending: boolean };
-
-export type TagChange =
-  | { kind: "add"; id: string; name: string; description: string }
-  | { kind: "edit"; id: string; name: string; description: string }
-  | { kind: "remove"; id: string };
-
 export const TAG_NAME_MAX = 40;
 
-function sameName(a: string, b: string): boolean {
-  return a.trim().toLowerCase() === b.trim().toLowerCase();
-}
-
-/** The loaded tags with the changes not yet re-read laid over them, in the order they were made. */
-export function shownTags(loaded: readonly TagLike[], changes: readonly TagChange[]): ShownTag[] {
-  let shown: ShownTag[] = loaded.map(({ id, name, description }) => ({ id, name, description, pending: false }));
-  for (const change of changes) {
-    if (change.kind === "remove") shown = shown.filter((tag) => tag.id !== change.id);
-    if (change.kind === "edit") {
-      shown = shown.map((tag) =>
-        tag.id === change.id ? { ...tag, name: change.name.trim(), description: change.description.trim() } : tag,
-      );
-    }
-    // The back end refuses a second tag of the same name; showing one would only flicker.
-    if (change.kind === "add" && !shown.some((tag) => sameName(tag.name, change.name))) {
-      shown = [...shown, { id: change.id, name: change.name.trim(), description: change.description.trim(), pending: true }];
-    }
-  }
-  return shown;
+/** Whether a tag of the name is shown already, ignoring case and surrounding spaces. */
+export function hasName(tags: readonly TagLike[], name: string): boolean {
+  const wanted = name.trim().toLowerCase();
+  return tags.some((tag) => tag.name.trim().toLowerCase() === wanted);
 }
 
 /** Whether a name and a description may be saved: neither empty once trimmed. */
