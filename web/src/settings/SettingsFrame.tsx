@@ -21,7 +21,7 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
 // default export is its page.
 const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element>>> = {
   collection: lazy(() => import("../views/settings/CollectionPage")),
-  ai: lazy(() => import("../views/settings/AiPage")),
+  ai: lazy(() => import("../views/knowledge/AiPage")),
 };
 
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {

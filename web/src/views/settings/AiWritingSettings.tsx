@@ -13,7 +13,8 @@ import { tagsApi } from "../tags/api";
 import { LEVELS, sameLevels } from "./ai";
 import { settingsApi } from "./api";
 
-export default function AiPage() {
+/** The first sections of Settings › AI: where the instructions live, importance, and the tags. */
+export function AiWritingSettings() {
   // The activity tags are read once for their own section and for their ranking.
   const [tags, reloadTags] = useLoad(tagsApi.tags, "tags:activity", { topics: ["tags"] });
   return (
@@ -31,7 +32,6 @@ export default function AiPage() {
       <PriorityTags tags={tags} reload={reloadTags} />
       <TagSetBlock kind="lead" />
       <TagSetBlock kind="company" />
-      {/* The knowledge folder and the AI engine follow here. */}
     </>
   );
 }
