@@ -22,6 +22,7 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
 const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element>>> = {
   collection: lazy(() => import("../views/settings/CollectionPage")),
   ai: lazy(() => import("../views/knowledge/AiPage")),
+  publishing: lazy(() => import("../views/settings/PublishingPage")),
 };
 
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
