@@ -1,19 +1,13 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { openPage, serveWorking, sharedHarness } from "./browser";
+import { deferred } from "../src/lib/testing";
 import { refuse } from "./fake-backend";
 import { atSettings, levels, subjectTag, tag } from "./tags.fixtures";
 import type { Tag } from "../src/ipc/generated";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const argsOf = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
-
-/** A promise the test settles, for an answer held back while the page shows what it did at once. */
-function held<T>() {
-  let settle!: (value: T) => void;
-  const promise = new Promise<T>((resolve) => (settle = resolve));
-  return { promise, settle };
-}
 
 async function aiPage(tags: Tag[] = [tag("t-job", "Job post", 0), tag("t-event", "Event", 1), tag("t-launch", "Launch")]): Promise<Page> {
   serveWorking(get().backend);
@@ -53,7 +47,7 @@ describe("a tag set", () => {
     const page = await aiPage([]);
     const section = page.getByRole("region", { name: "Tags", exact: true });
     await section.getByText("No tags yet. Add one, e.g. “Job post”: a lead's company hiring, or a job they share.").waitFor();
-    const answer = held<Tag>();
+    const answer = deferred<Tag>();
     get().backend.on("add_tag", () => answer.promise);
     const add = section.getByRole("group", { name: "Add a tag" });
     await add.getByLabel("Tag name").fill(" Job post ");
@@ -70,14 +64,14 @@ describe("a tag set", () => {
     expect(argsOf("add_tag")).toEqual([{ name: " Job post ", description: "Hiring." }]);
 
     get().backend.on("tags", [tag("t-job", "Job post")]);
-    answer.settle(tag("t-job", "Job post"));
+    answer.resolve(tag("t-job", "Job post"));
     await expect.poll(() => edit.getAttribute("aria-disabled")).toBe(null);
   });
 
   it("shows no second row for a name in another case, and gives the typed values back on the refusal", async () => {
     const page = await aiPage();
     const section = page.getByRole("region", { name: "Tags", exact: true });
-    const answer = held<ReturnType<typeof refuse>>();
+    const answer = deferred<ReturnType<typeof refuse>>();
     get().backend.on("add_tag", () => answer.promise);
     const add = section.getByRole("group", { name: "Add a tag" });
     await add.getByLabel("Tag name").fill("job POST");
@@ -86,7 +80,7 @@ describe("a tag set", () => {
     await expect.poll(() => argsOf("add_tag")).toEqual([{ name: "job POST", description: "Again." }]);
     expect(await section.getByText(/^job post$/i).count()).toBe(1);
 
-    answer.settle(refuse("A tag named Job post already exists."));
+    answer.resolve(refuse("A tag named Job post already exists."));
     await page.getByText("A tag named Job post already exists.").waitFor();
     expect(await add.getByLabel("Tag name").inputValue()).toBe("job POST");
     expect(await add.getByLabel("What the tag means").inputValue()).toBe("Again.");
@@ -95,7 +89,7 @@ describe("a tag set", () => {
   it("edits and removes at once, and a refused removal brings the row back with the reload", async () => {
     const page = await aiPage();
     const section = page.getByRole("region", { name: "Tags", exact: true });
-    const answer = held<Tag>();
+    const answer = deferred<Tag>();
     get().backend.on("update_tag", () => answer.promise);
     await section.getByRole("button", { name: "Edit Event" }).click();
     const form = section.getByRole("group", { name: "Edit Event" });
@@ -108,15 +102,15 @@ describe("a tag set", () => {
     expect(await section.getByText("A talk they give.").count()).toBe(1);
     expect(argsOf("update_tag")).toEqual([{ id: "t-event", name: "Talk ", description: "A talk they give." }]);
     get().backend.on("tags", [tag("t-job", "Job post", 0), tag("t-event", "Talk", 1), tag("t-launch", "Launch")]);
-    answer.settle(tag("t-event", "Talk", 1));
+    answer.resolve(tag("t-event", "Talk", 1));
     await expect.poll(() => get().backend.count("tags")).toBeGreaterThan(1);
     await section.getByRole("button", { name: "Edit Talk" }).waitFor();
 
-    const removal = held<ReturnType<typeof refuse>>();
+    const removal = deferred<ReturnType<typeof refuse>>();
     get().backend.on("remove_tag", () => removal.promise);
     await section.getByRole("button", { name: "Remove Launch" }).click();
     await expect.poll(() => section.getByRole("button", { name: "Remove Launch" }).count()).toBe(0);
-    removal.settle(refuse("The tag could not be removed."));
+    removal.resolve(refuse("The tag could not be removed."));
     await page.getByText("The tag could not be removed.").waitFor();
     await section.getByRole("button", { name: "Remove Launch" }).waitFor();
     expect(argsOf("remove_tag")).toEqual([{ id: "t-launch" }]);
@@ -149,14 +143,14 @@ describe("the priority tags", () => {
 
   it("shows the new order at once and the saved one again after a refusal", async () => {
     const page = await aiPage([tag("a", "Job post", 0), tag("b", "Event", 1)]);
-    const answer = held<ReturnType<typeof refuse>>();
+    const answer = deferred<ReturnType<typeof refuse>>();
     get().backend.on("set_priority_tags", () => answer.promise);
     const ranked = page.getByRole("list", { name: "Ranked tags" });
     await expect.poll(() => ranked.locator("li").allTextContents()).toEqual(["1Job post", "2Event"]);
     await page.getByRole("button", { name: "Move Job post down" }).click();
     await expect.poll(() => ranked.locator("li").allTextContents()).toEqual(["1Event", "2Job post"]);
     expect(await page.getByRole("button", { name: "Move Event up" }).getAttribute("aria-disabled")).toBe("true");
-    answer.settle(refuse("Ranks could not be saved."));
+    answer.resolve(refuse("Ranks could not be saved."));
     await page.getByText("Ranks could not be saved.").waitFor();
     await expect.poll(() => ranked.locator("li").allTextContents()).toEqual(["1Job post", "2Event"]);
   });

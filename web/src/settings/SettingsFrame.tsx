@@ -23,6 +23,7 @@ const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.El
   collection: lazy(() => import("../views/settings/CollectionPage")),
   ai: lazy(() => import("../views/knowledge/AiPage")),
   publishing: lazy(() => import("../views/settings/PublishingPage")),
+  zezarir: lazy(() => import("../views/publications/ZezarirPage")),
 };
 
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
