@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { Field, TextArea } from "../../components/fields";
@@ -102,25 +102,19 @@ function EditTag({ set, tag, save, close }: { set: TagSet; tag: TagLike; save: (
 function AddTag({ set, add }: { set: TagSet; add: (name: string, description: string) => Promise<boolean> }) {
   const [name, setName] = useState("");
   const [description, setDescription] = useState("");
-  // Typing during the write wins over the values given back after a refusal.
-  const typedSince = useRef(false);
-  const change = (setter: (v: string) => void) => (value: string) => {
-    typedSince.current = true;
-    setter(value);
-  };
   const press = async () => {
     const typed = { name, description };
     setName("");
     setDescription("");
-    typedSince.current = false;
-    if (!(await add(typed.name, typed.description)) && !typedSince.current) {
-      setName(typed.name);
-      setDescription(typed.description);
+    // What was typed meanwhile wins over the values given back after a refusal.
+    if (!(await add(typed.name, typed.description))) {
+      setName((now) => now || typed.name);
+      setDescription((now) => now || typed.description);
     }
   };
   return (
     <SettingsBlock label="Add a tag">
-      <TagFields set={set} name={name} description={description} setName={change(setName)} setDescription={change(setDescription)} />
+      <TagFields set={set} name={name} description={description} setName={setName} setDescription={setDescription} />
       <div className="flex justify-end">
         <Button icon="plus" disabled={!fillable(name, description)} onClick={() => void press()}>
           Add tag
