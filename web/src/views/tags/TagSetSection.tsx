@@ -67,9 +67,7 @@ export function TagSetSection({ set, tags, reload }: { set: TagSet; tags: LoadSt
           </SettingsRow>
         );
       })}
-      {tags.state === "ready" && (
-        <AddTag set={set} add={add} />
-      )}
+      {tags.state === "ready" && <AddTag set={set} add={add} />}
     </SettingsSection>
   );
 }
