@@ -20,10 +20,14 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
 // Every page but Account is a chunk of its own, loaded when it is first opened; each module's
 // default export is its page.
 const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element>>> = {
+  org: lazy(() => import("../views/members/OrgPage")),
   collection: lazy(() => import("../views/settings/CollectionPage")),
-  ai: lazy(() => import("../views/knowledge/AiPage")),
+  linkedin: lazy(() => import("../views/visits/HealthPage")),
   publishing: lazy(() => import("../views/settings/PublishingPage")),
   zezarir: lazy(() => import("../views/publications/ZezarirPage")),
+  ai: lazy(() => import("../views/settings/AiPage")),
+  skills: lazy(() => import("../views/skills/SkillsPage")),
+  app: lazy(() => import("../views/settings/AppPage")),
 };
 
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
