@@ -2,6 +2,7 @@ import { useState } from "react";
 import { Button, cx, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { Field } from "../../components/fields";
+import { useAddForm } from "../../components/forms";
 import { FilterChips, FilterMenu, type IconedGroup } from "../../components/filters";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
 import { Select } from "../../components/menus";
@@ -176,24 +177,15 @@ function EditKey({ zezarirKey, save, close }: { zezarirKey: ZezarirKey; save: (n
 }
 
 function AddKey({ add }: { add: (name: string, secret: string) => Promise<boolean> }) {
-  const [name, setName] = useState("");
-  const [secret, setSecret] = useState("");
+  const form = useAddForm({ name: "", secret: "" });
+  const { name, secret } = form.values;
   const ready = name.trim().length > 0 && secret.trim().length > 0;
-  const press = async () => {
-    const typed = { name, secret };
-    setName("");
-    setSecret("");
-    if (!(await add(typed.name, typed.secret))) {
-      setName((now) => now || typed.name);
-      setSecret((now) => now || typed.secret);
-    }
-  };
   return (
     <SettingsBlock label="Add a key" help="Make one in Zezarir's web app, under Settings, then API.">
-      <Field label="The key's name" placeholder="What the org calls it, e.g. Agency" value={name} onChange={setName} />
-      <Field label="The Zezarir key" type="password" mono autoComplete="off" spellCheck={false} placeholder="zz_live_4f9c2a7e1b8d3c6a5e0f9b2d7c4a1e8f" value={secret} onChange={setSecret} />
+      <Field label="The key's name" placeholder="What the org calls it, e.g. Agency" value={name} onChange={form.set("name")} />
+      <Field label="The Zezarir key" type="password" mono autoComplete="off" spellCheck={false} placeholder="zz_live_4f9c2a7e1b8d3c6a5e0f9b2d7c4a1e8f" value={secret} onChange={form.set("secret")} />
       <div className="flex justify-end">
-        <Button icon="plus" disabled={!ready} onClick={() => void press()}>
+        <Button icon="plus" disabled={!ready} onClick={() => void form.send((typed) => add(typed.name, typed.secret))}>
           Add key
         </Button>
       </div>

@@ -3,6 +3,7 @@ import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { Field, TextArea } from "../../components/fields";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
+import { useAddForm } from "../../components/forms";
 import { useOptimisticRows } from "../../components/rows";
 import { useLoad, type LoadState } from "../../ipc/hooks";
 import { fillable, hasName, TAG_NAME_MAX, type TagLike } from "./rules";
@@ -98,23 +99,13 @@ function EditTag({ set, tag, save, close }: { set: TagSet; tag: TagLike; save: (
 }
 
 function AddTag({ set, add }: { set: TagSet; add: (name: string, description: string) => Promise<boolean> }) {
-  const [name, setName] = useState("");
-  const [description, setDescription] = useState("");
-  const press = async () => {
-    const typed = { name, description };
-    setName("");
-    setDescription("");
-    // What was typed meanwhile wins over the values given back after a refusal.
-    if (!(await add(typed.name, typed.description))) {
-      setName((now) => now || typed.name);
-      setDescription((now) => now || typed.description);
-    }
-  };
+  const form = useAddForm({ name: "", description: "" });
+  const { name, description } = form.values;
   return (
     <SettingsBlock label="Add a tag">
-      <TagFields set={set} name={name} description={description} setName={setName} setDescription={setDescription} />
+      <TagFields set={set} name={name} description={description} setName={form.set("name")} setDescription={form.set("description")} />
       <div className="flex justify-end">
-        <Button icon="plus" disabled={!fillable(name, description)} onClick={() => void press()}>
+        <Button icon="plus" disabled={!fillable(name, description)} onClick={() => void form.send((typed) => add(typed.name, typed.description))}>
           Add tag
         </Button>
       </div>
