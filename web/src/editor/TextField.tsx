@@ -17,7 +17,8 @@ export default function TextField(props: TextFieldProps) {
   const latest = useRef(props);
   latest.current = props;
   const echoes = useRef(new Echoes());
-  const codec = useMemo(() => formatCodec(format, fieldSchema(format)), [format]);
+  // Documents are read in the schema of the editor that takes them.
+  const initial = useMemo(() => formatCodec(format, fieldSchema(format)), [format]);
   const document = shared?.document ?? null;
 
   const editor = useEditor(
@@ -47,7 +48,7 @@ export default function TextField(props: TextFieldProps) {
           },
         }),
       ],
-      content: shared ? undefined : codec.read(value).toJSON(),
+      content: shared ? undefined : initial.read(value).toJSON(),
       editable: !shared || shared.ready,
       autofocus: focusOnMount ? "end" : false,
       editorProps: {
@@ -56,6 +57,8 @@ export default function TextField(props: TextFieldProps) {
           "aria-multiline": format === "line" ? "false" : "true",
           "aria-label": label,
           dir: "auto",
+          // A text entry: the page's own quote bar stays away from selections in it.
+          "data-page-editor": "",
           class: cx("editor-text outline-none", format === "line" ? "whitespace-nowrap overflow-x-hidden" : "whitespace-pre-wrap", className),
         },
         handlePaste: (view, event) => {
@@ -68,7 +71,7 @@ export default function TextField(props: TextFieldProps) {
       },
       onUpdate: ({ editor: e, transaction }) => {
         if (transaction.getMeta(OUTSIDE)) return;
-        const produced = codec.write(e.state.doc);
+        const produced = initial.write(e.state.doc);
         echoes.current.produced(produced);
         latest.current.onChange(produced);
       },
@@ -78,6 +81,7 @@ export default function TextField(props: TextFieldProps) {
         if (latest.current.shared) return;
         // What the view did not take goes back to what it holds.
         const given = latest.current.value;
+        const codec = formatCodec(format, e.schema);
         if (codec.write(e.state.doc) !== codec.write(codec.read(given))) e.view.dispatch(replaceTransaction(e.state, codec.read(given)));
       },
     },
@@ -90,6 +94,7 @@ export default function TextField(props: TextFieldProps) {
 
   useEffect(() => {
     if (!editor || editor.isDestroyed || latest.current.shared) return;
+    const codec = formatCodec(format, editor.schema);
     const next = codec.read(value);
     if (codec.write(editor.state.doc) === codec.write(next)) return;
     if (!editor.isFocused || (value.length === 0 && !echoes.current.own(value))) {
@@ -99,7 +104,7 @@ export default function TextField(props: TextFieldProps) {
     if (!follows || format === "markdown" || echoes.current.own(value)) return;
     const merge = mergeTransaction(editor.state, next);
     if (merge) editor.view.dispatch(merge);
-  }, [editor, value, codec, follows, format]);
+  }, [editor, value, follows, format]);
 
   return <EditorContent editor={editor} />;
 }

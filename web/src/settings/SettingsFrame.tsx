@@ -27,6 +27,7 @@ const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.El
   zezarir: lazy(() => import("../views/publications/ZezarirPage")),
   ai: lazy(() => import("../views/settings/AiPage")),
   skills: lazy(() => import("../views/skills/SkillsPage")),
+  github: lazy(() => import("../views/repositories/GithubPage")),
   app: lazy(() => import("../views/settings/AppPage")),
 };
 
