@@ -41,6 +41,22 @@ describe("the importance levels", () => {
     expect(await section.getByLabel("Medium").inputValue()).toBe("");
     expect(await section.getByRole("button", { name: "Save" }).count()).toBe(0);
   });
+
+  it("shows the edited levels as saved at once and keeps them after the reload", async () => {
+    const page = await aiPage();
+    const section = page.getByRole("region", { name: "Importance" });
+    const answer = deferred<null>();
+    get().backend.on("set_importance_levels", () => answer.promise);
+    await expect.poll(() => section.getByLabel("Low").inputValue()).toBe("Job posts");
+    await section.getByLabel("Low").fill("Event promotions");
+    await section.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => section.getByRole("button", { name: "Save" }).count()).toBe(0);
+    expect(await section.getByLabel("Low").inputValue()).toBe("Event promotions");
+    get().backend.on("importance_levels", levels("Funding news", null, "Event promotions"));
+    answer.resolve(null);
+    await expect.poll(() => get().backend.count("importance_levels")).toBe(2);
+    expect(await section.getByLabel("Low").inputValue()).toBe("Event promotions");
+  });
 });
 
 describe("a tag set", () => {
