@@ -77,6 +77,15 @@ describe("the slash menu", () => {
     await expect.poll(() => value(page, "Body")).toBe(body);
   });
 
+  it("does not open inside code", async () => {
+    const page = await open({ body: "```\nx\n```" });
+    await page.getByRole("textbox", { name: "Body" }).getByText("x").click();
+    await page.keyboard.press("End");
+    await page.keyboard.type(" /h");
+    await expect.poll(() => value(page, "Body")).toBe("```\nx /h\n```");
+    expect(await page.getByRole("listbox", { name: "Blocks" }).count()).toBe(0);
+  });
+
   it("closes on Escape and leaves the typed text", async () => {
     const page = await open();
     await typeInto(page, "Body", "/quo");
@@ -123,6 +132,25 @@ describe("the link box", () => {
     await bar.getByRole("button", { name: "Italic" }).click();
     await bar.getByRole("button", { name: "Bold" }).click();
     await expect.poll(() => value(page, "Body")).toBe("*bold* text");
+  });
+});
+
+describe("the quote to the agent", () => {
+  it.each([
+    { agent: true, offered: true },
+    { agent: false, offered: false },
+  ])("is offered on the bar when the page has an agent ($agent)", async ({ agent, offered }) => {
+    const page = await open(agent ? { agent: "1", body: "one\n\ntwo" } : { body: "one\n\ntwo" });
+    const body = page.getByRole("textbox", { name: "Body" });
+    await body.getByText("one").dblclick();
+    await page.keyboard.press("Shift+ArrowDown");
+    await page.keyboard.press("Shift+End");
+    const bar = page.getByRole("toolbar", { name: "Formatting" });
+    await bar.waitFor();
+    expect(await bar.getByRole("button", { name: "Quote to the agent" }).count()).toBe(offered ? 1 : 0);
+    if (!offered) return;
+    await bar.getByRole("button", { name: "Quote to the agent" }).click();
+    await expect.poll(() => page.evaluate(() => window.lab!.agent)).toEqual([{ quote: { title: "the idea “Launch”", kind: "idea", id: "i1", text: "one\ntwo" } }]);
   });
 });
 
@@ -204,6 +232,22 @@ describe("a pasted image", () => {
     await expect.poll(() => page.getByText("Adding photo.png").count()).toBe(0);
     await expect.poll(() => value(page, "Body")).toBe(body);
     if (then === "delete") expect(backend.count("asset")).toBe(0);
+  });
+});
+
+describe("a dropped file", () => {
+  it("goes in where it was dropped and becomes the library's asset", async () => {
+    backend.on("add_asset_bytes", sampleAsset("a2", "drop.png")).on("asset", sampleAsset("a2", "drop.png"));
+    const page = await open({ body: "first\n\nsecond" });
+    const first = page.getByRole("textbox", { name: "Body" }).getByText("first");
+    const box = (await first.boundingBox())!;
+    await first.evaluate((el, at) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array([1, 2, 3])], "drop.png", { type: "image/png" }));
+      el.dispatchEvent(new DragEvent("drop", { dataTransfer: data, clientX: at.x, clientY: at.y, bubbles: true, cancelable: true }));
+    }, { x: box.x + 20, y: box.y + box.height / 2 });
+    await page.getByRole("img", { name: "drop.png" }).waitFor();
+    await expect.poll(() => value(page, "Body")).toBe("first\n\n![drop.png](asset:a2)\n\nsecond");
   });
 });
 
@@ -289,6 +333,24 @@ describe("the text field", () => {
     await typeInto(page, "Title", " too");
     await page.evaluate(() => window.lab!.title(""));
     await expect.poll(() => page.getByRole("textbox", { name: "Title" }).textContent()).toBe("");
+  });
+});
+
+describe("the in-place field with a format", () => {
+  it("saves the trimmed text on Enter, and Escape brings the saved one back", async () => {
+    const page = await open();
+    const name = page.getByRole("textbox", { name: "Name" });
+    await name.click();
+    await page.keyboard.press("End");
+    await page.keyboard.type(" King  ");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.evaluate(() => window.lab!.saves)).toEqual(["Ada King"]);
+    expect(await name.evaluate((el) => el.contains(document.activeElement))).toBe(false);
+    await name.click();
+    await page.keyboard.type("zz");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => name.textContent()).toBe("Ada King");
+    expect(await page.evaluate(() => window.lab!.saves)).toEqual(["Ada King"]);
   });
 });
 

@@ -59,6 +59,8 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
               pluginKey: SLASH,
               editor: this.editor,
               char: "/",
+              // A slash inside code is code.
+              allow: ({ state, range }) => state.doc.resolve(range.from).parent.type.name !== "codeBlock",
               items: () => [],
               render: () => ({
                 onStart: shown,

@@ -2,6 +2,7 @@
 // found again by its key when the library answers, since the document may have changed meanwhile.
 import type { Editor } from "@tiptap/core";
 import { Fragment, Slice } from "@tiptap/pm/model";
+import { dropPoint } from "@tiptap/pm/transform";
 import { sentenceOf } from "../ipc/call";
 import type { Embed, MediaLibrary } from "./types";
 
@@ -21,7 +22,9 @@ export function addFiles(editor: Editor, library: MediaLibrary, files: File[], a
   const asset = editor.schema.nodes.asset;
   const uploads = files.map((file) => ({ file, key: crypto.randomUUID() }));
   const nodes = Fragment.from(uploads.map(({ file, key }) => asset.create({ src: "", name: file.name, upload: key })));
-  const tr = at === null ? editor.state.tr.replaceSelection(new Slice(nodes, 0, 0)) : editor.state.tr.insert(at, nodes);
+  const slice = new Slice(nodes, 0, 0);
+  // A drop goes in at the nearest place between blocks rather than splitting the line it fell on.
+  const tr = at === null ? editor.state.tr.replaceSelection(slice) : editor.state.tr.insert(dropPoint(editor.state.doc, at, slice) ?? at, nodes);
   editor.view.dispatch(tr);
   for (const { file, key } of uploads) {
     library.add(file).then(

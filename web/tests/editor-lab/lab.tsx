@@ -6,8 +6,12 @@ import { Awareness } from "y-protocols/awareness";
 import { createRoot } from "react-dom/client";
 import "../../src/styles.css";
 import { Toasts } from "../../src/components/feedback";
+import { InlineText } from "../../src/components/fields";
 import { MarkdownEditor, TextField, type SharedBinding } from "../../src/editor";
 import { contentLibrary } from "../../src/views/assets/library";
+import { restoreNavigation } from "../../src/shell/navigation";
+import { WindowContext, type WindowValues } from "../../src/shell/window";
+import { signedIn } from "../fixtures";
 
 declare global {
   interface Window {
@@ -17,6 +21,10 @@ declare global {
       post: (text: string) => void;
       /** When the page editor reported each change, for the benchmark. */
       changes: number[];
+      /** What was handed to the agent, when the page has one. */
+      agent: unknown[];
+      /** The names the in-place field saved. */
+      saves: string[];
       /** The shared document's `page` fragment, and a change made to it by another page. */
       shared?: { text: () => string; remote: (words: string) => void };
     };
@@ -47,7 +55,7 @@ function useShared(): { binding: SharedBinding | null; setReady: (ready: boolean
   if (!parts) return { binding: null, setReady };
   const changes = window.lab?.changes ?? [];
   window.lab = {
-    ...(window.lab ?? { body: () => {}, title: () => {}, post: () => {}, changes }),
+    ...(window.lab ?? { body: () => {}, title: () => {}, post: () => {}, changes, agent, saves }),
     shared: {
       text: () => parts.document.getXmlFragment("page").toString(),
       remote: (words) => {
@@ -62,19 +70,47 @@ function useShared(): { binding: SharedBinding | null; setReady: (ready: boolean
 }
 
 const changes: number[] = [];
+const agent: unknown[] = [];
+const saves: string[] = [];
+
+// The window's values as far as the editors use them: the agent's opener, which takes quotes.
+const WINDOW: WindowValues = {
+  account: signedIn(),
+  reloadAccount: async () => {},
+  members: [],
+  status: { state: "loading" },
+  reloadStatus: async () => {},
+  advanced: false,
+  navigation: restoreNavigation(),
+  go: () => {},
+  openAgent: (draft) => agent.push(draft),
+  shown: null,
+  takeShown: () => null,
+};
 
 function Lab() {
   const [body, setBody] = useState(params.get("body") ?? "");
   const [title, setTitle] = useState("");
   const [post, setPost] = useState("");
   const { binding, setReady } = useShared();
-  window.lab = { ...window.lab, body: setBody, title: setTitle, post: setPost, changes };
+  const [name, setName] = useState("Ada");
+  window.lab = { ...window.lab, body: setBody, title: setTitle, post: setPost, changes, agent, saves };
   const changed = (text: string) => {
     changes.push(performance.now());
     setBody(text);
   };
   return (
     <main className="mx-auto flex max-w-2xl flex-col gap-4 p-8">
+      <InlineText
+        label="Name"
+        format="line"
+        value={name}
+        save={async (text) => {
+          saves.push(text);
+          setName(text);
+          return true;
+        }}
+      />
       <div className="rounded-md border border-hairline p-2">
         <TextField label="Title" format="line" value={title} onChange={setTitle} placeholder="Title" follows />
       </div>
@@ -83,7 +119,7 @@ function Lab() {
         <TextField label="Post" format="post" value={post} onChange={setPost} placeholder="What to post" follows />
       </div>
       <Value name="Post value" text={post} />
-      <div className="rounded-md border border-hairline p-2">
+      <div className="rounded-md border border-hairline p-2" data-quote-title="the idea “Launch”" data-quote-kind="idea" data-quote-id="i1">
         <MarkdownEditor
           label="Body"
           value={body}
@@ -108,6 +144,12 @@ function Lab() {
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <Lab />
+    {params.has("agent") ? (
+      <WindowContext.Provider value={WINDOW}>
+        <Lab />
+      </WindowContext.Provider>
+    ) : (
+      <Lab />
+    )}
   </StrictMode>,
 );
