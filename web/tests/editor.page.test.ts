@@ -380,4 +380,14 @@ describe("a page editor bound to a shared document", () => {
     await body.getByText("From Ben").waitFor();
     await expect.poll(() => value(page, "Body")).toBe("Shared words\n\nFrom Ben");
   });
+
+  it("gives a pasted image's source to the other page once the upload finishes", async () => {
+    backend.on("add_asset_bytes", sampleAsset("a1", "photo.png")).on("asset", sampleAsset("a1", "photo.png"));
+    const page = await open({ shared: "1" });
+    await page.getByRole("button", { name: "Ready" }).click();
+    await expect.poll(() => page.getByRole("textbox", { name: "Body" }).getAttribute("contenteditable")).toBe("true");
+    await paste(page, "Body", { file: "photo.png" });
+    await page.getByRole("img", { name: "photo.png" }).waitFor();
+    await expect.poll(() => page.evaluate(() => window.lab!.shared!.other())).toContain('src="asset:a1"');
+  });
 });

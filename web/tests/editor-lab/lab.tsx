@@ -26,7 +26,7 @@ declare global {
       /** The names the in-place field saved. */
       saves: string[];
       /** The shared document's `page` fragment, and a change made to it by another page. */
-      shared?: { text: () => string; remote: (words: string) => void };
+      shared?: { text: () => string; other: () => string; remote: (words: string) => void };
     };
   }
 }
@@ -58,6 +58,7 @@ function useShared(): { binding: SharedBinding | null; setReady: (ready: boolean
     ...(window.lab ?? { body: () => {}, title: () => {}, post: () => {}, changes, agent, saves }),
     shared: {
       text: () => parts.document.getXmlFragment("page").toString(),
+      other: () => parts.other.getXmlFragment("page").toString(),
       remote: (words) => {
         const paragraph = new Y.XmlElement("paragraph");
         paragraph.insert(0, [new Y.XmlText(words)]);
