@@ -182,9 +182,10 @@ describe("blocks typed as text", () => {
     await page.keyboard.press("End");
     await page.keyboard.press("Enter");
     await expect.poll(dirs).toEqual(["ltr", "ltr"]);
-    await body.getByText("hello").click();
-    await page.keyboard.press("Home");
+    await body.getByText("hello").dblclick();
+    await page.keyboard.press("ArrowLeft");
     await page.keyboard.type("س");
+    await expect.poll(() => value(page, "Body")).toBe("سhello");
     await expect.poll(dirs).toEqual(["rtl", "rtl"]);
     await page.keyboard.press("Backspace");
     await page.keyboard.type("x");
