@@ -164,7 +164,8 @@ export function InlineText({ label, value, save, className, placeholder, format 
   );
 }
 
-export function CopyBox({ label, text }: { label: string; text: string }) {
+/** "Copy", then "Copied" for two seconds after the text reached the clipboard; disabled for a blank text. */
+export function CopyButton({ text, className }: { text: string; className?: string }) {
   const [copied, setCopied] = useState(false);
   useEffect(() => {
     if (!copied) return;
@@ -172,17 +173,25 @@ export function CopyBox({ label, text }: { label: string; text: string }) {
     return () => clearTimeout(timer);
   }, [copied]);
   return (
+    <Button
+      className={className}
+      disabled={text.trim().length === 0}
+      onClick={async () => {
+        if (await run(() => navigator.clipboard.writeText(text))) setCopied(true);
+      }}
+    >
+      {copied ? "Copied" : "Copy"}
+    </Button>
+  );
+}
+
+export function CopyBox({ label, text }: { label: string; text: string }) {
+  return (
     <div className="flex flex-col gap-1">
       <span className="text-ui font-medium text-ink">{label}</span>
       <div className="flex items-start gap-2">
         <pre className="min-w-0 flex-1 overflow-x-auto rounded-md bg-hairline-soft p-2 font-mono text-code">{text}</pre>
-        <Button
-          onClick={async () => {
-            if (await run(() => navigator.clipboard.writeText(text))) setCopied(true);
-          }}
-        >
-          {copied ? "Copied" : "Copy"}
-        </Button>
+        <CopyButton text={text} />
       </div>
     </div>
   );
