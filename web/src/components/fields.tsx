@@ -23,13 +23,14 @@ export function PasswordField({ className, value, onChange, ...rest }: InputProp
   );
 }
 
-export function Field({ label, note, mono = false, type = "text", value, onChange, className, ...rest }: InputProps & { label: string; note?: ReactNode; mono?: boolean }) {
+/** A labelled input; `hideLabel` keeps the label for assistive technology only, for a field whose row says what it is. */
+export function Field({ label, note, mono = false, hideLabel = false, type = "text", value, onChange, className, ...rest }: InputProps & { label: string; note?: ReactNode; mono?: boolean; hideLabel?: boolean }) {
   const id = useId();
   const noteId = useId();
   const input = { id, value, onChange, "aria-describedby": note ? noteId : undefined, ...rest };
   return (
     <div className={cx("flex flex-col gap-1", className)}>
-      <label htmlFor={id} className="text-ui font-medium text-ink">
+      <label htmlFor={id} className={hideLabel ? "sr-only" : "text-ui font-medium text-ink"}>
         {label}
       </label>
       {type === "password" ? (
@@ -57,10 +58,11 @@ type GrowingTextProps = {
   onCancel?: () => void;
   onBlur?: () => void;
   className?: string;
+  spellCheck?: boolean;
 };
 
 /** A plain multi-line text box that grows with its text: Enter (one line) or Mod-Enter submits, Escape cancels. */
-export function GrowingText({ value, onChange, label, placeholder, singleLine = false, onSubmit, onCancel, onBlur, className }: GrowingTextProps) {
+export function GrowingText({ value, onChange, label, placeholder, singleLine = false, onSubmit, onCancel, onBlur, className, spellCheck }: GrowingTextProps) {
   const box = useRef<HTMLTextAreaElement>(null);
   const fit = () => {
     const el = box.current;
@@ -90,6 +92,7 @@ export function GrowingText({ value, onChange, label, placeholder, singleLine = 
       dir="auto"
       value={value}
       placeholder={placeholder}
+      spellCheck={spellCheck}
       onChange={(e) => onChange(singleLine ? e.target.value.replace(/\r\n?|\n/g, " ") : e.target.value)}
       onBlur={onBlur}
       onKeyDown={(e) => {
@@ -103,6 +106,22 @@ export function GrowingText({ value, onChange, label, placeholder, singleLine = 
       }}
       className={cx("block resize-none overflow-hidden", className)}
     />
+  );
+}
+
+/** A growing text box under its caption, at least two lines high. */
+export function TextArea({ label, value, onChange, placeholder }: { label: string; value: string; onChange: (value: string) => void; placeholder?: string }) {
+  return (
+    <label className="flex flex-col gap-1">
+      <span className="text-ui font-medium text-ink">{label}</span>
+      <GrowingText
+        label={label}
+        value={value}
+        onChange={onChange}
+        placeholder={placeholder}
+        className="min-h-[3.25rem] w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+      />
+    </label>
   );
 }
 

@@ -1,0 +1,11 @@
+import { KnowledgeSettings } from "../knowledge/KnowledgeSettings";
+import { AiWritingSettings } from "./AiWritingSettings";
+
+export default function AiPage() {
+  return (
+    <>
+      <AiWritingSettings />
+      <KnowledgeSettings />
+    </>
+  );
+}
