@@ -1,7 +1,7 @@
-import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { z } from "zod";
 import { Toasts } from "../components/feedback";
-import { Button, Tooltip } from "../components/basics";
+import { Button, Skeleton, Tooltip } from "../components/basics";
 import { TabBar } from "../components/choices";
 import { CloudMoveScreen } from "../gates/CloudMove";
 import { FailedFrame, OpeningFrame } from "../gates/GateFrame";
@@ -24,6 +24,8 @@ import { statusApi, type Status } from "../views/status/api";
 import { AgentDock, AgentPanel, PanelFallback, preloadAgent } from "../views/agent/Dock";
 import { AgentContext, useAgentControls } from "../views/agent/state";
 import { useWindow, WindowContext, type WindowValues } from "./window";
+
+const AnalyticsPage = lazy(() => import("../views/analytics/AnalyticsPage"));
 
 const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
 
@@ -227,6 +229,13 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
               ]}
             />
           </ViewBar>
+        );
+      }
+      if (page === "analytics") {
+        return (
+          <Suspense fallback={<Skeleton label="Loading the analytics" className="m-6 h-56" />}>
+            <AnalyticsPage />
+          </Suspense>
         );
       }
       return <div data-view={page} />;
