@@ -31,6 +31,7 @@ describe("the analytics page", () => {
     const tiers = page.getByRole("figure", { name: "Leads by tier: 150 of 1,500 active" });
     expect(await tiers.locator("[data-ring-figure]").textContent()).toBe("10%");
     expect(await tiers.getByRole("listitem").first().innerText()).toMatch(/^Fresh\s+1,200 leads\s+80%\s+Never checked: asked for their latest post$/);
+    expect(await tiers.locator(".recharts-pie-sector").count()).toBe(4);
 
     expect(await help(page, "Leads who responded")).toBe("You commented on 30 leads in the last 30 days. 12 of them liked or replied to your comment.");
     expect(await page.getByRole("figure", { name: "Leads who responded: 12 of 30" }).locator("[data-ring-figure]").textContent()).toBe("40%");
@@ -69,7 +70,20 @@ describe("the analytics page", () => {
           await expect.poll(() => help(page, "Leads by tier")).toBe("You have no leads on your list yet.");
           const ring = page.getByRole("figure", { name: "Leads by tier: 0 of 0 active" });
           expect(await ring.locator("[data-ring]").getAttribute("data-ring")).toBe("neutral");
+          expect(await ring.locator(".recharts-pie-sector").count()).toBe(1);
           expect(await ring.locator("[data-ring-figure]").textContent()).toBe("–");
+          expect(await ring.getByRole("listitem").allInnerTexts()).toEqual(expect.arrayContaining([expect.stringMatching(/^Active\s+0 leads\s+–/)]));
+        },
+      },
+      {
+        name: "a tier without leads: listed, but no slice of its own",
+        answer: { ...sampleAnalytics(), tiers: { fresh: 0, active: 3, quiet: 1, dormant: 0 } },
+        expect: async () => {
+          const ring = page.getByRole("figure", { name: "Leads by tier: 3 of 4 active" });
+          await expect.poll(() => ring.locator("[data-ring-figure]").textContent()).toBe("75%");
+          expect(await ring.locator(".recharts-pie-sector").count()).toBe(2);
+          expect(await ring.getByRole("listitem").count()).toBe(4);
+          expect(await help(page, "Leads by tier")).toBe("Of the 4 leads on your list, 3 posted in the last 14 days.");
         },
       },
       {
