@@ -3,20 +3,25 @@ import { Layer, ResponsiveContainer, Sankey, type SankeyLinkProps, type SankeyNo
 import type { FlowProps } from "./types";
 
 const NODE_WIDTH = 10;
+// Every node is labelled on its right, so the last column keeps room for its labels.
+const MARGIN = { top: 4, right: 160, bottom: 4, left: 4 };
+
+/** Where each column's nodes start, as the chart lays them out across its width. */
+function columnsAt(count: number, width: number): number[] {
+  const span = Math.max(0, width - MARGIN.left - MARGIN.right - NODE_WIDTH);
+  return Array.from({ length: count }, (_, i) => MARGIN.left + (count > 1 ? (i * span) / (count - 1) : 0));
+}
 
 /** Stages as columns of nodes, bands between them as wide as their values. */
 export default function FlowChart({ label, stages, nodes, links, format = String }: FlowProps) {
   const [width, setWidth] = useState(0);
-  const last = stages.length - 1;
   const height = Math.max(160, nodes.length * 36);
   const node = ({ x, y, width: w, height: h, index, payload }: SankeyNodeProps) => {
-    const end = payload.depth === last && last > 0;
     const colour = nodes[index]?.colour ?? "var(--c-faint)";
-    const tx = end ? x - 6 : x + w + 6;
     return (
       <Layer>
         <rect x={x} y={y} width={w} height={Math.max(1, h)} rx={2} fill={colour} />
-        <text x={tx} y={y + h / 2} textAnchor={end ? "end" : "start"} dominantBaseline="middle" fontSize={12} fill="var(--c-ink)" data-flow-node>
+        <text x={x + w + 6} y={y + h / 2} dominantBaseline="middle" fontSize={12} fill="var(--c-ink)" data-flow-node>
           <tspan>{payload.name}</tspan>
           <tspan dx={6} fill="var(--c-mute)">{format(payload.value)}</tspan>
         </text>
@@ -33,10 +38,12 @@ export default function FlowChart({ label, stages, nodes, links, format = String
     />
   );
   return (
-    <figure aria-label={label} className="flex flex-col gap-2" data-width={width}>
-      <div className="flex justify-between text-body-sm text-mute" aria-hidden="true">
-        {stages.map((stage) => (
-          <span key={stage}>{stage}</span>
+    <figure aria-label={label} className="flex flex-col gap-2">
+      <div className="relative h-5 text-body-sm text-mute" aria-hidden="true">
+        {columnsAt(stages.length, width).map((at, i) => (
+          <span key={stages[i]} className="absolute top-0 whitespace-nowrap" style={{ left: at }}>
+            {stages[i]}
+          </span>
         ))}
       </div>
       <div style={{ height }}>
@@ -49,7 +56,7 @@ export default function FlowChart({ label, stages, nodes, links, format = String
             nodePadding={18}
             sort={false}
             align="left"
-            margin={{ top: 4, right: 4, bottom: 4, left: 4 }}
+            margin={MARGIN}
           />
         </ResponsiveContainer>
       </div>
