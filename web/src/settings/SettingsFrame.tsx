@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { lazy, Suspense, type JSX, type LazyExoticComponent, type ReactNode } from "react";
 import { Skeleton } from "../components/basics";
 import { LoadFailure } from "../components/feedback";
 import { SettingsPage } from "../components/layout";
@@ -17,12 +17,30 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
   return <>{children(status.data)}</>;
 }
 
+// Every page but Account is a chunk of its own, loaded when it is first opened; each module's
+// default export is its page.
+const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element>>> = {
+  org: lazy(() => import("../views/members/OrgPage")),
+  collection: lazy(() => import("../views/settings/CollectionPage")),
+  linkedin: lazy(() => import("../views/visits/HealthPage")),
+  ai: lazy(() => import("../views/settings/AiPage")),
+  skills: lazy(() => import("../views/skills/SkillsPage")),
+  github: lazy(() => import("../views/repositories/GithubPage")),
+  app: lazy(() => import("../views/settings/AppPage")),
+};
+
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
   // Loaded for the AI page; the frame holds it so that switching pages keeps it.
   useLoad(knowledgeApi.knowledge, "knowledge", { topics: ["knowledge", "settings"] });
+  const Page = PAGES[page];
   return (
     <SettingsPage title={PAGE_LABELS[page]}>
       {page === "account" && <AccountPage />}
+      {Page && (
+        <Suspense fallback={<Skeleton label="Loading settings" className="h-40" />}>
+          <Page />
+        </Suspense>
+      )}
     </SettingsPage>
   );
 }

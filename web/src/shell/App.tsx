@@ -25,6 +25,7 @@ import { AgentDock, AgentPanel, PanelFallback, preloadAgent } from "../views/age
 import { AgentContext, useAgentControls } from "../views/agent/state";
 import { useWindow, WindowContext, type WindowValues } from "./window";
 
+const ActivitiesPage = lazy(() => import("../views/activities/ActivitiesPage"));
 const AnalyticsPage = lazy(() => import("../views/analytics/AnalyticsPage"));
 
 const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
@@ -201,18 +202,9 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
       const page = navigation.pages.leads;
       if (page === "activities") {
         return (
-          <ViewBar>
-            <TabBar
-              label="Views"
-              value={navigation.views.activities}
-              onChange={(view) => go("leads", "activities", view)}
-              tabs={[
-                { value: "review", label: "To review", count: loaded?.toReview.total ?? null },
-                { value: "writing", label: "Writing", count: loaded ? loaded.writing + loaded.failedWriting : null },
-                { value: "feed", label: "Feed" },
-              ]}
-            />
-          </ViewBar>
+          <Suspense fallback={<Skeleton label="Loading the activities" className="m-3 h-40" />}>
+            <ActivitiesPage />
+          </Suspense>
         );
       }
       if (page === "schedules") {
