@@ -109,6 +109,22 @@ export function GrowingText({ value, onChange, label, placeholder, singleLine = 
   );
 }
 
+/** A growing text box under its caption, at least two lines high. */
+export function TextArea({ label, value, onChange, placeholder }: { label: string; value: string; onChange: (value: string) => void; placeholder?: string }) {
+  return (
+    <label className="flex flex-col gap-1">
+      <span className="text-ui font-medium text-ink">{label}</span>
+      <GrowingText
+        label={label}
+        value={value}
+        onChange={onChange}
+        placeholder={placeholder}
+        className="min-h-[3.25rem] w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+      />
+    </label>
+  );
+}
+
 /**
  * A text that edits in place and saves itself on leaving: Enter leaves, Escape cancels; an empty
  * or unchanged text is not sent, and a refused save shows the saved text again. With a `format` it

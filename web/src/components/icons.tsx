@@ -8,6 +8,8 @@ const PATHS = {
   work: "M2 5h12v8H2zM6 5V3h4v2",
   settings: "M8 5.5a2.5 2.5 0 1 0 0 5 2.5 2.5 0 0 0 0-5zM8 1v2M8 13v2M1 8h2M13 8h2M3 3l1.5 1.5M11.5 11.5L13 13M3 13l1.5-1.5M11.5 4.5L13 3",
   page: "M5 8h6",
+  arrowUp: "M8 13V3M4 7l4-4 4 4",
+  arrowDown: "M8 3v10M4 9l4 4 4-4",
   chevronRight: "M6 3l5 5-5 5",
   chevronDown: "M3 6l5 5 5-5",
   chevronLeft: "M10 3L5 8l5 5",
