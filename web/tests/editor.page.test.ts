@@ -178,16 +178,20 @@ describe("blocks typed as text", () => {
     const page = await open({ body: "hello" });
     const body = page.getByRole("textbox", { name: "Body" });
     const dirs = () => body.locator("p").evaluateAll((ps) => ps.map((p) => p.getAttribute("data-dir")));
-    await body.getByText("hello").click();
-    await page.keyboard.press("End");
+    // The caret is placed through the editor: a busy page can drop the browser's own caret moves.
+    type Held = { editor: { commands: { focus: (at: number | "end") => boolean } } };
+    const caretAt = (at: number | "end") => body.evaluate((el, at) => (el as unknown as Held).editor.commands.focus(at), at);
+    await caretAt("end");
     await page.keyboard.press("Enter");
     await expect.poll(dirs).toEqual(["ltr", "ltr"]);
-    await body.getByText("hello").click();
-    await page.keyboard.press("Home");
+    await caretAt(1);
     await page.keyboard.type("س");
+    await expect.poll(() => value(page, "Body")).toBe("سhello");
     await expect.poll(dirs).toEqual(["rtl", "rtl"]);
     await page.keyboard.press("Backspace");
+    await expect.poll(() => value(page, "Body")).toBe("hello");
     await page.keyboard.type("x");
+    await expect.poll(() => value(page, "Body")).toBe("xhello");
     await expect.poll(dirs).toEqual(["ltr", "ltr"]);
   });
 
@@ -326,6 +330,16 @@ describe("the text field", () => {
     await expect.poll(() => page.getByRole("textbox", { name: "Post" }).textContent()).toBe("Hello brave world!?");
   });
 
+  it("goes back to the value it was given when it is left with another", async () => {
+    const page = await open();
+    const fixed = page.getByRole("textbox", { name: "Fixed" });
+    await fixed.click();
+    await page.keyboard.type(" and more");
+    expect(await fixed.textContent()).toBe("fixed and more");
+    await page.getByRole("button", { name: "Elsewhere" }).click();
+    await expect.poll(() => fixed.textContent()).toBe("fixed");
+  });
+
   it("is replaced by an outside change when it has no focus, or by an empty one it did not produce", async () => {
     const page = await open();
     await page.evaluate(() => window.lab!.title("From elsewhere"));
@@ -354,6 +368,20 @@ describe("the in-place field with a format", () => {
   });
 });
 
+describe("an asset in a text", () => {
+  it.each([
+    { case: "a file gone from the library", body: "![](asset:gone)", library: true, answer: null, shown: "This asset isn't in the library anymore" },
+    { case: "a source of another kind", body: "![old.png](images/old.png)", library: true, answer: null, shown: "old.png isn't in the library anymore" },
+    { case: "a look-up that fails", body: "![chart.png](asset:c1)", library: true, answer: refuse("Quorvel couldn't reach its server."), shown: "chart.png can't be shown right now" },
+    { case: "an editor without a library", body: "![chart.png](asset:c1)", library: false, answer: null, shown: "chart.png can't be shown right now" },
+  ])("shows $case", async ({ body, library, answer, shown }) => {
+    backend.on("asset", answer);
+    const page = await open(library ? { body } : { body, library: "none" });
+    await page.getByRole("textbox", { name: "Body" }).getByText(shown).waitFor();
+    expect(await value(page, "Body")).toBe(body);
+  });
+});
+
 describe("the page editor's value", () => {
   it("is replaced from outside only while the editor has no focus", async () => {
     const page = await open();
@@ -379,5 +407,15 @@ describe("a page editor bound to a shared document", () => {
     await page.evaluate(() => window.lab!.shared!.remote("From Ben"));
     await body.getByText("From Ben").waitFor();
     await expect.poll(() => value(page, "Body")).toBe("Shared words\n\nFrom Ben");
+  });
+
+  it("gives a pasted image's source to the other page once the upload finishes", async () => {
+    backend.on("add_asset_bytes", sampleAsset("a1", "photo.png")).on("asset", sampleAsset("a1", "photo.png"));
+    const page = await open({ shared: "1" });
+    await page.getByRole("button", { name: "Ready" }).click();
+    await expect.poll(() => page.getByRole("textbox", { name: "Body" }).getAttribute("contenteditable")).toBe("true");
+    await paste(page, "Body", { file: "photo.png" });
+    await page.getByRole("img", { name: "photo.png" }).waitFor();
+    await expect.poll(() => page.evaluate(() => window.lab!.shared!.other())).toContain('src="asset:a1"');
   });
 });

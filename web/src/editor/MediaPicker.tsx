@@ -82,14 +82,16 @@ export function MediaPicker({ library, anchor, media, onPick, onClose, onUpload 
 
   useEffect(() => load(null), [load, refetched]);
 
+  const close = useRef(onClose);
+  close.current = onClose;
   useEffect(() => {
     searchBox.current?.focus();
     const outside = (event: PointerEvent) => {
-      if (panel.current && !panel.current.contains(event.target as Node)) onClose();
+      if (panel.current && !panel.current.contains(event.target as Node)) close.current();
     };
     document.addEventListener("pointerdown", outside, true);
     return () => document.removeEventListener("pointerdown", outside, true);
-  }, [onClose]);
+  }, []);
 
   const [style, setStyle] = useState<React.CSSProperties>({ top: anchor.bottom + 6, left: anchor.left });
   useLayoutEffect(() => {

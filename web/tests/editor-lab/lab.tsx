@@ -26,7 +26,7 @@ declare global {
       /** The names the in-place field saved. */
       saves: string[];
       /** The shared document's `page` fragment, and a change made to it by another page. */
-      shared?: { text: () => string; remote: (words: string) => void };
+      shared?: { text: () => string; other: () => string; remote: (words: string) => void };
     };
   }
 }
@@ -58,6 +58,7 @@ function useShared(): { binding: SharedBinding | null; setReady: (ready: boolean
     ...(window.lab ?? { body: () => {}, title: () => {}, post: () => {}, changes, agent, saves }),
     shared: {
       text: () => parts.document.getXmlFragment("page").toString(),
+      other: () => parts.other.getXmlFragment("page").toString(),
       remote: (words) => {
         const paragraph = new Y.XmlElement("paragraph");
         paragraph.insert(0, [new Y.XmlText(words)]);
@@ -119,6 +120,7 @@ function Lab() {
         <TextField label="Post" format="post" value={post} onChange={setPost} placeholder="What to post" follows />
       </div>
       <Value name="Post value" text={post} />
+      <TextField label="Fixed" format="line" value="fixed" onChange={() => {}} />
       <div className="rounded-md border border-hairline p-2" data-quote-title="the idea “Launch”" data-quote-kind="idea" data-quote-id="i1">
         <MarkdownEditor
           label="Body"
