@@ -68,7 +68,8 @@ describe("To review", () => {
       expect(await reviewList(page).getByRole("option").count()).toBe(ids.length - 1);
     }
     // Each action is followed by one re-read of the list.
-    expect(argsOf(backend, "review")).toEqual([{ importance: null, from: null }, { importance: null, from: null }]);
+    // The card leaves at once; the re-read may still be on its way.
+    await expect.poll(() => argsOf(backend, "review")).toEqual([{ importance: null, from: null }, { importance: null, from: null }]);
   });
 
   it("brings a card back when its action is refused, and reports the sentence", async () => {
