@@ -1,0 +1,201 @@
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import * as Y from "yjs";
+import type { Awareness } from "y-protocols/awareness";
+import type { z } from "zod";
+import { currentPresences, watchPresences } from "../../ipc/presence";
+import type { Member, Standing } from "../../ipc/generated";
+import { tintOf } from "../../lib/people";
+import { Room, type Fill, type Writer } from "./room";
+import { theWire } from "./wire";
+import type { Item } from "./live";
+import { cameFromOutside, newestRecord, offerRecord, pushSave, savesOf } from "./parts";
+import { writeJson, type Json } from "./json";
+import { mapSelection, plainOf, writePlain, type Delta, type Selection } from "./plain";
+
+// How views use rooms: a room per open item, and the bindings of its parts to editors.
+
+/** What an editor needs to edit one field of a room. */
+export type SharedBinding = { document: Y.Doc; awareness: Awareness; field: string; ready: boolean; writer: Writer };
+
+/** The signed-in member as a writer, when found among the org's members; else views edit alone. */
+export function writerOf(account: Standing, members: readonly Member[]): Writer | null {
+  if (account.state !== "signed-in") return null;
+  const member = members.find((m) => m.userId === account.user.id);
+  if (!member) return null;
+  return { member: member.userId, name: member.name, color: tintOf(member.userId) };
+}
+
+/** Opens the item's room while the view shows it; none until it exists, or without an item. */
+export function useRoom(item: Item | null, fill: Fill, writer: Writer | null): { room: Room | null; ready: boolean; keeps: boolean } {
+  const fillRef = useRef(fill);
+  fillRef.current = fill;
+  const [room, setRoom] = useState<Room | null>(null);
+  const kind = item?.kind;
+  const id = item?.id;
+  const sharing = writer !== null;
+  useEffect(() => {
+    if (!kind || !id || !sharing) return;
+    const opened = new Room({ kind, id } as Item, theWire(), (doc) => fillRef.current(doc));
+    setRoom(opened);
+    const present = () => opened.present(currentPresences());
+    const stop = watchPresences(present);
+    return () => {
+      stop();
+      opened.close();
+      setRoom(null);
+    };
+  }, [kind, id, sharing]);
+  useEffect(() => {
+    if (room && writer) room.awareness.setLocalStateField("user", writer);
+  }, [room, writer?.member, writer?.name, writer?.color]);
+  const snapshot = useSyncExternalStore(
+    useCallback((tell: () => void) => room?.watch(tell) ?? (() => undefined), [room]),
+    () => (room ? (room.keeps ? 2 : room.ready ? 1 : 0) : -1),
+  );
+  return { room, ready: snapshot >= 1, keeps: snapshot === 2 };
+}
+
+export function bindingOf(room: Room | null, field: string, ready: boolean, writer: Writer | null): SharedBinding | null {
+  if (!room || !writer) return null;
+  return { document: room.doc, awareness: room.awareness, field, ready, writer };
+}
+
+/**
+ * A text part of a view (`page`, `title`, `summary`, `content`, `firstComment`): its binding, and
+ * the keeper's test of a newly saved text against what the room itself wrote.
+ */
+export function useTextPart(room: Room | null, field: string, ready: boolean, writer: Writer | null, rewrite?: (text: string) => string) {
+  const produced = useRef<string | null>(null);
+  const shared = useMemo(() => bindingOf(room, field, ready, writer), [room, field, ready, writer?.member, writer?.name, writer?.color]);
+  return {
+    shared,
+    /** The text the editor produced last. */
+    wrote: (text: string) => {
+      produced.current = text;
+    },
+    /** Records a text about to be saved from this page. */
+    saving: (text: string) => {
+      if (room) pushSave(room.doc, field, text);
+    },
+    /** Whether a saved text came from outside the room and the keeper should put it in. */
+    outside: (saved: string) => !!room && room.keeps && cameFromOutside(saved, produced.current, savesOf(room.doc, field).toArray(), rewrite),
+  };
+}
+
+/** The newest of the fetched record and the one saved into the room, and the setter of a save. */
+export function useLatest<T extends { id: string; updatedAt: number }>(room: Room | null, fetched: T | null, schema: z.ZodType<T>) {
+  const [kept, setKept] = useState<T | null>(null);
+  const latest = useSyncExternalStore(
+    useCallback(
+      (tell: () => void) => {
+        if (!room) return () => undefined;
+        const map = room.doc.getMap("item");
+        map.observe(tell);
+        return () => map.unobserve(tell);
+      },
+      [room],
+    ),
+    () => (room ? room.doc.getMap("item").get("latest") : undefined),
+  );
+  let newest = fetched;
+  if (newest && kept && kept.id === newest.id && kept.updatedAt > newest.updatedAt) newest = kept;
+  if (newest) newest = newestRecord(newest, latest, schema);
+  const set = (saved: T) => {
+    setKept(saved);
+    if (room) offerRecord(room.doc, saved, schema);
+  };
+  return [newest, set] as const;
+}
+
+type JsonObject = { [key: string]: Json };
+
+/** The strategy draft as the room's `strategy` map, validated before the view sees it. */
+export function useStrategy<T>(room: Room | null, schema: z.ZodType<T>) {
+  const map = room?.doc.getMap("strategy") ?? null;
+  const lastSaved = useRef<JsonObject | null>(null);
+  const read = useCallback(() => {
+    if (!map) return null;
+    const parsed = schema.safeParse(map.toJSON());
+    return parsed.success ? parsed.data : null;
+  }, [map, schema]);
+  return {
+    read,
+    /** Calls back when another member's change arrives. */
+    watch: (callback: (value: T) => void) => {
+      if (!map) return () => undefined;
+      const heard = (_: unknown, transaction: Y.Transaction) => {
+        if (!transaction.local) {
+          const value = read();
+          if (value !== null) callback(value);
+        }
+      };
+      map.observeDeep(heard);
+      return () => map.unobserveDeep(heard);
+    },
+    write: (before: JsonObject, after: JsonObject) => {
+      if (map) writeJson(map, before, after);
+    },
+    saving: (value: JsonObject) => {
+      lastSaved.current = value;
+      if (room) pushSave(room.doc, "strategy", JSON.stringify(value));
+    },
+    /** A draft from the server, put in by the keeper when no page of the room saved it. */
+    outside: (value: JsonObject) => {
+      if (!room || !map || !room.keeps) return false;
+      const text = JSON.stringify(value);
+      if (savesOf(room.doc, "strategy").toArray().includes(text)) return false;
+      const before = lastSaved.current ?? (map.toJSON() as JsonObject);
+      if (JSON.stringify(before) === text) return false;
+      writeJson(map, before, value);
+      lastSaved.current = value;
+      return true;
+    },
+  };
+}
+
+/**
+ * A skill's text in a plain text area: the room's `plain` text, written by its changed span, with
+ * the caret carried through other members' changes.
+ */
+export function usePlainText(room: Room | null, ready: boolean, area: { current: HTMLTextAreaElement | null }) {
+  const text = room ? plainOf(room.doc) : null;
+  const [value, setValue] = useState("");
+  const caret = useRef<Selection | null>(null);
+  useEffect(() => {
+    if (!text) return;
+    setValue(text.toString());
+    const heard = (event: Y.YTextEvent, transaction: Y.Transaction) => {
+      const element = area.current;
+      if (!transaction.local && element && document.activeElement === element) {
+        caret.current = mapSelection({ start: element.selectionStart, end: element.selectionEnd }, event.delta as Delta);
+      }
+      setValue(text.toString());
+    };
+    text.observe(heard);
+    return () => text.unobserve(heard);
+  }, [text, area]);
+  useEffect(() => {
+    const element = area.current;
+    if (caret.current && element) {
+      element.setSelectionRange(caret.current.start, caret.current.end);
+      caret.current = null;
+    }
+  }, [value, area]);
+  return {
+    value,
+    ready,
+    write: (after: string) => {
+      if (text && ready) writePlain(text, after);
+      else setValue(after);
+    },
+    saving: (saved: string) => {
+      if (room) pushSave(room.doc, "plain", saved);
+    },
+    outside: (saved: string) => {
+      if (!room || !text || !room.keeps) return false;
+      if (saved === text.toString() || savesOf(room.doc, "plain").toArray().includes(saved)) return false;
+      writePlain(text, saved);
+      return true;
+    },
+  };
+}
