@@ -2,7 +2,9 @@
 // updates per item, answers `open` with `opened` (the keeper chosen by the test, else the first
 // page to open), forwards `update` and `awareness` to the item's other pages and applies
 // `compact`. Tests push `keeper`, `monitor-live-reset` and presence lists when they choose.
+import type { Page } from "playwright-core";
 import type { Item, Said } from "../src/ipc/generated";
+import type { FakeBackend } from "./fake-backend";
 
 export type LiveEvent = "monitor-live" | "monitor-live-reset" | "monitor-presence";
 /** How the relay reaches one page: the event and payload the shell would deliver. */
@@ -130,4 +132,20 @@ export class FakeRelay {
     if (!connected) return;
     connected.queue = connected.queue.then(() => connected.deliver(event, payload)).catch(() => undefined);
   }
+}
+
+/** Answers every page's `say` through the relay; each page names itself in a header. */
+export function relayThrough(backend: FakeBackend, relay: FakeRelay): void {
+  backend.on("say", (args, headers) => {
+    relay.say(String(headers["x-page"] ?? ""), args.said as Said);
+    return null;
+  });
+}
+
+/** Connects a browser page to the relay under a name. */
+export async function joinRelay(relay: FakeRelay, name: string, page: Page): Promise<void> {
+  await page.context().setExtraHTTPHeaders({ "x-page": name });
+  relay.connect(name, async (event, payload) => {
+    await page.evaluate(([name, payload]) => window.__quorvel_event?.(name, payload), [event, payload] as const);
+  });
 }

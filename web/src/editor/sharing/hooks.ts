@@ -199,3 +199,26 @@ export function usePlainText(room: Room | null, ready: boolean, area: { current:
     },
   };
 }
+
+/**
+ * A plain text shared in the item's room, for a text area: filled from the loaded text by the first
+ * keeper, written by its changed span, and replaced once by the keeper when the loaded text changed
+ * elsewhere. Without a writer (or before the text is loaded) it edits alone.
+ */
+export function useSharedPlain(item: Item | null, loaded: string | null, writer: Writer | null, area: { current: HTMLTextAreaElement | null }) {
+  const loadedRef = useRef(loaded);
+  loadedRef.current = loaded;
+  const { room, ready, keeps } = useRoom(loaded === null ? null : item, (doc) => plainOf(doc).insert(0, loadedRef.current ?? ""), writer);
+  const plain = usePlainText(room, ready, area);
+  const [alone, setAlone] = useState(loaded ?? "");
+  const seen = useRef(loaded);
+  useEffect(() => {
+    if (loaded === null) return;
+    if (seen.current === null) setAlone(loaded);
+    const changed = seen.current !== null && seen.current !== loaded;
+    seen.current = loaded;
+    if (changed && keeps) plain.outside(loaded);
+  }, [loaded, keeps]);
+  if (!room) return { value: alone, ready: true, shared: false, write: setAlone, saving: (_: string) => undefined };
+  return { value: plain.value, ready, shared: true, write: plain.write, saving: plain.saving };
+}
