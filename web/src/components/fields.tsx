@@ -1,5 +1,6 @@
-import { useEffect, useId, useRef, useState, type InputHTMLAttributes, type ReactNode } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState, type InputHTMLAttributes, type ReactNode } from "react";
 import { Button, cx, IconButton } from "./basics";
+import { TextField, type TextFormat } from "../editor";
 import { run } from "../ipc/toasts";
 import { isShortcut } from "../lib/keys";
 
@@ -45,11 +46,72 @@ export function Field({ label, note, mono = false, type = "text", value, onChang
   );
 }
 
+type GrowingTextProps = {
+  value: string;
+  onChange: (value: string) => void;
+  label: string;
+  placeholder?: string;
+  /** Line breaks typed or pasted become spaces, and Enter submits. */
+  singleLine?: boolean;
+  onSubmit?: () => void;
+  onCancel?: () => void;
+  onBlur?: () => void;
+  className?: string;
+};
+
+/** A plain multi-line text box that grows with its text: Enter (one line) or Mod-Enter submits, Escape cancels. */
+export function GrowingText({ value, onChange, label, placeholder, singleLine = false, onSubmit, onCancel, onBlur, className }: GrowingTextProps) {
+  const box = useRef<HTMLTextAreaElement>(null);
+  const fit = () => {
+    const el = box.current;
+    if (!el) return;
+    el.style.height = "auto";
+    el.style.height = `${el.scrollHeight}px`;
+  };
+  useLayoutEffect(fit, [value]);
+  useEffect(() => {
+    const el = box.current;
+    if (!el || typeof ResizeObserver === "undefined") return;
+    let width = el.clientWidth;
+    // A narrower box wraps the same text onto more lines.
+    const observer = new ResizeObserver(() => {
+      if (el.clientWidth === width) return;
+      width = el.clientWidth;
+      fit();
+    });
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+  return (
+    <textarea
+      ref={box}
+      rows={1}
+      aria-label={label}
+      dir="auto"
+      value={value}
+      placeholder={placeholder}
+      onChange={(e) => onChange(singleLine ? e.target.value.replace(/\r\n?|\n/g, " ") : e.target.value)}
+      onBlur={onBlur}
+      onKeyDown={(e) => {
+        if (e.key === "Enter" && (singleLine || isShortcut(e.nativeEvent, "Enter"))) {
+          e.preventDefault();
+          onSubmit?.();
+        } else if (e.key === "Escape" && onCancel) {
+          e.preventDefault();
+          onCancel();
+        }
+      }}
+      className={cx("block resize-none overflow-hidden", className)}
+    />
+  );
+}
+
 /**
  * A text that edits in place and saves itself on leaving: Enter leaves, Escape cancels; an empty
- * or unchanged text is not sent, and a refused save shows the saved text again.
+ * or unchanged text is not sent, and a refused save shows the saved text again. With a `format` it
+ * is the text field of that format, else a plain growing text box of one line.
  */
-export function InlineText({ label, value, save, className, placeholder }: { label: string; value: string; save: (text: string) => Promise<boolean>; className?: string; placeholder?: string }) {
+export function InlineText({ label, value, save, className, placeholder, format }: { label: string; value: string; save: (text: string) => Promise<boolean>; className?: string; placeholder?: string; format?: TextFormat }) {
   const [text, setText] = useState(value);
   const cancelled = useRef(false);
   useEffect(() => setText(value), [value]);
@@ -63,22 +125,41 @@ export function InlineText({ label, value, save, className, placeholder }: { lab
     setText(trimmed);
     if (!(await save(trimmed))) setText(value);
   };
+  const look = cx("rounded-md border border-transparent bg-transparent px-2 text-body-md text-ink hover:border-hairline focus:border-accent focus:outline-none", className);
+  const blur = () => (document.activeElement instanceof HTMLElement ? document.activeElement.blur() : undefined);
+  if (format) {
+    return (
+      <div className={cx(look, "py-1 focus-within:border-accent")}>
+        <TextField
+          label={label}
+          format={format}
+          value={text}
+          placeholder={placeholder}
+          onChange={setText}
+          onBlur={() => void leave()}
+          onSubmit={blur}
+          onCancel={() => {
+            cancelled.current = true;
+            blur();
+          }}
+        />
+      </div>
+    );
+  }
   return (
-    <input
-      aria-label={label}
-      dir="auto"
+    <GrowingText
+      label={label}
+      singleLine
       value={text}
       placeholder={placeholder}
-      onChange={(e) => setText(e.target.value)}
+      onChange={setText}
       onBlur={() => void leave()}
-      onKeyDown={(e) => {
-        if (e.key === "Enter") e.currentTarget.blur();
-        if (e.key === "Escape") {
-          cancelled.current = true;
-          e.currentTarget.blur();
-        }
+      onSubmit={blur}
+      onCancel={() => {
+        cancelled.current = true;
+        blur();
       }}
-      className={cx("h-8 rounded-md border border-transparent bg-transparent px-2 text-body-md text-ink hover:border-hairline focus:border-accent focus:outline-none", className)}
+      className={cx(look, "min-h-8 py-1.5 leading-5")}
     />
   );
 }

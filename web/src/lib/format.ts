@@ -125,3 +125,10 @@ export function badge(n: number | null | undefined): string | null {
   if (n === null || n === undefined || n <= 0) return null;
   return n > 99 ? "99+" : String(n);
 }
+
+/** A file's size on its card: whole kilobytes (at least 1), then megabytes, with one decimal below 10. */
+export function fileSize(n: number): string {
+  if (n < 1024 * 1024) return `${Math.max(1, Math.round(n / 1024))} KB`;
+  if (n < 10 * 1024 * 1024) return `${(n / (1024 * 1024)).toFixed(1)} MB`;
+  return `${Math.round(n / (1024 * 1024))} MB`;
+}

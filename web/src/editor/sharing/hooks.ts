@@ -1,11 +1,11 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import * as Y from "yjs";
-import type { Awareness } from "y-protocols/awareness";
 import type { z } from "zod";
 import { currentPresences, watchPresences } from "../../ipc/presence";
 import type { Member, Standing } from "../../ipc/generated";
 import { tintOf } from "../../lib/people";
-import { Room, type Fill, type Writer } from "./room";
+import { Room, type Fill } from "./room";
+import type { SharedBinding, Writer } from "../types";
 import { theWire } from "./wire";
 import type { Item } from "./live";
 import { cameFromOutside, newestRecord, offerRecord, pushSave, savesOf } from "./parts";
@@ -13,9 +13,6 @@ import { writeJson, type Json } from "./json";
 import { mapSelection, plainOf, writePlain, type Delta, type Selection } from "./plain";
 
 // How views use rooms: a room per open item, and the bindings of its parts to editors.
-
-/** What an editor needs to edit one field of a room. */
-export type SharedBinding = { document: Y.Doc; awareness: Awareness; field: string; ready: boolean; writer: Writer };
 
 /** The signed-in member as a writer, when found among the org's members; else views edit alone. */
 export function writerOf(account: Standing, members: readonly Member[]): Writer | null {

@@ -14,9 +14,6 @@ const COMPACT_EVERY = 100;
 /** Writes a thing's saved content into an empty document. */
 export type Fill = (doc: Y.Doc) => void;
 
-/** Who writes: their awareness `user` state. */
-export type Writer = { member: string; name: string; color: string };
-
 /** The members the presence list shows on an item, for dropping carets of those who left. */
 export type Present = readonly { member: string; item: { kind: string; id: string } }[];
 

@@ -1,0 +1,106 @@
+// The small editor of titles, comments, replies, post texts and strategy items, in one of three formats.
+import { Extension } from "@tiptap/core";
+import { Placeholder } from "@tiptap/extensions";
+import { EditorContent, useEditor } from "@tiptap/react";
+import { useEffect, useMemo, useRef } from "react";
+import { cx } from "../components/basics";
+import { direction } from "./direction";
+import { fieldExtensions, fieldSchema } from "./extensions";
+import { Echoes, mergeTransaction, OUTSIDE, replaceTransaction } from "./follows";
+import { formatCodec } from "./formats";
+import { oneLine } from "./post";
+import { sharedEditorOptions, sharedExtensions } from "./shared";
+import type { TextFieldProps } from "./types";
+
+export default function TextField(props: TextFieldProps) {
+  const { value, label, placeholder, format, focusOnMount = false, shared = null, follows = false, className } = props;
+  const latest = useRef(props);
+  latest.current = props;
+  const echoes = useRef(new Echoes());
+  const codec = useMemo(() => formatCodec(format, fieldSchema(format)), [format]);
+  const document = shared?.document ?? null;
+
+  const editor = useEditor(
+    {
+      extensions: [
+        ...fieldExtensions(format, { undo: !shared }),
+        ...(shared ? sharedExtensions(shared) : []),
+        ...(format === "line" ? [] : [direction]),
+        Placeholder.configure({ placeholder: placeholder ?? "" }),
+        Extension.create({
+          name: "fieldKeys",
+          addKeyboardShortcuts() {
+            const submit = () => {
+              latest.current.onSubmit?.();
+              return true;
+            };
+            return {
+              "Mod-Enter": submit,
+              // A line never splits: Enter submits it, or does nothing.
+              Enter: () => (format === "line" ? submit() : false),
+              Escape: () => {
+                if (!latest.current.onCancel) return false;
+                latest.current.onCancel();
+                return true;
+              },
+            };
+          },
+        }),
+      ],
+      content: shared ? undefined : codec.read(value).toJSON(),
+      editable: !shared || shared.ready,
+      ...(shared ? sharedEditorOptions : {}),
+      autofocus: focusOnMount ? "end" : false,
+      editorProps: {
+        attributes: {
+          role: "textbox",
+          "aria-multiline": format === "line" ? "false" : "true",
+          "aria-label": label,
+          dir: "auto",
+          class: cx("editor-text outline-none", format === "line" ? "whitespace-nowrap overflow-x-hidden" : "whitespace-pre-wrap", className),
+        },
+        handlePaste: (view, event) => {
+          if (format !== "line") return false;
+          const text = event.clipboardData?.getData("text/plain");
+          if (text === undefined) return false;
+          view.dispatch(view.state.tr.insertText(oneLine(text)));
+          return true;
+        },
+      },
+      onUpdate: ({ editor: e, transaction }) => {
+        if (transaction.getMeta(OUTSIDE)) return;
+        const produced = codec.write(e.state.doc);
+        echoes.current.produced(produced);
+        latest.current.onChange(produced);
+      },
+      onFocus: () => latest.current.onFocus?.(),
+      onBlur: ({ editor: e }) => {
+        latest.current.onBlur?.();
+        if (latest.current.shared) return;
+        // What the view did not take goes back to what it holds.
+        const given = latest.current.value;
+        if (codec.write(e.state.doc) !== codec.write(codec.read(given))) e.view.dispatch(replaceTransaction(e.state, codec.read(given)));
+      },
+    },
+    [document, format],
+  );
+
+  useEffect(() => {
+    editor?.setEditable(!shared || shared.ready, false);
+  }, [editor, shared, shared?.ready]);
+
+  useEffect(() => {
+    if (!editor || editor.isDestroyed || latest.current.shared) return;
+    const next = codec.read(value);
+    if (codec.write(editor.state.doc) === codec.write(next)) return;
+    if (!editor.isFocused || (value.length === 0 && !echoes.current.own(value))) {
+      editor.view.dispatch(replaceTransaction(editor.state, next));
+      return;
+    }
+    if (!follows || format === "markdown" || echoes.current.own(value)) return;
+    const merge = mergeTransaction(editor.state, next);
+    if (merge) editor.view.dispatch(merge);
+  }, [editor, value, codec, follows, format]);
+
+  return <EditorContent editor={editor} />;
+}
