@@ -5,6 +5,7 @@
 import type { Page } from "playwright-core";
 import type { Item, Said } from "../src/ipc/generated";
 import type { FakeBackend } from "./fake-backend";
+import { Wire } from "../src/editor/sharing/wire";
 
 export type LiveEvent = "monitor-live" | "monitor-live-reset" | "monitor-presence";
 /** How the relay reaches one page: the event and payload the shell would deliver. */
@@ -148,4 +149,29 @@ export async function joinRelay(relay: FakeRelay, name: string, page: Page): Pro
   relay.connect(name, async (event, payload) => {
     await page.evaluate(([name, payload]) => window.__quorvel_event?.(name, payload), [event, payload] as const);
   });
+}
+
+/** A window's wire connected straight to the relay, for tests without a browser. */
+export function relayWire(relay: FakeRelay, name: string): { wire: Wire; offline: boolean } {
+  let live: (payload: unknown) => void = () => undefined;
+  let reset: () => void = () => undefined;
+  const window = {
+    offline: false,
+    wire: new Wire({
+      // While offline, what the page says is lost, as a failed `say` is.
+      say: (said) => {
+        if (!window.offline) relay.say(name, said);
+      },
+      listen: (onLive, onReset) => {
+        live = onLive;
+        reset = onReset;
+        return () => undefined;
+      },
+    }),
+  };
+  relay.connect(name, (event, payload) => {
+    if (event === "monitor-live") live(payload);
+    if (event === "monitor-live-reset") reset();
+  });
+  return window;
 }

@@ -4,9 +4,8 @@ import { Editor } from "@tiptap/core";
 import StarterKit from "@tiptap/starter-kit";
 import Collaboration from "@tiptap/extension-collaboration";
 import * as Y from "yjs";
-import { FakeRelay } from "../../../tests/fake-relay";
+import { FakeRelay, relayWire } from "../../../tests/fake-relay";
 import { Room } from "./room";
-import { Wire } from "./wire";
 import { SharedCarets } from "./carets";
 
 // Two members' editors on one room's `page` fragment: the other member's caret is drawn in their
@@ -18,12 +17,7 @@ const rooms: Room[] = [];
 const editors: Editor[] = [];
 
 function join(name: string): Room {
-  let live: (payload: unknown) => void = () => undefined;
-  const wire = new Wire({ say: (said) => relay.say(name, said), listen: (onLive) => ((live = onLive), () => undefined) });
-  relay.connect(name, (event, payload) => {
-    if (event === "monitor-live") live(payload);
-  });
-  const room = new Room(idea, wire, (doc) => {
+  const room = new Room(idea, relayWire(relay, name).wire, (doc) => {
     const paragraph = new Y.XmlElement("paragraph");
     paragraph.insert(0, [new Y.XmlText("Shared words")]);
     doc.getXmlFragment("page").insert(0, [paragraph]);

@@ -8,7 +8,8 @@ import { Room, type Fill } from "./room";
 import type { SharedBinding, Writer } from "../types";
 import { theWire } from "./wire";
 import type { Item } from "./live";
-import { cameFromOutside, newestRecord, offerRecord, pushSave, savesOf } from "./parts";
+import { newestRecord, offerRecord, pushSave, savesOf } from "./parts";
+import { followSaved, putText, type PartFormat } from "./fragments";
 import { writeJson, type Json } from "./json";
 import { mapSelection, plainOf, writePlain, type Delta, type Selection } from "./plain";
 
@@ -58,10 +59,10 @@ export function bindingOf(room: Room | null, field: string, ready: boolean, writ
 }
 
 /**
- * A text part of a view (`page`, `title`, `summary`, `content`, `firstComment`): its binding, and
- * the keeper's test of a newly saved text against what the room itself wrote.
+ * A text part of a view (`page`, `title`, `summary`, a draft's `content` and `firstComment`): its
+ * binding for the editor, and what the view tells it of the texts produced and saved.
  */
-export function useTextPart(room: Room | null, field: string, ready: boolean, writer: Writer | null, rewrite?: (text: string) => string) {
+export function useTextPart(room: Room | null, field: string, format: PartFormat, ready: boolean, writer: Writer | null) {
   const produced = useRef<string | null>(null);
   const shared = useMemo(() => bindingOf(room, field, ready, writer), [room, field, ready, writer?.member, writer?.name, writer?.color]);
   return {
@@ -74,8 +75,12 @@ export function useTextPart(room: Room | null, field: string, ready: boolean, wr
     saving: (text: string) => {
       if (room) pushSave(room.doc, field, text);
     },
-    /** Whether a saved text came from outside the room and the keeper should put it in. */
-    outside: (saved: string) => !!room && room.keeps && cameFromOutside(saved, produced.current, savesOf(room.doc, field).toArray(), rewrite),
+    /** Replaces the part's content from a text. */
+    put: (text: string) => {
+      if (room) putText(room.doc, field, format, text);
+    },
+    /** A newly saved text: the keeper puts it in when it came from outside the room. */
+    follow: (saved: string) => !!room && room.keeps && followSaved(room.doc, field, format, saved, produced.current),
   };
 }
 

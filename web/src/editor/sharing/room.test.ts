@@ -1,43 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as Y from "yjs";
-import { FakeRelay } from "../../../tests/fake-relay";
+import { FakeRelay, relayWire } from "../../../tests/fake-relay";
 import type { Item } from "./live";
 import { Room, type Fill } from "./room";
-import { Wire } from "./wire";
 
 // Pages over the fake relay, each with its own wire, as two windows of two members would be.
 
 const idea: Item = { kind: "idea", id: "i1" };
 const skill: Item = { kind: "skill", id: "writing" };
 
-type Page = { wire: Wire; offline: boolean; rooms: Room[] };
+type Page = ReturnType<typeof relayWire> & { rooms: Room[] };
 
 function pages(relay: FakeRelay, ...names: string[]): Record<string, Page> {
-  const made: Record<string, Page> = {};
-  for (const name of names) {
-    let live: (payload: unknown) => void = () => undefined;
-    let reset: () => void = () => undefined;
-    const page: Page = {
-      offline: false,
-      rooms: [],
-      wire: new Wire({
-        say: (said) => {
-          if (!page.offline) relay.say(name, said);
-        },
-        listen: (onLive, onReset) => {
-          live = onLive;
-          reset = onReset;
-          return () => undefined;
-        },
-      }),
-    };
-    relay.connect(name, (event, payload) => {
-      if (event === "monitor-live") live(payload);
-      if (event === "monitor-live-reset") reset();
-    });
-    made[name] = page;
-  }
-  return made;
+  return Object.fromEntries(names.map((name) => [name, Object.assign(relayWire(relay, name), { rooms: [] as Room[] })]));
 }
 
 function open(page: Page, item: Item, fill: Fill = () => undefined): Room {
