@@ -23,13 +23,14 @@ export function PasswordField({ className, value, onChange, ...rest }: InputProp
   );
 }
 
-export function Field({ label, note, mono = false, type = "text", value, onChange, className, ...rest }: InputProps & { label: string; note?: ReactNode; mono?: boolean }) {
+/** A labelled input; `hideLabel` keeps the label for assistive technology only, for a field whose row says what it is. */
+export function Field({ label, note, mono = false, hideLabel = false, type = "text", value, onChange, className, ...rest }: InputProps & { label: string; note?: ReactNode; mono?: boolean; hideLabel?: boolean }) {
   const id = useId();
   const noteId = useId();
   const input = { id, value, onChange, "aria-describedby": note ? noteId : undefined, ...rest };
   return (
     <div className={cx("flex flex-col gap-1", className)}>
-      <label htmlFor={id} className="text-ui font-medium text-ink">
+      <label htmlFor={id} className={hideLabel ? "sr-only" : "text-ui font-medium text-ink"}>
         {label}
       </label>
       {type === "password" ? (

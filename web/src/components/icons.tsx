@@ -30,6 +30,11 @@ const PATHS = {
   search: "M7 2.5a4.5 4.5 0 1 0 0 9 4.5 4.5 0 0 0 0-9zM10.5 10.5L14 14",
   quote: "M3 9h3v4H3zM3 9c0-3 1-5 3-6M10 9h3v4h-3zM10 9c0-3 1-5 3-6",
   upload: "M8 11V3M4.5 6.5L8 3l3.5 3.5M2.5 13.5h11",
+  folder: "M1.5 3.5h4.5l1.5 1.5h7v8.5h-13z",
+  file: "M4 1.5h5.5l3 3v10H4zM9.5 1.5v3h3",
+  link: "M7 9a3 3 0 0 0 4.2.3l2-2a3 3 0 0 0-4.2-4.2l-1 1M9 7a3 3 0 0 0-4.2-.3l-2 2a3 3 0 0 0 4.2 4.2l1-1",
+  trash: "M2.5 4h11M6 4V2.5h4V4M4 4l.7 10h6.6L12 4",
+  grip: "M6 3.5h.01M10 3.5h.01M6 8h.01M10 8h.01M6 12.5h.01M10 12.5h.01",
 } as const;
 
 export type IconName = keyof typeof PATHS;

@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { lazy, Suspense, type JSX, type LazyExoticComponent, type ReactNode } from "react";
 import { Skeleton } from "../components/basics";
 import { LoadFailure } from "../components/feedback";
 import { SettingsPage } from "../components/layout";
@@ -17,12 +17,30 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
   return <>{children(status.data)}</>;
 }
 
+// Every page but the account's is a chunk of its own, loaded when it is first opened.
+const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element>>> = {
+  ai: lazy(() => import("../views/knowledge/AiPage")),
+  skills: lazy(() => import("../views/skills/SkillsPage")),
+  app: lazy(() => import("../views/settings/AppPage")),
+};
+
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
   // Loaded for the AI page; the frame holds it so that switching pages keeps it.
   useLoad(knowledgeApi.knowledge, "knowledge", { topics: ["knowledge", "settings"] });
   return (
     <SettingsPage title={PAGE_LABELS[page]}>
       {page === "account" && <AccountPage />}
+      <LazyPage page={page} />
     </SettingsPage>
+  );
+}
+
+function LazyPage({ page }: { page: PageOf<"settings"> }) {
+  const Page = PAGES[page];
+  if (!Page) return null;
+  return (
+    <Suspense fallback={<Skeleton label="Loading the page" className="h-40" />}>
+      <Page />
+    </Suspense>
   );
 }

@@ -1,0 +1,255 @@
+import { useState } from "react";
+import { Button, IconButton, Skeleton, TextButton, Tooltip } from "../../components/basics";
+import { Switch } from "../../components/choices";
+import { Dialog } from "../../components/dialogs";
+import { DropZone } from "../../components/DropZone";
+import { LoadFailure } from "../../components/feedback";
+import { Field } from "../../components/fields";
+import { Icon } from "../../components/icons";
+import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
+import { useAction, useLoad } from "../../ipc/hooks";
+import type { Opened, Skill } from "../../ipc/generated";
+import { run } from "../../ipc/toasts";
+import { textDirection } from "../../lib/direction";
+import { bytes } from "../../lib/format";
+import { visitsApi } from "../visits/api";
+import { skillsApi } from "./api";
+import { SKILL_TEMPLATE, SOURCE_LABELS, shownAddress, skillFacts } from "./skills";
+
+/** Which skill the dialog shows: a new one, or one of the org's by name. */
+type Shown = { kind: "new" } | { kind: "skill"; skill: Skill };
+
+export default function SkillsPage() {
+  const [skills, reload] = useLoad(skillsApi.skills, "skills", { topics: ["skills"] });
+  const [shown, setShown] = useState<Shown | null>(null);
+  const [hidden, setHidden] = useState<Set<string>>(new Set());
+
+  const addFiles = async (files: File[]) => {
+    // One after another, so each refusal is a toast of its own and stops none of the others.
+    for (const file of files) await run(() => skillsApi.addSkillFile(file));
+    await reload();
+  };
+  const remove = async (skill: Skill) => {
+    setShown(null);
+    setHidden((now) => new Set(now).add(skill.name));
+    await run(() => skillsApi.removeSkill(skill.name));
+    try {
+      await reload();
+    } finally {
+      setHidden((now) => {
+        const next = new Set(now);
+        next.delete(skill.name);
+        return next;
+      });
+    }
+  };
+
+  return (
+    <DropZone title="Drop to add as skills" note="A .zip or .skill of a skill's folder, or its SKILL.md" onFiles={(files) => void addFiles(files)}>
+      <div className="flex flex-col gap-12">
+        <AddSkill onWrite={() => setShown({ kind: "new" })} />
+        <SettingsSection
+          title="The org's skills"
+          help="The agent and the writer read each skill's description, and follow the skill when a task matches it. The agent runs a skill's scripts in a sandbox on macOS and Linux: they write only to the chat's own folder and reach no network. A skill turned off is kept, and not used."
+        >
+          {skills.state === "loading" && <Skeleton label="Loading the org's skills" className="m-3 h-12" />}
+          {skills.state === "failed" && <LoadFailure what="the org's skills" />}
+          {skills.state === "ready" && (
+            <SkillRows skills={skills.data.filter((s) => !hidden.has(s.name))} reload={reload} open={(skill) => setShown({ kind: "skill", skill })} />
+          )}
+        </SettingsSection>
+      </div>
+      {shown?.kind === "new" && <NewSkillDialog onClose={() => setShown(null)} />}
+      {shown?.kind === "skill" && <SkillDialog skill={shown.skill} onClose={() => setShown(null)} onRemove={() => void remove(shown.skill)} />}
+    </DropZone>
+  );
+}
+
+function AddSkill({ onWrite }: { onWrite: () => void }) {
+  const [picking, pick] = useAction();
+  const [importing, importSkill] = useAction();
+  const [address, setAddress] = useState("");
+  return (
+    <SettingsSection
+      title="Add a skill"
+      help="A skill teaches the agent and the writer one kind of task: a folder with a SKILL.md (its name, what it does and when to use it, then its instructions) and the files it points to, as Anthropic's skills are. Every member of the org uses it, so only an admin adds one with scripts."
+    >
+      <SettingsRow label="From a file" help=".zip, .skill or SKILL.md; or drop one on this page.">
+        <Button variant="primary" icon="upload" busy={picking} onClick={() => void pick(() => skillsApi.pickSkill())}>
+          Choose file
+        </Button>
+      </SettingsRow>
+      <SettingsBlock label="From GitHub" help="The address of a skill's folder in a public repository.">
+        <form
+          className="flex items-center gap-2"
+          onSubmit={async (e) => {
+            e.preventDefault();
+            if (address.trim().length === 0) return;
+            if (await importSkill(() => skillsApi.importSkill(address))) setAddress("");
+          }}
+        >
+          <Field
+            label="A skill's folder on GitHub"
+            hideLabel
+            inputMode="url"
+            autoComplete="off"
+            placeholder="https://github.com/anthropics/skills/tree/main/skills/pdf"
+            value={address}
+            onChange={setAddress}
+            className="min-w-0 flex-1"
+          />
+          <Button type="submit" busy={importing} disabled={address.trim().length === 0}>
+            Import
+          </Button>
+        </form>
+      </SettingsBlock>
+      <SettingsRow label="Write one" help="Its SKILL.md, written here.">
+        <Button onClick={onWrite}>Write</Button>
+      </SettingsRow>
+    </SettingsSection>
+  );
+}
+
+function SkillRows({ skills, reload, open }: { skills: Skill[]; reload: () => Promise<void>; open: (skill: Skill) => void }) {
+  const [switched, setSwitched] = useState<Map<string, boolean>>(new Map());
+  if (skills.length === 0) return <p className="px-4 py-3 text-ui text-mute">No skill yet: add one above, such as one of Anthropic's from GitHub.</p>;
+  const enable = async (skill: Skill, enabled: boolean) => {
+    setSwitched((now) => new Map(now).set(skill.name, enabled));
+    await run(() => skillsApi.enableSkill(skill.name, enabled));
+    try {
+      await reload();
+    } finally {
+      setSwitched((now) => {
+        const next = new Map(now);
+        next.delete(skill.name);
+        return next;
+      });
+    }
+  };
+  return (
+    <ul aria-label="The org's skills">
+      {skills.map((skill) => (
+        <li key={skill.id} className="flex items-center gap-3 px-4 py-2">
+          <span className="text-mute">
+            <Icon name="file" />
+          </span>
+          <div className="flex min-w-0 flex-1 flex-col">
+            <TextButton className="self-start text-body-md text-ink" onClick={() => open(skill)}>
+              {skill.name}
+            </TextButton>
+            <span className="flex min-w-0 text-ui text-mute">
+              <Tooltip label={skill.description}>
+                <span dir={textDirection(skill.description)} className="min-w-0 truncate">
+                  {skill.description}
+                </span>
+              </Tooltip>
+              <span className="shrink-0 whitespace-pre"> · {skillFacts(skill)}</span>
+            </span>
+          </div>
+          <Switch label={`Use ${skill.name}`} checked={switched.get(skill.name) ?? skill.enabled} onChange={(on) => void enable(skill, on)} />
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+/** The dialog's text of SKILL.md. A seam: the shared editing of the skill's room binds here. */
+export function SkillText({ value, onChange }: { value: string; onChange: (text: string) => void }) {
+  return (
+    <textarea
+      aria-label="SKILL.md"
+      spellCheck={false}
+      value={value}
+      onChange={(e) => onChange(e.target.value)}
+      rows={18}
+      className="w-full resize-y rounded-md border border-hairline bg-transparent p-2 font-mono text-code text-ink focus:border-accent focus:outline-none"
+    />
+  );
+}
+
+function NewSkillDialog({ onClose }: { onClose: () => void }) {
+  const [text, setText] = useState(SKILL_TEMPLATE);
+  const [busy, act] = useAction();
+  return (
+    <Dialog title="New skill" size="large" onClose={onClose}>
+      <div className="flex flex-col gap-3">
+        <SkillText value={text} onChange={setText} />
+        <div className="flex justify-end">
+          <Button
+            variant="primary"
+            busy={busy}
+            disabled={text === SKILL_TEMPLATE}
+            onClick={async () => {
+              if (await act(() => skillsApi.writeSkill(text))) onClose();
+            }}
+          >
+            Save
+          </Button>
+        </div>
+      </div>
+    </Dialog>
+  );
+}
+
+function SkillDialog({ skill, onClose, onRemove }: { skill: Skill; onClose: () => void; onRemove: () => void }) {
+  const [opened] = useLoad(() => skillsApi.skill(skill.name), ["skill", skill.name], { topics: ["skills"] });
+  return (
+    <Dialog title={skill.name} size="large" onClose={onClose}>
+      {opened.state === "loading" && <Skeleton label={`Loading ${skill.name}`} className="h-64" />}
+      {opened.state === "failed" && <LoadFailure what={skill.name} />}
+      {opened.state === "ready" && <OpenedSkill opened={opened.data} onClose={onClose} onRemove={onRemove} />}
+    </Dialog>
+  );
+}
+
+function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: () => void; onRemove: () => void }) {
+  const [text, setText] = useState(opened.text);
+  const [busy, act] = useAction();
+  const { skill } = opened;
+  const files = opened.files.filter((f) => f.path !== "SKILL.md");
+  return (
+    <div className="flex flex-col gap-3">
+      <div className="text-ui text-mute">
+        {skill.sourceUrl === null ? (
+          SOURCE_LABELS[skill.source]
+        ) : (
+          <>
+            From {SOURCE_LABELS[skill.source]} ·{" "}
+            <TextButton onClick={() => void run(() => visitsApi.openLink(skill.sourceUrl ?? ""))}>{shownAddress(skill.sourceUrl)}</TextButton>
+          </>
+        )}
+      </div>
+      <SkillText value={text} onChange={setText} />
+      {files.length > 0 && (
+        <div className="flex flex-col gap-1">
+          <h3 className="text-ui font-medium text-ink">Files</h3>
+          <ul aria-label="Files" className="flex flex-col gap-1">
+            {files.map((file) => (
+              <li key={file.path} className="flex items-center gap-2 text-ui text-body">
+                <Icon name="file" size={14} />
+                <span className="font-mono">{file.path}</span>
+                <span className="text-mute">
+                  {bytes(file.bytes)}
+                  {file.executable ? " · script" : ""}
+                </span>
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+      <div className="flex items-center justify-between">
+        <IconButton icon="trash" label="Remove this skill" hint="For the whole org, its files with it" onClick={onRemove} />
+        <Button
+          variant="primary"
+          busy={busy}
+          disabled={text === opened.text}
+          onClick={async () => {
+            if (await act(() => skillsApi.editSkill(skill.name, text))) onClose();
+          }}
+        >
+          Save
+        </Button>
+      </div>
+    </div>
+  );
+}
