@@ -32,8 +32,8 @@ export async function harness(): Promise<Harness> {
   };
 }
 
-export async function openPage(h: Harness, storage: Record<string, string> = {}, viewport = { width: 1280, height: 800 }): Promise<Page> {
-  const context = await h.browser.newContext({ viewport });
+export async function openPage(h: Harness, storage: Record<string, string> = {}, viewport = { width: 1280, height: 800 }, headers?: Record<string, string>): Promise<Page> {
+  const context = await h.browser.newContext({ viewport, extraHTTPHeaders: headers });
   await context.addInitScript((items) => {
     if (sessionStorage.getItem("seeded")) return;
     sessionStorage.setItem("seeded", "1");

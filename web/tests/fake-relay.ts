@@ -143,9 +143,11 @@ export function relayThrough(backend: FakeBackend, relay: FakeRelay): void {
   });
 }
 
-/** Connects a browser page to the relay under a name. */
-export async function joinRelay(relay: FakeRelay, name: string, page: Page): Promise<void> {
-  await page.context().setExtraHTTPHeaders({ "x-page": name });
+/** The header by which the relay tells pages apart: give it to the page's context. */
+export const pageHeader = (name: string) => ({ "x-page": name });
+
+/** Connects a browser page, opened with `pageHeader(name)`, to the relay under that name. */
+export function joinRelay(relay: FakeRelay, name: string, page: Page): void {
   relay.connect(name, async (event, payload) => {
     await page.evaluate(([name, payload]) => window.__quorvel_event?.(name, payload), [event, payload] as const);
   });
