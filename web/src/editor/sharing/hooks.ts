@@ -10,7 +10,8 @@ import { theWire } from "./wire";
 import type { Item } from "./live";
 import { newestRecord, offerRecord, pushSave, savesOf } from "./parts";
 import { followSaved, putText, type PartFormat } from "./fragments";
-import { writeJson, type Json } from "./json";
+import { writeJson } from "./json";
+import { readStrategy, savingStrategy, strategyOf, takeStrategy, type JsonObject } from "./strategy";
 import { mapSelection, plainOf, writePlain, type Delta, type Selection } from "./plain";
 
 // How views use rooms: a room per open item, and the bindings of its parts to editors.
@@ -109,46 +110,33 @@ export function useLatest<T extends { id: string; updatedAt: number }>(room: Roo
   return [newest, set] as const;
 }
 
-type JsonObject = { [key: string]: Json };
-
 /** The strategy draft as the room's `strategy` map, validated before the view sees it. */
 export function useStrategy<T>(room: Room | null, schema: z.ZodType<T>) {
-  const map = room?.doc.getMap("strategy") ?? null;
   const lastSaved = useRef<JsonObject | null>(null);
-  const read = useCallback(() => {
-    if (!map) return null;
-    const parsed = schema.safeParse(map.toJSON());
-    return parsed.success ? parsed.data : null;
-  }, [map, schema]);
   return {
-    read,
+    read: () => (room ? readStrategy(room.doc, schema) : null),
     /** Calls back when another member's change arrives. */
     watch: (callback: (value: T) => void) => {
-      if (!map) return () => undefined;
+      if (!room) return () => undefined;
+      const map = strategyOf(room.doc);
       const heard = (_: unknown, transaction: Y.Transaction) => {
-        if (!transaction.local) {
-          const value = read();
-          if (value !== null) callback(value);
-        }
+        if (transaction.local) return;
+        const value = readStrategy(room.doc, schema);
+        if (value !== null) callback(value);
       };
       map.observeDeep(heard);
       return () => map.unobserveDeep(heard);
     },
     write: (before: JsonObject, after: JsonObject) => {
-      if (map) writeJson(map, before, after);
+      if (room) writeJson(strategyOf(room.doc), before, after);
     },
     saving: (value: JsonObject) => {
       lastSaved.current = value;
-      if (room) pushSave(room.doc, "strategy", JSON.stringify(value));
+      if (room) savingStrategy(room.doc, value);
     },
     /** A draft from the server, put in by the keeper when no page of the room saved it. */
     outside: (value: JsonObject) => {
-      if (!room || !map || !room.keeps) return false;
-      const text = JSON.stringify(value);
-      if (savesOf(room.doc, "strategy").toArray().includes(text)) return false;
-      const before = lastSaved.current ?? (map.toJSON() as JsonObject);
-      if (JSON.stringify(before) === text) return false;
-      writeJson(map, before, value);
+      if (!room || !room.keeps || !takeStrategy(room.doc, value, lastSaved.current)) return false;
       lastSaved.current = value;
       return true;
     },
