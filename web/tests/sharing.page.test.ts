@@ -111,7 +111,7 @@ describe("a skill open on two pages", () => {
     const ben = await skillOpen("ben");
     await expect.poll(() => shows(ben)).toBe(TEXT);
     get().backend.on("say", refuse("The app's connection to the org has stopped."));
-    await area(ada).press("End");
+    await area(ada).press("Control+End");
     await area(ada).pressSequentially("!");
     await expect.poll(() => get().backend.count("say")).toBeGreaterThan(0);
     expect(await shows(ben)).toBe(TEXT);
@@ -144,7 +144,7 @@ describe("a skill open on two pages", () => {
       saved = args.text;
       return skill;
     });
-    await area(ben).press("End");
+    await area(ben).press("Control+End");
     await area(ben).pressSequentially("Sign it.\n");
     await expect.poll(() => shows(ada)).toBe(`${TEXT}Sign it.\n`);
     await ben.getByRole("button", { name: "Save" }).click();
@@ -163,7 +163,7 @@ describe("a skill open on two pages", () => {
     const ada = await skillOpen("ada");
     const ben = await skillOpen("ben");
     await expect.poll(() => shows(ada)).toBe(TEXT);
-    await area(ada).press("End");
+    await area(ada).press("Control+End");
     // Apart by more than the 50 ms batch, so each letter is an update of its own.
     await area(ada).pressSequentially("x".repeat(100), { delay: 70 });
     await expect.poll(() => relay.saidBy("ben", "compact").length).toBe(1);
