@@ -17,7 +17,8 @@ export default function TextField(props: TextFieldProps) {
   const latest = useRef(props);
   latest.current = props;
   const echoes = useRef(new Echoes());
-  const codec = useMemo(() => formatCodec(format, fieldSchema(format)), [format]);
+  // Documents are read in the schema of the editor that takes them.
+  const initial = useMemo(() => formatCodec(format, fieldSchema(format)), [format]);
   const document = shared?.document ?? null;
 
   const editor = useEditor(
@@ -47,7 +48,7 @@ export default function TextField(props: TextFieldProps) {
           },
         }),
       ],
-      content: shared ? undefined : codec.read(value).toJSON(),
+      content: shared ? undefined : initial.read(value).toJSON(),
       editable: !shared || shared.ready,
       ...(shared ? sharedEditorOptions : {}),
       autofocus: focusOnMount ? "end" : false,
@@ -57,6 +58,8 @@ export default function TextField(props: TextFieldProps) {
           "aria-multiline": format === "line" ? "false" : "true",
           "aria-label": label,
           dir: "auto",
+          // A text entry: the page's own quote bar stays away from selections in it.
+          "data-page-editor": "",
           class: cx("editor-text outline-none", format === "line" ? "whitespace-nowrap overflow-x-hidden" : "whitespace-pre-wrap", className),
         },
         handlePaste: (view, event) => {
@@ -69,7 +72,7 @@ export default function TextField(props: TextFieldProps) {
       },
       onUpdate: ({ editor: e, transaction }) => {
         if (transaction.getMeta(OUTSIDE)) return;
-        const produced = codec.write(e.state.doc);
+        const produced = initial.write(e.state.doc);
         echoes.current.produced(produced);
         latest.current.onChange(produced);
       },
@@ -79,6 +82,7 @@ export default function TextField(props: TextFieldProps) {
         if (latest.current.shared) return;
         // What the view did not take goes back to what it holds.
         const given = latest.current.value;
+        const codec = formatCodec(format, e.schema);
         if (codec.write(e.state.doc) !== codec.write(codec.read(given))) e.view.dispatch(replaceTransaction(e.state, codec.read(given)));
       },
     },
@@ -91,6 +95,7 @@ export default function TextField(props: TextFieldProps) {
 
   useEffect(() => {
     if (!editor || editor.isDestroyed || latest.current.shared) return;
+    const codec = formatCodec(format, editor.schema);
     const next = codec.read(value);
     if (codec.write(editor.state.doc) === codec.write(next)) return;
     if (!editor.isFocused || (value.length === 0 && !echoes.current.own(value))) {
@@ -100,7 +105,7 @@ export default function TextField(props: TextFieldProps) {
     if (!follows || format === "markdown" || echoes.current.own(value)) return;
     const merge = mergeTransaction(editor.state, next);
     if (merge) editor.view.dispatch(merge);
-  }, [editor, value, codec, follows, format]);
+  }, [editor, value, follows, format]);
 
   return <EditorContent editor={editor} />;
 }

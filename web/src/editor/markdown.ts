@@ -274,6 +274,18 @@ const SERIALIZER = new MarkdownSerializer(
   { escapeExtraCharacters: /\+(?=\+)/g },
 );
 
+// Nodes never change, so a block's Markdown is written once: a keystroke writes only its own block anew.
+const written = new WeakMap<PMNode, string>();
+
+function blockMarkdown(doc: PMNode, block: PMNode): string {
+  let markdown = written.get(block);
+  if (markdown === undefined) {
+    markdown = SERIALIZER.serialize(doc.type.create(null, block), { tightLists: true });
+    written.set(block, markdown);
+  }
+  return markdown;
+}
+
 const codecs = new WeakMap<Schema, MarkdownCodec>();
 
 /** The Markdown reader and writer of a schema; every value handed out is normalised. */
@@ -284,7 +296,11 @@ export function markdownCodec(schema: Schema): MarkdownCodec {
   const parser = new MarkdownParser(schema, tokenizer(features), specsFor(schema));
   const codec: MarkdownCodec = {
     read: (text) => parser.parse(normalizeMarkdown(text)) ?? schema.topNodeType.createAndFill()!,
-    write: (doc) => normalizeMarkdown(SERIALIZER.serialize(doc, { tightLists: true })),
+    write: (doc) => {
+      const parts: string[] = [];
+      doc.forEach((block) => parts.push(blockMarkdown(doc, block)));
+      return normalizeMarkdown(parts.join("\n\n"));
+    },
   };
   codecs.set(schema, codec);
   return codec;

@@ -3,7 +3,7 @@ import { IconButton } from "../components/basics";
 import { isShortcut, modifierCap } from "../lib/keys";
 import type { Quote } from "./window";
 
-function sourceOf(node: Node | null): Omit<Quote, "text"> | null {
+export function sourceOf(node: Node | null): Omit<Quote, "text"> | null {
   const el = node instanceof Element ? node : node?.parentElement;
   const source = el?.closest<HTMLElement>("[data-quote-title]");
   if (!source) return null;

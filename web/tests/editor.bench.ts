@@ -1,0 +1,96 @@
+// Measures the page editor without a room on a document of 50,000 characters: its load (from the
+// value given to the editor to the text drawn) and one keystroke (from the key to the Markdown written
+// and reported), median and 95th percentile in milliseconds. Run with
+// `npx vitest run --config vitest.bench.config.ts tests/editor.bench.ts`; the ordinary tests do not run it.
+import { afterAll, beforeAll, it } from "vitest";
+import type { Browser } from "playwright-core";
+import { launch } from "./browser";
+import { buildLab } from "./editor-lab/build";
+import { FakeBackend } from "./fake-backend";
+
+const LOADS = 7;
+const KEYS = 60;
+
+// Headings, lists, quotes, code and marked text, until the document holds 50,000 characters.
+function longDocument(): string {
+  const blocks: string[] = [];
+  for (let i = 0; blocks.join("\n\n").length < 50_000; i++) {
+    blocks.push(
+      [
+        `## Part ${i}`,
+        `Some **bold** words, *italic* ones, a [link](https://example.com/${i}) and \`code\` in paragraph ${i}, long enough to wrap over a line or two.`,
+        `- one of ${i}\n- two of ${i}\n  - nested ${i}`,
+        `> a quote ${i}`,
+        "```ts\nconst a = " + i + ";\n```",
+      ][i % 5],
+    );
+  }
+  return blocks.join("\n\n").slice(0, 50_000);
+}
+
+const quantile = (values: number[], q: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
+
+let browser: Browser;
+let backend: FakeBackend;
+let origin: string;
+let remove: () => Promise<void>;
+beforeAll(async () => {
+  const lab = await buildLab();
+  remove = lab.remove;
+  backend = new FakeBackend(lab.dist);
+  origin = await backend.start();
+  browser = await launch();
+});
+afterAll(async () => {
+  await browser.close();
+  await backend.stop();
+  await remove();
+});
+
+it("loads and types into a document of 50,000 characters", async () => {
+  const text = longDocument();
+  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+  await page.goto(`${origin}?library=none`);
+  await page.getByRole("textbox", { name: "Body" }).waitFor();
+  const loads: number[] = [];
+  for (let round = 0; round < LOADS; round++) {
+    loads.push(
+      await page.evaluate(async ({ text, round }) => {
+        const editor = document.querySelector('[aria-label="Body"]')!;
+        window.lab!.body("");
+        await new Promise((done) => requestAnimationFrame(done));
+        const marked = `${text}\n\nround ${round}`;
+        const start = performance.now();
+        const drawn = new Promise<void>((done) => {
+          const seen = new MutationObserver(() => {
+            if (editor.textContent?.includes(`round ${round}`)) {
+              seen.disconnect();
+              done();
+            }
+          });
+          seen.observe(editor, { childList: true, subtree: true, characterData: true });
+        });
+        window.lab!.body(marked);
+        await drawn;
+        return performance.now() - start;
+      }, { text, round }),
+    );
+  }
+  await page.getByRole("textbox", { name: "Body" }).locator("p").last().click();
+  await page.keyboard.press("End");
+  await page.evaluate(() => {
+    window.lab!.changes.length = 0;
+    (window as unknown as { keys: number[] }).keys = [];
+    document.addEventListener("keydown", () => (window as unknown as { keys: number[] }).keys.push(performance.now()), true);
+  });
+  for (let i = 0; i < KEYS; i++) {
+    await page.keyboard.type("x");
+    await page.waitForFunction((n) => window.lab!.changes.length >= n, i + 1);
+  }
+  const keys = await page.evaluate(() => {
+    const pressed = (window as unknown as { keys: number[] }).keys;
+    return window.lab!.changes.map((at, i) => at - pressed[i]);
+  });
+  console.log(`editor, 50,000 characters, no room: load median ${quantile(loads, 0.5).toFixed(1)} ms, p95 ${quantile(loads, 0.95).toFixed(1)} ms`);
+  console.log(`editor, 50,000 characters, no room: keystroke to Markdown median ${quantile(keys, 0.5).toFixed(1)} ms, p95 ${quantile(keys, 0.95).toFixed(1)} ms (${keys.length} keys)`);
+});
