@@ -1,38 +1,16 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { Root } from "react-dom/client";
+import { beforeEach, describe, expect, it } from "vitest";
 import { emitForTests } from "./bridge";
 import { useLoad, usePaged, useSetting, type LoadState, type Page, type PagedState } from "./hooks";
 import { currentToasts } from "./toasts";
+import { deferred, settle, useTestRoot, type Deferred } from "../lib/testing";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-type Deferred<T> = { promise: Promise<T>; resolve: (v: T) => void; reject: (e: unknown) => void };
-function deferred<T>(): Deferred<T> {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
-
+const { root: rootOf } = useTestRoot();
 let root: Root;
-let host: HTMLElement;
 beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
-
-const settle = () => act(async () => {
-  for (let i = 0; i < 5; i++) await Promise.resolve();
+  root = rootOf();
 });
 
 type Item = { id: string };

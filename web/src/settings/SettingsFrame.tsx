@@ -17,30 +17,30 @@ export function WithStatus({ children }: { children: (status: Status) => ReactNo
   return <>{children(status.data)}</>;
 }
 
-// Every page but the account's is a chunk of its own, loaded when it is first opened.
+// Every page but Account is a chunk of its own, loaded when it is first opened; each module's
+// default export is its page.
 const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element>>> = {
-  ai: lazy(() => import("../views/knowledge/AiPage")),
+  org: lazy(() => import("../views/members/OrgPage")),
+  collection: lazy(() => import("../views/settings/CollectionPage")),
+  linkedin: lazy(() => import("../views/visits/HealthPage")),
+  ai: lazy(() => import("../views/settings/AiPage")),
   skills: lazy(() => import("../views/skills/SkillsPage")),
+  github: lazy(() => import("../views/repositories/GithubPage")),
   app: lazy(() => import("../views/settings/AppPage")),
 };
 
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
   // Loaded for the AI page; the frame holds it so that switching pages keeps it.
   useLoad(knowledgeApi.knowledge, "knowledge", { topics: ["knowledge", "settings"] });
+  const Page = PAGES[page];
   return (
     <SettingsPage title={PAGE_LABELS[page]}>
       {page === "account" && <AccountPage />}
-      <LazyPage page={page} />
+      {Page && (
+        <Suspense fallback={<Skeleton label="Loading settings" className="h-40" />}>
+          <Page />
+        </Suspense>
+      )}
     </SettingsPage>
-  );
-}
-
-function LazyPage({ page }: { page: PageOf<"settings"> }) {
-  const Page = PAGES[page];
-  if (!Page) return null;
-  return (
-    <Suspense fallback={<Skeleton label="Loading the page" className="h-40" />}>
-      <Page />
-    </Suspense>
   );
 }

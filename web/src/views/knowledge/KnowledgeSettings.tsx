@@ -5,6 +5,7 @@ import { CopyBox, Field } from "../../components/fields";
 import { Icon, type IconName } from "../../components/icons";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
 import { Select } from "../../components/menus";
+import { useOptimisticRows } from "../../components/rows";
 import { useLoad, useSetting } from "../../ipc/hooks";
 import type { ClaudeCode, Link, Status } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
@@ -41,68 +42,43 @@ function KnowledgeSection() {
   );
 }
 
-type Overlay = {
-  folders: Set<string>;
-  files: Set<string>;
-  links: Set<string>;
-  refreshing: Set<string>;
-  adding: { key: number; url: string }[];
-};
-
-const NO_OVERLAY: Overlay = { folders: new Set(), files: new Set(), links: new Set(), refreshing: new Set(), adding: [] };
-
 function KnowledgeGroups({ knowledge, reload }: { knowledge: Knowledge; reload: () => Promise<void> }) {
-  // Changes shown before the back end answers; each is taken back once the reload after it is in.
-  const [overlay, setOverlay] = useState<Overlay>(NO_OVERLAY);
+  const folders = useOptimisticRows(knowledge.folders, (f) => f.path, reload);
+  const files = useOptimisticRows(knowledge.files, (f) => f.name, reload);
+  const links = useOptimisticRows(knowledge.links, (l) => l.id, reload);
+  const [refreshing, setRefreshing] = useState<ReadonlySet<string>>(new Set());
   const [linkText, setLinkText] = useState("");
-  const change = async (show: (o: Overlay) => Overlay, undo: (o: Overlay) => Overlay, action: () => Promise<unknown>) => {
-    setOverlay(show);
-    const ok = await run(action);
-    try {
-      await reload();
-    } finally {
-      setOverlay(undo);
-    }
-    return ok;
-  };
-  const without = <K extends "folders" | "files" | "links" | "refreshing">(key: K, value: string) => (o: Overlay) => {
-    const next = new Set(o[key]);
-    next.delete(value);
-    return { ...o, [key]: next };
-  };
-  const withValue = <K extends "folders" | "files" | "links" | "refreshing">(key: K, value: string) => (o: Overlay) => ({
-    ...o,
-    [key]: new Set(o[key]).add(value),
-  });
 
   const addLink = async () => {
     const typed = linkText;
     const url = typed.trim();
     if (url.length === 0) return;
     setLinkText("");
-    const key = Date.now() + Math.random();
-    const shown = knowledge.links.some((l) => l.url === url);
-    const ok = await change(
-      (o) => (shown ? o : { ...o, adding: [...o.adding, { key, url }] }),
-      (o) => ({ ...o, adding: o.adding.filter((a) => a.key !== key) }),
-      () => knowledgeApi.addLink(typed),
-    );
+    const action = () => knowledgeApi.addLink(typed);
+    const shown = links.rows.some((l) => l.url === url);
+    const adding: Link = { id: `adding:${url}`, url, title: null, file: "", fetchedAt: 0, createdAt: 0 };
+    const ok = await (shown ? links.change((rows) => [...rows], action) : links.add(adding, action));
     if (!ok) setLinkText((now) => (now.length === 0 ? typed : now));
   };
-
-  const folders = knowledge.folders.filter((f) => !overlay.folders.has(f.path));
-  const files = knowledge.files.filter((f) => !overlay.files.has(f.name));
-  const links = knowledge.links.filter((l) => !overlay.links.has(l.id));
-  const adding = overlay.adding.filter((a) => !links.some((l) => l.url === a.url));
+  const refresh = async (id: string) => {
+    setRefreshing((now) => new Set(now).add(id));
+    await links.change((rows) => [...rows], () => knowledgeApi.refreshLink(id));
+    setRefreshing((now) => new Set([...now].filter((one) => one !== id)));
+  };
+  // A chooser shows nothing before its answer; what it added comes with the reload.
+  const choose = async (action: () => Promise<unknown>) => {
+    await run(action);
+    await reload();
+  };
 
   return (
     <>
       <KnowledgeGroup
         title="Your folders"
-        action={<Button onClick={() => void change((o) => o, (o) => o, () => knowledgeApi.chooseKnowledgeFolder())}>Add folder</Button>}
-        empty={folders.length === 0 ? "No folder yet: add one that holds what Quorvel may read about you." : null}
+        action={<Button onClick={() => void choose(knowledgeApi.chooseKnowledgeFolder)}>Add folder</Button>}
+        empty={folders.rows.length === 0 ? "No folder yet: add one that holds what Quorvel may read about you." : null}
       >
-        {folders.map((folder) => (
+        {folders.rows.map((folder) => (
           <KnowledgeItem
             key={folder.path}
             icon="folder"
@@ -116,31 +92,29 @@ function KnowledgeGroups({ knowledge, reload }: { knowledge: Knowledge; reload: 
             <IconButton
               icon="trash"
               label="Stop reading this folder"
-              onClick={() =>
-                void change(withValue("folders", folder.path), without("folders", folder.path), () => knowledgeApi.removeKnowledgeFolder(folder.path))
-              }
+              onClick={() => void folders.hide(folder.path, () => knowledgeApi.removeKnowledgeFolder(folder.path))}
             />
           </KnowledgeItem>
         ))}
       </KnowledgeGroup>
       <KnowledgeGroup
         title="Uploaded files"
-        action={<Button onClick={() => void change((o) => o, (o) => o, () => knowledgeApi.chooseKnowledgeFiles())}>Upload files</Button>}
-        empty={files.length === 0 ? "No file yet: upload your CV, a bio or notes, as text or PDF." : null}
+        action={<Button onClick={() => void choose(knowledgeApi.chooseKnowledgeFiles)}>Upload files</Button>}
+        empty={files.rows.length === 0 ? "No file yet: upload your CV, a bio or notes, as text or PDF." : null}
       >
-        {files.map((file) => (
+        {files.rows.map((file) => (
           <KnowledgeItem key={file.name} icon="file" name={<span className="truncate text-body-md text-ink">{file.name}</span>} detail={bytes(file.size)}>
             <IconButton
               icon="trash"
               label="Delete from Quorvel"
-              onClick={() => void change(withValue("files", file.name), without("files", file.name), () => knowledgeApi.removeKnowledgeFile(file.name))}
+              onClick={() => void files.hide(file.name, () => knowledgeApi.removeKnowledgeFile(file.name))}
             />
           </KnowledgeItem>
         ))}
       </KnowledgeGroup>
       <KnowledgeGroup
         title="Links"
-        empty={links.length + adding.length === 0 ? "No link yet: add your website, an interview or a talk's page." : null}
+        empty={links.rows.length === 0 ? "No link yet: add your website, an interview or a talk's page." : null}
         foot={
           <form
             className="flex items-center gap-2 px-4 py-3"
@@ -165,17 +139,15 @@ function KnowledgeGroups({ knowledge, reload }: { knowledge: Knowledge; reload: 
           </form>
         }
       >
-        {links.map((link) => (
+        {links.rows.map((link) => (
           <LinkItem
             key={link.id}
             link={link}
-            refreshing={overlay.refreshing.has(link.id)}
-            refresh={() => void change(withValue("refreshing", link.id), without("refreshing", link.id), () => knowledgeApi.refreshLink(link.id))}
-            remove={() => void change(withValue("links", link.id), without("links", link.id), () => knowledgeApi.removeLink(link.id))}
+            adding={links.isAdded(link.id)}
+            refreshing={refreshing.has(link.id)}
+            refresh={() => void refresh(link.id)}
+            remove={() => void links.hide(link.id, () => knowledgeApi.removeLink(link.id))}
           />
-        ))}
-        {adding.map((a) => (
-          <LinkItem key={a.key} link={{ url: a.url, title: null, fetchedAt: 0 }} adding />
         ))}
 
       </KnowledgeGroup>
@@ -214,16 +186,16 @@ function KnowledgeItem({ icon, name, detail, children }: { icon: IconName; name:
 
 function LinkItem({
   link,
-  adding = false,
-  refreshing = false,
+  adding,
+  refreshing,
   refresh,
   remove,
 }: {
-  link: Pick<Link, "url" | "title" | "fetchedAt">;
-  adding?: boolean;
-  refreshing?: boolean;
-  refresh?: () => void;
-  remove?: () => void;
+  link: Link;
+  adding: boolean;
+  refreshing: boolean;
+  refresh: () => void;
+  remove: () => void;
 }) {
   const busy = adding || refreshing;
   return (
@@ -238,8 +210,8 @@ function LinkItem({
       }
       detail={linkDetail(link.url, adding ? "adding" : refreshing ? "refreshing" : "saved", link.fetchedAt)}
     >
-      <IconButton icon="retry" label="Fetch the page again" disabled={busy} onClick={() => refresh?.()} />
-      <IconButton icon="trash" label="Remove this link" disabled={busy} onClick={() => remove?.()} />
+      <IconButton icon="retry" label="Fetch the page again" disabled={busy} onClick={refresh} />
+      <IconButton icon="trash" label="Remove this link" disabled={busy} onClick={remove} />
     </KnowledgeItem>
   );
 }

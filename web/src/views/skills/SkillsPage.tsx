@@ -4,9 +4,10 @@ import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { DropZone } from "../../components/DropZone";
 import { LoadFailure } from "../../components/feedback";
-import { Field } from "../../components/fields";
+import { Field, GrowingText } from "../../components/fields";
 import { Icon } from "../../components/icons";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
+import { useOptimisticRows } from "../../components/rows";
 import { useAction, useLoad } from "../../ipc/hooks";
 import type { Opened, Skill } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
@@ -19,51 +20,29 @@ import { visitsApi } from "../visits/api";
 import { skillsApi } from "./api";
 import { SKILL_TEMPLATE, SOURCE_LABELS, shownAddress, skillFacts } from "./skills";
 
-/** Which skill the dialog shows: a new one, or one of the org's by name. */
-type Shown = { kind: "new" } | { kind: "skill"; skill: Skill };
-
 export default function SkillsPage() {
   const [skills, reload] = useLoad(skillsApi.skills, "skills", { topics: ["skills"] });
-  const [shown, setShown] = useState<Shown | null>(null);
-  const [hidden, setHidden] = useState<Set<string>>(new Set());
+  const [writing, setWriting] = useState(false);
 
   const addFiles = async (files: File[]) => {
     // One after another, so each refusal is a toast of its own and stops none of the others.
     for (const file of files) await run(() => skillsApi.addSkillFile(file));
     await reload();
   };
-  const remove = async (skill: Skill) => {
-    setShown(null);
-    setHidden((now) => new Set(now).add(skill.name));
-    await run(() => skillsApi.removeSkill(skill.name));
-    try {
-      await reload();
-    } finally {
-      setHidden((now) => {
-        const next = new Set(now);
-        next.delete(skill.name);
-        return next;
-      });
-    }
-  };
-
   return (
     <DropZone title="Drop to add as skills" note="A .zip or .skill of a skill's folder, or its SKILL.md" onFiles={(files) => void addFiles(files)}>
       <div className="flex flex-col gap-12">
-        <AddSkill onWrite={() => setShown({ kind: "new" })} />
+        <AddSkill onWrite={() => setWriting(true)} />
         <SettingsSection
           title="The org's skills"
           help="The agent and the writer read each skill's description, and follow the skill when a task matches it. The agent runs a skill's scripts in a sandbox on macOS and Linux: they write only to the chat's own folder and reach no network. A skill turned off is kept, and not used."
         >
           {skills.state === "loading" && <Skeleton label="Loading the org's skills" className="m-3 h-12" />}
           {skills.state === "failed" && <LoadFailure what="the org's skills" />}
-          {skills.state === "ready" && (
-            <SkillRows skills={skills.data.filter((s) => !hidden.has(s.name))} reload={reload} open={(skill) => setShown({ kind: "skill", skill })} />
-          )}
+          {skills.state === "ready" && <SkillRows loaded={skills.data} reload={reload} />}
         </SettingsSection>
       </div>
-      {shown?.kind === "new" && <NewSkillDialog onClose={() => setShown(null)} />}
-      {shown?.kind === "skill" && <SkillDialog skill={shown.skill} onClose={() => setShown(null)} onRemove={() => void remove(shown.skill)} />}
+      {writing && <NewSkillDialog onClose={() => setWriting(false)} />}
     </DropZone>
   );
 }
@@ -113,61 +92,58 @@ function AddSkill({ onWrite }: { onWrite: () => void }) {
   );
 }
 
-function SkillRows({ skills, reload, open }: { skills: Skill[]; reload: () => Promise<void>; open: (skill: Skill) => void }) {
-  const [switched, setSwitched] = useState<Map<string, boolean>>(new Map());
-  if (skills.length === 0) return <p className="px-4 py-3 text-ui text-mute">No skill yet: add one above, such as one of Anthropic's from GitHub.</p>;
-  const enable = async (skill: Skill, enabled: boolean) => {
-    setSwitched((now) => new Map(now).set(skill.name, enabled));
-    await run(() => skillsApi.enableSkill(skill.name, enabled));
-    try {
-      await reload();
-    } finally {
-      setSwitched((now) => {
-        const next = new Map(now);
-        next.delete(skill.name);
-        return next;
-      });
-    }
+function SkillRows({ loaded, reload }: { loaded: Skill[]; reload: () => Promise<void> }) {
+  const rows = useOptimisticRows(loaded, (s) => s.name, reload);
+  const [open, setOpen] = useState<Skill | null>(null);
+  if (rows.rows.length === 0) return <p className="px-4 py-3 text-ui text-mute">No skill yet: add one above, such as one of Anthropic's from GitHub.</p>;
+  const enable = (skill: Skill, enabled: boolean) =>
+    void rows.update(skill.name, (s) => ({ ...s, enabled }), () => skillsApi.enableSkill(skill.name, enabled));
+  const remove = (skill: Skill) => {
+    setOpen(null);
+    void rows.hide(skill.name, () => skillsApi.removeSkill(skill.name));
   };
   return (
-    <ul aria-label="The org's skills">
-      {skills.map((skill) => (
-        <li key={skill.id} className="flex items-center gap-3 px-4 py-2">
-          <span className="text-mute">
-            <Icon name="file" />
-          </span>
-          <div className="flex min-w-0 flex-1 flex-col">
-            <TextButton className="self-start text-body-md text-ink" onClick={() => open(skill)}>
-              {skill.name}
-            </TextButton>
-            <span className="flex min-w-0 text-ui text-mute">
-              <Tooltip label={skill.description}>
-                <span dir={textDirection(skill.description)} className="min-w-0 truncate">
-                  {skill.description}
-                </span>
-              </Tooltip>
-              <span className="shrink-0 whitespace-pre"> · {skillFacts(skill)}</span>
+    <>
+      <ul aria-label="The org's skills">
+        {rows.rows.map((skill) => (
+          <li key={skill.id} className="flex items-center gap-3 px-4 py-2">
+            <span className="text-mute">
+              <Icon name="file" />
             </span>
-          </div>
-          <Switch label={`Use ${skill.name}`} checked={switched.get(skill.name) ?? skill.enabled} onChange={(on) => void enable(skill, on)} />
-        </li>
-      ))}
-    </ul>
+            <div className="flex min-w-0 flex-1 flex-col">
+              <TextButton className="self-start text-body-md text-ink" onClick={() => setOpen(skill)}>
+                {skill.name}
+              </TextButton>
+              <span className="flex min-w-0 text-ui text-mute">
+                <Tooltip label={skill.description}>
+                  <span dir={textDirection(skill.description)} className="min-w-0 truncate">
+                    {skill.description}
+                  </span>
+                </Tooltip>
+                <span className="shrink-0 whitespace-pre"> · {skillFacts(skill)}</span>
+              </span>
+            </div>
+            <Switch label={`Use ${skill.name}`} checked={skill.enabled} onChange={(on) => enable(skill, on)} />
+          </li>
+        ))}
+      </ul>
+      {open && <SkillDialog skill={open} onClose={() => setOpen(null)} onRemove={() => remove(open)} />}
+    </>
   );
 }
 
 /** The dialog's text of SKILL.md; read-only while its shared room catches up. */
-export function SkillText({ value, onChange, readOnly = false, ref }: { value: string; onChange: (text: string) => void; readOnly?: boolean; ref?: Ref<HTMLTextAreaElement> }) {
+export function SkillText({ value, onChange, onSave, readOnly = false, ref }: { value: string; onChange: (text: string) => void; onSave: () => void; readOnly?: boolean; ref?: Ref<HTMLTextAreaElement> }) {
   return (
-    <textarea
+    <GrowingText
       ref={ref}
-      aria-label="SKILL.md"
+      label="SKILL.md"
       spellCheck={false}
       readOnly={readOnly}
       value={value}
-      onChange={(e) => onChange(e.target.value)}
-      rows={18}
-      className="w-full resize-y rounded-md border border-hairline bg-transparent p-2 font-mono text-code text-ink focus:border-accent focus:outline-none"
+      onChange={onChange}
+      onSubmit={onSave}
+      className="min-h-48 w-full rounded-md border border-hairline bg-transparent p-2 font-mono text-code text-ink focus:border-accent focus:outline-none"
     />
   );
 }
@@ -175,19 +151,15 @@ export function SkillText({ value, onChange, readOnly = false, ref }: { value: s
 function NewSkillDialog({ onClose }: { onClose: () => void }) {
   const [text, setText] = useState(SKILL_TEMPLATE);
   const [busy, act] = useAction();
+  const save = async () => {
+    if (text !== SKILL_TEMPLATE && (await act(() => skillsApi.writeSkill(text)))) onClose();
+  };
   return (
     <Dialog title="New skill" size="large" onClose={onClose}>
       <div className="flex flex-col gap-3">
-        <SkillText value={text} onChange={setText} />
+        <SkillText value={text} onChange={setText} onSave={() => void save()} />
         <div className="flex justify-end">
-          <Button
-            variant="primary"
-            busy={busy}
-            disabled={text === SKILL_TEMPLATE}
-            onClick={async () => {
-              if (await act(() => skillsApi.writeSkill(text))) onClose();
-            }}
-          >
+          <Button variant="primary" busy={busy} disabled={text === SKILL_TEMPLATE} onClick={() => void save()}>
             Save
           </Button>
         </div>
@@ -216,6 +188,11 @@ function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: (
   const text = shared.value;
   const [busy, act] = useAction();
   const files = opened.files.filter((f) => f.path !== "SKILL.md");
+  const save = async () => {
+    if (text === opened.text) return;
+    shared.saving(text);
+    if (await act(() => skillsApi.editSkill(skill.name, text))) onClose();
+  };
   return (
     <div className="flex flex-col gap-3">
       <div className="flex items-center gap-2 text-ui text-mute">
@@ -231,7 +208,7 @@ function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: (
         </span>
         <PresenceFaces item={{ kind: "skill", id: skill.id }} members={members} />
       </div>
-      <SkillText ref={area} value={text} onChange={shared.write} readOnly={!shared.ready} />
+      <SkillText ref={area} value={text} onChange={shared.write} onSave={() => void save()} readOnly={!shared.ready} />
       {files.length > 0 && (
         <div className="flex flex-col gap-1">
           <h3 className="text-ui font-medium text-ink">Files</h3>
@@ -251,15 +228,7 @@ function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: (
       )}
       <div className="flex items-center justify-between">
         <IconButton icon="trash" label="Remove this skill" hint="For the whole org, its files with it" onClick={onRemove} />
-        <Button
-          variant="primary"
-          busy={busy}
-          disabled={text === opened.text}
-          onClick={async () => {
-            shared.saving(text);
-            if (await act(() => skillsApi.editSkill(skill.name, text))) onClose();
-          }}
-        >
+        <Button variant="primary" busy={busy} disabled={text === opened.text} onClick={() => void save()}>
           Save
         </Button>
       </div>
