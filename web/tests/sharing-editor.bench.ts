@@ -1,61 +1,66 @@
-// @vitest-environment happy-dom
-// Measures the page editor on a 50,000-character Markdown document, bound to a shared room (filled
-// by the keeper, over the fake relay) against the editor without a room: the load (from the text to
-// the editor built), and one keystroke with its Markdown written (median and 95th percentile).
-// Prints milliseconds. Run with `npx vitest run --config vitest.bench.config.ts
-// tests/sharing-editor.bench.ts`; the tests never run it.
-import { it } from "vitest";
-import { Editor } from "@tiptap/core";
-import { pageExtensions, pageSchema } from "../src/editor/extensions";
-import { markdownCodec } from "../src/editor/markdown";
-import { sharedExtensions } from "../src/editor/shared";
-import { putText } from "../src/editor/sharing/fragments";
-import { Room } from "../src/editor/sharing/room";
-import { FakeRelay, relayWire } from "./fake-relay";
+// Measures the page editor on a 50,000-character Markdown document in Debian's Chromium: bound to an
+// idea's room (opened over the fake relay, filled by this page as keeper) against the editor without
+// a room. Prints the load (from opening the page to the text drawn) and one keystroke until its
+// Markdown is handed out (median and 95th percentile), in milliseconds. Run with `npx vitest run
+// --config vitest.bench.config.ts tests/sharing-editor.bench.ts`; the tests never run it.
+import { afterAll, beforeAll, it } from "vitest";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Browser } from "playwright-core";
+import { launch } from "./browser";
+import { buildLab } from "./editor-lab/build";
+import { FakeBackend } from "./fake-backend";
+import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 
-const KEYS = 200;
+const KEYS = 60;
+let browser: Browser;
+let backend: FakeBackend;
+let origin: string;
+let removeLab: () => Promise<void>;
 
-function document50k(): string {
-  const blocks: string[] = [];
-  for (let i = 0; blocks.join("\n\n").length < 50_000; i++) {
-    if (i % 10 === 0) blocks.push(`## Part ${i / 10 + 1}`);
-    else if (i % 7 === 0) blocks.push(`- first point with **bold** words\n- second point with a [link](https://example.com/${i})\n  - nested`);
-    else blocks.push(`Paragraph ${i}: some *emphasised* text, \`code\`, and enough plain words to make a line or two of prose.`);
-  }
-  return blocks.join("\n\n").slice(0, 50_000);
-}
+beforeAll(async () => {
+  const lab = await buildLab(join(dirname(fileURLToPath(import.meta.url)), "sharing-lab"));
+  removeLab = lab.remove;
+  backend = new FakeBackend(lab.dist);
+  origin = await backend.start();
+  browser = await launch();
+});
+afterAll(async () => {
+  await browser?.close();
+  await backend?.stop();
+  await removeLab?.();
+});
 
 const percentile = (values: number[], p: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 
-function measure(name: string, build: () => Editor) {
-  const codec = markdownCodec(pageSchema());
-  const started = performance.now();
-  const editor = build();
-  const load = performance.now() - started;
-  const keys: number[] = [];
+async function measure(name: string, query: string) {
+  backend.reset();
+  const relay = new FakeRelay();
+  relayThrough(backend, relay);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, extraHTTPHeaders: pageHeader("ada") });
+  const page = await context.newPage();
+  joinRelay(relay, "ada", page);
+  const started = Date.now();
+  await page.goto(`${origin}?member=u-ada&size=50000${query}`);
+  const editor = page.getByRole("textbox", { name: "Body" });
+  await page.waitForFunction(() => (document.querySelector("[data-page-editor]")?.textContent?.length ?? 0) > 40_000, null, { timeout: 60_000 });
+  const load = Date.now() - started;
+  await editor.click();
+  await page.evaluate(() => {
+    window.timings!.keys.length = 0;
+    window.timings!.changes.length = 0;
+  });
   for (let i = 0; i < KEYS; i++) {
-    const at = performance.now();
-    editor.view.dispatch(editor.state.tr.insertText("x", Math.floor(editor.state.doc.content.size / 2)));
-    codec.write(editor.state.doc);
-    keys.push(performance.now() - at);
+    await page.keyboard.press("x");
+    await page.waitForFunction((n) => window.timings!.changes.length >= n, i + 1);
   }
-  editor.destroy();
-  console.log(`${name}: load ${load.toFixed(0)} ms; keystroke with its Markdown: median ${percentile(keys, 0.5).toFixed(1)} ms, 95th percentile ${percentile(keys, 0.95).toFixed(1)} ms`);
+  const { keys, changes } = await page.evaluate(() => window.timings!);
+  const each = keys.map((at) => (changes.find((change) => change >= at) ?? at) - at);
+  console.log(`${name}: load ${load} ms; a keystroke until its Markdown: median ${percentile(each, 0.5).toFixed(1)} ms, 95th percentile ${percentile(each, 0.95).toFixed(1)} ms`);
+  await context.close();
 }
 
 it("loads and types into a 50,000-character document with and without a room", async () => {
-  const text = document50k();
-  const codec = markdownCodec(pageSchema());
-  measure("without a room", () => new Editor({ element: document.createElement("div"), extensions: pageExtensions({ undo: true }), content: codec.read(text).toJSON() }));
-
-  const relay = new FakeRelay();
-  const filling = performance.now();
-  const room = new Room({ kind: "idea", id: "i1" }, relayWire(relay, "ada").wire, (doc) => putText(doc, "page", "page", text));
-  await relay.settled();
-  console.log(`the keeper's fill of the room from the Markdown: ${(performance.now() - filling).toFixed(0)} ms`);
-  measure("in a room", () => {
-    const shared = { document: room.doc, awareness: room.awareness, field: "page", ready: true, writer: { member: "u1", name: "Ada", color: "#5e6ad2" } };
-    return new Editor({ element: document.createElement("div"), extensions: [...pageExtensions({ undo: false }), ...sharedExtensions(shared)] });
-  });
-  room.close();
+  await measure("without a room", "&alone");
+  await measure("in a room", "");
 });
