@@ -17,8 +17,9 @@ export async function launch(): Promise<Browser> {
 
 export type Harness = { browser: Browser; backend: FakeBackend; origin: string; closeAll: () => Promise<void> };
 
-export async function harness(): Promise<Harness> {
-  const backend = new FakeBackend(DIST);
+/** A back end serving the built page (or another built folder) and a browser to open it in. */
+export async function harness(dist = DIST): Promise<Harness> {
+  const backend = new FakeBackend(dist);
   const origin = await backend.start();
   const browser = await launch();
   return {

@@ -1,33 +1,25 @@
 // Shared editing in the page editor, on a page of its own: two members' pages on one idea over the
 // fake relay, their carets, and a skill's room opened on top of the idea's.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Browser, Page } from "playwright-core";
-import { launch } from "./browser";
-import { buildLab } from "./editor-lab/build";
-import { FakeBackend } from "./fake-backend";
+import type { FakeBackend } from "./fake-backend";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
+import { startLab, type Lab } from "./sharing-lab/serve";
 import { tintOf } from "../src/lib/people";
 
 const idea = { kind: "idea", id: "i1" } as const;
 let browser: Browser;
 let backend: FakeBackend;
 let origin: string;
-let removeLab: () => Promise<void>;
+let lab: Lab;
 let relay: FakeRelay;
 
 beforeAll(async () => {
-  const lab = await buildLab(join(dirname(fileURLToPath(import.meta.url)), "sharing-lab"));
-  removeLab = lab.remove;
-  backend = new FakeBackend(lab.dist);
-  origin = await backend.start();
-  browser = await launch();
+  lab = await startLab();
+  ({ browser, backend, origin } = lab);
 });
 afterAll(async () => {
-  await browser?.close();
-  await backend?.stop();
-  await removeLab?.();
+  await lab?.stop();
 });
 beforeEach(() => {
   backend.reset();

@@ -4,31 +4,23 @@
 // Markdown is handed out (median and 95th percentile), in milliseconds. Run with `npx vitest run
 // --config vitest.bench.config.ts tests/sharing-editor.bench.ts`; the tests never run it.
 import { afterAll, beforeAll, it } from "vitest";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Browser } from "playwright-core";
-import { launch } from "./browser";
-import { buildLab } from "./editor-lab/build";
-import { FakeBackend } from "./fake-backend";
+import type { FakeBackend } from "./fake-backend";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
+import { startLab, type Lab } from "./sharing-lab/serve";
 
 const KEYS = 60;
 let browser: Browser;
 let backend: FakeBackend;
 let origin: string;
-let removeLab: () => Promise<void>;
+let lab: Lab;
 
 beforeAll(async () => {
-  const lab = await buildLab(join(dirname(fileURLToPath(import.meta.url)), "sharing-lab"));
-  removeLab = lab.remove;
-  backend = new FakeBackend(lab.dist);
-  origin = await backend.start();
-  browser = await launch();
+  lab = await startLab();
+  ({ browser, backend, origin } = lab);
 });
 afterAll(async () => {
-  await browser?.close();
-  await backend?.stop();
-  await removeLab?.();
+  await lab?.stop();
 });
 
 const percentile = (values: number[], p: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
