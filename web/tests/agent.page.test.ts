@@ -320,9 +320,22 @@ describe("the composer", () => {
     const page = await composer();
     await page.locator("input[data-file-chooser]").setInputFiles(files(3));
     await expect.poll(() => chips(page).count()).toBe(3);
+    // The box takes the focus on the next frame after the chips go in; keys typed before it are lost.
+    await expect.poll(() => box(page).evaluate((el) => el.contains(document.activeElement))).toBe(true);
     await page.keyboard.type("look");
+    // The editor reads typed text from the page a moment later, and a key pressed before that
+    // is undone by it: each step waits for the editor's own state.
+    type Held = { editor: { state: { doc: { textContent: string }; selection: { from: number } } } };
+    const state = () => box(page).evaluate((el) => ({ text: (el as unknown as Held).editor.state.doc.textContent, from: (el as unknown as Held).editor.state.selection.from }));
+    await expect.poll(async () => (await state()).text.endsWith("look")).toBe(true);
     // Deleting the first chip: the caret goes to the box's start, then one character forward.
-    await page.keyboard.press("Home");
+    // Home is the browser's own move, which a busy page sometimes drops; pressed again it stays put.
+    await expect
+      .poll(async () => {
+        await page.keyboard.press("Home");
+        return (await state()).from;
+      })
+      .toBe(1);
     await page.keyboard.press("Delete");
     await expect.poll(() => chips(page).count()).toBe(2);
     await page.keyboard.press("End");

@@ -28,6 +28,8 @@ const knowledge = (over: Partial<Knowledge> = {}): Knowledge => ({ instructions:
 function serveAi(known: Knowledge = knowledge(), engine: ClaudeCode = { version: "2.1.0", signedIn: true }): void {
   serveWorking(get().backend, sampleStatus());
   get().backend.on("knowledge", known).on("claude_code", engine);
+  // The page's first sections, on importance and tags, are not what these cases look at.
+  get().backend.on("importance_levels", { high: null, medium: null, low: null }).on("tags", []).on("subject_tags", []);
 }
 
 async function aiPage(userAgent?: string): Promise<Page> {

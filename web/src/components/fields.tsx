@@ -118,6 +118,22 @@ export function GrowingText({ value, onChange, label, placeholder, singleLine = 
   );
 }
 
+/** A growing text box under its caption, at least two lines high. */
+export function TextArea({ label, value, onChange, placeholder }: { label: string; value: string; onChange: (value: string) => void; placeholder?: string }) {
+  return (
+    <label className="flex flex-col gap-1">
+      <span className="text-ui font-medium text-ink">{label}</span>
+      <GrowingText
+        label={label}
+        value={value}
+        onChange={onChange}
+        placeholder={placeholder}
+        className="min-h-[3.25rem] w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+      />
+    </label>
+  );
+}
+
 /**
  * A text that edits in place and saves itself on leaving: Enter leaves, Escape cancels; an empty
  * or unchanged text is not sent, and a refused save shows the saved text again. With a `format` it
@@ -176,7 +192,8 @@ export function InlineText({ label, value, save, className, placeholder, format 
   );
 }
 
-export function CopyBox({ label, text }: { label: string; text: string }) {
+/** "Copy", then "Copied" for two seconds after the text reached the clipboard; disabled for a blank text. */
+export function CopyButton({ text, className }: { text: string; className?: string }) {
   const [copied, setCopied] = useState(false);
   useEffect(() => {
     if (!copied) return;
@@ -184,17 +201,25 @@ export function CopyBox({ label, text }: { label: string; text: string }) {
     return () => clearTimeout(timer);
   }, [copied]);
   return (
+    <Button
+      className={className}
+      disabled={text.trim().length === 0}
+      onClick={async () => {
+        if (await run(() => navigator.clipboard.writeText(text))) setCopied(true);
+      }}
+    >
+      {copied ? "Copied" : "Copy"}
+    </Button>
+  );
+}
+
+export function CopyBox({ label, text }: { label: string; text: string }) {
+  return (
     <div className="flex flex-col gap-1">
       <span className="text-ui font-medium text-ink">{label}</span>
       <div className="flex items-start gap-2">
         <pre className="min-w-0 flex-1 overflow-x-auto rounded-md bg-hairline-soft p-2 font-mono text-code">{text}</pre>
-        <Button
-          onClick={async () => {
-            if (await run(() => navigator.clipboard.writeText(text))) setCopied(true);
-          }}
-        >
-          {copied ? "Copied" : "Copy"}
-        </Button>
+        <CopyButton text={text} />
       </div>
     </div>
   );

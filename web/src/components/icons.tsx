@@ -8,6 +8,8 @@ const PATHS = {
   work: "M2 5h12v8H2zM6 5V3h4v2",
   settings: "M8 5.5a2.5 2.5 0 1 0 0 5 2.5 2.5 0 0 0 0-5zM8 1v2M8 13v2M1 8h2M13 8h2M3 3l1.5 1.5M11.5 11.5L13 13M3 13l1.5-1.5M11.5 4.5L13 3",
   page: "M5 8h6",
+  arrowUp: "M8 13V3M4 7l4-4 4 4",
+  arrowDown: "M8 3v10M4 9l4 4 4-4",
   chevronRight: "M6 3l5 5-5 5",
   chevronDown: "M3 6l5 5 5-5",
   chevronLeft: "M10 3L5 8l5 5",
@@ -30,10 +32,13 @@ const PATHS = {
   search: "M7 2.5a4.5 4.5 0 1 0 0 9 4.5 4.5 0 0 0 0-9zM10.5 10.5L14 14",
   quote: "M3 9h3v4H3zM3 9c0-3 1-5 3-6M10 9h3v4h-3zM10 9c0-3 1-5 3-6",
   upload: "M8 11V3M4.5 6.5L8 3l3.5 3.5M2.5 13.5h11",
+  archive: "M2 3h12v3H2zM3 6v7h10V6M6.5 9h3",
+  unarchive: "M2 3h12v3H2zM3 6v7h10V6M8 12V8M6.5 9.5L8 8l1.5 1.5",
+  trash: "M2.5 4h11M6 4V2.5h4V4M4 4l.7 9.5h6.6L12 4",
+  snooze: "M8 2.5a5.5 5.5 0 1 0 0 11 5.5 5.5 0 0 0 0-11zM6.5 6h3l-3 4h3",
   folder: "M1.5 3.5h4.5l1.5 1.5h7v8.5h-13z",
   file: "M4 1.5h5.5l3 3v10H4zM9.5 1.5v3h3",
   link: "M7 9a3 3 0 0 0 4.2.3l2-2a3 3 0 0 0-4.2-4.2l-1 1M9 7a3 3 0 0 0-4.2-.3l-2 2a3 3 0 0 0 4.2 4.2l1-1",
-  trash: "M2.5 4h11M6 4V2.5h4V4M4 4l.7 10h6.6L12 4",
   grip: "M6 3.5h.01M10 3.5h.01M6 8h.01M10 8h.01M6 12.5h.01M10 12.5h.01",
 } as const;
 

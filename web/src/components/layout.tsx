@@ -48,7 +48,7 @@ export function SettingsRow({ label, help, children }: { label: string; help?: R
 
 export function SettingsBlock({ label, help, children }: { label?: string; help?: string; children: ReactNode }) {
   return (
-    <div className="flex flex-col gap-2 px-4 py-3">
+    <div role={label ? "group" : undefined} aria-label={label} className="flex flex-col gap-2 px-4 py-3">
       {label && <div className="text-body-md text-ink">{label}</div>}
       {help && <div className="text-ui text-mute">{help}</div>}
       {children}

@@ -4,8 +4,29 @@ const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
 const DAY = 24 * HOUR;
 
+// Building a formatter costs far more than using one: long lists format many times a frame.
+const relativeFormats = new Map<string, Intl.RelativeTimeFormat>();
+
+const dateFormats = new Map<string, Intl.DateTimeFormat>();
+
+function dates(locale: string | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const key = `${locale ?? ""} ${JSON.stringify(options)}`;
+  let format = dateFormats.get(key);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, options);
+    dateFormats.set(key, format);
+  }
+  return format;
+}
+
 function relative(locale?: string) {
-  return new Intl.RelativeTimeFormat(locale, { numeric: "auto", style: "short" });
+  const key = locale ?? "";
+  let format = relativeFormats.get(key);
+  if (!format) {
+    format = new Intl.RelativeTimeFormat(locale, { numeric: "auto", style: "short" });
+    relativeFormats.set(key, format);
+  }
+  return format;
 }
 
 /** Below a minute "now", then whole minutes, hours or days ago, rounded down. */
@@ -39,19 +60,19 @@ function dateOf(at: number | string): Date {
 }
 
 export function clockTime(at: number, locale?: string): string {
-  return new Intl.DateTimeFormat(locale, { hour: "numeric", minute: "2-digit" }).format(dateOf(at));
+  return dates(locale, { hour: "numeric", minute: "2-digit" }).format(dateOf(at));
 }
 
 export function dayAndTime(at: number, locale?: string): string {
-  return new Intl.DateTimeFormat(locale, { weekday: "short", hour: "numeric", minute: "2-digit" }).format(dateOf(at));
+  return dates(locale, { weekday: "short", hour: "numeric", minute: "2-digit" }).format(dateOf(at));
 }
 
 export function dateAndTime(at: number, locale?: string): string {
-  return new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(dateOf(at));
+  return dates(locale, { dateStyle: "medium", timeStyle: "short" }).format(dateOf(at));
 }
 
 export function shortDate(at: number | string, locale?: string): string {
-  return new Intl.DateTimeFormat(locale, { month: "short", day: "numeric" }).format(dateOf(at));
+  return dates(locale, { month: "short", day: "numeric" }).format(dateOf(at));
 }
 
 export function duration(ms: number): string {

@@ -1,7 +1,7 @@
-import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { z } from "zod";
 import { Toasts } from "../components/feedback";
-import { Button, Tooltip } from "../components/basics";
+import { Button, Skeleton, Tooltip } from "../components/basics";
 import { TabBar } from "../components/choices";
 import { CloudMoveScreen } from "../gates/CloudMove";
 import { FailedFrame, OpeningFrame } from "../gates/GateFrame";
@@ -24,6 +24,8 @@ import { statusApi, type Status } from "../views/status/api";
 import { AgentDock, AgentPanel, PanelFallback, preloadAgent } from "../views/agent/Dock";
 import { AgentContext, useAgentControls } from "../views/agent/state";
 import { useWindow, WindowContext, type WindowValues } from "./window";
+
+const ActivitiesPage = lazy(() => import("../views/activities/ActivitiesPage"));
 
 const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
 
@@ -199,18 +201,9 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
       const page = navigation.pages.leads;
       if (page === "activities") {
         return (
-          <ViewBar>
-            <TabBar
-              label="Views"
-              value={navigation.views.activities}
-              onChange={(view) => go("leads", "activities", view)}
-              tabs={[
-                { value: "review", label: "To review", count: loaded?.toReview.total ?? null },
-                { value: "writing", label: "Writing", count: loaded ? loaded.writing + loaded.failedWriting : null },
-                { value: "feed", label: "Feed" },
-              ]}
-            />
-          </ViewBar>
+          <Suspense fallback={<Skeleton label="Loading the activities" className="m-3 h-40" />}>
+            <ActivitiesPage />
+          </Suspense>
         );
       }
       if (page === "schedules") {

@@ -1,6 +1,6 @@
 // The agent's conversation, in the docked panel and in the Agent section: the chat list, one chat's
 // messages read again on each `chats` notice, a new chat's examples, and the composer.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { cx, IconButton, Skeleton } from "../../components/basics";
 import { Dialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
@@ -28,6 +28,17 @@ const EXAMPLES = [
 ];
 
 type Mode = "docked" | "section";
+
+// The proposal card comes with the activity blocks, a chunk of their own.
+const LazyProposalCard = lazy(() => import("../activities/ProposalCard"));
+
+function proposalCard(id: string) {
+  return (
+    <Suspense fallback={<Skeleton label="Loading the suggestions" className="h-24" />}>
+      <LazyProposalCard id={id} />
+    </Suspense>
+  );
+}
 
 function ChatList({ openId, onOpen, onDeletedOpen }: { openId: string | null; onOpen: (id: string) => void; onDeletedOpen: () => void }) {
   const [chats, reload] = useLoad(chatsApi.chats, "chats", { topics: ["chats"] });
@@ -177,7 +188,7 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
   return (
     <div data-messages className="flex flex-col gap-3 p-3">
       {read.view.messages.map((m) => (
-        <MessageView key={m.id} message={m} />
+        <MessageView key={m.id} message={m} proposalCard={proposalCard} />
       ))}
       {pending !== null && <Pending text={pending} />}
       {read.view.answering && <Answering />}
@@ -350,9 +361,13 @@ function NewChat({ mode, onSend }: { mode: Mode; onSend: (text: string, files: F
     return (
       <div className="mx-auto flex w-full max-w-[42rem] flex-1 flex-col justify-center gap-4 p-4">
         <h1 className="sr-only">Ask the Quorvel agent</h1>
-        <div aria-hidden="true" className="mx-auto text-hairline">
-          <Icon name="agent" size={48} />
-        </div>
+        {state.proposalId !== null ? (
+          proposalCard(state.proposalId)
+        ) : (
+          <div aria-hidden="true" className="mx-auto text-hairline">
+            <Icon name="agent" size={48} />
+          </div>
+        )}
         {composer}
         <h2 className="text-ui text-mute">Get started with an example</h2>
         <div className="grid grid-cols-1 gap-2 sm:grid-cols-3">
@@ -369,6 +384,7 @@ function NewChat({ mode, onSend }: { mode: Mode; onSend: (text: string, files: F
   return (
     <div className="flex min-h-0 flex-1 flex-col">
       <div className="flex min-h-0 flex-1 flex-col justify-end gap-3 overflow-y-auto p-3">
+        {state.proposalId !== null && proposalCard(state.proposalId)}
         {showLine && (
           <>
             <p className="text-ui text-mute">Ask anything about your leads, their activity and the suggested engagement, or ask for something to be done.</p>

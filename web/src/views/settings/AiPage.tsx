@@ -1,9 +1,10 @@
 import { KnowledgeSettings } from "../knowledge/KnowledgeSettings";
+import { AiWritingSettings } from "./AiWritingSettings";
 
 export default function AiPage() {
   return (
     <>
-      {/* The AI writing, importance and tags sections come first. */}
+      <AiWritingSettings />
       <KnowledgeSettings />
     </>
   );

@@ -1,0 +1,156 @@
+// The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
+// Used by the review shelves and offered to the schedule and run lists.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { cx } from "./basics";
+import { MoreSentinel } from "./feedback";
+import { run } from "../ipc/toasts";
+import { keptChoice, stepOfKey, steppedChoice } from "../lib/choice";
+
+/** The chosen id, kept across changes of the list (see `keptChoice`). */
+export function useKeptChoice(ids: readonly string[]): [string | null, (id: string | null) => void] {
+  const [chosen, setChosen] = useState<string | null>(null);
+  const before = useRef<readonly string[]>([]);
+  useLayoutEffect(() => {
+    const was = before.current;
+    if (was.length === ids.length && was.every((one, at) => one === ids[at])) return;
+    before.current = ids;
+    setChosen((held) => keptChoice(was, held, ids));
+  }, [ids]);
+  // Until the effect above catches up, the list as drawn already shows the kept choice.
+  return [keptChoice(before.current, chosen, ids), setChosen];
+}
+
+/**
+ * Hides an item at once while the action that takes it out of its list runs, then re-reads the
+ * list; a refused action is reported and the re-read brings the item back. `stay` runs an action
+ * that does not take the item out (the re-read decides).
+ */
+export function useLeaving(reload: () => Promise<void>) {
+  const [hidden, setHidden] = useState<ReadonlySet<string>>(() => new Set());
+  const leave = useCallback(
+    async (id: string, action: () => Promise<unknown>): Promise<boolean> => {
+      setHidden((now) => new Set(now).add(id));
+      const ok = await run(action);
+      try {
+        await reload();
+      } finally {
+        setHidden((now) => {
+          const next = new Set(now);
+          next.delete(id);
+          return next;
+        });
+      }
+      return ok;
+    },
+    [reload],
+  );
+  const stay = useCallback(
+    async (action: () => Promise<unknown>): Promise<boolean> => {
+      const ok = await run(action);
+      await reload();
+      return ok;
+    },
+    [reload],
+  );
+  const shown = useCallback(<I,>(items: readonly I[], id: (item: I) => string): I[] => items.filter((item) => !hidden.has(id(item))), [hidden]);
+  return { leave, stay, shown };
+}
+
+export type MasterDetailProps<I> = {
+  /** The accessible name of the list of rows. */
+  label: string;
+  items: readonly I[];
+  id: (item: I) => string;
+  row: (item: I) => ReactNode;
+  detail: (item: I) => ReactNode;
+  next: string | number | null;
+  more: (cursor: string | number) => void;
+};
+
+/**
+ * Rows in a 22 rem column, the chosen one's detail beside; j/k and the arrows move the choice.
+ * Only the rows near the visible part of the column are drawn, so that long lists scroll smoothly.
+ */
+export function MasterDetail<I>({ label, items, id, row, detail, next, more }: MasterDetailProps<I>) {
+  // Kept across scrolling, which draws the rows again but leaves the list as it is.
+  const ids = useMemo(() => items.map(id), [items, id]);
+  const [chosen, choose] = useKeptChoice(ids);
+  const column = useRef<HTMLDivElement>(null);
+  const idsRef = useRef(ids);
+  idsRef.current = ids;
+  const chosenRef = useRef(chosen);
+  chosenRef.current = chosen;
+  const rows = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => column.current,
+    estimateSize: () => 76,
+    overscan: 6,
+    getItemKey: (index) => ids[index],
+  });
+
+  // Set before the rows are painted, so that a key pressed as soon as they show is heard.
+  useLayoutEffect(() => {
+    const key = (event: KeyboardEvent) => {
+      const step = stepOfKey(event);
+      if (step === null) return;
+      event.preventDefault();
+      choose(steppedChoice(idsRef.current, chosenRef.current, step));
+    };
+    document.addEventListener("keydown", key);
+    return () => document.removeEventListener("keydown", key);
+  }, [choose]);
+
+  const chosenAt = chosen === null ? -1 : ids.indexOf(chosen);
+  useEffect(() => {
+    if (chosenAt >= 0) rows.scrollToIndex(chosenAt, { align: "auto" });
+  }, [chosenAt, rows]);
+
+  const shown = chosenAt >= 0 ? items[chosenAt] : undefined;
+  return (
+    <div className="flex h-full min-h-0">
+      <div ref={column} className="w-[22rem] shrink-0 overflow-y-auto border-e border-hairline">
+        <div role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
+          {rows.getVirtualItems().map((at) => {
+            const item = items[at.index];
+            const itemId = ids[at.index];
+            const on = itemId === chosen;
+            return (
+              <div
+                key={itemId}
+                role="option"
+                aria-selected={on}
+                aria-setsize={items.length}
+                aria-posinset={at.index + 1}
+                data-id={itemId}
+                data-index={at.index}
+                ref={rows.measureElement}
+                onClick={() => choose(itemId)}
+                style={{ transform: `translateY(${at.start}px)` }}
+                className={cx("absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
+              >
+                {row(item)}
+              </div>
+            );
+          })}
+        </div>
+        {next !== null && (
+          <div role="status" aria-label="Loading more" className="flex flex-col gap-1.5 px-3 py-3">
+            <MoreSentinel next={next} more={more} />
+            <span className="h-2 w-2/3 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
+            <span className="h-2 w-1/2 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
+            <span className="h-2 w-3/4 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
+          </div>
+        )}
+      </div>
+      <div className="relative min-w-0 flex-1 overflow-y-auto">
+        {shown !== undefined && <Detail key={chosen ?? ""} item={shown} detail={detail} />}
+      </div>
+    </div>
+  );
+}
+
+// Drawn again only when its item or its drawing changes, not on every scroll of the rows.
+const Detail = memo(function Detail<I>({ item, detail }: { item: I; detail: (item: I) => ReactNode }) {
+  return <div className="mx-auto flex min-h-full w-full max-w-[42rem] flex-col">{detail(item)}</div>;
+}) as <I>(props: { item: I; detail: (item: I) => ReactNode }) => ReactNode;

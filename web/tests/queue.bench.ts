@@ -1,0 +1,140 @@
+// Scrolls To review and the Feed from top to bottom over 10,000 cards loaded 50 a page, in
+// Debian's Chromium. Prints, for each list, the frames over 16 ms (how many, of how many, and the
+// longest) and the page's heap at the end. Run with
+// `npx vitest run --config vitest.bench.config.ts tests/queue.bench.ts`; the tests never run it.
+import { afterAll, beforeAll, it } from "vitest";
+import type { Page } from "playwright-core";
+import { harness, openPage, serveWorking, type Harness } from "./browser";
+import { activity, card, queueStatus } from "./queue.fixtures";
+
+const TOTAL = 10_000;
+const PAGE = 50;
+
+let h: Harness;
+beforeAll(async () => {
+  h = await harness();
+});
+afterAll(async () => {
+  await h.browser.close();
+  await h.backend.stop();
+});
+
+function pageOf<T>(from: string | null | undefined, make: (i: number) => T): { items: T[]; next: string | null } {
+  const start = from ? Number(from) : 0;
+  const end = Math.min(TOTAL, start + PAGE);
+  return { items: Array.from({ length: end - start }, (_, k) => make(start + k)), next: end < TOTAL ? String(end) : null };
+}
+
+const text = (i: number) => `Post ${i}: ${"a few words about work and what it takes, ".repeat(1 + (i % 4))}`;
+
+const at = (view: string) => ({
+  "remembered:screen": JSON.stringify("leads"),
+  "remembered:pages": JSON.stringify({ leads: "activities", content: "ideas", work: "mine", settings: "account" }),
+  "remembered:views": JSON.stringify({ activities: view, schedules: "queue" }),
+});
+
+/** The frames of the page while nothing changes: what a frame of this browser takes at best. */
+async function idleFrames(page: Page): Promise<number> {
+  return page.evaluate(async () => {
+    const frames: number[] = [];
+    let last = performance.now();
+    for (let i = 0; i < 120; i++) {
+      await new Promise((done) => requestAnimationFrame(done));
+      const now = performance.now();
+      frames.push(now - last);
+      last = now;
+    }
+    return frames.sort((a, b) => a - b)[60];
+  });
+}
+
+/** Scrolls the list's box one screen a frame until every card is loaded and the end is reached. */
+async function scrollThrough(page: Page, box: string, count: string): Promise<{ frames: number; slow: number; longest: number; median: number; p95: number; seconds: number }> {
+  return page.evaluate(
+    async ({ box, count, total }) => {
+      const frames: number[] = [];
+      const started = performance.now();
+      let last = started;
+      let still = 0;
+      for (;;) {
+        await new Promise((done) => requestAnimationFrame(done));
+        const now = performance.now();
+        frames.push(now - last);
+        last = now;
+        const el = document.querySelector<HTMLElement>(box);
+        if (!el) continue;
+        el.scrollTop += el.clientHeight;
+        const loaded = Number(document.querySelector<HTMLElement>(count)?.dataset.count ?? 0);
+        const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
+        still = atEnd && loaded >= total ? still + 1 : 0;
+        if (still >= 5 || now - started > 300_000) break;
+      }
+      // A frame of a 60 Hz display lasts 16.7 ms; the half millisecond is the timer's jitter.
+      const slow = frames.filter((f) => f > 17.2);
+      const sorted = [...frames].sort((a, b) => a - b);
+      const p = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+      return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), median: p(0.5), p95: p(0.95), seconds: (performance.now() - started) / 1000 };
+    },
+    { box, count, total: TOTAL },
+  );
+}
+
+async function heapMb(page: Page): Promise<number> {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("HeapProfiler.collectGarbage");
+  const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+  return usedSize / (1024 * 1024);
+}
+
+// Each list's scrolling box, the element whose `data-count` says how many cards are loaded, and a card.
+const LISTS = [
+  { view: "review", box: 'div:has(> [role="listbox"][aria-label="To review"])', count: '[role="listbox"][aria-label="To review"]', card: '[role="option"]' },
+  { view: "feed", box: '[data-scroll="activities"]', count: '[data-list="feed"]', card: '[data-list="feed"] [data-id]' },
+];
+
+it("scrolls To review and the Feed through 10,000 cards", async () => {
+  for (const list of LISTS) {
+    h.backend.reset();
+    serveWorking(h.backend, queueStatus());
+    h.backend
+      .on("review", ({ from }) => {
+        const { items, next } = pageOf(from, (i) => card(`a${i}`, { activity: activity(`a${i}`, { text: text(i), leadName: `Lead ${i}` }) }));
+        return { activities: items, next };
+      })
+      .on("feed", ({ query }) => {
+        const { items, next } = pageOf(query.from, (i) => activity(`f${i}`, { text: text(i), leadName: `Lead ${i}`, proposalStatus: null, proposalId: null }));
+        return { activities: items, next };
+      })
+      .on("count_feed", { high: 1, medium: 2, low: 3 })
+      .on("leads", []);
+    const page = await openPage(h, at(list.view));
+    await page.locator(list.card).first().waitFor({ timeout: 30_000 });
+    const idle = await idleFrames(page);
+    const figures = await scrollThrough(page, list.box, list.count);
+    const heap = await heapMb(page);
+    const share = ((figures.slow / figures.frames) * 100).toFixed(1);
+    console.log(
+      `${list.view}: ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${share} %), median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms; heap ${heap.toFixed(1)} MB; an idle frame ${idle.toFixed(1)} ms`,
+    );
+    await page.context().close();
+  }
+  // The floor of this browser and machine: 10,000 plain rows of text, already there, scrolled alike.
+  const page = await openPage(h, at("review"));
+  await page.evaluate((total) => {
+    document.body.innerHTML = "";
+    const box = document.createElement("div");
+    box.id = "plain";
+    box.dataset.count = String(total);
+    box.style.cssText = "height: 700px; width: 22rem; overflow-y: auto";
+    for (let i = 0; i < total; i++) {
+      const row = document.createElement("div");
+      row.style.cssText = "height: 76px; border-bottom: 1px solid #ddd";
+      row.textContent = `Lead ${i} · Posted · a few words about work and what it takes`;
+      box.append(row);
+    }
+    document.body.append(box);
+  }, TOTAL);
+  const plain = await scrollThrough(page, "#plain", "#plain");
+  console.log(`plain rows: ${plain.frames} frames, ${plain.slow} over 16 ms (${((plain.slow / plain.frames) * 100).toFixed(1)} %), median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms`);
+  await page.context().close();
+});
