@@ -182,9 +182,10 @@ describe("blocks typed as text", () => {
     await page.keyboard.press("End");
     await page.keyboard.press("Enter");
     await expect.poll(dirs).toEqual(["ltr", "ltr"]);
-    await body.getByText("hello").click();
-    await page.keyboard.press("Home");
+    await body.getByText("hello").dblclick();
+    await page.keyboard.press("ArrowLeft");
     await page.keyboard.type("س");
+    await expect.poll(() => value(page, "Body")).toBe("سhello");
     await expect.poll(dirs).toEqual(["rtl", "rtl"]);
     await page.keyboard.press("Backspace");
     await page.keyboard.type("x");
@@ -326,6 +327,16 @@ describe("the text field", () => {
     await expect.poll(() => page.getByRole("textbox", { name: "Post" }).textContent()).toBe("Hello brave world!?");
   });
 
+  it("goes back to the value it was given when it is left with another", async () => {
+    const page = await open();
+    const fixed = page.getByRole("textbox", { name: "Fixed" });
+    await fixed.click();
+    await page.keyboard.type(" and more");
+    expect(await fixed.textContent()).toBe("fixed and more");
+    await page.getByRole("button", { name: "Elsewhere" }).click();
+    await expect.poll(() => fixed.textContent()).toBe("fixed");
+  });
+
   it("is replaced by an outside change when it has no focus, or by an empty one it did not produce", async () => {
     const page = await open();
     await page.evaluate(() => window.lab!.title("From elsewhere"));
@@ -351,6 +362,20 @@ describe("the in-place field with a format", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => name.textContent()).toBe("Ada King");
     expect(await page.evaluate(() => window.lab!.saves)).toEqual(["Ada King"]);
+  });
+});
+
+describe("an asset in a text", () => {
+  it.each([
+    { case: "a file gone from the library", body: "![](asset:gone)", library: true, answer: null, shown: "This asset isn't in the library anymore" },
+    { case: "a source of another kind", body: "![old.png](images/old.png)", library: true, answer: null, shown: "old.png isn't in the library anymore" },
+    { case: "a look-up that fails", body: "![chart.png](asset:c1)", library: true, answer: refuse("Quorvel couldn't reach its server."), shown: "chart.png can't be shown right now" },
+    { case: "an editor without a library", body: "![chart.png](asset:c1)", library: false, answer: null, shown: "chart.png can't be shown right now" },
+  ])("shows $case", async ({ body, library, answer, shown }) => {
+    backend.on("asset", answer);
+    const page = await open(library ? { body } : { body, library: "none" });
+    await page.getByRole("textbox", { name: "Body" }).getByText(shown).waitFor();
+    expect(await value(page, "Body")).toBe(body);
   });
 });
 

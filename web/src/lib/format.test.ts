@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { address, badge, bytes, countWith, duration, joinAnd, leadName, money, relativeFuture, relativePast } from "./format";
+import { address, badge, bytes, countWith, duration, fileSize, joinAnd, leadName, money, relativeFuture, relativePast } from "./format";
 import { initials, tintIndex } from "./people";
 import { farEnoughAhead, quickMoments, visitShares } from "./moments";
 
@@ -26,6 +26,17 @@ describe("formatting helpers", () => {
     [1024 * 1024, "1.0 MB"],
     [5.25 * 1024 * 1024, "5.3 MB"],
   ])("%d bytes read %s", (n, text) => expect(bytes(n)).toBe(text));
+
+  it.each([
+    [0, "1 KB"],
+    [300, "1 KB"],
+    [1536, "2 KB"],
+    [1024 * 1024 - 1, "1024 KB"],
+    [1024 * 1024, "1.0 MB"],
+    [5.25 * 1024 * 1024, "5.3 MB"],
+    [10 * 1024 * 1024, "10 MB"],
+    [15.6 * 1024 * 1024, "16 MB"],
+  ])("a file of %d bytes shows on its card as %s", (n, text) => expect(fileSize(n)).toBe(text));
 
   it.each([
     ["https://www.example.com/path/", "example.com/path"],

@@ -120,6 +120,7 @@ function Lab() {
         <TextField label="Post" format="post" value={post} onChange={setPost} placeholder="What to post" follows />
       </div>
       <Value name="Post value" text={post} />
+      <TextField label="Fixed" format="line" value="fixed" onChange={() => {}} />
       <div className="rounded-md border border-hairline p-2" data-quote-title="the idea “Launch”" data-quote-kind="idea" data-quote-id="i1">
         <MarkdownEditor
           label="Body"
