@@ -67,6 +67,8 @@ async function skillOpen(name: string): Promise<Page> {
   joinRelay(relay, name, page);
   await page.getByRole("button", { name: "pdf" }).click();
   await page.getByRole("dialog", { name: "pdf" }).waitFor();
+  // The dialog edits alone until the org's members are known; then it joins the room.
+  await expect.poll(() => relay.saidBy(name, "open").length).toBe(1);
   return page;
 }
 

@@ -23,8 +23,12 @@ const watchers = new Set<() => void>();
 export function receivePresences(payload: unknown): void {
   const parsed = Presences.safeParse(payload);
   if (!parsed.success) return;
-  presences = parsed.data;
   heard = true;
+  replace(parsed.data);
+}
+
+function replace(list: Presence[]): void {
+  presences = [...list];
   for (const watcher of watchers) watcher();
 }
 
@@ -47,7 +51,8 @@ async function start(run: number): Promise<void> {
   if (account.status === "fulfilled" && account.value.state === "signed-in") me = account.value.user.id;
   // A list that arrived by event while the fetch ran is newer than the fetched one.
   if (list.status === "fulfilled" && !heard) receivePresences(list.value);
-  else for (const watcher of watchers) watcher();
+  // Who is signed in changes what the list shows, so the views draw it again.
+  else replace(presences);
 }
 
 /** Holds the list for one view; answers the function that lets it go. */
