@@ -1,7 +1,7 @@
 // The activity and proposal blocks in Chromium: in a test page holding review cards as a list does
 // (built here from tests/activities-host), and the proposal card inside the real page's agent chats.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -14,6 +14,9 @@ import { FakeBackend, refuse } from "./fake-backend";
 import { sampleStatus } from "./fixtures";
 import { activity, attempt, card, commentSchedule, images, proposal, reactionEngagement, transcript } from "./activities.fixtures";
 import type { ActivityCard, CardPage, Message } from "../src/ipc/generated";
+
+// The comment box is an editor, not a form field: its value is the text it shows.
+const boxText = async (box: Locator) => (await box.innerText()).trim();
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const HOST_ROOT = join(dirname(fileURLToPath(import.meta.url)), "activities-host");
@@ -75,7 +78,7 @@ describe("the proposal view's draft", () => {
     },
   ])("$name", async ({ p, box, text, picker }) => {
     const page = await openHost([card("a1", { proposal: p })]);
-    expect(await page.getByRole("textbox", { name: box }).inputValue()).toBe(text);
+    expect(await boxText(page.getByRole("textbox", { name: box }))).toBe(text);
     expect(await page.getByRole("group", { name: "Reaction" }).count()).toBe(picker ? 1 : 0);
     if (picker) {
       expect(await page.getByRole("button", { name: "Reacts with Insightful" }).getAttribute("aria-pressed")).toBe("true");
@@ -88,7 +91,7 @@ describe("the proposal view's draft", () => {
     expect((await reasons()).map((t) => t.includes("Asks what they learnt"))).toEqual([false, true]);
     await page.getByRole("textbox", { name: box }).fill("typed");
     await page.getByRole("radio", { name: /Two days is remarkable/ }).check();
-    expect(await page.getByRole("textbox", { name: box }).inputValue()).toBe("Two days is remarkable.");
+    expect(await boxText(page.getByRole("textbox", { name: box }))).toBe("Two days is remarkable.");
     expect((await reasons()).map((t) => t.includes("Praises the result") || t.includes("Asks what they learnt"))).toEqual([true, false]);
   });
 
@@ -117,10 +120,10 @@ describe("the proposal view's draft", () => {
     await box.fill("My own words");
     await notify(page, ["activities"]);
     await expect.poll(() => host.count("review")).toBe(2);
-    expect(await box.inputValue()).toBe("My own words");
+    expect(await boxText(box)).toBe("My own words");
     current = card("a1", { proposal: proposal("a1", { updatedAt: 200, choices: [{ id: "c9", position: 0, text: "Rewritten by the agent.", reason: "Shorter", pick: true }] }) });
     await notify(page, ["activities"]);
-    await expect.poll(() => box.inputValue()).toBe("Rewritten by the agent.");
+    await expect.poll(() => boxText(box)).toBe("Rewritten by the agent.");
   });
 });
 

@@ -178,17 +178,20 @@ describe("blocks typed as text", () => {
     const page = await open({ body: "hello" });
     const body = page.getByRole("textbox", { name: "Body" });
     const dirs = () => body.locator("p").evaluateAll((ps) => ps.map((p) => p.getAttribute("data-dir")));
-    await body.getByText("hello").click();
-    await page.keyboard.press("End");
+    // The caret is placed through the editor: a busy page can drop the browser's own caret moves.
+    type Held = { editor: { commands: { focus: (at: number | "end") => boolean } } };
+    const caretAt = (at: number | "end") => body.evaluate((el, at) => (el as unknown as Held).editor.commands.focus(at), at);
+    await caretAt("end");
     await page.keyboard.press("Enter");
     await expect.poll(dirs).toEqual(["ltr", "ltr"]);
-    await body.getByText("hello").dblclick();
-    await page.keyboard.press("ArrowLeft");
+    await caretAt(1);
     await page.keyboard.type("س");
     await expect.poll(() => value(page, "Body")).toBe("سhello");
     await expect.poll(dirs).toEqual(["rtl", "rtl"]);
     await page.keyboard.press("Backspace");
+    await expect.poll(() => value(page, "Body")).toBe("hello");
     await page.keyboard.type("x");
+    await expect.poll(() => value(page, "Body")).toBe("xhello");
     await expect.poll(dirs).toEqual(["ltr", "ltr"]);
   });
 

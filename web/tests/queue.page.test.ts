@@ -1,13 +1,16 @@
 // The Activities page against the scripted back end: the shelves and what leaves them, the filters
 // and what they clear, the keys of the list, Writing, the Feed and the banners.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import type { ActivityCard, ProposalCard } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse, type FakeBackend } from "./fake-backend";
 import { activity, card, lead, proposal, proposalCard, queueStatus } from "./queue.fixtures";
 import type { Narrowing } from "../src/views/activities/narrowing";
 import type { Status } from "../src/views/status/api";
+
+// The comment box is an editor, not a form field: its value is the text it shows.
+const boxText = async (box: Locator) => (await box.innerText()).trim();
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -65,7 +68,8 @@ describe("To review", () => {
       expect(await reviewList(page).getByRole("option").count()).toBe(ids.length - 1);
     }
     // Each action is followed by one re-read of the list.
-    expect(argsOf(backend, "review")).toEqual([{ importance: null, from: null }, { importance: null, from: null }]);
+    // The card leaves at once; the re-read may still be on its way.
+    await expect.poll(() => argsOf(backend, "review")).toEqual([{ importance: null, from: null }, { importance: null, from: null }]);
   });
 
   it("brings a card back when its action is refused, and reports the sentence", async () => {
@@ -110,7 +114,7 @@ describe("To review", () => {
     const box = page.getByRole("textbox", { name: "Your comment" });
     await box.fill("");
     await box.pressSequentially("jk");
-    expect(await box.inputValue()).toBe("jk");
+    expect(await boxText(box)).toBe("jk");
     expect(await chosenRow(page).getAttribute("data-id")).toBe("b");
     await page.getByRole("article", { name: "Lead B posted" }).click({ position: { x: 1, y: 1 } });
     await page.keyboard.press("k");

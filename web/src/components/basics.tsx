@@ -139,6 +139,7 @@ export type IconButtonProps = {
   label: string;
   hint?: string;
   keys?: string[];
+  points?: string[];
   size?: "md" | "sm";
   tone?: "ghost" | "outline" | "accent";
   disabled?: boolean;
@@ -148,9 +149,9 @@ export type IconButtonProps = {
   className?: string;
 };
 
-export function IconButton({ icon, label, hint, keys, size = "md", tone = "ghost", disabled = false, pressed, side, onClick, className }: IconButtonProps) {
+export function IconButton({ icon, label, hint, keys, points, size = "md", tone = "ghost", disabled = false, pressed, side, onClick, className }: IconButtonProps) {
   return (
-    <Tooltip label={label} hint={hint} keys={keys} side={side}>
+    <Tooltip label={label} hint={hint} keys={keys} points={points} side={side}>
       <button
         type="button"
         aria-label={label}

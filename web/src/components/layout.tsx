@@ -1,10 +1,10 @@
 import type { ReactNode } from "react";
 
-export function PageFrame({ eyebrow, title, children }: { eyebrow?: string; title: string; children: ReactNode }) {
+export function PageFrame({ eyebrow, title, children }: { eyebrow?: string; title?: string; children: ReactNode }) {
   return (
     <div className="mx-auto w-full max-w-[56rem] px-6 py-8">
       {eyebrow && <div className="text-body-sm font-medium tracking-wide text-mute uppercase">{eyebrow}</div>}
-      <h1 className="mb-6 text-heading-lg text-ink">{title}</h1>
+      {title && <h1 className="mb-6 text-heading-lg text-ink">{title}</h1>}
       {children}
     </div>
   );

@@ -26,6 +26,7 @@ import { AgentContext, useAgentControls } from "../views/agent/state";
 import { useWindow, WindowContext, type WindowValues } from "./window";
 
 const ActivitiesPage = lazy(() => import("../views/activities/ActivitiesPage"));
+const AnalyticsPage = lazy(() => import("../views/analytics/AnalyticsPage"));
 
 const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
 
@@ -220,6 +221,13 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
               ]}
             />
           </ViewBar>
+        );
+      }
+      if (page === "analytics") {
+        return (
+          <Suspense fallback={<Skeleton label="Loading the analytics" className="m-6 h-56" />}>
+            <AnalyticsPage />
+          </Suspense>
         );
       }
       return <div data-view={page} />;

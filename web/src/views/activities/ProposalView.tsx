@@ -1,9 +1,10 @@
 // Claude's proposal for an activity: the suggestion, the choices, the comment box, the reaction
 // picker and repost switch, and the buttons that revise, post now or schedule.
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { Button, cx, Tooltip } from "../../components/basics";
 import { Switch } from "../../components/choices";
 import { CopyButton } from "../../components/fields";
+import { TextField } from "../../editor";
 import type { Activity, Choice, Proposal } from "../../ipc/generated";
 import { useAction } from "../../ipc/hooks";
 import { textDirection } from "../../lib/direction";
@@ -52,24 +53,12 @@ function Choices({ proposal, chosen, onChoose }: { proposal: Proposal; chosen: s
 }
 
 function CommentBox({ label, placeholder, value, onChange }: { label: string; placeholder: string; value: string; onChange: (text: string) => void }) {
-  const box = useRef<HTMLTextAreaElement>(null);
-  useLayoutEffect(() => {
-    const el = box.current;
-    if (!el) return;
-    el.style.height = "auto";
-    el.style.height = `${el.scrollHeight}px`;
-  }, [value]);
+  // Two rows at least, growing with the text. A rewritten proposal replaces the draft even while
+  // the box has the focus, so it follows outside changes.
   return (
-    <textarea
-      ref={box}
-      aria-label={label}
-      placeholder={placeholder}
-      rows={2}
-      dir={textDirection(value)}
-      value={value}
-      onChange={(e) => onChange(e.target.value)}
-      className="w-full resize-none overflow-hidden rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none"
-    />
+    <div className="w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink focus-within:border-accent">
+      <TextField format="post" follows label={label} placeholder={placeholder} value={value} onChange={onChange} className="min-h-10" />
+    </div>
   );
 }
 
