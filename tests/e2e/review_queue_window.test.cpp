@@ -80,7 +80,7 @@ TEST(ReviewQueueWindow, j_chooses_the_second_card_and_schedule_sends_its_engagem
   // Keys go to the page from any element that is not a text field: here the sidebar's button.
   page.type(activities, "j");
   page.wait_for("//*[@role='option' and @aria-selected='true' and @data-id='a2']", 10s);
-  page.wait_for("//*[@aria-label='Your comment']", 10s);
+  page.wait_for("//*[@role='textbox' and @aria-label='Your comment']", 10s);
 
   const auto reads = [&] {
     return std::ranges::count_if(fake.requests(), [](const Recorded& r) { return r.method == "GET" && r.target.starts_with(std::string(cards_path) + "?"); });

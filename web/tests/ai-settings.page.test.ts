@@ -17,7 +17,7 @@ async function aiPage(tags: Tag[] = [tag("t-job", "Job post", 0), tag("t-event",
     .on("subject_tags", ({ subject }) => (subject === "lead" ? [subjectTag("l-dm", "Decision maker")] : []))
     .on("claude_code", { version: "2.1.0", signedIn: true });
   const page = await openPage(get(), atSettings("ai"));
-  await page.getByRole("heading", { name: "AI" }).waitFor();
+  await page.getByRole("heading", { name: "AI", exact: true }).waitFor();
   return page;
 }
 

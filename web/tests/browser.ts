@@ -17,8 +17,9 @@ export async function launch(): Promise<Browser> {
 
 export type Harness = { browser: Browser; backend: FakeBackend; origin: string; closeAll: () => Promise<void> };
 
-export async function harness(): Promise<Harness> {
-  const backend = new FakeBackend(DIST);
+/** A back end serving the built page (or another built folder) and a browser to open it in. */
+export async function harness(dist = DIST): Promise<Harness> {
+  const backend = new FakeBackend(dist);
   const origin = await backend.start();
   const browser = await launch();
   return {
@@ -32,8 +33,8 @@ export async function harness(): Promise<Harness> {
   };
 }
 
-export async function openPage(h: Harness, storage: Record<string, string> = {}, viewport = { width: 1280, height: 800 }): Promise<Page> {
-  const context = await h.browser.newContext({ viewport });
+export async function openPage(h: Harness, storage: Record<string, string> = {}, viewport = { width: 1280, height: 800 }, headers?: Record<string, string>): Promise<Page> {
+  const context = await h.browser.newContext({ viewport, extraHTTPHeaders: headers });
   await context.addInitScript((items) => {
     if (sessionStorage.getItem("seeded")) return;
     sessionStorage.setItem("seeded", "1");

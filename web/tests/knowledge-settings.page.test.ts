@@ -38,7 +38,7 @@ async function aiPage(userAgent?: string): Promise<Page> {
     await page.context().addInitScript((ua) => Object.defineProperty(navigator, "userAgent", { get: () => ua }), userAgent);
     await page.reload();
   }
-  await page.getByRole("heading", { name: "AI" }).waitFor();
+  await page.getByRole("heading", { name: "AI", exact: true }).waitFor();
   return page;
 }
 

@@ -1,4 +1,4 @@
-import { useEffect, useId, useLayoutEffect, useRef, useState, type InputHTMLAttributes, type ReactNode } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState, type InputHTMLAttributes, type ReactNode, type Ref } from "react";
 import { Button, cx, IconButton } from "./basics";
 import { TextField, type TextFormat } from "../editor";
 import { run } from "../ipc/toasts";
@@ -59,11 +59,19 @@ type GrowingTextProps = {
   onBlur?: () => void;
   className?: string;
   spellCheck?: boolean;
+  readOnly?: boolean;
+  /** The text area itself, for a caller that keeps its caret. */
+  ref?: Ref<HTMLTextAreaElement>;
 };
 
 /** A plain multi-line text box that grows with its text: Enter (one line) or Mod-Enter submits, Escape cancels. */
-export function GrowingText({ value, onChange, label, placeholder, singleLine = false, onSubmit, onCancel, onBlur, className, spellCheck }: GrowingTextProps) {
+export function GrowingText({ value, onChange, label, placeholder, singleLine = false, onSubmit, onCancel, onBlur, className, spellCheck, readOnly, ref }: GrowingTextProps) {
   const box = useRef<HTMLTextAreaElement>(null);
+  const held = (el: HTMLTextAreaElement | null) => {
+    box.current = el;
+    if (typeof ref === "function") ref(el);
+    else if (ref) ref.current = el;
+  };
   const fit = () => {
     const el = box.current;
     if (!el) return;
@@ -86,9 +94,10 @@ export function GrowingText({ value, onChange, label, placeholder, singleLine = 
   }, []);
   return (
     <textarea
-      ref={box}
+      ref={held}
       rows={1}
       aria-label={label}
+      readOnly={readOnly}
       dir="auto"
       value={value}
       placeholder={placeholder}

@@ -14,7 +14,7 @@ import { OUTSIDE, replaceTransaction } from "./follows";
 import { markdownCodec, normalizeMarkdown } from "./markdown";
 import { MediaPicker } from "./MediaPicker";
 import { Asset } from "./nodes";
-import { sharedExtensions } from "./shared";
+import { sharedEditorOptions, sharedExtensions } from "./shared";
 import { slashEntries, type SlashEntry } from "./slash";
 import { SlashMenu, type SlashKeys, type SlashState } from "./SlashMenu";
 import { Toolbar } from "./Toolbar";
@@ -101,6 +101,7 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
       enableInputRules: inputRules,
       content: shared ? undefined : initial.read(value).toJSON(),
       editable: !shared || shared.ready,
+      ...(shared ? sharedEditorOptions : {}),
       editorProps: {
         attributes: {
           role: "textbox",

@@ -9,7 +9,7 @@ import { fieldExtensions, fieldSchema } from "./extensions";
 import { Echoes, mergeTransaction, OUTSIDE, replaceTransaction } from "./follows";
 import { formatCodec } from "./formats";
 import { oneLine } from "./post";
-import { sharedExtensions } from "./shared";
+import { sharedEditorOptions, sharedExtensions } from "./shared";
 import type { TextFieldProps } from "./types";
 
 export default function TextField(props: TextFieldProps) {
@@ -50,6 +50,7 @@ export default function TextField(props: TextFieldProps) {
       ],
       content: shared ? undefined : initial.read(value).toJSON(),
       editable: !shared || shared.ready,
+      ...(shared ? sharedEditorOptions : {}),
       autofocus: focusOnMount ? "end" : false,
       editorProps: {
         attributes: {

@@ -1,9 +1,19 @@
 // An editor bound to a shared document: its content is the fragment named by the field, and the
-// shared document's undo takes the place of the editor's own.
+// shared document's undo takes the place of the editor's own. Other members' carets are drawn in it.
 import type { AnyExtension } from "@tiptap/core";
 import Collaboration from "@tiptap/extension-collaboration";
+import { SharedCarets } from "./sharing/carets";
 import type { SharedBinding } from "./types";
 
 export function sharedExtensions(binding: SharedBinding): AnyExtension[] {
-  return [Collaboration.configure({ document: binding.document, field: binding.field })];
+  return [Collaboration.configure({ document: binding.document, field: binding.field }), SharedCarets.configure({ awareness: binding.awareness })];
 }
+
+/**
+ * A fragment that does not fit the schema is refused and the editor goes on alone, rather than
+ * writing a broken document back into the room.
+ */
+export const sharedEditorOptions = {
+  enableContentCheck: true,
+  onContentError: ({ disableCollaboration }: { disableCollaboration: () => void }) => disableCollaboration(),
+} as const;

@@ -14,3 +14,11 @@ export function tintIndex(key: string): number {
   for (let i = 0; i < key.length; i++) sum += key.charCodeAt(i) * (i + 1);
   return sum % 8;
 }
+
+/** The eight tints in the order of `--c-tint-0…7`: a member's face and their caret share one. */
+export const TINTS = ["#5e6ad2", "#26a69a", "#e07b39", "#d4508b", "#8e5bd8", "#3b8fd6", "#4c9f5a", "#d2584a"] as const;
+
+/** The colour a member writes in: the tint their face shows when keyed by their user id. */
+export function tintOf(userId: string): string {
+  return TINTS[tintIndex(userId)];
+}

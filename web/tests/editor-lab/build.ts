@@ -9,23 +9,24 @@ import { build } from "vite";
 
 const ROOT = dirname(fileURLToPath(import.meta.url));
 
-export async function buildLab(): Promise<{ dist: string; remove: () => Promise<void> }> {
+/** Builds the page of a folder holding an index.html (the editors' own by default). */
+export async function buildLab(root = ROOT): Promise<{ dist: string; remove: () => Promise<void> }> {
   const dist = await mkdtemp(join(tmpdir(), "quorvel-editor-lab-"));
   // Built as the page is shipped, whatever the test runner's own NODE_ENV says.
   const runner = process.env.NODE_ENV;
   process.env.NODE_ENV = "production";
   try {
-    await buildOnce(dist);
+    await buildOnce(root, dist);
   } finally {
     process.env.NODE_ENV = runner;
   }
   return { dist, remove: () => rm(dist, { recursive: true, force: true }) };
 }
 
-async function buildOnce(dist: string): Promise<void> {
+async function buildOnce(root: string, dist: string): Promise<void> {
   await build({
     configFile: false,
-    root: ROOT,
+    root,
     base: "./",
     logLevel: "error",
     mode: "production",

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState, type Ref } from "react";
 import { Button, IconButton, Skeleton, TextButton, Tooltip } from "../../components/basics";
 import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
@@ -13,6 +13,9 @@ import type { Opened, Skill } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { textDirection } from "../../lib/direction";
 import { bytes } from "../../lib/format";
+import { PresenceFaces } from "../../components/PresenceFaces";
+import { useSharedPlain, writerOf } from "../../editor/sharing/hooks";
+import { useWindow } from "../../shell/window";
 import { visitsApi } from "../visits/api";
 import { skillsApi } from "./api";
 import { SKILL_TEMPLATE, SOURCE_LABELS, shownAddress, skillFacts } from "./skills";
@@ -129,12 +132,14 @@ function SkillRows({ loaded, reload }: { loaded: Skill[]; reload: () => Promise<
   );
 }
 
-/** The dialog's text of SKILL.md. A seam: the shared editing of the skill's room binds here. */
-export function SkillText({ value, onChange, onSave }: { value: string; onChange: (text: string) => void; onSave: () => void }) {
+/** The dialog's text of SKILL.md; read-only while its shared room catches up. */
+export function SkillText({ value, onChange, onSave, readOnly = false, ref }: { value: string; onChange: (text: string) => void; onSave: () => void; readOnly?: boolean; ref?: Ref<HTMLTextAreaElement> }) {
   return (
     <GrowingText
+      ref={ref}
       label="SKILL.md"
       spellCheck={false}
+      readOnly={readOnly}
       value={value}
       onChange={onChange}
       onSubmit={onSave}
@@ -175,26 +180,35 @@ function SkillDialog({ skill, onClose, onRemove }: { skill: Skill; onClose: () =
 }
 
 function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: () => void; onRemove: () => void }) {
-  const [text, setText] = useState(opened.text);
-  const [busy, act] = useAction();
   const { skill } = opened;
+  const { account, members } = useWindow();
+  const area = useRef<HTMLTextAreaElement>(null);
+  // Shared with the other members who have the skill open.
+  const shared = useSharedPlain({ kind: "skill", id: skill.id }, opened.text, writerOf(account, members), area);
+  const text = shared.value;
+  const [busy, act] = useAction();
   const files = opened.files.filter((f) => f.path !== "SKILL.md");
   const save = async () => {
-    if (text !== opened.text && (await act(() => skillsApi.editSkill(skill.name, text)))) onClose();
+    if (text === opened.text) return;
+    shared.saving(text);
+    if (await act(() => skillsApi.editSkill(skill.name, text))) onClose();
   };
   return (
     <div className="flex flex-col gap-3">
-      <div className="text-ui text-mute">
-        {skill.sourceUrl === null ? (
-          SOURCE_LABELS[skill.source]
-        ) : (
-          <>
-            From {SOURCE_LABELS[skill.source]} ·{" "}
-            <TextButton onClick={() => void run(() => visitsApi.openLink(skill.sourceUrl ?? ""))}>{shownAddress(skill.sourceUrl)}</TextButton>
-          </>
-        )}
+      <div className="flex items-center gap-2 text-ui text-mute">
+        <span className="min-w-0 flex-1">
+          {skill.sourceUrl === null ? (
+            SOURCE_LABELS[skill.source]
+          ) : (
+            <>
+              From {SOURCE_LABELS[skill.source]} ·{" "}
+              <TextButton onClick={() => void run(() => visitsApi.openLink(skill.sourceUrl ?? ""))}>{shownAddress(skill.sourceUrl)}</TextButton>
+            </>
+          )}
+        </span>
+        <PresenceFaces item={{ kind: "skill", id: skill.id }} members={members} />
       </div>
-      <SkillText value={text} onChange={setText} onSave={() => void save()} />
+      <SkillText ref={area} value={text} onChange={shared.write} onSave={() => void save()} readOnly={!shared.ready} />
       {files.length > 0 && (
         <div className="flex flex-col gap-1">
           <h3 className="text-ui font-medium text-ink">Files</h3>

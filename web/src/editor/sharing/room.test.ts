@@ -1,0 +1,221 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import * as Y from "yjs";
+import { FakeRelay, relayWire } from "../../../tests/fake-relay";
+import type { Item } from "./live";
+import { Room, type Fill } from "./room";
+
+// Pages over the fake relay, each with its own wire, as two windows of two members would be.
+
+const idea: Item = { kind: "idea", id: "i1" };
+const skill: Item = { kind: "skill", id: "writing" };
+
+type Page = ReturnType<typeof relayWire> & { rooms: Room[] };
+
+function pages(relay: FakeRelay, ...names: string[]): Record<string, Page> {
+  return Object.fromEntries(names.map((name) => [name, Object.assign(relayWire(relay, name), { rooms: [] as Room[] })]));
+}
+
+function open(page: Page, item: Item, fill: Fill = () => undefined): Room {
+  const room = new Room(item, page.wire, fill);
+  page.rooms.push(room);
+  return room;
+}
+
+const text = (room: Room) => room.doc.getText("plain").toString();
+const type = (room: Room, at: number, what: string) => room.doc.getText("plain").insert(at, what);
+
+function storedText(item: Item): string {
+  const doc = new Y.Doc();
+  for (const { data } of relay.stored(item)) Y.applyUpdate(doc, Buffer.from(data, "base64"));
+  return doc.getText("plain").toString();
+}
+
+async function settle(relay: FakeRelay) {
+  for (let i = 0; i < 3; i++) {
+    await relay.settled();
+    await vi.advanceTimersByTimeAsync(50);
+  }
+  await relay.settled();
+}
+
+let relay: FakeRelay;
+let all: Page[] = [];
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  relay = new FakeRelay();
+});
+
+afterEach(() => {
+  for (const page of all) for (const room of page.rooms) room.close();
+  all = [];
+  vi.useRealTimers();
+});
+
+function start(...names: string[]) {
+  const made = pages(relay, ...names);
+  all.push(...Object.values(made));
+  return made;
+}
+
+describe("a room", () => {
+  it("is filled by the keeper alone, once, and both pages end with one copy", async () => {
+    const { ann, ben } = start("ann", "ben");
+    relay.choose(idea, "ben");
+    const fills: string[] = [];
+    const fill = (who: string) => (doc: Y.Doc) => {
+      fills.push(who);
+      doc.getText("plain").insert(0, "Saved body");
+    };
+    const a = open(ann, idea, fill("ann"));
+    const b = open(ben, idea, fill("ben"));
+    await settle(relay);
+    expect(fills).toEqual(["ben"]);
+    expect([text(a), text(b)]).toEqual(["Saved body", "Saved body"]);
+    expect([a.ready, a.keeps, b.keeps]).toEqual([true, false, true]);
+
+    // Opened again later, the room's stored updates say it is filled already.
+    b.close();
+    const again = open(ben, idea, fill("ben"));
+    await settle(relay);
+    expect(fills).toEqual(["ben"]);
+    expect(text(again)).toBe("Saved body");
+  });
+
+  it("fills when it becomes the keeper, and is read-only until caught up", async () => {
+    const { ann } = start("ann");
+    relay.choose(idea, "nobody");
+    const a = open(ann, idea, (doc) => doc.getText("plain").insert(0, "body"));
+    expect(a.ready).toBe(false);
+    await settle(relay);
+    expect([a.ready, a.keeps, text(a)]).toEqual([true, false, ""]);
+    relay.keeper("ann", idea);
+    await settle(relay);
+    expect([a.keeps, text(a)]).toEqual([true, "body"]);
+  });
+
+  it("converges when both type at once, and batches a burst into one update", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const a = open(ann, idea, (doc) => doc.getText("plain").insert(0, "Hello"));
+    const b = open(ben, idea);
+    await settle(relay);
+    const before = relay.saidBy("ann", "update").length;
+    type(a, 5, " world");
+    type(a, 0, ">");
+    type(b, 5, ", there");
+    await settle(relay);
+    expect(text(a)).toBe(text(b));
+    expect(text(a)).toContain(" world");
+    expect(text(a)).toContain(", there");
+    expect(relay.saidBy("ann", "update").length - before).toBe(1);
+  });
+
+  it("carries what was typed while the connection was down to the others after the reset", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const a = open(ann, idea);
+    const b = open(ben, idea);
+    await settle(relay);
+    ann.offline = true;
+    type(a, 0, "typed offline");
+    await settle(relay);
+    expect(text(b)).toBe("");
+    ann.offline = false;
+    relay.reset("ann");
+    await settle(relay);
+    expect(text(b)).toBe("typed offline");
+    expect(a.ready).toBe(true);
+  });
+
+  it("is silenced by a dialog's room opened on top until the dialog closes", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const page = open(ann, idea);
+    const other = open(ben, idea);
+    await settle(relay);
+    const dialog = open(ann, skill);
+    await settle(relay);
+    type(page, 0, "typed under the dialog");
+    dialog.doc.getText("plain").insert(0, "skill text");
+    await settle(relay);
+    expect(text(other)).toBe("");
+    expect(storedText(skill)).toBe("skill text");
+    dialog.close();
+    await settle(relay);
+    expect(text(other)).toBe("typed under the dialog");
+    expect(relay.saidBy("ann").map((said) => said.type)).toContain("close");
+  });
+
+  it("asks the server to compact after 100 updates when it keeps the room", async () => {
+    const { ann, ben, cy } = start("ann", "ben", "cy");
+    relay.choose(idea, "ben");
+    const a = open(ann, idea);
+    open(ben, idea);
+    await settle(relay);
+    for (let i = 0; i < 100; i++) {
+      type(a, i, "x");
+      await settle(relay);
+    }
+    const compacts = relay.saidBy("ben", "compact");
+    expect(compacts).toHaveLength(1);
+    expect(relay.saidBy("ann", "compact")).toHaveLength(0);
+    expect(compacts[0]).toMatchObject({ upTo: 100 });
+    expect(relay.stored(idea).length).toBeLessThan(10);
+    const late = open(cy, idea);
+    await settle(relay);
+    expect(text(late)).toBe("x".repeat(100));
+  });
+
+  it("ignores what does not fit the schema and what is about another item", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const a = open(ann, idea);
+    open(ben, idea);
+    await settle(relay);
+    const elsewhere = new Y.Doc();
+    elsewhere.getText("plain").insert(0, "other item");
+    const data = Buffer.from(Y.encodeStateAsUpdate(elsewhere)).toString("base64");
+    for (const message of [
+      { type: "update", item: { kind: "idea", id: "i2" }, data, seq: 9 },
+      { type: "update", item: idea, data, seq: 1.5 },
+      { type: "update", item: idea, data, seq: 9, extra: 1 },
+      { type: "update", item: idea, data: "%%%", seq: 9 },
+      { type: "opened", item: idea },
+    ]) {
+      relay.deliver("ann", message);
+    }
+    await settle(relay);
+    expect(text(a)).toBe("");
+    expect(a.ready).toBe(true);
+  });
+
+  it("drops the carets of members the presence list no longer shows on the item", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const a = open(ann, idea);
+    const b = open(ben, idea);
+    await settle(relay);
+    b.awareness.setLocalStateField("user", { member: "u-ben", name: "Ben", color: "#5e6ad2" });
+    await settle(relay);
+    const bensCaret = () => a.awareness.getStates().has(b.doc.clientID);
+    expect(bensCaret()).toBe(true);
+    const here = (member: string, item: Item) => ({ member, email: `${member}@example.com`, item });
+    a.present([here("u-ann", idea), here("u-ben", idea)]);
+    expect(bensCaret()).toBe(true);
+    a.present([here("u-ann", idea), here("u-ben", skill)]);
+    expect(bensCaret()).toBe(false);
+    expect(a.awareness.getStates().has(a.doc.clientID)).toBe(true);
+  });
+
+  it("on close sends what is pending, clears its awareness and says close", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const a = open(ann, idea);
+    const b = open(ben, idea);
+    await settle(relay);
+    a.awareness.setLocalStateField("user", { member: "u-ann", name: "Ann", color: "#5e6ad2" });
+    await settle(relay);
+    expect(b.awareness.getStates().has(a.doc.clientID)).toBe(true);
+    type(a, 0, "last words");
+    a.close();
+    await settle(relay);
+    expect(text(b)).toBe("last words");
+    expect(b.awareness.getStates().has(a.doc.clientID)).toBe(false);
+    expect(relay.saidBy("ann").slice(-3).map((said) => said.type)).toEqual(["update", "awareness", "close"]);
+  });
+});

@@ -1,0 +1,191 @@
+import * as Y from "yjs";
+import { Awareness, applyAwarenessUpdate, encodeAwarenessUpdate, removeAwarenessStates } from "y-protocols/awareness";
+import { fromBase64, sameItem, toBase64, type Heard, type Item } from "./live";
+import type { Speaker, Wire } from "./wire";
+
+// One open item's shared document: opened over the window's wire, caught up from the server's
+// stored updates, sending local changes in 50 ms batches; the keeper fills it once and compacts.
+
+/** The origin of every change that came from another page. */
+export const REMOTE = "remote";
+const BATCH_MS = 50;
+const COMPACT_EVERY = 100;
+
+/** Writes a thing's saved content into an empty document. */
+export type Fill = (doc: Y.Doc) => void;
+
+/** The members the presence list shows on an item, for dropping carets of those who left. */
+export type Present = readonly { member: string; item: { kind: string; id: string } }[];
+
+export class Room {
+  readonly doc = new Y.Doc();
+  readonly awareness = new Awareness(this.doc);
+  private caught = false;
+  private keeper = false;
+  private seen = 0;
+  private counted = 0;
+  private pending: Uint8Array[] = [];
+  private sending: ReturnType<typeof setTimeout> | null = null;
+  private listeners = new Set<() => void>();
+  private speaker: Speaker;
+  private closed = false;
+
+  constructor(
+    readonly item: Item,
+    wire: Wire,
+    private readonly fill: Fill,
+  ) {
+    this.doc.on("update", (update: Uint8Array, origin: unknown) => this.changed(update, origin));
+    this.awareness.on("update", (_: unknown, origin: unknown) => this.aware(origin));
+    this.speaker = wire.speaker({ heard: (message) => this.heard(message), reset: () => this.open() });
+    this.open();
+  }
+
+  get ready(): boolean {
+    return this.caught;
+  }
+
+  /** Caught up and keeping the room: fills, compacts and applies outside changes. */
+  get keeps(): boolean {
+    return this.caught && this.keeper;
+  }
+
+  /** Tells the callback whenever readiness or keeping changes; answers the function that stops. */
+  watch(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  /** Drops the carets of clients whose member no longer has this item open. */
+  present(list: Present): void {
+    const here = new Set(list.filter((entry) => sameItem(entry.item, this.item)).map((entry) => entry.member));
+    const gone: number[] = [];
+    for (const [client, state] of this.awareness.getStates()) {
+      if (client === this.doc.clientID) continue;
+      const member = (state as { user?: { member?: unknown } }).user?.member;
+      if (typeof member !== "string" || !here.has(member)) gone.push(client);
+    }
+    if (gone.length > 0) removeAwarenessStates(this.awareness, gone, REMOTE);
+  }
+
+  close(): void {
+    if (this.closed) return;
+    this.flush();
+    this.awareness.setLocalState(null);
+    this.speaker.say({ type: "close" });
+    this.closed = true;
+    this.speaker.remove();
+    if (this.sending) clearTimeout(this.sending);
+    this.sending = null;
+    this.listeners.clear();
+    this.awareness.destroy();
+    this.doc.destroy();
+  }
+
+  private open(): void {
+    if (this.closed) return;
+    this.caught = false;
+    this.tell();
+    this.speaker.say({ type: "open", item: this.item });
+  }
+
+  private heard(message: Heard): void {
+    if (this.closed || !sameItem(message.item, this.item)) return;
+    switch (message.type) {
+      case "opened":
+        return this.opened(message);
+      case "update": {
+        const bytes = fromBase64(message.data);
+        if (!bytes || !this.apply(bytes)) return;
+        this.seen = Math.max(this.seen, message.seq);
+        return this.count();
+      }
+      case "awareness": {
+        const bytes = fromBase64(message.data);
+        if (bytes) this.safely(() => applyAwarenessUpdate(this.awareness, bytes, REMOTE));
+        return;
+      }
+      case "keeper":
+        this.keeper = true;
+        if (this.caught) this.fillOnce();
+        return this.tell();
+    }
+  }
+
+  private opened(message: Extract<Heard, { type: "opened" }>): void {
+    // A document with content here is a re-open after a reset: what was typed meanwhile must go out.
+    const held = this.doc.store.clients.size > 0;
+    for (const data of message.updates) {
+      const bytes = fromBase64(data);
+      if (bytes) this.apply(bytes);
+    }
+    this.seen = message.seq;
+    this.keeper = message.keeper;
+    this.caught = true;
+    this.pending = [];
+    if (held) this.speaker.say({ type: "update", data: toBase64(Y.encodeStateAsUpdate(this.doc)) });
+    if (this.keeper) this.fillOnce();
+    this.sayAwareness();
+    this.tell();
+  }
+
+  private fillOnce(): void {
+    const meta = this.doc.getMap("meta");
+    if (meta.get("filled") === true) return;
+    this.doc.transact(() => {
+      this.fill(this.doc);
+      meta.set("filled", true);
+    });
+  }
+
+  private apply(bytes: Uint8Array): boolean {
+    return this.safely(() => Y.applyUpdate(this.doc, bytes, REMOTE));
+  }
+
+  // A message whose bytes the library cannot read is dropped like one that fails the schema.
+  private safely(action: () => void): boolean {
+    try {
+      action();
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  private changed(update: Uint8Array, origin: unknown): void {
+    if (origin === REMOTE || !this.caught || this.closed) return;
+    this.pending.push(update);
+    this.sending ??= setTimeout(() => {
+      this.sending = null;
+      this.flush();
+    }, BATCH_MS);
+  }
+
+  private flush(): void {
+    if (this.pending.length === 0 || !this.caught) return;
+    const merged = Y.mergeUpdates(this.pending);
+    this.pending = [];
+    this.speaker.say({ type: "update", data: toBase64(merged) });
+    this.count();
+  }
+
+  private count(): void {
+    this.counted += 1;
+    if (!this.keeper || this.counted < COMPACT_EVERY) return;
+    this.counted = 0;
+    this.speaker.say({ type: "compact", data: toBase64(Y.encodeStateAsUpdate(this.doc)), upTo: this.seen });
+  }
+
+  private aware(origin: unknown): void {
+    if (origin === REMOTE || !this.caught || this.closed) return;
+    this.sayAwareness();
+  }
+
+  private sayAwareness(): void {
+    this.speaker.say({ type: "awareness", data: toBase64(encodeAwarenessUpdate(this.awareness, [this.doc.clientID])) });
+  }
+
+  private tell(): void {
+    for (const listener of [...this.listeners]) listener();
+  }
+}

@@ -1,0 +1,71 @@
+import { invoke, listen } from "../../ipc/bridge";
+import { Heard, type Said } from "./live";
+
+// One wire for the window: every room hears everything, but only the room opened last speaks.
+// A dialog's room on top of a page's therefore silences the page's until the dialog closes.
+
+export type Hearing = { heard: (message: Heard) => void; reset: () => void };
+export type Speaker = { say: (said: Said) => void; remove: () => void };
+
+export type Transport = {
+  say: (said: Said) => void;
+  /** Starts hearing `monitor-live` and `monitor-live-reset`; answers the function that stops. */
+  listen: (live: (payload: unknown) => void, reset: () => void) => () => void;
+};
+
+export class Wire {
+  private stack: Hearing[] = [];
+  private stop: (() => void) | null = null;
+  constructor(private readonly transport: Transport) {}
+
+  speaker(hearing: Hearing): Speaker {
+    if (!this.stop) this.stop = this.transport.listen((payload) => this.hear(payload), () => this.reset());
+    this.stack.push(hearing);
+    return {
+      say: (said) => {
+        if (this.stack[this.stack.length - 1] === hearing) this.transport.say(said);
+      },
+      remove: () => this.remove(hearing),
+    };
+  }
+
+  private remove(hearing: Hearing): void {
+    const at = this.stack.indexOf(hearing);
+    if (at < 0) return;
+    const wasTop = at === this.stack.length - 1;
+    this.stack.splice(at, 1);
+    if (this.stack.length === 0) {
+      this.stop?.();
+      this.stop = null;
+      return;
+    }
+    // The room below speaks again: it opens once more so the server knows it is back.
+    if (wasTop) this.stack[this.stack.length - 1].reset();
+  }
+
+  private hear(payload: unknown): void {
+    const parsed = Heard.safeParse(payload);
+    if (!parsed.success) return;
+    for (const hearing of [...this.stack]) hearing.heard(parsed.data);
+  }
+
+  private reset(): void {
+    for (const hearing of [...this.stack]) hearing.reset();
+  }
+}
+
+const bridged: Transport = {
+  // A failed say is dropped: the re-open after the connection's reset carries the whole state.
+  say: (said) => void invoke("say", { said }).catch(() => undefined),
+  listen: (live, reset) => {
+    const stops = [listen("monitor-live", live), listen("monitor-live-reset", () => reset())];
+    return () => stops.forEach((stop) => stop());
+  },
+};
+
+let windowWire: Wire | null = null;
+
+export function theWire(): Wire {
+  windowWire ??= new Wire(bridged);
+  return windowWire;
+}

@@ -1,0 +1,58 @@
+// Measures the page editor on a 50,000-character Markdown document in Debian's Chromium: bound to an
+// idea's room (opened over the fake relay, filled by this page as keeper) against the editor without
+// a room. Prints the load (from opening the page to the text drawn) and one keystroke until its
+// Markdown is handed out (median and 95th percentile), in milliseconds. Run with `npx vitest run
+// --config vitest.bench.config.ts tests/sharing-editor.bench.ts`; the tests never run it.
+import { afterAll, beforeAll, it } from "vitest";
+import type { Browser } from "playwright-core";
+import type { FakeBackend } from "./fake-backend";
+import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
+import { startLab, type Lab } from "./sharing-lab/serve";
+
+const KEYS = 60;
+let browser: Browser;
+let backend: FakeBackend;
+let origin: string;
+let lab: Lab;
+
+beforeAll(async () => {
+  lab = await startLab();
+  ({ browser, backend, origin } = lab);
+});
+afterAll(async () => {
+  await lab?.stop();
+});
+
+const percentile = (values: number[], p: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+
+async function measure(name: string, query: string) {
+  backend.reset();
+  const relay = new FakeRelay();
+  relayThrough(backend, relay);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, extraHTTPHeaders: pageHeader("ada") });
+  const page = await context.newPage();
+  joinRelay(relay, "ada", page);
+  const started = Date.now();
+  await page.goto(`${origin}?member=u-ada&size=50000${query}`);
+  const editor = page.getByRole("textbox", { name: "Body" });
+  await page.waitForFunction(() => (document.querySelector("[data-page-editor]")?.textContent?.length ?? 0) > 40_000, null, { timeout: 60_000 });
+  const load = Date.now() - started;
+  await editor.click();
+  await page.evaluate(() => {
+    window.timings!.keys.length = 0;
+    window.timings!.changes.length = 0;
+  });
+  for (let i = 0; i < KEYS; i++) {
+    await page.keyboard.press("x");
+    await page.waitForFunction((n) => window.timings!.changes.length >= n, i + 1);
+  }
+  const { keys, changes } = await page.evaluate(() => window.timings!);
+  const each = keys.map((at) => (changes.find((change) => change >= at) ?? at) - at);
+  console.log(`${name}: load ${load} ms; a keystroke until its Markdown: median ${percentile(each, 0.5).toFixed(1)} ms, 95th percentile ${percentile(each, 0.95).toFixed(1)} ms`);
+  await context.close();
+}
+
+it("loads and types into a 50,000-character document with and without a room", async () => {
+  await measure("without a room", "&alone");
+  await measure("in a room", "");
+});
