@@ -180,7 +180,16 @@ describe("blocks typed as text", () => {
     const dirs = () => body.locator("p").evaluateAll((ps) => ps.map((p) => p.getAttribute("data-dir")));
     // The caret is placed through the editor: a busy page can drop the browser's own caret moves.
     type Held = { editor: { commands: { focus: (at: number | "end") => boolean } } };
-    const caretAt = (at: number | "end") => body.evaluate((el, at) => (el as unknown as Held).editor.commands.focus(at), at);
+    // The editor moves the page's own focus on the next frame: keys wait for it.
+    const caretAt = (at: number | "end") =>
+      body.evaluate(
+        (el, at) =>
+          new Promise<void>((done) => {
+            (el as unknown as Held).editor.commands.focus(at);
+            requestAnimationFrame(() => requestAnimationFrame(() => done()));
+          }),
+        at,
+      );
     await caretAt("end");
     await page.keyboard.press("Enter");
     await expect.poll(dirs).toEqual(["ltr", "ltr"]);
