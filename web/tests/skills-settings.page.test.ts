@@ -186,7 +186,8 @@ describe("the org's skills", () => {
     await page.getByRole("button", { name: "brand", exact: true }).click();
     const dialog = page.getByRole("dialog", { name: "brand" });
     await dialog.getByRole("button", { name: "Remove this skill" }).click();
-    expect(await dialog.count()).toBe(0);
+    // Closing is React's next render, not the click's own moment; the answer is still held back.
+    await expect.poll(() => dialog.count()).toBe(0);
     await expect.poll(() => rows(page).count()).toBe(1);
     release();
     await page.getByText("That skill is in use by a running chat.").waitFor();
