@@ -4,12 +4,12 @@
 
 #include "connection/cloud.hpp"
 #include "remote/ideas.hpp"
+#include "state/found.hpp"
 #include "state/shared.hpp"
 
 namespace quorvel::state {
 
 namespace ideas = quorvel::core::ideas;
-using quorvel::core::fail;
 using quorvel::core::Result;
 using quorvel::core::Topic;
 
@@ -24,13 +24,6 @@ constexpr const char* no_such_comment = "no such comment";
 }  // namespace sentences
 
 std::uint32_t bounded(std::uint32_t limit) { return std::clamp<std::uint32_t>(limit, 1, Ideas::largest_page); }
-
-// The found value, or the sentence naming what was not found.
-template <class T>
-Result<T> found(std::optional<T> value, const char* missing) {
-  if (!value) return fail(missing);
-  return std::move(*value);
-}
 
 }  // namespace
 

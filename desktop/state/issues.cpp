@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "connection/cloud.hpp"
+#include "state/found.hpp"
 #include "state/shared.hpp"
 
 namespace quorvel::state {
 
-using quorvel::core::fail;
 using quorvel::core::Result;
 using quorvel::core::Topic;
 
@@ -21,13 +21,6 @@ constexpr const char* no_such_label = "no such label";
 }  // namespace sentences
 
 std::uint32_t bounded(std::uint32_t limit) { return std::clamp<std::uint32_t>(limit, 1, Issues::largest_page); }
-
-// The found value, or the sentence naming what was not found.
-template <class T>
-Result<T> found(std::optional<T> value, const char* missing) {
-  if (!value) return fail(missing);
-  return std::move(*value);
-}
 
 }  // namespace
 
