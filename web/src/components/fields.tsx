@@ -155,40 +155,28 @@ export function InlineText({ label, value, save, className, placeholder, format 
   };
   const look = cx("rounded-md border border-transparent bg-transparent px-2 text-body-md text-ink hover:border-hairline focus:border-accent focus:outline-none", className);
   const blur = () => (document.activeElement instanceof HTMLElement ? document.activeElement.blur() : undefined);
+  // Both boxes save when left, leave on submit and drop the edit on cancel.
+  const editing = {
+    label,
+    value: text,
+    placeholder,
+    onChange: setText,
+    onBlur: () => void leave(),
+    onSubmit: blur,
+    onCancel: () => {
+      cancelled.current = true;
+      blur();
+    },
+  };
   if (format) {
     return (
       <div className={cx(look, "py-1 focus-within:border-accent")}>
-        <TextField
-          label={label}
-          format={format}
-          value={text}
-          placeholder={placeholder}
-          onChange={setText}
-          onBlur={() => void leave()}
-          onSubmit={blur}
-          onCancel={() => {
-            cancelled.current = true;
-            blur();
-          }}
-        />
+        <TextField format={format} {...editing} />
       </div>
     );
   }
   return (
-    <GrowingText
-      label={label}
-      singleLine
-      value={text}
-      placeholder={placeholder}
-      onChange={setText}
-      onBlur={() => void leave()}
-      onSubmit={blur}
-      onCancel={() => {
-        cancelled.current = true;
-        blur();
-      }}
-      className={cx(look, "min-h-8 py-1.5 leading-5")}
-    />
+    <GrowingText singleLine {...editing} className={cx(look, "min-h-8 py-1.5 leading-5")} />
   );
 }
 

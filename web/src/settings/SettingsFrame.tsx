@@ -2,10 +2,8 @@ import { lazy, Suspense, type JSX, type LazyExoticComponent, type ReactNode } fr
 import { Skeleton } from "../components/basics";
 import { LoadFailure } from "../components/feedback";
 import { SettingsPage } from "../components/layout";
-import { useLoad } from "../ipc/hooks";
 import { PAGE_LABELS, type PageOf } from "../shell/navigation";
 import { useWindow } from "../shell/window";
-import { knowledgeApi } from "../views/knowledge/api";
 import type { Status } from "../views/status/api";
 import { AccountPage } from "./AccountPage";
 
@@ -32,8 +30,6 @@ const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.El
 };
 
 export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
-  // Loaded for the AI page; the frame holds it so that switching pages keeps it.
-  useLoad(knowledgeApi.knowledge, "knowledge", { topics: ["knowledge", "settings"] });
   const Page = PAGES[page];
   return (
     <SettingsPage title={PAGE_LABELS[page]}>

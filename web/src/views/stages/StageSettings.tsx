@@ -8,7 +8,8 @@ import { run } from "../../ipc/toasts";
 import { number } from "../../lib/format";
 import { NumberInput } from "../../settings/NumberForm";
 import { stagesApi } from "./api";
-import { changedCounts, draftedRule, RULE_SETTINGS, sameRule, sameTyped, settingHelp, STAGE_LABELS, typedOf, validValue, type Typed } from "./rule";
+import { changedCounts, draftedRule, RULE_SETTINGS, sameRule, sameTyped, settingHelp, typedOf, validValue, type Typed } from "./rule";
+import { STAGE_WORDS } from "../leads/words";
 
 const STAGES_HELP =
   "A lead's stage is its owner's: what you did on their posts, and what they did back. These numbers decide when a lead is warm, and when it goes cold; saving decides every lead's stage again at once.";
@@ -138,7 +139,7 @@ function Preview({ preview }: { preview: PreviewState }) {
           {changed.map((c) => (
             <li key={c.stage} className="flex items-center gap-2 text-body-md text-ink tabular-nums">
               <span aria-hidden className={`size-2 rounded-full ${STAGE_TINT[c.stage]}`} />
-              <span className="w-24">{STAGE_LABELS[c.stage]}</span>
+              <span className="w-24">{STAGE_WORDS[c.stage].label}</span>
               <span>{number(c.saved)}</span>
               <span role="img" aria-label="would become" className="text-mute">
                 →

@@ -1,4 +1,4 @@
-import type { Stage, StageCount, StageRule } from "../../ipc/generated";
+import type { StageCount, StageRule } from "../../ipc/generated";
 
 export type RuleSetting = "warmWindowDays" | "warmSignals" | "warmComments" | "coldComments" | "coldSilenceDays" | "inviteDays";
 
@@ -76,15 +76,3 @@ export function sameTyped(a: Typed, b: Typed): boolean {
 export function changedCounts(counts: readonly StageCount[]): StageCount[] {
   return counts.filter((c) => c.saved !== c.proposed);
 }
-
-export const STAGE_LABELS: Record<Stage, string> = {
-  new: "New",
-  warming: "Warming",
-  warm: "Warm",
-  invited: "Invited",
-  connected: "Connected",
-  messaged: "Messaged",
-  converted: "Converted",
-  cold: "Cold",
-  abandoned: "Abandoned",
-};
