@@ -185,7 +185,7 @@ TEST(StrategySections, render_a_table_of_briefs) {
   }
   testing::expect_golden("desktop/golden/writer.strategy_sections.md", all);
 
-  // What the golden file shows of the Part's own examples, held here too.
+  // What the golden file shows of the worked examples, held here too.
   auto brief = comment_brief();
   rows[4].set(brief);
   EXPECT_EQ(section(brief, "Who you write as"), "The user, on a lead's post: write as \"I\".\nTheir role: Head of Payroll");

@@ -59,7 +59,7 @@ describe("the analytics page", () => {
     await expect.poll(() => page.getByRole("tooltip").innerText()).toContain("This week is left out because it isn't over yet.");
   });
 
-  it("re-reads on a change of its topics and shows the Part's edge cases", async () => {
+  it("re-reads on a change of its topics and shows the empty, partial and still figures", async () => {
     const page = await openAnalytics(sampleAnalytics());
     await block(page, "Leads by tier").waitFor();
     const cases: { name: string; answer: Analytics; expect: () => Promise<void> }[] = [

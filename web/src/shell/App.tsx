@@ -1,7 +1,7 @@
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { z } from "zod";
 import { Toasts } from "../components/feedback";
-import { Button, Skeleton, Tooltip } from "../components/basics";
+import { Button, Tooltip } from "../components/basics";
 import { TabBar } from "../components/choices";
 import { CloudMoveScreen } from "../gates/CloudMove";
 import { FailedFrame, OpeningFrame } from "../gates/GateFrame";
@@ -15,6 +15,7 @@ import { rememberedGet, rememberedSet } from "../lib/storage";
 import { SettingsSection as SettingsView } from "../settings/SettingsFrame";
 import { ScreenFrame } from "./frame";
 import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "./navigation";
+import { PageContent } from "./pages";
 import { QuoteButton } from "./quote";
 import { Sidebar } from "./Sidebar";
 import { accountApi } from "../views/account/api";
@@ -25,8 +26,6 @@ import { AgentDock, AgentPanel, PanelFallback, preloadAgent } from "../views/age
 import { AgentContext, useAgentControls } from "../views/agent/state";
 import { useWindow, WindowContext, type WindowValues } from "./window";
 
-const ActivitiesPage = lazy(() => import("../views/activities/ActivitiesPage"));
-const AnalyticsPage = lazy(() => import("../views/analytics/AnalyticsPage"));
 
 const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
 
@@ -200,42 +199,33 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
       return <SettingsView page={navigation.pages.settings} />;
     case "leads": {
       const page = navigation.pages.leads;
-      if (page === "activities") {
-        return (
-          <Suspense fallback={<Skeleton label="Loading the activities" className="m-3 h-40" />}>
-            <ActivitiesPage />
-          </Suspense>
-        );
-      }
       if (page === "schedules") {
         return (
-          <ViewBar>
-            <TabBar
-              label="Views"
-              value={navigation.views.schedules}
-              onChange={(view) => go("leads", "schedules", view)}
-              tabs={[
-                { value: "queue", label: "Queue", count: loaded?.queued ?? null },
-                { value: "published", label: "Published" },
-                { value: "failed", label: "Failed", count: loaded?.failed ?? null },
-              ]}
-            />
-          </ViewBar>
+          <div className="flex h-full min-h-0 flex-col">
+            <ViewBar>
+              <TabBar
+                label="Views"
+                value={navigation.views.schedules}
+                onChange={(view) => go("leads", "schedules", view)}
+                tabs={[
+                  { value: "queue", label: "Queue", count: loaded?.queued ?? null },
+                  { value: "published", label: "Published" },
+                  { value: "failed", label: "Failed", count: loaded?.failed ?? null },
+                ]}
+              />
+            </ViewBar>
+            <div className="min-h-0 flex-1">
+              <PageContent page={page} />
+            </div>
+          </div>
         );
       }
-      if (page === "analytics") {
-        return (
-          <Suspense fallback={<Skeleton label="Loading the analytics" className="m-6 h-56" />}>
-            <AnalyticsPage />
-          </Suspense>
-        );
-      }
-      return <div data-view={page} />;
+      return <PageContent page={page} />;
     }
     case "content":
-      return <div data-view={navigation.pages.content} />;
+      return <PageContent page={navigation.pages.content} />;
     case "work":
-      return <div data-view={navigation.pages.work} />;
+      return <PageContent page={navigation.pages.work} />;
     default:
       return (
         <div data-view="agent" className="flex h-full min-h-0 flex-col">

@@ -1,0 +1,3 @@
+export default function CompaniesPage() {
+  return <div data-view="companies" />;
+}

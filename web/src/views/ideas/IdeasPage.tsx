@@ -1,0 +1,3 @@
+export default function IdeasPage() {
+  return <div data-view="ideas" />;
+}

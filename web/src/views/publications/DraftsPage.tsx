@@ -1,0 +1,3 @@
+export default function DraftsPage() {
+  return <div data-view="drafts" />;
+}

@@ -1,0 +1,3 @@
+export default function InsightsPage() {
+  return <div data-view="insights" />;
+}

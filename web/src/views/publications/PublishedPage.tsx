@@ -1,0 +1,3 @@
+export default function PublishedPage() {
+  return <div data-view="published" />;
+}

@@ -1,0 +1,3 @@
+export default function ScheduledPage() {
+  return <div data-view="scheduled" />;
+}

@@ -1,0 +1,3 @@
+export default function RefsPage() {
+  return <div data-view="refs" />;
+}

@@ -1,0 +1,3 @@
+export default function SchedulesPage() {
+  return <div data-view="schedules" />;
+}

@@ -1,0 +1,3 @@
+export default function StrategyPage() {
+  return <div data-view="strategy" />;
+}
