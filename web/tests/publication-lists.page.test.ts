@@ -192,10 +192,14 @@ describe("the calendar", () => {
   ] as const)("a chip dragged %s", async (_, target, outcome, lands, toast) => {
     serveWorking(get().backend);
     const rows = [listed("m-1", "Morning post", { status: "scheduled", scheduledAt: at(13, 9, 30) })];
+    // The service answers once the test has seen the chip on its new day.
+    let answer = () => {};
+    const answered = new Promise<void>((resolve) => (answer = resolve));
     get()
       .backend.on("channels", [])
       .on("publications", scheduledIn(rows))
       .on("schedule_publication", async ({ id, at: when }) => {
+        await answered;
         if (outcome === "refused") return refuse("Zezarir refused the time.");
         rows[0] = { ...rows[0], scheduledAt: when };
         return publication(id, "Morning post", { status: "scheduled", scheduledAt: when });
@@ -204,6 +208,8 @@ describe("the calendar", () => {
     const chip = cell(page, 13).locator("[data-chip]");
     await chip.waitFor();
     await drag(page, chip, cell(page, target));
+    if (outcome !== null) await cell(page, 14).locator("[data-chip]").waitFor();
+    answer();
     if (toast) await page.getByRole("alert").filter({ hasText: toast.split(":")[0] }).waitFor();
     await expect.poll(() => cell(page, lands).locator("[data-chip]").count()).toBe(1);
     expect(get().backend.calls.filter((c) => c.command === "schedule_publication").map((c) => c.args)).toEqual(

@@ -1,15 +1,14 @@
-import { lazy, Suspense, useState } from "react";
+import { useState } from "react";
 import { z } from "zod";
-import { Skeleton } from "../../components/basics";
 import { MoreSentinel } from "../../components/feedback";
 import { usePaged } from "../../ipc/hooks";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { HeaderEnd } from "../../shell/frame";
 import { publicationsApi } from "./api";
+import Calendar from "./Calendar";
 import { newOpening } from "./editor/seed";
 import { DayGroups, EmptyList, LIST_TOPICS, ListState, OpenedDraft, PillChoice, PublicationRow, useChannels, useOpening } from "./PublicationRow";
 
-const Calendar = lazy(() => import("./Calendar"));
 
 const Shape = z.enum(["list", "calendar"]);
 type Shape = z.output<typeof Shape>;
@@ -40,9 +39,7 @@ export default function ScheduledPage() {
       {shape === "list" ? (
         <ScheduledList open={open} />
       ) : (
-        <Suspense fallback={<Skeleton label="Loading the calendar" className="m-3 h-40" />}>
-          <Calendar open={open} />
-        </Suspense>
+        <Calendar open={open} />
       )}
     </div>
   );
