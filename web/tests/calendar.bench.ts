@@ -91,5 +91,5 @@ it("renders a month of 300 scheduled posts in the calendar", async () => {
   }
   console.log(`month of ${POSTS} posts, "Calendar" to drawn: median ${median(months).toFixed(0)} ms (${months.map((r) => r.toFixed(0)).join(", ")})`);
   console.log(`the month again, "Month" to drawn: median ${median(again).toFixed(0)} ms (${again.map((r) => r.toFixed(0)).join(", ")})`);
-  console.log(`its busiest week (${weekOf} chips), "Week" to drawn: median ${median(weeks).toFixed(0)} ms (${weeks.map((r) => r.toFixed(0)).join(", ")})`);
+  console.log(`the week of Feb 9 (${weekOf} chips), "Week" to drawn: median ${median(weeks).toFixed(0)} ms (${weeks.map((r) => r.toFixed(0)).join(", ")})`);
 });
