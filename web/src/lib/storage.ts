@@ -1,3 +1,4 @@
+import { useCallback, useState } from "react";
 import { z } from "zod";
 
 // Only view choices are stored on the computer. A value that is missing, unreadable or foreign
@@ -32,6 +33,19 @@ export function rememberedGet<S extends z.ZodType>(name: string, schema: S, fall
 
 export function rememberedSet(name: string, value: unknown): void {
   write(`remembered:${name}`, JSON.stringify(value));
+}
+
+/** A view choice read once from storage, written back with each change. */
+export function useRemembered<S extends z.ZodType>(name: string, schema: S, fallback: z.output<S>): [z.output<S>, (next: z.output<S>) => void] {
+  const [value, setValue] = useState<z.output<S>>(() => rememberedGet(name, schema, fallback));
+  const change = useCallback(
+    (next: z.output<S>) => {
+      rememberedSet(name, next);
+      setValue(next);
+    },
+    [name],
+  );
+  return [value, change];
 }
 
 export function plainGet<S extends z.ZodType>(key: string, schema: S, fallback: z.output<S>): z.output<S> {

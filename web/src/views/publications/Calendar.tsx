@@ -8,7 +8,7 @@ import type { Listed } from "../../ipc/generated";
 import { error, run } from "../../ipc/toasts";
 import { calendarWeeks, dayText, parseDay, periodOf, periodTitle, sameDay, startOfDay, stepAnchor, WEEKDAY_HEADS, type CalendarView } from "../../lib/days";
 import { clockTime, dateAndTime } from "../../lib/format";
-import { rememberedGet, rememberedSet } from "../../lib/storage";
+import { useRemembered } from "../../lib/storage";
 import { publicationsApi } from "./api";
 import { dayChips, dropOn, shownTitle, TOO_SOON } from "./lists";
 import { LIST_TOPICS, PillChoice } from "./PublicationRow";
@@ -33,7 +33,7 @@ async function scheduledIn(span: { after: number; before: number }): Promise<Lis
 }
 
 export default function Calendar({ open }: { open: (id: string) => void }) {
-  const [view, setView] = useState<CalendarView>(() => rememberedGet("scheduled-calendar", View, "week"));
+  const [view, setView] = useRemembered("scheduled-calendar", View, "week");
   const [anchor, setAnchor] = useState(() => startOfDay(Date.now()));
   const period = periodOf(view, anchor);
   const span = { after: period.after, before: period.before };
@@ -99,10 +99,7 @@ export default function Calendar({ open }: { open: (id: string) => void }) {
           label="Calendar view"
           value={view}
           options={VIEWS}
-          onChange={(next) => {
-            rememberedSet("scheduled-calendar", next);
-            setView(next);
-          }}
+          onChange={setView}
         />
       </div>
       {loaded.state === "failed" ? (

@@ -9,7 +9,7 @@ import { SectionBlock } from "../../components/sections";
 import { useLoad } from "../../ipc/hooks";
 import type { Channel, Insights, Ranked, WhatWorksGroup } from "../../ipc/generated";
 import { compactNumber, number, shortDate } from "../../lib/format";
-import { rememberedGet, rememberedSet } from "../../lib/storage";
+import { useRemembered } from "../../lib/storage";
 import { HeaderEnd } from "../../shell/frame";
 import { useWindow } from "../../shell/window";
 import { analyticsApi } from "../analytics/api";
@@ -22,7 +22,7 @@ const PeriodSchema = z.union([z.literal(30), z.literal(90)]);
 
 export default function InsightsPage() {
   const { openAgent } = useWindow();
-  const [period, setPeriod] = useState<Period>(() => rememberedGet("insights-period", PeriodSchema, 30));
+  const [period, setPeriod] = useRemembered("insights-period", PeriodSchema, 30);
   const [opening, setOpening] = useState<DraftOpening | null>(null);
   if (opening) return <OpenedDraft opening={opening} back={() => setOpening(null)} />;
   return (
@@ -37,11 +37,7 @@ export default function InsightsPage() {
           label="Period"
           value={String(period)}
           options={PERIODS.map((days) => ({ value: String(days), label: `${days} days` }))}
-          onChange={(value) => {
-            const next = Number(value) as Period;
-            rememberedSet("insights-period", next);
-            setPeriod(next);
-          }}
+          onChange={(value) => setPeriod(Number(value) as Period)}
         />
       </HeaderEnd>
       <PageFrame>

@@ -1,7 +1,6 @@
-import { useState } from "react";
 import { z } from "zod";
 import { MoreSentinel } from "../../components/feedback";
-import { rememberedGet, rememberedSet } from "../../lib/storage";
+import { useRemembered } from "../../lib/storage";
 import { HeaderEnd } from "../../shell/frame";
 import Calendar from "./Calendar";
 import { newOpening } from "./editor/seed";
@@ -18,7 +17,7 @@ const SHAPES: { value: Shape; label: string; hint: string }[] = [
 
 export default function ScheduledPage() {
   const [opening, setOpening] = useOpening("scheduled");
-  const [shape, setShape] = useState<Shape>(() => rememberedGet("scheduled-shape", Shape, "list"));
+  const [shape, setShape] = useRemembered("scheduled-shape", Shape, "list");
   if (opening) return <OpenedDraft opening={opening} back={() => setOpening(null)} />;
   const open = (id: string) => setOpening(newOpening({ id }));
   return (
@@ -28,10 +27,7 @@ export default function ScheduledPage() {
           label="Show as"
           value={shape}
           options={SHAPES}
-          onChange={(next) => {
-            rememberedSet("scheduled-shape", next);
-            setShape(next);
-          }}
+          onChange={setShape}
         />
       </HeaderEnd>
       {shape === "list" ? (
