@@ -123,14 +123,14 @@ export function ActivityFeed({ feedKey, noun, events, calls, topics, eventIcon }
                 {entry.event.kind === "created" ? (
                   <>
                     {face(entry.event.by)}
-                    <span>
+                    <span data-event>
                       <bdi className="text-ink">{nameOf(entry.event.by)}</bdi> created the {noun} · {relativePast(entry.event.at, now)}
                     </span>
                   </>
                 ) : (
                   <>
                     {eventIcon?.(entry.event.kind)}
-                    <span>
+                    <span data-event>
                       {EVENT_WORDS[entry.event.kind]} · {relativePast(entry.event.at, now)}
                     </span>
                   </>
