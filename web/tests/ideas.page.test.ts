@@ -257,9 +257,20 @@ describe("the activity feed", () => {
   });
 
   it("edits a comment in place and deletes another at once", async () => {
-    serveIdea(get().backend, idea("i1", "g1", "Hiring plan"), () => ({ comments: [comment("c1", AT + 10, { createdBy: "u-ada" }), comment("c2", AT + 20, { createdBy: "u-ada" })], next: null }));
+    let comments = [comment("c1", AT + 10, { createdBy: "u-ada" }), comment("c2", AT + 20, { createdBy: "u-ada" })];
+    let answer: (v: unknown) => void = () => {};
+    const removed = new Promise((resolve) => (answer = resolve));
+    serveIdea(get().backend, idea("i1", "g1", "Hiring plan"), () => ({ comments, next: null }));
     const backend = get().backend;
-    backend.on("edit_idea_comment", ({ id, body }) => comment(id, AT + 10, { body, updatedAt: AT + 99 })).on("remove_idea_comment", true);
+    backend
+      .on("edit_idea_comment", ({ id, body }) => comment(id, AT + 10, { body, updatedAt: AT + 99 }))
+      // Held until the hidden comment was seen gone, so "at once" is what is checked.
+      .on("remove_idea_comment", ({ id }) =>
+        removed.then(() => {
+          comments = comments.filter((c) => c.id !== id);
+          return true;
+        }) as never,
+      );
     const page = await openPage(get(), AT_IDEAS);
     await openIdea(page, "Hiring plan");
     const first = feed(page).locator("article").filter({ hasText: "Comment c1" });
@@ -276,7 +287,12 @@ describe("the activity feed", () => {
     await second.getByRole("button", { name: "Comment actions" }).click();
     await second.getByRole("menuitem", { name: "Delete" }).click();
     await expect.poll(() => feedLines(page)).not.toContain("comment Comment c2");
+    const reads = () => backend.calls.filter((c) => c.command === "idea_comments").length;
+    const before = reads();
+    answer(null);
     expect(backend.calls.filter((c) => c.command === "remove_idea_comment").map((c) => c.args)).toEqual([{ id: "c2" }]);
+    await expect.poll(reads).toBeGreaterThan(before);
+    expect(await feedLines(page)).not.toContain("comment Comment c2");
   });
 });
 
