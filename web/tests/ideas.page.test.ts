@@ -452,6 +452,55 @@ describe("dragging cards", () => {
     }
   });
 
+  it("starts a drag only past 8 px, and never from a press in a focused text entry", async () => {
+    serveIdea(get().backend, sampleBoard().ideas[0]);
+    const page = await openPage(get(), AT_IDEAS);
+    await expect.poll(() => cardTitles(page, "New")).toHaveLength(3);
+    const name = column(page, "New").getByRole("textbox", { name: "The group's name" });
+    const cases: { name: string; press: () => Promise<{ x: number; y: number }>; by: number; picked: string | null; opens?: boolean }[] = [
+      // Short of the distance the press stays a click, which opens the idea.
+      { name: "a card moved 6 px", press: async () => centre(await cards(page, "New").first().boundingBox()), by: 6, picked: null, opens: true },
+      { name: "a card moved 12 px", press: async () => centre(await cards(page, "New").first().boundingBox()), by: 12, picked: "Picked up “Hiring plan”." },
+      {
+        name: "a column's focused name",
+        press: async () => {
+          await name.focus();
+          return centre(await name.boundingBox());
+        },
+        by: 40,
+        picked: null,
+      },
+      {
+        name: "a column's name not focused",
+        press: async () => {
+          await name.evaluate((el) => (el as HTMLElement).blur());
+          return centre(await name.boundingBox());
+        },
+        by: 40,
+        picked: "Picked up New.",
+      },
+    ];
+    for (const c of cases) {
+      const at = await c.press();
+      await page.mouse.move(at.x, at.y);
+      await page.mouse.down();
+      await page.mouse.move(at.x + c.by, at.y, { steps: 4 });
+      if (c.picked) await expect.poll(() => announced(page), { message: c.name }).toBe(c.picked);
+      // The sensor starts a drag on the move itself, so by now a pick-up would have been heard.
+      else expect(await announced(page), c.name).not.toMatch(/^Picked up/);
+      await page.keyboard.press("Escape");
+      await page.mouse.up();
+      if (c.opens) {
+        await page.getByRole("textbox", { name: "The idea" }).waitFor();
+        await page.keyboard.press("Escape");
+        await cards(page, "New").first().waitFor();
+      }
+      // Each case starts from a quiet board: the cancelled drag's sentence is what was heard last.
+      if (c.picked) await expect.poll(() => announced(page), { message: c.name }).toMatch(/cancelled/);
+    }
+    expect(moves()).toEqual([]);
+  });
+
   it("moves a card with Space, the arrows and Space, and tells each step", async () => {
     serveBoard(get().backend, sampleBoard());
     get().backend.on("move_idea", ({ id }) => sampleBoard().ideas.find((i) => i.id === id)!);
