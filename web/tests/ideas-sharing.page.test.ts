@@ -4,8 +4,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Page } from "playwright-core";
 import type { Idea } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
-import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
-import { signedIn } from "./fixtures";
+import { accountPerPage, FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { AT, AT_IDEAS, group, idea, member } from "./ideas.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
@@ -23,12 +22,8 @@ function serve(): void {
   relay = new FakeRelay();
   saved = idea("i1", "g1", "Hiring plan", { updatedAt: AT });
   relayThrough(backend, relay);
+  accountPerPage(backend, USERS, MEMBERS);
   backend
-    .on("account", (_, headers) => {
-      const standing = signedIn();
-      const id = USERS[String(headers["x-page"])] ?? "u-ada";
-      return { ...standing, user: { ...standing.user, id, name: MEMBERS.find((m) => m.userId === id)!.name } };
-    })
     .on("org_members", MEMBERS)
     .on("presences", [])
     .on("idea_groups", [group("g1", "New", 0, 1)])

@@ -3,8 +3,7 @@
 // idle frame for comparison. Run with `npx vitest run --config vitest.bench.config.ts tests/ideas.bench.ts`;
 // the tests never run it.
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
-import type { Page } from "playwright-core";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { idleFrame, openPage, serveWorking, sharedHarness } from "./browser";
 import { AT_IDEAS, contentTag, group, idea, linked, member } from "./ideas.fixtures";
 
 const PER_COLUMN = 500;
@@ -40,20 +39,6 @@ function serveBoard(): void {
     .on("move_idea", ({ id, groupId }) => ({ ...[...ideas.values()].flat().find((i) => i.id === id)!, groupId }));
 }
 
-async function idleFrame(page: Page): Promise<number> {
-  return page.evaluate(async () => {
-    const frames: number[] = [];
-    let last = performance.now();
-    for (let i = 0; i < 60; i++) {
-      await new Promise((done) => requestAnimationFrame(done));
-      const now = performance.now();
-      frames.push(now - last);
-      last = now;
-    }
-    return frames.sort((a, b) => a - b)[30];
-  });
-}
-
 it.each([
   ["drags a card", true],
   ["moves the pointer without a drag, for comparison", false],
@@ -65,7 +50,7 @@ it.each([
     serveBoard();
     const page = await openPage(get(), AT_IDEAS, { width: 1400, height: 900 });
     await page.locator('[data-column="g3"] [data-card]').nth(PER_COLUMN - 1).waitFor({ state: "attached", timeout: 60_000 });
-    idle = await idleFrame(page);
+    idle = await idleFrame(page, 60);
     const card = (await page.locator('[data-column="g1"] [data-card]').first().boundingBox())!;
     const target = (await page.locator('[data-column="g3"]').boundingBox())!;
     await page.evaluate(() => {
