@@ -88,3 +88,18 @@ export function sharedHarness(hooks: {
     return h;
   };
 }
+
+/** The median of the page's frames while nothing changes: what a frame of this browser takes at best. */
+export async function idleFrame(page: Page, count = 120): Promise<number> {
+  return page.evaluate(async (count) => {
+    const frames: number[] = [];
+    let last = performance.now();
+    for (let i = 0; i < count; i++) {
+      await new Promise((done) => requestAnimationFrame(done));
+      const now = performance.now();
+      frames.push(now - last);
+      last = now;
+    }
+    return frames.sort((a, b) => a - b)[Math.floor(count / 2)];
+  }, count);
+}

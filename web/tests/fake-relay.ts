@@ -5,6 +5,7 @@
 import type { Page } from "playwright-core";
 import type { Item, Said } from "../src/ipc/generated";
 import type { FakeBackend } from "./fake-backend";
+import { signedIn } from "./fixtures";
 import { Wire } from "../src/editor/sharing/wire";
 
 export type LiveEvent = "monitor-live" | "monitor-live-reset" | "monitor-presence";
@@ -140,6 +141,15 @@ export function relayThrough(backend: FakeBackend, relay: FakeRelay): void {
   backend.on("say", (args, headers) => {
     relay.say(String(headers["x-page"] ?? ""), args.said as Said);
     return null;
+  });
+}
+
+/** Answers `account` as signed in for the member each page names in its header, by `users`. */
+export function accountPerPage(backend: FakeBackend, users: Record<string, string>, members: readonly { userId: string; name: string }[]): void {
+  backend.on("account", (_, headers) => {
+    const standing = signedIn();
+    const id = users[String(headers["x-page"])] ?? standing.user.id;
+    return { ...standing, user: { ...standing.user, id, name: members.find((m) => m.userId === id)!.name } };
   });
 }
 

@@ -4,7 +4,7 @@
 // `npx vitest run --config vitest.bench.config.ts tests/queue.bench.ts`; the tests never run it.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Page } from "playwright-core";
-import { harness, openPage, serveWorking, type Harness } from "./browser";
+import { harness, idleFrame, openPage, serveWorking, type Harness } from "./browser";
 import { activity, card, queueStatus } from "./queue.fixtures";
 
 const TOTAL = 10_000;
@@ -32,21 +32,6 @@ const at = (view: string) => ({
   "remembered:pages": JSON.stringify({ leads: "activities", content: "ideas", work: "mine", settings: "account" }),
   "remembered:views": JSON.stringify({ activities: view, schedules: "queue" }),
 });
-
-/** The frames of the page while nothing changes: what a frame of this browser takes at best. */
-async function idleFrames(page: Page): Promise<number> {
-  return page.evaluate(async () => {
-    const frames: number[] = [];
-    let last = performance.now();
-    for (let i = 0; i < 120; i++) {
-      await new Promise((done) => requestAnimationFrame(done));
-      const now = performance.now();
-      frames.push(now - last);
-      last = now;
-    }
-    return frames.sort((a, b) => a - b)[60];
-  });
-}
 
 /** Scrolls the list's box one screen a frame until every card is loaded and the end is reached. */
 async function scrollThrough(page: Page, box: string, count: string): Promise<{ frames: number; slow: number; longest: number; median: number; p95: number; seconds: number }> {
@@ -109,7 +94,7 @@ it("scrolls To review and the Feed through 10,000 cards", async () => {
       .on("leads", []);
     const page = await openPage(h, at(list.view));
     await page.locator(list.card).first().waitFor({ timeout: 30_000 });
-    const idle = await idleFrames(page);
+    const idle = await idleFrame(page);
     const figures = await scrollThrough(page, list.box, list.count);
     const heap = await heapMb(page);
     const share = ((figures.slow / figures.frames) * 100).toFixed(1);

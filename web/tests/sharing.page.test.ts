@@ -4,9 +4,8 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { openPage, serveWorking, sharedHarness } from "./browser";
-import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
+import { accountPerPage, FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { refuse } from "./fake-backend";
-import { signedIn } from "./fixtures";
 import type { Member, Opened, Skill } from "../src/ipc/generated";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
@@ -50,12 +49,8 @@ function serve(): void {
   relay = new FakeRelay();
   saved = TEXT;
   relayThrough(backend, relay);
+  accountPerPage(backend, USERS, MEMBERS);
   backend
-    .on("account", (_, headers) => {
-      const standing = signedIn();
-      const id = USERS[String(headers["x-page"])] ?? "u-ada";
-      return { ...standing, user: { ...standing.user, id, name: MEMBERS.find((m) => m.userId === id)!.name } };
-    })
     .on("org_members", MEMBERS)
     .on("presences", [])
     .on("skills", [skill])
