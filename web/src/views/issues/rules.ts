@@ -171,3 +171,8 @@ export function createdDay(at: number, now: Date, locale?: string): string {
   const options: Intl.DateTimeFormatOptions = day.getFullYear() === now.getFullYear() ? { month: "short", day: "numeric" } : { month: "short", day: "numeric", year: "numeric" };
   return new Intl.DateTimeFormat(locale, options).format(day);
 }
+
+/** The issues a parent is chosen from: the open ones. */
+export function parentChoicesFilter(): IssueFilter {
+  return { ...NO_FILTER, statuses: [...OPEN_STATUSES] };
+}
