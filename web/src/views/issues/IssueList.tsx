@@ -7,11 +7,10 @@ import { PresenceFaces } from "../../components/PresenceFaces";
 import { StatusStatus, type Issue, type IssueFilter } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
-import { shortDate } from "../../lib/format";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { issuesApi } from "./api";
 import { ProgressPie, StatusIcon } from "./marks";
-import { AssigneePicker, PriorityPicker, StatusPicker } from "./pickers";
+import { AssigneePicker, dayWords, PriorityPicker, StatusPicker } from "./pickers";
 import { createdDay, groupByStatus, overdue, shownLabels, STATUS_WORDS, withChange, type Empty, type IssueStatus, type RowChange } from "./rules";
 import { useIssueSection } from "./section";
 
@@ -163,7 +162,7 @@ export function IssueRow({ issue, onOpen, onChange }: { issue: Issue; onOpen: (i
       {issue.dueOn !== null && (
         <span data-due={late ? "late" : "due"} className={cx("inline-flex h-6 items-center gap-1 rounded-full border px-2 text-body-sm", late ? "border-danger text-danger" : "border-hairline text-body")}>
           <Icon name="calendar" size={12} />
-          {shortDate(issue.dueOn)}
+          {dayWords(issue.dueOn)}
         </span>
       )}
       <AssigneePicker look="bare" value={issue.assigneeId} members={members} self={self} onChange={(assigneeId) => onChange({ assigneeId })} />

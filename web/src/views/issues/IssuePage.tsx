@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { ActivityFeed } from "../../components/ActivityFeed";
 import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { PresenceFaces } from "../../components/PresenceFaces";
@@ -19,7 +20,7 @@ import { ProgressPie, StatusIcon } from "./marks";
 import { blankDraft, useNewIssue } from "./NewIssueDialog";
 import { AssigneePicker, DuePicker, IdeasPicker, LabelsPicker, ParentPicker, PriorityPicker, ProjectPicker, StatusPicker } from "./pickers";
 import { PullsPanel } from "./PullsPanel";
-import { issueName, parentFilter, withChange } from "./rules";
+import { issueEvents, issueName, parentFilter, withChange } from "./rules";
 import { useIssueSection } from "./section";
 import { useSharedText } from "./sharedText";
 
@@ -139,6 +140,19 @@ function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload
           shared={description.shared}
         />
         <SubIssues parent={current} onOpen={onOpen} />
+        <ActivityFeed
+          feedKey={`issue:${current.id}`}
+          noun="issue"
+          events={issueEvents(current)}
+          calls={{
+            list: (from) => issuesApi.issueComments(current.id, from),
+            add: (body, replyTo) => issuesApi.commentOnIssue(current.id, body, replyTo),
+            edit: issuesApi.editIssueComment,
+            remove: issuesApi.removeIssueComment,
+          }}
+          topics={["issues"]}
+          eventIcon={(kind) => <StatusIcon status={kind === "started" ? "in-progress" : kind === "canceled" ? "canceled" : "done"} />}
+        />
       </article>
       <IssueProperties issue={current} labels={labels} save={save} />
     </div>
@@ -218,6 +232,23 @@ function IssueProperties({ issue, labels, save }: { issue: Issue; labels: readon
     });
   };
   const current = { ...issue, ...shown };
+  // A new label shows at once as chosen; it is created, then applied; a failure of either drops both.
+  const createLabel = (name: string) => {
+    const mine = ++serial.current;
+    const chosen = current.labels;
+    setShown((now) => ({ ...now, labels: [...chosen, { id: `pending:${name}`, name, createdAt: Date.now() }] }));
+    void (async () => {
+      let ok = false;
+      try {
+        const label = await issuesApi.addIssueLabel(name);
+        void reloadLabels();
+        ok = await save({ labelIds: [...chosen.map((l) => l.id), label.id] });
+      } catch (failure) {
+        report(sentenceOf(failure));
+      }
+      if (serial.current === mine || !ok) setShown(null);
+    })();
+  };
   return (
     <aside aria-label="The issue's properties" className="flex w-72 shrink-0 flex-col gap-3 border-s border-hairline px-3 py-6">
       <h2 className="px-2 text-ui font-medium text-ink">Properties</h2>
@@ -236,11 +267,7 @@ function IssueProperties({ issue, labels, save }: { issue: Issue; labels: readon
           value={current.labels}
           labels={labels}
           onChange={(ids) => change({ labelIds: ids }, { labels: ids.map((id) => [...labels, ...current.labels].find((l) => l.id === id)).filter((l) => l !== undefined) })}
-          onCreate={async (name) => {
-            const label = await issuesApi.addIssueLabel(name);
-            change({ labelIds: [...current.labels.map((l) => l.id), label.id] }, { labels: [...current.labels, label] });
-            void reloadLabels();
-          }}
+          onCreate={createLabel}
         />
       </Property>
       <Property label="Due date">
@@ -253,7 +280,7 @@ function IssueProperties({ issue, labels, save }: { issue: Issue; labels: readon
         <ParentPicker look="row" issueId={issue.id} value={current.parent} onChange={(parent) => change({ parentId: parent?.id ?? null }, { parent })} />
       </Property>
       <Property label="Ideas">
-        <IdeasPicker look="row" value={current.ideas} onChange={(ids) => change({ ideaIds: ids }, { ideas: ids.map((id) => current.ideas.find((i) => i.id === id) ?? { id, title: "" }) })} />
+        <IdeasPicker look="row" value={current.ideas} onChange={(ideas) => change({ ideaIds: ideas.map((i) => i.id) }, { ideas })} />
       </Property>
       <Property label="PRs">
         <PullsPanel issueId={issue.id} />

@@ -38,7 +38,8 @@ export function newIssueOf(draft: IssueDraft): NewIssue {
     priority: draft.priority,
     assigneeId: draft.assigneeId,
     dueOn: draft.dueOn,
-    labelIds: draft.labels.map((l) => l.id),
+    // A label still being created is not sent.
+    labelIds: draft.labels.map((l) => l.id).filter((id) => !id.startsWith("pending:")),
     parentId: draft.parent?.id ?? null,
     projectId: draft.project?.id ?? null,
     ideaIds: draft.ideaIds,
@@ -118,10 +119,20 @@ function NewIssueDialog({ start, onClose, onCreate }: { start: IssueDraft; onClo
             value={draft.labels}
             labels={labels}
             onChange={(ids) => change({ labels: ids.map((id) => [...labels, ...draft.labels].find((l) => l.id === id)).filter((l) => l !== undefined) })}
-            onCreate={async (name) => {
-              const label = await issuesApi.addIssueLabel(name);
-              setDraft((now) => ({ ...now, labels: [...now.labels, label] }));
-              void reloadLabels();
+            onCreate={(name) => {
+              const pending = { id: `pending:${name}`, name, createdAt: Date.now() };
+              const swap = (label: IssueLabel | null) => setDraft((now) => ({ ...now, labels: now.labels.flatMap((l) => (l.id === pending.id ? (label ? [label] : []) : [l])) }));
+              setDraft((now) => ({ ...now, labels: [...now.labels, pending] }));
+              void issuesApi.addIssueLabel(name).then(
+                (label) => {
+                  swap(label);
+                  void reloadLabels();
+                },
+                (failure) => {
+                  swap(null);
+                  report(sentenceOf(failure));
+                },
+              );
             }}
           />
           <DuePicker look="chip" value={draft.dueOn} onChange={(dueOn) => change({ dueOn })} />

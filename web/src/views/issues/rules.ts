@@ -1,4 +1,6 @@
 import type { Issue, IssueFilter, Priority, StatusStatus } from "../../ipc/generated";
+import { addDays, dayText, startOfDay } from "../../lib/days";
+import type { FeedEvent } from "../../lib/feed";
 
 export type IssueStatus = StatusStatus;
 export type ListPage = "mine" | "active" | "backlog" | "all";
@@ -126,21 +128,11 @@ export function ideasCount(n: number): string {
   return `${n} ${n === 1 ? "idea" : "ideas"}`;
 }
 
-function addDays(day: Date, n: number): Date {
-  return new Date(day.getFullYear(), day.getMonth(), day.getDate() + n);
-}
-
-/** A local day as the back end keeps it: "2026-03-06". */
-export function dayText(day: Date): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
-}
-
 export type DueChoice = { label: string; day: string };
 
 /** The due-date picker's quick days, counted from today's local date. */
 export function dueChoices(now: Date): DueChoice[] {
-  const today = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+  const today = startOfDay(now);
   const weekday = today.getDay();
   const toFriday = (5 - weekday + 7) % 7;
   const toMonday = (8 - weekday) % 7 || 7;
@@ -159,9 +151,9 @@ export function overdue(dueOn: string | null, now: Date): boolean {
 }
 
 /** The due-date picker's choices: the quick days (two may fall on one day), the current day when it is none of them. */
-export function dueOptions(now: Date, current: string | null, dayText: (day: string) => string): { key: string; day: string; label: string }[] {
-  const quick = dueChoices(now).map((choice) => ({ key: choice.label, day: choice.day, label: `${choice.label} · ${dayText(choice.day)}` }));
-  if (current !== null && !quick.some((choice) => choice.day === current)) quick.push({ key: current, day: current, label: dayText(current) });
+export function dueOptions(now: Date, current: string | null, shownAs: (day: string) => string): { key: string; day: string; label: string }[] {
+  const quick = dueChoices(now).map((choice) => ({ key: choice.label, day: choice.day, label: `${choice.label} · ${shownAs(choice.day)}` }));
+  if (current !== null && !quick.some((choice) => choice.day === current)) quick.push({ key: current, day: current, label: shownAs(current) });
   return quick;
 }
 
@@ -175,4 +167,12 @@ export function createdDay(at: number, now: Date, locale?: string): string {
 /** The issues a parent is chosen from: the open ones. */
 export function parentChoicesFilter(): IssueFilter {
   return { ...NO_FILTER, statuses: [...OPEN_STATUSES] };
+}
+
+/** The feed's events of an issue: created, started, and completed or canceled by its status. */
+export function issueEvents(issue: Pick<Issue, "createdAt" | "createdBy" | "startedAt" | "completedAt" | "status">): FeedEvent[] {
+  const events: FeedEvent[] = [{ kind: "created", at: issue.createdAt, by: issue.createdBy }];
+  if (issue.startedAt !== null) events.push({ kind: "started", at: issue.startedAt });
+  if (issue.completedAt !== null) events.push({ kind: issue.status === "canceled" ? "canceled" : "completed", at: issue.completedAt });
+  return events;
 }
