@@ -3,7 +3,7 @@ import type { Page } from "playwright-core";
 import type { Issue } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
-import { dayFromToday, issue, LABELS, MEMBERS } from "./issues.fixtures";
+import { dayFromToday, issue, LABELS, MEMBERS, project } from "./issues.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -16,6 +16,17 @@ function serveIssues(issues: Issue[]): void {
   get().backend.on("org_members", MEMBERS).on("issue_labels", LABELS).on("projects", { projects: [], next: null }).on("issues", { issues, next: null });
 }
 
+/** Types into a rich-text field once the editor has taken the focus, so no key is dropped. */
+async function typeIn(page: Page, name: string, text: string): Promise<void> {
+  const box = page.getByRole("textbox", { name, exact: true });
+  await box.click();
+  await expect.poll(() => box.evaluate((el) => el.contains(document.activeElement))).toBe(true);
+  await page.keyboard.type(text);
+  await expect.poll(() => box.innerText()).toContain(text.trim());
+}
+
+const dialog = (page: Page) => page.getByRole("dialog");
+const sent = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
 const issuesSent = () => get().backend.calls.filter((c) => c.command === "issues").map((c) => c.args);
 const row = (page: Page, number: number) => page.locator(`[data-issue="${number}"]`);
 
@@ -82,5 +93,86 @@ describe("the issue lists", () => {
     get().backend.on("issues", refuse("The server is down."));
     const page = await openPage(get(), on("all"));
     await page.getByText("Could not load the issues.").waitFor();
+  });
+});
+
+describe("the New issue dialog", () => {
+  const created = issue(42, "Draft the hiring post");
+
+  it("starts with each page's defaults, or a group's status, and sends them with the trimmed title", async () => {
+    const cases = [
+      { page: "mine", open: "New issue", status: "todo", assigneeId: "u-ada" },
+      { page: "active", open: "New issue", status: "todo", assigneeId: null },
+      { page: "backlog", open: "New issue", status: "backlog", assigneeId: null },
+      { page: "all", open: "New issue", status: "backlog", assigneeId: null },
+      { page: "all", open: "New issue in In Review", status: "in-review", assigneeId: null },
+    ];
+    for (const c of cases) {
+      get().backend.reset();
+      serveIssues([issue(1, "Under review", { status: "in-review" })]);
+      get().backend.on("add_issue", created);
+      const page = await openPage(get(), on(c.page));
+      await row(page, 1).waitFor();
+      await page.getByRole("button", { name: c.open, exact: true }).first().click();
+      await dialog(page).getByRole("heading", { name: "New issue" }).waitFor();
+      await typeIn(page, "Issue title", "  Draft the hiring post ");
+      await dialog(page).getByRole("button", { name: "Create issue" }).click();
+      await page.getByText("#42 created").waitFor();
+      expect(sent("add_issue"), `${c.page} ${c.open}`).toEqual([
+        { issue: { title: "Draft the hiring post", description: null, status: c.status, priority: "none", assigneeId: c.assigneeId, dueOn: null, labelIds: [], parentId: null, projectId: null, ideaIds: [] } },
+      ]);
+      expect(await dialog(page).count()).toBe(0);
+      await page.context().close();
+    }
+  });
+
+  it("keeps the dialog and says so for a blank title, and reopens with the text when refused", async () => {
+    serveIssues([issue(1, "One")]);
+    get().backend.on("add_issue", refuse("The org's issues are read-only now."));
+    const page = await openPage(get(), on("all"));
+    await row(page, 1).waitFor();
+    await page.getByRole("button", { name: "New issue", exact: true }).click();
+    await typeIn(page, "Issue title", "   ");
+    await dialog(page).getByRole("button", { name: "Create issue" }).click();
+    await dialog(page).getByText("Give the issue a title.").waitFor();
+    expect(sent("add_issue")).toEqual([]);
+
+    await typeIn(page, "Issue title", "Fix the footer");
+    await page.keyboard.press("Control+Enter");
+    await page.getByRole("alert").filter({ hasText: "The org's issues are read-only now." }).waitFor();
+    await expect.poll(() => dialog(page).getByRole("textbox", { name: "Issue title" }).innerText()).toContain("Fix the footer");
+    expect(sent("add_issue")).toHaveLength(1);
+  });
+
+  it("opens on a plain c outside a field, while a c typed in a field is typed", async () => {
+    serveIssues([issue(1, "One")]);
+    const page = await openPage(get(), on("active"));
+    await row(page, 1).waitFor();
+    await page.keyboard.press("Control+c");
+    expect(await dialog(page).count()).toBe(0);
+    await page.keyboard.press("c");
+    await dialog(page).waitFor();
+    await typeIn(page, "Issue title", "cc");
+    expect(await dialog(page).count()).toBe(1);
+    expect(await dialog(page).getByRole("textbox", { name: "Issue title" }).innerText()).toBe("cc");
+  });
+
+  it("creates a typed label at once and sends it with the new issue", async () => {
+    serveIssues([issue(1, "One")]);
+    get().backend.on("add_issue_label", (args) => ({ id: "l-new", name: args.name, createdAt: 1 })).on("add_issue", created);
+    const page = await openPage(get(), on("all"));
+    await row(page, 1).waitFor();
+    await page.getByRole("button", { name: "New issue", exact: true }).click();
+    await typeIn(page, "Issue title", "Tidy up");
+    await dialog(page).getByRole("button", { name: "Labels" }).click();
+    await page.getByRole("searchbox", { name: "Add labels…" }).fill("bug");
+    expect(await page.getByText("Create “bug”").count()).toBe(0);
+    await page.getByRole("searchbox", { name: "Add labels…" }).fill("Launch week");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => dialog(page).getByRole("button", { name: "Labels" }).innerText()).toBe("Launch week");
+    await expect.poll(() => sent("add_issue_label")).toEqual([{ name: "Launch week" }]);
+    await page.keyboard.press("Escape");
+    await dialog(page).getByRole("button", { name: "Create issue" }).click();
+    await expect.poll(() => sent("add_issue").map((a) => (a.issue as { labelIds: string[] }).labelIds)).toEqual([["l-new"]]);
   });
 });
