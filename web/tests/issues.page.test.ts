@@ -2,8 +2,9 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Page } from "playwright-core";
 import type { Issue } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
+import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { refuse } from "./fake-backend";
-import { dayFromToday, issue, LABELS, MEMBERS, project } from "./issues.fixtures";
+import { dayFromToday, issue, LABELS, MEMBERS, NOW, project } from "./issues.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -13,7 +14,11 @@ function on(page: string, extra: Record<string, string> = {}): Record<string, st
 
 function serveIssues(issues: Issue[]): void {
   serveWorking(get().backend);
-  get().backend.on("org_members", MEMBERS).on("issue_labels", LABELS).on("projects", { projects: [], next: null }).on("issues", { issues, next: null });
+  get()
+    .backend.on("org_members", MEMBERS)
+    .on("issue_labels", LABELS)
+    .on("projects", { projects: [], next: null })
+    .on("issues", (args) => ({ issues: args.filter.parent === null ? issues : issues.filter((i) => i.parent?.id === args.filter.parent), next: null }));
 }
 
 /** Types into a rich-text field once the editor has taken the focus, so no key is dropped. */
@@ -174,5 +179,114 @@ describe("the New issue dialog", () => {
     await page.keyboard.press("Escape");
     await dialog(page).getByRole("button", { name: "Create issue" }).click();
     await expect.poll(() => sent("add_issue").map((a) => (a.issue as { labelIds: string[] }).labelIds)).toEqual([["l-new"]]);
+  });
+});
+
+describe("an issue's page", () => {
+  let relay: FakeRelay;
+
+  async function openIssue(shown: Issue, extra: (backend: ReturnType<typeof get>["backend"]) => void = () => {}): Promise<Page> {
+    relay = new FakeRelay();
+    serveIssues([shown]);
+    relayThrough(get().backend, relay);
+    get()
+      .backend.on("issue", shown)
+      .on("presences", [])
+      .on("issue_comments", { comments: [], next: null })
+      .on("issue_pulls", { pulls: [], problem: null })
+      .on("ideas", { ideas: [], next: null })
+      .on("update_issue", (args) => ({ ...shown, ...(args.change as Partial<Issue>), updatedAt: shown.updatedAt + 1 }));
+    extra(get().backend);
+    const page = await openPage(get(), on("all"), undefined, pageHeader("ada"));
+    joinRelay(relay, "ada", page);
+    await row(page, shown.number).getByRole("button", { name: shown.title }).click();
+    await expect.poll(() => page.getByRole("textbox", { name: "The issue's title" }).getAttribute("contenteditable")).toBe("true");
+    return page;
+  }
+
+  it("saves the title after typing stops, never blank, and puts a blank title back on leaving", async () => {
+    const shown = issue(7, "Plan the launch");
+    const page = await openIssue(shown);
+    expect(await page.getByRole("navigation", { name: "Where you are" }).innerText()).toContain("#7 Plan the launch");
+    await typeIn(page, "The issue's title", " now");
+    await expect.poll(() => sent("update_issue")).toEqual([{ key: "i-7", change: { title: "Plan the launch now" } }]);
+
+    const title = page.getByRole("textbox", { name: "The issue's title" });
+    await title.click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.press("Backspace");
+    await expect.poll(() => title.evaluate((el) => el.textContent)).toBe("");
+    await page.getByRole("textbox", { name: "The issue's description" }).click();
+    await expect.poll(() => title.innerText()).toBe("Plan the launch now");
+    expect(sent("update_issue")).toHaveLength(1);
+  });
+
+  it("makes a sub-issue with the parent and its project, and a new label in one step", async () => {
+    const shown = issue(7, "Plan the launch", { project: { id: "p-site", name: "New site", status: "planned" } });
+    const page = await openIssue(shown, (backend) =>
+      backend
+        .on("add_issue", issue(8, "Write the copy"))
+        .on("add_issue_label", (args) => ({ id: "l-new", name: args.name, createdAt: 1 })),
+    );
+    await page.getByRole("button", { name: "Add sub-issues" }).click();
+    await dialog(page).getByRole("heading", { name: "New sub-issue" }).waitFor();
+    await typeIn(page, "Issue title", "Write the copy");
+    await page.keyboard.press("Control+Enter");
+    await expect.poll(() => sent("add_issue").map((a) => a.issue as Record<string, unknown>)).toEqual([expect.objectContaining({ status: "todo", parentId: "i-7", projectId: "p-site" })]);
+
+    const properties = page.getByRole("complementary", { name: "The issue's properties" });
+    await properties.getByRole("button", { name: "Labels" }).click();
+    await page.getByRole("searchbox", { name: "Add labels…" }).fill("Launch week");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => properties.getByRole("button", { name: "Labels" }).innerText()).toContain("Launch week");
+    await expect.poll(() => sent("update_issue")).toEqual([{ key: "i-7", change: { labelIds: ["l-new"] } }]);
+    expect(sent("add_issue_label")).toEqual([{ name: "Launch week" }]);
+  });
+
+  it("lists linked pull requests with the problem, searches, links and unlinks at once", async () => {
+    const pull = (number: number, title: string) => ({
+      repositoryId: "r-site", owner: "northwind", name: "site", number, title, state: "open" as const, url: `https://github.com/northwind/site/pull/${number}`,
+      author: { login: "grace", avatarUrl: "" }, headRef: "h", baseRef: "main", headSha: "abc", additions: 1, deletions: 0, changedFiles: 1, createdAt: NOW, updatedAt: NOW,
+    });
+    const linked = { repositoryId: "r-site", owner: "northwind", name: "site", number: 118, linkedBy: "u-ada", linkedAt: NOW, pull: pull(118, "Footer") };
+    const page = await openIssue(issue(7, "Plan the launch"), (backend) =>
+      backend
+        .on("issue_pulls", { pulls: [linked], problem: "GitHub didn't answer; showing what was saved." })
+        .on("search_pulls", (args) => ({ pulls: (args.filter as { search: string | null }).search === "nothing" ? [] : [pull(118, "Footer"), pull(120, "Header")], next: null }))
+        .on("link_pull", { ...linked, number: 120, pull: pull(120, "Header") })
+        .on("unlink_pull", true),
+    );
+    await page.locator('[data-pull="northwind/site#118"]').waitFor();
+    await page.getByText("GitHub didn't answer; showing what was saved.").waitFor();
+
+    await page.getByRole("button", { name: "Add pull request" }).click();
+    await page.getByRole("searchbox", { name: "Link a pull request…" }).fill("nothing");
+    await page.getByText("No pull request matches.").waitFor();
+    await page.getByRole("searchbox", { name: "Link a pull request…" }).fill("head");
+    const results = page.getByRole("list", { name: "Pull requests", exact: true });
+    await results.getByText("Header").waitFor();
+    expect(await results.getByRole("button", { name: /northwind\/site#118/ }).isDisabled()).toBe(true);
+    expect(await results.getByRole("button", { name: /northwind\/site#118/ }).innerText()).toContain("Linked");
+    expect(sent("search_pulls").at(-1)).toEqual({ filter: { search: "head", repositoryId: null }, cursor: null });
+    await results.getByRole("button", { name: /northwind\/site#120/ }).click();
+    await page.locator('[data-pull="northwind/site#120"]').waitFor();
+    expect(sent("link_pull")).toEqual([{ key: "i-7", pull: { repositoryId: "r-site", number: 120 } }]);
+
+    await page.locator('[data-pull="northwind/site#118"]').hover();
+    await page.getByRole("button", { name: "Unlink this pull request" }).first().click();
+    await expect.poll(() => sent("unlink_pull")).toEqual([{ key: "i-7", repositoryId: "r-site", number: 118 }]);
+  });
+});
+
+describe("a row's pickers", () => {
+  it("show a change at once and put it back when the back end refuses", async () => {
+    serveIssues([issue(1, "One", { status: "todo" })]);
+    get().backend.on("update_issue", refuse("You can't change this issue."));
+    const page = await openPage(get(), on("all"));
+    await row(page, 1).getByRole("button", { name: "Status" }).click();
+    await page.getByRole("menuitemradio", { name: "Done" }).click();
+    await page.getByRole("alert").filter({ hasText: "You can't change this issue." }).waitFor();
+    expect(sent("update_issue")).toEqual([{ key: "i-1", change: { status: "done" } }]);
+    await expect.poll(() => row(page, 1).locator("[data-status]").first().getAttribute("data-status")).toBe("todo");
   });
 });
