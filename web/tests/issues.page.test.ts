@@ -4,7 +4,7 @@ import type { Issue } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { refuse } from "./fake-backend";
-import { dayFromToday, issue, LABELS, MEMBERS, NOW, project } from "./issues.fixtures";
+import { dayFromToday, issue, LABELS, MEMBERS, NOW } from "./issues.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 

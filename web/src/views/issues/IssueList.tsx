@@ -10,8 +10,8 @@ import { run } from "../../ipc/toasts";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { issuesApi } from "./api";
 import { ProgressPie, StatusIcon } from "./marks";
-import { AssigneePicker, dayWords, PriorityPicker, StatusPicker } from "./pickers";
-import { createdDay, groupByStatus, overdue, shownLabels, STATUS_WORDS, withChange, type Empty, type IssueStatus, type RowChange } from "./rules";
+import { AssigneePicker, PriorityPicker, StatusPicker } from "./pickers";
+import { createdDay, dayWords, groupByStatus, overdue, shownLabels, STATUS_WORDS, withChange, type Empty, type IssueStatus, type RowChange } from "./rules";
 import { useIssueSection } from "./section";
 
 const Folded = z.array(StatusStatus);

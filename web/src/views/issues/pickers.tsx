@@ -4,23 +4,16 @@ import { Icon } from "../../components/icons";
 import { Avatar } from "../../components/people";
 import type { IdeaLink, IssueBrief, IssueLabel, Member, Priority, ProjectBrief, ProjectStatus } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
-import { dayLabel, parseDay } from "../../lib/days";
 import { pictureAddress } from "../../lib/files";
 import { ideasApi } from "../ideas/api";
 import { projectsApi } from "../projects/api";
 import { issuesApi } from "./api";
 import { PriorityIcon, PROJECT_STATUS_WORDS, ProjectStatusIcon, StatusIcon } from "./marks";
-import { dueOptions, ideasCount, membersInOrder, parentChoicesFilter, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "./rules";
+import { dayWords, dueOptions, ideasCount, membersInOrder, parentChoicesFilter, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "./rules";
 
 export type Look = "bare" | "chip" | "row";
 
 const NOBODY = "none";
-
-/** A day as the pickers and chips show it: "Today", "Tomorrow", "Yesterday", else month and day. */
-export function dayWords(day: string, now = new Date()): string {
-  const parsed = parseDay(day);
-  return parsed ? dayLabel(parsed, now) : day;
-}
 
 // What a chip or row trigger reads: the icon and the value, or "Add " and the label when empty.
 function Shown({ look, label, icon, text }: { look: Look; label: string; icon?: ReactNode; text: string | null }) {

@@ -1,5 +1,5 @@
 import type { Issue, IssueFilter, Priority, StatusStatus } from "../../ipc/generated";
-import { addDays, dayText, startOfDay } from "../../lib/days";
+import { addDays, dayLabel, dayText, parseDay, startOfDay } from "../../lib/days";
 import type { FeedEvent } from "../../lib/feed";
 
 export type IssueStatus = StatusStatus;
@@ -175,4 +175,10 @@ export function issueEvents(issue: Pick<Issue, "createdAt" | "createdBy" | "star
   if (issue.startedAt !== null) events.push({ kind: "started", at: issue.startedAt });
   if (issue.completedAt !== null) events.push({ kind: issue.status === "canceled" ? "canceled" : "completed", at: issue.completedAt });
   return events;
+}
+
+/** A day as the pickers and chips show it: "Today", "Tomorrow", "Yesterday", else month and day. */
+export function dayWords(day: string, now = new Date()): string {
+  const parsed = parseDay(day);
+  return parsed ? dayLabel(parsed, now) : day;
 }

@@ -5,10 +5,9 @@ import { PresenceFaces } from "../../components/PresenceFaces";
 import { Avatar } from "../../components/people";
 import type { Project } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
-import { shortDate } from "../../lib/format";
 import { HeaderEnd } from "../../shell/frame";
 import { PriorityIcon, ProgressPie, ProjectStatusIcon } from "../issues/marks";
-import { PRIORITY_WORDS } from "../issues/rules";
+import { dayWords, PRIORITY_WORDS } from "../issues/rules";
 import { IssueSectionFrame, useIssueSection } from "../issues/section";
 import { projectsApi } from "./api";
 import { NewProjectDialog } from "./NewProjectDialog";
@@ -115,7 +114,7 @@ function ProjectList({ onOpen, onNew }: { onOpen: (project: Project) => void; on
               )}
             </span>
             <span role="cell" className="text-ui text-body">
-              {project.targetOn ? shortDate(project.targetOn) : ""}
+              {project.targetOn ? dayWords(project.targetOn) : ""}
             </span>
             <span role="cell" className="text-ui text-body tabular-nums">
               {project.issues.total}
