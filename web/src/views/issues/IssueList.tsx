@@ -1,4 +1,4 @@
-import { useCallback, useRef, useState } from "react";
+import { memo, useCallback, useRef, useState } from "react";
 import { z } from "zod";
 import { Button, cx, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
@@ -97,7 +97,7 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
   }
   const shown = state.items.map((issue) => withChange(issue, changes[issue.id], labels));
   return (
-    <div role="list" aria-label="Issues" className="pb-6">
+    <div role="list" aria-label="Issues" data-count={state.items.length} className="pb-6">
       {groupByStatus(shown).map((group) => {
         const closed = folded.has(group.status);
         const name = STATUS_WORDS[group.status];
@@ -120,7 +120,7 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
             {!closed && (
               <ul aria-label={`${name} issues`}>
                 {group.issues.map((issue) => (
-                  <IssueRow key={issue.id} issue={issue} onOpen={onOpen} onChange={(c) => void change(state.items.find((i) => i.id === issue.id) ?? issue, c)} />
+                  <IssueRow key={issue.id} issue={issue} onOpen={onOpen} onChange={change} />
                 ))}
               </ul>
             )}
@@ -132,8 +132,12 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
   );
 }
 
-export function IssueRow({ issue, onOpen, onChange }: { issue: Issue; onOpen: (issue: Issue) => void; onChange: (change: RowChange) => void }) {
+type RowProps = { issue: Issue; onOpen: (issue: Issue) => void; onChange: (issue: Issue, change: RowChange) => void };
+
+// Rows already drawn stay as they are while further pages arrive.
+export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: changeIssue }: RowProps) {
   const { members, self } = useIssueSection();
+  const onChange = (change: RowChange) => changeIssue(issue, change);
   const now = new Date();
   const labels = shownLabels(issue.labels);
   const late = overdue(issue.dueOn, now);
@@ -169,5 +173,5 @@ export function IssueRow({ issue, onOpen, onChange }: { issue: Issue; onOpen: (i
       <span className="w-16 shrink-0 text-end text-body-sm text-mute">{createdDay(issue.createdAt, now)}</span>
     </li>
   );
-}
+});
 

@@ -171,6 +171,7 @@ function SubIssues({ parent, onOpen }: { parent: Issue; onOpen: (id: string) => 
   const { labels } = useIssueSection();
   const { changes, change } = useRowChanges(reload);
   const { open, dialog } = useNewIssue();
+  const openRow = useCallback((issue: Issue) => onOpen(issue.id), [onOpen]);
   const add = () => open(blankDraft({ status: "todo", parent: { id: parent.id, number: parent.number, title: parent.title, status: parent.status }, project: parent.project }));
 
   let body: React.ReactNode;
@@ -196,7 +197,7 @@ function SubIssues({ parent, onOpen }: { parent: Issue; onOpen: (id: string) => 
         </header>
         <ul aria-label="Sub-issue rows">
           {state.items.map((issue) => (
-            <IssueRow key={issue.id} issue={withChange(issue, changes[issue.id], labels)} onOpen={(i) => onOpen(i.id)} onChange={(c) => void change(issue, c)} />
+            <IssueRow key={issue.id} issue={withChange(issue, changes[issue.id], labels)} onOpen={openRow} onChange={change} />
           ))}
         </ul>
         {state.next !== null && <MoreSentinel next={state.next} more={more} />}

@@ -157,11 +157,20 @@ export function dueOptions(now: Date, current: string | null, shownAs: (day: str
   return quick;
 }
 
+const createdFormats = new Map<string, Intl.DateTimeFormat>();
+
 /** A created date in a row: month and day, with the year when not this year. */
 export function createdDay(at: number, now: Date, locale?: string): string {
   const day = new Date(at);
-  const options: Intl.DateTimeFormatOptions = day.getFullYear() === now.getFullYear() ? { month: "short", day: "numeric" } : { month: "short", day: "numeric", year: "numeric" };
-  return new Intl.DateTimeFormat(locale, options).format(day);
+  const withYear = day.getFullYear() !== now.getFullYear();
+  // Long lists format many dates a frame; building a formatter costs far more than using one.
+  const key = `${locale ?? ""}:${withYear}`;
+  let format = createdFormats.get(key);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, withYear ? { month: "short", day: "numeric", year: "numeric" } : { month: "short", day: "numeric" });
+    createdFormats.set(key, format);
+  }
+  return format.format(day);
 }
 
 /** The issues a parent is chosen from: the open ones. */

@@ -1,4 +1,4 @@
-import { createContext, useContext, type ReactNode } from "react";
+import { createContext, useContext, useMemo, type ReactNode } from "react";
 import { LoadFailure } from "../../components/feedback";
 import { Skeleton } from "../../components/basics";
 import type { IssueLabel, Member } from "../../ipc/generated";
@@ -36,7 +36,8 @@ export function IssueSectionFrame({ children }: { children: ReactNode }) {
     ["issue-section", org],
     { topics: ["members", "issue-labels"] },
   );
+  const values = useMemo(() => (loaded.state === "ready" ? { ...loaded.data, self, reloadLabels: reload } : null), [loaded, self, reload]);
   if (loaded.state === "loading") return <Skeleton label="Loading the issues" className="m-3 h-40" />;
   if (loaded.state === "failed") return <LoadFailure what="the org's members and labels" />;
-  return <SectionContext.Provider value={{ ...loaded.data, self, reloadLabels: reload }}>{children}</SectionContext.Provider>;
+  return <SectionContext.Provider value={values}>{children}</SectionContext.Provider>;
 }
