@@ -278,6 +278,29 @@ describe("an issue's page", () => {
   });
 });
 
+describe("opening and leaving an issue", () => {
+  it("opens from a show request elsewhere, goes back on Escape, and goes back when deleted", async () => {
+    const shown = issue(9, "Hire a designer");
+    serveIssues([shown]);
+    get().backend.on("issue", shown).on("presences", []).on("issue_comments", { comments: [], next: null }).on("issue_pulls", { pulls: [], problem: null }).on("ideas", { ideas: [], next: null }).on("remove_issue", true);
+    const page = await openPage(get(), { "remembered:screen": '"settings"' });
+    await page.getByRole("navigation", { name: "Where you are" }).waitFor();
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-9", page: "all" } })));
+    await page.getByRole("textbox", { name: "The issue's title" }).waitFor();
+    expect(sent("issue")).toEqual([{ key: "i-9" }]);
+    await expect.poll(() => page.getByRole("navigation", { name: "Where you are" }).innerText()).toMatch(/Work\s*All issues\s*#9 Hire a designer/);
+
+    await page.locator("body").click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press("Escape");
+    await row(page, 9).waitFor();
+
+    await row(page, 9).getByRole("button", { name: "Hire a designer" }).click();
+    await page.getByRole("button", { name: "Delete this issue" }).click();
+    await row(page, 9).waitFor();
+    expect(sent("remove_issue")).toEqual([{ key: "i-9" }]);
+  });
+});
+
 describe("a row's pickers", () => {
   it("show a change at once and put it back when the back end refuses", async () => {
     serveIssues([issue(1, "One", { status: "todo" })]);
