@@ -4,8 +4,6 @@ import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { MarkdownEditor, TextField } from "../../editor";
-import { putText } from "../../editor/sharing/fragments";
-import { useLatest, useRoom, writerOf } from "../../editor/sharing/hooks";
 import { Issue, type IssueLabel } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { show } from "../../ipc/show";
@@ -22,9 +20,14 @@ import { AssigneePicker, DuePicker, IdeasPicker, LabelsPicker, ParentPicker, Pri
 import { PullsPanel } from "./PullsPanel";
 import { issueEvents, issueName, parentFilter, withChange } from "./rules";
 import { useIssueSection } from "./section";
-import { useSharedText } from "./sharedText";
+import { useOpenRecord, useSharedText } from "./sharedText";
 
 type Props = { id: string; onBack: () => void; onOpen: (id: string) => void };
+
+const issueParts = (issue: Issue) => [
+  { field: "title", format: "line" as const, text: issue.title },
+  { field: "page", format: "page" as const, text: issue.description ?? "" },
+];
 
 /** One issue on its own page; Escape goes back to the list. */
 export default function IssuePage({ id, onBack, onOpen }: Props) {
@@ -50,44 +53,13 @@ function Trailed({ back, name, children }: { back: () => void; name: string | un
 }
 
 function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload: () => Promise<void>; onBack: () => void; onOpen: (id: string) => void }) {
-  const { account, members } = useWindow();
+  const { members } = useWindow();
   const { labels } = useIssueSection();
-  const writer = writerOf(account, members);
-  const filling = useRef(fetched);
-  filling.current = fetched;
-  const { room, ready, keeps } = useRoom(
-    { kind: "issue", id: fetched.id },
-    (doc) => {
-      putText(doc, "title", "line", filling.current.title);
-      putText(doc, "page", "page", filling.current.description ?? "");
-    },
-    writer,
-  );
-  const [issue, setLatest] = useLatest(room, fetched, Issue);
-  const current = issue ?? fetched;
+  const { open, current, save } = useOpenRecord<Issue, IssueEdit>("issue", fetched, Issue, issueParts, issuesApi.updateIssue, reload);
 
-  const save = useCallback(
-    async (change: IssueEdit) => {
-      try {
-        const saved = await issuesApi.updateIssue(fetched.id, change);
-        setLatest(saved);
-        return true;
-      } catch (failure) {
-        report(sentenceOf(failure));
-        return false;
-      } finally {
-        await reload();
-      }
-    },
-    [fetched.id, setLatest, reload],
-  );
-
-  const title = useSharedText({ room, ready, keeps, writer, field: "title", format: "line", saved: current.title, blankSaves: false, save: (text) => save({ title: text.trim() }) });
+  const title = useSharedText({ ...open, field: "title", format: "line", saved: current.title, blankSaves: false, save: (text) => save({ title: text.trim() }) });
   const description = useSharedText({
-    room,
-    ready,
-    keeps,
-    writer,
+    ...open,
     field: "page",
     format: "page",
     saved: current.description ?? "",
