@@ -4,7 +4,7 @@ import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { MarkdownEditor, TextField } from "../../editor";
-import { Issue, type IssueLabel } from "../../ipc/generated";
+import { Issue, type IssueLabel, type Linked } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { show } from "../../ipc/show";
 import { report, run } from "../../ipc/toasts";
@@ -12,12 +12,13 @@ import { sentenceOf } from "../../ipc/call";
 import { HeaderEnd, useTrail } from "../../shell/frame";
 import { useWindow } from "../../shell/window";
 import { contentLibrary } from "../assets/library";
+import { visitsApi } from "../visits/api";
 import { issuesApi, type IssueEdit } from "./api";
 import { IssueRow, useRowChanges } from "./IssueList";
 import { ProgressPie, StatusIcon } from "./marks";
 import { blankDraft, useNewIssue } from "./NewIssueDialog";
 import { AssigneePicker, DuePicker, IdeasPicker, LabelsPicker, ParentPicker, PriorityPicker, ProjectPicker, StatusPicker } from "./pickers";
-import { PullsPanel } from "./PullsPanel";
+import { pullAddress, PullsPanel } from "./PullsPanel";
 import { issueEvents, issueName, parentFilter, withChange } from "./rules";
 import { useIssueSection } from "./section";
 import { useOpenRecord, useSharedText } from "./sharedText";
@@ -66,6 +67,9 @@ function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload
     blankSaves: true,
     save: (text) => save({ description: text.trim().length > 0 ? text : null }),
   });
+
+  // A linked pull request opens on GitHub; the review, once there, opens here in place of the page.
+  const openPull = useCallback((pull: Linked) => void run(() => visitsApi.openLink(pullAddress(pull))), []);
 
   useTrail(issueName(current), onBack);
   const titleBox = useRef<HTMLDivElement>(null);
@@ -126,7 +130,7 @@ function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload
           eventIcon={(kind) => <StatusIcon status={kind === "started" ? "in-progress" : kind === "canceled" ? "canceled" : "done"} />}
         />
       </article>
-      <IssueProperties issue={current} labels={labels} save={save} />
+      <IssueProperties issue={current} labels={labels} save={save} onOpenPull={openPull} />
     </div>
   );
 }
@@ -192,7 +196,9 @@ function Property({ label, children }: { label: string; children: React.ReactNod
   );
 }
 
-function IssueProperties({ issue, labels, save }: { issue: Issue; labels: readonly IssueLabel[]; save: (change: IssueEdit) => Promise<boolean> }) {
+type PropertiesProps = { issue: Issue; labels: readonly IssueLabel[]; save: (change: IssueEdit) => Promise<boolean>; onOpenPull: (pull: Linked) => void };
+
+function IssueProperties({ issue, labels, save, onOpenPull }: PropertiesProps) {
   const { members, self, reloadLabels } = useIssueSection();
   // A change shows at once over the record, until the saved record comes back.
   const [shown, setShown] = useState<Partial<Issue> | null>(null);
@@ -256,7 +262,7 @@ function IssueProperties({ issue, labels, save }: { issue: Issue; labels: readon
         <IdeasPicker look="row" value={current.ideas} onChange={(ideas) => change({ ideaIds: ideas.map((i) => i.id) }, { ideas })} />
       </Property>
       <Property label="PRs">
-        <PullsPanel issueId={issue.id} />
+        <PullsPanel issueId={issue.id} onOpenPull={onOpenPull} />
       </Property>
       <section aria-label="Ideas it carries out" className="flex flex-col gap-1">
         <h2 className="px-2 text-ui font-medium text-ink">Ideas</h2>
