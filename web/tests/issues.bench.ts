@@ -1,9 +1,9 @@
 // All issues over 2,000 issues loaded 50 a page, in Debian's Chromium: the time to the first row,
 // then the list scrolled top to bottom (frames over 16 ms, how many of how many, the longest) and
 // the heap at the end. Run with `npx vitest run --config vitest.bench.config.ts tests/issues.bench.ts`.
-import { afterAll, beforeAll, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import type { Issue } from "../src/ipc/generated";
-import { harness, openPage, serveWorking, type Harness } from "./browser";
+import { openPage, serveWorking, sharedHarness } from "./browser";
 import { heapMb, plainFloor, scrollThrough } from "./scrolling";
 import { issue, LABELS, MEMBERS } from "./issues.fixtures";
 
@@ -11,14 +11,7 @@ const TOTAL = 2_000;
 const PAGE = 50;
 const STATUSES: Issue["status"][] = ["backlog", "todo", "in-progress", "in-review", "done", "canceled"];
 
-let h: Harness;
-beforeAll(async () => {
-  h = await harness();
-});
-afterAll(async () => {
-  await h.browser.close();
-  await h.backend.stop();
-});
+const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
 // The back end answers in status order, so each page continues the group the last one ended in.
 const ALL: Issue[] = Array.from({ length: TOTAL }, (_, i) =>
@@ -33,6 +26,7 @@ const ALL: Issue[] = Array.from({ length: TOTAL }, (_, i) =>
 );
 
 it("renders All issues and scrolls through 2,000 of them", async () => {
+  const h = get();
   serveWorking(h.backend);
   h.backend
     .on("org_members", MEMBERS)
