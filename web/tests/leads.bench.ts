@@ -16,6 +16,8 @@ import type { Lead, Stage } from "../src/ipc/generated";
 const LEADS = 10_000;
 const PAGE = 50;
 const ROUNDS = 5;
+// Pixels scrolled a frame: 12,000 px a second, a quick flick through the list.
+const STEP = 200;
 const STAGES: Stage[] = ["new", "warming", "warm", "invited", "connected", "messaged", "converted", "cold", "abandoned"];
 
 const everyLead: Lead[] = Array.from({ length: LEADS }, (_, i) =>
@@ -66,8 +68,8 @@ it("scrolls 10,000 leads and opens one", async () => {
   const cdp = await p.context().newCDPSession(p);
   await cdp.send("Performance.enable");
 
-  // Scrolls a screen a frame; where the list has not loaded yet, waits at its end for the next page.
-  const frames = await p.evaluate(async ({ total }) => {
+  // Scrolls STEP pixels a frame; where the list has not loaded yet, waits at its end for the next page.
+  const frames = await p.evaluate(async ({ total, STEP }) => {
     const box = document.querySelector("[data-list-header]")?.closest(".overflow-auto") as HTMLElement;
     const times: number[] = [];
     let last = performance.now();
@@ -76,7 +78,7 @@ it("scrolls 10,000 leads and opens one", async () => {
       const step = (now: number) => {
         times.push(now - last);
         last = now;
-        box.scrollTop += 600;
+        box.scrollTop += STEP;
         const loaded = Number(box.querySelector("[data-list]")?.getAttribute("data-loaded") ?? document.querySelectorAll("[data-lead]").length);
         const atEnd = box.scrollTop + box.clientHeight >= box.scrollHeight - 2;
         if ((loaded >= total && atEnd) || now - started > 300_000) resolve();
@@ -85,9 +87,9 @@ it("scrolls 10,000 leads and opens one", async () => {
       requestAnimationFrame(step);
     });
     return times.slice(1);
-  }, { total: LEADS });
+  }, { total: LEADS, STEP });
   // Once every page is in, the same scrolling back to the top draws rows and reads nothing.
-  const back = await p.evaluate(async () => {
+  const back = await p.evaluate(async (STEP) => {
     const box = document.querySelector("[data-list-header]")?.closest(".overflow-auto") as HTMLElement;
     const times: number[] = [];
     let last = performance.now();
@@ -95,14 +97,14 @@ it("scrolls 10,000 leads and opens one", async () => {
       const step = (now: number) => {
         times.push(now - last);
         last = now;
-        box.scrollTop -= 600;
+        box.scrollTop -= STEP;
         if (box.scrollTop <= 0) resolve();
         else requestAnimationFrame(step);
       };
       requestAnimationFrame(step);
     });
     return times.slice(1);
-  });
+  }, STEP);
   const metrics = await cdp.send("Performance.getMetrics");
   const heap = metrics.metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
   // Frames come at the display's 16.7 ms; one that took longer than 16 ms beyond that interval's
