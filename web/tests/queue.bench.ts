@@ -3,7 +3,6 @@
 // longest) and the page's heap at the end. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/queue.bench.ts`; the tests never run it.
 import { afterAll, beforeAll, it } from "vitest";
-import type { Page } from "playwright-core";
 import { harness, idleFrame, openPage, serveWorking, type Harness } from "./browser";
 import { heapMb, plainFloor, scrollThrough } from "./scrolling";
 import { activity, card, queueStatus } from "./queue.fixtures";
