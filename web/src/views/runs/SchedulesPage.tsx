@@ -1,7 +1,6 @@
 // Leads › Schedules: what waits to go out, what went out and what failed, each with its activity.
 import { useCallback } from "react";
 import { Skeleton, Tooltip } from "../../components/basics";
-import { TabBar } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { MasterDetail, useLeaving } from "../../components/MasterDetail";
@@ -34,29 +33,11 @@ const GONE = "The post is gone.";
 
 const cardId = (card: ScheduleCard) => card.schedule.id;
 
+// The shell draws the view tabs above; this is the chosen view's list.
 export default function SchedulesPage() {
-  const { navigation, go, status } = useWindow();
+  const { navigation } = useWindow();
   const view = navigation.views.schedules;
-  const loaded = status.state === "ready" ? status.data : null;
-  return (
-    <div className="flex h-full min-h-0 flex-col">
-      <div className="flex h-11 shrink-0 items-center gap-2 px-3">
-        <TabBar
-          label="Views"
-          value={view}
-          onChange={(next) => go("leads", "schedules", next)}
-          tabs={[
-            { value: "queue", label: "Queue", count: loaded?.queued ?? null },
-            { value: "published", label: "Published" },
-            { value: "failed", label: "Failed", count: loaded?.failed ?? null },
-          ]}
-        />
-      </div>
-      <div className="min-h-0 flex-1">
-        <SchedulesList key={view} view={view} />
-      </div>
-    </div>
-  );
+  return <SchedulesList key={view} view={view} />;
 }
 
 function SchedulesList({ view }: { view: View }) {
