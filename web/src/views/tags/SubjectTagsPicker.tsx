@@ -1,17 +1,13 @@
 import { useState } from "react";
 import type { Subject } from "../../ipc/generated";
-import { call } from "../../ipc/call";
-import { TagCompanyAnswer, TagLeadAnswer } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { ChoicePicker } from "../../components/ChoicePicker";
 import { Icon } from "../../components/icons";
+import { companiesApi } from "../companies/api";
 import { tagsApi } from "./api";
 
-const TAGGING = {
-  lead: (id: string, tagIds: string[]) => call(TagLeadAnswer, "tag_lead", { id, tagIds }),
-  company: (id: string, tagIds: string[]) => call(TagCompanyAnswer, "tag_company", { id, tagIds }),
-} as const;
+const TAGGING = { lead: companiesApi.tagLead, company: companiesApi.tagCompany } as const;
 
 /**
  * A lead's or a company's tags: the org's tags of that kind to choose from; a change shows at once,
