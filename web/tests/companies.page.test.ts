@@ -8,6 +8,7 @@ import { refuse, type FakeBackend } from "./fake-backend";
 import { sampleUser } from "./fixtures";
 import { lead, queueStatus } from "./queue.fixtures";
 import { company } from "./runs.fixtures";
+import { profile, stage } from "./leads.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -173,6 +174,26 @@ describe("the company page", () => {
     expect(await facts.innerText()).toContain("Looked up");
     await page.getByRole("navigation", { name: "Where you are" }).getByRole("button", { name: "Companies" }).click();
     await rows(page).first().waitFor();
+  });
+
+  it("opens a linked lead's page within the company's, its back step returning to the company", async () => {
+    const { backend } = get();
+    backend
+      .on("lead_profile", ({ id }) => profile(lead(id, "Ann Lee")))
+      .on("read_lead_stage", stage())
+      .on("lead_activities", { activities: [], next: null })
+      .on("lead_notes", [])
+      .on("lead_companies", []);
+    const page = await openAcme(backend);
+    await page.getByRole("region", { name: "Its leads" }).locator("[data-lead=l1] button").first().click();
+    await page.getByRole("heading", { name: "Ann Lee", level: 1 }).waitFor();
+    expect(argsOf(backend, "lead_profile")).toEqual([{ id: "l1" }]);
+    const trail = page.getByRole("navigation", { name: "Where you are" });
+    expect(await trail.innerText()).toMatch(/Companies\s*Acme\s*Ann Lee$/);
+    expect(await page.getByRole("button", { name: "Link leads" }).count()).toBe(0);
+    await trail.getByRole("button", { name: "Acme" }).click();
+    await page.getByRole("region", { name: "About the company" }).waitFor();
+    await page.getByRole("button", { name: "Link leads" }).waitFor();
   });
 
   it("unlinks a lead at once and goes back to the list on delete even when it fails", async () => {

@@ -8,6 +8,7 @@ import { useLoad, usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { address, compactNumber, dateAndTime, leadName, number, relativePast } from "../../lib/format";
 import { HeaderEnd, useTrail } from "../../shell/frame";
+import { LeadPage } from "../leads/LeadPage";
 import { SubjectTagsPicker } from "../tags/SubjectTagsPicker";
 import { visitsApi } from "../visits/api";
 import { companiesApi } from "./api";
@@ -21,6 +22,9 @@ export function CompanyPage({ id, onBack }: { id: string; onBack: () => void }) 
   useTrail(loaded ? companyName(loaded) : "Company", onBack);
   const [lookingUp, setLookingUp] = useState(false);
   const [linking, setLinking] = useState(false);
+  // A linked lead's page opens within the company's; its back step returns here.
+  const [lead, setLead] = useState<string | null>(null);
+  const closeLead = useCallback(() => setLead(null), []);
 
   const lookUp = async () => {
     setLookingUp(true);
@@ -36,7 +40,8 @@ export function CompanyPage({ id, onBack }: { id: string; onBack: () => void }) 
 
   return (
     <div className="h-full overflow-y-auto">
-      {loaded && (
+      {lead !== null && <LeadPage id={lead} back={closeLead} />}
+      {loaded && lead === null && (
         <HeaderEnd>
           <IconButton icon="link" label="Open on LinkedIn" onClick={() => void run(() => visitsApi.openLinkedin(loaded.linkedinUrl))} />
           {lookingUp ? (
@@ -50,19 +55,21 @@ export function CompanyPage({ id, onBack }: { id: string; onBack: () => void }) 
           </Button>
         </HeaderEnd>
       )}
-      {company.state === "loading" ? (
-        <Skeleton label="Loading the company" className="m-4 h-40" />
-      ) : company.state === "failed" ? (
-        <LoadFailure what="this company" />
-      ) : (
-        <div className="mx-auto flex w-full max-w-[64rem] gap-8 p-4">
-          <div className="flex min-w-0 max-w-[42rem] flex-1 flex-col gap-6">
-            <About company={company.data} />
-            <Leads companyId={id} />
+      <div hidden={lead !== null}>
+        {company.state === "loading" ? (
+          <Skeleton label="Loading the company" className="m-4 h-40" />
+        ) : company.state === "failed" ? (
+          <LoadFailure what="this company" />
+        ) : (
+          <div className="mx-auto flex w-full max-w-[64rem] gap-8 p-4">
+            <div className="flex min-w-0 max-w-[42rem] flex-1 flex-col gap-6">
+              <About company={company.data} />
+              <Leads companyId={id} onOpen={setLead} />
+            </div>
+            <Properties company={company.data} reload={reload} />
           </div>
-          <Properties company={company.data} reload={reload} />
-        </div>
-      )}
+        )}
+      </div>
       {linking && <LinkLeadsDialog companyId={id} onClose={() => setLinking(false)} />}
     </div>
   );
@@ -109,7 +116,7 @@ function About({ company }: { company: Company }) {
   );
 }
 
-function Leads({ companyId }: { companyId: string }) {
+function Leads({ companyId, onOpen }: { companyId: string; onOpen: (leadId: string) => void }) {
   const [state, more, reload] = usePaged(
     (from) => companiesApi.companyLeads(companyId, from as string | null).then((page) => ({ items: page.leads, next: page.next, total: page.total })),
     ["company_leads", companyId],
@@ -150,11 +157,13 @@ function Leads({ companyId }: { companyId: string }) {
               const name = leadName(lead.name, lead.linkedinUrl);
               return (
                 <li key={lead.id} data-lead={lead.id} className="group flex items-center gap-2 border-b border-hairline-soft py-1.5">
-                  <Avatar name={name} picture={lead.pictureUrl} size="sm" />
-                  <div className="min-w-0 flex-1">
-                    <bdi className="block truncate text-ui font-medium text-ink">{name}</bdi>
-                    {lead.headline && <span className="block truncate text-body-sm text-mute">{lead.headline}</span>}
-                  </div>
+                  <button type="button" onClick={() => onOpen(lead.id)} className="flex min-w-0 flex-1 items-center gap-2 text-start">
+                    <Avatar name={name} picture={lead.pictureUrl} size="sm" />
+                    <span className="min-w-0 flex-1">
+                      <bdi className="block truncate text-ui font-medium text-ink">{name}</bdi>
+                      {lead.headline && <span className="block truncate text-body-sm text-mute">{lead.headline}</span>}
+                    </span>
+                  </button>
                   <span className="opacity-0 group-hover:opacity-100 focus-within:opacity-100">
                     <IconButton size="sm" icon="close" label={`Unlink ${name}`} hint="They stay a lead." onClick={() => void unlink(lead)} />
                   </span>
