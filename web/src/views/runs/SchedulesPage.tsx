@@ -15,6 +15,7 @@ import { ActivityView, REACTION_MARKS } from "../activities/ActivityView";
 import { kindWord, rowText } from "../activities/parts";
 import { reactionLabel } from "../activities/rules";
 import { ScheduleRow } from "../activities/Schedules";
+import { StageMark } from "../leads/StageMark";
 import { reviewApi } from "../review/api";
 
 type View = ViewOf<"schedules">;
@@ -117,6 +118,7 @@ function ScheduleListRow({ card }: { card: ScheduleCard }) {
   return (
     <div className="flex min-w-0 flex-col gap-0.5">
       <div className="flex min-w-0 items-center gap-2">
+        {activity?.leadStage && <StageMark stage={activity.leadStage} />}
         {name !== null && <Avatar name={name} picture={activity?.leadPicture} size="xs" />}
         <bdi className="min-w-0 flex-1 truncate text-ui font-medium text-ink">{name ?? GONE}</bdi>
         <Tooltip label={dateAndTime(at)}>
