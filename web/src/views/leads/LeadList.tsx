@@ -1,5 +1,6 @@
 // Leads › Leads: the org's leads in the order a run checks them, with filters, picking and actions.
-import { useEffect, useMemo, useState } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { Lead, Mark, Member, Stage } from "../../ipc/generated";
 import { usePaged, useLoad, type Page } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
@@ -83,13 +84,18 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
 
   const rows = useMemo(() => {
     if (list.state !== "ready") return [];
+    // A lead without a pending change stays the same object, so its row need not draw again.
     return list.items
       .filter((lead) => !overlay.gone.has(lead.id))
-      .map((lead) => ({
-        ...lead,
-        ownerId: overlay.owners.get(lead.id) ?? lead.ownerId,
-        stage: overlay.stages.has(lead.id) ? (overlay.stages.get(lead.id) ?? null) : lead.stage,
-      }));
+      .map((lead) =>
+        !overlay.owners.has(lead.id) && !overlay.stages.has(lead.id)
+          ? lead
+          : {
+              ...lead,
+              ownerId: overlay.owners.get(lead.id) ?? lead.ownerId,
+              stage: overlay.stages.has(lead.id) ? (overlay.stages.get(lead.id) ?? null) : lead.stage,
+            },
+      );
   }, [list, overlay]);
 
   // Picked rows stay picked while they are shown.
@@ -150,9 +156,24 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
     setFilters(NO_FILTERS);
   };
 
+  // One set of row handlers for the list's life, reading the latest state, so rows need not redraw.
+  const latest = useRef({ open, archive, remove, assign });
+  latest.current = { open, archive, remove, assign };
+  const handlers = useMemo<RowHandlers>(
+    () => ({
+      pick: (id, on) => setPicked((now) => (on ? new Set([...now, id]) : new Set([...now].filter((other) => other !== id)))),
+      open: (lead) => latest.current.open(lead),
+      toggleNotes: (id) => setNotesOf((now) => (now === id ? null : id)),
+      archive: (id) => void latest.current.archive([id]),
+      remove: (id) => void latest.current.remove([id]),
+      assign: (id, owner) => void latest.current.assign([id], owner),
+    }),
+    [],
+  );
+  const tagNames = useMemo(() => new Map((leadTags.state === "ready" ? leadTags.data : []).map((tag) => [tag.id, tag.name])), [leadTags]);
+
   const total = list.state === "ready" ? (list.total ?? rows.length) : 0;
   const hiddenByFilters = !archived && list.state === "ready" && every.state === "ready" ? every.data.all - total : 0;
-  const memberName = (id: string) => members.find((member) => member.userId === id)?.name;
 
   return (
     <div hidden={hidden} className="flex min-h-full flex-col">
@@ -198,28 +219,21 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
           {total === 0 && rows.length === 0 ? (
             <p className="px-6 py-10 text-center text-ui text-mute">{emptyLine(filters, search, archived)}</p>
           ) : (
-            <ul aria-label="Leads" className="flex flex-col px-1">
-              {rows.map((lead) => (
+            <VirtualRows rows={rows}>
+              {(lead) => (
                 <LeadRow
-                  key={lead.id}
                   lead={lead}
                   archived={archived}
                   admin={admin}
                   members={members}
-                  ownerName={memberName(lead.ownerId)}
-                  tagNames={lead.tagIds.map((id) => (leadTags.state === "ready" ? leadTags.data.find((tag) => tag.id === id)?.name : undefined)).filter((name): name is string => name !== undefined)}
+                  tagNames={tagNames}
                   anyPicked={pickedShown.length > 0}
                   picked={picked.has(lead.id)}
-                  pick={(on) => setPicked((now) => (on ? new Set([...now, lead.id]) : new Set([...now].filter((id) => id !== lead.id))))}
-                  open={() => open(lead)}
                   notesOpen={notesOf === lead.id}
-                  toggleNotes={() => setNotesOf(notesOf === lead.id ? null : lead.id)}
-                  archive={() => void archive([lead.id])}
-                  remove={() => void remove([lead.id])}
-                  assign={(owner) => void assign([lead.id], owner)}
+                  handlers={handlers}
                 />
-              ))}
-            </ul>
+              )}
+            </VirtualRows>
           )}
           {list.next !== null && <MoreSentinel next={list.next} more={more} />}
           <HiddenByFilters hidden={hiddenByFilters} onClear={clearFilters} counted={(n) => leadsCount(n)} />
@@ -227,6 +241,47 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
       )}
       {adding && <AddLeadsDialog onClose={() => setAdding(false)} />}
     </div>
+  );
+}
+
+/** The nearest box that scrolls the view. */
+export function scroller(el: HTMLElement | null): HTMLElement | null {
+  for (let at = el?.parentElement ?? null; at; at = at.parentElement) {
+    const { overflowY } = getComputedStyle(at);
+    if (overflowY === "auto" || overflowY === "scroll") return at;
+  }
+  return null;
+}
+
+/** Only the rows near the visible part of the view are drawn, each measured as it is drawn. */
+function VirtualRows({ rows, children }: { rows: Lead[]; children: (lead: Lead) => React.ReactNode }) {
+  const list = useRef<HTMLUListElement>(null);
+  const [box, setBox] = useState<HTMLElement | null>(null);
+  const [margin, setMargin] = useState(0);
+  useLayoutEffect(() => {
+    const el = list.current;
+    const found = scroller(el);
+    if (found !== box) setBox(found);
+    if (!el || !found || el.offsetParent === null) return;
+    const at = el.getBoundingClientRect().top - found.getBoundingClientRect().top + found.scrollTop;
+    if (Math.abs(at - margin) > 0.5) setMargin(at);
+  });
+  const virtual = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => box,
+    estimateSize: () => 49,
+    overscan: 8,
+    scrollMargin: margin,
+    getItemKey: (index) => rows[index].id,
+  });
+  return (
+    <ul ref={list} aria-label="Leads" data-list data-loaded={rows.length} className="relative px-1" style={{ height: virtual.getTotalSize() }}>
+      {virtual.getVirtualItems().map((at) => (
+        <li key={at.key} data-index={at.index} ref={virtual.measureElement} className="absolute inset-x-1 top-0 focus-within:z-20 hover:z-10" style={{ transform: `translateY(${at.start - margin}px)` }}>
+          {children(rows[at.index])}
+        </li>
+      ))}
+    </ul>
   );
 }
 
@@ -297,49 +352,53 @@ function ListHeader({ rows, picked, setPicked, total, line, archived, admin, mem
   );
 }
 
-function LeadRow({ lead, archived, admin, members, ownerName, tagNames, anyPicked, picked, pick, open, notesOpen, toggleNotes, archive, remove, assign }: {
+type RowHandlers = {
+  pick: (id: string, on: boolean) => void;
+  open: (lead: Lead) => void;
+  toggleNotes: (id: string) => void;
+  archive: (id: string) => void;
+  remove: (id: string) => void;
+  assign: (id: string, owner: string) => void;
+};
+
+const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames, anyPicked, picked, notesOpen, handlers }: {
   lead: Lead;
   archived: boolean;
   admin: boolean;
   members: Member[];
-  ownerName: string | undefined;
-  tagNames: string[];
+  tagNames: Map<string, string>;
   anyPicked: boolean;
   picked: boolean;
-  pick: (on: boolean) => void;
-  open: () => void;
   notesOpen: boolean;
-  toggleNotes: () => void;
-  archive: () => void;
-  remove: () => void;
-  assign: (owner: string) => void;
+  handlers: RowHandlers;
 }) {
   const name = leadName(lead.name, lead.linkedinUrl);
   const owner = members.find((member) => member.userId === lead.ownerId);
+  const names = lead.tagIds.map((id) => tagNames.get(id)).filter((tag): tag is string => tag !== undefined);
   return (
-    <li data-lead={lead.id} className="group flex flex-col border-b border-divider last:border-b-0">
+    <div data-lead={lead.id} className="group flex flex-col border-b border-divider">
       <div className="flex min-h-12 items-center gap-2 px-2">
         <input
           type="checkbox"
           aria-label={`Select ${name}`}
           checked={picked}
-          onChange={(e) => pick(e.target.checked)}
+          onChange={(e) => handlers.pick(lead.id, e.target.checked)}
           className={cx("size-4 shrink-0", !anyPicked && !picked && "opacity-0 group-focus-within:opacity-100 group-hover:opacity-100")}
         />
-        <button type="button" data-open onClick={open} className="flex min-w-0 flex-1 items-center gap-2 py-1.5 text-start">
+        <button type="button" data-open onClick={() => handlers.open(lead)} className="flex min-w-0 flex-1 items-center gap-2 py-1.5 text-start">
           <span className="inline-flex w-3.5 shrink-0">{lead.stage && <StageMark stage={lead.stage} />}</span>
           <Avatar name={name} picture={lead.pictureUrl} size="sm" />
           <bdi className="max-w-[45%] shrink-0 truncate text-body-md font-medium text-ink">{name}</bdi>
           <bdi className="min-w-0 truncate text-ui text-mute">{leadLine(lead, address)}</bdi>
         </button>
-        <NameChips names={tagNames} />
+        <NameChips names={names} />
         <span className="flex opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
           <IconButton size="sm" icon="link" label={`${name} on LinkedIn`} onClick={() => void run(() => visitsApi.openLinkedin(lead.linkedinUrl))} />
-          <IconButton size="sm" icon="file" label={`Notes about ${name}`} pressed={notesOpen} onClick={toggleNotes} />
-          <IconButton size="sm" icon={archived ? "unarchive" : "archive"} label={archived ? `Unarchive ${name}` : `Archive ${name}`} onClick={archive} />
-          <IconButton size="sm" icon="trash" label={`Delete ${name}`} onClick={remove} />
+          <IconButton size="sm" icon="file" label={`Notes about ${name}`} pressed={notesOpen} onClick={() => handlers.toggleNotes(lead.id)} />
+          <IconButton size="sm" icon={archived ? "unarchive" : "archive"} label={archived ? `Unarchive ${name}` : `Archive ${name}`} onClick={() => handlers.archive(lead.id)} />
+          <IconButton size="sm" icon="trash" label={`Delete ${name}`} onClick={() => handlers.remove(lead.id)} />
         </span>
-        <Owner lead={lead} admin={admin} members={members} owner={owner} ownerName={ownerName} assign={assign} />
+        <Owner lead={lead} admin={admin} members={members} owner={owner} assign={(to) => handlers.assign(lead.id, to)} />
         <Tooltip label={`Added ${dateAndTime(lead.createdAt)}`}>
           <span tabIndex={0} className="w-14 shrink-0 text-end text-body-sm text-mute">
             {shortDate(lead.createdAt)}
@@ -347,18 +406,18 @@ function LeadRow({ lead, archived, admin, members, ownerName, tagNames, anyPicke
         </Tooltip>
       </div>
       {notesOpen && <LeadNotes leadId={lead.id} name={name} className="px-10 pb-3" />}
-    </li>
+    </div>
   );
-}
+});
 
-function Owner({ lead, admin, members, owner, ownerName, assign }: { lead: Lead; admin: boolean; members: Member[]; owner: Member | undefined; ownerName: string | undefined; assign: (owner: string) => void }) {
+function Owner({ lead, admin, members, owner, assign }: { lead: Lead; admin: boolean; members: Member[]; owner: Member | undefined; assign: (owner: string) => void }) {
   const face = owner ? <Avatar name={owner.name} tintKey={owner.userId} picture={pictureAddress(owner.userId, owner.pictureAt)} size="sm" /> : <span className="size-6 rounded-full border border-dashed border-hairline" />;
   if (admin) {
     return (
       <ChoicePicker
         look="bare"
         align="end"
-        label={`Owned by ${ownerName ?? "a former member"}: give to…`}
+        label={`Owned by ${owner?.name ?? "a former member"}: give to…`}
         placeholder="Give to…"
         value={lead.ownerId}
         choices={members.map((member) => ({ value: member.userId, label: member.name, icon: <Avatar name={member.name} tintKey={member.userId} picture={pictureAddress(member.userId, member.pictureAt)} size="xs" /> }))}

@@ -2,17 +2,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { Lead } from "../../ipc/generated";
 import { useWindow } from "../../shell/window";
-import { LeadList } from "./LeadList";
+import { LeadList, scroller } from "./LeadList";
 import { LeadPage } from "./LeadPage";
-
-/** The nearest box that scrolls the view. */
-function scroller(el: HTMLElement | null): HTMLElement | null {
-  for (let at = el?.parentElement ?? null; at; at = at.parentElement) {
-    const { overflowY } = getComputedStyle(at);
-    if (overflowY === "auto" || overflowY === "scroll") return at;
-  }
-  return null;
-}
 
 export default function LeadsPage() {
   const { shown, takeShown } = useWindow();
