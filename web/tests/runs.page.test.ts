@@ -235,7 +235,10 @@ describe("usage and coverage", () => {
 });
 
 describe("schedules", () => {
-  const failedCard = (id: string): ScheduleCard => ({ schedule: commentSchedule(id, { status: "failed", error: "Zezarir refused it." }), activity: activity(`a-${id}`) });
+  const failedCard = (id: string): ScheduleCard => ({
+    schedule: commentSchedule(id, { status: "failed", error: "Zezarir refused it." }),
+    activity: { ...activity(`a-${id}`), leadStage: "connected" },
+  });
 
   it("takes a retried schedule out of Failed at once and shows it in Queue after the re-read", async () => {
     const { backend } = get();
@@ -256,6 +259,7 @@ describe("schedules", () => {
     await expect.poll(() => list.getByRole("option").count()).toBe(2);
     expect(await page.getByRole("navigation", { name: "Views" }).innerText()).toMatch(/Queue\s+Published\s+Failed\s+2/);
     expect(argsOf(backend, "schedules")).toEqual([{ statuses: ["failed"], from: null }]);
+    expect(await list.locator("[data-id=s1]").getByRole("img", { name: "Stage: Connected" }).count()).toBe(1);
 
     await page.getByRole("region", { name: "Scheduled" }).getByRole("button", { name: "Retry" }).click();
     await expect.poll(() => list.getByRole("option").count()).toBe(1);
