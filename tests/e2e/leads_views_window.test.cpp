@@ -132,12 +132,12 @@ TEST(LeadsViewsWindow, leads_in_run_order_a_lead_page_with_its_year_and_stage_an
 
   // Leads: the three in the order a run checks them.
   page.click(page.wait_for("//aside//button[starts-with(normalize-space(), 'Leads')]", 30s));
-  page.wait_for("//ul[@aria-label='Leads']/li[@data-lead='l-bo']", 30s);
-  const auto order = page.script("return [...document.querySelectorAll('ul[aria-label=Leads] > li[data-lead]')].map(e => e.dataset.lead);");
+  page.wait_for("//ul[@aria-label='Leads']//*[@data-lead='l-bo']", 30s);
+  const auto order = page.script("return [...document.querySelectorAll('ul[aria-label=Leads] [data-lead]')].map(e => e.dataset.lead);");
   EXPECT_EQ(order, (json{"l-cy", "l-bo", "l-ada"})) << unanswered();
 
   // A lead's page: their year and their stage.
-  page.click(page.wait_for("//li[@data-lead='l-ada']//button[@data-open]", 10s));
+  page.click(page.wait_for("//ul[@aria-label='Leads']//*[@data-lead='l-ada']//button[@data-open]", 10s));
   page.wait_for("//h1[normalize-space()='Ada Byron']", 30s);
   page.wait_for("//section[@aria-label='Their year']//*[local-name()='svg' and @data-year]", 30s);
   const auto days = page.script("return document.querySelectorAll('section[aria-label=\"Their year\"] [data-day]').length;");
