@@ -1,10 +1,13 @@
 // Who a company is assigned to: "No assignee", then the members by name, the member themself first.
+import { useState } from "react";
 import { ChoicePicker } from "../../components/ChoicePicker";
 import { Icon } from "../../components/icons";
 import { Avatar } from "../../components/people";
-import type { Member } from "../../ipc/generated";
+import type { Company, Member } from "../../ipc/generated";
+import { run } from "../../ipc/toasts";
 import { pictureAddress } from "../../lib/files";
 import { useWindow } from "../../shell/window";
+import { companiesApi } from "./api";
 import { membersInOrder } from "./words";
 
 const NOBODY = "";
@@ -45,4 +48,19 @@ export function AssigneePicker({ assigneeId, onChange, look }: { assigneeId: str
       }
     />
   );
+}
+
+/** A company's assignee picker: a choice shows at once and stays until the re-read, right or wrong. */
+export function CompanyAssignee({ company, reload, look }: { company: Company; reload: () => Promise<void>; look: "bare" | "row" }) {
+  const [chosen, setChosen] = useState<{ id: string | null } | null>(null);
+  const assign = async (assigneeId: string | null) => {
+    setChosen({ id: assigneeId });
+    await run(() => companiesApi.assignCompany(company.id, assigneeId));
+    try {
+      await reload();
+    } finally {
+      setChosen(null);
+    }
+  };
+  return <AssigneePicker look={look} assigneeId={chosen ? chosen.id : company.assigneeId} onChange={(id) => void assign(id)} />;
 }

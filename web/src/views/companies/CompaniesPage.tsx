@@ -10,7 +10,6 @@ import { Icon } from "../../components/icons";
 import { Avatar, NameChips } from "../../components/people";
 import type { Company } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
-import { run } from "../../ipc/toasts";
 import { dateAndTime, shortDate } from "../../lib/format";
 import { useSettled } from "../../lib/settled";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
@@ -18,7 +17,7 @@ import { HeaderEnd } from "../../shell/frame";
 import { useWindow } from "../../shell/window";
 import { tagsApi } from "../tags/api";
 import { companiesApi } from "./api";
-import { AssigneePicker } from "./AssigneePicker";
+import { CompanyAssignee } from "./AssigneePicker";
 import { CompanyPage } from "./CompanyPage";
 import { FollowDialog } from "./dialogs";
 import { companyFilter, companyLine, companyName, emptyLine, membersInOrder, type Assignee } from "./words";
@@ -129,16 +128,6 @@ function Empty({ search, assignee, onFollow }: { search: string; assignee: Assig
 
 function CompanyRow({ company, tagNames, onOpen, reload }: { company: Company; tagNames: Map<string, string>; onOpen: () => void; reload: () => Promise<void> }) {
   const name = companyName(company);
-  const [assignee, setAssignee] = useState<{ id: string | null } | null>(null);
-  const assign = async (assigneeId: string | null) => {
-    setAssignee({ id: assigneeId });
-    await run(() => companiesApi.assignCompany(company.id, assigneeId));
-    try {
-      await reload();
-    } finally {
-      setAssignee(null);
-    }
-  };
   const names = company.tagIds.map((id) => tagNames.get(id)).filter((tag): tag is string => tag !== undefined);
   return (
     <li data-company={company.id} onClick={onOpen} className="flex h-9 cursor-default items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft/60">
@@ -167,7 +156,7 @@ function CompanyRow({ company, tagNames, onOpen, reload }: { company: Company; t
         </Tooltip>
       )}
       <span onClick={(e) => e.stopPropagation()} className="inline-flex shrink-0">
-        <AssigneePicker look="bare" assigneeId={assignee ? assignee.id : company.assigneeId} onChange={(id) => void assign(id)} />
+        <CompanyAssignee look="bare" company={company} reload={reload} />
       </span>
       <Tooltip label={`Followed ${dateAndTime(company.createdAt)}`}>
         <time tabIndex={0} className="w-14 shrink-0 text-end text-body-sm text-mute">

@@ -12,7 +12,7 @@ import { LeadPage } from "../leads/LeadPage";
 import { SubjectTagsPicker } from "../tags/SubjectTagsPicker";
 import { visitsApi } from "../visits/api";
 import { companiesApi } from "./api";
-import { AssigneePicker } from "./AssigneePicker";
+import { CompanyAssignee } from "./AssigneePicker";
 import { LinkLeadsDialog } from "./dialogs";
 import { companyName, websiteLink } from "./words";
 
@@ -219,19 +219,6 @@ function details(company: Company): [string, string][] {
 }
 
 function Properties({ company, reload }: { company: Company; reload: () => Promise<void> }) {
-  const [assignee, setAssignee] = useState<{ id: string | null } | null>(null);
-  const assign = useCallback(
-    async (assigneeId: string | null) => {
-      setAssignee({ id: assigneeId });
-      await run(() => companiesApi.assignCompany(company.id, assigneeId));
-      try {
-        await reload();
-      } finally {
-        setAssignee(null);
-      }
-    },
-    [company.id, reload],
-  );
   const facts = details(company);
   return (
     <aside aria-label="The company's properties" className="flex w-72 shrink-0 flex-col gap-6">
@@ -239,7 +226,7 @@ function Properties({ company, reload }: { company: Company; reload: () => Promi
         <h2 className="text-body-sm font-medium text-mute">Properties</h2>
         <dl className="flex flex-col">
           <Row label="Assignee">
-            <AssigneePicker look="row" assigneeId={assignee ? assignee.id : company.assigneeId} onChange={(id) => void assign(id)} />
+            <CompanyAssignee look="row" company={company} reload={reload} />
           </Row>
           <Row label="Tags">
             <SubjectTagsPicker subject="company" id={company.id} tagIds={company.tagIds} saved={reload} />

@@ -11,19 +11,43 @@ import { companyName, linkedSentence, notLinkedAlert } from "./words";
 
 const AREA = "min-h-24 w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-2 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none";
 
-function Alert({ text }: { text: string | null }) {
-  if (text === null) return null;
+/** A pasted text, its alert and whether it is being sent; typing again clears the alert. */
+function usePaste() {
+  const [text, setText] = useState("");
+  const [alert, setAlert] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const onText = (next: string) => {
+    setText(next);
+    setAlert(null);
+  };
+  return { text, setText, alert, setAlert, busy, setBusy, onText };
+}
+
+type Paste = ReturnType<typeof usePaste>;
+
+function PasteForm(props: { paste: Paste; label: string; placeholder: string; help: string; action: string; onSubmit: () => void }) {
+  const { paste } = props;
   return (
-    <p role="alert" className="text-ui text-error">
-      {text}
-    </p>
+    <div className="flex flex-col gap-3">
+      <GrowingText label={props.label} placeholder={props.placeholder} value={paste.text} onChange={paste.onText} onSubmit={props.onSubmit} className={AREA} />
+      <p className="text-body-sm text-mute">{props.help}</p>
+      {paste.alert !== null && (
+        <p role="alert" className="text-ui text-error">
+          {paste.alert}
+        </p>
+      )}
+      <div className="flex justify-end">
+        <Button variant="primary" busy={paste.busy} onClick={props.onSubmit}>
+          {props.action}
+        </Button>
+      </div>
+    </div>
   );
 }
 
 export function FollowDialog({ onClose, onFollowed }: { onClose: () => void; onFollowed: (id: string) => void }) {
-  const [text, setText] = useState("");
-  const [alert, setAlert] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const paste = usePaste();
+  const { text, setAlert, busy, setBusy } = paste;
   const submit = async () => {
     if (busy) return;
     if (text.trim().length === 0) {
@@ -44,36 +68,21 @@ export function FollowDialog({ onClose, onFollowed }: { onClose: () => void; onF
   };
   return (
     <Dialog title="Follow company" context="Companies" size="medium" onClose={onClose}>
-      <div className="flex flex-col gap-3">
-        <GrowingText
-          label="LinkedIn company page"
-          placeholder="Paste a LinkedIn company page…"
-          value={text}
-          onChange={(next) => {
-            setText(next);
-            setAlert(null);
-          }}
-          onSubmit={() => void submit()}
-          className={AREA}
-        />
-        <p className="text-body-sm text-mute">
-          For example linkedin.com/company/acme, or its People or Posts page. Its details come from LinkedIn within a minute, billed to your Apify account.
-        </p>
-        <Alert text={alert} />
-        <div className="flex justify-end">
-          <Button variant="primary" busy={busy} onClick={() => void submit()}>
-            Follow company
-          </Button>
-        </div>
-      </div>
+      <PasteForm
+        label="LinkedIn company page"
+        placeholder="Paste a LinkedIn company page…"
+        help="For example linkedin.com/company/acme, or its People or Posts page. Its details come from LinkedIn within a minute, billed to your Apify account."
+        action="Follow company"
+        paste={paste}
+        onSubmit={() => void submit()}
+      />
     </Dialog>
   );
 }
 
 export function LinkLeadsDialog({ companyId, onClose }: { companyId: string; onClose: () => void }) {
-  const [text, setText] = useState("");
-  const [alert, setAlert] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const paste = usePaste();
+  const { text, setText, setAlert, busy, setBusy } = paste;
   const submit = async () => {
     if (busy || text.trim().length === 0) return;
     setBusy(true);
@@ -92,26 +101,14 @@ export function LinkLeadsDialog({ companyId, onClose }: { companyId: string; onC
   };
   return (
     <Dialog title="Link leads" context="Company" size="medium" onClose={onClose}>
-      <div className="flex flex-col gap-3">
-        <GrowingText
-          label="LinkedIn profiles"
-          placeholder="Paste LinkedIn profiles…"
-          value={text}
-          onChange={(next) => {
-            setText(next);
-            setAlert(null);
-          }}
-          onSubmit={() => void submit()}
-          className={AREA}
-        />
-        <p className="text-body-sm text-mute">One or several, separated by spaces, commas or new lines. Each not yet a lead is added as one.</p>
-        <Alert text={alert} />
-        <div className="flex justify-end">
-          <Button variant="primary" busy={busy} onClick={() => void submit()}>
-            Link leads
-          </Button>
-        </div>
-      </div>
+      <PasteForm
+        label="LinkedIn profiles"
+        placeholder="Paste LinkedIn profiles…"
+        help="One or several, separated by spaces, commas or new lines. Each not yet a lead is added as one."
+        action="Link leads"
+        paste={paste}
+        onSubmit={() => void submit()}
+      />
     </Dialog>
   );
 }
