@@ -3,10 +3,8 @@
 // first screen, as built and compressed the way the application carries them (Brotli). Run with
 // `npx vitest run --config vitest.bench.config.ts tests/analytics.bench.ts`; the tests do not run it.
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import { brotliCompressSync, constants } from "node:zlib";
-import { DIST, openPage, serveWorking, sharedHarness } from "./browser";
+import { openPage, serveWorking, sharedHarness } from "./browser";
+import { report, scriptsLoaded, timeToDrawn } from "./first-render";
 import { day, moved, sampleAnalytics, week } from "./analytics.fixtures";
 import type { Analytics } from "../src/ipc/generated";
 
@@ -24,8 +22,6 @@ function fullAnalytics(): Analytics {
   };
 }
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
 it("renders Leads › Analytics and sizes its chunks", async () => {
@@ -39,42 +35,16 @@ it("renders Leads › Analytics and sizes its chunks", async () => {
     const page = await openPage(h);
     const screens = page.getByRole("navigation", { name: "Screens" });
     await screens.getByRole("button", { name: "Analytics" }).waitFor();
-    const loaded: string[] = [];
-    page.on("request", (request) => {
-      const name = new URL(request.url()).pathname.split("/").pop() ?? "";
-      if (name.endsWith(".js")) loaded.push(name);
-    });
-    // Timed inside the page, from the press to the last of its charts drawn.
-    const took = await page.evaluate(async (labels) => {
-      const drawn = () => labels.every((label) => document.querySelector(`figure[aria-label^="${label}"] svg path`));
-      const button = [...document.querySelectorAll("nav[aria-label=Screens] button")].find((b) => b.textContent === "Analytics");
-      if (!(button instanceof HTMLElement)) throw new Error("no Analytics button");
-      const start = performance.now();
-      const done = new Promise<void>((resolve) => {
-        const seen = new MutationObserver(() => {
-          if (!drawn()) return;
-          seen.disconnect();
-          resolve();
-        });
-        seen.observe(document.body, { childList: true, subtree: true, attributes: true });
-      });
-      button.click();
-      await done;
-      return performance.now() - start;
-    }, ["Leads by tier", "Leads who responded", "Your leads from your list", "Leads added and removed", "Your leads' stages", "Activities collected a day"]);
+    const loaded = scriptsLoaded(page);
+    // From the press in the sidebar to the last of its charts drawn.
+    const took = await timeToDrawn(
+      page,
+      { selector: "nav[aria-label=Screens] button", text: "Analytics" },
+      ["Leads by tier", "Leads who responded", "Your leads from your list", "Leads added and removed", "Your leads' stages", "Activities collected a day"].map((label) => `figure[aria-label^="${label}"] svg path`),
+    );
     renders.push(took);
     for (const name of loaded) chunks.add(name);
     await page.context().close();
   }
-  console.log(`first render of Analytics: median ${median(renders).toFixed(0)} ms (${renders.map((r) => r.toFixed(0)).join(", ")})`);
-  let raw = 0;
-  let brotli = 0;
-  for (const name of [...chunks].sort()) {
-    const bytes = readFileSync(join(DIST, "assets", name));
-    const packed = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
-    raw += bytes.length;
-    brotli += packed;
-    console.log(`${name}\t${bytes.length} bytes\tbrotli ${packed}`);
-  }
-  console.log(`Analytics' chunks\t${raw} bytes\tbrotli ${brotli}`);
+  report("Analytics", renders, chunks, "Analytics' chunks");
 });

@@ -6,8 +6,8 @@
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { brotliCompressSync, constants } from "node:zlib";
 import { DIST, openPage, serveWorking, sharedHarness } from "./browser";
+import { brotli, median, report, scriptsLoaded, timeToDrawn } from "./first-render";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, page, profile, stage } from "./leads.fixtures";
 import { orgMembers } from "./org.fixtures";
@@ -16,13 +16,13 @@ import type { Lead, Stage } from "../src/ipc/generated";
 const LEADS = 10_000;
 const PAGE = 50;
 const ROUNDS = 5;
+// Pixels scrolled a frame: 12,000 px a second, a quick flick through the list.
+const STEP = 200;
 const STAGES: Stage[] = ["new", "warming", "warm", "invited", "connected", "messaged", "converted", "cold", "abandoned"];
 
 const everyLead: Lead[] = Array.from({ length: LEADS }, (_, i) =>
   lead(`l-${i}`, `Lead number ${i}`, { stage: STAGES[i % STAGES.length], location: i % 3 === 0 ? "Cairo" : null, tagIds: i % 4 === 0 ? ["t-1"] : [], ownerId: i % 2 === 0 ? "u-ada" : "u-grace" }),
 );
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -66,8 +66,24 @@ it("scrolls 10,000 leads and opens one", async () => {
   const cdp = await p.context().newCDPSession(p);
   await cdp.send("Performance.enable");
 
-  // Scrolls a screen a frame; where the list has not loaded yet, waits at its end for the next page.
-  const frames = await p.evaluate(async ({ total }) => {
+  // The same page left still for 600 frames: what the machine's load alone costs the frames.
+  const still = await p.evaluate(
+    () =>
+      new Promise<number[]>((resolve) => {
+        const times: number[] = [];
+        let last = performance.now();
+        const step = (now: number) => {
+          times.push(now - last);
+          last = now;
+          if (times.length > 600) resolve(times.slice(1));
+          else requestAnimationFrame(step);
+        };
+        requestAnimationFrame(step);
+      }),
+  );
+
+  // Scrolls STEP pixels a frame; where the list has not loaded yet, waits at its end for the next page.
+  const frames = await p.evaluate(async ({ total, STEP }) => {
     const box = document.querySelector("[data-list-header]")?.closest(".overflow-auto") as HTMLElement;
     const times: number[] = [];
     let last = performance.now();
@@ -76,7 +92,7 @@ it("scrolls 10,000 leads and opens one", async () => {
       const step = (now: number) => {
         times.push(now - last);
         last = now;
-        box.scrollTop += 600;
+        box.scrollTop += STEP;
         const loaded = Number(box.querySelector("[data-list]")?.getAttribute("data-loaded") ?? document.querySelectorAll("[data-lead]").length);
         const atEnd = box.scrollTop + box.clientHeight >= box.scrollHeight - 2;
         if ((loaded >= total && atEnd) || now - started > 300_000) resolve();
@@ -85,9 +101,16 @@ it("scrolls 10,000 leads and opens one", async () => {
       requestAnimationFrame(step);
     });
     return times.slice(1);
-  }, { total: LEADS });
+  }, { total: LEADS, STEP });
+  // Where the page's main thread spends its time, in seconds, over a stretch of scrolling.
+  const spent = async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    const of = (name: string) => metrics.find((m) => m.name === name)?.value ?? 0;
+    return { task: of("TaskDuration"), script: of("ScriptDuration"), layout: of("LayoutDuration"), style: of("RecalcStyleDuration") };
+  };
+  const before = await spent();
   // Once every page is in, the same scrolling back to the top draws rows and reads nothing.
-  const back = await p.evaluate(async () => {
+  const back = await p.evaluate(async (STEP) => {
     const box = document.querySelector("[data-list-header]")?.closest(".overflow-auto") as HTMLElement;
     const times: number[] = [];
     let last = performance.now();
@@ -95,14 +118,15 @@ it("scrolls 10,000 leads and opens one", async () => {
       const step = (now: number) => {
         times.push(now - last);
         last = now;
-        box.scrollTop -= 600;
+        box.scrollTop -= STEP;
         if (box.scrollTop <= 0) resolve();
         else requestAnimationFrame(step);
       };
       requestAnimationFrame(step);
     });
     return times.slice(1);
-  });
+  }, STEP);
+  const after = await spent();
   const metrics = await cdp.send("Performance.getMetrics");
   const heap = metrics.metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
   // Frames come at the display's 16.7 ms; one that took longer than 16 ms beyond that interval's
@@ -115,7 +139,10 @@ it("scrolls 10,000 leads and opens one", async () => {
     `scrolling ${LEADS} leads: ${frames.length} frames; over 16 ms ${share(16)}, over 17 ms ${share(17)}, over 25 ms ${share(25)}, over 50 ms ${share(50)}; ` +
       `longest ${Math.max(...frames).toFixed(0)} ms, median ${median(frames).toFixed(1)} ms; heap ${(heap / 1048576).toFixed(1)} MB; list_leads called ${h.backend.count("list_leads")} times`,
   );
+  console.log(`standing still: ${still.length} frames; over 17 ms ${share(17, still)}, over 50 ms ${share(50, still)}; longest ${Math.max(...still).toFixed(0)} ms`);
   console.log(`scrolling back up, all loaded: ${back.length} frames; over 17 ms ${share(17, back)}, over 25 ms ${share(25, back)}, over 50 ms ${share(50, back)}; longest ${Math.max(...back).toFixed(0)} ms`);
+  const ms = (key: keyof typeof after) => `${((after[key] - before[key]) * 1000).toFixed(0)} ms`;
+  console.log(`scrolling back up, the main thread's time: tasks ${ms("task")}, script ${ms("script")}, layout ${ms("layout")}, style ${ms("style")}`);
   await p.context().close();
 
   const renders: number[] = [];
@@ -124,46 +151,18 @@ it("scrolls 10,000 leads and opens one", async () => {
     serve();
     const fresh = await openPage(h, AT_LEADS, { width: 1280, height: 800 });
     await fresh.locator("[data-lead] [data-open]").first().waitFor();
-    const loaded: string[] = [];
-    fresh.on("request", (request) => {
-      const name = new URL(request.url()).pathname.split("/").pop() ?? "";
-      if (name.endsWith(".js")) loaded.push(name);
-    });
-    const took = await fresh.evaluate(async () => {
-      const drawn = () =>
-        document.querySelector("svg[data-year] rect") &&
-        document.querySelector('figure[aria-label="Their activities by importance"] svg path') &&
-        document.querySelector('figure[aria-label^="How their activities went"] svg path');
-      const row = document.querySelector<HTMLElement>("[data-lead] [data-open]");
-      if (!row) throw new Error("no row");
-      const start = performance.now();
-      const done = new Promise<void>((resolve) => {
-        const seen = new MutationObserver(() => {
-          if (!drawn()) return;
-          seen.disconnect();
-          resolve();
-        });
-        seen.observe(document.body, { childList: true, subtree: true, attributes: true });
-      });
-      row.click();
-      await done;
-      return performance.now() - start;
-    });
+    const loaded = scriptsLoaded(fresh);
+    // From pressing the row to its charts drawn.
+    const took = await timeToDrawn(fresh, { selector: "[data-lead] [data-open]" }, [
+      "svg[data-year] rect",
+      'figure[aria-label="Their activities by importance"] svg path',
+      'figure[aria-label^="How their activities went"] svg path',
+    ]);
     renders.push(took);
     for (const name of loaded) chunks.add(name);
     await fresh.context().close();
   }
-  console.log(`first render of a lead's page: median ${median(renders).toFixed(0)} ms (${renders.map((r) => r.toFixed(0)).join(", ")})`);
-  let raw = 0;
-  let brotli = 0;
-  for (const name of [...chunks].sort()) {
-    const bytes = readFileSync(join(DIST, "assets", name));
-    const packed = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
-    raw += bytes.length;
-    brotli += packed;
-    console.log(`${name}\t${bytes.length} bytes\tbrotli ${packed}`);
-  }
-  console.log(`the lead page's chunks\t${raw} bytes\tbrotli ${brotli}`);
+  report("a lead's page", renders, chunks, "the lead page's chunks");
   const list = readFileSync(join(DIST, "assets", readdirSync(join(DIST, "assets")).find((n) => n.startsWith("LeadsPage-"))!));
-  console.log(`LeadsPage chunk\t${list.length} bytes\tbrotli ${brotliCompressSync(list, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length}`);
+  console.log(`LeadsPage chunk\t${list.length} bytes\tbrotli ${brotli(list)}`);
 });

@@ -1,11 +1,13 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { Lead, Query } from "../src/ipc/generated";
+import type { Counts, Lead, Query } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, note, page, profile, stage } from "./leads.fixtures";
 import { orgMembers } from "./org.fixtures";
+import { activity, card, reactionEngagement } from "./activities.fixtures";
+import { subjectTag } from "./tags.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -14,10 +16,16 @@ const BEN = lead("l-ben", "Ben Okafor", { stage: "abandoned", ownerId: "u-grace"
 const CAT = lead("l-cat", null, { stage: null, headline: null, location: null });
 const THREE = [ANN, BEN, CAT];
 
-type Served = { leads?: Lead[] | ((query: Query) => Lead[]); archived?: Lead[]; role?: "admin" | "member"; storage?: Record<string, string> };
+type Served = {
+  leads?: Lead[] | ((query: Query) => Lead[]);
+  counted?: (query: Query) => Counts;
+  archived?: Lead[];
+  role?: "admin" | "member";
+  storage?: Record<string, string>;
+};
 
 /** The Leads page over a back end whose list answers every query with the given leads. */
-async function openLeads({ leads = THREE, archived = [], role = "admin", storage = {} }: Served = {}): Promise<Page> {
+async function openLeads({ leads = THREE, counted = () => counts(), archived = [], role = "admin", storage = {} }: Served = {}): Promise<Page> {
   const backend = get().backend;
   serveWorking(backend);
   const account = signedIn();
@@ -30,7 +38,7 @@ async function openLeads({ leads = THREE, archived = [], role = "admin", storage
       return page(shown);
     })
     .on("archived_leads", page(archived))
-    .on("count_leads", counts())
+    .on("count_leads", ({ query }) => counted(query as Query))
     .on("subject_tags", [])
     .on("set_lead_marks", null)
     .on("archive_leads", 1)
@@ -216,6 +224,59 @@ describe("the lead list", () => {
   });
 });
 
+describe("the lead list's notes and clearing", () => {
+  it("edits a note in place, keeping it on Escape and saving it on Enter", async () => {
+    const p = await openLeads();
+    let notes = [note("n-1", "Reply in Arabic")];
+    get().backend
+      .on("lead_notes", () => notes)
+      .on("update_note", ({ id, text }) => {
+        notes = notes.map((n) => (n.id === id ? { ...n, text: text as string } : n));
+        return notes[0];
+      });
+    const row = p.locator('[data-lead="l-ann"]');
+    await row.hover();
+    await row.getByRole("button", { name: "Notes about Ann Lee" }).click();
+    await row.locator("[data-note]").hover();
+    await row.getByRole("button", { name: "Edit this note" }).click();
+    const field = row.getByRole("textbox", { name: "Edit the note" });
+    await field.fill("Something else");
+    await field.press("Escape");
+    expect(await row.locator("[data-note]").innerText()).toBe("Reply in Arabic");
+    await row.locator("[data-note]").hover();
+    await row.getByRole("button", { name: "Edit this note" }).click();
+    await field.fill("Reply in Egyptian Arabic");
+    await field.press("Enter");
+    await expect.poll(() => row.locator("[data-note]").innerText()).toBe("Reply in Egyptian Arabic");
+    expect(calls("update_note")).toEqual([{ id: "n-1", text: "Reply in Egyptian Arabic" }]);
+  });
+
+  it("offers the notes to the agent with its draft", async () => {
+    const p = await openLeads();
+    get().backend.on("lead_notes", []).on("chats", []);
+    const row = p.locator('[data-lead="l-ann"]');
+    await row.hover();
+    await row.getByRole("button", { name: "Notes about Ann Lee" }).click();
+    await row.getByText('How Quorvel should engage with them, e.g. "Reply in Egyptian Arabic".').waitFor();
+    await row.getByRole("button", { name: "Improve with Quorvel" }).click();
+    await expect.poll(() => p.getByRole("textbox", { name: "Message the Quorvel agent" }).innerText()).toBe("Help me improve my notes about Ann Lee.");
+  });
+
+  it("ends a filtered list with the leads the filters hide, and clears every filter there", async () => {
+    const stored = { tiers: ["quiet"], importance: ["high"], owners: [], leadTags: [], companyTags: [], stages: ["cold"] };
+    const p = await openLeads({
+      leads: (query) => (query.stages.length > 0 ? [ANN] : THREE),
+      counted: (query) => counts({ all: query.stages.length === 0 ? 3 : 1 }),
+      storage: { "remembered:lead-filters": JSON.stringify(stored) },
+    });
+    await p.getByText("2 leads hidden by filters").waitFor();
+    await p.getByRole("button", { name: "Clear Filters" }).click();
+    await expect.poll(() => lastQuery()).toMatchObject({ tiers: [], importance: [], stages: [] });
+    await expect.poll(() => rowNames(p)).toEqual(["Ann Lee", "Ben Okafor", "l-cat"]);
+    expect(await p.getByText(/hidden by filters/).count()).toBe(0);
+  });
+});
+
 describe("adding leads", () => {
   async function openDialog(p: Page) {
     await p.getByRole("button", { name: "Add leads" }).click();
@@ -335,5 +396,75 @@ describe("a lead's page", () => {
     answer();
     await expect.poll(() => calls("read_lead_stage").length).toBeGreaterThan(1);
     expect(await toggle.getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("shows each activity with your engagements and the responses to them", async () => {
+    const p = await openLeads();
+    serveLead();
+    const reply = { part: "reply" as const, text: "Thanks, that helped!", urn: "urn:li:comment:9", id: "r-1", engagementId: "e-1", by: { name: "Ann Lee", url: null }, byLead: true, madeAt: Date.now() - 60_000, createdAt: Date.now() };
+    const celebrate = { part: "reaction" as const, reaction: "celebrate" as const, id: "r-2", engagementId: "e-1", by: { name: "Sam Roe", url: null }, byLead: false, madeAt: Date.now() - 60_000, createdAt: Date.now() };
+    const unknown = { ...celebrate, id: "r-3", reaction: null };
+    get().backend.on("lead_activities", ({ from }) =>
+      from ? { activities: [], next: null } : { activities: [card("a-1", { activity: activity("a-1", { leadId: "l-ann" }), engagements: [reactionEngagement("e-1")], responses: [reply, celebrate, unknown] })], next: null },
+    );
+    await p.locator('[data-lead="l-ann"] [data-open]').click();
+    const cardBox = p.locator('[data-activity-card="a-1"]');
+    await cardBox.waitFor();
+    expect(calls("lead_activities")[0]).toEqual({ id: "l-ann", from: null });
+    expect(await cardBox.getByRole("region", { name: "Your engagements" }).locator("[data-engagement]").count()).toBe(1);
+    expect(await cardBox.locator("[data-response]").allInnerTexts()).toEqual([
+      expect.stringMatching(/^↩️\s*Ann Lee \(the lead\) responded with a reply\s+Thanks, that helped!/),
+      expect.stringMatching(/Sam Roe responded with Celebrate/),
+      expect.stringMatching(/Sam Roe responded\n/),
+    ]);
+  });
+
+  it("tags the lead and links it to a company, each change at once", async () => {
+    const p = await openLeads();
+    serveLead();
+    const acme = { id: "c-acme", linkedinUrl: "https://www.linkedin.com/company/acme/", linkedinId: null, name: "Acme", tagline: null, description: null, website: null, logoUrl: null, industries: [], specialities: [], employeeCount: null, employeeRange: null, followerCount: null, foundedYear: null, headquarters: null, companyType: null, phone: null, assigneeId: null, createdBy: "u-ada", lookedUpAt: null, leadCount: 0, tagIds: [], createdAt: 0, updatedAt: 0 };
+    const globex = { ...acme, id: "c-globex", name: null, linkedinUrl: "https://www.linkedin.com/company/globex-corp/" };
+    get()
+      .backend.on("subject_tags", [subjectTag("t-1", "Founders"), subjectTag("t-2", "Fintech")])
+      .on("tag_lead", ({ tagIds }) => ({ ...ANN, tagIds: tagIds as string[] }))
+      .on("lead_companies", [acme])
+      .on("companies", ({ filter }) => ({ companies: filter.search === "glob" ? [globex] : [acme, globex], total: 2, next: null }))
+      .on("link_leads", 1)
+      .on("unlink_leads", 1);
+    await p.locator('[data-lead="l-ann"] [data-open]').click();
+    const properties = p.getByRole("region", { name: "Properties" });
+    const tags = properties.getByRole("button", { name: "Tags", exact: true });
+    await expect.poll(() => tags.innerText()).toBe("Add tags");
+    await tags.click();
+    await p.getByRole("menuitemcheckbox", { name: "Fintech" }).click();
+    await expect.poll(() => tags.innerText()).toBe("Fintech");
+    await expect.poll(() => calls("tag_lead")).toEqual([{ id: "l-ann", tagIds: ["t-2"] }]);
+    await p.keyboard.press("Escape");
+
+    const companies = properties.getByRole("button", { name: "Companies", exact: true });
+    await expect.poll(() => companies.innerText()).toBe("Acme");
+    await companies.click();
+    await p.getByRole("searchbox", { name: "Link to a company…" }).fill(" glob ");
+    await expect.poll(() => calls("companies").map((c) => (c.filter as { search: string | null }).search)).toContain("glob");
+    await p.getByRole("menuitemcheckbox", { name: "globex-corp" }).click();
+    await p.getByRole("searchbox", { name: "Link to a company…" }).fill("");
+    await p.getByRole("menuitemcheckbox", { name: "Acme" }).click();
+    await expect.poll(() => calls("unlink_leads")).toEqual([{ id: "c-acme", leads: ["l-ann"] }]);
+    expect(calls("link_leads")).toEqual([{ id: "c-globex", leads: ["l-ann"] }]);
+  });
+
+  it("goes back to the list where it was left", async () => {
+    const many = Array.from({ length: 60 }, (_, i) => lead(`l-${i}`, `Lead ${i}`));
+    const p = await openLeads({ leads: many });
+    serveLead();
+    get().backend.on("lead_profile", ({ id }) => profile(many.find((l) => l.id === id) ?? many[0]));
+    const box = p.locator("[data-list-header]").locator("xpath=ancestor::div[contains(@class,'overflow-auto')][1]");
+    await box.evaluate((el) => (el.scrollTop = 1200));
+    const row = p.locator("[data-lead] [data-open]", { hasText: "Lead 30" });
+    await row.click();
+    await p.getByRole("heading", { name: "Lead 30", level: 1 }).waitFor();
+    expect(await box.evaluate((el) => el.scrollTop)).toBe(0);
+    await p.getByRole("navigation", { name: "Where you are" }).getByRole("button", { name: "Leads" }).last().click();
+    await expect.poll(() => box.evaluate((el) => el.scrollTop)).toBe(1200);
   });
 });

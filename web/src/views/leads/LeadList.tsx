@@ -1,5 +1,5 @@
 // Leads › Leads: the org's leads in the order a run checks them, with filters, picking and actions.
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { measureElement, useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { Lead, Mark, Member, Stage } from "../../ipc/generated";
 import { usePaged, useLoad, type Page } from "../../ipc/hooks";
@@ -270,6 +270,9 @@ function VirtualRows({ rows, children }: { rows: Lead[]; children: (lead: Lead) 
     count: rows.length,
     getScrollElement: () => box,
     estimateSize: () => 49,
+    // While a lead's page hides the list its rows measure 0; keeping their sizes keeps the place to return to.
+    measureElement: (el, entry, instance) =>
+      (el as HTMLElement).offsetParent === null ? (instance.measurementsCache[instance.indexFromElement(el)]?.size ?? 49) : measureElement(el, entry, instance),
     overscan: 8,
     scrollMargin: margin,
     getItemKey: (index) => rows[index].id,
