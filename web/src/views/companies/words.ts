@@ -1,17 +1,8 @@
 // How the companies views name a company, word its row and its empty list, and order the members.
 import type { Company, Member } from "../../ipc/generated";
 
-/** Its name, else the last part of its LinkedIn address, decoded, else the address. */
-export function companyName(company: Pick<Company, "name" | "linkedinUrl">): string {
-  if (company.name && company.name.trim().length > 0) return company.name;
-  const tail = company.linkedinUrl.replace(/[?#].*$/, "").replace(/\/+$/, "").split("/").pop() ?? "";
-  if (tail.length === 0) return company.linkedinUrl;
-  try {
-    return decodeURIComponent(tail);
-  } catch {
-    return tail;
-  }
-}
+// The lead page names a lead's companies by the same rule; one copy serves both.
+export { companyName } from "../leads/profile";
 
 /** The muted line of a row: "Looking up…" until LinkedIn was read, then the tagline or the industries. */
 export function companyLine(company: Pick<Company, "lookedUpAt" | "tagline" | "industries">): string {
