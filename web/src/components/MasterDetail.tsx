@@ -66,17 +66,33 @@ export type MasterDetailProps<I> = {
   detail: (item: I) => ReactNode;
   next: string | number | null;
   more: (cursor: string | number) => void;
+  /** Drawn above the rows, scrolling with them. */
+  head?: ReactNode;
+  /** The column's width class, 22 rem by default. */
+  width?: string;
 };
 
 /**
  * Rows in a 22 rem column, the chosen one's detail beside; j/k and the arrows move the choice.
  * Only the rows near the visible part of the column are drawn, so that long lists scroll smoothly.
  */
-export function MasterDetail<I>({ label, items, id, row, detail, next, more }: MasterDetailProps<I>) {
+export function MasterDetail<I>({ label, items, id, row, detail, next, more, head, width = "w-[22rem]" }: MasterDetailProps<I>) {
   // Kept across scrolling, which draws the rows again but leaves the list as it is.
   const ids = useMemo(() => items.map(id), [items, id]);
   const [chosen, choose] = useKeptChoice(ids);
   const column = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  // The rows start below the head: their offsets are counted from the list, not the column.
+  const [margin, setMargin] = useState(0);
+  useLayoutEffect(() => {
+    const el = list.current;
+    if (!el || head === undefined) return;
+    const measure = () => setMargin(el.offsetTop);
+    measure();
+    const observer = new ResizeObserver(measure);
+    if (el.previousElementSibling) observer.observe(el.previousElementSibling);
+    return () => observer.disconnect();
+  }, [head]);
   const idsRef = useRef(ids);
   idsRef.current = ids;
   const chosenRef = useRef(chosen);
@@ -87,6 +103,7 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more }: M
     estimateSize: () => 76,
     overscan: 6,
     getItemKey: (index) => ids[index],
+    scrollMargin: margin,
   });
 
   // Set before the rows are painted, so that a key pressed as soon as they show is heard.
@@ -109,8 +126,9 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more }: M
   const shown = chosenAt >= 0 ? items[chosenAt] : undefined;
   return (
     <div className="flex h-full min-h-0">
-      <div ref={column} className="w-[22rem] shrink-0 overflow-y-auto border-e border-hairline">
-        <div role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
+      <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline")}>
+        {head !== undefined && <div>{head}</div>}
+        <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
           {rows.getVirtualItems().map((at) => {
             const item = items[at.index];
             const itemId = ids[at.index];
@@ -126,7 +144,7 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more }: M
                 data-index={at.index}
                 ref={rows.measureElement}
                 onClick={() => choose(itemId)}
-                style={{ transform: `translateY(${at.start}px)` }}
+                style={{ transform: `translateY(${at.start - margin}px)` }}
                 className={cx("absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
               >
                 {row(item)}

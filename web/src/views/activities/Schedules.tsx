@@ -48,11 +48,16 @@ function statusLine(shown: Shown, updatedAt: number): { text: string; tooltip: n
  * One schedule: Cancel and Retry show their outcome at once, then `reload` re-reads the list that
  * holds the row, which brings the back end's state (also when the command was refused).
  */
-export function ScheduleRow({ schedule, reload }: { schedule: Schedule; reload: () => Promise<void> }) {
+export function ScheduleRow({ schedule, reload, leave }: { schedule: Schedule; reload: () => Promise<void>; leave?: (action: () => Promise<unknown>) => Promise<unknown> }) {
   const [shown, setShown] = useState<Shown | null>(null);
   const now = shown ?? schedule;
   const line = statusLine(now, schedule.updatedAt);
   const act = async (optimistic: Shown, action: () => Promise<unknown>) => {
+    // A list that holds schedules by status takes the row out instead of showing it changed.
+    if (leave) {
+      await leave(action);
+      return;
+    }
     setShown(optimistic);
     await run(action);
     try {
