@@ -149,7 +149,7 @@ describe("the library list", () => {
 
   it("hides a deleted asset before the server answers", async () => {
     let answer: (() => void) | null = null;
-    get().backend.on("remove_asset", () => new Promise<null>((resolve) => (answer = () => resolve(null))));
+    get().backend.on("remove_asset", () => new Promise<boolean>((resolve) => (answer = () => resolve(true))));
     const page = await openAssets([asset("a-old", "old.png", "image/png"), asset("a-keep", "keep.png", "image/png")]);
     await row(page, "old.png").hover();
     await page.getByRole("button", { name: "old.png actions" }).click();
