@@ -1,5 +1,5 @@
 // A ref over the section in a side panel: its content by kind, its shared note, tags and actions.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Button, cx, IconButton, Tooltip } from "../../components/basics";
 import { Icon } from "../../components/icons";
 import { PresenceFaces } from "../../components/PresenceFaces";
@@ -13,6 +13,7 @@ import { fileAddress } from "../../lib/files";
 import { useWindow } from "../../shell/window";
 import { DownloadButton } from "../assets/FilePreview";
 import { previewKind } from "../assets/rules";
+import { ContentTagPicker } from "../tags/ContentTagPicker";
 import { visitsApi } from "../visits/api";
 import FileVideo from "./FileVideo";
 import { PostCard, ClampedText } from "./PostCard";
@@ -27,7 +28,6 @@ export type PanelActions = {
   onDraft: (ref: Ref) => void;
   onPreview: (ref: Ref) => void;
   onSaved: (ref: Ref) => void;
-  tagPicker?: (ref: Ref, saved: (ref: Ref) => void) => ReactNode;
 };
 
 export function RefPanel({ listed, ...actions }: { listed: Ref } & PanelActions) {
@@ -74,7 +74,7 @@ export function RefPanel({ listed, ...actions }: { listed: Ref } & PanelActions)
           {shown.tags.map((tag) => (
             <span key={tag.id} className="rounded-full bg-hairline-soft px-2 text-body-sm text-ink">{tag.name}</span>
           ))}
-          {actions.tagPicker?.(shown, saved)}
+          <ContentTagPicker chosen={shown.tags.map((tag) => tag.id)} onChange={async (tagIds) => saved(await refsApi.tagRef(shown.id, tagIds))} />
           <span className="flex-1" />
           <Button onClick={() => actions.onDraft(shown)}>Draft a post</Button>
           {shown.kind === "file" && shown.assetId && (
