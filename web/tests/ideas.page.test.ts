@@ -29,7 +29,6 @@ function serveBoard(backend: FakeBackend, board: Board): void {
 
 const column = (page: Page, name: string) => page.getByRole("listitem", { name, exact: true });
 const cards = (page: Page, name: string) => column(page, name).locator("[data-card]");
-const titles = (page: Page, name: string) => cards(page, name).locator("bdi").first().allTextContents();
 const cardTitles = async (page: Page, name: string) => (await cards(page, name).evaluateAll((els) => els.map((el) => el.getAttribute("aria-label"))));
 
 function sampleBoard(): Board {
@@ -642,6 +641,9 @@ describe("the idea's issues", () => {
 
     await panel.getByRole("button", { name: "Link an issue" }).click();
     expect(await page.getByRole("menuitemradio").allTextContents()).toEqual(["#7 Fix pricing"]);
+    await page.getByRole("searchbox", { name: "Link an issue…" }).fill("zzz");
+    await expect.poll(() => page.getByRole("menuitemradio").count()).toBe(0);
+    await page.getByRole("searchbox", { name: "Link an issue…" }).fill("pric");
     await page.getByRole("menuitemradio", { name: "#7 Fix pricing" }).click();
     await panel.getByText("Fix pricing").waitFor();
     const nothing = { title: null, status: null, priority: null, assigneeId: null, dueOn: null, labelIds: null, parentId: null, projectId: null };
