@@ -1,17 +1,18 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 import type { Asset } from "../src/ipc/generated";
 import { serveWorking, sharedHarness } from "./browser";
 import { asset, atContent, fulfilRange, serveFiles, silence, type Served } from "./assets.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
-async function openAssets(assets: Asset[], files: Record<string, Served> = {}): Promise<Page> {
+async function openAssets(assets: Asset[], files: Record<string, Served> = {}, before?: (context: BrowserContext) => Promise<unknown>): Promise<Page> {
   const h = get();
   serveWorking(h.backend);
   h.backend.on("assets", { assets, next: null }).on("content_tags", []);
   const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 } });
   await serveFiles(context, h.origin, files);
+  await before?.(context);
   const clip = silence(20);
   await context.route(`${h.origin}media/**`, (route) => fulfilRange(route, clip, "audio/wav"));
   await context.addInitScript((items) => {
@@ -28,9 +29,9 @@ async function openAssets(assets: Asset[], files: Record<string, Served> = {}): 
 const row = (page: Page, name: string) => page.locator("li[data-asset]", { hasText: name });
 
 describe("the video player", () => {
-  async function openPlayer(): Promise<Page> {
+  async function openPlayer(before?: (context: BrowserContext) => Promise<unknown>): Promise<Page> {
     get().backend.on("asset_link", { url: `${get().origin}media/clip.wav`, expires: Date.now() + 3_600_000 });
-    const page = await openAssets([asset("a-clip", "clip.webm", "video/webm")]);
+    const page = await openAssets([asset("a-clip", "clip.webm", "video/webm")], {}, before);
     await row(page, "clip.webm").click();
     const seek = page.getByRole("slider", { name: "Seek" });
     await expect.poll(() => seek.getAttribute("aria-valuemax")).toBe("20");
@@ -86,6 +87,17 @@ describe("the video player", () => {
     expect(await media(page).evaluate((v: HTMLVideoElement) => [v.muted, v.volume])).toEqual([true, 0.4]);
     await page.keyboard.press("Control+m");
     expect(await media(page).evaluate((v: HTMLVideoElement) => v.muted)).toBe(true);
+  });
+
+  it.each([
+    ["offers", true, 1],
+    ["offers no", false, 0],
+  ])("shows Picture in picture only where the system %s picture in picture", async (_name, offered, buttons) => {
+    const page = await openPlayer((context) =>
+      context.addInitScript((on) => Object.defineProperty(Document.prototype, "pictureInPictureEnabled", { get: () => on }), offered),
+    );
+    await page.getByRole("button", { name: "Playback speed" }).waitFor();
+    expect(await page.getByRole("button", { name: "Picture in picture" }).count()).toBe(buttons);
   });
 
   it("shows the link's failure for its label", async () => {

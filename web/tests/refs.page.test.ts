@@ -73,19 +73,33 @@ describe("the refs list", () => {
     await page.getByText(title, { exact: true }).waitFor();
   });
 
-  it("opens a file dropped while filtered to Posts", async () => {
-    const file = savedRef("r-file", "file", { assetId: "a-deck", file: { name: "deck.pdf", kind: "file", mime: "application/pdf", bytes: 4096 } });
-    get().backend.on("add_file_ref", file);
+  it("sends dropped files one after another while filtered to Posts, opening each once saved", async () => {
+    const saved = (id: string, name: string, mime: string, bytes: number) =>
+      savedRef(id, "file", { assetId: `a-${id}`, file: { name, kind: "file", mime, bytes } });
+    const sent: string[] = [];
+    const answers: (() => void)[] = [];
+    get().backend.on("add_file_ref", (_args: unknown, headers: Record<string, string | string[] | undefined>) => {
+      const name = decodeURIComponent(String(headers["x-name"]));
+      const mime = String(headers["x-mime"]);
+      sent.push(`${name} ${mime}`);
+      return new Promise((resolve) => answers.push(() => resolve(saved(`r-${name}`, name, mime, name === "deck.pdf" ? 4096 : 10))));
+    });
     const page = await openRefs([], { "remembered:refs-kind": '"linkedin-post"' });
     await page.evaluate(() => {
       const data = new DataTransfer();
       data.items.add(new File(["%PDF-1.4"], "deck.pdf", { type: "application/pdf" }));
+      data.items.add(new File(["notes"], "notes.txt", { type: "text/plain" }));
       const zone = document.querySelector('[data-view="refs"]')!;
       for (const type of ["dragenter", "dragover", "drop"]) zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
     });
-    await page.getByRole("complementary", { name: "deck.pdf" }).waitFor();
-    expect(get().backend.count("add_file_ref")).toBe(1);
-    expect(await page.getByRole("complementary", { name: "deck.pdf" }).innerText()).toContain("4 KB · PDF");
+    await expect.poll(() => sent).toEqual(["deck.pdf application/pdf"]);
+    answers[0]();
+    const deck = page.getByRole("complementary", { name: "deck.pdf" });
+    await expect.poll(() => deck.innerText()).toContain("4 KB · PDF");
+    await expect.poll(() => sent).toEqual(["deck.pdf application/pdf", "notes.txt text/plain"]);
+    answers[1]();
+    await page.getByRole("complementary", { name: "notes.txt" }).waitFor();
+    expect(await deck.count()).toBe(0);
   });
 
   it("removes a ref from its panel at once", async () => {
