@@ -257,9 +257,20 @@ describe("the activity feed", () => {
   });
 
   it("edits a comment in place and deletes another at once", async () => {
-    serveIdea(get().backend, idea("i1", "g1", "Hiring plan"), () => ({ comments: [comment("c1", AT + 10, { createdBy: "u-ada" }), comment("c2", AT + 20, { createdBy: "u-ada" })], next: null }));
+    let comments = [comment("c1", AT + 10, { createdBy: "u-ada" }), comment("c2", AT + 20, { createdBy: "u-ada" })];
+    let answer: (v: unknown) => void = () => {};
+    const removed = new Promise((resolve) => (answer = resolve));
+    serveIdea(get().backend, idea("i1", "g1", "Hiring plan"), () => ({ comments, next: null }));
     const backend = get().backend;
-    backend.on("edit_idea_comment", ({ id, body }) => comment(id, AT + 10, { body, updatedAt: AT + 99 })).on("remove_idea_comment", true);
+    backend
+      .on("edit_idea_comment", ({ id, body }) => comment(id, AT + 10, { body, updatedAt: AT + 99 }))
+      // Held until the hidden comment was seen gone, so "at once" is what is checked.
+      .on("remove_idea_comment", ({ id }) =>
+        removed.then(() => {
+          comments = comments.filter((c) => c.id !== id);
+          return true;
+        }) as never,
+      );
     const page = await openPage(get(), AT_IDEAS);
     await openIdea(page, "Hiring plan");
     const first = feed(page).locator("article").filter({ hasText: "Comment c1" });
@@ -276,7 +287,12 @@ describe("the activity feed", () => {
     await second.getByRole("button", { name: "Comment actions" }).click();
     await second.getByRole("menuitem", { name: "Delete" }).click();
     await expect.poll(() => feedLines(page)).not.toContain("comment Comment c2");
+    const reads = () => backend.calls.filter((c) => c.command === "idea_comments").length;
+    const before = reads();
+    answer(null);
     expect(backend.calls.filter((c) => c.command === "remove_idea_comment").map((c) => c.args)).toEqual([{ id: "c2" }]);
+    await expect.poll(reads).toBeGreaterThan(before);
+    expect(await feedLines(page)).not.toContain("comment Comment c2");
   });
 });
 
@@ -434,6 +450,55 @@ describe("dragging cards", () => {
       if (c.after) expect(await cardTitles(page, c.after[0]), c.name).toEqual(c.after[1]);
       await page.context().close();
     }
+  });
+
+  it("starts a drag only past 8 px, and never from a press in a focused text entry", async () => {
+    serveIdea(get().backend, sampleBoard().ideas[0]);
+    const page = await openPage(get(), AT_IDEAS);
+    await expect.poll(() => cardTitles(page, "New")).toHaveLength(3);
+    const name = column(page, "New").getByRole("textbox", { name: "The group's name" });
+    const cases: { name: string; press: () => Promise<{ x: number; y: number }>; by: number; picked: string | null; opens?: boolean }[] = [
+      // Short of the distance the press stays a click, which opens the idea.
+      { name: "a card moved 6 px", press: async () => centre(await cards(page, "New").first().boundingBox()), by: 6, picked: null, opens: true },
+      { name: "a card moved 12 px", press: async () => centre(await cards(page, "New").first().boundingBox()), by: 12, picked: "Picked up “Hiring plan”." },
+      {
+        name: "a column's focused name",
+        press: async () => {
+          await name.focus();
+          return centre(await name.boundingBox());
+        },
+        by: 40,
+        picked: null,
+      },
+      {
+        name: "a column's name not focused",
+        press: async () => {
+          await name.evaluate((el) => (el as HTMLElement).blur());
+          return centre(await name.boundingBox());
+        },
+        by: 40,
+        picked: "Picked up New.",
+      },
+    ];
+    for (const c of cases) {
+      const at = await c.press();
+      await page.mouse.move(at.x, at.y);
+      await page.mouse.down();
+      await page.mouse.move(at.x + c.by, at.y, { steps: 4 });
+      if (c.picked) await expect.poll(() => announced(page), { message: c.name }).toBe(c.picked);
+      // The sensor starts a drag on the move itself, so by now a pick-up would have been heard.
+      else expect(await announced(page), c.name).not.toMatch(/^Picked up/);
+      await page.keyboard.press("Escape");
+      await page.mouse.up();
+      if (c.opens) {
+        await page.getByRole("textbox", { name: "The idea" }).waitFor();
+        await page.keyboard.press("Escape");
+        await cards(page, "New").first().waitFor();
+      }
+      // Each case starts from a quiet board: the cancelled drag's sentence is what was heard last.
+      if (c.picked) await expect.poll(() => announced(page), { message: c.name }).toMatch(/cancelled/);
+    }
+    expect(moves()).toEqual([]);
   });
 
   it("moves a card with Space, the arrows and Space, and tells each step", async () => {

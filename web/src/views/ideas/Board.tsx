@@ -14,13 +14,13 @@ import {
   type KeyboardCoordinateGetter,
   type Over as DndOver,
 } from "@dnd-kit/core";
-import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { Button, IconButton, Skeleton, Tooltip, cx } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { GrowingText, InlineText } from "../../components/fields";
 import { Select } from "../../components/menus";
 import { PresenceFaces } from "../../components/PresenceFaces";
-import { useOptimisticRows, type OptimisticRows } from "../../components/rows";
+import { useOptimisticRows } from "../../components/rows";
 import type { Idea, IdeaGroup } from "../../ipc/generated";
 import { usePaged, useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
@@ -78,30 +78,46 @@ function placedOf(containers: Parameters<CollisionDetection>[0]["droppableContai
   });
 }
 
-/** Columns first, the one under the point or else the nearest; then its nearest card, or its end. */
-const detect: CollisionDetection = ({ active, collisionRect, droppableRects, droppableContainers, pointerCoordinates }) => {
-  const point = pointerCoordinates ?? { x: collisionRect.left + collisionRect.width / 2, y: collisionRect.top + collisionRect.height / 2 };
-  const columns = placedOf(droppableContainers, droppableRects, (data) => data?.type === "column");
-  const column = columnAt(point, columns);
-  if (column === null) return [];
-  if (dataOf(active)?.type === "column") return [{ id: column }];
-  const groupId = column.slice("group:".length);
-  const cards = placedOf(droppableContainers, droppableRects, (data) => data?.type === "card" && data.groupId === groupId);
-  return [{ id: cardAt(point, cards) ?? column }];
-};
+/** The cards a column shows, where they are now: read from the page, so cards need no drop target each. */
+function cardsIn(groupId: string): Placed[] {
+  const column = document.querySelector(`[data-column="${CSS.escape(groupId)}"]`);
+  if (!column) return [];
+  return [...column.querySelectorAll<HTMLElement>("[data-card]")].map((el) => ({ id: el.dataset.card ?? "", rect: boxOf(el.getBoundingClientRect()) }));
+}
+
+const groupOf = (columnId: string) => columnId.slice("group:".length);
+
+/**
+ * Columns first, the one under the point or else the nearest; for a card, then the column's nearest
+ * card, or its end, kept in `pointing` since only columns are drop targets.
+ */
+function detector(pointing: { current: Over | null }): CollisionDetection {
+  return ({ active, collisionRect, droppableRects, droppableContainers, pointerCoordinates }) => {
+    const point = pointerCoordinates ?? { x: collisionRect.left + collisionRect.width / 2, y: collisionRect.top + collisionRect.height / 2 };
+    const columns = placedOf(droppableContainers, droppableRects, (data) => data?.type === "column");
+    const column = columnAt(point, columns);
+    if (column === null) {
+      pointing.current = null;
+      return [];
+    }
+    if (dataOf(active)?.type === "card") {
+      const groupId = groupOf(column);
+      const card = cardAt(point, cardsIn(groupId));
+      pointing.current = card === null ? { kind: "end", groupId } : { kind: "card", id: card, groupId };
+    }
+    return [{ id: column }];
+  };
+}
 
 /** The arrows carry a dragged thing to the next column sideways, or to the next card up or down. */
 const arrows: KeyboardCoordinateGetter = (event, { context }) => {
   const { collisionRect, droppableRects, droppableContainers, active } = context;
   if (!collisionRect) return;
   const at = { x: collisionRect.left + collisionRect.width / 2, y: collisionRect.top + collisionRect.height / 2 };
-  const containers = [...droppableContainers.values()];
-  const columns = placedOf(containers, droppableRects, (data) => data?.type === "column");
+  const columns = placedOf([...droppableContainers.values()], droppableRects, (data) => data?.type === "column");
   const isColumn = active !== null && String(active).startsWith("group:");
   if (isColumn && event.code !== "ArrowRight" && event.code !== "ArrowLeft") return;
-  const next = steppedCentre(event.code, at, columns, (column) =>
-    placedOf(containers, droppableRects, (data) => data?.type === "card" && columnKey(data.groupId) === column),
-  );
+  const next = steppedCentre(event.code, at, columns, (column) => cardsIn(groupOf(column)));
   if (!next) return;
   event.preventDefault();
   return { x: next.x - collisionRect.width / 2, y: next.y - collisionRect.height / 2 };
@@ -126,6 +142,8 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
   const [dragged, setDragged] = useState<CardData | ColumnData | null>(null);
   const shown = useRef<Shown>(new Map());
   const nextKey = useRef(1);
+  const pointing = useRef<Over | null>(null);
+  const detect = useMemo(() => detector(pointing), []);
 
   const sorted = useMemo(() => [...groups.rows].sort((a, b) => a.position - b.position), [groups.rows]);
   const columns = useMemo(() => {
@@ -140,19 +158,23 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
     shown.current.set(groupId, { cards, count });
   }, []);
 
+  const ideaName = (id: string) => {
+    for (const { cards } of shown.current.values()) {
+      const found = cards.find((card) => card.id === id);
+      if (found) return spoken({ idea: titleAndRest(found.body).title });
+    }
+    return spoken(null);
+  };
+  const columnName = (groupId: string) => spoken(columns.some((g) => g.id === groupId) ? { column: columns.find((g) => g.id === groupId)!.name } : null);
   const nameOf = (thing: Active | DndOver | null): string => {
     const data = dataOf(thing);
     if (!data) return spoken(null);
     return data.type === "card" ? spoken({ idea: titleAndRest(data.idea.body).title }) : spoken({ column: data.group.name });
   };
-  const overOf = (over: DndOver | null): Over | null => {
-    const data = dataOf(over);
-    if (!data) return null;
-    return data.type === "card" ? { kind: "card", id: data.idea.id, groupId: data.groupId } : { kind: "end", groupId: data.group.id };
-  };
-  const cardTarget = (active: Active, over: DndOver | null) => {
+  const pointedName = (to: Over) => (to.kind === "card" ? ideaName(to.id) : columnName(to.groupId));
+  const cardTarget = (active: Active) => {
     const data = dataOf(active);
-    const to = overOf(over);
+    const to = pointing.current;
     if (data?.type !== "card" || !to) return null;
     const cards = shown.current.get(data.groupId)?.cards ?? [];
     const from = { groupId: data.groupId, index: cards.findIndex((card) => card.id === data.idea.id) };
@@ -165,21 +187,36 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
     return reordered(columns.map((group) => group.id), data.group.id, to.group.id);
   };
 
-  const left = useRef(false);
+  // What a screen reader heard last of where the dragged thing is; a card's place changes between
+  // cards of one column, which is no change of drop target, so it is told from each move.
+  const told = useRef<string | null>(null);
+  const overSentence = (active: Active, over: DndOver | null) => {
+    const card = dataOf(active)?.type === "card";
+    const to = card ? pointing.current : over ? { kind: "end" as const, groupId: groupOf(String(over.id)) } : null;
+    const key = to ? (to.kind === "card" ? `card:${to.id}` : `end:${to.groupId}`) : "away";
+    const own = card ? to?.kind === "card" && to.id === (dataOf(active) as CardData).idea.id : to?.groupId === (dataOf(active) as ColumnData | null)?.group.id;
+    if (key === told.current) return undefined;
+    // Over its own place before it has moved there is nothing new to tell.
+    if (told.current === null && own) {
+      told.current = key;
+      return undefined;
+    }
+    told.current = key;
+    return to ? sentences.over(nameOf(active), card ? pointedName(to) : columnName(to.groupId)) : sentences.away(nameOf(active));
+  };
   const announcements: Announcements = {
     onDragStart: ({ active }) => {
-      left.current = false;
+      told.current = null;
       return sentences.picked(nameOf(active));
     },
-    onDragOver: ({ active, over }) => {
-      // Over its own place before it has moved there is nothing new to tell.
-      if (over?.id === active.id && !left.current) return undefined;
-      left.current = true;
-      return over ? sentences.over(nameOf(active), nameOf(over)) : sentences.away(nameOf(active));
-    },
+    onDragMove: ({ active, over }) => overSentence(active, over),
+    onDragOver: ({ active, over }) => overSentence(active, over),
     onDragEnd: ({ active, over }) => {
-      const moves = dataOf(active)?.type === "column" ? columnTarget(active, over) : cardTarget(active, over);
-      return over && moves ? sentences.dropped(nameOf(active), nameOf(over)) : sentences.stayed(nameOf(active));
+      const column = dataOf(active)?.type === "column";
+      const moves = column ? columnTarget(active, over) : cardTarget(active);
+      const to = pointing.current;
+      if (!moves) return sentences.stayed(nameOf(active));
+      return sentences.dropped(nameOf(active), column || !to ? nameOf(over) : pointedName(to));
     },
     onDragCancel: ({ active }) => sentences.cancelled(nameOf(active)),
   };
@@ -206,7 +243,7 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
     setOverColumn(null);
     const data = dataOf(active);
     if (data?.type === "card") {
-      const to = cardTarget(active, over);
+      const to = cardTarget(active);
       if (to) void moveCard(data.idea, to);
     } else if (data?.type === "column") {
       const ids = columnTarget(active, over);
@@ -252,11 +289,11 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
           sensors={sensors}
           collisionDetection={detect}
           accessibility={{ announcements }}
-          onDragStart={({ active }) => setDragged(dataOf(active))}
-          onDragOver={({ active, over }) => {
-            const data = dataOf(over);
-            setOverColumn(dataOf(active)?.type === "card" && data ? (data.type === "card" ? data.groupId : data.group.id) : null);
+          onDragStart={({ active }) => {
+            pointing.current = null;
+            setDragged(dataOf(active));
           }}
+          onDragOver={({ active, over }) => setOverColumn(dataOf(active)?.type === "card" && over ? groupOf(String(over.id)) : null)}
           onDragEnd={dragEnd}
           onDragCancel={() => {
             setDragged(null);
@@ -274,10 +311,11 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
                 filtered={filtered}
                 placements={placements}
                 boxOpen={boxIn === group.id}
-                setBoxOpen={(open) => setBoxIn(open ? group.id : null)}
+                setBoxIn={setBoxIn}
                 highlighted={overColumn === group.id}
                 dimmed={dragged?.type === "column" && dragged.group.id === group.id}
-                groups={groups}
+                rename={groups.update}
+                remove={groups.hide}
                 only={columns.length <= 1}
                 report={report}
                 onOpen={onOpen}
@@ -316,16 +354,19 @@ type ColumnProps = {
   filtered: boolean;
   placements: readonly Placement<Idea>[];
   boxOpen: boolean;
-  setBoxOpen: (open: boolean) => void;
+  setBoxIn: (groupId: string | null) => void;
   highlighted: boolean;
   dimmed: boolean;
-  groups: OptimisticRows<IdeaGroup>;
+  rename: (key: string, patch: (group: IdeaGroup) => IdeaGroup, action: () => Promise<unknown>) => Promise<boolean>;
+  remove: (key: string, action: () => Promise<unknown>) => Promise<boolean>;
   only: boolean;
   report: (groupId: string, cards: readonly Idea[], count: number) => void;
   onOpen: (id: string) => void;
 };
 
-function Column({ group, place, columns, filter, filtered, placements, boxOpen, setBoxOpen, highlighted, dimmed, groups, only, report, onOpen }: ColumnProps) {
+// Kept from drawing again while a drag moves elsewhere: a column of 500 cards is costly.
+const Column = memo(function Column({ group, place, columns, filter, filtered, placements, boxOpen, setBoxIn, highlighted, dimmed, rename, remove, only, report, onOpen }: ColumnProps) {
+  const setBoxOpen = useCallback((open: boolean) => setBoxIn(open ? group.id : null), [setBoxIn, group.id]);
   const pending = group.id.startsWith("pending:");
   const { account } = useWindow();
   const [page, more, reload] = usePaged(
@@ -378,7 +419,7 @@ function Column({ group, place, columns, filter, filtered, placements, boxOpen, 
             label="The group's name"
             value={group.name}
             className="w-full font-medium"
-            save={(name) => groups.update(group.id, (g) => ({ ...g, name }), () => ideasApi.renameIdeaGroup(group.id, name))}
+            save={(name) => rename(group.id, (g) => ({ ...g, name }), () => ideasApi.renameIdeaGroup(group.id, name))}
           />
         </div>
         <span data-count className="text-ui text-mute tabular-nums">
@@ -393,7 +434,7 @@ function Column({ group, place, columns, filter, filtered, placements, boxOpen, 
               label={`Remove ${group.name}`}
               hint="Its ideas go to the bottom of the first group left. The board keeps at least one group."
               disabled={only}
-              onClick={() => void groups.hide(group.id, () => ideasApi.removeIdeaGroup(group.id))}
+              onClick={() => void remove(group.id, () => ideasApi.removeIdeaGroup(group.id))}
             />
           </span>
         )}
@@ -405,7 +446,7 @@ function Column({ group, place, columns, filter, filtered, placements, boxOpen, 
         {page.state === "ready" && (
           <ol aria-label={`Ideas in ${group.name}`} className="flex flex-col gap-2">
             {cards.map((idea) => (
-              <Card key={idea.id} idea={idea} groupId={group.id} pending={rows.isAdded(idea.id)} rows={rows} onOpen={onOpen} />
+              <Card key={idea.id} idea={idea} groupId={group.id} pending={rows.isAdded(idea.id)} hide={rows.hide} onOpen={onOpen} />
             ))}
           </ol>
         )}
@@ -423,7 +464,7 @@ function Column({ group, place, columns, filter, filtered, placements, boxOpen, 
       </div>
     </section>
   );
-}
+});
 
 function NewIdeaBox({ name, add, close }: { name: string; add: (body: string) => Promise<boolean>; close: () => void }) {
   const [text, setText] = useState("");
@@ -455,19 +496,16 @@ function NewIdeaBox({ name, add, close }: { name: string; add: (body: string) =>
   );
 }
 
-function Card({ idea, groupId, pending, rows, onOpen }: { idea: Idea; groupId: string; pending: boolean; rows: OptimisticRows<Idea>; onOpen: (id: string) => void }) {
-  const { members } = useWindow();
-  const { title, rest } = titleAndRest(idea.body);
-  const data = { type: "card", groupId, idea } satisfies CardData;
+type CardProps = { idea: Idea; groupId: string; pending: boolean; hide: (key: string, action: () => Promise<unknown>) => Promise<boolean>; onOpen: (id: string) => void };
+
+/** A card as a drag source; what it shows is drawn apart, so that a drag redraws only this. */
+function Card({ idea, groupId, pending, hide, onOpen }: CardProps) {
+  const data = useMemo(() => ({ type: "card", groupId, idea }) satisfies CardData, [groupId, idea]);
   const drag = useDraggable({ id: cardKey(idea.id), data, disabled: pending });
-  const drop = useDroppable({ id: cardKey(idea.id), data, disabled: pending });
-  const chosen = idea.tags.map((tag) => tag.id);
+  const title = useMemo(() => titleAndRest(idea.body).title, [idea.body]);
   return (
     <li
-      ref={(el) => {
-        drag.setNodeRef(el);
-        drop.setNodeRef(el);
-      }}
+      ref={drag.setNodeRef}
       {...drag.attributes}
       {...drag.listeners}
       aria-roledescription="idea"
@@ -484,6 +522,17 @@ function Card({ idea, groupId, pending, rows, onOpen }: { idea: Idea; groupId: s
         pending && "opacity-60",
       )}
     >
+      <CardBody idea={idea} pending={pending} hide={hide} />
+    </li>
+  );
+}
+
+const CardBody = memo(function CardBody({ idea, pending, hide }: { idea: Idea; pending: boolean; hide: CardProps["hide"] }) {
+  const { members } = useWindow();
+  const { title, rest } = titleAndRest(idea.body);
+  const chosen = idea.tags.map((tag) => tag.id);
+  return (
+    <>
       <bdi className="block pe-14 text-body-md font-medium text-ink">{title.length > 0 ? title : "Untitled idea"}</bdi>
       {rest && <p className="line-clamp-2 text-ui whitespace-pre-line text-mute">{rest}</p>}
       {idea.issues.length > 0 && (
@@ -518,17 +567,13 @@ function Card({ idea, groupId, pending, rows, onOpen }: { idea: Idea; groupId: s
           onPointerDown={(event) => event.stopPropagation()}
           onKeyDown={(event) => event.stopPropagation()}
         >
-          <ContentTagPicker
-            size="sm"
-            chosen={chosen}
-            onChange={(tagIds) => ideasApi.updateIdea(idea.id, { body: null, tagIds, refIds: null })}
-          />
-          <IconButton icon="trash" size="sm" label="Remove this idea" onClick={() => void rows.hide(idea.id, () => ideasApi.removeIdea(idea.id))} />
+          <ContentTagPicker size="sm" chosen={chosen} onChange={(tagIds) => ideasApi.updateIdea(idea.id, { body: null, tagIds, refIds: null })} />
+          <IconButton icon="trash" size="sm" label="Remove this idea" onClick={() => void hide(idea.id, () => ideasApi.removeIdea(idea.id))} />
         </div>
       )}
-    </li>
+    </>
   );
-}
+});
 
 function NewGroup({ add }: { add: (name: string) => Promise<boolean> }) {
   const [name, setName] = useState("");
