@@ -1,6 +1,6 @@
 // The real executable's window, driven by WebDriver: Content › Ideas shows the board's cards and one
-// is moved with the keyboard alone; Content › Assets previews a picture, a text file and a PDF, each
-// read through the "quorvel" scheme. Only the API server is a fake.
+// is moved with the keyboard alone; Content › Assets previews a picture and a text file read through
+// the "quorvel" scheme, and offers a PDF for download. Only the API server is a fake.
 
 #include <gtest/gtest.h>
 
@@ -153,12 +153,24 @@ TEST(ContentViewsWindow, the_board_moves_a_card_by_keyboard_and_the_library_prev
   EXPECT_GE(file_reads(fake, "a-log"), 1u);
   close();
 
+  // WebKitGTK's PDF viewer is script, which a frame that withholds every permission cannot run, so a
+  // PDF is offered for download instead of framed.
   open("a-pdf");
-  page.wait_for("//*[@role='dialog']//iframe", 10s);
-  ASSERT_TRUE(eventually([&] { return file_reads(fake, "a-pdf") >= 1; }, 10s));
+  page.wait_for("//*[@role='dialog']//*[normalize-space()='No preview available']", 10s);
+  page.wait_for("//*[@role='dialog']//button[normalize-space()='Download']", 10s);
+  EXPECT_EQ(page.find("//*[@role='dialog']//iframe"), "");
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "content-views-pdf.png"));
   close();
+  EXPECT_EQ(file_reads(fake, "a-pdf"), 0u);
+
+  // Its bytes are still the scheme's to serve, as a download or a page script reads them.
+  const read = page.script(R"(return (async () => {
+    const answer = await fetch('quorvel://localhost/a-pdf');
+    return {status: answer.status, start: (await answer.text()).slice(0, 8)};
+  })();)");
+  EXPECT_EQ(read["status"], 200) << read.dump();
+  EXPECT_EQ(read["start"], "%PDF-1.4") << read.dump();
 
   EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
   open("a-pic");

@@ -132,7 +132,7 @@ describe("the file preview", () => {
 
   it.each([
     ["a picture", asset("a-pic", "cover.png", "image/png", { alt: "The cover" }), "img", "2 KB · PNG"],
-    ["a PDF in a frame that runs nothing", asset("a-pdf", "deck.pdf", "application/pdf"), "iframe[sandbox='']", "2 KB · PDF"],
+    ["no preview for a PDF", asset("a-pdf", "deck.pdf", "application/pdf"), "text=No preview available", "2 KB · PDF"],
     ["no preview for a zip", asset("a-zip", "bundle", "application/zip"), "text=No preview available", "2 KB"],
   ])("shows %s", async (_name, file, selector, detail) => {
     const page = await openAssets([file]);

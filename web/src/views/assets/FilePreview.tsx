@@ -56,9 +56,6 @@ function PreviewBody({ file, detail }: { file: PreviewedFile; detail: string }) 
       );
     case "audio":
       return <audio src={address} controls autoPlay aria-label={file.name} />;
-    case "pdf":
-      // No script of a served file may run with the page's rights, so the frame allows nothing.
-      return <iframe src={address} title={file.name} sandbox="" className="size-full border-0 bg-white" />;
     case "text":
       return <TextBody id={file.id} />;
     case "none":

@@ -30,7 +30,7 @@ describe("the library's rules", () => {
     ["image/png", "a.bin", "image"],
     ["video/mp4", "a", "video"],
     ["audio/mpeg", "a", "audio"],
-    ["application/pdf", "a", "pdf"],
+    ["application/pdf", "deck.pdf", "none"],
     ["text/csv; charset=utf-8", "a", "text"],
     ["application/json", "a", "text"],
     ["application/geo+json", "a", "text"],

@@ -31,7 +31,7 @@ export function groupByDate<I>(items: readonly I[], at: (item: I) => number, now
   return DATE_GROUPS.filter((group) => byGroup.has(group)).map((group) => ({ group, items: byGroup.get(group)! }));
 }
 
-export type PreviewKind = "image" | "video" | "audio" | "pdf" | "text" | "none";
+export type PreviewKind = "image" | "video" | "audio" | "text" | "none";
 
 const TEXT_EXTENSIONS = new Set([
   "log", "txt", "md", "markdown", "csv", "tsv", "json", "jsonl", "ndjson", "yaml", "yml", "toml", "ini", "conf", "env", "xml",
@@ -49,7 +49,9 @@ export function previewKind(mime: string, name: string): PreviewKind {
   if (type.startsWith("image/")) return "image";
   if (type.startsWith("video/")) return "video";
   if (type.startsWith("audio/")) return "audio";
-  if (type === "application/pdf") return "pdf";
+  // A served file may not run script with the page's rights, so a PDF could only be framed with
+  // every permission withheld; WebKitGTK's viewer then draws an empty page, so PDFs are downloaded.
+  if (type === "application/pdf") return "none";
   if (
     type.startsWith("text/") || type === "application/json" || type.endsWith("+json") || type === "application/xml" || type.endsWith("+xml")
   ) return "text";
