@@ -1,7 +1,6 @@
 // Content › Assets: the org's media library, by when each file came in, with its preview.
 import { useCallback, useState } from "react";
-import { Skeleton } from "../../components/basics";
-import { LoadFailure, MoreSentinel } from "../../components/feedback";
+import { MoreSentinel } from "../../components/feedback";
 import { Icon, type IconName } from "../../components/icons";
 import { ActionsMenu } from "../../components/menus";
 import type { Asset } from "../../ipc/generated";
@@ -13,7 +12,7 @@ import { fileSize, shortDate } from "../../lib/format";
 import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
 import { assetsApi } from "./api";
 import { FilePreview } from "./FilePreview";
-import { GroupHeading, KindChoice, SearchBox, TagChoice, useRememberedKind, useSettled } from "./LibraryBar";
+import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useSettled } from "./LibraryBar";
 import { DELETE_REASONS, emptyLibrary, groupByDate, type AssetsKindChoice } from "./rules";
 
 const TOPICS: readonly Topic[] = ["assets", "content-tags", "publications", "refs"];
@@ -72,14 +71,7 @@ export default function AssetsPage() {
         <TagChoice tags={tags.state === "ready" ? tags.data : []} value={tag} onChange={setTag} />
         <SearchBox label="Search assets" value={typed} onChange={setTyped} />
       </div>
-      {state.state === "loading" && (
-        <div className="flex flex-col gap-2">
-          {[0, 1, 2].map((n) => (
-            <Skeleton key={n} label="Loading your library" className="h-12" />
-          ))}
-        </div>
-      )}
-      {state.state === "failed" && <LoadFailure what="your library" />}
+      <ListState state={state.state} what="your library" />
       {state.state === "ready" && (
         <AssetList
           assets={state.items.filter((asset) => !removed.has(asset.id))}

@@ -1,6 +1,8 @@
 import { useEffect, useState } from "react";
 import { z } from "zod";
+import { Skeleton } from "../../components/basics";
 import { ChoicePill } from "../../components/choices";
+import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { Select } from "../../components/menus";
 import type { ContentTag } from "../../ipc/generated";
@@ -82,5 +84,18 @@ export function GroupHeading({ name, count }: { name: string; count: number }) {
       <span>{name}</span>
       <span data-count>{count}</span>
     </h3>
+  );
+}
+
+/** A list's placeholder rows while it loads, and its failure, both named for what it lists. */
+export function ListState({ state, what }: { state: "loading" | "failed" | "ready"; what: string }) {
+  if (state === "failed") return <LoadFailure what={what} />;
+  if (state !== "loading") return null;
+  return (
+    <div className="flex flex-col gap-2">
+      {[0, 1, 2].map((n) => (
+        <Skeleton key={n} label={`Loading ${what}`} className="h-12" />
+      ))}
+    </div>
   );
 }

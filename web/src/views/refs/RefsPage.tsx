@@ -2,7 +2,7 @@
 import { lazy, Suspense, useCallback, useRef, useState } from "react";
 import { Skeleton } from "../../components/basics";
 import { DropZone } from "../../components/DropZone";
-import { LoadFailure, MoreSentinel } from "../../components/feedback";
+import { MoreSentinel } from "../../components/feedback";
 import { GrowingText } from "../../components/fields";
 import { Icon, type IconName } from "../../components/icons";
 import { PresenceFaces } from "../../components/PresenceFaces";
@@ -15,7 +15,7 @@ import { fileAddress } from "../../lib/files";
 import { shortDate } from "../../lib/format";
 import { useWindow } from "../../shell/window";
 import { FilePreview, type PreviewedFile } from "../assets/FilePreview";
-import { GroupHeading, KindChoice, SearchBox, TagChoice, useRememberedKind, useSettled } from "../assets/LibraryBar";
+import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useSettled } from "../assets/LibraryBar";
 import { groupByDate } from "../assets/rules";
 import { useContentTags } from "../tags/ContentTagPicker";
 import { newOpening, type DraftOpening } from "../publications/editor/seed";
@@ -169,14 +169,7 @@ export default function RefsPage() {
             <span className="text-body-sm text-mute">{p.status}</span>
           </div>
         ))}
-        {state.state === "loading" && (
-          <div className="flex flex-col gap-2">
-            {[0, 1, 2].map((n) => (
-              <Skeleton key={n} label="Loading your refs" className="h-12" />
-            ))}
-          </div>
-        )}
-        {state.state === "failed" && <LoadFailure what="your refs" />}
+        <ListState state={state.state} what="your refs" />
         {state.state === "ready" && shown.length === 0 && pending.length === 0 && (
           <Empty {...emptyRefs(kind, tag !== null || search.length > 0)} />
         )}
