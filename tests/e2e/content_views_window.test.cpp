@@ -165,12 +165,12 @@ TEST(ContentViewsWindow, the_board_moves_a_card_by_keyboard_and_the_library_prev
   EXPECT_EQ(file_reads(fake, "a-pdf"), 0u);
 
   // Its bytes are still the scheme's to serve, as a download or a page script reads them.
-  const read = page.script(R"(return (async () => {
+  const auto served = page.script(R"(return (async () => {
     const answer = await fetch('quorvel://localhost/a-pdf');
     return {status: answer.status, start: (await answer.text()).slice(0, 8)};
   })();)");
-  EXPECT_EQ(read["status"], 200) << read.dump();
-  EXPECT_EQ(read["start"], "%PDF-1.4") << read.dump();
+  EXPECT_EQ(served["status"], 200) << served.dump();
+  EXPECT_EQ(served["start"], "%PDF-1.4") << served.dump();
 
   EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
   open("a-pic");
