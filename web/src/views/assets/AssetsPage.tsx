@@ -12,7 +12,7 @@ import { fileSize, shortDate } from "../../lib/format";
 import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
 import { assetsApi } from "./api";
 import { FilePreview } from "./FilePreview";
-import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useSettled } from "./LibraryBar";
+import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useRemoving, useSettled } from "./LibraryBar";
 import { DELETE_REASONS, emptyLibrary, groupByDate, type AssetsKindChoice } from "./rules";
 
 const TOPICS: readonly Topic[] = ["assets", "content-tags", "publications", "refs"];
@@ -32,7 +32,6 @@ export default function AssetsPage() {
   const search = useSettled(typed).trim();
   const [tags] = useContentTags();
   const [previewed, setPreviewed] = useState<Asset | null>(null);
-  const [removed, setRemoved] = useState<ReadonlySet<string>>(new Set());
 
   const load = useCallback(
     async (cursor: string | number | null) => {
@@ -46,17 +45,8 @@ export default function AssetsPage() {
   );
   const [state, more, reload] = usePaged(load, ["assets", kind, tag, search], { id: assetId, topics: TOPICS });
 
-  const remove = async (asset: Asset) => {
-    // The row goes at once; a refusal brings it back with the reload.
-    setRemoved((now) => new Set(now).add(asset.id));
-    await run(() => assetsApi.removeAsset(asset.id));
-    await reload();
-    setRemoved((now) => {
-      const next = new Set(now);
-      next.delete(asset.id);
-      return next;
-    });
-  };
+  const [removed, removing] = useRemoving(reload);
+  const remove = (asset: Asset) => removing(asset.id, () => assetsApi.removeAsset(asset.id));
   const download = (asset: Asset) =>
     void run(async () => {
       const path = await assetsApi.downloadAsset(asset.id);

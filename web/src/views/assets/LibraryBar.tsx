@@ -6,6 +6,7 @@ import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { Select } from "../../components/menus";
 import type { ContentTag } from "../../ipc/generated";
+import { run } from "../../ipc/toasts";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 
 // The bar over the library and the refs: a kind choice kept on the computer, a tag choice and a
@@ -98,4 +99,23 @@ export function ListState({ state, what }: { state: "loading" | "failed" | "read
       ))}
     </div>
   );
+}
+
+/**
+ * The ids hidden while their removal is under way: a row goes at once, and a refusal brings it back
+ * with the list's next read.
+ */
+export function useRemoving(reload: () => unknown): [ReadonlySet<string>, (id: string, removal: () => Promise<unknown>) => Promise<void>] {
+  const [removed, setRemoved] = useState<ReadonlySet<string>>(new Set());
+  const remove = async (id: string, removal: () => Promise<unknown>) => {
+    setRemoved((now) => new Set(now).add(id));
+    await run(removal);
+    await reload();
+    setRemoved((now) => {
+      const next = new Set(now);
+      next.delete(id);
+      return next;
+    });
+  };
+  return [removed, remove];
 }

@@ -9,13 +9,13 @@ import { PresenceFaces } from "../../components/PresenceFaces";
 import type { Ref } from "../../ipc/generated";
 import { sentenceOf } from "../../ipc/call";
 import { usePaged } from "../../ipc/hooks";
-import { report, run } from "../../ipc/toasts";
+import { report } from "../../ipc/toasts";
 import type { Topic } from "../../ipc/topics";
 import { fileAddress } from "../../lib/files";
 import { shortDate } from "../../lib/format";
 import { useWindow } from "../../shell/window";
 import { FilePreview, type PreviewedFile } from "../assets/FilePreview";
-import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useSettled } from "../assets/LibraryBar";
+import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useRemoving, useSettled } from "../assets/LibraryBar";
 import { groupByDate } from "../assets/rules";
 import { useContentTags } from "../tags/ContentTagPicker";
 import { newOpening, type DraftOpening } from "../publications/editor/seed";
@@ -47,7 +47,6 @@ export default function RefsPage() {
   const [open, setOpen] = useState<Ref | null>(null);
   const [previewed, setPreviewed] = useState<PreviewedFile | null>(null);
   const [draft, setDraft] = useState<DraftOpening | null>(null);
-  const [removed, setRemoved] = useState<ReadonlySet<string>>(new Set());
   const [pending, setPending] = useState<Pending[]>([]);
   const [adding, setAdding] = useState("");
   const saving = useRef(false);
@@ -65,6 +64,7 @@ export default function RefsPage() {
     [kind, tag, search],
   );
   const [state, more, reload] = usePaged(load, ["refs", kind, tag, search], { id: refId, topics: TOPICS });
+  const [removed, removing] = useRemoving(reload);
 
   const showPending = (text: string, status: string, icon: IconName): number => {
     counter.current += 1;
@@ -115,16 +115,9 @@ export default function RefsPage() {
     }
   };
 
-  const remove = async (ref: Ref) => {
+  const remove = (ref: Ref) => {
     setOpen(null);
-    setRemoved((now) => new Set(now).add(ref.id));
-    await run(() => refsApi.removeRef(ref.id));
-    await reload();
-    setRemoved((now) => {
-      const next = new Set(now);
-      next.delete(ref.id);
-      return next;
-    });
+    return removing(ref.id, () => refsApi.removeRef(ref.id));
   };
 
   if (draft)
