@@ -102,7 +102,8 @@ function FileHeader({ entry, handlers }: { entry: Entry; handlers: StreamHandler
 
 const BARS = { added: "bg-success", removed: "bg-danger", modified: "bg-modified" } as const;
 
-const LineRow = memo(function LineRow({ row, tokens, selected, tinted, handlers }: { row: Extract<Row, { kind: "line" }>; tokens: readonly Token[] | null; selected: boolean; tinted: boolean; handlers: StreamHandlers }) {
+/** One diff line; without handlers it is drawn only, as the code-size preview draws its sample. */
+export const LineRow = memo(function LineRow({ row, tokens, selected, tinted, handlers }: { row: Extract<Row, { kind: "line" }>; tokens: readonly Token[] | null; selected: boolean; tinted: boolean; handlers: StreamHandlers | null }) {
   const { line, entry, at } = row;
   const number = line.after ?? line.before ?? 0;
   return (
@@ -115,26 +116,30 @@ const LineRow = memo(function LineRow({ row, tokens, selected, tinted, handlers 
         tinted && "outline outline-1 -outline-offset-1 outline-warning/40",
         selected && "bg-accent/15",
       )}
-      onPointerEnter={() => handlers.over(entry, at)}
+      onPointerEnter={handlers ? () => handlers.over(entry, at) : undefined}
     >
       <span aria-hidden="true" className={cx("w-1 shrink-0", line.change && BARS[line.change])} />
-      <button
-        type="button"
-        aria-label={`Select line ${number}`}
-        aria-pressed={selected}
-        className="w-12 shrink-0 select-none pe-2 text-end text-faint hover:text-ink"
-        onPointerDown={(event) => {
-          if (event.button !== 0) return;
-          event.preventDefault();
-          handlers.press(entry, at, event.shiftKey, true);
-        }}
-        onClick={(event) => {
-          // A keyboard activation selects at once; a pointer press was handled on the way down.
-          if (event.detail === 0) handlers.press(entry, at, event.shiftKey, false);
-        }}
-      >
-        {line.after ?? ""}
-      </button>
+      {handlers === null ? (
+        <span className="w-12 shrink-0 select-none pe-2 text-end text-faint">{line.after ?? ""}</span>
+      ) : (
+        <button
+          type="button"
+          aria-label={`Select line ${number}`}
+          aria-pressed={selected}
+          className="w-12 shrink-0 select-none pe-2 text-end text-faint hover:text-ink"
+          onPointerDown={(event) => {
+            if (event.button !== 0) return;
+            event.preventDefault();
+            handlers.press(entry, at, event.shiftKey, true);
+          }}
+          onClick={(event) => {
+            // A keyboard activation selects at once; a pointer press was handled on the way down.
+            if (event.detail === 0) handlers.press(entry, at, event.shiftKey, false);
+          }}
+        >
+          {line.after ?? ""}
+        </button>
+      )}
       <span className="sr-only">{line.kind === "added" ? "Added:" : line.kind === "removed" ? "Removed:" : ""}</span>
       <span className="min-h-[1lh] min-w-0 flex-1 whitespace-pre ps-2">{tokens ? <CodeTokens tokens={tokens} /> : line.text}</span>
     </div>
