@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
 import { ActivityFeed } from "../../components/ActivityFeed";
 import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
@@ -6,7 +6,7 @@ import { PresenceFaces } from "../../components/PresenceFaces";
 import { MarkdownEditor, TextField } from "../../editor";
 import { putText } from "../../editor/sharing/fragments";
 import { useLatest, useRoom, writerOf } from "../../editor/sharing/hooks";
-import { Issue, type IssueLabel } from "../../ipc/generated";
+import { Issue, type IssueLabel, type Linked } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { show } from "../../ipc/show";
 import { report, run } from "../../ipc/toasts";
@@ -24,13 +24,19 @@ import { issueEvents, issueName, parentFilter, withChange } from "./rules";
 import { useIssueSection } from "./section";
 import { useSharedText } from "./sharedText";
 
+const PullReview = lazy(() => import("../pulls/review/PullReview"));
+
 type Props = { id: string; onBack: () => void; onOpen: (id: string) => void };
 
 /** One issue on its own page; Escape goes back to the list. */
 export default function IssuePage({ id, onBack, onOpen }: Props) {
   const [loaded, reload] = useLoad(() => issuesApi.issue(id), ["issue", id], { topics: ["issues", "issue-labels", "projects"] });
   const back = useCallback(() => onBack(), [onBack]);
+  // A linked pull request's review takes the page's place; its back step returns here.
+  const [reviewing, setReviewing] = useState<Linked | null>(null);
+  const closeReview = useCallback(() => setReviewing(null), []);
   useEffect(() => {
+    if (reviewing) return;
     const key = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || event.defaultPrevented) return;
       if (document.querySelector('[role="dialog"], [role="menu"]')) return;
@@ -38,10 +44,20 @@ export default function IssuePage({ id, onBack, onOpen }: Props) {
     };
     document.addEventListener("keydown", key);
     return () => document.removeEventListener("keydown", key);
-  }, [back]);
+  }, [back, reviewing]);
   if (loaded.state === "loading") return <Trailed back={back} name={undefined}><Skeleton label="Loading the issue" className="m-3 h-40" /></Trailed>;
   if (loaded.state === "failed") return <Trailed back={back} name={undefined}><LoadFailure what="this issue" /></Trailed>;
-  return <IssueView key={loaded.data.id} fetched={loaded.data} reload={reload} onBack={back} onOpen={onOpen} />;
+  if (reviewing)
+    return (
+      <>
+        {/* Named before the review, so the trail reads issue › pull request. */}
+        <Trailed back={back} name={issueName(loaded.data)}>{null}</Trailed>
+        <Suspense fallback={<Skeleton label="Loading the review" className="m-3 h-40" />}>
+          <PullReview issueKey={loaded.data.id} linked={reviewing} onBack={closeReview} />
+        </Suspense>
+      </>
+    );
+  return <IssueView key={loaded.data.id} fetched={loaded.data} reload={reload} onBack={back} onOpen={onOpen} onOpenPull={setReviewing} />;
 }
 
 function Trailed({ back, name, children }: { back: () => void; name: string | undefined; children: React.ReactNode }) {
@@ -49,7 +65,7 @@ function Trailed({ back, name, children }: { back: () => void; name: string | un
   return <>{children}</>;
 }
 
-function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload: () => Promise<void>; onBack: () => void; onOpen: (id: string) => void }) {
+function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: Issue; reload: () => Promise<void>; onBack: () => void; onOpen: (id: string) => void; onOpenPull: (linked: Linked) => void }) {
   const { account, members } = useWindow();
   const { labels } = useIssueSection();
   const writer = writerOf(account, members);
@@ -154,7 +170,7 @@ function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload
           eventIcon={(kind) => <StatusIcon status={kind === "started" ? "in-progress" : kind === "canceled" ? "canceled" : "done"} />}
         />
       </article>
-      <IssueProperties issue={current} labels={labels} save={save} />
+      <IssueProperties issue={current} labels={labels} save={save} onOpenPull={onOpenPull} />
     </div>
   );
 }
@@ -220,7 +236,7 @@ function Property({ label, children }: { label: string; children: React.ReactNod
   );
 }
 
-function IssueProperties({ issue, labels, save }: { issue: Issue; labels: readonly IssueLabel[]; save: (change: IssueEdit) => Promise<boolean> }) {
+function IssueProperties({ issue, labels, save, onOpenPull }: { issue: Issue; labels: readonly IssueLabel[]; save: (change: IssueEdit) => Promise<boolean>; onOpenPull: (linked: Linked) => void }) {
   const { members, self, reloadLabels } = useIssueSection();
   // A change shows at once over the record, until the saved record comes back.
   const [shown, setShown] = useState<Partial<Issue> | null>(null);
@@ -284,7 +300,7 @@ function IssueProperties({ issue, labels, save }: { issue: Issue; labels: readon
         <IdeasPicker look="row" value={current.ideas} onChange={(ideas) => change({ ideaIds: ideas.map((i) => i.id) }, { ideas })} />
       </Property>
       <Property label="PRs">
-        <PullsPanel issueId={issue.id} />
+        <PullsPanel issueId={issue.id} onOpenPull={onOpenPull} />
       </Property>
       <section aria-label="Ideas it carries out" className="flex flex-col gap-1">
         <h2 className="px-2 text-ui font-medium text-ink">Ideas</h2>
