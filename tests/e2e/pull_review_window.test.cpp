@@ -107,7 +107,8 @@ void route_review(FakeApi& fake) {
   // Whole files by path and commit, as GitHub's contents come through the server.
   fake.handle(org + "/repositories/r1/contents", [](const Recorded& request) {
     const auto& target = request.target;
-    const bool app = target.find("show.ts") != std::string::npos;
+    // The path comes percent-encoded, its dot too.
+    const bool app = target.find("show%2Ets") != std::string::npos;
     if (!app) return Reply::json(200, R"({"text":null})");
     const bool head = target.find(head_sha) != std::string::npos;
     return Reply::json(200, json{{"text", head ? app_head : app_base}}.dump());
@@ -153,6 +154,7 @@ TEST(PullReviewWindow, an_issues_pull_request_opens_coloured_takes_a_comment_and
 
   // Laid out by the diff's layers, the TypeScript coloured from both whole sides.
   page.wait_for("//*[@data-view='pull-review']//h1[normalize-space(.)='Show the total in the footer']", 30s);
+  page.wait_for("//*[@data-view='pull-review']//*[@data-file-header='README.md']", 30s);
   EXPECT_EQ(page.script("return [...document.querySelectorAll('[data-view=pull-review] [data-file-header]')]"
                         ".map((h) => h.getAttribute('data-file-header'));"),
             json::array({"web/src/show.ts", "README.md"}));

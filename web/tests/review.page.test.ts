@@ -177,6 +177,18 @@ describe("the pull-request review", () => {
         { repositoryId: "r-site", path: "assets/icon.svg", commit: HEAD },
       ]),
     );
+    // A file neither commit has (the fake knows no web/src/edge.ts) keeps its hunks' colours.
+    await expect.poll(() => sent("repository_content").filter((one) => one.path === "web/src/edge.ts").length).toBe(2);
+    const edgeLines = () =>
+      page.evaluate(() => {
+        let row = document.querySelector('[data-file-header="web/src/edge.ts"]')?.closest("[data-index]")?.nextElementSibling ?? null;
+        const lines: boolean[] = [];
+        for (; row && !row.querySelector("[data-file-header]"); row = row.nextElementSibling) {
+          if (row.querySelector("[data-line]")) lines.push(row.querySelector(".code-token") !== null);
+        }
+        return lines;
+      });
+    await expect.poll(async () => (await Promise.all([edgeLines(), review(page).locator("[data-line] .code-token").count()]))).toEqual([[true, true], expect.any(Number)]);
     const images = review(page).getByRole("img", { name: /assets\/(old-)?icon\.svg (before|after)/ });
     await expect.poll(() => images.count()).toBe(2);
     expect(await images.evaluateAll((all) => all.map((img) => (img as HTMLImageElement).src.startsWith("blob:")))).toEqual([true, true]);

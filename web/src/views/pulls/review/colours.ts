@@ -41,10 +41,11 @@ async function colourHunks(entry: Entry, grammar: string): Promise<LineTokens> {
   return known;
 }
 
-function byNumber(lines: readonly DiffLine[], base: Token[][] | null, head: Token[][] | null): LineTokens {
-  return lines.map((line) => {
-    if (line.kind === "removed") return line.before !== null && base ? (base[line.before - 1] ?? null) : null;
-    return line.after !== null && head ? (head[line.after - 1] ?? null) : null;
+/** Each line takes its side's whole-file tokens; a side that could not be read keeps the hunk's. */
+function byNumber(lines: readonly DiffLine[], base: Token[][] | null, head: Token[][] | null, hunks: LineTokens): LineTokens {
+  return lines.map((line, at) => {
+    const whole = line.kind === "removed" ? (line.before !== null && base ? base[line.before - 1] : undefined) : line.after !== null && head ? head[line.after - 1] : undefined;
+    return whole ?? hunks[at] ?? null;
   });
 }
 
@@ -85,7 +86,7 @@ export function useColours(visible: readonly Entry[], commits: Commits | null): 
               file.status === "removed" ? null : fileAt(commits.repositoryId, path, commits.head),
             ]);
             const [old, now] = await Promise.all([before === null ? null : highlight(before, grammar), after === null ? null : highlight(after, grammar)]);
-            put(byNumber(entry.lines, old, now), "whole");
+            put(byNumber(entry.lines, old, now, tokens), "whole");
           })
           // A file that cannot be fetched or coloured keeps what it has.
           .catch(() => undefined);
