@@ -4,8 +4,6 @@ import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { MarkdownEditor, TextField } from "../../editor";
-import { putText } from "../../editor/sharing/fragments";
-import { useLatest, useRoom, writerOf } from "../../editor/sharing/hooks";
 import { Issue, type IssueLabel, type Linked } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { show } from "../../ipc/show";
@@ -22,11 +20,16 @@ import { AssigneePicker, DuePicker, IdeasPicker, LabelsPicker, ParentPicker, Pri
 import { PullsPanel } from "./PullsPanel";
 import { issueEvents, issueName, parentFilter, withChange } from "./rules";
 import { useIssueSection } from "./section";
-import { useSharedText } from "./sharedText";
+import { useOpenRecord, useSharedText } from "./sharedText";
 
 const PullReview = lazy(() => import("../pulls/review/PullReview"));
 
 type Props = { id: string; onBack: () => void; onOpen: (id: string) => void };
+
+const issueParts = (issue: Issue) => [
+  { field: "title", format: "line" as const, text: issue.title },
+  { field: "page", format: "page" as const, text: issue.description ?? "" },
+];
 
 /** One issue on its own page; Escape goes back to the list. */
 export default function IssuePage({ id, onBack, onOpen }: Props) {
@@ -65,51 +68,22 @@ function Trailed({ back, name, children }: { back: () => void; name: string | un
   return <>{children}</>;
 }
 
-function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: Issue; reload: () => Promise<void>; onBack: () => void; onOpen: (id: string) => void; onOpenPull: (linked: Linked) => void }) {
-  const { account, members } = useWindow();
+function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: Issue; reload: () => Promise<void>; onBack: () => void; onOpen: (id: string) => void; onOpenPull: (pull: Linked) => void }) {
+  const { members } = useWindow();
   const { labels } = useIssueSection();
-  const writer = writerOf(account, members);
-  const filling = useRef(fetched);
-  filling.current = fetched;
-  const { room, ready, keeps } = useRoom(
-    { kind: "issue", id: fetched.id },
-    (doc) => {
-      putText(doc, "title", "line", filling.current.title);
-      putText(doc, "page", "page", filling.current.description ?? "");
-    },
-    writer,
-  );
-  const [issue, setLatest] = useLatest(room, fetched, Issue);
-  const current = issue ?? fetched;
+  const { open, current, save } = useOpenRecord<Issue, IssueEdit>("issue", fetched, Issue, issueParts, issuesApi.updateIssue, reload);
 
-  const save = useCallback(
-    async (change: IssueEdit) => {
-      try {
-        const saved = await issuesApi.updateIssue(fetched.id, change);
-        setLatest(saved);
-        return true;
-      } catch (failure) {
-        report(sentenceOf(failure));
-        return false;
-      } finally {
-        await reload();
-      }
-    },
-    [fetched.id, setLatest, reload],
-  );
-
-  const title = useSharedText({ room, ready, keeps, writer, field: "title", format: "line", saved: current.title, blankSaves: false, save: (text) => save({ title: text.trim() }) });
+  const title = useSharedText({ ...open, field: "title", format: "line", saved: current.title, blankSaves: false, save: (text) => save({ title: text.trim() }) });
   const description = useSharedText({
-    room,
-    ready,
-    keeps,
-    writer,
+    ...open,
     field: "page",
     format: "page",
     saved: current.description ?? "",
     blankSaves: true,
     save: (text) => save({ description: text.trim().length > 0 ? text : null }),
   });
+
+  // A linked pull request opens on GitHub; the review, once there, opens here in place of the page.
 
   useTrail(issueName(current), onBack);
   const titleBox = useRef<HTMLDivElement>(null);
@@ -236,7 +210,9 @@ function Property({ label, children }: { label: string; children: React.ReactNod
   );
 }
 
-function IssueProperties({ issue, labels, save, onOpenPull }: { issue: Issue; labels: readonly IssueLabel[]; save: (change: IssueEdit) => Promise<boolean>; onOpenPull: (linked: Linked) => void }) {
+type PropertiesProps = { issue: Issue; labels: readonly IssueLabel[]; save: (change: IssueEdit) => Promise<boolean>; onOpenPull: (pull: Linked) => void };
+
+function IssueProperties({ issue, labels, save, onOpenPull }: PropertiesProps) {
   const { members, self, reloadLabels } = useIssueSection();
   // A change shows at once over the record, until the saved record comes back.
   const [shown, setShown] = useState<Partial<Issue> | null>(null);

@@ -29,8 +29,8 @@ export function pullName(pull: { owner: string; name: string; number: number }):
 
 const same = (a: { repositoryId: string; number: number }, b: { repositoryId: string; number: number }) => a.repositoryId === b.repositoryId && a.number === b.number;
 
-/** The pull requests linked to an issue, and the search that links more. */
-export function PullsPanel({ issueId, onOpenPull }: { issueId: string; onOpenPull: (linked: Linked) => void }) {
+/** The pull requests linked to an issue, and the search that links more; a row opens through `onOpenPull`. */
+export function PullsPanel({ issueId, onOpenPull }: { issueId: string; onOpenPull: (pull: Linked) => void }) {
   const [links, reload] = useLoad(() => pullsApi.issuePulls(issueId), ["issue-pulls", issueId], { topics: ["issues", "settings"] });
   // Links and unlinks show at once, until the next read.
   const [added, setAdded] = useState<Linked[]>([]);
