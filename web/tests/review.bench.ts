@@ -3,11 +3,12 @@
 // the stream scrolled end to end (frames over 16 ms, how many of how many, the longest), the heap at
 // the end, and the time from the stream settling to coloured visible lines, hunks first and then the
 // whole sides. Run with `npx vitest run --config vitest.bench.config.ts tests/review.bench.ts`.
-import { afterAll, beforeAll, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Diff, File, Linked } from "../src/ipc/generated";
-import { harness, openPage, serveWorking, type Harness } from "./browser";
+import { openPage, serveWorking, sharedHarness } from "./browser";
 import { issue, MEMBERS, NOW } from "./issues.fixtures";
+import { heapMb, plainFloor, scrollThrough } from "./scrolling";
 
 const HEAD = "h2h2h2h2";
 const BASE = "b1b1b1b1";
@@ -143,20 +144,14 @@ const LINKED: Linked = {
   },
 };
 
-let h: Harness;
-beforeAll(async () => {
-  h = await harness();
-});
-afterAll(async () => {
-  await h.browser.close();
-  await h.backend.stop();
-});
+const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
 function serve(wholeSides: boolean) {
-  h.backend.reset();
-  serveWorking(h.backend);
+  const { backend } = get();
+  backend.reset();
+  serveWorking(backend);
   const shown = issue(7, "Rows everywhere");
-  h.backend
+  backend
     .on("org_members", MEMBERS)
     .on("issue_labels", [])
     .on("projects", { projects: [], next: null })
@@ -243,36 +238,13 @@ async function colouring(page: Page, wholeSides: boolean) {
   }, wholeSides);
 }
 
-async function scrollThrough(page: Page, boxSelector: string) {
-  return page.evaluate(async ({ boxSelector }) => {
-    const box = document.querySelector<HTMLElement>(boxSelector)!;
-    const frames: number[] = [];
-    const started = performance.now();
-    let last = started;
-    let still = 0;
-    for (;;) {
-      await new Promise((done) => requestAnimationFrame(done));
-      const now = performance.now();
-      frames.push(now - last);
-      last = now;
-      box.scrollTop += box.clientHeight;
-      const atEnd = box.scrollTop + box.clientHeight >= box.scrollHeight - 2;
-      still = atEnd ? still + 1 : 0;
-      if (still >= 5 || now - started > 400_000) break;
-    }
-    const slow = frames.filter((f) => f > 17.2);
-    const sorted = [...frames].sort((a, b) => a - b);
-    return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), median: sorted[Math.floor(sorted.length / 2)]!, seconds: (performance.now() - started) / 1000, height: box.scrollHeight };
-  }, { boxSelector });
-}
-
 const ms = (value: number) => (value < 0 ? "never (30 s)" : `${value.toFixed(0)} ms`);
 
 it(`opens, colours and scrolls a pull request of ${TOTAL.toLocaleString("en")} files`, async () => {
   console.log(`${TOTAL} files (${STREAMED} in the stream, ${TESTS} tests behind their toggle), ${LINES} diff lines`);
   for (const wholeSides of [false, true]) {
     serve(wholeSides);
-    const page = await openPage(h, { "remembered:screen": '"settings"' });
+    const page = await openPage(get(), { "remembered:screen": '"settings"' });
     const opened = await open(page);
     const first = await colouring(page, wholeSides);
     // A file in the middle, reached through the side tree: its header at the top, its first lines in view.
@@ -286,13 +258,13 @@ it(`opens, colours and scrolls a pull request of ${TOTAL.toLocaleString("en")} f
     );
     if (wholeSides) {
       await page.evaluate(() => document.querySelector<HTMLElement>("[data-stream]")!.scrollTo({ top: 0 }));
-      const figures = await scrollThrough(page, "[data-stream]");
-      const cdp = await page.context().newCDPSession(page);
-      await cdp.send("HeapProfiler.collectGarbage");
-      const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+      // The stream says nothing about loading: every row is there from the start.
+      const figures = await scrollThrough(page, "[data-stream]", "[data-stream]", 0);
+      const height = await page.evaluate(() => document.querySelector<HTMLElement>("[data-stream]")!.scrollHeight);
       console.log(
-        `review stream (${(figures.height / 1e6).toFixed(2)} Mpx): ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms; heap ${(usedSize / 1048576).toFixed(1)} MB`,
+        `review stream (${(height / 1e6).toFixed(2)} Mpx): ${figures.frames} frames in ${figures.seconds.toFixed(1)} s${figures.seconds >= 300 ? " (stopped before the end)" : ""}, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms; heap ${(await heapMb(page)).toFixed(1)} MB`,
       );
+      console.log(await plainFloor(page, 20_000, { width: "1000px", rowHeight: 20, text: "  const label = row.label ?? {i};" }));
     }
     await page.context().close();
   }
