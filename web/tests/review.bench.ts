@@ -5,13 +5,12 @@
 // whole sides. Run with `npx vitest run --config vitest.bench.config.ts tests/review.bench.ts`.
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { Diff, File, Linked } from "../src/ipc/generated";
+import type { Diff, File } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
-import { issue, MEMBERS, NOW } from "./issues.fixtures";
+import { MEMBERS } from "./issues.fixtures";
+import { BASE, builtDiff, HEAD, linkedPull, serveIssueWithPull } from "./review.fixtures";
 import { heapMb, plainFloor, scrollThrough } from "./scrolling";
 
-const HEAD = "h2h2h2h2";
-const BASE = "b1b1b1b1";
 const LAYERS = [
   { id: "y-ui", name: "UI", description: "What the page draws", folder: "web/src/views", ext: "tsx", count: 1_600 },
   { id: "y-state", name: "State", description: "What the page keeps", folder: "web/src/state", ext: "ts", count: 1_000 },
@@ -106,43 +105,16 @@ const CONTENTS = new Map<string, string>(ALL.flatMap((one) => [[`${one.file.path
 const STREAMED = ALL.length - TESTS;
 const LINES = FILES.reduce((sum, file) => sum + (file.patch ?? "").split("\n").length - 1, 0);
 
-const DIFF: Diff = {
-  id: "d1",
-  repositoryId: "r-site",
-  number: 118,
-  headSha: HEAD,
-  baseSha: BASE,
-  status: "built",
-  startedBy: "u-ada",
-  leasedOn: null,
-  heardAt: null,
-  leaseUntil: null,
-  attempts: 1,
+const DIFF: Diff = builtDiff({
   layers: LAYERS.map(({ id, name, description }) => ({ id, name, description })),
   groups: [
     ...grouped.map(({ layer, fixtures }) => ({ layer: layer.id, files: fixtures.map((one, k) => ({ path: one.file.path, why: k % 10 === 0 ? `Why ${one.file.path}` : "" })) })),
     { layer: null, files: others.map((one) => ({ path: one.file.path, why: "" })) },
   ],
   files: TOTAL,
-  truncated: false,
-  error: null,
-  supersededBy: null,
-  createdAt: NOW,
-  updatedAt: NOW,
-};
+});
 
-const LINKED: Linked = {
-  repositoryId: "r-site",
-  owner: "northwind",
-  name: "site",
-  number: 118,
-  linkedBy: "u-ada",
-  linkedAt: NOW,
-  pull: {
-    repositoryId: "r-site", owner: "northwind", name: "site", number: 118, title: "Every module reads its rows", state: "open", url: "https://github.com/northwind/site/pull/118",
-    author: { login: "grace", avatarUrl: "" }, headRef: "rows", baseRef: "main", headSha: HEAD, additions: 4 * TOTAL, deletions: 5 * TOTAL, changedFiles: TOTAL, createdAt: NOW, updatedAt: NOW,
-  },
-};
+const LINKED = linkedPull("Every module reads its rows", { additions: 4 * TOTAL, deletions: 5 * TOTAL, changedFiles: TOTAL });
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -150,17 +122,9 @@ function serve(wholeSides: boolean) {
   const { backend } = get();
   backend.reset();
   serveWorking(backend);
-  const shown = issue(7, "Rows everywhere");
+  serveIssueWithPull(backend, LINKED);
   backend
     .on("org_members", MEMBERS)
-    .on("issue_labels", [])
-    .on("projects", { projects: [], next: null })
-    .on("issues", { issues: [shown], next: null })
-    .on("issue", shown)
-    .on("presences", [])
-    .on("issue_comments", { comments: [], next: null })
-    .on("ideas", { ideas: [], next: null })
-    .on("issue_pulls", { pulls: [LINKED], problem: null })
     .on("pull_diffs", { diffs: [DIFF] })
     .on("diff_files", { files: FILES, truncated: false })
     .on("diff_views", { paths: [] })
