@@ -1,14 +1,13 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { Annotation, Diff, File, Linked } from "../src/ipc/generated";
+import type { Annotation, Diff, File } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
-import { issue, member, MEMBERS, NOW } from "./issues.fixtures";
+import { member, MEMBERS, NOW } from "./issues.fixtures";
+import { BASE, builtDiff, HEAD, linkedPull, serveIssueWithPull } from "./review.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const sent = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
 
-const HEAD = "h2h2h2h2";
-const BASE = "b1b1b1b1";
 const EARLIER = "h1h1h1h1";
 
 const APP_PATCH = [
@@ -42,45 +41,18 @@ const FILES: File[] = [
 ];
 
 function diff(part: Partial<Diff> = {}): Diff {
-  return {
-    id: "d1",
-    repositoryId: "r-site",
-    number: 118,
-    headSha: HEAD,
-    baseSha: BASE,
-    status: "built",
-    startedBy: "u-ann",
-    leasedOn: null,
-    heardAt: null,
-    leaseUntil: null,
-    attempts: 1,
+  return builtDiff({
     layers: [{ id: "y-ui", name: "UI", description: "What the page draws" }],
     groups: [
       { layer: "y-ui", files: ["web/src/app.ts", "web/src/big.ts", "web/src/edge.ts"].map((path) => ({ path, why: `Why ${path}` })) },
       { layer: null, files: [{ path: "assets/icon.svg", why: "A new look" }] },
     ],
     files: FILES.length,
-    truncated: false,
-    error: null,
-    supersededBy: null,
-    createdAt: NOW - 3_600_000,
-    updatedAt: NOW - 3_600_000,
     ...part,
-  };
+  });
 }
 
-const LINKED: Linked = {
-  repositoryId: "r-site",
-  owner: "northwind",
-  name: "site",
-  number: 118,
-  linkedBy: "u-ada",
-  linkedAt: NOW,
-  pull: {
-    repositoryId: "r-site", owner: "northwind", name: "site", number: 118, title: "A lighter footer", state: "open", url: "https://github.com/northwind/site/pull/118",
-    author: { login: "grace", avatarUrl: "" }, headRef: "footer", baseRef: "main", headSha: HEAD, additions: 703, deletions: 103, changedFiles: 5, createdAt: NOW, updatedAt: NOW,
-  },
-};
+const LINKED = linkedPull("A lighter footer", { additions: 703, deletions: 103, changedFiles: 5 });
 
 function annotation(part: Partial<Annotation>): Annotation {
   return { id: "a1", repositoryId: "r-site", number: 118, path: "web/src/app.ts", side: "head", startLine: 5, endLine: 6, commit: HEAD, body: "Look here", createdBy: "u-grace", createdAt: NOW, updatedAt: NOW, resolvedBy: null, resolvedAt: null, replies: [], ...part };
@@ -99,19 +71,11 @@ type Setup = { diffs?: Diff[]; annotations?: Annotation[]; viewed?: string[] };
 async function openReview(setup: Setup = {}): Promise<Page> {
   const { backend } = get();
   serveWorking(backend);
-  const shown = issue(7, "Ship the footer");
+  serveIssueWithPull(backend, LINKED);
   const stored = [...(setup.annotations ?? [])];
   const viewed = new Set(setup.viewed ?? []);
   backend
     .on("org_members", [...MEMBERS, member("u-ann", "Ann")])
-    .on("issue_labels", [])
-    .on("projects", { projects: [], next: null })
-    .on("issues", { issues: [shown], next: null })
-    .on("issue", shown)
-    .on("presences", [])
-    .on("issue_comments", { comments: [], next: null })
-    .on("ideas", { ideas: [], next: null })
-    .on("issue_pulls", { pulls: [LINKED], problem: null })
     .on("pull_diffs", { diffs: setup.diffs ?? [diff()] })
     .on("diff_files", { files: FILES, truncated: false })
     .on("pull_files", { headSha: HEAD, baseSha: BASE, files: FILES, truncated: false })

@@ -79,7 +79,9 @@ export function SideList(props: Props) {
   ];
   const all = groups.flatMap((group) => group.files.map((file) => file.path));
   return (
-    <nav aria-label="The changed files" className="w-72 shrink-0 overflow-y-auto border-s border-hairline p-2">
+    // Contained, so a large pull request's thousands of rows here are not laid out again each time the
+    // stream beside them draws new rows.
+    <nav aria-label="The changed files" className="w-72 shrink-0 overflow-y-auto border-s border-hairline p-2 contain-strict">
       {viewed && (
         <p className="px-2 pb-2 text-body-sm text-mute">
           {all.filter((path) => viewed.has(path)).length} of {all.length} viewed

@@ -1,5 +1,5 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { memo, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
+import { memo, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
 import { cx } from "../../../components/basics";
 import { Icon } from "../../../components/icons";
 import { Markdown } from "../../../components/Markdown";
@@ -218,12 +218,16 @@ function rowKey(row: Row): string {
 export function Stream({ rows, commits, handlers, ref }: { rows: readonly Row[]; commits: Commits | null; handlers: StreamHandlers; ref?: Ref<StreamHandle> }) {
   const scroller = useRef<HTMLDivElement>(null);
   const codeSize = useMemo(readCodeSize, []);
+  // The list lays out every row again whenever these change, so they follow the rows only: a new
+  // function on each render would walk all of a large pull request's rows on every scrolled frame.
+  const estimateSize = useCallback((index: number) => estimateRow(rows[index]!, codeSize), [rows, codeSize]);
+  const getItemKey = useCallback((index: number) => rowKey(rows[index]!), [rows]);
   const list = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scroller.current,
-    estimateSize: (index) => estimateRow(rows[index]!, codeSize),
+    estimateSize,
     overscan: 20,
-    getItemKey: (index) => rowKey(rows[index]!),
+    getItemKey,
   });
   const items = list.getVirtualItems();
 
