@@ -200,4 +200,19 @@ describe("the code size", () => {
     expect(await page.evaluate(() => document.documentElement.style.getPropertyValue("--code-size"))).toBe("16px");
     expect(get().backend.calls.filter((c) => c.command.includes("code")).length).toBe(0);
   });
+
+  it("draws the sample patch with the review's coloured lines at the chosen size", async () => {
+    serveGithub([]);
+    const page = await githubPage();
+    await page.getByRole("button", { name: "Code font size" }).click();
+    await page.getByRole("menuitemradio", { name: "18px" }).click();
+    const preview = page.getByRole("figure", { name: "Preview of the code size" });
+    const added = preview.locator("[data-line=added]").first();
+    await added.waitFor();
+    expect(await added.evaluate((line) => getComputedStyle(line).fontSize)).toBe("18px");
+    // The review's line height follows the size: round(18 × 5 / 3) = 30.
+    expect(await added.evaluate((line) => Math.round(line.getBoundingClientRect().height))).toBe(30);
+    expect(await preview.locator("[data-line]").evaluateAll((lines) => lines.map((line) => line.getAttribute("data-line")))).toEqual(["same", "removed", "added", "added", "same"]);
+    await expect.poll(() => preview.locator(".code-token").count()).toBeGreaterThan(0);
+  });
 });

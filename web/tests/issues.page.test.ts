@@ -267,7 +267,11 @@ describe("an issue's page", () => {
           links = links.filter((l) => l.number !== 118);
           return true;
         })
-        .on("open_link", null),
+        .on("pull_diffs", { diffs: [] })
+        .on("pull_files", { headSha: "abc", baseSha: "def", files: [], truncated: false })
+        .on("diff_views", { paths: [] })
+        .on("annotations", { annotations: [] })
+        .on("diff_progress", null),
     );
     const shownPulls = () => page.locator("[data-pull]").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-pull")));
     await page.locator('[data-pull="northwind/site#118"]').waitFor();
@@ -297,8 +301,11 @@ describe("an issue's page", () => {
     await expect.poll(() => get().backend.count("issue_pulls")).toBe(3);
     expect(await shownPulls()).toEqual(["northwind/site#120"]);
 
+    // A row opens the pull request's review in place of the issue.
     await page.getByRole("button", { name: "northwind/site#120" }).click();
-    await expect.poll(() => sent("open_link")).toEqual([{ url: "https://github.com/northwind/site/pull/120" }]);
+    await page.locator('[data-view="pull-review"]').waitFor();
+    await expect.poll(() => sent("pull_diffs")).toEqual([{ repositoryId: "r-site", number: 120 }]);
+    expect(sent("open_link")).toEqual([]);
   });
 });
 

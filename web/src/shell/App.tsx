@@ -1,4 +1,4 @@
-import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { z } from "zod";
 import { Toasts } from "../components/feedback";
 import { Button, Tooltip } from "../components/basics";
@@ -26,6 +26,8 @@ import { AgentDock, AgentPanel, PanelFallback, preloadAgent } from "../views/age
 import { AgentContext, useAgentControls } from "../views/agent/state";
 import { useWindow, WindowContext, type WindowValues } from "./window";
 
+
+const Palette = lazy(() => import("../views/search/Palette"));
 
 const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
 
@@ -67,6 +69,7 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
   const agent = useAgentControls();
   const agentOpen = agent.state.open;
   const [shown, setShown] = useState<ShowItem | null>(null);
+  const [searching, setSearching] = useState(false);
   const shownRef = useRef<ShowItem | null>(null);
 
   const go = useCallback((section: Section, page?: string | null, view?: string | null) => {
@@ -121,6 +124,9 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
       } else if (isShortcut(event, "j")) {
         event.preventDefault();
         setAgent(!agentOpen);
+      } else if (isShortcut(event, "k")) {
+        event.preventDefault();
+        setSearching((now) => !now);
       }
     };
     window.addEventListener("keydown", key);
@@ -165,6 +171,11 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
         <AgentDock />
       </div>
       <QuoteButton onQuote={(quote) => openAgent({ quote })} />
+      {searching && (
+        <Suspense fallback={null}>
+          <Palette onClose={() => setSearching(false)} />
+        </Suspense>
+      )}
       </AgentContext.Provider>
     </WindowContext.Provider>
   );

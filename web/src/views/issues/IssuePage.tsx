@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
 import { ActivityFeed } from "../../components/ActivityFeed";
 import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
@@ -12,16 +12,17 @@ import { sentenceOf } from "../../ipc/call";
 import { HeaderEnd, useTrail } from "../../shell/frame";
 import { useWindow } from "../../shell/window";
 import { contentLibrary } from "../assets/library";
-import { visitsApi } from "../visits/api";
 import { issuesApi, type IssueEdit } from "./api";
 import { IssueRow, useRowChanges } from "./IssueList";
 import { ProgressPie, StatusIcon } from "./marks";
 import { blankDraft, useNewIssue } from "./NewIssueDialog";
 import { AssigneePicker, DuePicker, IdeasPicker, LabelsPicker, ParentPicker, PriorityPicker, ProjectPicker, StatusPicker } from "./pickers";
-import { pullAddress, PullsPanel } from "./PullsPanel";
+import { PullsPanel } from "./PullsPanel";
 import { issueEvents, issueName, parentFilter, withChange } from "./rules";
 import { useIssueSection } from "./section";
 import { useOpenRecord, useSharedText } from "./sharedText";
+
+const PullReview = lazy(() => import("../pulls/review/PullReview"));
 
 type Props = { id: string; onBack: () => void; onOpen: (id: string) => void };
 
@@ -34,7 +35,11 @@ const issueParts = (issue: Issue) => [
 export default function IssuePage({ id, onBack, onOpen }: Props) {
   const [loaded, reload] = useLoad(() => issuesApi.issue(id), ["issue", id], { topics: ["issues", "issue-labels", "projects"] });
   const back = useCallback(() => onBack(), [onBack]);
+  // A linked pull request's review takes the page's place; its back step returns here.
+  const [reviewing, setReviewing] = useState<Linked | null>(null);
+  const closeReview = useCallback(() => setReviewing(null), []);
   useEffect(() => {
+    if (reviewing) return;
     const key = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || event.defaultPrevented) return;
       if (document.querySelector('[role="dialog"], [role="menu"]')) return;
@@ -42,10 +47,20 @@ export default function IssuePage({ id, onBack, onOpen }: Props) {
     };
     document.addEventListener("keydown", key);
     return () => document.removeEventListener("keydown", key);
-  }, [back]);
+  }, [back, reviewing]);
   if (loaded.state === "loading") return <Trailed back={back} name={undefined}><Skeleton label="Loading the issue" className="m-3 h-40" /></Trailed>;
   if (loaded.state === "failed") return <Trailed back={back} name={undefined}><LoadFailure what="this issue" /></Trailed>;
-  return <IssueView key={loaded.data.id} fetched={loaded.data} reload={reload} onBack={back} onOpen={onOpen} />;
+  if (reviewing)
+    return (
+      <>
+        {/* Named before the review, so the trail reads issue › pull request. */}
+        <Trailed back={back} name={issueName(loaded.data)}>{null}</Trailed>
+        <Suspense fallback={<Skeleton label="Loading the review" className="m-3 h-40" />}>
+          <PullReview issueKey={loaded.data.id} linked={reviewing} onBack={closeReview} />
+        </Suspense>
+      </>
+    );
+  return <IssueView key={loaded.data.id} fetched={loaded.data} reload={reload} onBack={back} onOpen={onOpen} onOpenPull={setReviewing} />;
 }
 
 function Trailed({ back, name, children }: { back: () => void; name: string | undefined; children: React.ReactNode }) {
@@ -53,7 +68,7 @@ function Trailed({ back, name, children }: { back: () => void; name: string | un
   return <>{children}</>;
 }
 
-function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload: () => Promise<void>; onBack: () => void; onOpen: (id: string) => void }) {
+function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: Issue; reload: () => Promise<void>; onBack: () => void; onOpen: (id: string) => void; onOpenPull: (pull: Linked) => void }) {
   const { members } = useWindow();
   const { labels } = useIssueSection();
   const { open, current, save } = useOpenRecord<Issue, IssueEdit>("issue", fetched, Issue, issueParts, issuesApi.updateIssue, reload);
@@ -69,7 +84,6 @@ function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload
   });
 
   // A linked pull request opens on GitHub; the review, once there, opens here in place of the page.
-  const openPull = useCallback((pull: Linked) => void run(() => visitsApi.openLink(pullAddress(pull))), []);
 
   useTrail(issueName(current), onBack);
   const titleBox = useRef<HTMLDivElement>(null);
@@ -130,7 +144,7 @@ function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload
           eventIcon={(kind) => <StatusIcon status={kind === "started" ? "in-progress" : kind === "canceled" ? "canceled" : "done"} />}
         />
       </article>
-      <IssueProperties issue={current} labels={labels} save={save} onOpenPull={openPull} />
+      <IssueProperties issue={current} labels={labels} save={save} onOpenPull={onOpenPull} />
     </div>
   );
 }

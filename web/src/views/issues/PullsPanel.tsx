@@ -27,11 +27,6 @@ export function pullName(pull: { owner: string; name: string; number: number }):
   return `${pull.owner}/${pull.name}#${pull.number}`;
 }
 
-/** Where a linked pull request is on GitHub, kept when GitHub no longer knows it. */
-export function pullAddress(linked: Linked): string {
-  return linked.pull?.url ?? `https://github.com/${linked.owner}/${linked.name}/pull/${linked.number}`;
-}
-
 const same = (a: { repositoryId: string; number: number }, b: { repositoryId: string; number: number }) => a.repositoryId === b.repositoryId && a.number === b.number;
 
 /** The pull requests linked to an issue, and the search that links more; a row opens through `onOpenPull`. */

@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState } from "react";
+import { Suspense, lazy, useEffect, useId, useRef, useState } from "react";
 import { DndContext, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
@@ -368,6 +368,9 @@ function AddLayer({ count, add }: { count: number; add: (layer: { name: string; 
   );
 }
 
+// The review's own lines draw the sample, colours and all; they load with the review's code.
+const PatchPreview = lazy(() => import("../pulls/review/PatchPreview"));
+
 const SAMPLE_PATCH = [
   "@@ -3,7 +3,8 @@",
   '     "target": "es2022",',
@@ -394,11 +397,10 @@ function PullRequestsSection() {
           }}
         />
       </SettingsRow>
-      {/* The pull-request patch view draws this sample once it is built; until then the text alone shows the size. */}
       <SettingsBlock>
-        <pre aria-label="Preview of the code size" className="overflow-x-auto rounded-md bg-hairline-soft p-2 font-mono" style={{ fontSize: "var(--code-size)" }}>
-          {SAMPLE_PATCH}
-        </pre>
+        <Suspense fallback={<Skeleton label="Loading the preview" className="h-24" />}>
+          <PatchPreview path="tsconfig.json" patch={SAMPLE_PATCH} label="Preview of the code size" />
+        </Suspense>
       </SettingsBlock>
     </SettingsSection>
   );
