@@ -80,6 +80,8 @@ void route_review(FakeApi& fake) {
   StatusAnswers answers;
   answers.leads = json{{"leads", {lead()}}}.dump();
   route_status(fake, "o1", answers);
+  fake.route("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Ann Lee","pictureAt":null})"));
+  fake.route("GET", "/v1/orgs", Reply::json(200, R"({"orgs":[{"id":"o1","name":"Northwind Studio","role":"admin"}]})"));
   fake.route("GET", org + "/members",
              Reply::json(200, R"({"members":[{"userId":"u1","email":"ann@example.com","name":"Ann Lee","pictureAt":null,)"
                               R"("role":"admin","createdAt":1767000000000}]})"));
@@ -98,12 +100,17 @@ void route_review(FakeApi& fake) {
                        {"patch", "@@ -1,1 +1,2 @@\n # Site\n+Shows a total."}, {"previous", nullptr}}};
   fake.route("GET", org + "/diffs/d1/files", Reply::json(200, json{{"files", files}, {"truncated", false}}.dump()));
   fake.route("GET", org + "/diffs/d1/views", Reply::json(200, R"({"paths":[]})"));
-  fake.route("GET", org + "/repositories/r1/pulls/118/annotations", Reply::json(200, R"({"annotations":[]})"));
+
   const json made = {{"id", "an1"}, {"repositoryId", "r1"}, {"number", 118}, {"path", "web/src/show.ts"}, {"side", "head"},
                      {"startLine", 3}, {"endLine", 3}, {"commit", head_sha}, {"body", "Say where it shows."},
                      {"createdBy", "u1"}, {"createdAt", 1767000000000}, {"updatedAt", 1767000000000},
                      {"resolvedBy", nullptr}, {"resolvedAt", nullptr}, {"replies", json::array()}};
   fake.route("POST", org + "/repositories/r1/pulls/118/annotations", Reply::json(200, made.dump()));
+  // The list holds the annotation once it has been made.
+  fake.handle(org + "/repositories/r1/pulls/118/annotations", [&fake, made](const Recorded&) {
+    const bool posted = fake.count("POST", org + "/repositories/r1/pulls/118/annotations") > 0;
+    return Reply::json(200, json{{"annotations", posted ? json::array({made}) : json::array()}}.dump());
+  });
   // Whole files by path and commit, as GitHub's contents come through the server.
   fake.handle(org + "/repositories/r1/contents", [](const Recorded& request) {
     const auto& target = request.target;
@@ -194,6 +201,7 @@ TEST(PullReviewWindow, an_issues_pull_request_opens_coloured_takes_a_comment_and
   EXPECT_EQ(sent["body"], "Say where it shows.");
   EXPECT_EQ(posts[0].header("authorization"), "Bearer tok-r");
   page.wait_for("//*[@data-view='pull-review']//section[@aria-label='Annotation on line 3']", 20s);
+  page.wait_for("//*[@data-view='pull-review']//*[starts-with(normalize-space(.), 'Prepared by your desktop')]", 20s);
   EXPECT_EQ(failure_toasts(page), std::vector<std::string>{}) << asked();
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "pull-review-window.png"));
