@@ -21,7 +21,8 @@ describe("the command and event layer", () => {
     working();
     const sentence = "Quorvel couldn't reach its server, check your connection: timed out";
     get().backend.on("status", refuse(sentence, 503));
-    const page = await openPage(get());
+    // Settings › Account asks nothing of its own, so the status alone fails.
+    const page = await openPage(get(), { "remembered:screen": '"settings"' });
     const toasts = page.locator("[data-toast=error]");
     await toasts.first().waitFor();
     await notify(page, ["runs"]);

@@ -122,7 +122,9 @@ describe("the search palette", () => {
     await page.keyboard.press("Control+k");
     await field(page).fill("leads: ann");
     await palette(page).getByRole("option", { name: "Ann Smith" }).click();
-    await expect.poll(() => trail(page).textContent()).toBe("LeadsLeads");
+    // The lead opens on its page under Leads › Leads.
+    await expect.poll(() => trail(page).textContent()).toMatch(/^LeadsLeads/);
+    await expect.poll(() => get().backend.calls.filter((call) => call.command === "lead_profile").map((call) => call.args)).toEqual([{ id: "l1" }]);
   });
 
   it("finds nothing when the search fails, and hands the query to the agent with Tab", async () => {

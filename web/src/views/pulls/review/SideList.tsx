@@ -61,7 +61,12 @@ function NodeRow({ node, depth, test, props }: { node: TreeNode; depth: number; 
           {node.name}
         </button>
       </Tooltip>
-      {threads > 0 && <span className="text-body-sm text-mute">💬 {threads}</span>}
+      {threads > 0 && (
+        <span className="inline-flex items-center gap-0.5 text-body-sm text-mute" aria-label={`${threads} open ${threads === 1 ? "thread" : "threads"}`}>
+          <Icon name="agent" size={12} />
+          {threads}
+        </span>
+      )}
       <span className="font-mono text-body-sm">
         <span className="text-success">+{file.additions}</span> <span className="text-danger">−{file.deletions}</span>
       </span>

@@ -78,8 +78,9 @@ function FileHeader({ entry, handlers }: { entry: Entry; handlers: StreamHandler
         )}
         <span className="ms-auto flex items-center gap-3">
           {threads > 0 && (
-            <span className="text-body-sm text-mute" aria-label={`${threads} open ${threads === 1 ? "thread" : "threads"}`}>
-              💬 {threads}
+            <span className="inline-flex items-center gap-0.5 text-body-sm text-mute" aria-label={`${threads} open ${threads === 1 ? "thread" : "threads"}`}>
+              <Icon name="agent" size={12} />
+              {threads}
             </span>
           )}
           <Counts additions={file.additions} deletions={file.deletions} />
