@@ -1,0 +1,256 @@
+// The draft editor in Chromium, opened from Content › Drafts: the save rules, the uploads and the
+// previews, against the scripted back end with the commands' arguments asserted.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { openPage, serveWorking, sharedHarness } from "./browser";
+import { refuse } from "./fake-backend";
+import { deferred, type Deferred } from "../src/lib/testing";
+import { draft, fits, libraryFile, northwind, northwindSky, northwindX } from "./drafts.fixtures";
+import type { Channel, Checked, Publication, UploadFailure, UploadOutcome } from "../src/ipc/generated";
+
+const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
+const argsOf = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
+const uploadsSent = () => get().backend.calls.filter((c) => c.command === "upload_asset_bytes");
+
+const AT_DRAFTS = {
+  "remembered:screen": JSON.stringify("content"),
+  "remembered:pages": JSON.stringify({ leads: "leads", content: "drafts", work: "mine", settings: "account" }),
+};
+
+function serve(channels: Channel[] = [northwind, northwindX]) {
+  serveWorking(get().backend);
+  get()
+    .backend.on("channels", channels)
+    .on("content_tags", [])
+    .on("publications", { publications: [], next: null })
+    .on("check_publication", fits);
+}
+
+async function newDraft(channels?: Channel[]): Promise<Page> {
+  serve(channels);
+  const page = await openPage(get(), AT_DRAFTS);
+  await page.getByRole("button", { name: "New draft" }).click();
+  await page.getByRole("textbox", { name: "The post" }).waitFor();
+  return page;
+}
+
+async function savedDraft(record: Publication, channels?: Channel[], checked: Checked = fits): Promise<Page> {
+  serve(channels);
+  get().backend.on("check_publication", checked);
+  get().backend.on("publication", record);
+  const page = await openPage(get(), AT_DRAFTS);
+  await page.getByRole("button", { name: "New draft" }).waitFor();
+  await page.evaluate((id) => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id, page: "drafts" } })), record.id);
+  await page.getByRole("textbox", { name: "The post" }).waitFor();
+  return page;
+}
+
+/** Types into an editor once it holds the focus: keys sent before Tiptap's focus are dropped. */
+async function typeInto(page: Page, label: string, text: string) {
+  const box = page.getByRole("textbox", { name: label });
+  await box.click();
+  await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(label);
+  await page.keyboard.type(text);
+}
+
+type Dropped = { name: string; type: string; size?: number };
+
+/** Drops files on the draft as the system would; a size may be claimed without holding the bytes. */
+async function drop(page: Page, files: Dropped[]) {
+  await page.evaluate((list) => {
+    const made = list.map(({ name, type, size }) => {
+      const file = new File([new Uint8Array(16)], name, { type });
+      if (size !== undefined) Object.defineProperty(file, "size", { value: size });
+      return file;
+    });
+    const target = document.querySelector("[data-view=draft]")!;
+    for (const type of ["dragenter", "dragover", "drop"]) {
+      const event = new Event(type, { bubbles: true, cancelable: true });
+      Object.defineProperty(event, "dataTransfer", { value: { types: ["Files"], files: made, dropEffect: "none" } });
+      target.dispatchEvent(event);
+    }
+  }, files);
+}
+
+const progress = (page: Page, upload: string, sent: number, total: number) =>
+  page.evaluate((payload) => window.__quorvel_event?.("upload-progress", payload), { upload, sent, total });
+
+/** Upload answers held until the test settles them, by file name. */
+function holdUploads(): Map<string, Deferred<UploadOutcome>> {
+  const held = new Map<string, Deferred<UploadOutcome>>();
+  get().backend.on("upload_asset_bytes", (_args, headers) => {
+    const answer = deferred<UploadOutcome>();
+    held.set(decodeURIComponent(String(headers["x-name"])), answer);
+    return answer.promise;
+  });
+  return held;
+}
+
+const uploadIdOf = (name: string) => String(uploadsSent().find((c) => decodeURIComponent(String(c.headers?.["x-name"])) === name)?.headers?.["x-upload"]);
+
+describe("saving", () => {
+  it("sends nothing for text without a channel, then makes the draft with the files dropped on it", async () => {
+    const page = await newDraft();
+    get()
+      .backend.on("upload_asset_bytes", { outcome: "added", asset: libraryFile("a-photo", "photo.png") })
+      .on("asset", libraryFile("a-photo", "photo.png"))
+      .on("draft_publication", (args) => draft("p-new", { content: args.draft.content, channels: args.draft.channels, media: [] }));
+    await typeInto(page, "The post", "Hello world");
+    await page.getByRole("status", { name: "Pick a channel to save it" }).waitFor();
+
+    await drop(page, [{ name: "photo.png", type: "image/png" }]);
+    await page.getByText("Goes in once the draft is saved").waitFor();
+    const [sent] = uploadsSent();
+    expect(sent.headers?.["x-purpose"]).toBe("content");
+    expect(sent.headers?.["x-mime"]).toBe("image/png");
+    expect(sent.bytes).toBe(16);
+    expect(get().backend.count("draft_publication")).toBe(0);
+
+    await page.getByRole("button", { name: "Northwind on LinkedIn" }).click();
+    await page.getByRole("status", { name: "Saved", exact: true }).waitFor();
+    expect(argsOf("draft_publication")).toEqual([
+      {
+        draft: { content: "Hello world", channels: ["linkedin-north"], firstComment: null, ideaId: null, refIds: [], tagIds: [], assetIds: ["a-photo"] },
+      },
+    ]);
+  });
+
+  it("sends no content change for a cleared text, only what else changed", async () => {
+    const page = await savedDraft(draft("p1"));
+    get().backend.on("update_publication", (args) => draft("p1", { firstComment: args.change.firstComment }));
+    await page.getByRole("textbox", { name: "The post" }).click();
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.press("Backspace");
+    await typeInto(page, "First comment", "Link below ");
+    await expect.poll(() => argsOf("update_publication")).toEqual([
+      { id: "p1", change: { content: null, channels: null, firstComment: "Link below", refIds: null, tagIds: null } },
+    ]);
+  });
+
+  it("saves what is pending before it schedules", async () => {
+    const page = await savedDraft(draft("p1"));
+    get()
+      .backend.on("update_publication", (args) => draft("p1", { content: args.change.content ?? "" }))
+      .on("schedule_publication", (args) => draft("p1", { status: "scheduled", scheduledAt: args.at }));
+    await typeInto(page, "The post", " Join us.");
+    await page.getByRole("button", { name: "Schedule", exact: true }).click();
+    await page.getByRole("dialog", { name: "Schedule" }).getByRole("button", { name: /^Tomorrow morning/ }).click();
+    await page.getByRole("button", { name: "Back to draft" }).waitFor();
+    const sent = get().backend.calls.filter((c) => c.command === "update_publication" || c.command === "schedule_publication");
+    expect(sent.map((c) => c.command)).toEqual(["update_publication", "schedule_publication"]);
+    expect((sent[0].args.change as { content: string }).content).toBe("Hiring is a team sport. Join us.");
+    const at = new Date(sent[1].args.at as number);
+    expect([at.getHours(), at.getMinutes()]).toEqual([9, 0]);
+  });
+});
+
+describe("uploads", () => {
+  it("refuses a 2 GB video at once and never sends it", async () => {
+    const page = await savedDraft(draft("p1"));
+    holdUploads();
+    await drop(page, [
+      { name: "keynote.mov", type: "video/quicktime", size: 2 * 1024 ** 3 },
+      { name: "photo.png", type: "image/png" },
+    ]);
+    const row = page.locator('[data-upload="keynote.mov"]');
+    await row.getByText("Too large").waitFor();
+    await row.getByText("It's 2048 MB; the limit is 1 GB. Trim or compress it, then add it again.").waitFor();
+    expect(await row.getByRole("button", { name: "Retry" }).count()).toBe(0);
+    await expect.poll(() => uploadsSent().length).toBe(1);
+    expect(decodeURIComponent(String(uploadsSent()[0].headers?.["x-name"]))).toBe("photo.png");
+  });
+
+  it("uploads three files two at a time, shows progress, and keeps Schedule off until they are in", async () => {
+    const page = await savedDraft(draft("p1"));
+    const held = holdUploads();
+    get().backend.on("add_publication_medium", (args) => draft("p1", { media: [{ id: `m-${args.assetId}`, assetId: args.assetId, name: args.assetId, kind: "image", mime: "image/png", ready: true }] }));
+    await drop(page, ["a.png", "b.png", "c.png"].map((name) => ({ name, type: "image/png" })));
+    await expect.poll(() => uploadsSent().length).toBe(2);
+    await page.locator('[data-upload="c.png"]').getByText("Waiting to upload").waitFor();
+    const schedule = page.getByRole("button", { name: "Schedule", exact: true });
+    expect(await schedule.isDisabled()).toBe(true);
+    expect(await schedule.getAttribute("title")).toBe("Wait for the files to finish uploading.");
+
+    await progress(page, uploadIdOf("a.png"), 8, 16);
+    await expect.poll(() => page.getByRole("progressbar", { name: "Uploading a.png" }).getAttribute("value")).toBe("8");
+    await progress(page, uploadIdOf("a.png"), 16, 16);
+    await page.locator('[data-upload="a.png"]').getByText("Saving to your library").waitFor();
+    held.get("a.png")!.resolve({ outcome: "added", asset: libraryFile("a-a", "a.png") });
+    await expect.poll(() => uploadsSent().length).toBe(3);
+    await expect.poll(() => argsOf("add_publication_medium")).toEqual([{ id: "p1", assetId: "a-a" }]);
+
+    held.get("b.png")!.resolve({ outcome: "added", asset: libraryFile("a-b", "b.png") });
+    held.get("c.png")!.resolve({ outcome: "added", asset: libraryFile("a-c", "c.png") });
+    await expect.poll(() => schedule.isDisabled()).toBe(false);
+    expect(await schedule.getAttribute("title")).toBe("Pick a moment to send it at, or publish it now.");
+  });
+
+  it.each<[string, UploadOutcome | "refusal", string, string, boolean]>([
+    ["unreadable", { outcome: "failed", failure: { reason: "unreadable" } }, "Can't be read", "Quorvel can't open it: it may have been moved or deleted. Add it again from where it is now.", false],
+    ["unreachable", { outcome: "failed", failure: { reason: "unreachable" } }, "Upload stopped", "Quorvel couldn't reach its server. Check your connection, then retry.", true],
+    ["server-failed", { outcome: "failed", failure: { reason: "server-failed" } }, "Didn't upload", "Quorvel's server had a problem storing it. Retry in a minute.", true],
+    ["refused", { outcome: "failed", failure: { reason: "refused", message: "Zezarir takes no files of this kind." } as UploadFailure }, "Not added", "Zezarir takes no files of this kind.", false],
+    ["refused command", "refusal", "Not added", "The library is full.", false],
+    ["signed-out", { outcome: "failed", failure: { reason: "signed-out" } }, "Not added", "You're signed out. Sign in again, then add it.", false],
+  ])("shows %s with its texts, and retries only where it can help", async (_, answer, short, long, retries) => {
+    const page = await savedDraft(draft("p1"));
+    let tries = 0;
+    get().backend.on("upload_asset_bytes", () => {
+      tries += 1;
+      return answer === "refusal" ? refuse("The library is full.") : answer;
+    });
+    await drop(page, [{ name: "photo.png", type: "image/png" }]);
+    const row = page.locator('[data-upload="photo.png"]');
+    await row.getByText(short, { exact: true }).waitFor();
+    await row.getByText(long).waitFor();
+    expect(await row.getByRole("button", { name: "Retry" }).count()).toBe(retries ? 1 : 0);
+    if (retries) {
+      get().backend.on("upload_asset_bytes", { outcome: "added", asset: libraryFile("a-photo", "photo.png") }).on("add_publication_medium", draft("p1"));
+      await row.getByRole("button", { name: "Retry" }).click();
+      await expect.poll(() => argsOf("add_publication_medium")).toEqual([{ id: "p1", assetId: "a-photo" }]);
+      expect(tries).toBe(1);
+      await expect.poll(() => row.count()).toBe(0);
+    }
+  });
+
+  it("retries a file the draft refused without sending it again", async () => {
+    const page = await savedDraft(draft("p1"));
+    get().backend.on("upload_asset_bytes", { outcome: "added", asset: libraryFile("a-photo", "photo.png") }).on("add_publication_medium", refuse("Zezarir is down."));
+    await drop(page, [{ name: "photo.png", type: "image/png" }]);
+    const row = page.locator('[data-upload="photo.png"]');
+    await row.getByText("Not in the post yet").waitFor();
+    await row.getByText("Zezarir is down.").waitFor();
+    get().backend.on("add_publication_medium", draft("p1"));
+    await row.getByRole("button", { name: "Retry" }).click();
+    await expect.poll(() => row.count()).toBe(0);
+    expect([uploadsSent().length, get().backend.count("add_publication_medium")]).toEqual([1, 2]);
+  });
+});
+
+describe("previews", () => {
+  it("marks what X does not keep, counting an emoji as one", async () => {
+    const page = await savedDraft(draft("p1", { content: "ab😀cd", channels: [northwindX.platformId] }), [northwind, northwindX, northwindSky], {
+      problems: [{ platform: "twitter", says: "X keeps 3 characters; this is 5." }],
+      room: [{ platform: "twitter", takes: 3, left: -2 }],
+    });
+    await page.getByText("X keeps 3 characters; this is 5.").waitFor();
+    expect(argsOf("check_publication").at(-1)).toEqual({ asked: { publicationId: "p1", content: "ab😀cd", channels: ["twitter-north"], assetIds: null } });
+    await page.getByRole("button", { name: "Preview" }).click();
+    const preview = page.getByRole("region", { name: "X preview" });
+    await expect.poll(() => preview.locator("mark[data-excess]").innerText()).toBe("cd");
+    await preview.getByText("@northwind · now").waitFor();
+    expect(await page.getByRole("region", { name: "LinkedIn preview" }).count()).toBe(0);
+  });
+
+  it("shows every channel, one look per platform, when none is chosen", async () => {
+    const page = await newDraft([northwind, northwindX, channel2()]);
+    await page.getByRole("button", { name: "Preview" }).click();
+    const names = await page.locator("section[data-look] h3").allInnerTexts();
+    expect(names).toEqual(["LinkedIn Northwind, Northwind Labs", "X Northwind on X"]);
+    await page.getByRole("region", { name: "LinkedIn preview" }).getByText("Nothing written yet").waitFor();
+  });
+});
+
+function channel2(): Channel {
+  return { ...northwind, platformId: "linkedin-labs", displayName: "Northwind Labs" };
+}
