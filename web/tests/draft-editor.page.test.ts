@@ -4,9 +4,11 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Page } from "playwright-core";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
+import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
+import { signedIn } from "./fixtures";
 import { deferred, type Deferred } from "../src/lib/testing";
 import { draft, fits, libraryFile, northwind, northwindSky, northwindX } from "./drafts.fixtures";
-import type { Channel, Checked, Publication, UploadFailure, UploadOutcome } from "../src/ipc/generated";
+import type { Channel, Checked, Member, Publication, UploadFailure, UploadOutcome } from "../src/ipc/generated";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const argsOf = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
@@ -254,3 +256,102 @@ describe("previews", () => {
 function channel2(): Channel {
   return { ...northwind, platformId: "linkedin-labs", displayName: "Northwind Labs" };
 }
+
+describe("a draft open on two pages", () => {
+  const members: Member[] = [
+    { userId: "u-ada", email: "ada@example.com", name: "Ada Lovelace", pictureAt: null, role: "admin", createdAt: 1 },
+    { userId: "u-ben", email: "ben@example.com", name: "Ben Ames", pictureAt: null, role: "member", createdAt: 2 },
+  ];
+
+  async function openAs(relay: FakeRelay, name: "ada" | "ben"): Promise<Page> {
+    const page = await openPage(get(), AT_DRAFTS, undefined, pageHeader(name));
+    joinRelay(relay, name, page);
+    await page.getByRole("button", { name: "New draft" }).waitFor();
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p1", page: "drafts" } })));
+    await expect.poll(() => page.getByRole("textbox", { name: "The post" }).getAttribute("contenteditable")).toBe("true");
+    return page;
+  }
+
+  it("fills the room once and carries the text and the chosen channels across", async () => {
+    serve();
+    const relay = new FakeRelay();
+    relayThrough(get().backend, relay);
+    get()
+      .backend.on("org_members", members)
+      .on("account", (_args, headers) => (headers["x-page"] === "ben" ? { ...signedIn(), user: { id: "u-ben", email: "ben@example.com", name: "Ben Ames", pictureAt: null } } : signedIn()))
+      .on("publication", draft("p1"))
+      .on("update_publication", (args) => draft("p1", { content: args.change.content ?? "Hiring is a team sport.", channels: args.change.channels ?? [northwind.platformId] }));
+    const ada = await openAs(relay, "ada");
+    const ben = await openAs(relay, "ben");
+    const post = (page: Page) => page.getByRole("textbox", { name: "The post" });
+    // The text without the other member's caret and its name.
+    const text = (page: Page) =>
+      post(page).evaluate((el) => {
+        const copy = el.cloneNode(true) as HTMLElement;
+        copy.querySelectorAll(".shared-caret").forEach((c) => c.remove());
+        return copy.textContent;
+      });
+    await expect.poll(() => text(ben)).toBe("Hiring is a team sport.");
+
+    await post(ben).click();
+    await ben.keyboard.press("Control+End");
+    await ben.keyboard.type(" Truly.");
+    await expect.poll(() => text(ada)).toBe("Hiring is a team sport. Truly.");
+    await ben.getByRole("button", { name: "Northwind on X on X" }).click();
+    await expect.poll(() => ada.getByRole("button", { name: "Northwind on X on X" }).getAttribute("aria-pressed")).toBe("true");
+    // Both pages save what they hold; each recorded its texts as a save of the room first.
+    await expect.poll(() => argsOf("update_publication").some((a) => (a.change as { channels: string[] | null }).channels?.includes("twitter-north"))).toBe(true);
+    expect(relay.openers({ kind: "publication", id: "p1" }).sort()).toEqual(["ada", "ben"]);
+  });
+});
+
+describe("leaving the draft", () => {
+  it.each<[string, string, string]>([
+    ["deletes it once the save on its way is done", "Delete this draft", "delete_publication"],
+    ["publishes it once the save on its way is done", "Publish now", "publish_now"],
+  ])("%s, then goes back to the list", async (_, button, command) => {
+    const page = await savedDraft(draft("p1"));
+    const save = deferred<Publication>();
+    get()
+      .backend.on("update_publication", () => save.promise)
+      .on("delete_publication", true)
+      .on("publish_now", draft("p1", { status: "pending" }));
+    await typeInto(page, "The post", " Join us.");
+    await expect.poll(() => get().backend.count("update_publication")).toBe(1);
+    if (button === "Publish now") await page.getByRole("button", { name: "Schedule", exact: true }).click();
+    await page.getByRole("button", { name: button }).click();
+    expect(get().backend.count(command)).toBe(0);
+    save.resolve(draft("p1", { content: "Hiring is a team sport. Join us." }));
+    await page.getByRole("button", { name: "New draft" }).waitFor();
+    expect(argsOf(command)).toEqual([{ id: "p1" }]);
+    expect(await page.getByRole("textbox", { name: "The post" }).count()).toBe(0);
+  });
+});
+
+describe("a publication that went out", () => {
+  it("opens read-only with its results, or why there are none", async () => {
+    serve([northwind, northwindX, northwindSky]);
+    get()
+      .backend.on("publication", draft("p9", { status: "partially-published", scheduledAt: Date.now() - 3_600_000, firstComment: "Link below", channels: ["linkedin-north", "twitter-north", "bluesky-north"] }))
+      .on("publication_metrics", {
+        id: "p9",
+        posts: [
+          { channel: "linkedin-north", platform: "linkedin", link: "https://linkedin.example/p9", metrics: { impressions: 1234, reach: null, reactions: 1, comments: 2, reposts: null, quotes: null, saves: 0 }, unmeasured: null },
+          { channel: "twitter-north", platform: "twitter", link: null, metrics: null, unmeasured: "unreported" },
+          { channel: "bluesky-north", platform: "bluesky", link: null, metrics: null, unmeasured: "not-out" },
+        ],
+      });
+    const page = await openPage(get(), AT_DRAFTS);
+    await page.getByRole("button", { name: "New draft" }).waitFor();
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p9", page: "drafts" } })));
+    const properties = page.getByRole("complementary", { name: "Its properties" });
+    await properties.getByText("1,234 impressions · 1 reaction · 2 comments · 0 saves").waitFor();
+    await properties.getByText("Zezarir reports no figures for X").waitFor();
+    await properties.getByText("Not out yet").waitFor();
+    await properties.getByText("Partly published").waitFor();
+    await properties.getByText("Link below").waitFor();
+    expect(await properties.getByRole("button", { name: /^Open on / }).allInnerTexts()).toEqual(["Open on LinkedIn"]);
+    expect(await page.getByRole("textbox", { name: "The post" }).count()).toBe(0);
+    expect(await page.getByRole("button", { name: "Schedule", exact: true }).count()).toBe(0);
+  });
+});
