@@ -2,7 +2,7 @@
 // previews, against the scripted back end with the commands' arguments asserted.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { signedIn } from "./fixtures";
@@ -353,5 +353,24 @@ describe("a publication that went out", () => {
     expect(await properties.getByRole("button", { name: /^Open on / }).allInnerTexts()).toEqual(["Open on LinkedIn"]);
     expect(await page.getByRole("textbox", { name: "The post" }).count()).toBe(0);
     expect(await page.getByRole("button", { name: "Schedule", exact: true }).count()).toBe(0);
+  });
+});
+
+describe("a newer record of the draft", () => {
+  it.each<[string, boolean, string]>([
+    ["replaces what is shown while nothing waits to be saved", false, "Rewritten by the agent."],
+    ["leaves the member's unsaved text alone", true, "Hiring is a team sport. Mine"],
+  ])("%s", async (_, typing, shown) => {
+    const page = await savedDraft(draft("p1"));
+    const save = deferred<Publication>();
+    get().backend.on("update_publication", () => save.promise);
+    if (typing) {
+      await typeInto(page, "The post", " Mine");
+      await expect.poll(() => get().backend.count("update_publication")).toBe(1);
+    }
+    get().backend.on("publication", draft("p1", { content: "Rewritten by the agent." }));
+    await notify(page, ["publications"]);
+    await expect.poll(() => get().backend.count("publication")).toBeGreaterThan(1);
+    await expect.poll(() => page.getByRole("textbox", { name: "The post" }).textContent()).toBe(shown);
   });
 });

@@ -335,6 +335,7 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
                   value={written.content}
                   focusOnMount={!id || focused.current}
                   shared={content.shared}
+                  follows
                   onFocus={() => (focused.current = true)}
                   onBlur={() => (focused.current = false)}
                   onChange={(text) => {
@@ -370,6 +371,7 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
                 format="post"
                 value={written.firstComment}
                 shared={firstComment.shared}
+                follows
                 onChange={(text) => {
                   firstComment.wrote(text);
                   edit({ firstComment: text });
