@@ -89,6 +89,10 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
   const roomRef = useRef(room);
   roomRef.current = room;
 
+  // The texts this page sent: its own saves coming back are not changes made elsewhere, even those
+  // sent before the room was open to record them.
+  const sent = useRef({ content: new Set<string>(), firstComment: new Set<string>() });
+
   // The save of whatever is written when it runs, in the draft's queue.
   const save = useCallback(
     () =>
@@ -96,6 +100,8 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
         run(async () => {
           const now = writtenRef.current;
           const current = savedRef.current;
+          sent.current.content.add(now.content);
+          sent.current.firstComment.add(now.firstComment.trim());
           if (current) {
             const change = changeOf(current, now);
             if (!change) return;
@@ -153,8 +159,8 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
     const before = savedRef.current;
     if (before && before.id !== fetched.id) return;
     if (roomRef.current) {
-      content.follow(fetched.content);
-      firstComment.follow(fetched.firstComment ?? "");
+      if (!sent.current.content.has(fetched.content)) content.follow(fetched.content);
+      if (!sent.current.firstComment.has(fetched.firstComment ?? "")) firstComment.follow(fetched.firstComment ?? "");
     } else if (before && !timer.current && !unsaved(before, writtenRef.current)) {
       const fields = writtenOf(fetched, null);
       const was = writtenOf(before, null);
@@ -315,7 +321,7 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
               <Tooltip label="Back to draft" hint="Takes it off the schedule; it stays here as a draft.">
                 <Button onClick={() => void send((draft) => publicationsApi.unschedulePublication(draft))}>Back to draft</Button>
               </Tooltip>
-              <TimePicker label="Reschedule" hint={button.hint} disabled={button.disabled} at={Date.now()} foot={publishNow} onPick={(at) => void send((draft) => publicationsApi.schedulePublication(draft, at))} />
+              <TimePicker label="Reschedule" hint={button.hint} disabled={button.disabled} at={saved?.scheduledAt ?? Date.now()} foot={publishNow} onPick={(at) => void send((draft) => publicationsApi.schedulePublication(draft, at))} />
             </>
           )}
           {button.kind === "schedule" && (
