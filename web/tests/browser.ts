@@ -33,8 +33,10 @@ export async function harness(dist = DIST): Promise<Harness> {
   };
 }
 
-export async function openPage(h: Harness, storage: Record<string, string> = {}, viewport = { width: 1280, height: 800 }, headers?: Record<string, string>): Promise<Page> {
+/** Opens the page; with `now`, its clock reads that moment from the start (timers still run). */
+export async function openPage(h: Harness, storage: Record<string, string> = {}, viewport = { width: 1280, height: 800 }, headers?: Record<string, string>, now?: Date): Promise<Page> {
   const context = await h.browser.newContext({ viewport, extraHTTPHeaders: headers });
+  if (now) await context.clock.setFixedTime(now);
   await context.addInitScript((items) => {
     if (sessionStorage.getItem("seeded")) return;
     sessionStorage.setItem("seeded", "1");
