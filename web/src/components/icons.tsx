@@ -40,6 +40,7 @@ const PATHS = {
   file: "M4 1.5h5.5l3 3v10H4zM9.5 1.5v3h3",
   link: "M7 9a3 3 0 0 0 4.2.3l2-2a3 3 0 0 0-4.2-4.2l-1 1M9 7a3 3 0 0 0-4.2-.3l-2 2a3 3 0 0 0 4.2 4.2l1-1",
   grip: "M6 3.5h.01M10 3.5h.01M6 8h.01M10 8h.01M6 12.5h.01M10 12.5h.01",
+  tag: "M2 2.5h5.5l6.5 6.5-5 5-6.5-6.5zM5 5h.01",
 } as const;
 
 export type IconName = keyof typeof PATHS;
