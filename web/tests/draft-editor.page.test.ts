@@ -31,7 +31,7 @@ function serve(channels: Channel[] = [northwind, northwindX]) {
 async function newDraft(channels?: Channel[]): Promise<Page> {
   serve(channels);
   const page = await openPage(get(), AT_DRAFTS);
-  await page.getByRole("button", { name: "New draft" }).click();
+  await page.getByRole("banner").getByRole("button", { name: "New draft" }).click();
   await page.getByRole("textbox", { name: "The post" }).waitFor();
   return page;
 }
@@ -41,7 +41,7 @@ async function savedDraft(record: Publication, channels?: Channel[], checked: Ch
   get().backend.on("check_publication", checked);
   get().backend.on("publication", record);
   const page = await openPage(get(), AT_DRAFTS);
-  await page.getByRole("button", { name: "New draft" }).waitFor();
+  await page.getByRole("banner").getByRole("button", { name: "New draft" }).waitFor();
   await page.evaluate((id) => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id, page: "drafts" } })), record.id);
   await page.getByRole("textbox", { name: "The post" }).waitFor();
   return page;
@@ -143,6 +143,37 @@ describe("saving", () => {
     expect((sent[0].args.change as { content: string }).content).toBe("Hiring is a team sport. Join us.");
     const at = new Date(sent[1].args.at as number);
     expect([at.getHours(), at.getMinutes()]).toEqual([9, 0]);
+  });
+});
+
+describe("tags", () => {
+  const tags = [
+    { id: "t-hiring", name: "Hiring", createdAt: 1 },
+    { id: "t-culture", name: "Culture", createdAt: 2 },
+  ];
+  const pick = async (page: Page, name: string) => {
+    await page.getByRole("complementary", { name: "Its properties" }).getByRole("button", { name: "Tags" }).click();
+    await page.getByRole("dialog", { name: "Tags" }).getByRole("button", { name, exact: true }).click();
+  };
+
+  it("keeps the tags of an unsaved draft for its first save", async () => {
+    const page = await newDraft();
+    get().backend.on("content_tags", tags).on("draft_publication", draft("p-new"));
+    await pick(page, "Culture");
+    await expect.poll(() => page.getByRole("dialog", { name: "Tags" }).getByRole("button", { name: "Culture", exact: true }).getAttribute("aria-pressed")).toBe("true");
+    expect(get().backend.count("update_publication")).toBe(0);
+    await typeInto(page, "The post", "Hello");
+    await page.getByRole("button", { name: "Northwind on LinkedIn" }).click();
+    await expect.poll(() => argsOf("draft_publication").map((a) => (a.draft as { tagIds: string[] }).tagIds)).toEqual([["t-culture"]]);
+  });
+
+  it("saves each choice of a saved draft on its own", async () => {
+    const page = await savedDraft(draft("p1", { tags: [tags[0]] }));
+    get().backend.on("content_tags", tags).on("update_publication", (args) => draft("p1", { tags: tags.filter((t) => args.change.tagIds?.includes(t.id)) }));
+    await pick(page, "Culture");
+    await expect.poll(() => argsOf("update_publication")).toEqual([
+      { id: "p1", change: { content: null, channels: null, firstComment: null, refIds: null, tagIds: ["t-hiring", "t-culture"] } },
+    ]);
   });
 });
 
@@ -266,7 +297,7 @@ describe("a draft open on two pages", () => {
   async function openAs(relay: FakeRelay, name: "ada" | "ben"): Promise<Page> {
     const page = await openPage(get(), AT_DRAFTS, undefined, pageHeader(name));
     joinRelay(relay, name, page);
-    await page.getByRole("button", { name: "New draft" }).waitFor();
+    await page.getByRole("banner").getByRole("button", { name: "New draft" }).waitFor();
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p1", page: "drafts" } })));
     await expect.poll(() => page.getByRole("textbox", { name: "The post" }).getAttribute("contenteditable")).toBe("true");
     return page;
@@ -322,7 +353,7 @@ describe("leaving the draft", () => {
     await page.getByRole("button", { name: button }).click();
     expect(get().backend.count(command)).toBe(0);
     save.resolve(draft("p1", { content: "Hiring is a team sport. Join us." }));
-    await page.getByRole("button", { name: "New draft" }).waitFor();
+    await page.getByRole("banner").getByRole("button", { name: "New draft" }).waitFor();
     expect(argsOf(command)).toEqual([{ id: "p1" }]);
     expect(await page.getByRole("textbox", { name: "The post" }).count()).toBe(0);
   });
@@ -342,7 +373,7 @@ describe("a publication that went out", () => {
         ],
       });
     const page = await openPage(get(), AT_DRAFTS);
-    await page.getByRole("button", { name: "New draft" }).waitFor();
+    await page.getByRole("banner").getByRole("button", { name: "New draft" }).waitFor();
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p9", page: "drafts" } })));
     const properties = page.getByRole("complementary", { name: "Its properties" });
     await properties.getByText("1,234 impressions · 1 reaction · 2 comments · 0 saves").waitFor();

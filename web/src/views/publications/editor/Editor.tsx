@@ -261,15 +261,18 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
     if (ok) onBack();
   };
 
-  const changeTags = (next: string[]) => {
-    setTagIds(next);
+  // Before the first save the page keeps the tags; after it each choice is a save of its own.
+  const changeTags = async (next: string[]) => {
     const current = savedRef.current;
-    if (!current) return;
-    void queue.run(() =>
-      run(async () => {
-        setSaved(await publicationsApi.updatePublication(current.id, { content: null, channels: null, firstComment: null, refIds: null, tagIds: next }));
-      }),
-    );
+    if (!current) {
+      setTagIds(next);
+      return;
+    }
+    const answer = await queue.run(() => publicationsApi.updatePublication(current.id, { content: null, channels: null, firstComment: null, refIds: null, tagIds: next }));
+    if (answer) {
+      setSaved(answer);
+      setTagIds(answer.tags.map((t) => t.id));
+    }
   };
 
   const title = titleOf(written.content);

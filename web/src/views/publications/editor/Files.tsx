@@ -7,6 +7,7 @@ import { useLoad } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
 import { fileAddress } from "../../../lib/files";
 import { assetsApi } from "../../assets/api";
+import { FilePreview, type PreviewedFile } from "../../assets/FilePreview";
 import { contentLibrary } from "../../assets/library";
 import { FAILURES, type UploadRow, type Uploads } from "./uploads";
 
@@ -33,6 +34,12 @@ type Props = {
 /** The draft's files: saved media, files waiting for the first save, then uploads on their way. */
 export function Files({ media, waiting, rows, uploads, owner, onPicked, onRemoveMedium, onRemoveWaiting }: Props) {
   const [anchor, setAnchor] = useState<DOMRect | null>(null);
+  const [previewed, setPreviewed] = useState<PreviewedFile | null>(null);
+  const preview = (assetId: string) =>
+    void run(async () => {
+      const found = await assetsApi.asset(assetId);
+      if (found) setPreviewed(found);
+    });
   const button = useRef<HTMLSpanElement>(null);
   const choose = () =>
     void run(async () => {
@@ -53,7 +60,7 @@ export function Files({ media, waiting, rows, uploads, owner, onPicked, onRemove
                 <Icon name="file" />
               )}
               <span className="flex min-w-0 flex-1 flex-col">
-                <span className="truncate text-ink">{name}</span>
+                <FileName name={name} onOpen={medium.assetId ? () => preview(medium.assetId as string) : null} />
                 <span className="text-body-sm text-mute">{mediumKind(medium)}</span>
               </span>
               <IconButton size="sm" icon="close" label={`Remove ${name}`} onClick={() => onRemoveMedium(medium.id)} />
@@ -61,7 +68,7 @@ export function Files({ media, waiting, rows, uploads, owner, onPicked, onRemove
           );
         })}
         {waiting.map((assetId) => (
-          <WaitingFile key={assetId} assetId={assetId} onRemove={() => onRemoveWaiting(assetId)} />
+          <WaitingFile key={assetId} assetId={assetId} onOpen={() => preview(assetId)} onRemove={() => onRemoveWaiting(assetId)} />
         ))}
         {rows.map((row) => (
           <UploadLine key={row.id} row={row} uploads={uploads} />
@@ -72,6 +79,7 @@ export function Files({ media, waiting, rows, uploads, owner, onPicked, onRemove
           Add files
         </Button>
       </span>
+      {previewed && <FilePreview file={previewed} onClose={() => setPreviewed(null)} />}
       {anchor && (
         <MediaPicker
           library={contentLibrary}
@@ -89,7 +97,16 @@ export function Files({ media, waiting, rows, uploads, owner, onPicked, onRemove
   );
 }
 
-function WaitingFile({ assetId, onRemove }: { assetId: string; onRemove: () => void }) {
+function FileName({ name, onOpen }: { name: string; onOpen: (() => void) | null }) {
+  if (!onOpen) return <span className="truncate text-ink">{name}</span>;
+  return (
+    <button type="button" className="truncate text-start text-ink hover:underline" onClick={onOpen}>
+      {name}
+    </button>
+  );
+}
+
+function WaitingFile({ assetId, onOpen, onRemove }: { assetId: string; onOpen: () => void; onRemove: () => void }) {
   const [asset] = useLoad(() => assetsApi.asset(assetId), assetId, { topics: ["assets"], quiet: true });
   const found = asset.state === "ready" ? asset.data : null;
   const gone = asset.state === "ready" && asset.data === null;
@@ -98,7 +115,7 @@ function WaitingFile({ assetId, onRemove }: { assetId: string; onRemove: () => v
     <li className="flex items-center gap-2 text-ui">
       {found?.kind === "image" ? <img src={fileAddress(found.id)} alt="" className="size-8 rounded object-cover" /> : <Icon name="file" />}
       <span className="flex min-w-0 flex-1 flex-col">
-        <span className="truncate text-ink">{name}</span>
+        <FileName name={name} onOpen={found ? onOpen : null} />
         <span className="text-body-sm text-mute">{gone ? "Gone from the library" : "Goes in once the draft is saved"}</span>
       </span>
       <IconButton size="sm" icon="close" label={`Remove ${name}`} onClick={onRemove} />

@@ -1,9 +1,8 @@
 import type { ReactNode } from "react";
 import { Tooltip } from "../../../components/basics";
 import type { Publication } from "../../../ipc/generated";
-import { useLoad } from "../../../ipc/hooks";
 import { dateAndTime, relativeFuture, relativePast } from "../../../lib/format";
-import { ideasApi } from "../../ideas/api";
+import { ContentTagPicker, useContentTags } from "../../tags/ContentTagPicker";
 import { STATUS_NAMES } from "./rules";
 
 const DOT: Record<string, string> = { Draft: "bg-mute", Scheduled: "bg-accent", "Going out": "bg-modified", Published: "bg-success", "Partly published": "bg-warning", Failed: "bg-error" };
@@ -40,7 +39,7 @@ export function When({ at, past = false }: { at: number; past?: boolean }) {
 }
 
 /** "Its properties" of a draft: status, when it goes out, channels and files, first comment, tags. */
-export function Properties({ publication, tagIds, onTags, firstComment, children }: { publication: Publication | null; tagIds: string[]; onTags: (ids: string[]) => void; firstComment: ReactNode; children: ReactNode }) {
+export function Properties({ publication, tagIds, onTags, firstComment, children }: { publication: Publication | null; tagIds: string[]; onTags: (ids: string[]) => Promise<unknown>; firstComment: ReactNode; children: ReactNode }) {
   return (
     <>
       <StatusLine publication={publication} />
@@ -60,19 +59,17 @@ export function Properties({ publication, tagIds, onTags, firstComment, children
   );
 }
 
-function TagChoice({ chosen, onChange }: { chosen: string[]; onChange: (ids: string[]) => void }) {
-  const [tags] = useLoad(() => ideasApi.contentTags(), "content-tags", { topics: ["content-tags"], quiet: true });
-  if (tags.state !== "ready") return null;
+function TagChoice({ chosen, onChange }: { chosen: string[]; onChange: (ids: string[]) => Promise<unknown> }) {
+  const [tags] = useContentTags();
+  const names = tags.state === "ready" ? tags.data.filter((t) => chosen.includes(t.id)).map((t) => t.name) : [];
   return (
-    <div role="group" aria-label="Tags" className="flex flex-wrap gap-1">
-      {tags.data.map((tag) => {
-        const on = chosen.includes(tag.id);
-        return (
-          <button key={tag.id} type="button" aria-pressed={on} onClick={() => onChange(on ? chosen.filter((t) => t !== tag.id) : [...chosen, tag.id])} className={`rounded-full px-2 py-0.5 text-body-sm ring-1 ring-hairline ${on ? "bg-accent text-on-primary" : "text-mute"}`}>
-            {tag.name}
-          </button>
-        );
-      })}
+    <div className="flex flex-wrap items-center gap-1">
+      {names.map((name) => (
+        <span key={name} className="rounded-full px-2 py-0.5 text-body-sm ring-1 ring-hairline">
+          {name}
+        </span>
+      ))}
+      <ContentTagPicker chosen={chosen} onChange={onChange} size="sm" />
     </div>
   );
 }
