@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -161,7 +162,13 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
 
   page.click(page.wait_for(sidebar_row("Scheduled")));
   page.click(page.wait_for(WebDriver::button("Calendar")));
-  page.wait_for("//*[@role='grid' or @role='table']//*[contains(normalize-space(.),'Hiring is a team sport.')]", 15s);
+  page.wait_for("//*[@role='grid']");
+  // The calendar opens on this week, Monday first: on a Sunday, tomorrow is in the next one.
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  if (today.tm_wday == 0) page.click(page.wait_for("//button[@aria-label='The week after']"));
+  page.wait_for("//*[@role='grid']//*[@data-chip='p1']", 15s);
   page.painted();
   EXPECT_TRUE(page.screenshot(shots / "drafts-calendar-window.png"));
 }
