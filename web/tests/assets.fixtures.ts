@@ -1,6 +1,6 @@
 // The media library as the back end answers it, and the files the scheme would serve.
 import type { BrowserContext, Route } from "playwright-core";
-import type { Asset } from "../src/ipc/generated";
+import type { Asset, Ref } from "../src/ipc/generated";
 
 export const NOW = Date.now();
 const DAY = 86_400_000;
@@ -76,4 +76,13 @@ export function fulfilRange(route: Route, body: Buffer, type: string): Promise<v
     body: body.subarray(start, end + 1),
     headers: { ...common, "content-range": `bytes ${start}-${end}/${body.length}` },
   });
+}
+
+export function savedRef(id: string, kind: Ref["kind"], more: Partial<Ref> = {}): Ref {
+  return {
+    id, kind, urn: null, url: null, assetId: null, file: null, source: null,
+    author: { name: null, url: null, pictureUrl: null, headline: null }, context: null, text: null, media: [],
+    counts: { reactions: null, comments: null, reposts: null }, posted: null, title: null, site: null, imageUrl: null,
+    pageLength: null, pageUrl: null, activityId: null, note: null, tags: [], savedBy: "u-ada", createdAt: NOW - DAY * 40, updatedAt: NOW - DAY * 40, ...more,
+  };
 }

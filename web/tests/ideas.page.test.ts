@@ -29,7 +29,6 @@ function serveBoard(backend: FakeBackend, board: Board): void {
 
 const column = (page: Page, name: string) => page.getByRole("listitem", { name, exact: true });
 const cards = (page: Page, name: string) => column(page, name).locator("[data-card]");
-const titles = (page: Page, name: string) => cards(page, name).locator("bdi").first().allTextContents();
 const cardTitles = async (page: Page, name: string) => (await cards(page, name).evaluateAll((els) => els.map((el) => el.getAttribute("aria-label"))));
 
 function sampleBoard(): Board {
@@ -278,5 +277,386 @@ describe("the activity feed", () => {
     await second.getByRole("menuitem", { name: "Delete" }).click();
     await expect.poll(() => feedLines(page)).not.toContain("comment Comment c2");
     expect(backend.calls.filter((c) => c.command === "remove_idea_comment").map((c) => c.args)).toEqual([{ id: "c2" }]);
+  });
+});
+
+const announced = (page: Page) => page.locator('[id^="DndLiveRegion"]').textContent();
+
+/** Drags with the pointer from a card's middle to a point, in steps so that the sensor sees it move. */
+async function dragTo(page: Page, from: ReturnType<Page["locator"]>, to: { x: number; y: number }) {
+  const box = (await from.boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2 + 10, box.y + box.height / 2 + 10, { steps: 3 });
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up();
+}
+
+const moves = () => get().backend.calls.filter((c) => c.command === "move_idea").map((c) => c.args);
+
+describe("the board's columns", () => {
+  it("counts the group's ideas, or only the cards shown while a search or a tag narrows it", async () => {
+    const board = sampleBoard();
+    board.groups[0] = group("g1", "New", 0, 40);
+    board.tags = [contentTag("t1", "Hiring")];
+    board.ideas[2] = { ...board.ideas[2], tags: [contentTag("t1", "Hiring")] };
+    serveBoard(get().backend, board);
+    const page = await openPage(get(), AT_IDEAS);
+    const count = () => column(page, "New").locator("[data-count]").textContent();
+    await expect.poll(count).toBe("40");
+
+    await page.getByRole("searchbox", { name: "Search ideas" }).fill("  hiring ");
+    await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring plan", "Hiring engineers"]);
+    expect(await count()).toBe("2");
+    const searched = get().backend.calls.filter((c) => c.command === "ideas" && (c.args.filter as { search: string | null }).search !== null);
+    expect(searched.map((c) => c.args)).toEqual([
+      { filter: { group: "g1", tag: null, search: "hiring" }, from: null },
+      { filter: { group: "g2", tag: null, search: "hiring" }, from: null },
+      { filter: { group: "g3", tag: null, search: "hiring" }, from: null },
+    ]);
+
+    await page.getByRole("searchbox", { name: "Search ideas" }).fill("");
+    await page.getByRole("button", { name: "Tag", exact: true }).click();
+    await page.getByRole("menuitemradio", { name: "Hiring" }).click();
+    await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring engineers"]);
+    expect(await count()).toBe("1");
+  });
+
+  it("adds an idea at the top at once, and gives its text back when refused", async () => {
+    const board = sampleBoard();
+    serveBoard(get().backend, board);
+    const backend = get().backend;
+    const page = await openPage(get(), AT_IDEAS);
+    await column(page, "Drafting").hover();
+    await page.getByRole("button", { name: "A new idea in Drafting" }).click();
+    const box = page.getByRole("textbox", { name: "A new idea in Drafting" });
+    await expect.poll(() => box.evaluate((el) => el === document.activeElement)).toBe(true);
+
+    let answer: (v: unknown) => void = () => {};
+    backend.on("add_idea", () => new Promise((resolve) => (answer = resolve)) as never);
+    await box.fill("Customer story");
+    await box.press("Enter");
+    await expect.poll(() => cardTitles(page, "Drafting")).toEqual(["Customer story", "Pricing page"]);
+    expect(await box.inputValue()).toBe("");
+    expect(await column(page, "Drafting").locator("[data-count]").textContent()).toBe("2");
+    answer(refuse("The group is gone."));
+    await expect.poll(() => box.inputValue()).toBe("Customer story");
+    expect(await cardTitles(page, "Drafting")).toEqual(["Pricing page"]);
+    expect(backend.calls.filter((c) => c.command === "add_idea").map((c) => c.args)).toEqual([
+      { idea: { body: "Customer story", groupId: "g2", tagIds: [], refIds: [] } },
+    ]);
+    await box.press("Escape");
+    await expect.poll(() => box.count()).toBe(0);
+  });
+
+  it("takes a card's title from its first line of text, past an image", async () => {
+    const board = sampleBoard();
+    board.ideas[3] = idea("i4", "g2", "![chart.png](asset:a1)\n\n**Pricing** page\n- three tiers\n- one annual", { updatedAt: AT });
+    serveBoard(get().backend, board);
+    const page = await openPage(get(), AT_IDEAS);
+    const card = cards(page, "Drafting").first();
+    await expect.poll(() => card.getAttribute("aria-label")).toBe("Pricing page");
+    expect(await card.locator("p").textContent()).toBe("three tiers\none annual");
+  });
+
+  it("names, adds and removes groups, each shown at once", async () => {
+    const board = sampleBoard();
+    serveBoard(get().backend, board);
+    const backend = get().backend;
+    backend
+      .on("rename_idea_group", ({ id, name }) => ({ ...board.groups.find((g) => g.id === id)!, name }))
+      .on("add_idea_group", ({ name }) => {
+        board.groups = [...board.groups, group("g9", name, 3)];
+        return board.groups[3];
+      })
+      .on("remove_idea_group", true);
+    const page = await openPage(get(), AT_IDEAS);
+    const name = column(page, "Ready").getByRole("textbox", { name: "The group's name" });
+    await name.fill("Shipped");
+    await name.press("Enter");
+    await expect.poll(() => backend.calls.filter((c) => c.command === "rename_idea_group").map((c) => c.args)).toEqual([{ id: "g3", name: "Shipped" }]);
+
+    const adding = page.getByRole("textbox", { name: "A new group" });
+    await adding.fill("Later");
+    await adding.press("Enter");
+    await column(page, "Later").waitFor();
+    expect(backend.calls.filter((c) => c.command === "add_idea_group").map((c) => c.args)).toEqual([{ name: "Later" }]);
+
+    await column(page, "Drafting").hover();
+    await column(page, "Drafting").getByRole("button", { name: "Remove Drafting" }).click();
+    expect(backend.calls.filter((c) => c.command === "remove_idea_group").map((c) => c.args)).toEqual([{ id: "g2" }]);
+  });
+});
+
+describe("dragging cards", () => {
+  it("computes each drop's group and index, and sends nothing for a drop on its own place", async () => {
+    const cases: { name: string; card: string; target: (page: Page) => Promise<{ x: number; y: number }>; sent: unknown[]; after?: [string, string[]] }[] = [
+      {
+        name: "on its own place",
+        card: "Launch recap",
+        target: async (page) => centre(await cards(page, "New").nth(1).boundingBox()),
+        sent: [],
+      },
+      {
+        name: "below another column's last card: that column's end",
+        card: "Hiring plan",
+        target: async (page) => {
+          const last = (await cards(page, "Drafting").last().boundingBox())!;
+          return { x: last.x + last.width / 2, y: last.y + last.height + 40 };
+        },
+        sent: [{ id: "i1", groupId: "g2", index: 1 }],
+        after: ["Drafting", ["Pricing page", "Hiring plan"]],
+      },
+      {
+        name: "on a card of another column: its place",
+        card: "Launch recap",
+        target: async (page) => centre(await cards(page, "Drafting").first().boundingBox()),
+        sent: [{ id: "i2", groupId: "g2", index: 0 }],
+        after: ["Drafting", ["Launch recap", "Pricing page"]],
+      },
+      {
+        name: "into an empty column",
+        card: "Hiring engineers",
+        target: async (page) => centre(await column(page, "Ready").boundingBox()),
+        sent: [{ id: "i3", groupId: "g3", index: 0 }],
+        after: ["Ready", ["Hiring engineers"]],
+      },
+    ];
+    for (const c of cases) {
+      get().backend.reset();
+      serveBoard(get().backend, sampleBoard());
+      get().backend.on("move_idea", ({ id }) => sampleBoard().ideas.find((i) => i.id === id)!);
+      const page = await openPage(get(), AT_IDEAS);
+      await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring plan", "Launch recap", "Hiring engineers"]);
+      await dragTo(page, page.getByRole("button", { name: c.card, exact: true }), await c.target(page));
+      await expect.poll(() => announced(page), { message: c.name }).toMatch(/was dropped/);
+      expect(moves(), c.name).toEqual(c.sent);
+      if (c.after) expect(await cardTitles(page, c.after[0]), c.name).toEqual(c.after[1]);
+      await page.context().close();
+    }
+  });
+
+  it("moves a card with Space, the arrows and Space, and tells each step", async () => {
+    serveBoard(get().backend, sampleBoard());
+    get().backend.on("move_idea", ({ id }) => sampleBoard().ideas.find((i) => i.id === id)!);
+    const page = await openPage(get(), AT_IDEAS);
+    const card = page.getByRole("button", { name: "Hiring plan", exact: true });
+    await card.focus();
+    const steps: [string, string][] = [
+      ["Space", "Picked up “Hiring plan”."],
+      ["ArrowRight", "“Hiring plan” is over “Pricing page”."],
+      ["ArrowDown", "“Hiring plan” is over Drafting."],
+      ["Space", "“Hiring plan” was dropped on Drafting."],
+    ];
+    for (const [key, sentence] of steps) {
+      await page.keyboard.press(key);
+      await expect.poll(() => announced(page), { message: key }).toBe(sentence);
+    }
+    await expect.poll(moves).toEqual([{ id: "i1", groupId: "g2", index: 1 }]);
+    expect(await cardTitles(page, "Drafting")).toEqual(["Pricing page", "Hiring plan"]);
+
+    const other = page.getByRole("button", { name: "Launch recap", exact: true });
+    await other.focus();
+    for (const [key, sentence] of [
+      ["Space", "Picked up “Launch recap”."],
+      ["Escape", "Moving “Launch recap” was cancelled; it is back where it was."],
+      ["Space", "Picked up “Launch recap”."],
+      ["Space", "“Launch recap” was dropped where it was."],
+    ] as const) {
+      await page.keyboard.press(key);
+      await expect.poll(() => announced(page), { message: key }).toBe(sentence);
+    }
+    expect(moves()).toHaveLength(1);
+  });
+
+  it("keeps a taken move shown 1,500 ms over a stale refetch, and drops a refused one at once", async () => {
+    serveBoard(get().backend, sampleBoard());
+    const backend = get().backend;
+    let answered = 0;
+    backend.on("move_idea", ({ id }) => {
+      answered = Date.now();
+      return sampleBoard().ideas.find((i) => i.id === id)!;
+    });
+    const page = await openPage(get(), AT_IDEAS);
+    await expect.poll(() => cardTitles(page, "New")).toHaveLength(3);
+    await dragTo(page, page.getByRole("button", { name: "Hiring plan", exact: true }), centre(await column(page, "Ready").boundingBox()));
+    await expect.poll(moves).toHaveLength(1);
+    // The server's lists still hold the old places: the shown move outlasts this refetch.
+    const before = backend.count("ideas");
+    await notify(page, ["ideas"]);
+    await expect.poll(() => backend.count("ideas")).toBeGreaterThan(before);
+    expect(await cardTitles(page, "Ready")).toEqual(["Hiring plan"]);
+    await expect.poll(() => cardTitles(page, "New"), { timeout: 5000 }).toEqual(["Hiring plan", "Launch recap", "Hiring engineers"]);
+    expect(Date.now() - answered).toBeGreaterThanOrEqual(1400);
+
+    backend.on("move_idea", refuse("The idea is gone."));
+    await dragTo(page, page.getByRole("button", { name: "Launch recap", exact: true }), centre(await column(page, "Ready").boundingBox()));
+    await page.getByText("The idea is gone.").waitFor();
+    await expect.poll(() => cardTitles(page, "Ready")).toEqual([]);
+    expect(await cardTitles(page, "New")).toEqual(["Hiring plan", "Launch recap", "Hiring engineers"]);
+  });
+
+  it("moves a column by its header and sends the new order", async () => {
+    serveBoard(get().backend, sampleBoard());
+    get().backend.on("order_idea_groups", ({ ids }) => ids.map((id, position) => ({ ...sampleBoard().groups.find((g) => g.id === id)!, position })));
+    const page = await openPage(get(), AT_IDEAS);
+    await expect.poll(() => cardTitles(page, "New")).toHaveLength(3);
+    const header = page.getByRole("button", { name: "The column Ready" });
+    await header.locator("svg").first().hover();
+    const from = (await header.locator("svg").first().boundingBox())!;
+    await page.mouse.move(from.x + 5, from.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 15, from.y + 15, { steps: 3 });
+    await page.mouse.move(centre(await column(page, "New").boundingBox()).x, from.y + 20, { steps: 8 });
+    await page.mouse.up();
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "order_idea_groups").map((c) => c.args)).toEqual([{ ids: ["g3", "g1", "g2"] }]);
+    expect(await page.getByRole("list", { name: "The board" }).locator(":scope > section").evaluateAll((els) => els.map((el) => el.getAttribute("aria-label")))).toEqual(["Ready", "New", "Drafting"]);
+  });
+});
+
+function centre(box: { x: number; y: number; width: number; height: number } | null) {
+  return { x: box!.x + box!.width / 2, y: box!.y + box!.height / 2 };
+}
+
+describe("the idea page", () => {
+  const editorText = (page: Page) => page.getByRole("textbox", { name: "The idea" }).evaluate((el) => (el as unknown as { editor: { state: { doc: { textContent: string } } } }).editor.state.doc.textContent);
+
+  it("saves the body 600 ms after the last change, never a blank one", async () => {
+    const shown = idea("i1", "g1", "Hiring plan");
+    serveIdea(get().backend, shown);
+    const backend = get().backend;
+    backend.on("update_idea", ({ id, change }) => ({ ...shown, id, body: change.body ?? shown.body, updatedAt: AT + 5 }));
+    const page = await openPage(get(), AT_IDEAS);
+    await openIdea(page, "Hiring plan");
+    const body = page.getByRole("textbox", { name: "The idea" });
+    await body.click();
+    await page.keyboard.press("End");
+    await expect.poll(() => body.evaluate((el) => el.contains(document.activeElement))).toBe(true);
+    await page.keyboard.type(" now");
+    await expect.poll(() => editorText(page)).toBe("Hiring plan now");
+    await expect.poll(() => backend.calls.filter((c) => c.command === "update_idea").map((c) => c.args)).toEqual([
+      { id: "i1", change: { body: "Hiring plan now", tagIds: null, refIds: null } },
+    ]);
+
+    await page.keyboard.press("Control+a");
+    await page.keyboard.press("Backspace");
+    await expect.poll(() => editorText(page)).toBe("");
+    // A later edit saves: the blank text in between was never sent.
+    await page.keyboard.type("Second");
+    await expect.poll(() => backend.count("update_idea")).toBe(2);
+    expect(backend.calls.filter((c) => c.command === "update_idea").map((c) => (c.args.change as { body: string }).body)).toEqual(["Hiring plan now", "Second"]);
+  });
+
+  it("goes back to the board on a plain Escape, not on one inside a field", async () => {
+    serveIdea(get().backend, idea("i1", "g1", "Hiring plan"));
+    const page = await openPage(get(), AT_IDEAS);
+    await openIdea(page, "Hiring plan");
+    expect(await page.getByRole("navigation", { name: "Where you are" }).innerText()).toContain("Hiring plan");
+    await page.getByRole("textbox", { name: "The idea" }).click();
+    await page.keyboard.press("Escape");
+    expect(await page.getByRole("textbox", { name: "The idea" }).count()).toBe(1);
+    await page.getByRole("heading", { name: "Activity" }).click();
+    await page.keyboard.press("Escape");
+    await column(page, "New").waitFor();
+  });
+
+  it("shows its properties and moves it to another group's top", async () => {
+    const shown = idea("i1", "g1", "Hiring plan", { createdBy: "u-cy", tags: [contentTag("t1", "Hiring")] });
+    serveIdea(get().backend, shown);
+    get().backend.on("move_idea", ({ id, groupId }) => ({ ...shown, id, groupId }));
+    const page = await openPage(get(), AT_IDEAS);
+    await openIdea(page, "Hiring plan");
+    const properties = page.getByRole("region", { name: "The idea's properties" });
+    expect(await properties.locator('[data-property="Written by"]').innerText()).toContain("Cy Ito");
+    expect(await properties.locator('[data-property="Tags"]').innerText()).toContain("Hiring");
+    await properties.getByRole("button", { name: "Status" }).click();
+    await page.getByRole("menuitemradio", { name: "Ready" }).click();
+    await expect.poll(() => moves()).toEqual([{ id: "i1", groupId: "g3", index: 0 }]);
+  });
+
+  it("opens the draft editor in place of the idea", async () => {
+    serveIdea(get().backend, idea("i1", "g1", "Hiring plan"));
+    const page = await openPage(get(), AT_IDEAS);
+    await openIdea(page, "Hiring plan");
+    await page.screenshot({ path: "/tmp/idea-page.png" });
+    await page.getByRole("button", { name: "Draft a post" }).click();
+    await page.locator('[data-view="draft"]').waitFor({ state: "attached" });
+    expect(await page.getByRole("textbox", { name: "The idea" }).count()).toBe(0);
+  });
+
+  it("asks the agent with the idea referenced in a new chat's draft", async () => {
+    serveIdea(get().backend, idea("i1", "g1", "Hiring plan"));
+    get().backend.on("chats", []);
+    const page = await openPage(get(), AT_IDEAS);
+    await openIdea(page, "Hiring plan");
+    await page.getByRole("button", { name: "Ask the agent" }).click();
+    const box = page.getByRole("textbox", { name: "Message the Quorvel agent" });
+    await expect.poll(() => box.textContent()).toContain("Let's draft a post from this idea.");
+    expect(await box.locator("[data-reference-chip]").allTextContents()).toEqual([expect.stringContaining("Hiring plan")]);
+  });
+
+  it("opens when another part of the window asks to show the idea", async () => {
+    serveIdea(get().backend, idea("i1", "g1", "Hiring plan"));
+    const page = await openPage(get(), AT_IDEAS);
+    await column(page, "New").waitFor();
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "idea", id: "i1", page: "ideas" } })));
+    await page.getByRole("textbox", { name: "The idea" }).waitFor();
+    expect(get().backend.calls.filter((c) => c.command === "idea").map((c) => c.args)).toEqual([{ id: "i1" }]);
+  });
+});
+
+describe("the idea's issues", () => {
+  it("creates an issue from the idea and says its number", async () => {
+    serveIdea(get().backend, idea("i1", "g1", "Hiring plan\nmore words"));
+    const backend = get().backend;
+    backend.on("add_issue", ({ issue: asked }) => issue("iss12", 12, asked.title, { ideas: [{ id: "i1", title: "Hiring plan" }] }));
+    const page = await openPage(get(), AT_IDEAS);
+    await openIdea(page, "Hiring plan");
+    await page.getByText("No issue carries it out yet.").waitFor();
+    await page.getByRole("button", { name: "Create an issue from this idea" }).click();
+    await page.getByText("#12 created").waitFor();
+    expect(backend.calls.filter((c) => c.command === "add_issue").map((c) => c.args)).toEqual([
+      {
+        issue: { title: "Hiring plan", description: null, status: "todo", priority: "none", assigneeId: null, dueOn: null, labelIds: [], parentId: null, projectId: null, ideaIds: ["i1"] },
+      },
+    ]);
+  });
+
+  it("links an open issue and unlinks one, each shown at once, by sending the issue's changed ideas", async () => {
+    const shown = idea("i1", "g1", "Hiring plan", { issues: [linked("iss3", 3, "Write the brief", { assigneeId: "u-bo" })] });
+    serveIdea(get().backend, shown);
+    const backend = get().backend;
+    const open = [issue("iss3", 3, "Write the brief"), issue("iss7", 7, "Fix pricing", { ideas: [{ id: "i8", title: "Other" }] })];
+    backend
+      .on("issues", { issues: open, next: null })
+      .on("issue", ({ key }) => (key === "iss7" ? open[1] : { ...open[0], ideas: [{ id: "i8", title: "Other" }, { id: "i1", title: "Hiring plan" }] }))
+      .on("update_issue", ({ key }) => open.find((i) => i.id === key)!);
+    const page = await openPage(get(), AT_IDEAS);
+    await openIdea(page, "Hiring plan");
+    const panel = page.getByRole("region", { name: "Issues" });
+    await panel.getByText("Write the brief").waitFor();
+    expect(backend.calls.filter((c) => c.command === "issues").map((c) => c.args)).toEqual([
+      { filter: { statuses: ["backlog", "todo", "in-progress", "in-review"], priorities: [], assignee: null, label: null, parent: null, project: null, search: null }, from: null },
+    ]);
+
+    await panel.getByRole("button", { name: "Link an issue" }).click();
+    expect(await page.getByRole("menuitemradio").allTextContents()).toEqual(["#7 Fix pricing"]);
+    await page.getByRole("searchbox", { name: "Link an issue…" }).fill("zzz");
+    await expect.poll(() => page.getByRole("menuitemradio").count()).toBe(0);
+    await page.getByRole("searchbox", { name: "Link an issue…" }).fill("pric");
+    await page.getByRole("menuitemradio", { name: "#7 Fix pricing" }).click();
+    await panel.getByText("Fix pricing").waitFor();
+    const nothing = { title: null, status: null, priority: null, assigneeId: null, dueOn: null, labelIds: null, parentId: null, projectId: null };
+    await expect.poll(() => backend.calls.filter((c) => c.command === "update_issue").map((c) => c.args)).toEqual([{ key: "iss7", change: { ...nothing, ideaIds: ["i8", "i1"] } }]);
+
+    const row = panel.locator("li").filter({ hasText: "Write the brief" });
+    await row.hover();
+    await row.getByRole("button", { name: "Unlink this issue" }).click();
+    await expect.poll(() => panel.locator("li").filter({ hasText: "Write the brief" }).count()).toBe(0);
+    await expect.poll(() => backend.calls.filter((c) => c.command === "update_issue").map((c) => c.args)).toEqual([
+      { key: "iss7", change: { ...nothing, ideaIds: ["i8", "i1"] } },
+      { key: "iss3", change: { ...nothing, ideaIds: ["i8"] } },
+    ]);
+    expect(backend.calls.filter((c) => c.command === "issue").map((c) => c.args)).toEqual([{ key: "iss7" }, { key: "iss3" }]);
   });
 });

@@ -178,11 +178,11 @@ export function FilterChips({ groups, onChange }: { groups: IconedGroup[]; onCha
   );
 }
 
-export function HiddenByFilters({ hidden, onClear }: { hidden: number; onClear: () => void }) {
+export function HiddenByFilters({ hidden, onClear, counted = String }: { hidden: number; onClear: () => void; counted?: (n: number) => string }) {
   if (hidden <= 0) return null;
   return (
     <div className="flex items-center justify-center gap-2 py-3 text-ui text-mute">
-      <span>{hidden} hidden by filters</span>
+      <span>{counted(hidden)} hidden by filters</span>
       <Button onClick={onClear}>Clear Filters</Button>
     </div>
   );

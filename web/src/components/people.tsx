@@ -8,7 +8,7 @@ export function Avatar({ name, picture, tintKey, size = "md", square = false, la
   const [broken, setBroken] = useState<string | null>(null);
   const shape = square ? "rounded-md" : "rounded-full";
   if (picture && broken !== picture) {
-    return <img src={picture} alt={label ?? name} onError={() => setBroken(picture)} className={cx(SIZES[size], shape, "shrink-0 object-cover")} />;
+    return <img src={picture} alt={label ?? name} referrerPolicy="no-referrer" onError={() => setBroken(picture)} className={cx(SIZES[size], shape, "shrink-0 object-cover")} />;
   }
   const tint = tintIndex(tintKey ?? label ?? name);
   return (

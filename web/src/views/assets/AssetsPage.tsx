@@ -5,12 +5,12 @@ import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Icon, type IconName } from "../../components/icons";
 import { ActionsMenu } from "../../components/menus";
 import type { Asset } from "../../ipc/generated";
-import { useLoad, usePaged } from "../../ipc/hooks";
+import { usePaged } from "../../ipc/hooks";
 import { done, run } from "../../ipc/toasts";
 import type { Topic } from "../../ipc/topics";
 import { fileAddress } from "../../lib/files";
 import { fileSize, shortDate } from "../../lib/format";
-import { ideasApi } from "../ideas/api";
+import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
 import { assetsApi } from "./api";
 import { FilePreview } from "./FilePreview";
 import { GroupHeading, KindChoice, SearchBox, TagChoice, useRememberedKind, useSettled } from "./LibraryBar";
@@ -31,7 +31,7 @@ export default function AssetsPage() {
   const [tag, setTag] = useState<string | null>(null);
   const [typed, setTyped] = useState("");
   const search = useSettled(typed).trim();
-  const [tags] = useLoad(() => ideasApi.contentTags(), "content-tags", { topics: ["content-tags"], quiet: true });
+  const [tags] = useContentTags();
   const [previewed, setPreviewed] = useState<Asset | null>(null);
   const [removed, setRemoved] = useState<ReadonlySet<string>>(new Set());
 
@@ -144,7 +144,7 @@ function AssetRow({ asset, onOpen, onDownload, onRemove }: { asset: Asset } & Ro
       data-asset={asset.id}
       className="group flex cursor-pointer items-center gap-3 rounded-md px-2 py-1.5 hover:bg-hairline-soft"
       onClick={(event) => {
-        if ((event.target as HTMLElement).closest("button, [role=menu]")) return;
+        if ((event.target as HTMLElement).closest("button, input, [role=menu], [role=listbox], [role=dialog]")) return;
         onOpen(asset);
       }}
     >
@@ -163,7 +163,12 @@ function AssetRow({ asset, onOpen, onDownload, onRemove }: { asset: Asset } & Ro
       <span className="text-body-sm text-mute">{PURPOSES[asset.purpose]}</span>
       <span className="w-16 text-end text-body-sm text-mute tabular-nums">{fileSize(asset.bytes)}</span>
       <span className="w-14 text-end text-body-sm text-mute">{shortDate(asset.createdAt)}</span>
-      <span className="opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
+      <span className="flex items-center gap-1 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
+        <ContentTagPicker
+          size="sm"
+          chosen={asset.tags.map((tag) => tag.id)}
+          onChange={(tagIds) => assetsApi.updateAsset(asset.id, { name: null, purpose: null, shipped: null, note: null, alt: null, tagIds })}
+        />
         <ActionsMenu
           label={`${asset.name} actions`}
           actions={[

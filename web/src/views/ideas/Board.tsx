@@ -165,9 +165,18 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
     return reordered(columns.map((group) => group.id), data.group.id, to.group.id);
   };
 
+  const left = useRef(false);
   const announcements: Announcements = {
-    onDragStart: ({ active }) => sentences.picked(nameOf(active)),
-    onDragOver: ({ active, over }) => (over ? sentences.over(nameOf(active), nameOf(over)) : sentences.away(nameOf(active))),
+    onDragStart: ({ active }) => {
+      left.current = false;
+      return sentences.picked(nameOf(active));
+    },
+    onDragOver: ({ active, over }) => {
+      // Over its own place before it has moved there is nothing new to tell.
+      if (over?.id === active.id && !left.current) return undefined;
+      left.current = true;
+      return over ? sentences.over(nameOf(active), nameOf(over)) : sentences.away(nameOf(active));
+    },
     onDragEnd: ({ active, over }) => {
       const moves = dataOf(active)?.type === "column" ? columnTarget(active, over) : cardTarget(active, over);
       return over && moves ? sentences.dropped(nameOf(active), nameOf(over)) : sentences.stayed(nameOf(active));

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { Button, IconButton, Tooltip } from "../../components/basics";
-import { Select } from "../../components/menus";
+import { ChoicePicker } from "../../components/ChoicePicker";
+import { Icon } from "../../components/icons";
 import type { Idea, LinkedIssue, Member } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { show } from "../../ipc/show";
@@ -65,13 +66,19 @@ export function IssuesPanel({ idea, members, reload }: { idea: Idea; members: re
             Create an issue from this idea
           </Button>
         </Tooltip>
-        <Select
+        <ChoicePicker
           label="Link an issue"
           placeholder="Link an issue…"
           look="row"
           value={null}
           disabled={open.state !== "ready"}
-          options={linkable.map((issue) => ({ value: issue.id, label: `#${issue.number} ${issue.title}` }))}
+          trigger={
+            <>
+              <Icon name="link" size={14} />
+              <span className="text-mute">Link an issue…</span>
+            </>
+          }
+          choices={linkable.map((issue) => ({ value: issue.id, label: `#${issue.number} ${issue.title}`, icon: <IssueStatusIcon status={issue.status} /> }))}
           onChange={(issueId) => {
             const issue = linkable.find((i) => i.id === issueId);
             if (!issue) return;

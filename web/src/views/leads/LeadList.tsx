@@ -1,0 +1,417 @@
+// Leads › Leads: the org's leads in the order a run checks them, with filters, picking and actions.
+import { useEffect, useMemo, useState } from "react";
+import type { Lead, Mark, Member, Stage } from "../../ipc/generated";
+import { usePaged, useLoad, type Page } from "../../ipc/hooks";
+import { run } from "../../ipc/toasts";
+import { Button, cx, IconButton, Skeleton, Tooltip } from "../../components/basics";
+import { ChoicePicker } from "../../components/ChoicePicker";
+import { FindBox } from "../../components/fields";
+import { FilterChips, FilterMenu, HiddenByFilters, type IconedGroup } from "../../components/filters";
+import { LoadFailure, MoreSentinel } from "../../components/feedback";
+import { Select } from "../../components/menus";
+import { Avatar, NameChips } from "../../components/people";
+import { address, dateAndTime, leadName, shortDate } from "../../lib/format";
+import { pictureAddress } from "../../lib/files";
+import { HeaderEnd } from "../../shell/frame";
+import { useWindow } from "../../shell/window";
+import { stagesApi } from "../stages/api";
+import { tagsApi } from "../tags/api";
+import { visitsApi } from "../visits/api";
+import { AddLeadsDialog } from "./AddLeads";
+import { leadsApi } from "./api";
+import { LeadNotes } from "./LeadNotes";
+import { bandCounts, inChunks, emptyLine, filterDescription, leadLine, leadQuery, NO_FILTERS, statusChanged, storedFilters, storeFilters, tierCount, type LeadFilters } from "./list";
+import { StageMark } from "./StageMark";
+import { BAND_WORDS, BANDS, leadsCount, markedStage, STAGE_FILTER_ORDER, STAGE_WORDS, TIER_WORDS, TIERS } from "./words";
+
+const TOPICS = ["leads", "companies", "tags", "runs", "proposals", "activities"] as const;
+
+// The back end takes marks for at most 100 leads a call.
+const MARKS_A_CALL = 100;
+
+/** The typed search, trimmed, once the typing has paused for 300 ms. */
+function useSettled(text: string): string {
+  const [settled, setSettled] = useState(text.trim());
+  useEffect(() => {
+    const timer = setTimeout(() => setSettled(text.trim()), 300);
+    return () => clearTimeout(timer);
+  }, [text]);
+  return settled;
+}
+
+export function useIsAdmin(): boolean {
+  const { account } = useWindow();
+  return account.state === "signed-in" && account.orgs.some((org) => org.id === account.org && org.role === "admin");
+}
+
+// What a change shows before the re-read after it: rows gone, new owners, new stages.
+type Overlay = { gone: Set<string>; owners: Map<string, string>; stages: Map<string, Stage | null> };
+const CLEAR: Overlay = { gone: new Set(), owners: new Map(), stages: new Map() };
+
+export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead) => void }) {
+  const { members } = useWindow();
+  const admin = useIsAdmin();
+  const [filters, setFiltersNow] = useState<LeadFilters>(storedFilters);
+  const [archived, setArchived] = useState(false);
+  const [typed, setTyped] = useState("");
+  const search = useSettled(typed);
+  const [picked, setPicked] = useState<Set<string>>(new Set());
+  const [overlay, setOverlay] = useState<Overlay>(CLEAR);
+  const [notesOf, setNotesOf] = useState<string | null>(null);
+  const [adding, setAdding] = useState(false);
+
+  const setFilters = (next: LeadFilters) => {
+    storeFilters(next);
+    setFiltersNow(next);
+  };
+
+  const [list, more, reload] = usePaged<Lead>(
+    async (cursor): Promise<Page<Lead>> => {
+      const page = archived
+        ? await leadsApi.archivedLeads(search.length > 0 ? search : null, cursor === null ? null : String(cursor))
+        : await leadsApi.listLeads(leadQuery(filters, search, cursor === null ? null : String(cursor)));
+      return { items: page.leads, next: page.next, total: page.total };
+    },
+    ["leads", archived, filters, search],
+    { id: (lead) => lead.id, topics: TOPICS },
+  );
+  const [counts] = useLoad(() => leadsApi.countLeads(leadQuery({ ...filters, tiers: [], importance: [] }, search, null, null)), ["count_leads", filters, search], { topics: TOPICS, quiet: true });
+  const [every] = useLoad(() => leadsApi.countLeads(leadQuery(NO_FILTERS, search, null, null)), ["count_leads", search], { topics: TOPICS, quiet: true });
+  const [archivedPage] = useLoad(() => leadsApi.archivedLeads(search.length > 0 ? search : null, null), ["archived_leads", search], { topics: ["leads"], quiet: true });
+  const [leadTags] = useLoad(() => tagsApi.subjectTags("lead"), ["subject-tags", "lead"], { topics: ["tags"], quiet: true });
+  const [companyTags] = useLoad(() => tagsApi.subjectTags("company"), ["subject-tags", "company"], { topics: ["tags"], quiet: true });
+
+  const rows = useMemo(() => {
+    if (list.state !== "ready") return [];
+    return list.items
+      .filter((lead) => !overlay.gone.has(lead.id))
+      .map((lead) => ({
+        ...lead,
+        ownerId: overlay.owners.get(lead.id) ?? lead.ownerId,
+        stage: overlay.stages.has(lead.id) ? (overlay.stages.get(lead.id) ?? null) : lead.stage,
+      }));
+  }, [list, overlay]);
+
+  // Picked rows stay picked while they are shown.
+  const shownIds = useMemo(() => new Set(rows.map((row) => row.id)), [rows]);
+  const pickedShown = [...picked].filter((id) => shownIds.has(id));
+
+  // The whole list starts again on a new filter, search or mode, with nothing picked.
+  const restart = () => {
+    setPicked(new Set());
+    setNotesOf(null);
+  };
+
+  /** Shows a change at once, sends it, and takes the re-read list as the truth. */
+  const change = async (show: (o: Overlay) => Overlay, command: () => Promise<unknown>) => {
+    setOverlay(show);
+    await run(command);
+    try {
+      await reload();
+    } finally {
+      setOverlay(CLEAR);
+    }
+  };
+  const hide = (ids: string[], command: () => Promise<unknown>) => {
+    setPicked((now) => new Set([...now].filter((id) => !ids.includes(id))));
+    return change((o) => ({ ...o, gone: new Set([...o.gone, ...ids]) }), command);
+  };
+  const archive = (ids: string[]) => hide(ids, () => (archived ? leadsApi.unarchiveLeads(ids) : leadsApi.archiveLeads(ids)));
+  const remove = (ids: string[]) => hide(ids, () => leadsApi.removeLeads(ids));
+  const assign = (ids: string[], owner: string) =>
+    change((o) => ({ ...o, owners: new Map([...o.owners, ...ids.map((id) => [id, owner] as const)]) }), () => leadsApi.assignLeads(ids, owner));
+  const mark = (ids: string[], marking: Mark) => {
+    const stages = new Map(rows.filter((row) => ids.includes(row.id)).map((row) => [row.id, markedStage(row.stage, marking)] as const));
+    return change((o) => ({ ...o, stages: new Map([...o.stages, ...stages]) }), () => inChunks(ids, MARKS_A_CALL, (some) => stagesApi.setLeadMarks(some, marking)));
+  };
+
+  const groups = filterGroups({
+    filters,
+    archived,
+    counts: counts.state === "ready" ? counts.data : null,
+    archivedCount: archivedPage.state === "ready" ? archivedPage.data.total : null,
+    members,
+    leadTags: leadTags.state === "ready" ? leadTags.data : [],
+    companyTags: companyTags.state === "ready" ? companyTags.data : [],
+  });
+  const onGroup = (group: IconedGroup) => {
+    const values = group.kind === "multiple" ? group.values : [];
+    restart();
+    if (group.key === "tiers") {
+      const next = statusChanged({ archived, filters }, values);
+      setArchived(next.archived);
+      setFilters(next.filters);
+      return;
+    }
+    setFilters({ ...filters, [group.key as keyof LeadFilters]: values });
+  };
+  const clearFilters = () => {
+    restart();
+    setFilters(NO_FILTERS);
+  };
+
+  const total = list.state === "ready" ? (list.total ?? rows.length) : 0;
+  const hiddenByFilters = !archived && list.state === "ready" && every.state === "ready" ? every.data.all - total : 0;
+  const memberName = (id: string) => members.find((member) => member.userId === id)?.name;
+
+  return (
+    <div hidden={hidden} className="flex min-h-full flex-col">
+      {!hidden && (
+        <HeaderEnd>
+          <FindBox
+            value={typed}
+            onChange={(text) => {
+              restart();
+              setTyped(text);
+            }}
+          />
+          <FilterMenu groups={groups} onChange={onGroup} />
+          <Button variant="primary" icon="plus" onClick={() => setAdding(true)}>
+            Add leads
+          </Button>
+        </HeaderEnd>
+      )}
+      <div className="px-3 pt-2 empty:hidden">
+        <FilterChips groups={groups} onChange={onGroup} />
+      </div>
+      {list.state === "loading" && (
+        <div role="status" aria-label="Loading leads" className="flex flex-col gap-2 p-3">
+          <Skeleton className="h-10" />
+          <Skeleton className="h-10" />
+          <Skeleton className="h-10" />
+        </div>
+      )}
+      {list.state === "failed" && <LoadFailure what="the leads" />}
+      {list.state === "ready" && (
+        <>
+          <ListHeader
+            rows={rows}
+            picked={pickedShown}
+            setPicked={(ids) => setPicked(new Set(ids))}
+            total={total}
+            line={archived ? "Left out of runs and the review until unarchived. Oldest added first." : `${filterDescription(filters)} In the order a run checks them.`}
+            archived={archived}
+            admin={admin}
+            members={members}
+            actions={{ archive, remove, assign, mark }}
+          />
+          {total === 0 && rows.length === 0 ? (
+            <p className="px-6 py-10 text-center text-ui text-mute">{emptyLine(filters, search, archived)}</p>
+          ) : (
+            <ul aria-label="Leads" className="flex flex-col px-1">
+              {rows.map((lead) => (
+                <LeadRow
+                  key={lead.id}
+                  lead={lead}
+                  archived={archived}
+                  admin={admin}
+                  members={members}
+                  ownerName={memberName(lead.ownerId)}
+                  tagNames={lead.tagIds.map((id) => (leadTags.state === "ready" ? leadTags.data.find((tag) => tag.id === id)?.name : undefined)).filter((name): name is string => name !== undefined)}
+                  anyPicked={pickedShown.length > 0}
+                  picked={picked.has(lead.id)}
+                  pick={(on) => setPicked((now) => (on ? new Set([...now, lead.id]) : new Set([...now].filter((id) => id !== lead.id))))}
+                  open={() => open(lead)}
+                  notesOpen={notesOf === lead.id}
+                  toggleNotes={() => setNotesOf(notesOf === lead.id ? null : lead.id)}
+                  archive={() => void archive([lead.id])}
+                  remove={() => void remove([lead.id])}
+                  assign={(owner) => void assign([lead.id], owner)}
+                />
+              ))}
+            </ul>
+          )}
+          {list.next !== null && <MoreSentinel next={list.next} more={more} />}
+          <HiddenByFilters hidden={hiddenByFilters} onClear={clearFilters} counted={(n) => leadsCount(n)} />
+        </>
+      )}
+      {adding && <AddLeadsDialog onClose={() => setAdding(false)} />}
+    </div>
+  );
+}
+
+type Actions = {
+  archive: (ids: string[]) => Promise<void>;
+  remove: (ids: string[]) => Promise<void>;
+  assign: (ids: string[], owner: string) => Promise<void>;
+  mark: (ids: string[], mark: Mark) => Promise<void>;
+};
+
+function ListHeader({ rows, picked, setPicked, total, line, archived, admin, members, actions }: {
+  rows: Lead[];
+  picked: string[];
+  setPicked: (ids: string[]) => void;
+  total: number;
+  line: string;
+  archived: boolean;
+  admin: boolean;
+  members: Member[];
+  actions: Actions;
+}) {
+  const all = rows.length > 0 && rows.every((row) => picked.includes(row.id));
+  const n = picked.length;
+  return (
+    <div data-list-header className="sticky top-0 z-10 flex min-h-11 items-center gap-3 border-b border-hairline bg-canvas-elevated px-3 py-1.5">
+      <input
+        type="checkbox"
+        aria-label="Select all leads loaded"
+        disabled={rows.length === 0}
+        checked={all}
+        onChange={() => setPicked(all ? [] : rows.map((row) => row.id))}
+        className="size-4 shrink-0"
+      />
+      {n > 0 ? (
+        <span className="text-ui font-medium text-ink">{n} selected</span>
+      ) : (
+        <span className="min-w-0 flex-1">
+          <span className="text-ui font-medium text-ink">{leadsCount(total)}</span>
+          <span className="ms-2 text-ui text-mute">{line}</span>
+        </span>
+      )}
+      {n > 0 && (
+        <span className="ms-auto flex flex-wrap items-center gap-2">
+          {!archived && (
+            <>
+              <Button onClick={() => void actions.mark(picked, "messaged")}>I sent {n} the first message</Button>
+              <Button onClick={() => void actions.mark(picked, "converted")}>Mark {n} converted</Button>
+            </>
+          )}
+          {admin && (
+            <Select
+              label="Assign the picked leads to"
+              placeholder="Assign to…"
+              value={null}
+              options={members.map((member) => ({ value: member.userId, label: member.name }))}
+              onChange={(owner) => void actions.assign(picked, owner)}
+            />
+          )}
+          <Button icon={archived ? "unarchive" : "archive"} onClick={() => void actions.archive(picked)}>
+            {archived ? `Unarchive ${n}` : `Archive ${n}`}
+          </Button>
+          <Button icon="trash" onClick={() => void actions.remove(picked)}>
+            Delete {n}
+          </Button>
+        </span>
+      )}
+    </div>
+  );
+}
+
+function LeadRow({ lead, archived, admin, members, ownerName, tagNames, anyPicked, picked, pick, open, notesOpen, toggleNotes, archive, remove, assign }: {
+  lead: Lead;
+  archived: boolean;
+  admin: boolean;
+  members: Member[];
+  ownerName: string | undefined;
+  tagNames: string[];
+  anyPicked: boolean;
+  picked: boolean;
+  pick: (on: boolean) => void;
+  open: () => void;
+  notesOpen: boolean;
+  toggleNotes: () => void;
+  archive: () => void;
+  remove: () => void;
+  assign: (owner: string) => void;
+}) {
+  const name = leadName(lead.name, lead.linkedinUrl);
+  const owner = members.find((member) => member.userId === lead.ownerId);
+  return (
+    <li data-lead={lead.id} className="group flex flex-col border-b border-divider last:border-b-0">
+      <div className="flex min-h-12 items-center gap-2 px-2">
+        <input
+          type="checkbox"
+          aria-label={`Select ${name}`}
+          checked={picked}
+          onChange={(e) => pick(e.target.checked)}
+          className={cx("size-4 shrink-0", !anyPicked && !picked && "opacity-0 group-focus-within:opacity-100 group-hover:opacity-100")}
+        />
+        <button type="button" data-open onClick={open} className="flex min-w-0 flex-1 items-center gap-2 py-1.5 text-start">
+          <span className="inline-flex w-3.5 shrink-0">{lead.stage && <StageMark stage={lead.stage} />}</span>
+          <Avatar name={name} picture={lead.pictureUrl} size="sm" />
+          <bdi className="max-w-[45%] shrink-0 truncate text-body-md font-medium text-ink">{name}</bdi>
+          <bdi className="min-w-0 truncate text-ui text-mute">{leadLine(lead, address)}</bdi>
+        </button>
+        <NameChips names={tagNames} />
+        <span className="flex opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
+          <IconButton size="sm" icon="link" label={`${name} on LinkedIn`} onClick={() => void run(() => visitsApi.openLinkedin(lead.linkedinUrl))} />
+          <IconButton size="sm" icon="file" label={`Notes about ${name}`} pressed={notesOpen} onClick={toggleNotes} />
+          <IconButton size="sm" icon={archived ? "unarchive" : "archive"} label={archived ? `Unarchive ${name}` : `Archive ${name}`} onClick={archive} />
+          <IconButton size="sm" icon="trash" label={`Delete ${name}`} onClick={remove} />
+        </span>
+        <Owner lead={lead} admin={admin} members={members} owner={owner} ownerName={ownerName} assign={assign} />
+        <Tooltip label={`Added ${dateAndTime(lead.createdAt)}`}>
+          <span tabIndex={0} className="w-14 shrink-0 text-end text-body-sm text-mute">
+            {shortDate(lead.createdAt)}
+          </span>
+        </Tooltip>
+      </div>
+      {notesOpen && <LeadNotes leadId={lead.id} name={name} className="px-10 pb-3" />}
+    </li>
+  );
+}
+
+function Owner({ lead, admin, members, owner, ownerName, assign }: { lead: Lead; admin: boolean; members: Member[]; owner: Member | undefined; ownerName: string | undefined; assign: (owner: string) => void }) {
+  const face = owner ? <Avatar name={owner.name} tintKey={owner.userId} picture={pictureAddress(owner.userId, owner.pictureAt)} size="sm" /> : <span className="size-6 rounded-full border border-dashed border-hairline" />;
+  if (admin) {
+    return (
+      <ChoicePicker
+        look="bare"
+        align="end"
+        label={`Owned by ${ownerName ?? "a former member"}: give to…`}
+        placeholder="Give to…"
+        value={lead.ownerId}
+        choices={members.map((member) => ({ value: member.userId, label: member.name, icon: <Avatar name={member.name} tintKey={member.userId} picture={pictureAddress(member.userId, member.pictureAt)} size="xs" /> }))}
+        onChange={assign}
+        trigger={face}
+      />
+    );
+  }
+  if (!owner) return <span className="size-7 shrink-0" />;
+  return (
+    <Tooltip label={`Owned by ${owner.name}`}>
+      <span tabIndex={0} className="inline-flex size-7 shrink-0 items-center justify-center">
+        {face}
+      </span>
+    </Tooltip>
+  );
+}
+
+function filterGroups({ filters, archived, counts, archivedCount, members, leadTags, companyTags }: {
+  filters: LeadFilters;
+  archived: boolean;
+  counts: import("../../ipc/generated").Counts | null;
+  archivedCount: number | null;
+  members: Member[];
+  leadTags: { id: string; name: string }[];
+  companyTags: { id: string; name: string }[];
+}): IconedGroup[] {
+  const status: IconedGroup = {
+    key: "tiers",
+    label: "Status",
+    icon: "clock",
+    kind: "multiple",
+    values: archived ? ["archived"] : filters.tiers,
+    options: [
+      ...TIERS.map((tier) => ({ value: tier, label: TIER_WORDS[tier].name, count: counts ? tierCount(counts, tier) : null })),
+      { value: "archived", label: "Archived", count: archivedCount },
+    ],
+  };
+  if (archived) return [status];
+  const bands = counts ? bandCounts(counts, filters.tiers) : null;
+  const groups: IconedGroup[] = [
+    status,
+    { key: "importance", label: "Importance", icon: "alert", kind: "multiple", values: filters.importance, options: BANDS.map((band) => ({ value: band, label: BAND_WORDS[band].name, count: bands ? bands[band] : null })) },
+    { key: "stages", label: "Stage", icon: "chevronRight", kind: "multiple", values: filters.stages, options: STAGE_FILTER_ORDER.map((stage) => ({ value: stage, label: STAGE_WORDS[stage].label })) },
+  ];
+  if (members.length > 0) {
+    groups.push({ key: "owners", label: "Assignee", icon: "leads", kind: "multiple", values: filters.owners, options: members.map((member) => ({ value: member.userId, label: member.name })) });
+  }
+  if (leadTags.length > 0) {
+    groups.push({ key: "leadTags", label: "Lead tag", icon: "tag", kind: "multiple", values: filters.leadTags, options: leadTags.map((tag) => ({ value: tag.id, label: tag.name })) });
+  }
+  if (companyTags.length > 0) {
+    groups.push({ key: "companyTags", label: "Company tag", icon: "building", kind: "multiple", values: filters.companyTags, options: companyTags.map((tag) => ({ value: tag.id, label: tag.name })) });
+  }
+  return groups;
+}

@@ -1,0 +1,103 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import type { Ref } from "../src/ipc/generated";
+import { openPage, serveWorking, sharedHarness } from "./browser";
+import { refuse } from "./fake-backend";
+import { atContent, NOW, savedRef } from "./assets.fixtures";
+
+const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
+const DAY = 86_400_000;
+
+async function openRefs(refs: Ref[], storage: Record<string, string> = {}): Promise<Page> {
+  serveWorking(get().backend);
+  get().backend.on("refs", { refs, next: null }).on("content_tags", []);
+  const page = await openPage(get(), { ...atContent("refs"), ...storage });
+  await page.locator('[data-view="refs"]').waitFor();
+  return page;
+}
+
+const addRow = (page: Page) => page.getByRole("textbox", { name: "Add a ref: a web address, or a quote" });
+const added = () => get().backend.calls.filter((c) => c.command === "add_refs").map((c) => c.args.refs);
+const links = (...urls: string[]) => ({ posts: [], activities: [], files: [], tagIds: [], links: urls.map((url) => ({ url, note: null })), texts: [] });
+const texts = (...list: string[]) => ({ posts: [], activities: [], files: [], tagIds: [], links: [], texts: list.map((text) => ({ text, url: null, note: null })) });
+
+describe("the refs' add row", () => {
+  it.each([
+    ["a bare domain as a link", "example.com", links("example.com")],
+    ["an address as a link", "  https://example.com/pricing?x=1 ", links("https://example.com/pricing?x=1")],
+    ["an address followed by words as a quote", "https://example.com is worth a read", texts("https://example.com is worth a read")],
+    ["a quote of several lines as one text", "First line.\nSecond line.", texts("First line.\nSecond line.")],
+  ])("saves %s", async (_name, typed, sent) => {
+    get().backend.on("add_refs", []);
+    const page = await openRefs([]);
+    await addRow(page).fill(typed);
+    await addRow(page).press("Enter");
+    await expect.poll(added).toEqual([sent]);
+    expect(await addRow(page).inputValue()).toBe("");
+  });
+
+  it("shows the text while it saves, and gives it back when saving fails", async () => {
+    let refuseNow: (() => void) | null = null;
+    get().backend.on("add_refs", () => new Promise((resolve) => (refuseNow = () => resolve(refuse("That page could not be read.")))));
+    const page = await openRefs([]);
+    await addRow(page).fill("example.com/a");
+    await addRow(page).press("Enter");
+    const pending = page.locator("[data-pending]");
+    await expect.poll(() => pending.innerText()).toMatch(/example\.com\/a\s+Reading the page…/);
+    await addRow(page).fill("second");
+    await addRow(page).press("Enter");
+    refuseNow!();
+    await page.getByText("That page could not be read.").waitFor();
+    expect(added()).toHaveLength(1);
+    expect(await addRow(page).inputValue()).toBe("second");
+  });
+});
+
+describe("the refs list", () => {
+  it("groups by when each ref was saved, with counts", async () => {
+    const page = await openRefs([
+      savedRef("r1", "link", { title: "Pricing", url: "https://www.paper.com/p", createdAt: NOW }),
+      savedRef("r2", "text", { text: "Less is more", createdAt: NOW - DAY * 3 }),
+      savedRef("r3", "text", { text: "Old words", createdAt: NOW - DAY * 100 }),
+    ]);
+    await expect.poll(() => page.locator("section h3").allInnerTexts()).toEqual(["Today\n1", "Last 7 days\n1", "Older\n1"]);
+    expect(await page.locator("[data-ref-name]").allInnerTexts()).toEqual(["Pricing", "Less is more", "Old words"]);
+  });
+
+  it.each([
+    ["nothing chosen", {}, "No refs yet"],
+    ["posts", { "remembered:refs-kind": '"linkedin-post"' }, "No posts yet"],
+    ["files", { "remembered:refs-kind": '"file"' }, "No files yet"],
+  ])("says so when there are none for %s", async (_name, storage, title) => {
+    const page = await openRefs([], storage);
+    await page.getByText(title, { exact: true }).waitFor();
+  });
+
+  it("opens a file dropped while filtered to Posts", async () => {
+    const file = savedRef("r-file", "file", { assetId: "a-deck", file: { name: "deck.pdf", kind: "file", mime: "application/pdf", bytes: 4096 } });
+    get().backend.on("add_file_ref", file);
+    const page = await openRefs([], { "remembered:refs-kind": '"linkedin-post"' });
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(["%PDF-1.4"], "deck.pdf", { type: "application/pdf" }));
+      const zone = document.querySelector('[data-view="refs"]')!;
+      for (const type of ["dragenter", "dragover", "drop"]) zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await page.getByRole("complementary", { name: "deck.pdf" }).waitFor();
+    expect(get().backend.count("add_file_ref")).toBe(1);
+    expect(await page.getByRole("complementary", { name: "deck.pdf" }).innerText()).toContain("4 KB · PDF");
+  });
+
+  it("removes a ref from its panel at once", async () => {
+    let answer: (() => void) | null = null;
+    get().backend.on("remove_ref", () => new Promise<boolean>((resolve) => (answer = () => resolve(true))));
+    const page = await openRefs([savedRef("r1", "text", { text: "Keep it short" }), savedRef("r2", "text", { text: "Other" })]);
+    await page.getByRole("button", { name: /Keep it short/ }).click();
+    const panel = page.getByRole("complementary", { name: "Keep it short" });
+    await panel.getByRole("button", { name: "Remove this ref" }).click();
+    await expect.poll(() => panel.count()).toBe(0);
+    await expect.poll(() => page.locator("[data-ref-name]").allInnerTexts()).toEqual(["Other"]);
+    expect(get().backend.calls.filter((c) => c.command === "remove_ref").map((c) => c.args)).toEqual([{ id: "r1" }]);
+    answer!();
+  });
+});
