@@ -81,16 +81,52 @@ describe("the drafts list", () => {
     await page.locator('[data-view="drafts"]').waitFor({ state: "detached" });
   });
 
-  it.each([
-    ["loading fails", refuse("Zezarir couldn't be reached."), "Could not load your drafts."],
-    ["there are none", { publications: [], next: null }, "No drafts yet"],
-  ])("shows its state when %s", async (_, answer, text) => {
+  it("opens a new draft from its top bar", async () => {
     serveWorking(get().backend);
-    get().backend.on("channels", []).on("publications", answer);
+    get().backend.on("channels", []).on("publications", { publications: [listed("d-1", "One")], next: null });
     const page = await open("drafts");
-    await page.getByText(text).waitFor();
-    await page.getByRole("button", { name: "New draft" }).first().click();
+    await row(page, "d-1").waitFor();
+    await page.getByRole("button", { name: "New draft" }).click();
     await page.locator('[data-view="drafts"]').waitFor({ state: "detached" });
+  });
+});
+
+describe("every list's loading, failure and empty states", () => {
+  type Case = [string, "publications" | "content_insights" | "channels", string, string, string];
+  const cases: Case[] = [
+    ["drafts", "publications", "Loading your drafts", "Could not load your drafts.", "No drafts yet"],
+    ["scheduled", "publications", "Loading what is scheduled", "Could not load what is scheduled.", "Nothing scheduled"],
+    ["published", "publications", "Loading what went out", "Could not load what went out.", "Nothing published yet"],
+    ["insights", "content_insights", "Loading the insights", "Could not load the insights.", "Nothing out in the last 30 days"],
+    ["channels", "channels", "Loading the channels", "Could not load the channels.", "No channels yet"],
+  ];
+  const empty = { publications: { publications: [], next: null }, content_insights: insights({ publications: 0 }), channels: [] };
+
+  it.each(cases)("%s", async (name, command, loading, failure, nothing) => {
+    for (const outcome of ["failed", "empty"] as const) {
+      get().backend.reset();
+      serveWorking(get().backend);
+      let release = () => {};
+      const held = new Promise<void>((resolve) => (release = resolve));
+      get().backend.on("channels", []);
+      get().backend.on(command, (async () => {
+        await held;
+        return outcome === "failed" ? refuse("Zezarir couldn't be reached.") : empty[command];
+      }) as never);
+      const page = await open(name);
+      await page.getByRole("status", { name: loading }).waitFor();
+      release();
+      await page.getByText(outcome === "failed" ? failure : nothing, { exact: true }).waitFor();
+      if (outcome === "failed") await page.getByRole("alert").filter({ hasText: "Zezarir couldn't be reached." }).waitFor();
+      await page.context().close();
+    }
+  });
+
+  it("the calendar says when what is scheduled cannot be read", async () => {
+    serveWorking(get().backend);
+    get().backend.on("channels", []).on("publications", refuse("Zezarir couldn't be reached."));
+    const page = await open("scheduled", { "scheduled-shape": "calendar" });
+    await page.getByText("Could not load what is scheduled.").waitFor();
   });
 });
 
@@ -192,10 +228,14 @@ describe("the calendar", () => {
   ] as const)("a chip dragged %s", async (_, target, outcome, lands, toast) => {
     serveWorking(get().backend);
     const rows = [listed("m-1", "Morning post", { status: "scheduled", scheduledAt: at(13, 9, 30) })];
+    // The service answers once the test has seen the chip on its new day.
+    let answer = () => {};
+    const answered = new Promise<void>((resolve) => (answer = resolve));
     get()
       .backend.on("channels", [])
       .on("publications", scheduledIn(rows))
       .on("schedule_publication", async ({ id, at: when }) => {
+        await answered;
         if (outcome === "refused") return refuse("Zezarir refused the time.");
         rows[0] = { ...rows[0], scheduledAt: when };
         return publication(id, "Morning post", { status: "scheduled", scheduledAt: when });
@@ -204,6 +244,8 @@ describe("the calendar", () => {
     const chip = cell(page, 13).locator("[data-chip]");
     await chip.waitFor();
     await drag(page, chip, cell(page, target));
+    if (outcome !== null) await cell(page, 14).locator("[data-chip]").waitFor();
+    answer();
     if (toast) await page.getByRole("alert").filter({ hasText: toast.split(":")[0] }).waitFor();
     await expect.poll(() => cell(page, lands).locator("[data-chip]").count()).toBe(1);
     expect(get().backend.calls.filter((c) => c.command === "schedule_publication").map((c) => c.args)).toEqual(

@@ -2,6 +2,7 @@
 // Every day here is a Date at local midnight; days move by the calendar, never by 24-hour steps,
 // so a change of clock for summer time neither skips nor repeats a day.
 
+import { dates } from "./format";
 import { monthGrid, sameDay } from "./moments";
 
 export { monthGrid, sameDay };
@@ -64,18 +65,6 @@ export function sameTimeOn(day: Date, at: Date | number): Date {
   return new Date(day.getFullYear(), day.getMonth(), day.getDate(), t.getHours(), t.getMinutes(), t.getSeconds(), t.getMilliseconds());
 }
 
-const formats = new Map<string, Intl.DateTimeFormat>();
-
-function format(locale: string | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
-  const key = `${locale ?? ""} ${JSON.stringify(options)}`;
-  let f = formats.get(key);
-  if (!f) {
-    f = new Intl.DateTimeFormat(locale, options);
-    formats.set(key, f);
-  }
-  return f;
-}
-
 /** "Today", "Tomorrow" or "Yesterday" when the day is one of those, else null. */
 export function nearDayWord(day: Date, now: Date): string | null {
   switch (daysBetween(now, day)) {
@@ -96,12 +85,12 @@ export function dayLabel(day: Date, now: Date, locale?: string): string {
   if (word) return word;
   const options: Intl.DateTimeFormatOptions =
     day.getFullYear() === now.getFullYear() ? { month: "short", day: "numeric" } : { month: "short", day: "numeric", year: "numeric" };
-  return format(locale, options).format(day);
+  return dates(locale, options).format(day);
 }
 
 /** A day as a list's heading reads it: the near-day word, else the short weekday, month and day. */
 export function dayHeading(day: Date, now: Date, locale?: string): string {
-  return nearDayWord(day, now) ?? format(locale, { weekday: "short", month: "short", day: "numeric" }).format(day);
+  return nearDayWord(day, now) ?? dates(locale, { weekday: "short", month: "short", day: "numeric" }).format(day);
 }
 
 /** Monday-first short weekday names, as calendar columns are headed. */
@@ -133,7 +122,7 @@ export function calendarWeeks(view: CalendarView, anchor: Date): (Date | null)[]
 /** A period's title: the month's long name and year, or the week's range of short dates with the year. */
 export function periodTitle(view: CalendarView, anchor: Date, locale?: string): string {
   const { first, last } = periodOf(view, anchor);
-  if (view === "month") return format(locale, { month: "long", year: "numeric" }).format(first);
-  const f = format(locale, { month: "short", day: "numeric", year: "numeric" });
+  if (view === "month") return dates(locale, { month: "long", year: "numeric" }).format(first);
+  const f = dates(locale, { month: "short", day: "numeric", year: "numeric" });
   return f.formatRange(first, last);
 }

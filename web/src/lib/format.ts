@@ -9,7 +9,8 @@ const relativeFormats = new Map<string, Intl.RelativeTimeFormat>();
 
 const dateFormats = new Map<string, Intl.DateTimeFormat>();
 
-function dates(locale: string | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+/** One formatter per language and options, kept for the page's life. */
+export function dates(locale: string | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
   const key = `${locale ?? ""} ${JSON.stringify(options)}`;
   let format = dateFormats.get(key);
   if (!format) {

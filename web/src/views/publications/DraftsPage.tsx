@@ -1,10 +1,8 @@
 import { Button } from "../../components/basics";
 import { MoreSentinel } from "../../components/feedback";
-import { usePaged } from "../../ipc/hooks";
 import { HeaderEnd } from "../../shell/frame";
-import { publicationsApi } from "./api";
 import { EMPTY_SEED, newOpening } from "./editor/seed";
-import { EmptyList, LIST_TOPICS, ListState, OpenedDraft, PublicationRow, useChannels, useOpening } from "./PublicationRow";
+import { EmptyList, ListState, OpenedDraft, PublicationRow, useChannels, useOpening, usePublications } from "./PublicationRow";
 
 export default function DraftsPage() {
   const [opening, setOpening] = useOpening("drafts");
@@ -14,14 +12,7 @@ export default function DraftsPage() {
 
 function Drafts({ open }: { open: (id: string | null) => void }) {
   const channels = useChannels();
-  const [list, more] = usePaged(
-    async (cursor) => {
-      const page = await publicationsApi.publications("draft", null, cursor === null ? null : String(cursor));
-      return { items: page.publications, next: page.next };
-    },
-    "drafts",
-    { id: (row) => row.id, topics: LIST_TOPICS },
-  );
+  const [list, more] = usePublications("draft");
   const newDraft = (
     <Button variant="primary" icon="plus" onClick={() => open(null)}>
       New draft

@@ -4,7 +4,7 @@ import { LoadFailure } from "../../components/feedback";
 import { ChoicePill } from "../../components/choices";
 import { Avatar } from "../../components/people";
 import { PresenceFaces } from "../../components/PresenceFaces";
-import { useLoad } from "../../ipc/hooks";
+import { useLoad, usePaged } from "../../ipc/hooks";
 import type { Channel, Listed } from "../../ipc/generated";
 import { clockTime, dateAndTime, shortDate } from "../../lib/format";
 import { useWindow } from "../../shell/window";
@@ -16,6 +16,18 @@ import { channelFaces, groupByDay, rowTime, titleOf, EMPTY_TITLE } from "./lists
 const DraftEditor = lazy(() => import("./editor/DraftEditor"));
 
 export const LIST_TOPICS = ["publications", "content-tags", "ideas"] as const;
+
+/** One status's publications, a page at a time, in the server's order. */
+export function usePublications(status: "draft" | "scheduled" | "published") {
+  return usePaged(
+    async (cursor) => {
+      const page = await publicationsApi.publications(status, null, cursor === null ? null : String(cursor));
+      return { items: page.publications, next: page.next };
+    },
+    ["publications", status],
+    { id: (row: Listed) => row.id, topics: LIST_TOPICS },
+  );
+}
 
 /** The org's channels, for faces and names; a failure only leaves the faces as initials. */
 export function useChannels(): Channel[] {

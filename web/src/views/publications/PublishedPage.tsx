@@ -1,13 +1,12 @@
 import { Skeleton, Tooltip } from "../../components/basics";
 import { MoreSentinel } from "../../components/feedback";
-import { useLoad, usePaged } from "../../ipc/hooks";
+import { useLoad } from "../../ipc/hooks";
 import { compactNumber, number } from "../../lib/format";
 import { analyticsApi } from "../analytics/api";
 import { newOpening } from "./editor/seed";
-import { publicationsApi } from "./api";
 import { Glyph } from "./glyphs";
 import { sumFigures } from "./lists";
-import { DayGroups, EmptyList, LIST_TOPICS, ListState, OpenedDraft, PublicationRow, useChannels, useOpening } from "./PublicationRow";
+import { DayGroups, EmptyList, ListState, OpenedDraft, PublicationRow, useChannels, useOpening, usePublications } from "./PublicationRow";
 
 export default function PublishedPage() {
   const [opening, setOpening] = useOpening("published");
@@ -17,14 +16,7 @@ export default function PublishedPage() {
 
 function Published({ open }: { open: (id: string) => void }) {
   const channels = useChannels();
-  const [list, more] = usePaged(
-    async (cursor) => {
-      const page = await publicationsApi.publications("published", null, cursor === null ? null : String(cursor));
-      return { items: page.publications, next: page.next };
-    },
-    "published",
-    { id: (row) => row.id, topics: LIST_TOPICS },
-  );
+  const [list, more] = usePublications("published");
   if (list.state !== "ready" || list.items.length === 0) {
     return (
       <div data-view="published">

@@ -1,15 +1,12 @@
-import { lazy, Suspense, useState } from "react";
+import { useState } from "react";
 import { z } from "zod";
-import { Skeleton } from "../../components/basics";
 import { MoreSentinel } from "../../components/feedback";
-import { usePaged } from "../../ipc/hooks";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { HeaderEnd } from "../../shell/frame";
-import { publicationsApi } from "./api";
+import Calendar from "./Calendar";
 import { newOpening } from "./editor/seed";
-import { DayGroups, EmptyList, LIST_TOPICS, ListState, OpenedDraft, PillChoice, PublicationRow, useChannels, useOpening } from "./PublicationRow";
+import { DayGroups, EmptyList, ListState, OpenedDraft, PillChoice, PublicationRow, useChannels, useOpening, usePublications } from "./PublicationRow";
 
-const Calendar = lazy(() => import("./Calendar"));
 
 const Shape = z.enum(["list", "calendar"]);
 type Shape = z.output<typeof Shape>;
@@ -40,9 +37,7 @@ export default function ScheduledPage() {
       {shape === "list" ? (
         <ScheduledList open={open} />
       ) : (
-        <Suspense fallback={<Skeleton label="Loading the calendar" className="m-3 h-40" />}>
-          <Calendar open={open} />
-        </Suspense>
+        <Calendar open={open} />
       )}
     </div>
   );
@@ -50,14 +45,7 @@ export default function ScheduledPage() {
 
 function ScheduledList({ open }: { open: (id: string) => void }) {
   const channels = useChannels();
-  const [list, more] = usePaged(
-    async (cursor) => {
-      const page = await publicationsApi.publications("scheduled", null, cursor === null ? null : String(cursor));
-      return { items: page.publications, next: page.next };
-    },
-    "scheduled",
-    { id: (row) => row.id, topics: LIST_TOPICS },
-  );
+  const [list, more] = usePublications("scheduled");
   if (list.state !== "ready" || list.items.length === 0) {
     return (
       <ListState
