@@ -24,10 +24,13 @@ function asset(id: string): Asset {
   } as Asset;
 }
 
-/** A file that claims a size without holding its bytes. */
-function file(name: string, size = 10): File {
+/** A file that claims a size without holding its bytes; an unreadable one fails its read. */
+function file(name: string, size = 10, readable = true): File {
   const f = new File(["x"], name, { type: "image/png" });
   Object.defineProperty(f, "size", { value: size });
+  const read = readable ? Promise.resolve(new ArrayBuffer(size)) : Promise.reject(new DOMException("gone", "NotReadableError"));
+  read.catch(() => undefined);
+  Object.defineProperty(f, "arrayBuffer", { value: () => read, configurable: true });
   return f;
 }
 
@@ -65,14 +68,18 @@ function setup(attach?: Attach) {
 }
 
 describe("the upload manager", () => {
-  it("fails a file over 1 GiB at once and never sends it", () => {
-    const { uploads, order, stages } = setup();
-    uploads.addFiles("draft", [file("big.mov", 2 * 1024 ** 3), file("limit.mov", 1024 ** 3)]);
+  it("fails a file over 1 GiB at once and never reads or sends it", async () => {
+    const { uploads, order, stages, settle } = setup();
+    const huge = file("big.mov", 2 * 1024 ** 3);
+    Object.defineProperty(huge, "arrayBuffer", { value: () => Promise.reject(new Error("read")) });
+    uploads.addFiles("draft", [huge, file("limit.mov", 1024 ** 3)]);
     expect(stages()).toEqual([
       ["big.mov", "failed"],
       ["limit.mov", "uploading"],
     ]);
+    await settle();
     expect(order).toEqual(["u2"]);
+    expect(uploads.all()[0].stage).toEqual({ stage: "failed", reason: "too-large", sentence: null });
     const big = uploads.all()[0];
     expect(FAILURES["too-large"].long(big)).toBe("It's 2048 MB; the limit is 1 GB. Trim or compress it, then add it again.");
   });
@@ -88,6 +95,7 @@ describe("the upload manager", () => {
       ["b.png", "uploading"],
       ["c.png", "waiting"],
     ]);
+    await settle();
     uploads.progress({ upload: "u2", sent: 10, total: 10 });
     expect(stages()[1]).toEqual(["b.png", "saving"]);
     sent.get("u2")!.resolve({ outcome: "added", asset: asset("asset-b") });
@@ -117,6 +125,7 @@ describe("the upload manager", () => {
   ])("ends on %s", async (_, answer, stage) => {
     const { uploads, sent, settle } = setup();
     uploads.addFiles("draft", [file("a.png")]);
+    await settle();
     if (answer instanceof Error) sent.get("u1")!.reject(answer);
     else sent.get("u1")!.resolve(answer);
     await settle();
@@ -131,6 +140,7 @@ describe("the upload manager", () => {
       attached.push(a.id);
     });
     uploads.addFiles("draft", [file("a.png"), file("b.png")]);
+    await settle();
     sent.get("u1")!.resolve({ outcome: "failed", failure: { reason: "server-failed" } });
     sent.get("u2")!.resolve({ outcome: "added", asset: asset("asset-b") });
     await settle();
@@ -161,6 +171,7 @@ describe("the upload manager", () => {
       attached.push(a.id);
     });
     uploads.addFiles("draft", [file("a.png"), file("b.png"), file("big.mov", 2 * 1024 ** 3)]);
+    await settle();
     uploads.addChosen("draft", [{ token: "t1", name: "c.png", mime: "image/png", bytes: 10 }]);
     uploads.remove("u1");
     uploads.remove("u3");
@@ -175,9 +186,24 @@ describe("the upload manager", () => {
     expect(uploads.all().map((r) => r.name)).toEqual(["b.png"]);
   });
 
+  it("sends nothing for a file removed while it is read, and fails one that cannot be read", async () => {
+    const { uploads, order, cancelled, stages, settle } = setup();
+    uploads.addFiles("draft", [file("a.png"), file("moved.png", 10, false), file("c.png")]);
+    uploads.remove("u1");
+    await settle();
+    expect(cancelled).toEqual(["u1"]);
+    expect(order).toEqual(["u3"]);
+    expect(stages()).toEqual([
+      ["moved.png", "failed"],
+      ["c.png", "uploading"],
+    ]);
+    expect(uploads.all()[0].stage).toEqual({ stage: "failed", reason: "unreadable", sentence: null });
+  });
+
   it("hands an asset whose draft page is closed to the owner's fallback", async () => {
     const { uploads, sent, orphaned, settle } = setup();
     uploads.addFiles("p-closed", [file("a.png")]);
+    await settle();
     sent.get("u1")!.resolve({ outcome: "added", asset: asset("asset-a") });
     await settle();
     expect(orphaned).toEqual(["asset-a"]);

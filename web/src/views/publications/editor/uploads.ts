@@ -33,7 +33,7 @@ export type UploadRow = {
 
 /** How the rows reach the back end; the page's own uses the asset commands. */
 export type Transfers = {
-  upload: (id: string, file: File) => Promise<UploadOutcome>;
+  upload: (id: string, file: File, bytes: ArrayBuffer) => Promise<UploadOutcome>;
   addChosen: (token: string) => Promise<UploadOutcome>;
   cancel: (id: string) => Promise<unknown>;
   newId: () => string;
@@ -67,6 +67,18 @@ export type UploadProgress = z.output<typeof UploadProgress>;
 /** A row still on its way: the draft cannot be scheduled until none is. */
 export function inFlight(row: UploadRow): boolean {
   return row.stage.stage !== "failed";
+}
+
+/**
+ * The file's bytes, read just before they are sent, or null when the file can no longer be read.
+ * The window's web view crashes on a Blob body to its own scheme, so the body is an ArrayBuffer.
+ */
+async function bytesOf(file: File): Promise<ArrayBuffer | null> {
+  try {
+    return await file.arrayBuffer();
+  } catch {
+    return null;
+  }
 }
 
 export class Uploads {
@@ -159,7 +171,19 @@ export class Uploads {
     this.set(row.id, { stage: { stage: "uploading", sent: 0 } });
     let outcome: UploadOutcome | { outcome: "thrown"; sentence: string };
     try {
-      outcome = row.source.kind === "dropped" ? await this.transfers.upload(row.id, row.source.file) : await this.transfers.addChosen(row.source.token);
+      if (row.source.kind === "dropped") {
+        const bytes = await bytesOf(row.source.file);
+        if (bytes === null) {
+          if (this.find(row.id)) this.set(row.id, { stage: { stage: "failed", reason: "unreadable", sentence: null } });
+          this.pump();
+          return;
+        }
+        // Removed while it was read: its cancel reached nothing yet, so nothing goes out.
+        if (!this.find(row.id)) return;
+        outcome = await this.transfers.upload(row.id, row.source.file, bytes);
+      } else {
+        outcome = await this.transfers.addChosen(row.source.token);
+      }
     } catch (error) {
       outcome = { outcome: "thrown", sentence: sentenceOf(error) };
     }
