@@ -63,6 +63,7 @@ std::string sidebar_row(const std::string& label) {
 
 TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin_and_shows_on_the_calendar) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+  std::atomic<long long> at = 0;  // outlives the fake that sets it
   FakeApi fake;
   route_status(fake, "o1");
   fake.route("GET", "/v1/orgs/o1/channels",
@@ -71,7 +72,14 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
   fake.route("GET", "/v1/orgs/o1/publications", Reply::json(200, R"({"publications":[],"next":null})"));
   fake.route("GET", "/v1/orgs/o1/content-tags", Reply::json(200, R"({"tags":[]})"));
   fake.route("POST", "/v1/orgs/o1/publications", Reply::json(201, publication("draft", json::array(), std::nullopt).dump()));
-  fake.route("GET", "/v1/orgs/o1/publications/p1", Reply::json(200, publication("draft", json::array(), std::nullopt).dump()));
+  // The draft as the server keeps it: its file once attached, its time once scheduled. The page
+  // reads it again whenever the library or the publications change.
+  fake.handle("/v1/orgs/o1/publications/p1", [&](const Recorded& r) {
+    if (r.target.starts_with("/v1/orgs/o1/publications/p1/schedule")) at = json::parse(r.body)["at"].get<long long>();
+    if (at != 0) return Reply::json(200, publication("scheduled", medium, at.load()).dump());
+    const bool attached = fake.count("POST", "/v1/orgs/o1/publications/p1/media") > 0;
+    return Reply::json(200, publication("draft", attached ? medium : json::array(), std::nullopt).dump());
+  });
   const std::string asset = R"({"id":"a1","kind":"image","name":"team.png","mime":"image/png","bytes":600000,)"
                             R"("purpose":"content","source":"upload","tags":[],"createdBy":"u1","createdAt":1,"updatedAt":2})";
   Reply stored = Reply::json(200, asset);
@@ -149,11 +157,6 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
   EXPECT_TRUE(page.screenshot(shots / "drafts-window.png"));
 
   // Scheduled for tomorrow morning, then found on the calendar of Scheduled.
-  std::atomic<long long> at = 0;
-  fake.handle("/v1/orgs/o1/publications/p1/schedule", [&](const Recorded& r) {
-    at = json::parse(r.body)["at"].get<long long>();
-    return Reply::json(200, publication("scheduled", medium, at.load()).dump());
-  });
   page.click(page.wait_for(WebDriver::button("Schedule")));
   page.click(page.wait_for("//*[@role='dialog' and @aria-label='Schedule']//button[starts-with(normalize-space(.),'Tomorrow morning')]"));
   ASSERT_TRUE(eventually([&] { return at != 0; }, 10s));
