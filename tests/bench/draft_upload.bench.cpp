@@ -1,7 +1,8 @@
 // A 1 GiB file dropped on a new draft in the real window: from the drop to the fake API server's
 // last part, in MB/s, and the peak resident memory of the web process and of the application. The
-// file is a sparse one on the disk, handed to the page through a file input as a dropped file is, so
-// the page holds a reference to it and never its bytes. Needs the test display and WebKitWebDriver.
+// file is a sparse one on the disk, handed to the page through a file input as a dropped file is; the
+// page reads it whole before sending it (the web view crashes on file bodies to its own scheme), so
+// the web process's peak holds the file. Needs the test display and WebKitWebDriver.
 
 #include <benchmark/benchmark.h>
 
