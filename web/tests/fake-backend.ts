@@ -26,7 +26,8 @@ export type Handler<C extends Scripted> = (
   headers: IncomingMessage["headers"],
 ) => Reply<C> | Promise<Reply<C>>;
 type AnyHandler = (args: Record<string, unknown>, headers: IncomingMessage["headers"]) => unknown;
-export type Call = { command: string; args: Record<string, unknown> };
+/** A call as the page sent it; a raw-body call (an upload) keeps its headers and body length. */
+export type Call = { command: string; args: Record<string, unknown>; headers?: IncomingMessage["headers"]; bytes?: number };
 
 const TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
@@ -90,8 +91,9 @@ export class FakeBackend {
       const chunks: Buffer[] = [];
       for await (const chunk of req) chunks.push(chunk as Buffer);
       const text = Buffer.concat(chunks).toString("utf8");
-      const args = (req.headers["content-type"] ?? "").startsWith("application/json") && text ? JSON.parse(text) : {};
-      this.calls.push({ command, args });
+      const json = (req.headers["content-type"] ?? "").startsWith("application/json");
+      const args = json && text ? JSON.parse(text) : {};
+      this.calls.push(json ? { command, args } : { command, args, headers: req.headers, bytes: Buffer.concat(chunks).length });
       const handler = this.handlers.get(command);
       if (!handler) return { status: 400, type: "application/json", body: JSON.stringify(`No such command: ${command}`) };
       const answer = await handler(args, req.headers);

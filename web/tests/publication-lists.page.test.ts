@@ -414,7 +414,7 @@ describe("showing a publication from elsewhere", () => {
     ["published", "scheduled"],
   ])("opens it on %s, coming from %s", async (target, from) => {
     serveWorking(get().backend);
-    get().backend.on("channels", []).on("publications", { publications: [], next: null });
+    get().backend.on("channels", []).on("publications", { publications: [], next: null }).on("content_tags", []).on("publication", publication("p-9", "Hiring is a team sport."));
     const page = await open(from);
     await page.locator(`[data-view="${from}"]`).waitFor();
     await page.evaluate((p) => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p-9", page: p } })), target);

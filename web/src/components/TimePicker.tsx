@@ -12,15 +12,15 @@ function two(n: number): string {
 }
 
 /** A button opening quick moments, a month calendar and a time field; hands over milliseconds. */
-export function TimePicker({ label, icon = "calendar", hint, at, onPick, foot }: { label: string; icon?: IconName; hint?: string; at?: number | null; onPick: (ms: number) => void; foot?: ReactNode }) {
+export function TimePicker({ label, icon = "calendar", hint, at, onPick, foot, disabled = false }: { label: string; icon?: IconName; hint?: string; at?: number | null; onPick: (ms: number) => void; foot?: ReactNode; disabled?: boolean }) {
   const [open, setOpen] = useState(false);
   const ref = useDismiss(open, () => setOpen(false));
   return (
     <div ref={ref} className="relative inline-flex">
-      <Button variant="primary" icon={icon} title={hint} aria-haspopup="dialog" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <Button variant="primary" icon={icon} title={hint} disabled={disabled} aria-haspopup="dialog" aria-expanded={open} onClick={() => setOpen(!open)}>
         {label}
       </Button>
-      {open && (
+      {open && !disabled && (
         <PickerPanel
           label={label}
           at={at ?? null}

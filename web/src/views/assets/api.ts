@@ -25,8 +25,9 @@ type Purpose = "content" | "design-system" | "reference";
 export const assetsApi = {
   assets: (filter: z.input<typeof AssetFilter>, from?: string | null) => call(AssetsAnswer, "assets", { filter, from }),
   asset: (id: string) => call(AssetAnswer, "asset", { id }),
-  uploadAssetBytes: (upload: string, file: File, purpose: Purpose) =>
-    callRaw(UploadAssetBytesAnswer, "upload_asset_bytes", file, { name: file.name, mime: file.type, purpose, upload }),
+  // The bytes go as an ArrayBuffer read from the file: the web view crashes on a Blob body to its own scheme.
+  uploadAssetBytes: (upload: string, file: File, bytes: ArrayBuffer, purpose: Purpose) =>
+    callRaw(UploadAssetBytesAnswer, "upload_asset_bytes", bytes, { name: file.name, mime: file.type, purpose, upload }),
   cancelUpload: (id: string) => call(CancelUploadAnswer, "cancel_upload", { id }),
   chooseFiles: (media: boolean) => call(ChooseFilesAnswer, "choose_files", { media }),
   addChosenFile: (token: string, purpose: Purpose) => call(AddChosenFileAnswer, "add_chosen_file", { token, purpose }),

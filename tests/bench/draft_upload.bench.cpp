@@ -1,0 +1,152 @@
+// A 1 GiB file dropped on a new draft in the real window: from the drop to the fake API server's
+// last part, in MB/s, and the peak resident memory of the web process and of the application. The
+// file is a sparse one on the disk, handed to the page through a file input as a dropped file is; the
+// page reads it whole before sending it (the web view crashes on file bodies to its own scheme), so
+// the web process's peak holds the file. Needs the test display and WebKitWebDriver.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/fake_api.hpp"
+#include "support/process.hpp"
+#include "support/status_server.hpp"
+#include "support/temp_home.hpp"
+#include "support/wait.hpp"
+#include "support/webdriver.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr std::uint64_t gib = 1024ull * 1024 * 1024;
+constexpr int parts = 21;  // of 50 MiB
+
+// A /proc/<pid>/status field, in kB; 0 when the process or the field is gone.
+double status_kb(int pid, std::string_view field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(field)) return std::stod(line.substr(field.size() + 1));
+  return 0;
+}
+
+std::string command_of(int pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+int parent_of(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  int ppid = 0;
+  char state = 0;
+  std::istringstream rest(text.substr(close + 2));
+  rest >> state >> ppid;
+  return ppid;
+}
+
+// Every process below root, whatever sandbox helper stands between.
+std::vector<int> descendants(int root) {
+  std::vector<int> all;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const auto name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    int pid = std::stoi(name);
+    for (int up = parent_of(pid); up > 1; up = parent_of(up))
+      if (up == root) {
+        all.push_back(pid);
+        break;
+      }
+  }
+  return all;
+}
+
+std::string sidebar_row(const std::string& label) {
+  return "//nav[@aria-label='Screens']//button[starts-with(normalize-space(.),'" + label + "')]";
+}
+
+void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
+  if (!webdriver_available()) {
+    state.SkipWithError("needs a display and WebKitWebDriver");
+    return;
+  }
+  for (auto _ : state) {
+    FakeApi fake;
+    fake.keep_bodies_up_to(0);
+    route_status(fake, "o1");
+    fake.route("GET", "/v1/orgs/o1/channels", Reply::json(200, R"({"channels":[]})"));
+    fake.route("GET", "/v1/orgs/o1/publications", Reply::json(200, R"({"publications":[],"next":null})"));
+    fake.route("GET", "/v1/orgs/o1/content-tags", Reply::json(200, R"({"tags":[]})"));
+    const std::string asset = R"({"id":"a1","kind":"video","name":"big.mp4","mime":"video/mp4","bytes":1073741824,)"
+                              R"("purpose":"content","source":"upload","tags":[],"createdBy":"u1","createdAt":1,"updatedAt":2})";
+    fake.route("POST", "/v1/orgs/o1/assets/uploads", Reply::json(200, R"({"asset":"a1","upload":"u1"})"));
+    for (int n = 1; n <= parts; ++n)
+      fake.route("PUT", "/v1/orgs/o1/assets/uploads/a1/" + std::to_string(n),
+                 Reply::json(200, R"({"part":)" + std::to_string(n) + R"(,"etag":"e"})"));
+    fake.route("POST", "/v1/orgs/o1/assets/uploads/a1", Reply::json(200, asset));
+    fake.route("GET", "/v1/orgs/o1/assets/a1", Reply::json(200, asset));
+    TempHome home;
+    signed_in_home(home, fake, {.token = "tok-b", .org = "o1"});
+    const auto file = home.path() / "big.mp4";
+    std::ofstream(file).close();
+    std::filesystem::resize_file(file, gib);
+
+    WebDriver page(quorvel_executable(), {}, home.env(), screenshot_folder() / "draft-upload-bench.driver.log");
+    page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+    page.click(page.wait_for(sidebar_row("Drafts")));
+    page.click(page.wait_for("//header//button[normalize-space(.)='New draft']"));
+    page.wait_for("//*[@role='textbox' and @aria-label='The post']");
+    page.script(R"(const input = document.createElement('input');
+      input.type = 'file'; input.id = 'bench-file'; document.body.append(input); return null;)");
+    page.type(page.wait_for("//input[@id='bench-file']"), file.string());
+
+    const auto start = std::chrono::steady_clock::now();
+    page.script(R"(const files = document.getElementById('bench-file').files;
+      const target = document.querySelector('[data-view=draft]');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        const event = new Event(type, {bubbles: true, cancelable: true});
+        Object.defineProperty(event, 'dataTransfer', {value: {types: ['Files'], files, dropEffect: 'none'}});
+        target.dispatchEvent(event);
+      }
+      return files.length;)");
+    double web_peak = 0;
+    double app_peak = 0;
+    const bool finished = eventually(
+        [&] {
+          for (int pid : descendants(page.program_pid()))
+            if (command_of(pid).starts_with("WebKitWebProces")) web_peak = std::max(web_peak, status_kb(pid, "VmHWM:"));
+          app_peak = std::max(app_peak, status_kb(page.program_pid(), "VmHWM:"));
+          return fake.count("POST", "/v1/orgs/o1/assets/uploads/a1") == 1;
+        },
+        10min);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!finished) {
+      state.SkipWithError("the upload did not finish");
+      return;
+    }
+    state.SetIterationTime(took.count());
+    state.counters["MB_per_s"] = 1024.0 / took.count();
+    state.counters["web_peak_mb"] = web_peak / 1024;
+    state.counters["app_peak_mb"] = app_peak / 1024;
+  }
+}
+
+BENCHMARK(BM_a_1_gib_file_dropped_on_a_draft)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace quorvel::testing
