@@ -40,14 +40,21 @@ export function invoke(command: string, args: Record<string, unknown> = {}): Pro
 }
 
 /** Invokes a raw-body command: the bytes are the whole body and the named values travel as headers. */
-export function invokeRaw(
+export async function invokeRaw(
   command: string,
   bytes: Blob | ArrayBuffer | Uint8Array<ArrayBuffer>,
   headers: Record<string, string>,
 ): Promise<unknown> {
+  // The web view (WebKitGTK) crashes on a file or blob body sent to its own scheme: send the bytes.
+  let body: ArrayBuffer | Uint8Array<ArrayBuffer>;
+  try {
+    body = bytes instanceof Blob ? await bytes.arrayBuffer() : bytes;
+  } catch {
+    throw new CommandError("The file couldn't be read.");
+  }
   return post(command, {
     headers: { "content-type": "application/octet-stream", ...headers },
-    body: bytes,
+    body,
   });
 }
 

@@ -45,6 +45,16 @@ describe("the call wrapper", () => {
     expect(init.headers).not.toHaveProperty("x-upload");
   });
 
+  it("sends a file's bytes rather than the file, which the web view cannot send to its own scheme", async () => {
+    const fetch = answer(200, null);
+    vi.stubGlobal("fetch", fetch);
+    const file = new File([new Uint8Array([7, 8, 9, 10])], "plan.pdf", { type: "application/pdf" });
+    await callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type });
+    const body = fetch.mock.calls[0][1].body;
+    expect(body).toBeInstanceOf(ArrayBuffer);
+    expect([...new Uint8Array(body as ArrayBuffer)]).toEqual([7, 8, 9, 10]);
+  });
+
   it("types a served command's keys and answer by the generated table", async () => {
     const fetch = answer(200, null);
     vi.stubGlobal("fetch", fetch);
