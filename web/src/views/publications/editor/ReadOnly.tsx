@@ -3,36 +3,18 @@ import { Button, Skeleton, Tooltip } from "../../../components/basics";
 import { LoadFailure } from "../../../components/feedback";
 import { Icon } from "../../../components/icons";
 import { Avatar } from "../../../components/people";
-import type { Channel, Metrics, PostMetrics, Publication, Unmeasured } from "../../../ipc/generated";
+import type { Channel, PostMetrics, Publication, Unmeasured } from "../../../ipc/generated";
 import { useLoad } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
-import { number } from "../../../lib/format";
 import { HeaderEnd, useTrail } from "../../../shell/frame";
 import { useWindow } from "../../../shell/window";
 import { formatReference } from "../../agent/codec";
 import { analyticsApi } from "../../analytics/api";
 import { visitsApi } from "../../visits/api";
 import { publicationsApi } from "../api";
+import { figuresLine } from "../channels";
 import { Row, StatusLine, When } from "./Properties";
 import { channelName, PLATFORM_NAMES, titleOf } from "./rules";
-
-const FIGURES: { key: keyof Metrics; one: string; many: string }[] = [
-  { key: "impressions", one: "impression", many: "impressions" },
-  { key: "reach", one: "reached", many: "reached" },
-  { key: "reactions", one: "reaction", many: "reactions" },
-  { key: "comments", one: "comment", many: "comments" },
-  { key: "reposts", one: "repost", many: "reposts" },
-  { key: "quotes", one: "quote", many: "quotes" },
-  { key: "saves", one: "save", many: "saves" },
-];
-
-/** A post's figures as one line: each present one with its word. */
-export function figuresLine(metrics: Metrics, locale?: string): string {
-  return FIGURES.flatMap(({ key, one, many }) => {
-    const value = metrics[key];
-    return value === null ? [] : [`${number(value, locale)} ${value === 1 ? one : many}`];
-  }).join(" · ");
-}
 
 export function unmeasuredText(why: Unmeasured, platform: string): string {
   if (why === "not-out") return "Not out yet";
