@@ -26,7 +26,11 @@ function serve({ strategy = payroll(), draft = null, admin = true }: Serve = {})
   relayThrough(backend, relay);
   const standing = signedIn();
   backend
-    .on("account", admin ? standing : { ...standing, orgs: standing.orgs.map((o) => ({ ...o, role: "member" as const })) })
+    .on("account", (_, headers) => {
+      const user = MEMBERS.find((m) => m.name.toLowerCase().startsWith(String(headers["x-page"] ?? "ada"))) ?? MEMBERS[0];
+      const orgs = admin ? standing.orgs : standing.orgs.map((o) => ({ ...o, role: "member" as const }));
+      return { ...standing, orgs, user: { ...standing.user, id: user.userId, name: user.name } };
+    })
     .on("org_members", MEMBERS)
     .on("presences", [])
     .on("strategy", published(strategy))
@@ -40,16 +44,23 @@ function serve({ strategy = payroll(), draft = null, admin = true }: Serve = {})
     .on("save_own_strategy_draft", (args) => ({ strategy: args.strategy, basedOn: null, updatedBy: "u-ada", updatedAt: 1 }));
 }
 
-async function open(options: Serve = {}): Promise<Page> {
-  serve(options);
-  const page = await openPage(get(), ON_STRATEGY, undefined, pageHeader("ada"));
-  joinRelay(relay, "ada", page);
+async function open(options: Serve = {}, name = "ada", served = false): Promise<Page> {
+  if (!served) serve(options);
+  const page = await openPage(get(), ON_STRATEGY, undefined, pageHeader(name));
+  joinRelay(relay, name, page);
   await page.getByRole("heading", { name: "The org's strategy", level: 1 }).waitFor();
   return page;
 }
 
 const field = (page: Page, label: string) => page.getByRole("textbox", { name: label, exact: true });
 const argsOf = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
+// Tiptap takes the focus a moment after the click; a key sent before it would be lost.
+async function atStart(page: Page): Promise<void> {
+  await expect.poll(async () => {
+    await page.keyboard.press("Home");
+    return page.evaluate(() => window.getSelection()?.anchorOffset);
+  }).toBe(0);
+}
 const section = (page: Page, title: string) => page.getByRole("region", { name: title, exact: true });
 
 describe("which strategy the page starts from", () => {
@@ -138,5 +149,36 @@ describe("who sees which controls", () => {
       expect(await page.getByRole("group", { name: "Your instructions", exact: true }).innerText()).toBe("Empty");
       expect(await page.getByRole("button", { name: /^Remove / }).count()).toBe(0);
     }
+  });
+});
+
+describe("two admins on the org's strategy", () => {
+  const item = { kind: "org-strategy", id: "o-north" } as const;
+  const shown = (page: Page) => Promise.all([field(page, "One-liner").innerText(), field(page, "Category").innerText(), page.getByRole("group", { name: "Never write", exact: true }).getByRole("button", { name: /^Take off/ }).count()]);
+
+  it("converge field by field, the keeper alone filling the room", async () => {
+    serve();
+    relay.choose(item, "ada");
+    const ada = await open({}, "ada", true);
+    await expect.poll(() => relay.saidBy("ada", "open").length).toBe(1);
+    const ben = await open({}, "ben", true);
+    await expect.poll(() => relay.saidBy("ben", "open").length).toBe(1);
+    await expect.poll(() => field(ben, "One-liner").getAttribute("contenteditable")).toBe("true");
+    expect(relay.saidBy("ben", "update")).toHaveLength(0);
+
+    await field(ada, "One-liner").click();
+    await ada.keyboard.press("End");
+    await field(ben, "Category").click();
+    await atStart(ben);
+    await Promise.all([ada.keyboard.type(", anywhere"), ben.keyboard.type("Cloud ")]);
+    const entry = ben.getByRole("group", { name: "Never write", exact: true }).getByRole("textbox");
+    await entry.fill("leverage");
+    await entry.press("Enter");
+
+    const expected = ["Payroll for small firms, done in minutes, anywhere", "Cloud Payroll software", 2];
+    await expect.poll(() => shown(ada)).toEqual(expected);
+    await expect.poll(() => shown(ben)).toEqual(expected);
+    // Each page saves what it holds; the last save of each carries both members' changes.
+    await expect.poll(() => argsOf("save_strategy_draft").map((a) => (a.strategy as Strategy).positioning.category).at(-1)).toBe("Cloud Payroll software");
   });
 });

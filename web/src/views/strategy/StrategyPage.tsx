@@ -230,7 +230,7 @@ function Editor<T extends object>({ loaded, item, editable, schema, calls, membe
             <p className="text-ui text-mute">{line}</p>
           </header>
           <Editable.Provider value={editable}>
-            <div className={cx("flex flex-col gap-6", !drafting.ready && "pointer-events-none opacity-60")} aria-busy={!drafting.ready || undefined}>
+            <div className="flex flex-col gap-6">
               {sections(drafting)}
             </div>
           </Editable.Provider>

@@ -24,8 +24,6 @@ export type Calls<T> = {
 
 export type Drafting<T> = {
   value: T;
-  /** False while the room is opening: the fields wait for its content. */
-  ready: boolean;
   dirty: boolean;
   saving: boolean;
   publishing: boolean;
@@ -64,6 +62,10 @@ export function useDrafting<T extends object>({
 
   const [value, setValue] = useState<T>(basis);
   const valueRef = useRef(value);
+  // The value the sections last drew: an edit is what changed from it, so another member's change
+  // that arrived since is kept rather than written over.
+  const drawn = useRef(value);
+  drawn.current = value;
   const put = (next: T) => {
     valueRef.current = next;
     setValue(next);
@@ -111,9 +113,16 @@ export function useDrafting<T extends object>({
     [],
   );
 
-  // Once the room has caught up, its content is what the others edit.
+  // Edits made while the room was opening, from the value they started on.
+  const early = useRef<T | null>(null);
+
+  // Once the room has caught up, its content is what the others edit, with the early edits on top.
   useEffect(() => {
     if (!room || !ready) return;
+    if (early.current !== null) {
+      shared.write(early.current as JsonObject, valueRef.current as JsonObject);
+      early.current = null;
+    }
     const inRoom = shared.read();
     if (inRoom !== null) put(inRoom);
     return shared.watch(put);
@@ -140,14 +149,17 @@ export function useDrafting<T extends object>({
 
   return {
     value,
-    ready: !room || ready,
     dirty: text(loaded.strategy) !== text(value),
     saving: running > 0,
     publishing,
     edit: (next) => {
-      if (room && !ready) return;
-      if (room) shared.write(valueRef.current as JsonObject, next as JsonObject);
-      put(next);
+      if (room && !ready) {
+        early.current ??= drawn.current;
+        put(next);
+      } else if (room) {
+        shared.write(drawn.current as JsonObject, next as JsonObject);
+        put(shared.read() ?? next);
+      } else put(next);
       mark(true);
       if (timer.current) clearTimeout(timer.current);
       const at = epoch.current;
