@@ -18,6 +18,9 @@ import {
   UpdateIssueAnswer,
 } from "../../ipc/generated";
 
+/** The parts of an issue one change names. */
+export type IssueEdit = Partial<IssueChange> & { description?: string | null };
+
 // The org's issues 50 a page, one issue by its key (its id, or its number in decimal), its threads of
 // comments 50 a page, and the org's issue labels. Writes to issues announce `issues` and `ideas`,
 // comments `issues`, labels `issue-labels` (a removed label `issues` too); a removal answers false
@@ -26,7 +29,9 @@ export const issuesApi = {
   issues: (filter: IssueFilter, from: string | null = null) => call(IssuesAnswer, "issues", { filter, from }),
   issue: (key: string) => call(IssueAnswer, "issue", { key }),
   addIssue: (issue: NewIssue) => call(AddIssueAnswer, "add_issue", { issue }),
-  updateIssue: (key: string, change: IssueChange) => call(UpdateIssueAnswer, "update_issue", { key, change }),
+  // Only the changed keys travel: a key left out stays as it is, a null clears it. The back end also
+  // takes `description`, which the generated change leaves out.
+  updateIssue: (key: string, change: IssueEdit) => call(UpdateIssueAnswer, "update_issue", { key, change: change as IssueChange }),
   removeIssue: (key: string) => call(RemoveIssueAnswer, "remove_issue", { key }),
   issueComments: (key: string, from: string | null = null) =>
     call(IssueCommentsAnswer, "issue_comments", { key, from }),

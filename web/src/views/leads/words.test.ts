@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { leadsCount, ordinal } from "./words";
+import type { Mark, Stage } from "../../ipc/generated";
+import { leadsCount, markedStage, ordinal, STAGE_FILTER_ORDER, STAGES } from "./words";
 
 describe("lead words", () => {
   it.each([
@@ -24,4 +25,23 @@ describe("lead words", () => {
     [2, "2 leads"],
     [12_345, "12,345 leads"],
   ])("%d counts as %s", (n, text) => expect(leadsCount(n, "en-US")).toBe(text));
+
+  // Marks show at once as the back end will set the stage.
+  it.each<[Stage | null, Mark, Stage | null]>([
+    ["connected", "messaged", "messaged"],
+    ["warm", "messaged", "warm"],
+    ["invited", "messaged", "invited"],
+    ["converted", "messaged", "converted"],
+    [null, "messaged", null],
+    ["new", "converted", "converted"],
+    ["cold", "converted", "converted"],
+    ["messaged", "converted", "converted"],
+    ["abandoned", "converted", "abandoned"],
+    [null, "converted", "converted"],
+  ])("%s marked %s shows %s", (stage, mark, shown) => expect(markedStage(stage, mark)).toBe(shown));
+
+  it("offers Warm first in the stage filter, then the pipeline's order", () => {
+    expect(STAGE_FILTER_ORDER).toEqual(["warm", "new", "warming", "invited", "connected", "messaged", "converted", "cold", "abandoned"]);
+    expect([...STAGE_FILTER_ORDER].sort()).toEqual([...STAGES].sort());
+  });
 });

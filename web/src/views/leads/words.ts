@@ -1,5 +1,5 @@
 // The words every leads view names tiers and stages with, and the small counting rules they share.
-import type { Stage, Tier } from "../../ipc/generated";
+import type { Band, Mark, Stage, Tier } from "../../ipc/generated";
 
 export const TIERS: readonly Tier[] = ["fresh", "active", "quiet", "dormant"];
 
@@ -23,6 +23,23 @@ export const STAGE_WORDS: Record<Stage, { label: string; next: string }> = {
   converted: { label: "Converted", next: "Keep engaging now and then: a customer" },
   cold: { label: "Cold", next: "Keep engaging, last of all; they warm again if they answer" },
   abandoned: { label: "Abandoned", next: "Nothing: unarchive them to start again" },
+};
+
+/** The stage filter's order: the stage to act on first, then the pipeline's. */
+export const STAGE_FILTER_ORDER: readonly Stage[] = ["warm", ...STAGES.filter((stage) => stage !== "warm")];
+
+/** The stage a lead shows at once after a mark, as the back end will set it. */
+export function markedStage(stage: Stage | null, mark: Mark): Stage | null {
+  if (mark === "converted") return stage === "abandoned" ? stage : "converted";
+  return stage === "connected" ? "messaged" : stage;
+}
+
+export const BANDS: readonly Band[] = ["high", "medium", "other"];
+
+export const BAND_WORDS: Record<Band, { name: string; phrase: string; detail: string }> = {
+  high: { name: "High", phrase: "with a high-importance post", detail: "a post of high importance in the last 60 days" },
+  medium: { name: "Medium", phrase: "with a medium-importance post", detail: "a post of medium importance in the last 60 days, none of high" },
+  other: { name: "Other", phrase: "with no high- or medium-importance post", detail: "no post of high or medium importance in the last 60 days" },
 };
 
 /** "1 lead", "12 leads", with the number grouped in the system's language. */

@@ -1,3 +1,82 @@
+import { lazy, Suspense, useState } from "react";
+import { z } from "zod";
+import { Skeleton } from "../../components/basics";
+import { MoreSentinel } from "../../components/feedback";
+import { usePaged } from "../../ipc/hooks";
+import { rememberedGet, rememberedSet } from "../../lib/storage";
+import { HeaderEnd } from "../../shell/frame";
+import { publicationsApi } from "./api";
+import { newOpening } from "./editor/seed";
+import { DayGroups, EmptyList, LIST_TOPICS, ListState, OpenedDraft, PillChoice, PublicationRow, useChannels, useOpening } from "./PublicationRow";
+
+const Calendar = lazy(() => import("./Calendar"));
+
+const Shape = z.enum(["list", "calendar"]);
+type Shape = z.output<typeof Shape>;
+
+const SHAPES: { value: Shape; label: string; hint: string }[] = [
+  { value: "list", label: "List", hint: "By day, soonest first" },
+  { value: "calendar", label: "Calendar", hint: "By week or month, dragged to another day to reschedule" },
+];
+
 export default function ScheduledPage() {
-  return <div data-view="scheduled" />;
+  const [opening, setOpening] = useOpening("scheduled");
+  const [shape, setShape] = useState<Shape>(() => rememberedGet("scheduled-shape", Shape, "list"));
+  if (opening) return <OpenedDraft opening={opening} back={() => setOpening(null)} />;
+  const open = (id: string) => setOpening(newOpening({ id }));
+  return (
+    <div data-view="scheduled">
+      <HeaderEnd>
+        <PillChoice
+          label="Show as"
+          value={shape}
+          options={SHAPES}
+          onChange={(next) => {
+            rememberedSet("scheduled-shape", next);
+            setShape(next);
+          }}
+        />
+      </HeaderEnd>
+      {shape === "list" ? (
+        <ScheduledList open={open} />
+      ) : (
+        <Suspense fallback={<Skeleton label="Loading the calendar" className="m-3 h-40" />}>
+          <Calendar open={open} />
+        </Suspense>
+      )}
+    </div>
+  );
+}
+
+function ScheduledList({ open }: { open: (id: string) => void }) {
+  const channels = useChannels();
+  const [list, more] = usePaged(
+    async (cursor) => {
+      const page = await publicationsApi.publications("scheduled", null, cursor === null ? null : String(cursor));
+      return { items: page.publications, next: page.next };
+    },
+    "scheduled",
+    { id: (row) => row.id, topics: LIST_TOPICS },
+  );
+  if (list.state !== "ready" || list.items.length === 0) {
+    return (
+      <ListState
+        state={list.state === "ready" ? "empty" : list.state}
+        loading="Loading what is scheduled"
+        what="what is scheduled"
+        empty={<EmptyList title="Nothing scheduled" text="Schedule a draft from its page, or ask the agent to, and it waits here until it goes out." />}
+      />
+    );
+  }
+  return (
+    <>
+      <DayGroups
+        label="Scheduled posts"
+        rows={list.items}
+        at={(row) => row.scheduledAt}
+        render={(row) => <PublicationRow key={row.id} row={row} channels={channels} open={() => open(row.id)} />}
+      />
+      {list.next !== null && <MoreSentinel next={list.next} more={more} />}
+    </>
+  );
 }

@@ -5,7 +5,7 @@ export type TagLike = { id: string; name: string; description: string };
 export const TAG_NAME_MAX = 40;
 
 /** Whether a tag of the name is shown already, ignoring case and surrounding spaces. */
-export function hasName(tags: readonly TagLike[], name: string): boolean {
+export function hasName(tags: readonly { name: string }[], name: string): boolean {
   const wanted = name.trim().toLowerCase();
   return tags.some((tag) => tag.name.trim().toLowerCase() === wanted);
 }

@@ -1,0 +1,163 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { cx } from "./basics";
+import { Icon } from "./icons";
+import { useDismiss } from "./menus";
+import { choicesMatching, creatable } from "./choosing";
+
+export type Choice<V extends string = string> = { value: V; label: string; icon?: ReactNode };
+
+type Common<V extends string> = {
+  /** Names the trigger and the menu. */
+  label: string;
+  /** The search field's placeholder, which is also its label. */
+  placeholder: string;
+  choices: readonly Choice<V>[];
+  /** What the trigger shows: an avatar, an icon and the chosen names. */
+  trigger: ReactNode;
+  look?: "bare" | "row" | "chip";
+  /** Also searches the back end with the typed text (the view trims and delays it). */
+  onSearch?: (text: string) => void;
+  /** Offers "Create “{text}”" for a text that matches no label. */
+  onCreate?: (text: string) => void;
+  disabled?: boolean;
+  align?: "start" | "end";
+  /** A tooltip for the trigger. */
+  title?: string;
+};
+
+export type SinglePickerProps<V extends string> = Common<V> & { multiple?: false; value: V | null; onChange: (value: V) => void };
+export type MultiplePickerProps<V extends string> = Common<V> & { multiple: true; value: readonly V[]; onChange: (values: V[]) => void };
+
+const LOOKS = {
+  bare: "size-7 justify-center rounded-full hover:bg-hairline-soft",
+  row: "h-8 w-full rounded-md px-2 hover:bg-hairline-soft",
+  chip: "h-7 rounded-full border border-hairline px-3 hover:bg-hairline-soft",
+} as const;
+
+/** A trigger that opens a searchable menu of choices under it: one choice, or a set of them. */
+export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | MultiplePickerProps<V>) {
+  const { label, placeholder, choices, trigger, look = "chip", onSearch, onCreate, disabled, align = "start", title } = props;
+  const [open, setOpen] = useState(false);
+  const [text, setText] = useState("");
+  const search = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const close = () => {
+    setOpen(false);
+    setText("");
+    onSearch?.("");
+  };
+  const ref = useDismiss(open, close);
+  useEffect(() => {
+    if (open) search.current?.focus();
+  }, [open]);
+
+  const chosen = new Set<string>(props.multiple ? props.value : props.value === null ? [] : [props.value]);
+  const shown = choicesMatching(choices, text);
+  const offerCreate = onCreate !== undefined && creatable(choices, text);
+
+  const pick = (value: V) => {
+    if (props.multiple) {
+      props.onChange(chosen.has(value) ? props.value.filter((v) => v !== value) : [...props.value, value]);
+      return;
+    }
+    close();
+    if (value !== props.value) props.onChange(value);
+  };
+  const create = () => {
+    const name = text.trim();
+    if (!onCreate || !creatable(choices, name)) return;
+    setText("");
+    onSearch?.("");
+    onCreate(name);
+  };
+
+  return (
+    <div ref={ref} className={cx("relative", look === "row" ? "w-full" : "inline-flex")}>
+      <button
+        type="button"
+        aria-label={label}
+        title={title}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        disabled={disabled}
+        onClick={() => (open ? close() : setOpen(true))}
+        className={cx("inline-flex min-w-0 items-center gap-1.5 text-ui text-ink disabled:opacity-50", LOOKS[look])}
+      >
+        {trigger}
+      </button>
+      {open && (
+        <div
+          data-choice-menu
+          className={cx(
+            "absolute top-full z-40 mt-1 flex max-h-[22rem] w-[15rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline",
+            align === "end" ? "end-0" : "start-0",
+          )}
+        >
+          <input
+            ref={search}
+            type="search"
+            aria-label={placeholder}
+            placeholder={placeholder}
+            value={text}
+            onChange={(e) => {
+              setText(e.target.value);
+              onSearch?.(e.target.value);
+            }}
+            onKeyDown={(e) => {
+              if (e.key === "Enter") {
+                e.preventDefault();
+                if (offerCreate) create();
+                else if (shown.length === 1) pick(shown[0].value);
+              } else if (e.key === "ArrowDown") {
+                e.preventDefault();
+                list.current?.querySelector<HTMLElement>('[role^="menuitem"]')?.focus();
+              }
+            }}
+            className="mb-1 h-7 w-full shrink-0 rounded-md border border-hairline bg-canvas-elevated px-2 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+          />
+          <div ref={list} role="menu" aria-label={label} onKeyDown={moveFocus} className="min-h-0 flex-1 overflow-y-auto">
+            {shown.length === 0 && !offerCreate && <div className="px-2 py-1.5 text-ui text-mute">Nothing matches.</div>}
+            {shown.map((choice) => (
+              <button
+                key={choice.value}
+                type="button"
+                role={props.multiple ? "menuitemcheckbox" : "menuitemradio"}
+                aria-checked={chosen.has(choice.value)}
+                onClick={() => pick(choice.value)}
+                className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
+              >
+                {choice.icon && <span className="inline-flex shrink-0">{choice.icon}</span>}
+                <bdi className="min-w-0 flex-1 truncate">{choice.label}</bdi>
+                <span className="w-4 shrink-0">{chosen.has(choice.value) && <Icon name="check" size={14} />}</span>
+              </button>
+            ))}
+            {offerCreate && (
+              <button
+                type="button"
+                role="menuitem"
+                onClick={create}
+                className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
+              >
+                <Icon name="plus" size={14} />
+                <span className="min-w-0 flex-1 truncate">Create “{text.trim()}”</span>
+              </button>
+            )}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function moveFocus(event: React.KeyboardEvent<HTMLElement>) {
+  if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+  const items = [...event.currentTarget.querySelectorAll<HTMLElement>('[role^="menuitem"]')];
+  if (items.length === 0) return;
+  event.preventDefault();
+  const at = items.indexOf(document.activeElement as HTMLElement);
+  if (event.key === "ArrowUp" && at <= 0) {
+    event.currentTarget.parentElement?.querySelector<HTMLElement>("input")?.focus();
+    return;
+  }
+  items[event.key === "ArrowDown" ? Math.min(at + 1, items.length - 1) : at - 1].focus();
+}
