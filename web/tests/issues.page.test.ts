@@ -243,19 +243,33 @@ describe("an issue's page", () => {
     expect(sent("add_issue_label")).toEqual([{ name: "Launch week" }]);
   });
 
-  it("lists linked pull requests with the problem, searches, links and unlinks at once", async () => {
+  it("lists linked pull requests with the problem, searches, links and unlinks at once, and opens one", async () => {
     const pull = (number: number, title: string) => ({
       repositoryId: "r-site", owner: "northwind", name: "site", number, title, state: "open" as const, url: `https://github.com/northwind/site/pull/${number}`,
       author: { login: "grace", avatarUrl: "" }, headRef: "h", baseRef: "main", headSha: "abc", additions: 1, deletions: 0, changedFiles: 1, createdAt: NOW, updatedAt: NOW,
     });
-    const linked = { repositoryId: "r-site", owner: "northwind", name: "site", number: 118, linkedBy: "u-ada", linkedAt: NOW, pull: pull(118, "Footer") };
+    const linkedAs = (number: number, title: string) => ({ repositoryId: "r-site", owner: "northwind", name: "site", number, linkedBy: "u-ada", linkedAt: NOW, pull: pull(number, title) });
+    // The back end keeps the links; a link or an unlink answers only once let go, so the page must show it before.
+    let links = [linkedAs(118, "Footer")];
+    let letGo: () => void = () => {};
+    const held = () => new Promise<void>((resolve) => (letGo = resolve));
     const page = await openIssue(issue(7, "Plan the launch"), (backend) =>
       backend
-        .on("issue_pulls", { pulls: [linked], problem: "GitHub didn't answer; showing what was saved." })
+        .on("issue_pulls", () => ({ pulls: links, problem: "GitHub didn't answer; showing what was saved." }))
         .on("search_pulls", (args) => ({ pulls: (args.filter as { search: string | null }).search === "nothing" ? [] : [pull(118, "Footer"), pull(120, "Header")], next: null }))
-        .on("link_pull", { ...linked, number: 120, pull: pull(120, "Header") })
-        .on("unlink_pull", true),
+        .on("link_pull", async () => {
+          await held();
+          links = [...links, linkedAs(120, "Header")];
+          return linkedAs(120, "Header");
+        })
+        .on("unlink_pull", async () => {
+          await held();
+          links = links.filter((l) => l.number !== 118);
+          return true;
+        })
+        .on("open_link", null),
     );
+    const shownPulls = () => page.locator("[data-pull]").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-pull")));
     await page.locator('[data-pull="northwind/site#118"]').waitFor();
     await page.getByText("GitHub didn't answer; showing what was saved.").waitFor();
 
@@ -269,12 +283,22 @@ describe("an issue's page", () => {
     expect(await results.getByRole("button", { name: /northwind\/site#118/ }).innerText()).toContain("Linked");
     expect(sent("search_pulls").at(-1)).toEqual({ filter: { search: "head", repositoryId: null }, cursor: null });
     await results.getByRole("button", { name: /northwind\/site#120/ }).click();
-    await page.locator('[data-pull="northwind/site#120"]').waitFor();
-    expect(sent("link_pull")).toEqual([{ key: "i-7", pull: { repositoryId: "r-site", number: 120 } }]);
+    await expect.poll(shownPulls).toEqual(["northwind/site#118", "northwind/site#120"]);
+    await expect.poll(() => sent("link_pull")).toEqual([{ key: "i-7", pull: { repositoryId: "r-site", number: 120 } }]);
+    letGo();
+    await expect.poll(() => get().backend.count("issue_pulls")).toBe(2);
+    expect(await shownPulls()).toEqual(["northwind/site#118", "northwind/site#120"]);
 
     await page.locator('[data-pull="northwind/site#118"]').hover();
-    await page.getByRole("button", { name: "Unlink this pull request" }).first().click();
+    await page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "Unlink this pull request" }).click();
+    await expect.poll(shownPulls).toEqual(["northwind/site#120"]);
     await expect.poll(() => sent("unlink_pull")).toEqual([{ key: "i-7", repositoryId: "r-site", number: 118 }]);
+    letGo();
+    await expect.poll(() => get().backend.count("issue_pulls")).toBe(3);
+    expect(await shownPulls()).toEqual(["northwind/site#120"]);
+
+    await page.getByRole("button", { name: "northwind/site#120" }).click();
+    await expect.poll(() => sent("open_link")).toEqual([{ url: "https://github.com/northwind/site/pull/120" }]);
   });
 });
 

@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Issue, Project } from "../src/ipc/generated";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { issue, LABELS, MEMBERS, project } from "./issues.fixtures";
 
@@ -119,16 +119,35 @@ describe("a project's page", () => {
     expect(await page.evaluate(() => localStorage.getItem("remembered:project-tab"))).toBe('"issues"');
   });
 
-  it("goes back and leaves the issues alone when deleted", async () => {
-    const site = project("p-site", "New site", { issues: { done: 0, total: 1 } });
-    serveProjects([site], [issue(3, "Write the copy", { project: { id: "p-site", name: "New site", status: "planned" } })]);
-    get().backend.on("remove_project", true);
+  it("goes back when deleted, and its issues read as belonging to no project", async () => {
+    // The back end drops the project and clears it from its issues; the page only asks for the removal.
+    let projects = [project("p-site", "New site", { issues: { done: 0, total: 1 } })];
+    let issues = [issue(3, "Write the copy", { project: { id: "p-site", name: "New site", status: "planned" } })];
+    serveProjects(projects);
+    get()
+      .backend.on("projects", () => ({ projects, next: null }))
+      .on("project", (args) => projects.find((p) => p.id === args.id) ?? refuse("No such project.", 404))
+      .on("issues", () => ({ issues, next: null }))
+      .on("issue", (args) => issues.find((i) => i.id === args.key) ?? refuse("No such issue.", 404))
+      .on("issue_comments", { comments: [], next: null })
+      .on("issue_pulls", { pulls: [], problem: null })
+      .on("ideas", { ideas: [], next: null })
+      .on("remove_project", () => {
+        projects = [];
+        issues = issues.map((i) => ({ ...i, project: null }));
+        return true;
+      });
     const page = await openPage(get(), PROJECTS);
     await row(page, "New site").click();
     await page.getByRole("textbox", { name: "The project's name" }).waitFor();
     await page.getByRole("button", { name: "Delete this project" }).click();
-    await row(page, "New site").waitFor();
-    expect(sent("remove_project")).toEqual([{ id: "p-site" }]);
+    await expect.poll(() => sent("remove_project")).toEqual([{ id: "p-site" }]);
+    await notify(page, ["projects", "issues"]);
+    await page.getByRole("heading", { name: "No projects yet" }).waitFor();
+
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-3", page: "all" } })));
+    const properties = page.getByRole("complementary", { name: "The issue's properties" });
+    await expect.poll(() => properties.getByRole("button", { name: "Project" }).innerText()).toBe("Add project");
     expect(sent("update_issue")).toEqual([]);
   });
 });

@@ -4,9 +4,7 @@ import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { MarkdownEditor, TextField } from "../../editor";
-import { putText } from "../../editor/sharing/fragments";
-import { useLatest, useRoom, writerOf } from "../../editor/sharing/hooks";
-import { Issue, type IssueLabel } from "../../ipc/generated";
+import { Issue, type IssueLabel, type Linked } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { show } from "../../ipc/show";
 import { report, run } from "../../ipc/toasts";
@@ -14,17 +12,23 @@ import { sentenceOf } from "../../ipc/call";
 import { HeaderEnd, useTrail } from "../../shell/frame";
 import { useWindow } from "../../shell/window";
 import { contentLibrary } from "../assets/library";
+import { visitsApi } from "../visits/api";
 import { issuesApi, type IssueEdit } from "./api";
 import { IssueRow, useRowChanges } from "./IssueList";
 import { ProgressPie, StatusIcon } from "./marks";
 import { blankDraft, useNewIssue } from "./NewIssueDialog";
 import { AssigneePicker, DuePicker, IdeasPicker, LabelsPicker, ParentPicker, PriorityPicker, ProjectPicker, StatusPicker } from "./pickers";
-import { PullsPanel } from "./PullsPanel";
+import { pullAddress, PullsPanel } from "./PullsPanel";
 import { issueEvents, issueName, parentFilter, withChange } from "./rules";
 import { useIssueSection } from "./section";
-import { useSharedText } from "./sharedText";
+import { useOpenRecord, useSharedText } from "./sharedText";
 
 type Props = { id: string; onBack: () => void; onOpen: (id: string) => void };
+
+const issueParts = (issue: Issue) => [
+  { field: "title", format: "line" as const, text: issue.title },
+  { field: "page", format: "page" as const, text: issue.description ?? "" },
+];
 
 /** One issue on its own page; Escape goes back to the list. */
 export default function IssuePage({ id, onBack, onOpen }: Props) {
@@ -50,50 +54,22 @@ function Trailed({ back, name, children }: { back: () => void; name: string | un
 }
 
 function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload: () => Promise<void>; onBack: () => void; onOpen: (id: string) => void }) {
-  const { account, members } = useWindow();
+  const { members } = useWindow();
   const { labels } = useIssueSection();
-  const writer = writerOf(account, members);
-  const filling = useRef(fetched);
-  filling.current = fetched;
-  const { room, ready, keeps } = useRoom(
-    { kind: "issue", id: fetched.id },
-    (doc) => {
-      putText(doc, "title", "line", filling.current.title);
-      putText(doc, "page", "page", filling.current.description ?? "");
-    },
-    writer,
-  );
-  const [issue, setLatest] = useLatest(room, fetched, Issue);
-  const current = issue ?? fetched;
+  const { open, current, save } = useOpenRecord<Issue, IssueEdit>("issue", fetched, Issue, issueParts, issuesApi.updateIssue, reload);
 
-  const save = useCallback(
-    async (change: IssueEdit) => {
-      try {
-        const saved = await issuesApi.updateIssue(fetched.id, change);
-        setLatest(saved);
-        return true;
-      } catch (failure) {
-        report(sentenceOf(failure));
-        return false;
-      } finally {
-        await reload();
-      }
-    },
-    [fetched.id, setLatest, reload],
-  );
-
-  const title = useSharedText({ room, ready, keeps, writer, field: "title", format: "line", saved: current.title, blankSaves: false, save: (text) => save({ title: text.trim() }) });
+  const title = useSharedText({ ...open, field: "title", format: "line", saved: current.title, blankSaves: false, save: (text) => save({ title: text.trim() }) });
   const description = useSharedText({
-    room,
-    ready,
-    keeps,
-    writer,
+    ...open,
     field: "page",
     format: "page",
     saved: current.description ?? "",
     blankSaves: true,
     save: (text) => save({ description: text.trim().length > 0 ? text : null }),
   });
+
+  // A linked pull request opens on GitHub; the review, once there, opens here in place of the page.
+  const openPull = useCallback((pull: Linked) => void run(() => visitsApi.openLink(pullAddress(pull))), []);
 
   useTrail(issueName(current), onBack);
   const titleBox = useRef<HTMLDivElement>(null);
@@ -154,7 +130,7 @@ function IssueView({ fetched, reload, onBack, onOpen }: { fetched: Issue; reload
           eventIcon={(kind) => <StatusIcon status={kind === "started" ? "in-progress" : kind === "canceled" ? "canceled" : "done"} />}
         />
       </article>
-      <IssueProperties issue={current} labels={labels} save={save} />
+      <IssueProperties issue={current} labels={labels} save={save} onOpenPull={openPull} />
     </div>
   );
 }
@@ -220,7 +196,9 @@ function Property({ label, children }: { label: string; children: React.ReactNod
   );
 }
 
-function IssueProperties({ issue, labels, save }: { issue: Issue; labels: readonly IssueLabel[]; save: (change: IssueEdit) => Promise<boolean> }) {
+type PropertiesProps = { issue: Issue; labels: readonly IssueLabel[]; save: (change: IssueEdit) => Promise<boolean>; onOpenPull: (pull: Linked) => void };
+
+function IssueProperties({ issue, labels, save, onOpenPull }: PropertiesProps) {
   const { members, self, reloadLabels } = useIssueSection();
   // A change shows at once over the record, until the saved record comes back.
   const [shown, setShown] = useState<Partial<Issue> | null>(null);
@@ -284,7 +262,7 @@ function IssueProperties({ issue, labels, save }: { issue: Issue; labels: readon
         <IdeasPicker look="row" value={current.ideas} onChange={(ideas) => change({ ideaIds: ideas.map((i) => i.id) }, { ideas })} />
       </Property>
       <Property label="PRs">
-        <PullsPanel issueId={issue.id} />
+        <PullsPanel issueId={issue.id} onOpenPull={onOpenPull} />
       </Property>
       <section aria-label="Ideas it carries out" className="flex flex-col gap-1">
         <h2 className="px-2 text-ui font-medium text-ink">Ideas</h2>

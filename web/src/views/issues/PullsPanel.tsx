@@ -7,7 +7,6 @@ import { useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { shortDate } from "../../lib/format";
 import { pullsApi } from "../pulls/api";
-import { visitsApi } from "../visits/api";
 
 const STATE_WORDS: Record<State, string> = { open: "Open", draft: "Draft", merged: "Merged", closed: "Closed" };
 const STATE_TONE: Record<State, string> = { open: "text-success", draft: "text-mute", merged: "text-accent", closed: "text-danger" };
@@ -28,14 +27,15 @@ export function pullName(pull: { owner: string; name: string; number: number }):
   return `${pull.owner}/${pull.name}#${pull.number}`;
 }
 
-function pullAddress(linked: Linked): string {
+/** Where a linked pull request is on GitHub, kept when GitHub no longer knows it. */
+export function pullAddress(linked: Linked): string {
   return linked.pull?.url ?? `https://github.com/${linked.owner}/${linked.name}/pull/${linked.number}`;
 }
 
 const same = (a: { repositoryId: string; number: number }, b: { repositoryId: string; number: number }) => a.repositoryId === b.repositoryId && a.number === b.number;
 
-/** The pull requests linked to an issue, and the search that links more. */
-export function PullsPanel({ issueId }: { issueId: string }) {
+/** The pull requests linked to an issue, and the search that links more; a row opens through `onOpenPull`. */
+export function PullsPanel({ issueId, onOpenPull }: { issueId: string; onOpenPull: (pull: Linked) => void }) {
   const [links, reload] = useLoad(() => pullsApi.issuePulls(issueId), ["issue-pulls", issueId], { topics: ["issues", "settings"] });
   // Links and unlinks show at once, until the next read.
   const [added, setAdded] = useState<Linked[]>([]);
@@ -69,7 +69,7 @@ export function PullsPanel({ issueId }: { issueId: string }) {
           <li key={`${linked.repositoryId}#${linked.number}`} data-pull={pullName(linked)} className="group/pull flex h-8 items-center gap-2 rounded-md px-1 hover:bg-hairline-soft">
             {linked.pull && <PullState state={linked.pull.state} />}
             <Tooltip label={linked.pull?.title ?? "Not found on GitHub"} hint={linked.pull ? `${linked.pull.author?.login ?? "someone"} · ${shortDate(linked.pull.updatedAt)}` : undefined}>
-              <button type="button" onClick={() => void run(() => visitsApi.openLink(pullAddress(linked)))} className="min-w-0 flex-1 truncate text-start text-ui text-ink hover:underline">
+              <button type="button" onClick={() => onOpenPull(linked)} className="min-w-0 flex-1 truncate text-start text-ui text-ink hover:underline">
                 {pullName(linked)}
               </button>
             </Tooltip>

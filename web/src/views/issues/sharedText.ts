@@ -1,7 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { Room } from "../../editor/sharing/room";
-import { useTextPart } from "../../editor/sharing/hooks";
-import type { PartFormat } from "../../editor/sharing/fragments";
+import type { z } from "zod";
+import { putText, type PartFormat } from "../../editor/sharing/fragments";
+import { useLatest, useRoom, useTextPart, writerOf } from "../../editor/sharing/hooks";
+import { sentenceOf } from "../../ipc/call";
+import { report } from "../../ipc/toasts";
+import { useWindow } from "../../shell/window";
 import type { Writer } from "../../editor";
 
 export const SAVE_AFTER_MS = 600;
@@ -78,4 +82,50 @@ export function useSharedText({ room, ready, keeps, writer, field, format, saved
   }, [blankSaves, value, saved, part]);
 
   return { shared: part.shared, value, onChange, onBlur };
+}
+
+/** What an open issue or project shares: its room, and the texts of it that its parts start from. */
+export type OpenItem = { room: Room | null; ready: boolean; keeps: boolean; writer: Writer | null };
+
+/**
+ * An issue's or a project's page: its room, filled by the keeper from the saved record, the newest
+ * of the fetched and the shared record, and the save of a change, whose answer others' pages take as
+ * the newest record; a refused change is reported and undone by the read after it.
+ */
+export function useOpenRecord<T extends { id: string; updatedAt: number }, C>(
+  kind: "issue" | "project",
+  fetched: T,
+  schema: z.ZodType<T>,
+  parts: (record: T) => { field: string; format: PartFormat; text: string }[],
+  update: (id: string, change: C) => Promise<T>,
+  reload: () => Promise<void>,
+) {
+  const { account, members } = useWindow();
+  const writer = writerOf(account, members);
+  const filling = useRef({ fetched, parts });
+  filling.current = { fetched, parts };
+  const { room, ready, keeps } = useRoom(
+    { kind, id: fetched.id },
+    (doc) => {
+      for (const part of filling.current.parts(filling.current.fetched)) putText(doc, part.field, part.format, part.text);
+    },
+    writer,
+  );
+  const [latest, setLatest] = useLatest(room, fetched, schema);
+  const save = useCallback(
+    async (change: C) => {
+      try {
+        setLatest(await update(fetched.id, change));
+        return true;
+      } catch (failure) {
+        report(sentenceOf(failure));
+        return false;
+      } finally {
+        await reload();
+      }
+    },
+    [fetched.id, setLatest, update, reload],
+  );
+  const open: OpenItem = { room, ready, keeps, writer };
+  return { open, current: latest ?? fetched, save };
 }

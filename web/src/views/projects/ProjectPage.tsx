@@ -7,12 +7,9 @@ import { Icon } from "../../components/icons";
 import { Avatar } from "../../components/people";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { MarkdownEditor, TextField } from "../../editor";
-import { putText } from "../../editor/sharing/fragments";
-import { useLatest, useRoom, writerOf } from "../../editor/sharing/hooks";
-import { sentenceOf } from "../../ipc/call";
 import { Project } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
-import { report, run } from "../../ipc/toasts";
+import { run } from "../../ipc/toasts";
 import { shortDate } from "../../lib/format";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { HeaderEnd, useTrail } from "../../shell/frame";
@@ -24,12 +21,18 @@ import { blankDraft, useNewIssue } from "../issues/NewIssueDialog";
 import { AssigneePicker, DuePicker, PriorityPicker, ProjectStatusPicker } from "../issues/pickers";
 import { defaultStatus, PROJECT_EMPTY, projectFilter, type IssueStatus } from "../issues/rules";
 import { memberName, useIssueSection } from "../issues/section";
-import { useSharedText } from "../issues/sharedText";
+import { useOpenRecord, useSharedText, type OpenItem } from "../issues/sharedText";
 import { projectsApi, type ProjectEdit } from "./api";
 import { START, TARGET } from "./NewProjectDialog";
 import { progressPercent, type ProjectTab } from "./rules";
 
 const IssuePage = lazy(() => import("../issues/IssuePage"));
+
+const projectParts = (project: Project) => [
+  { field: "title", format: "line" as const, text: project.name },
+  { field: "summary", format: "line" as const, text: project.summary ?? "" },
+  { field: "page", format: "page" as const, text: project.description ?? "" },
+];
 const Tab = z.enum(["overview", "issues"]);
 
 /** One project: its overview and its issues, on two remembered tabs. */
@@ -41,42 +44,14 @@ export default function ProjectPage({ id, onBack }: { id: string; onBack: () => 
 }
 
 function ProjectView({ fetched, reload, onBack }: { fetched: Project; reload: () => Promise<void>; onBack: () => void }) {
-  const { account, members } = useWindow();
-  const writer = writerOf(account, members);
+  const { members } = useWindow();
   const [tab, setTab] = useState<ProjectTab>(() => rememberedGet("project-tab", Tab, "overview"));
   const [openIssue, setOpenIssue] = useState<string | null>(null);
   const choose = useCallback((next: ProjectTab) => {
     rememberedSet("project-tab", next);
     setTab(next);
   }, []);
-  const filling = useRef(fetched);
-  filling.current = fetched;
-  const { room, ready, keeps } = useRoom(
-    { kind: "project", id: fetched.id },
-    (doc) => {
-      putText(doc, "title", "line", filling.current.name);
-      putText(doc, "summary", "line", filling.current.summary ?? "");
-      putText(doc, "page", "page", filling.current.description ?? "");
-    },
-    writer,
-  );
-  const [latest, setLatest] = useLatest(room, fetched, Project);
-  const project = latest ?? fetched;
-
-  const save = useCallback(
-    async (change: ProjectEdit) => {
-      try {
-        setLatest(await projectsApi.updateProject(fetched.id, change));
-        return true;
-      } catch (failure) {
-        report(sentenceOf(failure));
-        return false;
-      } finally {
-        await reload();
-      }
-    },
-    [fetched.id, setLatest, reload],
-  );
+  const { open: item, current: project, save } = useOpenRecord<Project, ProjectEdit>("project", fetched, Project, projectParts, projectsApi.updateProject, reload);
 
   const { open, dialog } = useNewIssue();
   const newIssue = (status: IssueStatus | null) => open(blankDraft({ status: defaultStatus({ asked: status }), project: { id: project.id, name: project.name, status: project.status } }));
@@ -106,7 +81,7 @@ function ProjectView({ fetched, reload, onBack }: { fetched: Project; reload: ()
       {tab === "issues" ? (
         <IssuesTab projectId={project.id} back={toOverview} openIssue={openIssue} setOpenIssue={setOpenIssue} onNew={newIssue} />
       ) : (
-        <Overview project={project} room={{ room, ready, keeps, writer }} save={save} />
+        <Overview project={project} room={item} save={save} />
       )}
       {dialog}
     </>
@@ -125,9 +100,7 @@ function IssuesTab({ projectId, back, openIssue, setOpenIssue, onNew }: { projec
   return <IssueList filter={projectFilter(projectId)} listKey={`project:${projectId}`} empty={PROJECT_EMPTY} onOpen={(issue) => setOpenIssue(issue.id)} onNew={onNew} />;
 }
 
-type Shared = { room: ReturnType<typeof useRoom>["room"]; ready: boolean; keeps: boolean; writer: ReturnType<typeof writerOf> };
-
-function Overview({ project, room, save }: { project: Project; room: Shared; save: (change: ProjectEdit) => Promise<boolean> }) {
+function Overview({ project, room, save }: { project: Project; room: OpenItem; save: (change: ProjectEdit) => Promise<boolean> }) {
   const name = useSharedText({ ...room, field: "title", format: "line", saved: project.name, blankSaves: false, save: (text) => save({ name: text.trim() }) });
   const summary = useSharedText({ ...room, field: "summary", format: "line", saved: project.summary ?? "", blankSaves: true, save: (text) => save({ summary: text.trim().length > 0 ? text.trim() : null }) });
   const description = useSharedText({ ...room, field: "page", format: "page", saved: project.description ?? "", blankSaves: true, save: (text) => save({ description: text.trim().length > 0 ? text : null }) });
