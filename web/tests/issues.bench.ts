@@ -1,24 +1,17 @@
 // All issues over 2,000 issues loaded 50 a page, in Debian's Chromium: the time to the first row,
 // then the list scrolled top to bottom (frames over 16 ms, how many of how many, the longest) and
 // the heap at the end. Run with `npx vitest run --config vitest.bench.config.ts tests/issues.bench.ts`.
-import { afterAll, beforeAll, it } from "vitest";
-import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import type { Issue } from "../src/ipc/generated";
-import { harness, openPage, serveWorking, type Harness } from "./browser";
+import { openPage, serveWorking, sharedHarness } from "./browser";
+import { heapMb, plainFloor, scrollThrough } from "./scrolling";
 import { issue, LABELS, MEMBERS } from "./issues.fixtures";
 
 const TOTAL = 2_000;
 const PAGE = 50;
 const STATUSES: Issue["status"][] = ["backlog", "todo", "in-progress", "in-review", "done", "canceled"];
 
-let h: Harness;
-beforeAll(async () => {
-  h = await harness();
-});
-afterAll(async () => {
-  await h.browser.close();
-  await h.backend.stop();
-});
+const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
 // The back end answers in status order, so each page continues the group the last one ended in.
 const ALL: Issue[] = Array.from({ length: TOTAL }, (_, i) =>
@@ -32,32 +25,8 @@ const ALL: Issue[] = Array.from({ length: TOTAL }, (_, i) =>
   }),
 );
 
-// `counted` is the element whose `data-count` says how many rows are loaded.
-async function scrollThrough(page: Page, boxSelector: string, counted: string) {
-  return page.evaluate(async ({ total, boxSelector, counted }) => {
-    const box = document.querySelector<HTMLElement>(boxSelector)!;
-    const frames: number[] = [];
-    const started = performance.now();
-    let last = started;
-    let still = 0;
-    for (;;) {
-      await new Promise((done) => requestAnimationFrame(done));
-      const now = performance.now();
-      frames.push(now - last);
-      last = now;
-      box.scrollTop += box.clientHeight;
-      const loaded = Number(document.querySelector<HTMLElement>(counted)?.dataset.count ?? 0);
-      const atEnd = box.scrollTop + box.clientHeight >= box.scrollHeight - 2;
-      still = atEnd && loaded >= total ? still + 1 : 0;
-      if (still >= 5 || now - started > 300_000) break;
-    }
-    const slow = frames.filter((f) => f > 17.2);
-    const sorted = [...frames].sort((a, b) => a - b);
-    return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), median: sorted[Math.floor(sorted.length / 2)], seconds: (performance.now() - started) / 1000 };
-  }, { total: TOTAL, boxSelector, counted });
-}
-
 it("renders All issues and scrolls through 2,000 of them", async () => {
+  const h = get();
   serveWorking(h.backend);
   h.backend
     .on("org_members", MEMBERS)
@@ -72,31 +41,13 @@ it("renders All issues and scrolls through 2,000 of them", async () => {
   await page.waitForFunction(() => document.querySelector("[data-issue]") !== null, undefined, { polling: "raf", timeout: 30_000 });
   const first = await page.evaluate(() => performance.now());
 
-  const figures = await scrollThrough(page, 'div:has(> [role="list"][aria-label="Issues"])', '[role="list"][aria-label="Issues"]');
+  const figures = await scrollThrough(page, 'div:has(> [role="list"][aria-label="Issues"])', '[role="list"][aria-label="Issues"]', TOTAL);
 
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("HeapProfiler.collectGarbage");
-  const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+  const heap = await heapMb(page);
   console.log(
-    `All issues: first row ${first.toFixed(0)} ms after navigation; ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms; heap ${(usedSize / 1048576).toFixed(1)} MB`,
+    `All issues: first row ${first.toFixed(0)} ms after navigation; ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms; heap ${heap.toFixed(1)} MB`,
   );
   // The floor of this browser and machine: as many plain rows of text, already there, scrolled alike.
-  await page.evaluate((total) => {
-    document.body.innerHTML = "";
-    const box = document.createElement("div");
-    box.id = "plain";
-    box.dataset.count = String(total);
-    box.style.cssText = "height: 700px; overflow-y: auto";
-    for (let i = 0; i < total; i++) {
-      const row = document.createElement("div");
-      row.className = "plain-row";
-      row.style.cssText = "height: 40px; border-bottom: 1px solid #ddd";
-      row.textContent = `#${i} Issue ${i}: words about the work`;
-      box.append(row);
-    }
-    document.body.append(box);
-  }, TOTAL);
-  const plain = await scrollThrough(page, "#plain", "#plain");
-  console.log(`plain rows: ${plain.frames} frames, ${plain.slow} over 16 ms (${((plain.slow / plain.frames) * 100).toFixed(1)} %), median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms`);
+  console.log(await plainFloor(page, TOTAL, { rowHeight: 40, text: "#{i} Issue {i}: words about the work" }));
   await page.context().close();
 });

@@ -5,6 +5,7 @@
 import { afterAll, beforeAll, it } from "vitest";
 import type { Page } from "playwright-core";
 import { harness, openPage, serveWorking, type Harness } from "./browser";
+import { heapMb, plainFloor, scrollThrough } from "./scrolling";
 import { activity, card, queueStatus } from "./queue.fixtures";
 
 const TOTAL = 10_000;
@@ -48,44 +49,6 @@ async function idleFrames(page: Page): Promise<number> {
   });
 }
 
-/** Scrolls the list's box one screen a frame until every card is loaded and the end is reached. */
-async function scrollThrough(page: Page, box: string, count: string): Promise<{ frames: number; slow: number; longest: number; median: number; p95: number; seconds: number }> {
-  return page.evaluate(
-    async ({ box, count, total }) => {
-      const frames: number[] = [];
-      const started = performance.now();
-      let last = started;
-      let still = 0;
-      for (;;) {
-        await new Promise((done) => requestAnimationFrame(done));
-        const now = performance.now();
-        frames.push(now - last);
-        last = now;
-        const el = document.querySelector<HTMLElement>(box);
-        if (!el) continue;
-        el.scrollTop += el.clientHeight;
-        const loaded = Number(document.querySelector<HTMLElement>(count)?.dataset.count ?? 0);
-        const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
-        still = atEnd && loaded >= total ? still + 1 : 0;
-        if (still >= 5 || now - started > 300_000) break;
-      }
-      // A frame of a 60 Hz display lasts 16.7 ms; the half millisecond is the timer's jitter.
-      const slow = frames.filter((f) => f > 17.2);
-      const sorted = [...frames].sort((a, b) => a - b);
-      const p = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-      return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), median: p(0.5), p95: p(0.95), seconds: (performance.now() - started) / 1000 };
-    },
-    { box, count, total: TOTAL },
-  );
-}
-
-async function heapMb(page: Page): Promise<number> {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("HeapProfiler.collectGarbage");
-  const { usedSize } = await cdp.send("Runtime.getHeapUsage");
-  return usedSize / (1024 * 1024);
-}
-
 // Each list's scrolling box, the element whose `data-count` says how many cards are loaded, and a card.
 const LISTS = [
   { view: "review", box: 'div:has(> [role="listbox"][aria-label="To review"])', count: '[role="listbox"][aria-label="To review"]', card: '[role="option"]' },
@@ -110,7 +73,7 @@ it("scrolls To review and the Feed through 10,000 cards", async () => {
     const page = await openPage(h, at(list.view));
     await page.locator(list.card).first().waitFor({ timeout: 30_000 });
     const idle = await idleFrames(page);
-    const figures = await scrollThrough(page, list.box, list.count);
+    const figures = await scrollThrough(page, list.box, list.count, TOTAL);
     const heap = await heapMb(page);
     const share = ((figures.slow / figures.frames) * 100).toFixed(1);
     console.log(
@@ -120,21 +83,6 @@ it("scrolls To review and the Feed through 10,000 cards", async () => {
   }
   // The floor of this browser and machine: 10,000 plain rows of text, already there, scrolled alike.
   const page = await openPage(h, at("review"));
-  await page.evaluate((total) => {
-    document.body.innerHTML = "";
-    const box = document.createElement("div");
-    box.id = "plain";
-    box.dataset.count = String(total);
-    box.style.cssText = "height: 700px; width: 22rem; overflow-y: auto";
-    for (let i = 0; i < total; i++) {
-      const row = document.createElement("div");
-      row.style.cssText = "height: 76px; border-bottom: 1px solid #ddd";
-      row.textContent = `Lead ${i} · Posted · a few words about work and what it takes`;
-      box.append(row);
-    }
-    document.body.append(box);
-  }, TOTAL);
-  const plain = await scrollThrough(page, "#plain", "#plain");
-  console.log(`plain rows: ${plain.frames} frames, ${plain.slow} over 16 ms (${((plain.slow / plain.frames) * 100).toFixed(1)} %), median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms`);
+  console.log(await plainFloor(page, TOTAL, { width: "22rem", rowHeight: 76, text: "Lead {i} · Posted · a few words about work and what it takes" }));
   await page.context().close();
 });
