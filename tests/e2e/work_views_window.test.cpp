@@ -25,17 +25,6 @@ namespace {
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-std::vector<Recorded> requests_to(const FakeApi& fake, const std::string& method, const std::string& target) {
-  auto all = fake.requests();
-  std::erase_if(all, [&](const Recorded& r) { return r.method != method || r.target != target; });
-  return all;
-}
-
-// The row of the sidebar whose text starts with this label.
-std::string sidebar_row(const std::string& label) {
-  return "//nav[@aria-label='Screens']//button[starts-with(normalize-space(.),'" + label + "')]";
-}
-
 const char* const members = R"({"members":[{"userId":"u1","email":"ann@example.com","name":"Ann Lee","pictureAt":null,)"
                             R"("role":"admin","createdAt":1767000000000},{"userId":"u2","email":"bo@example.com",)"
                             R"("name":"Bo Diaz","pictureAt":null,"role":"member","createdAt":1767000000000}]})";
