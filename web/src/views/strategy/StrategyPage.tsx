@@ -126,7 +126,7 @@ function OrgShown({ orgId, admin, members }: ShownProps) {
           whose="org"
           admin={admin}
           panels
-          sections={(drafting) => <OrgSections value={drafting.value} change={drafting.change} />}
+          sections={(drafting) => <OrgSections value={drafting.value} edit={drafting.edit} />}
         />
       )}
     </Loading>
@@ -150,7 +150,7 @@ function MemberShown({ memberId, members, me, admin }: ShownProps & { memberId: 
           admin={admin}
           panels={own}
           name={own ? undefined : memberName(members, memberId)}
-          sections={(drafting) => <MemberSections value={drafting.value} change={drafting.change} orgPillars={loaded.orgPillars} />}
+          sections={(drafting) => <MemberSections value={drafting.value} edit={drafting.edit} orgPillars={loaded.orgPillars} />}
         />
       )}
     </Loading>

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { z } from "zod";
 import type { Version } from "../../ipc/generated";
 import { report, run } from "../../ipc/toasts";
@@ -7,7 +7,7 @@ import { strategyOf, type JsonObject } from "../../editor/sharing/strategy";
 import { writeJson } from "../../editor/sharing/json";
 import type { Item } from "../../editor/sharing/live";
 import type { Writer } from "../../editor/types";
-import { cleaned, draftCounts, kept } from "./rules";
+import { cleaned, draftCounts } from "./rules";
 
 // One shown strategy being drafted: the edited value, its saves as a draft 600 ms after the last
 // edit, publishing and discarding, and the room that shares it with the other editors.
@@ -22,13 +22,8 @@ export type Calls<T> = {
   publish: (strategy: T) => Promise<unknown>;
 };
 
-/** An edit of one top-level part: from the value its section drew to the new one. */
-export type Change<T> = <K extends keyof T>(key: K, before: T[K], after: T[K]) => void;
-
 export type Drafting<T> = {
   value: T;
-  /** The same function for the whole life of the strategy shown. */
-  change: Change<T>;
   dirty: boolean;
   saving: boolean;
   publishing: boolean;
@@ -72,9 +67,8 @@ export function useDrafting<T extends object>({
   const drawn = useRef(value);
   drawn.current = value;
   const put = (next: T) => {
-    const shared = kept(valueRef.current, next);
-    valueRef.current = shared;
-    setValue(shared);
+    valueRef.current = next;
+    setValue(next);
   };
 
   // An edit not yet saved as a draft: a draft loaded meanwhile does not overwrite it.
@@ -147,29 +141,6 @@ export function useDrafting<T extends object>({
     if (!unsavedRef.current) put(basisRef.current);
   }, [basisText, room, keeps]);
 
-  // An edit as the change from the value it started on, so that another member's change that
-  // arrived meanwhile is kept.
-  const apply = useRef((_base: T, _next: T) => undefined as void);
-  apply.current = (base: T, next: T) => {
-    if (room && !ready) {
-      early.current ??= base;
-      put(next);
-    } else if (room) {
-      shared.write(base as JsonObject, next as JsonObject);
-      put(shared.read() ?? next);
-    } else put(next);
-    mark(true);
-    if (timer.current) clearTimeout(timer.current);
-    const at = epoch.current;
-    timer.current = setTimeout(() => {
-      if (at === epoch.current) saveNow();
-    }, SAVE_AFTER_MS);
-  };
-  const change = useCallback<Change<T>>((key, before, after) => {
-    const current = valueRef.current;
-    apply.current({ ...current, [key]: before }, { ...current, [key]: after });
-  }, []);
-
   const cancelSave = () => {
     epoch.current += 1;
     if (timer.current) clearTimeout(timer.current);
@@ -181,8 +152,21 @@ export function useDrafting<T extends object>({
     dirty: text(loaded.strategy) !== text(value),
     saving: running > 0,
     publishing,
-    edit: (next) => apply.current(drawn.current, next),
-    change,
+    edit: (next) => {
+      if (room && !ready) {
+        early.current ??= drawn.current;
+        put(next);
+      } else if (room) {
+        shared.write(drawn.current as JsonObject, next as JsonObject);
+        put(shared.read() ?? next);
+      } else put(next);
+      mark(true);
+      if (timer.current) clearTimeout(timer.current);
+      const at = epoch.current;
+      timer.current = setTimeout(() => {
+        if (at === epoch.current) saveNow();
+      }, SAVE_AFTER_MS);
+    },
     publish: async () => {
       cancelSave();
       const checked = schema.safeParse(cleaned(valueRef.current));
