@@ -54,12 +54,15 @@ async function open(options: Serve = {}, name = "ada", served = false): Promise<
 
 const field = (page: Page, label: string) => page.getByRole("textbox", { name: label, exact: true });
 const argsOf = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
-// Tiptap takes the focus a moment after the click; a key sent before it would be lost.
-async function atStart(page: Page): Promise<void> {
+type Held = { editor: { state: { selection: { from: number } } } };
+// Home is the browser's own move, read by the editor on the next selection event; a caret at the
+// very start read within 200 ms of the focus is taken for the browser's focus caret and the click's
+// put back. So each try waits on the editor's own selection, not on the page's.
+async function atStart(page: Page, label: string): Promise<void> {
   await expect.poll(async () => {
     await page.keyboard.press("Home");
-    return page.evaluate(() => window.getSelection()?.anchorOffset);
-  }).toBe(0);
+    return field(page, label).evaluate((el) => (el as unknown as Held).editor.state.selection.from);
+  }).toBe(1);
 }
 const section = (page: Page, title: string) => page.getByRole("region", { name: title, exact: true });
 
@@ -169,7 +172,7 @@ describe("two admins on the org's strategy", () => {
     await field(ada, "One-liner").click();
     await ada.keyboard.press("End");
     await field(ben, "Category").click();
-    await atStart(ben);
+    await atStart(ben, "Category");
     await Promise.all([ada.keyboard.type(", anywhere"), ben.keyboard.type("Cloud ")]);
     const entry = ben.getByRole("group", { name: "Never write", exact: true }).getByRole("textbox");
     await entry.fill("leverage");
