@@ -36,17 +36,6 @@ std::string org_settings(int window_days) {
          rule_of(window_days) + R"(,"secrets":{}})";
 }
 
-std::vector<Recorded> requests_to(const FakeApi& fake, const std::string& method, const std::string& target) {
-  auto all = fake.requests();
-  std::erase_if(all, [&](const Recorded& r) { return r.method != method || r.target != target; });
-  return all;
-}
-
-// The row of the sidebar's screens whose text starts with this label.
-std::string sidebar_row(const std::string& label) {
-  return "//nav[@aria-label='Screens']//button[starts-with(normalize-space(.),'" + label + "')]";
-}
-
 TEST(SettingsPagesWindow, previews_and_saves_the_stage_window_on_the_org_page_then_shows_the_version) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;

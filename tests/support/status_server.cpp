@@ -72,4 +72,14 @@ std::vector<std::string> failure_toasts(WebDriver& page) {
   return out;
 }
 
+std::string sidebar_row(const std::string& label) {
+  return "//nav[@aria-label='Screens']//button[starts-with(normalize-space(.),'" + label + "')]";
+}
+
+std::vector<Recorded> requests_to(const FakeApi& fake, const std::string& method, const std::string& target) {
+  auto all = fake.requests();
+  std::erase_if(all, [&](const Recorded& r) { return r.method != method || r.target != target; });
+  return all;
+}
+
 }  // namespace quorvel::testing

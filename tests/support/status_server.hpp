@@ -38,5 +38,9 @@ class WebDriver;
 bool sidebar_shows_the_status(WebDriver& page, std::string& sidebar);
 // The titles of the toasts that report a failure, as the page shows them now.
 std::vector<std::string> failure_toasts(WebDriver& page);
+// The XPath of the row of the sidebar's screens whose text starts with this label.
+std::string sidebar_row(const std::string& label);
+// The requests the fake server has recorded with this method and target (path and query).
+std::vector<Recorded> requests_to(const FakeApi& fake, const std::string& method, const std::string& target);
 
 }  // namespace quorvel::testing

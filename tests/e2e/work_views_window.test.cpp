@@ -1,0 +1,178 @@
+// The real executable's window, driven by WebDriver through the sidebar like a member: Content ›
+// Strategy shows the fake server's org strategy and an admin's edit of its one-liner reaches the
+// server as the draft's save; Work › All issues lists the server's issues by status and "New issue"
+// creates one there. Only the API server is a fake.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "support/fake_api.hpp"
+#include "support/process.hpp"
+#include "support/status_server.hpp"
+#include "support/temp_home.hpp"
+#include "support/wait.hpp"
+#include "support/webdriver.hpp"
+#include "support/x11_probe.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+const char* const members = R"({"members":[{"userId":"u1","email":"ann@example.com","name":"Ann Lee","pictureAt":null,)"
+                            R"("role":"admin","createdAt":1767000000000},{"userId":"u2","email":"bo@example.com",)"
+                            R"("name":"Bo Diaz","pictureAt":null,"role":"member","createdAt":1767000000000}]})";
+
+const char* const org_strategy =
+    R"({"strategy":{"positioning":{"oneLiner":"Payroll for small firms","category":"Payroll software",)"
+    R"("alternatives":[],"differentiators":[]},"style":{"avoid":["synergy"]}},)"
+    R"("version":{"id":"v3","number":3,"savedBy":"u1","savedAt":1767000000000}})";
+
+void route_org(FakeApi& fake) {
+  fake.route("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Ann Lee","pictureAt":null})"));
+  fake.route("GET", "/v1/orgs", Reply::json(200, R"({"orgs":[{"id":"o1","name":"Northwind Studio","role":"admin"}]})"));
+  fake.route("GET", "/v1/orgs/o1/members", Reply::json(200, members));
+  route_status(fake, "o1");
+}
+
+// The window once its sidebar shows the status; none when the sidebar does not.
+std::unique_ptr<WebDriver> signed_in_window(const TempHome& home, const std::filesystem::path& log) {
+  std::filesystem::create_directories(log.parent_path());
+  auto page = std::make_unique<WebDriver>(quorvel_executable(), std::vector<std::string>{}, home.env(), log);
+  page->wait_for("//aside[@aria-label='Sidebar']", 60s);
+  std::string sidebar;
+  if (sidebar_shows_the_status(*page, sidebar)) return page;
+  ADD_FAILURE() << sidebar;
+  return nullptr;
+}
+
+TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_draft) {
+  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+  FakeApi fake;
+  route_org(fake);
+  fake.route("GET", "/v1/orgs/o1/strategy", Reply::json(200, org_strategy));
+  fake.route("GET", "/v1/orgs/o1/strategy/draft", Reply::json(200, "null"));
+  fake.route("PUT", "/v1/orgs/o1/strategy/draft",
+             Reply::json(200, R"({"strategy":{},"basedOn":"v3","updatedBy":"u1","updatedAt":1767000001000})"));
+  TempHome home;
+  signed_in_home(home, fake, {.token = "tok-w", .org = "o1"});
+  const auto shots = screenshot_folder();
+  auto window = signed_in_window(home, shots / "work-views-window.driver.log");
+  ASSERT_TRUE(window);
+  WebDriver& page = *window;
+
+  page.click(page.wait_for(sidebar_row("Content")));
+  page.click(page.wait_for(sidebar_row("Strategy")));
+  page.wait_for("//h1[normalize-space(.)=\"The org's strategy\"]");
+  page.wait_for("//p[normalize-space(.)=\"The org's strategy, above every member's · Version 3\"]");
+  const auto one_liner = page.wait_for("//*[@role='textbox' and @aria-label='One-liner']");
+  ASSERT_TRUE(eventually([&] { return page.script("return document.querySelector(\"[aria-label='One-liner']\").textContent;") == "Payroll for small firms"; }, 10s));
+  page.wait_for("//nav[@aria-label='Whose strategy']//button[contains(normalize-space(.),'Bo Diaz')]");
+
+  // Tiptap takes the focus a moment after the click: the caret goes to the end once it has it.
+  page.click(one_liner);
+  ASSERT_TRUE(eventually([&] { return page.script("return document.activeElement?.getAttribute('aria-label') ?? null;") == "One-liner"; }, 10s));
+  page.script("const s = getSelection(); s.selectAllChildren(document.activeElement); s.collapseToEnd(); return null;");
+  page.painted();
+  page.type(one_liner, ", in minutes");
+
+  ASSERT_TRUE(eventually([&] {
+    auto saves = requests_to(fake, "PUT", "/v1/orgs/o1/strategy/draft");
+    return !saves.empty() && json::parse(saves.back().body)["positioning"]["oneLiner"] == "Payroll for small firms, in minutes";
+  }, 20s));
+  const auto sent = json::parse(requests_to(fake, "PUT", "/v1/orgs/o1/strategy/draft").back().body);
+  EXPECT_EQ(sent["positioning"]["category"], "Payroll software");
+  EXPECT_EQ(sent["style"]["avoid"], json::array({"synergy"}));
+  EXPECT_EQ(requests_to(fake, "PUT", "/v1/orgs/o1/strategy/draft").back().header("authorization"), "Bearer tok-w");
+  page.wait_for("//*[@role='status' and normalize-space(.)='Saved as a draft, not published yet']");
+  EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
+
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  EXPECT_TRUE(page.screenshot(shots / "work-views-strategy.png"));
+}
+
+json issue(int number, const std::string& title, const std::string& status) {
+  return {{"id", "is" + std::to_string(number)},
+          {"number", number},
+          {"title", title},
+          {"description", nullptr},
+          {"status", status},
+          {"priority", "none"},
+          {"assigneeId", nullptr},
+          {"dueOn", nullptr},
+          {"labels", json::array()},
+          {"parent", nullptr},
+          {"project", nullptr},
+          {"ideas", json::array()},
+          {"subIssues", {{"done", 0}, {"total", 0}}},
+          {"createdBy", "u1"},
+          {"startedAt", nullptr},
+          {"completedAt", nullptr},
+          {"createdAt", 1767000000000},
+          {"updatedAt", 1767000000000}};
+}
+
+TEST(WorkViewsWindow, lists_all_issues_by_status_and_creates_a_new_one) {
+  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+  FakeApi fake;
+  route_org(fake);
+  const json listed = json::array({issue(3, "Ship the careers page", "done"), issue(1, "Plan the launch week", "backlog"),
+                                   issue(2, "Write the hiring post", "in-progress")});
+  fake.route("GET", "/v1/orgs/o1/issues", Reply::json(200, json{{"issues", listed}, {"next", nullptr}}.dump()));
+  fake.route("GET", "/v1/orgs/o1/issue-labels", Reply::json(200, R"({"labels":[]})"));
+  fake.route("GET", "/v1/orgs/o1/projects", Reply::json(200, R"({"projects":[],"next":null})"));
+  fake.route("POST", "/v1/orgs/o1/issues", Reply::json(200, issue(4, "Book the photographer", "backlog").dump()));
+  TempHome home;
+  signed_in_home(home, fake, {.token = "tok-w", .org = "o1"});
+  const auto shots = screenshot_folder();
+  auto window = signed_in_window(home, shots / "work-views-issues.driver.log");
+  ASSERT_TRUE(window);
+  WebDriver& page = *window;
+
+  page.click(page.wait_for(sidebar_row("Work")));
+  page.click(page.wait_for(sidebar_row("All issues")));
+  // All issues asks for every status, where My issues, shown first, names its own.
+  ASSERT_TRUE(eventually([&] {
+    const auto all = fake.requests();
+    return std::ranges::any_of(all, [](const Recorded& r) {
+      return r.method == "GET" && r.target.starts_with("/v1/orgs/o1/issues?") && r.target.find("status=") == std::string::npos;
+    });
+  }, 10s));
+  page.wait_for("//*[@data-issue='3']");
+  EXPECT_EQ(page.script("return [...document.querySelectorAll('[data-group]')].map((g) => g.getAttribute('data-group') + ' ' + "
+                        "[...g.querySelectorAll('[data-issue]')].map((r) => r.getAttribute('data-issue')).join(','));"),
+            json::array({"backlog 1", "in-progress 2", "done 3"}));
+  page.wait_for("//section[@data-group='in-progress']//*[normalize-space(.)='Write the hiring post']");
+
+  page.click(page.wait_for("//button[normalize-space(.)='New issue']"));
+  page.wait_for("//*[@role='dialog']//h2[normalize-space(.)='New issue']");
+  const auto title = page.wait_for("//*[@role='dialog']//*[@role='textbox' and @aria-label='Issue title']");
+  page.click(title);
+  ASSERT_TRUE(eventually([&] { return page.script("return document.activeElement?.getAttribute('aria-label') ?? null;") == "Issue title"; }, 10s));
+  page.painted();
+  page.type(title, "Book the photographer");
+  ASSERT_TRUE(eventually([&] { return page.script("return document.querySelector(\"[aria-label='Issue title']\")?.textContent ?? null;") == "Book the photographer"; }, 10s));
+  page.click(page.wait_for("//*[@role='dialog']//button[normalize-space(.)='Create issue']"));
+  page.wait_for("//*[normalize-space(.)='#4 created']", 20s);
+
+  const auto created = requests_to(fake, "POST", "/v1/orgs/o1/issues");
+  ASSERT_EQ(created.size(), 1u);
+  const auto body = json::parse(created[0].body);
+  // All issues' default status, and nothing the dialog left empty.
+  EXPECT_EQ(body, json::parse(R"({"title":"Book the photographer","status":"backlog","priority":"none","labelIds":[]})"));
+  EXPECT_EQ(created[0].header("authorization"), "Bearer tok-w");
+  EXPECT_EQ(page.script("return document.querySelectorAll(\"[role='dialog']\").length;"), 0);
+  EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
+
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  EXPECT_TRUE(page.screenshot(shots / "work-views-issues.png"));
+}
+
+}  // namespace
+}  // namespace quorvel::testing

@@ -1,0 +1,191 @@
+import { useEffect, useRef, useState } from "react";
+import type { z } from "zod";
+import type { Version } from "../../ipc/generated";
+import { report, run } from "../../ipc/toasts";
+import { useRoom, useStrategy } from "../../editor/sharing/hooks";
+import { strategyOf, type JsonObject } from "../../editor/sharing/strategy";
+import { writeJson } from "../../editor/sharing/json";
+import type { Item } from "../../editor/sharing/live";
+import type { Writer } from "../../editor/types";
+import { cleaned, draftCounts } from "./rules";
+
+// One shown strategy being drafted: the edited value, its saves as a draft 600 ms after the last
+// edit, publishing and discarding, and the room that shares it with the other editors.
+
+const SAVE_AFTER_MS = 600;
+
+export type Loaded<T> = { strategy: T; version: Version | null; draft: { strategy: T; basedOn: string | null } | null };
+
+export type Calls<T> = {
+  saveDraft: (strategy: T) => Promise<unknown>;
+  discard: () => Promise<unknown>;
+  publish: (strategy: T) => Promise<unknown>;
+};
+
+export type Drafting<T> = {
+  value: T;
+  dirty: boolean;
+  saving: boolean;
+  publishing: boolean;
+  edit: (next: T) => void;
+  publish: () => Promise<void>;
+  discard: () => Promise<void>;
+};
+
+/** What the editor starts from: the draft when it is for the version published, else the published one. */
+export function startingValue<T>(loaded: Loaded<T>): T {
+  return loaded.draft && draftCounts(loaded.draft.basedOn, loaded.version) ? loaded.draft.strategy : loaded.strategy;
+}
+
+const text = (value: unknown) => JSON.stringify(value);
+
+export function useDrafting<T extends object>({
+  loaded,
+  item,
+  editable,
+  writer,
+  schema,
+  calls,
+}: {
+  loaded: Loaded<T>;
+  item: Item;
+  editable: boolean;
+  writer: Writer | null;
+  schema: z.ZodType<T>;
+  calls: Calls<T>;
+}): Drafting<T> {
+  const basis = startingValue(loaded);
+  const basisRef = useRef(basis);
+  basisRef.current = basis;
+  const { room, ready, keeps } = useRoom(editable ? item : null, (doc) => writeJson(strategyOf(doc), {}, basisRef.current as JsonObject), writer);
+  const shared = useStrategy(room, schema);
+
+  const [value, setValue] = useState<T>(basis);
+  const valueRef = useRef(value);
+  // The value the sections last drew: an edit is what changed from it, so another member's change
+  // that arrived since is kept rather than written over.
+  const drawn = useRef(value);
+  drawn.current = value;
+  const put = (next: T) => {
+    valueRef.current = next;
+    setValue(next);
+  };
+
+  // An edit not yet saved as a draft: a draft loaded meanwhile does not overwrite it.
+  const unsavedRef = useRef(false);
+  const mark = (on: boolean) => {
+    unsavedRef.current = on;
+  };
+  const [running, setRunning] = useState(0);
+  const [publishing, setPublishing] = useState(false);
+  const queue = useRef<Promise<unknown>>(Promise.resolve());
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // Publishing or discarding after an edit cancels the save the edit asked for.
+  const epoch = useRef(0);
+  const latest = useRef({ calls, shared });
+  latest.current = { calls, shared };
+
+  // Calls run one after another; the count of those not yet done drives the saving mark.
+  const enqueue = (call: () => Promise<unknown>): Promise<boolean> => {
+    setRunning((n) => n + 1);
+    const done = queue.current.then(() => run(call));
+    queue.current = done;
+    return done.finally(() => setRunning((n) => n - 1));
+  };
+
+  const saveNow = () => {
+    timer.current = null;
+    const sent = valueRef.current;
+    latest.current.shared.saving(sent as JsonObject);
+    void enqueue(() => latest.current.calls.saveDraft(sent)).then((ok) => {
+      if (ok && text(valueRef.current) === text(sent)) mark(false);
+    });
+  };
+
+  // A save still waiting when the strategy is left goes out at once.
+  useEffect(
+    () => () => {
+      if (timer.current) {
+        clearTimeout(timer.current);
+        saveNow();
+      }
+    },
+    [],
+  );
+
+  // Edits made while the room was opening, from the value they started on.
+  const early = useRef<T | null>(null);
+
+  // Once the room has caught up, its content is what the others edit, with the early edits on top.
+  useEffect(() => {
+    if (!room || !ready) return;
+    if (early.current !== null) {
+      shared.write(early.current as JsonObject, valueRef.current as JsonObject);
+      early.current = null;
+    }
+    const inRoom = shared.read();
+    if (inRoom !== null) put(inRoom);
+    return shared.watch(put);
+  }, [room, ready]);
+
+  // A draft or published strategy that changed elsewhere.
+  const basisText = text(basis);
+  const seen = useRef(basisText);
+  useEffect(() => {
+    if (seen.current === basisText) return;
+    seen.current = basisText;
+    if (room) {
+      if (keeps && shared.outside(basisRef.current as JsonObject)) put(basisRef.current);
+      return;
+    }
+    if (!unsavedRef.current) put(basisRef.current);
+  }, [basisText, room, keeps]);
+
+  const cancelSave = () => {
+    epoch.current += 1;
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = null;
+  };
+
+  return {
+    value,
+    dirty: text(loaded.strategy) !== text(value),
+    saving: running > 0,
+    publishing,
+    edit: (next) => {
+      if (room && !ready) {
+        early.current ??= drawn.current;
+        put(next);
+      } else if (room) {
+        shared.write(drawn.current as JsonObject, next as JsonObject);
+        put(shared.read() ?? next);
+      } else put(next);
+      mark(true);
+      if (timer.current) clearTimeout(timer.current);
+      const at = epoch.current;
+      timer.current = setTimeout(() => {
+        if (at === epoch.current) saveNow();
+      }, SAVE_AFTER_MS);
+    },
+    publish: async () => {
+      cancelSave();
+      const checked = schema.safeParse(cleaned(valueRef.current));
+      if (!checked.success) {
+        report("This strategy can't be published as it is: a field holds something it can't take.");
+        return;
+      }
+      setPublishing(true);
+      const ok = await enqueue(() => latest.current.calls.publish(checked.data));
+      setPublishing(false);
+      if (ok) mark(false);
+    },
+    discard: async () => {
+      cancelSave();
+      const published = loaded.strategy;
+      if (room) shared.write(valueRef.current as JsonObject, published as JsonObject);
+      put(published);
+      mark(false);
+      await enqueue(() => latest.current.calls.discard());
+    },
+  };
+}

@@ -1,0 +1,187 @@
+// Content › Strategy against the scripted back end: which draft counts, saving and publishing what
+// the page sends, who sees which controls, the field kinds' rules, and two editors on one strategy.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import type { Strategy } from "../src/ipc/generated";
+import { openPage, serveWorking, sharedHarness } from "./browser";
+import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
+import { signedIn } from "./fixtures";
+import { bensOwn, draftOf, memberPublished, MEMBERS, payroll, pillar, published, version } from "./strategy.fixtures";
+
+const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
+
+const ON_STRATEGY = {
+  "remembered:screen": '"content"',
+  "remembered:pages": JSON.stringify({ leads: "leads", content: "strategy", work: "mine", settings: "account" }),
+};
+
+type Serve = { strategy?: Strategy; draft?: ReturnType<typeof draftOf> | null; admin?: boolean };
+
+let relay: FakeRelay;
+
+function serve({ strategy = payroll(), draft = null, admin = true }: Serve = {}): void {
+  const { backend } = get();
+  serveWorking(backend);
+  relay = new FakeRelay();
+  relayThrough(backend, relay);
+  const standing = signedIn();
+  backend
+    .on("account", (_, headers) => {
+      const user = MEMBERS.find((m) => m.name.toLowerCase().startsWith(String(headers["x-page"] ?? "ada"))) ?? MEMBERS[0];
+      const orgs = admin ? standing.orgs : standing.orgs.map((o) => ({ ...o, role: "member" as const }));
+      return { ...standing, orgs, user: { ...standing.user, id: user.userId, name: user.name } };
+    })
+    .on("org_members", MEMBERS)
+    .on("presences", [])
+    .on("strategy", published(strategy))
+    .on("strategy_draft", draft)
+    .on("save_strategy_draft", (args) => draftOf(args.strategy, "v3"))
+    .on("save_strategy", (args) => published(args.strategy, version(4)))
+    .on("discard_strategy_draft", null)
+    .on("member_strategy", memberPublished())
+    .on("own_strategy", memberPublished(bensOwn(), null))
+    .on("own_strategy_draft", null)
+    .on("save_own_strategy_draft", (args) => ({ strategy: args.strategy, basedOn: null, updatedBy: "u-ada", updatedAt: 1 }));
+}
+
+async function open(options: Serve = {}, name = "ada", served = false): Promise<Page> {
+  if (!served) serve(options);
+  const page = await openPage(get(), ON_STRATEGY, undefined, pageHeader(name));
+  joinRelay(relay, name, page);
+  await page.getByRole("heading", { name: "The org's strategy", level: 1 }).waitFor();
+  return page;
+}
+
+const field = (page: Page, label: string) => page.getByRole("textbox", { name: label, exact: true });
+const argsOf = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
+type Held = { editor: { state: { selection: { from: number } } } };
+// Home is the browser's own move, read by the editor on the next selection event; a caret at the
+// very start read within 200 ms of the focus is taken for the browser's focus caret and the click's
+// put back. So each try waits on the editor's own selection, not on the page's.
+async function atStart(page: Page, label: string): Promise<void> {
+  await expect.poll(async () => {
+    await page.keyboard.press("Home");
+    return field(page, label).evaluate((el) => (el as unknown as Held).editor.state.selection.from);
+  }).toBe(1);
+}
+const section = (page: Page, title: string) => page.getByRole("region", { name: title, exact: true });
+
+describe("which strategy the page starts from", () => {
+  it.each([
+    ["a draft of an older version is ignored", "v2", "Payroll for small firms, done in minutes"],
+    ["a draft of the version published is taken", "v3", "Payroll in minutes"],
+  ])("%s", async (_, basedOn, shown) => {
+    const edited = payroll();
+    edited.positioning.oneLiner = "Payroll in minutes";
+    const page = await open({ draft: draftOf(edited, basedOn) });
+    await expect.poll(() => field(page, "One-liner").innerText()).toBe(shown);
+  });
+});
+
+describe("an admin drafting the org's strategy", () => {
+  it("saves an edit as the draft and marks it unpublished", async () => {
+    const page = await open();
+    const oneLiner = field(page, "One-liner");
+    await oneLiner.click();
+    await page.keyboard.press("End");
+    await page.keyboard.type(", anywhere");
+    await expect.poll(() => argsOf("save_strategy_draft").length).toBeGreaterThan(0);
+    const last = argsOf("save_strategy_draft").at(-1)!.strategy as Strategy;
+    expect(last.positioning.oneLiner).toBe("Payroll for small firms, done in minutes, anywhere");
+    await expect.poll(() => page.getByRole("status").first().innerText()).toBe("Saved as a draft, not published yet");
+    await expect.poll(() => page.locator("header p").innerText()).toBe("The org's strategy, above every member's · Version 3 · Unpublished changes");
+  });
+
+  it("publishes without a pillar left empty", async () => {
+    const page = await open();
+    await page.getByRole("button", { name: "Add a pillar" }).click();
+    await page.getByRole("button", { name: "Publish", exact: true }).click();
+    await expect.poll(() => argsOf("save_strategy").length).toBe(1);
+    const sent = argsOf("save_strategy")[0].strategy as Strategy;
+    expect(sent.pillars).toEqual(payroll().pillars);
+  });
+
+  it("takes the add button off once five pillars are there", async () => {
+    const strategy = payroll();
+    strategy.pillars = [pillar("a", "A"), pillar("b", "B"), pillar("c", "C"), pillar("d", "D")];
+    const page = await open({ strategy });
+    const add = section(page, "Pillars").getByRole("button", { name: "Add a pillar" });
+    await add.click();
+    await expect.poll(() => add.count()).toBe(0);
+    await section(page, "Pillars").getByRole("button", { name: "Remove the pillar “A”" }).click();
+    await expect.poll(() => add.count()).toBe(1);
+  });
+
+  it("keeps a word typed twice in two cases once", async () => {
+    const page = await open();
+    const words = page.getByRole("group", { name: "Never write", exact: true });
+    const entry = words.getByRole("textbox", { name: "Never write" });
+    for (const word of ["Leverage", "LEVERAGE", "Synergy"]) {
+      await entry.fill(word);
+      await entry.press("Enter");
+    }
+    await expect.poll(() => words.getByRole("button", { name: /^Take off/ }).evaluateAll((els) => els.map((e) => e.getAttribute("aria-label")))).toEqual(["Take off “synergy”", "Take off “Leverage”"]);
+  });
+
+  it("offers the tone scale's five words", async () => {
+    const page = await open();
+    await page.getByRole("button", { name: "Serious or funny" }).click();
+    expect(await page.getByRole("menu", { name: "Serious or funny" }).getByRole("menuitemradio").allInnerTexts()).toEqual(["Very funny", "Funny", "Neither", "Serious", "Very serious"]);
+  });
+});
+
+describe("who sees which controls", () => {
+  const controls = ["See the brief", "History", "Discard changes", "Publish", "Set up with Quorvel"];
+  it.each<[string, boolean, string | null, string[]]>([
+    ["an admin on the org's page", true, null, controls],
+    ["a member on the org's page", false, null, ["See the brief", "History"]],
+    ["a member on their own page", false, "Ada Lovelace", controls],
+    ["a member on another's page", false, "Ben Ito", []],
+  ])("%s", async (_, admin, row, shown) => {
+    const page = await open({ admin });
+    if (row) await page.getByRole("navigation", { name: "Whose strategy" }).getByRole("button", { name: new RegExp(row) }).click();
+    await page.locator("header p").waitFor();
+    await expect.poll(async () => {
+      const present: string[] = [];
+      for (const name of controls) if ((await page.getByRole("button", { name, exact: true }).count()) > 0) present.push(name);
+      return present;
+    }).toEqual(shown);
+    if (row === "Ben Ito") {
+      await expect.poll(() => page.locator("header p").innerText()).toBe("Theirs, on top of the org's · Version 1 · Only they edit it");
+      expect(await page.getByRole("group", { name: "Role", exact: true }).innerText()).toBe("Head of sales");
+      expect(await page.getByRole("group", { name: "Your instructions", exact: true }).innerText()).toBe("Empty");
+      expect(await page.getByRole("button", { name: /^Remove / }).count()).toBe(0);
+    }
+  });
+});
+
+describe("two admins on the org's strategy", () => {
+  const item = { kind: "org-strategy", id: "o-north" } as const;
+  const shown = (page: Page) => Promise.all([field(page, "One-liner").innerText(), field(page, "Category").innerText(), page.getByRole("group", { name: "Never write", exact: true }).getByRole("button", { name: /^Take off/ }).count()]);
+
+  it("converge field by field, the keeper alone filling the room", async () => {
+    serve();
+    relay.choose(item, "ada");
+    const ada = await open({}, "ada", true);
+    await expect.poll(() => relay.saidBy("ada", "open").length).toBe(1);
+    const ben = await open({}, "ben", true);
+    await expect.poll(() => relay.saidBy("ben", "open").length).toBe(1);
+    await expect.poll(() => field(ben, "One-liner").getAttribute("contenteditable")).toBe("true");
+    expect(relay.saidBy("ben", "update")).toHaveLength(0);
+
+    await field(ada, "One-liner").click();
+    await ada.keyboard.press("End");
+    await field(ben, "Category").click();
+    await atStart(ben, "Category");
+    await Promise.all([ada.keyboard.type(", anywhere"), ben.keyboard.type("Cloud ")]);
+    const entry = ben.getByRole("group", { name: "Never write", exact: true }).getByRole("textbox");
+    await entry.fill("leverage");
+    await entry.press("Enter");
+
+    const expected = ["Payroll for small firms, done in minutes, anywhere", "Cloud Payroll software", 2];
+    await expect.poll(() => shown(ada)).toEqual(expected);
+    await expect.poll(() => shown(ben)).toEqual(expected);
+    // Each page saves what it holds; the last save of each carries both members' changes.
+    await expect.poll(() => argsOf("save_strategy_draft").map((a) => (a.strategy as Strategy).positioning.category).at(-1)).toBe("Cloud Payroll software");
+  });
+});
