@@ -51,14 +51,11 @@ json listed(long long at) {
 
 const json medium = {{{"id", "m1"}, {"assetId", "a1"}, {"name", "team.png"}, {"kind", "image"}, {"mime", "image/png"}, {"ready", true}}};
 
-std::vector<Recorded> requests_to(const FakeApi& fake, const std::string& method, const std::string& target) {
+// The requests whose target starts with this one (an upload's carries its query).
+std::vector<Recorded> requests_starting(const FakeApi& fake, const std::string& method, const std::string& target) {
   auto all = fake.requests();
   std::erase_if(all, [&](const Recorded& r) { return r.method != method || !r.target.starts_with(target); });
   return all;
-}
-
-std::string sidebar_row(const std::string& label) {
-  return "//nav[@aria-label='Screens']//button[starts-with(normalize-space(.),'" + label + "')]";
 }
 
 TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin_and_shows_on_the_calendar) {
@@ -108,7 +105,7 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
   page.wait_for("//*[@role='status' and @aria-label='Pick a channel to save it']");
   page.click(page.wait_for("//button[@aria-label='Northwind on LinkedIn']"));
   ASSERT_TRUE(eventually([&] { return fake.count("POST", "/v1/orgs/o1/publications") == 1; }, 15s));
-  const auto made = requests_to(fake, "POST", "/v1/orgs/o1/publications");
+  const auto made = requests_starting(fake, "POST", "/v1/orgs/o1/publications");
   EXPECT_EQ(json::parse(made.at(0).body), (json{{"content", "Hiring is a team sport."},
                                                 {"channels", {"linkedin-north"}},
                                                 {"firstComment", nullptr},
@@ -139,8 +136,8 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
   fake.release("stored");
   page.wait_for("//section[@aria-label='Files']//*[normalize-space(.)='team.png']", 20s);
   ASSERT_TRUE(eventually([&] { return fake.count("POST", "/v1/orgs/o1/publications/p1/media") == 1; }, 10s));
-  EXPECT_EQ(json::parse(requests_to(fake, "POST", "/v1/orgs/o1/publications/p1/media").at(0).body), (json{{"assetId", "a1"}}));
-  const auto uploads = requests_to(fake, "POST", "/v1/orgs/o1/assets?");
+  EXPECT_EQ(json::parse(requests_starting(fake, "POST", "/v1/orgs/o1/publications/p1/media").at(0).body), (json{{"assetId", "a1"}}));
+  const auto uploads = requests_starting(fake, "POST", "/v1/orgs/o1/assets?");
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0].body_size, static_cast<std::size_t>(file_bytes));
   const auto seen = page.script("return window.__seen;");

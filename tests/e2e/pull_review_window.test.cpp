@@ -134,10 +134,6 @@ void route_review(FakeApi& fake) {
   fake.route("GET", org + "/company-tags", Reply::json(200, R"({"tags":[]})"));
 }
 
-std::string sidebar_row(const std::string& label) {
-  return "//nav[@aria-label='Screens']//button[starts-with(normalize-space(.),'" + label + "')]";
-}
-
 TEST(PullReviewWindow, an_issues_pull_request_opens_coloured_takes_a_comment_and_the_palette_opens_a_lead) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;
