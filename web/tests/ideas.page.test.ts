@@ -501,6 +501,9 @@ describe("dragging cards", () => {
     expect(moves()).toEqual([]);
   });
 
+  // A picked-up card hears keys only once dnd-kit has added its listener, in a task after the pick.
+  const keysHeard = (page: Page) => page.evaluate(() => new Promise((done) => setTimeout(done)));
+
   it("moves a card with Space, the arrows and Space, and tells each step", async () => {
     serveBoard(get().backend, sampleBoard());
     get().backend.on("move_idea", ({ id }) => sampleBoard().ideas.find((i) => i.id === id)!);
@@ -516,6 +519,7 @@ describe("dragging cards", () => {
     for (const [key, sentence] of steps) {
       await page.keyboard.press(key);
       await expect.poll(() => announced(page), { message: key }).toBe(sentence);
+      await keysHeard(page);
     }
     await expect.poll(moves).toEqual([{ id: "i1", groupId: "g2", index: 1 }]);
     expect(await cardTitles(page, "Drafting")).toEqual(["Pricing page", "Hiring plan"]);
@@ -530,6 +534,7 @@ describe("dragging cards", () => {
     ] as const) {
       await page.keyboard.press(key);
       await expect.poll(() => announced(page), { message: key }).toBe(sentence);
+      await keysHeard(page);
     }
     expect(moves()).toHaveLength(1);
   });
