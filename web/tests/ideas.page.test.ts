@@ -700,7 +700,15 @@ describe("the idea's issues", () => {
     backend
       .on("issues", { issues: open, next: null })
       .on("issue", ({ key }) => (key === "iss7" ? open[1] : { ...open[0], ideas: [{ id: "i8", title: "Other" }, { id: "i1", title: "Hiring plan" }] }))
-      .on("update_issue", ({ key }) => open.find((i) => i.id === key)!);
+      .on("update_issue", ({ key, change }) => {
+        // The idea read again lists what the issues now carry out.
+        const ideaIds = (change as { ideaIds: string[] | null }).ideaIds ?? [];
+        const others = current.issues.filter((one) => one.id !== key);
+        current = { ...current, issues: ideaIds.includes("i1") ? [...others, linked("iss7", 7, "Fix pricing")] : others };
+        return open.find((i) => i.id === key)!;
+      });
+    let current = shown;
+    backend.on("idea", () => current);
     const page = await openPage(get(), AT_IDEAS);
     await openIdea(page, "Hiring plan");
     const panel = page.getByRole("region", { name: "Issues" });
@@ -710,7 +718,7 @@ describe("the idea's issues", () => {
     ]);
 
     await panel.getByRole("button", { name: "Link an issue" }).click();
-    expect(await page.getByRole("menuitemradio").allTextContents()).toEqual(["#7 Fix pricing"]);
+    await expect.poll(() => page.getByRole("menuitemradio").allTextContents()).toEqual(["#7 Fix pricing"]);
     await page.getByRole("searchbox", { name: "Link an issue…" }).fill("zzz");
     await expect.poll(() => page.getByRole("menuitemradio").count()).toBe(0);
     await page.getByRole("searchbox", { name: "Link an issue…" }).fill("pric");
