@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Counts, Lead, Query } from "../src/ipc/generated";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, note, page, profile, stage } from "./leads.fixtures";
@@ -431,6 +431,9 @@ describe("a lead's page", () => {
       .on("companies", ({ filter }) => ({ companies: filter.search === "glob" ? [globex] : [acme, globex], total: 2, next: null }))
       .on("link_leads", 1)
       .on("unlink_leads", 1);
+    // The list read the tags before they were scripted: read them again, as a change notice would.
+    await notify(p, ["tags"]);
+    await expect.poll(() => calls("subject_tags").length).toBeGreaterThanOrEqual(4);
     await p.locator('[data-lead="l-ann"] [data-open]').click();
     const properties = p.getByRole("region", { name: "Properties" });
     const tags = properties.getByRole("button", { name: "Tags", exact: true });
