@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Counts, Lead, Query } from "../src/ipc/generated";
-import { notify, openPage, serveWorking, sharedHarness } from "./browser";
+import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, note, page, profile, stage } from "./leads.fixtures";
@@ -422,18 +422,21 @@ describe("a lead's page", () => {
   it("tags the lead and links it to a company, each change at once", async () => {
     const p = await openLeads();
     serveLead();
+    let tagged = ANN;
     const acme = { id: "c-acme", linkedinUrl: "https://www.linkedin.com/company/acme/", linkedinId: null, name: "Acme", tagline: null, description: null, website: null, logoUrl: null, industries: [], specialities: [], employeeCount: null, employeeRange: null, followerCount: null, foundedYear: null, headquarters: null, companyType: null, phone: null, assigneeId: null, createdBy: "u-ada", lookedUpAt: null, leadCount: 0, tagIds: [], createdAt: 0, updatedAt: 0 };
     const globex = { ...acme, id: "c-globex", name: null, linkedinUrl: "https://www.linkedin.com/company/globex-corp/" };
     get()
       .backend.on("subject_tags", [subjectTag("t-1", "Founders"), subjectTag("t-2", "Fintech")])
-      .on("tag_lead", ({ tagIds }) => ({ ...ANN, tagIds: tagIds as string[] }))
+      .on("tag_lead", ({ tagIds }) => {
+        // The lead read again carries the tags it was given.
+        tagged = { ...ANN, tagIds: tagIds as string[] };
+        return tagged;
+      })
+      .on("lead_profile", () => profile(tagged))
       .on("lead_companies", [acme])
       .on("companies", ({ filter }) => ({ companies: filter.search === "glob" ? [globex] : [acme, globex], total: 2, next: null }))
       .on("link_leads", 1)
       .on("unlink_leads", 1);
-    // The list read the tags before they were scripted: read them again, as a change notice would.
-    await notify(p, ["tags"]);
-    await expect.poll(() => calls("subject_tags").length).toBeGreaterThanOrEqual(4);
     await p.locator('[data-lead="l-ann"] [data-open]').click();
     const properties = p.getByRole("region", { name: "Properties" });
     const tags = properties.getByRole("button", { name: "Tags", exact: true });
