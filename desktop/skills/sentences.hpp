@@ -24,6 +24,10 @@ inline std::string too_big_to_read(std::string_view path) {
   return std::string(path) + " is over 256 KB: read it from the skill's folder, a part at a time";
 }
 inline std::string not_text(std::string_view path) { return std::string(path) + " is not text"; }
+inline std::string a_link(std::string_view name, std::string_view path) {
+  return std::string(path) + " in " + std::string(name) +
+         "'s folder is a symbolic link or lies behind one, which Quorvel does not follow";
+}
 inline std::string not_zipped(std::string_view why) { return "the skill can't be zipped: " + std::string(why); }
 inline std::string too_big_zipped(std::string_view name) {
   return std::string(name) + " is over 20 MB zipped: a skill holds at most that";

@@ -80,18 +80,14 @@ Task<records::Opened> Skills::skill(std::string name) {
 
 Task<std::string> Skills::read_skill_file(std::string name, std::string path) {
   QV_CO_CHECK(quorvel::skills::check_path(path));
-  if (shared_.skills_store) {
-    if (auto folder = shared_.skills_store->folder_of(name)) {
-      fs::path file = *folder;
-      std::string_view rest = path;
-      for (auto slash = rest.find('/'); slash != std::string_view::npos; slash = rest.find('/')) {
-        file /= fs::path(std::string(rest.substr(0, slash)));
-        rest.remove_prefix(slash + 1);
-      }
-      file /= fs::path(std::string(rest));
-      // Any failure here (no such file, no folder, not readable) sends the read to the server.
-      if (auto bytes = file_system::read_file(file)) co_return as_text(std::move(bytes).value(), path);
-    }
+  if (shared_.skills_store && shared_.skills_store->folder_of(name)) {
+    // The sync never makes links, so one in the mirror was planted there: it is not followed, nor
+    // is the read sent to the server instead.
+    auto bytes = file_system::read_file_beneath(shared_.skills_store->root(), name + "/" + path);
+    if (bytes) co_return as_text(std::move(bytes).value(), path);
+    if (bytes.error() == std::errc::too_many_symbolic_link_levels || bytes.error() == std::errc::cross_device_link)
+      co_return fail(sentences::a_link(name, path));
+    // Any other failure (no such file, no folder, not readable) sends the read to the server.
   }
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto found, co_await find_skill(scope, name));

@@ -13,6 +13,7 @@
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/skill_server.hpp"
+#include "support/temp_home.hpp"
 
 namespace quorvel::state {
 namespace {
@@ -216,6 +217,39 @@ TEST_F(SkillsTest, reads_a_file_as_text_within_256_kb_from_the_mirror_or_the_ser
   ASSERT_FALSE(big.ok());
   EXPECT_EQ(big.error().message, "big.md is over 256 KB: read it from the skill's folder, a part at a time");
   EXPECT_TRUE(fake().requests().empty());
+}
+
+// The sync never makes links: one planted in the mirror (here to a session file outside it) is not
+// followed, whether it is the file, a folder on the way or the skill's folder, and the read is not
+// sent to the server instead.
+TEST_F(SkillsTest, a_link_in_the_mirror_is_refused_and_never_followed) {
+  testing::TempHome elsewhere;
+  const auto session = elsewhere.data_folder() / "session.json";
+  write_text(session, R"({"token":"secret","org":"o1"})");
+  write_text(elsewhere.path() / "refs" / "notes.md", "outside");
+  write_text(root() / "brand" / "references" / "colours.md", "# Colours\n");
+  fs::create_symlink(session, root() / "brand" / "session.md");
+  fs::create_symlink(session, root() / "brand" / "references" / "deep.md");
+  fs::create_directory_symlink(elsewhere.path() / "refs", root() / "brand" / "refs");
+  fs::create_directory_symlink(elsewhere.path() / "refs", root() / "linked");
+  // A link to a file inside the skill is refused too: the sync makes none.
+  fs::create_symlink(root() / "brand" / "references" / "colours.md", root() / "brand" / "again.md");
+  fake().route("GET", "/v1/orgs/o1/skills", Reply::refusal(503, "down"));
+  struct Row {
+    std::string name, path;
+  };
+  for (const Row& row : {Row{"brand", "session.md"}, Row{"brand", "references/deep.md"}, Row{"brand", "refs/notes.md"},
+                         Row{"linked", "notes.md"}, Row{"brand", "again.md"}}) {
+    auto read = run(skills().read_skill_file(row.name, row.path));
+    ASSERT_FALSE(read.ok()) << row.path << " read " << *read;
+    EXPECT_EQ(read.error().message, row.path + " in " + row.name +
+                                        "'s folder is a symbolic link or lies behind one, which Quorvel does not follow");
+  }
+  EXPECT_TRUE(fake().requests().empty());
+  // The skill's own files are still read from the mirror.
+  auto plain = run(skills().read_skill_file("brand", "references/colours.md"));
+  ASSERT_TRUE(plain.ok()) << plain.error().message;
+  EXPECT_EQ(*plain, "# Colours\n");
 }
 
 TEST_F(SkillsTest, writes_a_skill_from_its_text_as_a_new_skill_or_a_new_version_of_the_same_name) {

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace quorvel::file_system {
 
@@ -39,6 +42,88 @@ quorvel::core::Result<std::string, std::error_code> read_file(const std::filesys
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  return bytes;
+}
+
+namespace {
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
+// Where an open descriptor is, as the kernel resolved it.
+std::optional<std::string> where(int fd) {
+  char target[4096];
+  const auto link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return std::nullopt;
+  return std::string(target, static_cast<std::size_t>(n));
+}
+
+// The failure of an openat of the name: ELOOP when the name is a link, which O_NOFOLLOW with
+// O_DIRECTORY reports as ENOTDIR.
+std::error_code open_failure(int at, const std::string& name) {
+  const auto failed = last_error();
+  struct stat st {};
+  if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return failed;
+}
+
+}  // namespace
+
+quorvel::core::Result<std::string, std::error_code> read_file_beneath(const std::filesystem::path& folder,
+                                                                      std::string_view relative) {
+  using quorvel::core::fail;
+  Fd top(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (top.fd < 0) return fail(last_error());
+  std::vector<std::string> names;
+  for (std::size_t start = 0;;) {
+    const auto slash = relative.find('/', start);
+    names.emplace_back(relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  for (const auto& name : names)
+    if (name.empty() || name == "." || name == "..") return fail(std::make_error_code(std::errc::cross_device_link));
+  std::vector<std::unique_ptr<Fd>> held;
+  int at = top.fd;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    const int next = ::openat(at, names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return fail(open_failure(at, names[i]));
+    held.push_back(std::make_unique<Fd>(next));
+    at = next;
+  }
+  // Not blocking, so that a FIFO planted here is refused rather than waited on.
+  Fd file(::openat(at, names.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.fd < 0) return fail(open_failure(at, names.back()));
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return fail(last_error());
+  if (!S_ISREG(st.st_mode)) return fail(std::make_error_code(std::errc::invalid_argument));
+  // The walk cannot leave the folder; this says so again where /proc tells.
+  const auto base = where(top.fd);
+  const auto reached = where(file.fd);
+  if (base && reached && !reached->starts_with(*base == "/" ? *base : *base + "/"))
+    return fail(std::make_error_code(std::errc::cross_device_link));
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_error());
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
   return bytes;
 }
 

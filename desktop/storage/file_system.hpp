@@ -20,6 +20,13 @@ std::string error_text(const std::filesystem::path& path, const std::error_code&
 // file from one it can't read.
 quorvel::core::Result<std::string, std::error_code> read_file(const std::filesystem::path& path);
 
+// The bytes of a regular file below the folder, its relative path ("a/b.md") walked one name at a
+// time with openat and O_NOFOLLOW, so that no link on the way is followed, and the file reached
+// checked to lie below the folder. A link on the way answers ELOOP, anything but a regular file
+// EINVAL, a way out of the folder EXDEV; the folder itself is opened as its path says.
+quorvel::core::Result<std::string, std::error_code> read_file_beneath(const std::filesystem::path& folder,
+                                                                      std::string_view relative);
+
 // Writes all of `data` to the open file, retrying after interrupted and partial writes; false with
 // errno set when a write fails.
 bool write_all(int fd, std::string_view data);
