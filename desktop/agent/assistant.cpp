@@ -1,7 +1,5 @@
 #include "agent/assistant.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -11,6 +9,7 @@
 #include "agent/system_prompt.hpp"
 #include "connection/cloud.hpp"
 #include "remote/http/api_error.hpp"
+#include "knowledge/folders.hpp"
 #include "knowledge/reader.hpp"
 #include "knowledge/store.hpp"
 #include "knowledge/walk.hpp"
@@ -53,20 +52,6 @@ std::string no_github_skill(std::string_view error) { return "The GitHub skill c
 // The engine's words when it no longer knows the session it was asked to resume.
 constexpr std::string_view session_gone = "No conversation found";
 
-bool is_directory(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The member's folders that are directories here, in the store's order; the others are passed
-// over without a word.
-std::vector<fs::path> folders_here(const knowledge::Store& store) {
-  std::vector<fs::path> out;
-  for (const auto& path : store.folder_paths())
-    if (is_directory(path)) out.emplace_back(path);
-  return out;
-}
-
 // The built-in GitHub skill's file, left alone when it already holds the text.
 Result<void> write_github_skill(const fs::path& file) {
   const auto wanted = github_skill();
@@ -108,8 +93,10 @@ Result<Prepared> lay_out(const Assistant& state, const Turn& turn, Fetched fetch
   const auto& store = *state.knowledge;
   Prepared out;
   auto& inputs = out.inputs;
-  QV_TRY(auto view, knowledge_view(store));
-  inputs.folders = folders_here(store);
+  // Checked at every turn, whoever listed them: a link may lead elsewhere since, and the server's
+  // list is not ours to trust.
+  inputs.folders = knowledge::usable_folders(store);
+  QV_TRY(auto view, knowledge_view(store, inputs.folders));
 
   auto offered = state.skills->for_run();
   if (std::ranges::any_of(offered.skills, [](const auto& skill) { return skill.scripts; })) {
@@ -218,11 +205,15 @@ remote::chats::NewMessage message_of(Result<RunOutcome> outcome) {
 }  // namespace
 
 Result<KnowledgeView> knowledge_view(const knowledge::Store& store) {
+  return knowledge_view(store, knowledge::usable_folders(store));
+}
+
+Result<KnowledgeView> knowledge_view(const knowledge::Store& store, const std::vector<fs::path>& folders) {
   KnowledgeView view;
   QV_TRY(auto files, knowledge::kept_files(store.folder()));
   for (auto& file : files) view.files.push_back(std::move(file.name));
   view.links = store.kept_links();
-  for (auto& folder : folders_here(store)) view.folders.push_back({folder.string(), knowledge::walk_files(folder)});
+  for (const auto& folder : folders) view.folders.push_back({folder.string(), knowledge::walk_files(folder)});
   return view;
 }
 

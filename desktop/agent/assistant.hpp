@@ -3,6 +3,7 @@
 // announcer, the runtime the turns run on, and the chats whose answer is being written. Also the
 // assistant's turn: one answer to one message the member wrote in a chat.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,8 +72,11 @@ void start(std::shared_ptr<Assistant> state, Turn turn);
 Task<void> answer(std::shared_ptr<Assistant> state, Turn turn);
 
 // What the prompt shows of the member's material: the kept files, the kept links, and each of the
-// member's folders that is a directory here with the start of its walk. Blocks on the file system.
+// member's folders that the engine may read here (knowledge::usable_folders, else those given) with
+// the start of its walk. Blocks on the file system.
 quorvel::core::Result<KnowledgeView> knowledge_view(const knowledge::Store& store);
+quorvel::core::Result<KnowledgeView> knowledge_view(const knowledge::Store& store,
+                                                    const std::vector<std::filesystem::path>& folders);
 
 }  // namespace assistant
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -160,7 +161,11 @@ class Turns : public ::testing::Test, protected testing::FakeClaudeFirst, protec
     return out;
   }
 
+  // The member's own folders, outside the data folder.
+  fs::path own() const { return own_.path(); }
+
   testing::SkillServer skill_server{fake(), "o1"};
+  testing::TempHome own_;
 };
 
 TEST_F(Turns, a_session_of_this_device_is_resumed_and_one_the_engine_lost_is_replaced_once) {
@@ -467,11 +472,11 @@ TEST_F(Turns, a_turn_started_in_the_background_posts_its_answer_before_it_releas
 }
 
 TEST_F(Turns, a_skill_with_scripts_gets_the_chats_scratch_folder_and_the_sandbox) {
-  fs::create_directories(folder() / "mine" / "sub");
-  std::ofstream(folder() / "mine" / "a.md") << "a";
-  std::ofstream(folder() / "mine" / "sub" / "b.txt") << "b";
+  fs::create_directories(own() / "mine" / "sub");
+  std::ofstream(own() / "mine" / "a.md") << "a";
+  std::ofstream(own() / "mine" / "sub" / "b.txt") << "b";
   fake().route("GET", std::string(org) + "/me/settings",
-               Reply::json(200, settings(nullptr, json::array({(folder() / "gone").string(), (folder() / "mine").string()}))));
+               Reply::json(200, settings(nullptr, json::array({(folder() / "gone").string(), (own() / "mine").string()}))));
   serve_skills({{"filler", true}, {"plain", false}});
   claude.run().line(result_line("filled")).exit(0);
   claude.run().line(result_line("again")).exit(0);
@@ -485,16 +490,16 @@ TEST_F(Turns, a_skill_with_scripts_gets_the_chats_scratch_folder_and_the_sandbox
   const auto& argv = runs[0].argv;
   // The folder removed from disk is left out without a word.
   EXPECT_EQ(each_after(argv, "--add-dir"),
-            (std::vector<std::string>{(folder() / "mine").string(), (folder() / "skills").string(), scratch.string()}));
+            (std::vector<std::string>{(own() / "mine").string(), (folder() / "skills").string(), scratch.string()}));
   EXPECT_EQ(after(argv, "--tools"), "Read,Grep,Glob,Bash");
   EXPECT_EQ(runs[0].cwd, fs::canonical(folder() / "knowledge").string());
   auto settings_text = after(argv, "--settings");
   ASSERT_TRUE(settings_text);
-  EXPECT_EQ(*settings_text, skills::sandbox::settings(scratch, {folder() / "knowledge", folder() / "mine",
+  EXPECT_EQ(*settings_text, skills::sandbox::settings(scratch, {folder() / "knowledge", own() / "mine",
                                                                 folder() / "skills"})
                                 .dump());
   const auto& prompt = runs[0].prompt->text;
-  EXPECT_NE(prompt.find("Their own folders:\n- " + (folder() / "mine").string() + ", 2 files:\n  - a.md\n  - sub/b.txt"),
+  EXPECT_NE(prompt.find("Their own folders:\n- " + (own() / "mine").string() + ", 2 files:\n  - a.md\n  - sub/b.txt"),
             std::string::npos);
   EXPECT_NE(prompt.find("writes only to your scratch folder, " + scratch.string()), std::string::npos);
   EXPECT_NE(prompt.find("- **filler** (" + (folder() / "skills" / "filler" / "SKILL.md").string() +
@@ -528,16 +533,56 @@ TEST_F(Turns, no_skill_with_scripts_makes_no_scratch_folder_nor_sandbox_and_file
   claude.run().line(result_line("d")).exit(0);
   answer("c1", false);
   answer("c1", true);
-  fs::create_directories(folder() / "mine");
+  fs::create_directories(own() / "mine");
   fake().route("GET", std::string(org) + "/me/settings",
-               Reply::json(200, settings(nullptr, json::array({(folder() / "mine").string()}))));
+               Reply::json(200, settings(nullptr, json::array({(own() / "mine").string()}))));
   answer("c1", false);
   runs = claude.runs();
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(after(runs[1].argv, "--tools"), "");
   EXPECT_EQ(after(runs[2].argv, "--tools"), "Read,Grep,Glob");
   EXPECT_EQ(after(runs[3].argv, "--tools"), "Read,Grep,Glob");
-  EXPECT_EQ(each_after(runs[3].argv, "--add-dir"), std::vector<std::string>{(folder() / "mine").string()});
+  EXPECT_EQ(each_after(runs[3].argv, "--add-dir"), std::vector<std::string>{(own() / "mine").string()});
+}
+
+// The server's list is checked at every turn: what the engine may not read is left out of the
+// arguments and the prompt, and logged once.
+TEST_F(Turns, a_listed_folder_the_engine_may_not_read_is_left_out_of_every_turn_and_logged_once) {
+  const auto mine = own() / "mine";
+  const auto later = own() / "later";
+  fs::create_directories(mine);
+  fs::create_directories(own() / ".keys");
+  fs::create_directories(later);
+  fs::create_directory_symlink("/etc", own() / "to-etc");
+  const std::vector<std::string> refused{"/", "/proc/self", "/proc/self/root", "/etc", (own() / ".keys").string(),
+                                         (own() / "to-etc").string(), folder().string(),
+                                         (folder() / "knowledge").string(), later.string()};
+  std::vector<std::string> listed{mine.string()};
+  listed.insert(listed.end(), refused.begin(), refused.end());
+  fake().route("GET", std::string(org) + "/me/settings", Reply::json(200, settings(nullptr, listed)));
+  // The last folder is fine when the turn starts; it becomes a link to /proc before the next one.
+  claude.run().line(result_line("a")).exit(0);
+  claude.run().line(result_line("b")).exit(0);
+  answer();
+  fs::remove(later);
+  fs::create_directory_symlink("/proc", later);
+  answer();
+
+  auto runs = claude.runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(each_after(runs[0].argv, "--add-dir"), (std::vector<std::string>{mine.string(), later.string()}));
+  EXPECT_EQ(each_after(runs[1].argv, "--add-dir"), std::vector<std::string>{mine.string()});
+  for (const auto& run : runs) {
+    ASSERT_TRUE(run.prompt);
+    for (const auto& path : {std::string("/etc"), std::string("/proc"), (own() / ".keys").string()})
+      EXPECT_EQ(run.prompt->text.find("- " + path), std::string::npos) << path;
+  }
+  std::vector<std::string> logged;
+  for (const auto& entry : log_entries("knowledge-folder-refused")) logged.push_back(entry["context"]["path"]);
+  std::ranges::sort(logged);
+  auto wanted = refused;
+  std::ranges::sort(wanted);
+  EXPECT_EQ(logged, wanted);
 }
 
 }  // namespace

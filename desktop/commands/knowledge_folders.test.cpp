@@ -21,14 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
-using knowledge::Asker;
 using testing::Reply;
 
 const std::string settings_path = "/v1/orgs/o1/me/settings";
 const std::string too_wide =
     "choose a folder that holds only what the AI engine may read about you, not your whole disk, your home folder or "
     "Quorvel's own data";
-const std::string hidden_tail = " is a hidden folder or inside one: add it in Quorvel's Settings if the AI engine may read it";
+const std::string hidden_tail =
+    " is a hidden folder or inside one, where keys and tokens tend to live: the AI engine may not read it";
 
 std::string member_settings(const std::vector<std::string>& folders) {
   auto settings = json::parse(
@@ -67,7 +67,7 @@ class KnowledgeFoldersTest : public ::testing::Test, protected testing::AppHarne
   }
 
   quorvel::core::Result<core::knowledge::Folder> add_for_assistant(std::string path) {
-    return testing::run_task(app().executor(), state()->knowledge->add_knowledge_folder(Asker::assistant, path));
+    return testing::run_task(app().executor(), state()->knowledge->add_knowledge_folder(path));
   }
 
   std::vector<std::string> puts() {
@@ -157,13 +157,21 @@ TEST_F(KnowledgeFoldersTest, counts_every_readable_file_of_the_chosen_folder) {
   EXPECT_EQ(answer.value.dump(), folder_answer(many, 150));
 }
 
-TEST_F(KnowledgeFoldersTest, keeps_the_assistant_out_of_hidden_folders_but_lets_the_member_choose_them) {
+TEST_F(KnowledgeFoldersTest, keeps_hidden_and_system_folders_out_whoever_asks) {
   const auto keys = home / ".ssh";
   const auto inner = home / ".config" / "notes";
   for (const auto& hidden : {keys, inner}) {
     auto refused = add_for_assistant(hidden.string());
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message, hidden.string() + hidden_tail);
+    EXPECT_EQ(choose(hidden).sentence(), hidden.string() + hidden_tail);
+  }
+  for (const char* tree : {"/proc", "/etc", "/usr"}) {
+    auto refused = add_for_assistant(tree);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message,
+              std::string(tree) + " is one of the system's folders or inside one: the AI engine reads only folders of "
+                                  "your own files");
   }
   // The assistant's path is trimmed and checked like the member's.
   auto refused = add_for_assistant("  Documents ");
@@ -171,15 +179,11 @@ TEST_F(KnowledgeFoldersTest, keeps_the_assistant_out_of_hidden_folders_but_lets_
   EXPECT_EQ(refused.error().message, "Documents is not a folder");
   EXPECT_TRUE(fake().requests().empty());
 
-  fake().route("PUT", settings_path, Reply::json(200, member_settings({"/elsewhere", keys.string()})));
-  auto chosen = choose(keys);
-  ASSERT_TRUE(chosen.ok) << chosen.sentence();
-  EXPECT_EQ(chosen.value.dump(), folder_answer(keys, 0));
+  fake().route("PUT", settings_path, Reply::json(200, member_settings({"/elsewhere", documents.string()})));
   auto added = add_for_assistant(" " + documents.string() + " ");
   ASSERT_TRUE(added.ok()) << added.error().message;
   EXPECT_EQ(added->path, documents.string());
-  EXPECT_EQ(puts(), (std::vector<std::string>{folders_body({"/elsewhere", keys.string()}),
-                                              folders_body({"/elsewhere", documents.string()})}));
+  EXPECT_EQ(puts(), (std::vector<std::string>{folders_body({"/elsewhere", documents.string()})}));
 }
 
 TEST_F(KnowledgeFoldersTest, removes_every_entry_equal_byte_for_byte) {

@@ -53,6 +53,8 @@ class Store {
 
   // The server names refused and logged this run.
   RefusedNames& refused_names() { return refused_; }
+  // The member's folders refused and logged this run; a run only reads the store.
+  RefusedNames& refused_folders() const { return refused_folders_; }
 
  private:
   std::filesystem::path folder_;
@@ -63,6 +65,7 @@ class Store {
   std::vector<std::string> folders_;
   runtime::AsyncMutex exclusive_;
   RefusedNames refused_;
+  mutable RefusedNames refused_folders_;
 };
 
 // Writes the bytes to a hidden name beside `folder`/`name` and renames them into place, so that a

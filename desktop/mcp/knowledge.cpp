@@ -28,8 +28,7 @@ Task<Done> set_instructions(Server& server, InstructionsArgs args) {
 }
 
 Task<Folder> add_knowledge_folder(Server& server, FolderArgs args) {
-  co_return co_await knowledge_of(server).add_knowledge_folder(quorvel::knowledge::Asker::assistant,
-                                                               std::move(args.path));
+  co_return co_await knowledge_of(server).add_knowledge_folder(std::move(args.path));
 }
 
 Task<Changed> remove_knowledge_folder(Server& server, FolderArgs args) {

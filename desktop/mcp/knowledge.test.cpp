@@ -35,7 +35,7 @@ using testing::Reply;
 
 const std::string org = "/v1/orgs/o1";
 const std::string hidden_tail =
-    " is a hidden folder or inside one: add it in Quorvel's Settings if the AI engine may read it";
+    " is a hidden folder or inside one, where keys and tokens tend to live: the AI engine may not read it";
 const std::string too_wide =
     "choose a folder that holds only what the AI engine may read about you, not your whole disk, your home folder or "
     "Quorvel's own data";

@@ -55,7 +55,7 @@ class Knowledge {
 
   // Folders (knowledge_folders.cpp).
   Task<std::optional<core::knowledge::Folder>> choose_knowledge_folder();
-  Task<core::knowledge::Folder> add_knowledge_folder(knowledge::Asker asker, std::string path);
+  Task<core::knowledge::Folder> add_knowledge_folder(std::string path);
   Task<bool> remove_knowledge_folder(std::string path);
 
  private:

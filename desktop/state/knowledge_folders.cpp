@@ -44,14 +44,14 @@ Task<std::optional<Folder>> Knowledge::choose_knowledge_folder() {
   if (!chosen || chosen->empty()) co_return std::nullopt;
   auto& entry = chosen->front();
   if (!entry) co_return fail("could not use that folder: " + entry.error().message);
-  QV_CO_TRY(auto folder, co_await add_knowledge_folder(knowledge::Asker::window, utf8::lossy(entry->native())));
+  QV_CO_TRY(auto folder, co_await add_knowledge_folder(utf8::lossy(entry->native())));
   co_return std::optional(std::move(folder));
 }
 
-Task<Folder> Knowledge::add_knowledge_folder(knowledge::Asker asker, std::string path) {
+Task<Folder> Knowledge::add_knowledge_folder(std::string path) {
   QV_CO_TRY(auto scope, co_await knowledge_scope());
   auto& store = *shared_.knowledge_store;
-  QV_CO_TRY(auto folder, knowledge::checked_folder(path, store.folder(), asker));
+  QV_CO_TRY(auto folder, knowledge::checked_folder(path, store.folder()));
   {
     auto held = co_await store.exclusive().lock();
     QV_CO_TRY(auto settings, co_await remote::settings::member_settings(scope));

@@ -1,13 +1,12 @@
 #include "writer/write.hpp"
 
-#include <sys/stat.h>
-
 #include "agent/args.hpp"
 #include "agent/assistant.hpp"
 #include "agent/question.hpp"
 #include "connection/cloud.hpp"
 #include "core/transcripts.hpp"
 #include "integrations/post_pictures.hpp"
+#include "knowledge/folders.hpp"
 #include "knowledge/store.hpp"
 #include "remote/http/api.hpp"
 #include "runtime/blocking.hpp"
@@ -32,23 +31,16 @@ json as_json(const T& record) {
   return json::parse(core::json::write_text(record));
 }
 
-bool is_directory(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // What the engine may read: the member's material and folders here, and the organisation's skills.
 struct Material {
   assistant::KnowledgeView view;
-  std::vector<fs::path> folders;  // the member's folders that exist here, in their order
+  std::vector<fs::path> folders;  // the member's folders the engine may read here, in their order
 };
 
 core::Result<Material> read_material(const knowledge::Store& store) {
-  QV_TRY(auto view, assistant::knowledge_view(store));
-  Material out{std::move(view), {}};
-  for (const auto& path : store.folder_paths())
-    if (is_directory(path)) out.folders.emplace_back(path);
-  return out;
+  auto folders = knowledge::usable_folders(store);
+  QV_TRY(auto view, assistant::knowledge_view(store, folders));
+  return Material{std::move(view), std::move(folders)};
 }
 
 std::vector<std::string> path_texts(const std::vector<fs::path>& paths) {
