@@ -118,6 +118,7 @@ class LinksTest : public ::testing::Test, protected testing::AppHarness {
   void SetUp() override { seam::set_fetch_seam(seam::FetchSeam{}); }
   void TearDown() override {
     seam::set_fetch_seam(std::nullopt);
+    seam::set_own_addresses(std::nullopt);
     knowledge::fetch_timing() = {};
   }
 
@@ -384,9 +385,11 @@ TEST_F(LinksTest, refuses_inside_addresses_for_the_assistant_before_connecting_a
   const std::string fake_port = std::to_string(fake().port());
   const std::string v4_port = std::to_string(v4.port());
   pass_the_fake({"inside.test:" + v4_port + ":127.0.0.1", "intranet.test:80:10.0.0.5",
-                 "metadata.test:80:169.254.169.254"});
+                 "metadata.test:80:169.254.169.254", "docs.test:80:192.0.2.2", "bench.test:80:198.18.0.1",
+                 "group.test:80:224.0.0.251", "docs6.test:80:[2001:db8::1]"});
   std::vector<std::string> inside{"http://inside.test:" + v4_port + "/", "http://intranet.test/",
-                                  "http://metadata.test/latest/meta-data/"};
+                                  "http://metadata.test/latest/meta-data/", "http://docs.test/", "http://bench.test/",
+                                  "http://group.test/", "http://docs6.test/"};
   if (v6.listening()) inside.push_back("http://[::1]:" + std::to_string(v6.port()) + "/");
   for (const auto& address : inside) {
     for (bool redirected : {false, true}) {
@@ -408,6 +411,33 @@ TEST_F(LinksTest, refuses_inside_addresses_for_the_assistant_before_connecting_a
   fake().route("POST", "/v1/orgs/o1/links", Reply::json(200, link_json("l1", "l1.md")));
   auto fine = fetch_for_assistant("http://pages.test:" + fake_port + "/fine");
   ASSERT_TRUE(fine.ok()) << fine.error().message;
+}
+
+// An address of this computer's own interfaces is refused whatever its range, before any connection:
+// here the computer is said to have the one loopback address the seam otherwise lets through.
+TEST_F(LinksTest, refuses_this_computers_own_addresses_for_the_assistant_before_connecting) {
+  start();
+  pass_the_fake();
+  fake().route("GET", "/fine", page_reply("text/plain", "fine"));
+  fake().route("POST", "/v1/orgs/o1/links", Reply::json(200, link_json("l1", "l1.md")));
+  const std::string address = "http://pages.test:" + std::to_string(fake().port()) + "/fine";
+  seam::set_own_addresses(std::vector<std::string>{"192.0.2.2", "127.0.0.1"});
+  auto refused = fetch_for_assistant(address);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message,
+            address + " points into this computer or its local network, which Quorvel does not fetch for the assistant");
+  EXPECT_EQ(fake().count("GET", "/fine"), 0u);
+  EXPECT_TRUE(saves().empty());
+  // The member's own fetches keep their rules.
+  auto window = call("add_link", {{"url", address}});
+  ASSERT_TRUE(window.ok) << window.sentence();
+  EXPECT_EQ(fake().count("GET", "/fine"), 1u);
+
+  // With other addresses, the same page is fetched for the assistant too.
+  seam::set_own_addresses(std::vector<std::string>{"192.0.2.2"});
+  auto fine = fetch_for_assistant(address);
+  ASSERT_TRUE(fine.ok()) << fine.error().message;
+  EXPECT_EQ(fake().count("GET", "/fine"), 2u);
 }
 
 TEST_F(LinksTest, follows_only_http_and_https_redirects) {

@@ -1,6 +1,8 @@
 #include "knowledge/fetch.hpp"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -36,6 +38,8 @@ std::optional<testing::FetchSeam> current_seam() {
   return seam;
 }
 
+std::optional<std::vector<std::string>> own_seam;
+
 bool is_public_v4(std::uint32_t a) {
   auto in = [a](std::uint32_t net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
   return !(in(0x00000000, 8) ||    // 0/8, "this network", the unspecified address among it
@@ -44,18 +48,73 @@ bool is_public_v4(std::uint32_t a) {
            in(0x7F000000, 8) ||    // 127/8
            in(0xA9FE0000, 16) ||   // 169.254/16
            in(0xAC100000, 12) ||   // 172.16/12
-           in(0xC0A80000, 16));    // 192.168/16
+           in(0xC0000000, 24) ||   // 192.0.0/24, IETF protocol assignments
+           in(0xC0000200, 24) ||   // 192.0.2/24, documentation
+           in(0xC0A80000, 16) ||   // 192.168/16
+           in(0xC6120000, 15) ||   // 198.18/15, benchmarking
+           in(0xC6336400, 24) ||   // 198.51.100/24, documentation
+           in(0xCB007100, 24) ||   // 203.0.113/24, documentation
+           in(0xE0000000, 4) ||    // 224/4, multicast
+           in(0xF0000000, 4));     // 240/4, reserved, with the broadcast address 255.255.255.255
+}
+
+std::uint32_t v4_at(const std::uint8_t* b) {
+  return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
 }
 
 bool is_public_v6(const std::uint8_t* b) {
-  static constexpr std::array<std::uint8_t, 10> zeros{};
-  if (std::memcmp(b, zeros.data(), 10) == 0 && b[10] == 0xFF && b[11] == 0xFF)  // ::ffff:a.b.c.d
-    return is_public_v4(std::uint32_t(b[12]) << 24 | std::uint32_t(b[13]) << 16 | std::uint32_t(b[14]) << 8 | b[15]);
-  bool low_zero = std::all_of(b, b + 15, [](std::uint8_t x) { return x == 0; });
-  if (low_zero && (b[15] == 0 || b[15] == 1)) return false;  // :: and ::1
-  if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return false;   // fe80::/10
-  if ((b[0] & 0xFE) == 0xFC) return false;                    // fc00::/7
+  static constexpr std::array<std::uint8_t, 12> mapped{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  static constexpr std::array<std::uint8_t, 12> nat64{0, 0x64, 0xFF, 0x9B, 0, 0, 0, 0, 0, 0, 0, 0};
+  // ::ffff:a.b.c.d and 64:ff9b::a.b.c.d reach the IPv4 address they hold.
+  if (std::memcmp(b, mapped.data(), 12) == 0 || std::memcmp(b, nat64.data(), 12) == 0) return is_public_v4(v4_at(b + 12));
+  // Only 2000::/3 is global unicast: the rest is loopback, unspecified, unique and link local,
+  // multicast, the other special prefixes (100::/64, 64:ff9b:1::/48, 5f00::/16) or reserved.
+  if ((b[0] & 0xE0) != 0x20) return false;
+  if (b[0] == 0x20 && b[1] == 0x01 && b[2] < 0x02) return false;  // 2001::/23, with Teredo, benchmarking and ORCHID
+  if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x0D && b[3] == 0xB8) return false;  // 2001:db8::/32, documentation
+  if (b[0] == 0x3F && b[1] == 0xFF && (b[2] & 0xF0) == 0) return false;           // 3fff::/20, documentation
+  if (b[0] == 0x20 && b[1] == 0x02) return is_public_v4(v4_at(b + 2));            // 2002::/16, 6to4
   return true;
+}
+
+// The address in IPv6 form, IPv4 as ::ffff:a.b.c.d, so that either spelling compares equal.
+std::optional<std::array<std::uint8_t, 16>> as_v6(const sockaddr* address) {
+  std::array<std::uint8_t, 16> out{};
+  if (address->sa_family == AF_INET) {
+    out[10] = out[11] = 0xFF;
+    std::memcpy(out.data() + 12, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, 4);
+    return out;
+  }
+  if (address->sa_family == AF_INET6) {
+    std::memcpy(out.data(), &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, 16);
+    return out;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::array<std::uint8_t, 16>> parsed_v6(const std::string& text) {
+  sockaddr_storage storage{};
+  if (::inet_pton(AF_INET, text.c_str(), &reinterpret_cast<sockaddr_in*>(&storage)->sin_addr) == 1) {
+    storage.ss_family = AF_INET;
+  } else if (::inet_pton(AF_INET6, text.c_str(), &reinterpret_cast<sockaddr_in6*>(&storage)->sin6_addr) == 1) {
+    storage.ss_family = AF_INET6;
+  } else {
+    return std::nullopt;
+  }
+  return as_v6(reinterpret_cast<const sockaddr*>(&storage));
+}
+
+OwnAddresses interface_addresses() {
+  OwnAddresses out;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return out;
+  for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || (entry->ifa_flags & IFF_LOOPBACK)) continue;
+    if (auto address = as_v6(entry->ifa_addr); address && std::ranges::find(out, *address) == out.end())
+      out.push_back(*address);
+  }
+  ::freeifaddrs(list);
+  return out;
 }
 
 std::string address_text(const sockaddr* address) {
@@ -84,15 +143,17 @@ struct Page {
   std::string body;
 };
 
-// The seam's names, and which addresses the request may connect to: public ones only when asked,
-// and under a seam nothing past this computer.
+// The seam's names, and which addresses the request may connect to: public ones that are not this
+// computer's only when asked, and under a seam nothing past this computer.
 void guard(cloud::http::Request& request, bool public_only) {
   auto test_seam = current_seam();
   if (test_seam) request.resolve = test_seam->resolve;
   if (!public_only && !test_seam) return;
   request.may_connect = [public_only, passed = test_seam ? test_seam->passed : std::nullopt,
-                         tested = test_seam.has_value()](const sockaddr* a, std::string_view) {
+                         tested = test_seam.has_value(),
+                         own = public_only ? own_addresses() : OwnAddresses{}](const sockaddr* a, std::string_view) {
     if (a->sa_family != AF_INET && a->sa_family != AF_INET6) return false;
+    if (public_only && is_own_address(a, own)) return false;
     if (passed && address_text(a) == *passed) return true;
     if (public_only && !is_public_address(a)) return false;
     // Tests never reach past this computer.
@@ -233,6 +294,28 @@ bool is_public_address(const sockaddr* address) {
   return false;
 }
 
+OwnAddresses own_addresses() {
+  {
+    std::lock_guard held(seam_lock);
+    if (own_seam) {
+      OwnAddresses out;
+      for (const auto& text : *own_seam)
+        if (auto address = parsed_v6(text)) out.push_back(*address);
+      return out;
+    }
+  }
+  return interface_addresses();
+}
+
+bool is_own_address(const sockaddr* address, const OwnAddresses& own) {
+  auto v6 = as_v6(address);
+  return v6 && std::ranges::find(own, *v6) != own.end();
+}
+
+bool may_fetch(const sockaddr* address, const OwnAddresses& own) {
+  return is_public_address(address) && !is_own_address(address, own);
+}
+
 void guard_public(cloud::http::Request& request) { guard(request, true); }
 
 Task<core::knowledge::Link> fetch_link(Store& store, const cloud::Scope& scope, std::string address, Asker asker) {
@@ -252,6 +335,11 @@ namespace testing {
 void set_fetch_seam(std::optional<FetchSeam> next) {
   std::lock_guard held(seam_lock);
   seam = std::move(next);
+}
+
+void set_own_addresses(std::optional<std::vector<std::string>> addresses) {
+  std::lock_guard held(seam_lock);
+  own_seam = std::move(addresses);
 }
 
 }  // namespace testing

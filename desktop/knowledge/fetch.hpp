@@ -4,7 +4,9 @@
 // saved on the server and then in the store's "links" folder. Fetches for the assistant may reach
 // only public addresses, checked for every connection of every redirect.
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -51,17 +53,30 @@ quorvel::core::Result<core::links::WebUrl> parse_link(std::string_view text);
 // Whether the address's path, in any letter case, holds "authwall", "login", "signin" or "sign-in".
 bool looks_like_login_wall(const core::links::WebUrl& address);
 
-// Whether the assistant's fetches may connect to the address. Loopback, link-local, private, shared and unspecified ranges are refused, IPv4 and IPv6 alike,
-// and IPv4 addresses written in IPv6.
+// Whether the address is globally reachable: the ranges that are not (RFC 6890's rows: loopback,
+// link-local, private, shared, unspecified, documentation, benchmarking, protocol assignments,
+// reserved and broadcast) are refused with multicast, IPv4 and IPv6 alike, and IPv4 addresses written
+// in IPv6 (mapped, NAT64's well-known prefix, 6to4) as the IPv4 address they reach. IPv6 outside
+// 2000::/3 is reserved.
 bool is_public_address(const sockaddr* address);
+
+// This computer's own addresses, each in IPv6 form (IPv4 ones as ::ffff:a.b.c.d).
+using OwnAddresses = std::vector<std::array<std::uint8_t, 16>>;
+// As its interfaces hold them now (getifaddrs), loopback interfaces left out as their range is
+// refused anyway; those of testing::set_own_addresses instead while set.
+OwnAddresses own_addresses();
+bool is_own_address(const sockaddr* address, const OwnAddresses& own);
+// Whether a fetch for the assistant may connect to the address: a public one, not this computer's.
+bool may_fetch(const sockaddr* address, const OwnAddresses& own);
 // Whether the address is this computer's own (127/8 or ::1): the only one a test seam lets a fetch reach.
 bool is_loopback_address(const sockaddr* address);
 
 // Why a fetch for the assistant stopped at an address of this computer or its network.
 std::string not_fetched(std::string_view hop);
 
-// Lets the request connect only to public addresses, checked for every connection of every
-// redirect, as the assistant's fetches do (under the test seam, as the seam says).
+// Lets the request connect only to public addresses that are not this computer's own (read now),
+// checked for every connection of every redirect, as the assistant's fetches do (under the test
+// seam, as the seam says).
 void guard_public(cloud::http::Request& request);
 
 // Fetches the page, saves it on the server and then in the store, keeps its link first, and answers
@@ -78,6 +93,11 @@ struct FetchSeam {
   std::optional<std::string> passed;  // "127.0.0.1:8123"
 };
 void set_fetch_seam(std::optional<FetchSeam> seam);
+
+// For tests only, process-wide: the addresses this computer is taken to have ("192.0.2.2", "::1"),
+// in place of its interfaces'; none to read the interfaces again. An own address is refused before
+// the seam's passed one is let through.
+void set_own_addresses(std::optional<std::vector<std::string>> addresses);
 
 }  // namespace testing
 

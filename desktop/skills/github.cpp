@@ -113,13 +113,15 @@ Task<std::string> download(const Address& address, std::string origin, Asker ask
   auto test_seam = current_seam();
   if (test_seam) request.resolve = *test_seam;
   if (asker == Asker::assistant || test_seam) {
-    request.may_connect = [asker, origin_host = host_of(origin), tested = test_seam.has_value()](
+    // Where a redirect may lead: public addresses that are not this computer's own.
+    request.may_connect = [asker, origin_host = host_of(origin), tested = test_seam.has_value(),
+                           own = asker == Asker::assistant ? knowledge::own_addresses() : knowledge::OwnAddresses{}](
                               const sockaddr* a, std::string_view url) {
       if (a->sa_family != AF_INET && a->sa_family != AF_INET6) return false;
       // Tests never reach past this computer.
       if (tested && !knowledge::is_loopback_address(a)) return false;
       if (asker == Asker::window || host_of(url) == origin_host) return true;
-      return knowledge::is_public_address(a);
+      return knowledge::may_fetch(a, own);
     };
   }
   // A client of its own for the one download: nothing of the API server's connections is shared.
