@@ -235,6 +235,7 @@ TEST_F(SkillsTest, a_link_in_the_mirror_is_refused_and_never_followed) {
   // A link to a file inside the skill is refused too: the sync makes none.
   fs::create_symlink(root() / "brand" / "references" / "colours.md", root() / "brand" / "again.md");
   fake().route("GET", "/v1/orgs/o1/skills", Reply::refusal(503, "down"));
+  fake().forget_requests();
   struct Row {
     std::string name, path;
   };
