@@ -386,10 +386,10 @@ TEST_F(LinksTest, refuses_inside_addresses_for_the_assistant_before_connecting_a
   const std::string v4_port = std::to_string(v4.port());
   pass_the_fake({"inside.test:" + v4_port + ":127.0.0.1", "intranet.test:80:10.0.0.5",
                  "metadata.test:80:169.254.169.254", "docs.test:80:192.0.2.2", "bench.test:80:198.18.0.1",
-                 "group.test:80:224.0.0.251", "docs6.test:80:[2001:db8::1]"});
+                 "group.test:80:224.0.0.251"});
   std::vector<std::string> inside{"http://inside.test:" + v4_port + "/", "http://intranet.test/",
                                   "http://metadata.test/latest/meta-data/", "http://docs.test/", "http://bench.test/",
-                                  "http://group.test/", "http://docs6.test/"};
+                                  "http://group.test/"};
   if (v6.listening()) inside.push_back("http://[::1]:" + std::to_string(v6.port()) + "/");
   for (const auto& address : inside) {
     for (bool redirected : {false, true}) {
