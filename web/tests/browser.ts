@@ -1,5 +1,6 @@
 // Debian's Chromium, driven by playwright-core; never a downloaded browser.
 import { chromium, type Browser, type Page } from "playwright-core";
+import { onTestFinished } from "vitest";
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
@@ -102,4 +103,21 @@ export async function idleFrame(page: Page, count = 120): Promise<number> {
     }
     return frames.sort((a, b) => a - b)[Math.floor(count / 2)];
   }, count);
+}
+
+/**
+ * Reads until what it reads holds, however long a loaded machine takes: only the test's own time
+ * limit bounds the wait, not a poll's clock. Called inside a test; it stops once the test ends.
+ */
+export async function until<T>(read: () => T | Promise<T>, holds: (value: T) => boolean): Promise<T> {
+  let ended = false;
+  onTestFinished(() => {
+    ended = true;
+  });
+  while (!ended) {
+    const value = await read();
+    if (holds(value)) return value;
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  throw new Error("the test ended before what it waited for held");
 }
