@@ -11,6 +11,12 @@ import type { Status } from "../src/views/status/api";
 export const DIST = join(dirname(fileURLToPath(import.meta.url)), "..", "dist");
 const CHROMIUM = "/usr/bin/chromium";
 
+/**
+ * Playwright's "no time limit of its own": an action waits for its element for as long as a loaded
+ * machine takes, and the test's time limit (vitest.page.config.ts) is the one bound.
+ */
+export const UNTIMED = 0;
+
 export async function launch(): Promise<Browser> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`build the page first: ${DIST} has no index.html`);
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--disable-gpu", "--disable-dev-shm-usage"] });
@@ -44,7 +50,7 @@ export async function openPage(h: Harness, storage: Record<string, string> = {},
     for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
   }, storage);
   const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(UNTIMED);
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(h.origin);
   return page;
