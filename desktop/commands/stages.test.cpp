@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 
 #include <nlohmann/json.hpp>
 
+#include "state/run_order.hpp"
 #include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 
@@ -342,6 +344,13 @@ TEST_F(StagesTest, records_readings_in_batches_of_100_one_after_another) {
 
 TEST_F(StagesTest, a_failing_batch_stops_the_readings_and_announces_what_was_recorded_before) {
   start();
+  // The run order is served from its slot however slowly a loaded machine runs the test.
+  const auto timing = state::run_order_timing();
+  state::run_order_timing().life = std::chrono::hours(1);
+  struct Restore {
+    state::RunOrderTiming saved;
+    ~Restore() { state::run_order_timing() = saved; }
+  } restore{timing};
   fake().route("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"a@b.c","name":"Ann"})"));
   fake().route("GET", "/v1/orgs/o1/leads/all", Reply::json(200, R"({"leads":[)" + lead("w1", "u1", "warm") + "]}"));
   fake().route("GET", "/v1/orgs/o1/runs/candidates", Reply::json(200, R"({"leads":[]})"));
