@@ -1,5 +1,5 @@
 // Debian's Chromium, driven by playwright-core; never a downloaded browser.
-import { chromium, type Browser, type Page } from "playwright-core";
+import { chromium, type Browser, type Locator, type Page } from "playwright-core";
 import { onTestFinished } from "vitest";
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -126,4 +126,28 @@ export async function until<T>(read: () => T | Promise<T>, holds: (value: T) => 
     await new Promise((done) => setTimeout(done, 50));
   }
   throw new Error("the test ended before what it waited for held");
+}
+
+/**
+ * Each element's text without the tooltips inside it: a hovered or focused button opens its tooltip
+ * after a moment, which a loaded machine lets pass before the text is read.
+ */
+export function textsWithoutTooltips(elements: Locator, read: "textContent" | "innerText" = "textContent"): Promise<string[]> {
+  return elements.evaluateAll(
+    (items, read) =>
+      items.map((item) => {
+        if (read === "textContent") {
+          const copy = item.cloneNode(true) as HTMLElement;
+          copy.querySelectorAll("[role=tooltip]").forEach((tip) => tip.remove());
+          return copy.textContent ?? "";
+        }
+        // innerText needs the element laid out, so the tooltips are hidden in place for the read.
+        const tips = [...item.querySelectorAll<HTMLElement>("[role=tooltip]")];
+        for (const tip of tips) tip.style.display = "none";
+        const text = (item as HTMLElement).innerText;
+        for (const tip of tips) tip.style.display = "";
+        return text;
+      }),
+    read,
+  );
 }
