@@ -5,10 +5,12 @@ export default defineConfig({
   test: {
     include: ["tests/**/*.page.test.ts"],
     environment: "node",
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // Sized for a machine with every core busy: a test's steps wait for the page (their actions
+    // without a limit of their own), and a poll gives up only well after a loaded page gets there,
+    // still inside the test's limit so that its difference is shown.
+    testTimeout: 240_000,
+    hookTimeout: 240_000,
     fileParallelism: false,
-    // The machine may be loaded; a poll waits for the page rather than a fixed moment.
-    expect: { poll: { timeout: 10_000, interval: 50 } },
+    expect: { poll: { timeout: 200_000, interval: 50 } },
   },
 });

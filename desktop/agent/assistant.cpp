@@ -142,6 +142,11 @@ Result<Prepared> lay_out(const Assistant& state, const Turn& turn, Fetched fetch
 // Everything before the posting: the outcome to post, or the sentence saying why there is none.
 Task<RunOutcome> prepare_and_run(std::shared_ptr<Assistant> state, const Turn& turn) {
   QV_CO_TRY(auto scope, scope_of(*state));
+  if (!turn.refused_files.empty()) {
+    std::string named;
+    for (const auto& sentence : turn.refused_files) named += (named.empty() ? "" : "\n") + sentence;
+    co_return fail(std::move(named));
+  }
 
   auto chat = remote::chats::chat(scope, turn.chat_id);
   auto settings = remote::settings::member_settings(scope);

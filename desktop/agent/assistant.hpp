@@ -63,6 +63,9 @@ struct Turn {
   std::string text;
   std::vector<core::chats::Image> pictures;
   bool brought_files = false;
+  // The sentences of the message's files that could not be kept: the turn then fails with them
+  // rather than answering without files the message names.
+  std::vector<std::string> refused_files;
 };
 
 // Answers the turn in the background; the chat is in the answering set until the answer is posted.

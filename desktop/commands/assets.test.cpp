@@ -271,6 +271,26 @@ TEST_F(AssetsTest, words_each_failure_of_an_upload_as_its_reason) {
   EXPECT_TRUE(announced().empty());
 }
 
+TEST_F(AssetsTest, a_signed_out_upload_keeps_a_session_signed_in_while_it_ran) {
+  start();
+  auto expired = Reply::refusal(401, "expired");
+  expired.hold = "upload";
+  fake().route("POST", "/v1/orgs/o1/assets", expired);
+  auto running = std::async(std::launch::async, [&] {
+    return call_raw("upload_asset_bytes", file_call("abc", {{"x-upload", "u"}, {"x-name", "a.png"}, {"x-purpose", "content"}}));
+  });
+  ASSERT_TRUE(fake().wait_for_holding(1, "upload"));
+  // The member signs in again while the upload with the old token is on its way.
+  ASSERT_TRUE(cloud().store().save({"t-new", "o1"}).ok());
+  cloud().hold({"t-new", "o1"});
+  fake().release("upload");
+  EXPECT_EQ(running.get().value.dump(), R"({"outcome":"failed","failure":{"reason":"signed-out"}})");
+  EXPECT_EQ(fake().requests().at(0).header("authorization"), "Bearer t");
+  EXPECT_TRUE(cloud().signed_in());
+  EXPECT_EQ(cloud().token(), std::optional<std::string>("t-new"));
+  EXPECT_TRUE(std::filesystem::exists(session_path()));
+}
+
 TEST_F(AssetsTest, refuses_an_upload_without_an_org) {
   start(R"({"token":"t"})");
   EXPECT_EQ(call_raw("upload_asset_bytes", file_call("abc", {{"x-upload", "u"}, {"x-name", "a"}, {"x-purpose", "content"}}))

@@ -292,21 +292,30 @@ TEST_F(SendTest, a_send_posts_the_message_keeps_its_files_registers_the_answer_a
                 "- file:1 \"Photo.PNG\" (image/png, 1 KB): " + kept + "/Photo.PNG");
 }
 
-TEST_F(SendTest, a_file_that_cannot_be_kept_after_the_post_fails_the_send_and_leaves_the_chat_free) {
+TEST_F(SendTest, a_file_that_cannot_be_kept_after_the_post_fails_the_turn_in_the_chat_and_the_rest_is_kept) {
   begin();
   serve("GET", "/chats/c1", Reply::json(200, shown.dump()));
-  const json stored = {{{"id", "f1"}, {"name", "../x"}, {"mediaType", "text/plain"}, {"bytes", 5}}};
+  const json stored = {{{"id", "f1"}, {"name", "../x"}, {"mediaType", "text/plain"}, {"bytes", 5}},
+                       {{"id", "f2"}, {"name", "notes.txt"}, {"mediaType", "text/plain"}, {"bytes", 5}},
+                       {{"id", "f3"}, {"name", "a/b.txt"}, {"mediaType", "text/plain"}, {"bytes", 5}}};
   fake().route("POST", "/v1/orgs/o1/chats/c1/messages",
                std::vector<Reply>{Reply::json(201, created("m1", stored).dump()), Reply::json(201, created("m2").dump())});
 
-  const auto failed = call("send_message", payload({{"files", {file_of("x")}}}));
-  ASSERT_FALSE(failed.ok);
-  EXPECT_TRUE(failed.sentence().starts_with("../x could not be kept for the agent: ")) << failed.sentence();
-  EXPECT_EQ(posts(), 1u);
-  EXPECT_FALSE(state()->is_answering("c1"));
-  EXPECT_TRUE(announced().empty());
+  // The message is posted: the send answers it, and its turn fails in the chat naming what was refused.
+  const auto sent = call("send_message", payload({{"files", {file_of("x"), file_of("notes.txt"), file_of("b.txt")}}}));
+  ASSERT_TRUE(sent.ok) << sent.sentence();
+  EXPECT_EQ(sent.value["id"], "m1");
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(posted(), (std::vector<json>{{{"role", "user"}, {"text", "hi"}},
+                                         {{"role", "error"},
+                                          {"text", "../x could not be kept for the agent: its name is not a plain file name\n"
+                                                   "a/b.txt could not be kept for the agent: its name is not a plain file name"}}}));
+  EXPECT_TRUE(claude.runs().empty());
+  EXPECT_EQ(announced(), (std::vector<std::string>{R"(["chats"])", R"(["chats"])"}));
+  EXPECT_EQ(read(knowledge() / "chats" / "c1" / "m1" / "notes.txt"), "hello");
   EXPECT_FALSE(fs::exists(knowledge() / "x"));
   EXPECT_FALSE(fs::exists(knowledge() / "chats" / "c1" / "x"));
+  EXPECT_FALSE(fs::exists(knowledge() / "chats" / "c1" / "m1" / "a"));
 
   claude.run().line(result_line("Noted.")).exit(0);
   const auto next = call("send_message", payload());

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 
 #include <nlohmann/json.hpp>
 
+#include "state/run_order.hpp"
 #include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 
@@ -340,15 +342,43 @@ TEST_F(StagesTest, records_readings_in_batches_of_100_one_after_another) {
   EXPECT_EQ(announced().size(), 1u);
 }
 
-TEST_F(StagesTest, a_failing_batch_stops_the_readings_and_announces_nothing) {
+TEST_F(StagesTest, a_failing_batch_stops_the_readings_and_announces_what_was_recorded_before) {
   start();
+  // The run order is served from its slot however slowly a loaded machine runs the test.
+  const auto timing = state::run_order_timing();
+  state::run_order_timing().life = std::chrono::hours(1);
+  struct Restore {
+    state::RunOrderTiming saved;
+    ~Restore() { state::run_order_timing() = saved; }
+  } restore{timing};
+  fake().route("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"a@b.c","name":"Ann"})"));
+  fake().route("GET", "/v1/orgs/o1/leads/all", Reply::json(200, R"({"leads":[)" + lead("w1", "u1", "warm") + "]}"));
+  fake().route("GET", "/v1/orgs/o1/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+  fake().route("GET", "/v1/orgs/o1/tags", Reply::json(200, R"({"tags":[]})"));
+  auto leads_read = [&] {
+    EXPECT_TRUE(call("list_leads_to_connect", json::object()).ok);
+    return fake().count("GET", "/v1/orgs/o1/leads/all");
+  };
+  ASSERT_EQ(leads_read(), 1u);
+  ASSERT_EQ(leads_read(), 1u);
+
+  // The first batch stays recorded on the server: its leads are announced and the run order read again.
+  fake().forget_requests();
   fake().route("POST", "/v1/orgs/o1/leads/connections",
                {Reply::json(200, R"({"recorded":100})"), Reply::refusal(422, "too many"), Reply::json(200, R"({"recorded":50})")});
   EXPECT_EQ(call("record_connections", {{"readings", readings(250)}}).sentence(), "too many");
-  EXPECT_EQ(sent().size(), 2u);
+  EXPECT_EQ(fake().count("POST", "/v1/orgs/o1/leads/connections"), 2u);
+  EXPECT_EQ(announced(), std::vector<std::string>{leads_topic});
+  EXPECT_EQ(leads_read(), 2u);
+
+  // Nothing recorded before the failure: nothing announced, the run order kept.
+  fake().route("POST", "/v1/orgs/o1/leads/connections",
+               {Reply::json(200, R"({"recorded":0})"), Reply::refusal(422, "too many")});
+  EXPECT_EQ(call("record_connections", {{"readings", readings(150)}}).sentence(), "too many");
   fake().route("POST", "/v1/orgs/o1/leads/connections", Reply::json(200, R"({"recorded":1.5})"));
   EXPECT_EQ(call("record_connections", {{"readings", readings(1)}}).sentence(), unexpected);
-  EXPECT_TRUE(announced().empty());
+  EXPECT_EQ(announced().size(), 1u);
+  EXPECT_EQ(leads_read(), 2u);
 
   fake().forget_requests();
   std::string bad[] = {

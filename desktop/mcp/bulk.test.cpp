@@ -394,6 +394,19 @@ TEST_F(BulkTools, schedule_from_a_long_review_counts_what_it_left) {
   EXPECT_EQ(sent[1].target, "/v1/orgs/o1/review/cards?shelf=waiting&from=a100&limit=100");
 }
 
+TEST_F(BulkTools, schedule_from_a_review_whose_cursor_comes_again_stops_before_scheduling) {
+  const Json written = proposal("comment", "written", suggest("like", "none"));
+  fake().route("GET", "/v1/orgs/o1/review/cards", Reply::json(200, cards_of({card("a1", written)}, "a2").dump()));
+  fake().route("GET", "/v1/orgs/o1/review/cards?shelf=waiting&from=a2&limit=100",
+               {Reply::json(200, cards_of({card("a2", written)}, "a2").dump()), Reply::refusal(400, "walked round again")});
+  fake().route("POST", "/v1/orgs/o1/activities/a1/schedules", Reply::json(200, "{}"));
+  fake().route("POST", "/v1/orgs/o1/activities/a2/schedules", Reply::json(200, "{}"));
+  EXPECT_EQ(failure("schedule_activities", {{"activities", {{"from", "review"}, {"importance", nullptr}}}, {"settle", false}}),
+            "the server answered 200 OK in an unexpected shape");
+  EXPECT_EQ(fake().requests().size(), 2u) << "two pages, nothing scheduled";
+  EXPECT_TRUE(announced().empty());
+}
+
 TEST_F(BulkTools, schedule_nothing_more_once_signed_out_nor_anything_when_the_cards_fail) {
   fake().route("POST", "/v1/orgs/o1/activities/cards", Reply::refusal(503, "down"));
   const Json args{{"activities", {{"from", "ids"}, {"activityIds", {"a1", "a2", "a3", "a4"}}}},

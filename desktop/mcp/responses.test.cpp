@@ -201,19 +201,22 @@ TEST_F(ResponseTools, answer_the_failures_after_the_post_without_announcing) {
     std::string sentence;
   };
   const Case cases[] = {
-      {"an answer without activities", Reply::json(200, "{}"), "the server answered in an unexpected shape ("},
+      {"an answer without activities", Reply::json(200, "{}"), "the server answered 200 OK in an unexpected shape"},
       {"an activity of an unknown kind",
-       Reply::json(200, [] {
+       Reply::json(201, [] {
          Json a = activity("a1");
          a["kind"] = "story";
          return Json{{"activities", Json::array({a})}}.dump();
        }()),
-       "the server answered in an unexpected shape ("},
+       "the server answered 201 Created in an unexpected shape"},
       {"the server's refusal", Reply::refusal(422, "That comment is gone."), "That comment is gone."},
   };
+  const Json replies = Json::array({{{"urn", "urn:li:comment:(activity:1,3)"}, {"text", "Thanks!"}}});
   for (const auto& c : cases) {
     fake().route("POST", responses_path, c.reply);
-    EXPECT_TRUE(failure("record_response", notified()).starts_with(c.sentence)) << c.what;
+    fake().route("POST", shown_path, c.reply);
+    EXPECT_EQ(failure("record_response", notified()), c.sentence) << c.what;
+    EXPECT_EQ(failure("complete_replies", {{"replies", replies}}), c.sentence) << c.what;
   }
   EXPECT_TRUE(sent_to(cards_path).empty());
   EXPECT_TRUE(announced().empty());

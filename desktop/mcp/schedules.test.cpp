@@ -288,6 +288,29 @@ TEST_F(ScheduleTools, retry_schedules_of_all_stops_at_a_failing_walk_before_any_
   }
 }
 
+TEST_F(ScheduleTools, retry_schedules_of_all_stops_when_the_walk_is_given_a_cursor_again) {
+  // f2 leads to f3, which leads back to f2: the walk stops there rather than going round.
+  fake().route("GET", "/v1/orgs/o1/schedules?status=failed&limit=100",
+               Reply::json(200, schedules_page({schedule("f1", "p1", "comment")}, {}, "f2")));
+  fake().route("GET", "/v1/orgs/o1/schedules?status=failed&from=f2&limit=100",
+               {Reply::json(200, schedules_page({schedule("f2", "p2", "comment")}, {}, "f3")),
+                Reply::refusal(400, "walked round again")});
+  fake().route("GET", "/v1/orgs/o1/schedules?status=failed&from=f3&limit=100",
+               Reply::json(200, schedules_page({schedule("f3", "p3", "comment")}, {}, "f2")));
+  fake().route("GET", "/v1/orgs/o1/schedules?status=scheduled&limit=100", Reply::json(200, schedules_page({})));
+  // The same cursor answered again at once.
+  fake().route("GET", "/v1/orgs/o1/schedules?status=sending&limit=100",
+               Reply::json(200, schedules_page({}, {}, "s1")));
+  fake().route("GET", "/v1/orgs/o1/schedules?status=sending&from=s1&limit=100",
+               {Reply::json(200, schedules_page({}, {}, "s1")), Reply::refusal(400, "walked round again")});
+  EXPECT_EQ(failure("retry_schedules", {{"schedules", {{"from", "all"}}}}),
+            "the server answered 200 OK in an unexpected shape");
+  EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/schedules?status=failed&from=f2&limit=100"), 1u);
+  EXPECT_LE(fake().count("GET", "/v1/orgs/o1/schedules?status=sending&from=s1&limit=100"), 1u);
+  for (const auto& t : targets()) EXPECT_TRUE(t.starts_with("GET")) << t;
+  EXPECT_TRUE(announced().empty());
+}
+
 TEST_F(ScheduleTools, record_engagement_answers_a_conflict_with_the_sentence_of_the_part_sent) {
   fake().route("POST", "/v1/orgs/o1/activities/cards", Reply::json(200, cards_answer({card("a1")})));
   fake().route("POST", "/v1/orgs/o1/activities/a1/engagements", Reply::refusal(409, "exists"));
@@ -360,9 +383,8 @@ TEST_F(ScheduleTools, record_by_hand_posts_what_linkedin_names_and_announces_onl
                          {{"kind", "post"}, {"linkedinId", "7515"}, {"made", {{"part", "comment"}, {"text", " Hi "}}}});
   EXPECT_EQ(card_ids(recorded["activities"]), (std::vector<std::string>{"a1", "a2"}));
   EXPECT_EQ(announced(), std::vector<std::string>{R"(["engagements","activities"])"});
-  EXPECT_NE(failure("record_by_hand_on_activity", {{"kind", "post"}, {"linkedinId", "1"}, {"made", {{"part", "repost"}}}})
-                .find("the server answered in an unexpected shape ("),
-            std::string::npos);
+  EXPECT_EQ(failure("record_by_hand_on_activity", {{"kind", "post"}, {"linkedinId", "1"}, {"made", {{"part", "repost"}}}}),
+            "the server answered 200 OK in an unexpected shape");
   EXPECT_EQ(announced().size(), 1u);
 
   auto sent = fake().requests();
@@ -370,6 +392,33 @@ TEST_F(ScheduleTools, record_by_hand_posts_what_linkedin_names_and_announces_onl
   EXPECT_EQ(sent[0].body, R"({"kind":"comment","linkedinId":" 7516 ","made":{"part":"repost","urn":null}})");
   EXPECT_EQ(sent[1].body, R"({"kind":"post","linkedinId":"7515","made":{"part":"comment","text":"Hi","urn":null}})");
   EXPECT_EQ(sent[2].body, R"({"ids":["a1","a2"]})");
+}
+
+TEST_F(ScheduleTools, answers_that_name_no_activities_fail_with_the_status_in_the_sentence) {
+  struct Case {
+    const char* what;
+    Reply reply;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"no activities", Reply::json(200, "{}"), "the server answered 200 OK in an unexpected shape"},
+      {"the record as the array of its values", Reply::json(201, Json::array({Json::array()}).dump()),
+       "the server answered 201 Created in an unexpected shape"},
+      {"an activity of an unknown kind",
+       Reply::json(202, Json{{"activities", {activity("a1", "story")}}}.dump()),
+       "the server answered 202 Accepted in an unexpected shape"},
+      {"not JSON", Reply::json(200, "{\"activities\":["), "the server answered 200 OK in an unexpected shape"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake().route("POST", "/v1/orgs/o1/engaged", c.reply);
+    fake().route("POST", "/v1/orgs/o1/engaged/comments", c.reply);
+    EXPECT_EQ(failure("record_by_hand_on_activity", {{"kind", "post"}, {"linkedinId", "1"}, {"made", {{"part", "repost"}}}}),
+              c.sentence);
+    EXPECT_EQ(failure("activities_for_comments", {{"commentUrns", {"urn:li:comment:(activity:1,2)"}}}), c.sentence);
+  }
+  for (const auto& t : targets()) EXPECT_FALSE(t.ends_with("/activities/cards")) << t;
+  EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(ScheduleTools, list_delete_and_find_by_comments_reach_their_paths) {

@@ -25,19 +25,19 @@ Task<bool> remove(const cloud::Scope& scope, const std::string& engagement_id) {
   return removed(scope, "/engagements/" + encode(engagement_id));
 }
 
-Task<json> by_hand(const cloud::Scope& scope, core::activities::Kind kind, const std::string& linkedin_id,
+Task<review::NamedActivities> by_hand(const cloud::Scope& scope, core::activities::Kind kind, const std::string& linkedin_id,
                    const records::ByHand& made) {
   json body = json::object();
   body["kind"] = core::json::to_word(kind);
   body["linkedinId"] = linkedin_id;
   body["made"] = core::json::write(made);
-  return post<json>(scope, "/engaged", body);
+  return post<review::NamedActivities>(scope, "/engaged", body);
 }
 
-Task<json> commented_on(const cloud::Scope& scope, const std::vector<std::string>& comment_urns) {
+Task<review::NamedActivities> commented_on(const cloud::Scope& scope, const std::vector<std::string>& comment_urns) {
   json body = json::object();
   body["commentUrns"] = comment_urns;
-  return post<json>(scope, "/engaged/comments", body);
+  return post<review::NamedActivities>(scope, "/engaged/comments", body);
 }
 
 }  // namespace quorvel::remote::engagements

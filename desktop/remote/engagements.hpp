@@ -10,6 +10,7 @@
 #include "core/engagements.hpp"
 #include "core/review.hpp"
 #include "remote/http/api.hpp"
+#include "remote/review.hpp"
 
 namespace quorvel::remote::engagements {
 
@@ -26,12 +27,12 @@ Task<std::vector<core::engagements::Engagement>> list(const cloud::Scope& scope,
 Task<bool> remove(const cloud::Scope& scope, const std::string& engagement_id);
 
 // POST "/engaged" with {"kind", "linkedinId", "made"}: what was made by hand on the lead activities
-// LinkedIn's id names. The answer is handed back raw, for review::answer_cards to read.
-Task<nlohmann::ordered_json> by_hand(const cloud::Scope& scope, core::activities::Kind kind,
+// LinkedIn's id names, by id.
+Task<review::NamedActivities> by_hand(const cloud::Scope& scope, core::activities::Kind kind,
                                      const std::string& linkedin_id, const core::engagements::ByHand& made);
 
 // POST "/engaged/comments" with {"commentUrns"} as given: the activities the member's comments are
-// on, answered raw as by_hand is.
-Task<nlohmann::ordered_json> commented_on(const cloud::Scope& scope, const std::vector<std::string>& comment_urns);
+// on, by id.
+Task<review::NamedActivities> commented_on(const cloud::Scope& scope, const std::vector<std::string>& comment_urns);
 
 }  // namespace quorvel::remote::engagements

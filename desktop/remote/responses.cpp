@@ -21,13 +21,13 @@ QV_JSON_DEFINE(Listed)
 
 }  // namespace
 
-Task<json> record(const cloud::Scope& scope, const Notice& notice) {
+Task<review::NamedActivities> record(const cloud::Scope& scope, const Notice& notice) {
   json body{{"commentUrn", notice.comment_urn},
             {"commentText", notice.comment_text ? json(*notice.comment_text) : json(nullptr)},
             {"response", core::json::write(notice.response)},
             {"by", core::json::write(notice.by)},
             {"madeAt", notice.made_at}};
-  co_return co_await post<json>(scope, "/responses", body);
+  co_return co_await post<review::NamedActivities>(scope, "/responses", body);
 }
 
 Task<std::vector<records::Response>> list(const cloud::Scope& scope, const std::string& activity_id) {
@@ -35,9 +35,9 @@ Task<std::vector<records::Response>> list(const cloud::Scope& scope, const std::
   co_return std::move(listed.responses);
 }
 
-Task<json> shown(const cloud::Scope& scope, const std::vector<records::ShownReply>& replies) {
+Task<review::NamedActivities> shown(const cloud::Scope& scope, const std::vector<records::ShownReply>& replies) {
   json body{{"replies", core::json::write(replies)}};
-  co_return co_await post<json>(scope, "/responses/shown", body);
+  co_return co_await post<review::NamedActivities>(scope, "/responses/shown", body);
 }
 
 }  // namespace quorvel::remote::responses

@@ -12,6 +12,7 @@
 
 #include "core/responses.hpp"
 #include "remote/http/api.hpp"
+#include "remote/review.hpp"
 
 namespace quorvel::remote::responses {
 
@@ -24,13 +25,13 @@ struct Notice {
   std::int64_t made_at = 0;
 };
 
-// POST "/responses" with {commentUrn, commentText, response, by, madeAt}; the answer as it came.
-Task<nlohmann::ordered_json> record(const cloud::Scope& scope, const Notice& notice);
+// POST "/responses" with {commentUrn, commentText, response, by, madeAt}; the activities it names, by id.
+Task<review::NamedActivities> record(const cloud::Scope& scope, const Notice& notice);
 
 // GET "/activities/" + id + "/responses", in the server's order.
 Task<std::vector<core::responses::Response>> list(const cloud::Scope& scope, const std::string& activity_id);
 
-// POST "/responses/shown" with {"replies": [{urn, text}, ...]}; the answer as it came.
-Task<nlohmann::ordered_json> shown(const cloud::Scope& scope, const std::vector<core::responses::ShownReply>& replies);
+// POST "/responses/shown" with {"replies": [{urn, text}, ...]}; the activities it names, by id.
+Task<review::NamedActivities> shown(const cloud::Scope& scope, const std::vector<core::responses::ShownReply>& replies);
 
 }  // namespace quorvel::remote::responses

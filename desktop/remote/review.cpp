@@ -6,6 +6,22 @@
 
 #include "runtime/at_once.hpp"
 
+namespace quorvel::cloud {
+
+std::optional<remote::review::NamedActivities> Reader<remote::review::NamedActivities>::read(std::string_view text) {
+  auto answer = read_answer_strictly(text);
+  // The records kernel would also take a record as the array of its values; an answer is an object.
+  if (!answer || !answer->is_object()) return std::nullopt;
+  auto read = core::json::read<core::review::Activities>(*answer);
+  if (!read.ok()) return std::nullopt;
+  remote::review::NamedActivities named;
+  named.ids.reserve(read.value().activities.size());
+  for (auto& activity : read.value().activities) named.ids.push_back(std::move(activity.id));
+  return named;
+}
+
+}  // namespace quorvel::cloud
+
 namespace quorvel::remote::review {
 
 namespace records = quorvel::core::review;
@@ -53,29 +69,9 @@ Task<std::vector<records::ActivityCard>> cards(const cloud::Scope& scope, const 
   co_return all;
 }
 
-namespace {
-
-constexpr std::string_view unexpected = "the server answered in an unexpected shape (";
-
-// The ids of the answer's activities, the rest of each dropped as soon as it is read.
-quorvel::core::Result<std::vector<std::string>> answered_ids(const json& answer) {
-  // The records kernel would also take a record as the array of its values; an answer is an object.
-  if (!answer.is_object())
-    return quorvel::core::fail(std::string(unexpected) + "expected an object, found " + answer.type_name() + ")");
-  auto read = core::json::read<records::Activities>(answer);
-  if (!read.ok()) return quorvel::core::fail(std::string(unexpected) + read.error().message + ")");
-  std::vector<std::string> ids;
-  ids.reserve(read.value().activities.size());
-  for (auto& activity : read.value().activities) ids.push_back(std::move(activity.id));
-  return ids;
-}
-
-}  // namespace
-
-Task<std::vector<records::ActivityCard>> answer_cards(const cloud::Scope& scope, const json& answer) {
-  QV_CO_TRY(auto ids, answered_ids(answer));
+Task<std::vector<records::ActivityCard>> answer_cards(const cloud::Scope& scope, const NamedActivities& answer) {
   // Awaited here: the look-up holds the ids by reference.
-  co_return co_await cards(scope, ids);
+  co_return co_await cards(scope, answer.ids);
 }
 
 Task<records::ActivityCard> card(const cloud::Scope& scope, const std::string& activity_id) {

@@ -15,6 +15,24 @@
 
 namespace quorvel::remote::review {
 
+// The activities a write's answer names, by id alone: the answer reads only as an object whose
+// `activities` each read whole as an activity, the rest of each dropped once read; anything else is
+// an answer of the unexpected shape, as for any record.
+struct NamedActivities {
+  std::vector<std::string> ids;
+};
+
+}  // namespace quorvel::remote::review
+
+namespace quorvel::cloud {
+template <>
+struct Reader<remote::review::NamedActivities> {
+  static std::optional<remote::review::NamedActivities> read(std::string_view text);
+};
+}  // namespace quorvel::cloud
+
+namespace quorvel::remote::review {
+
 // At most this many ids go in one look-up request.
 inline constexpr std::size_t cards_chunk = 100;
 
@@ -30,12 +48,9 @@ Task<core::review::ReviewCards> cards_page(const cloud::Scope& scope, core::revi
 // chunk order, each chunk's in the server's order. The first chunk to fail ends the look-up.
 Task<std::vector<core::review::ActivityCard>> cards(const cloud::Scope& scope, const std::vector<std::string>& ids);
 
-// The cards of the activities a write's answer names, in the answer's order: the answer (as a POST
-// for a raw JSON value reads it, strictly) must be an object whose `activities` each read whole as
-// an activity, or it fails with "the server answered in an unexpected shape ({why})". Only the ids
-// are kept; their cards come from `cards`, nothing sent for none. Announces nothing.
-Task<std::vector<core::review::ActivityCard>> answer_cards(const cloud::Scope& scope,
-                                                           const nlohmann::ordered_json& answer);
+// The cards of the activities a write's answer names, in the answer's order; their cards come from
+// `cards`, nothing sent for none. Announces nothing.
+Task<std::vector<core::review::ActivityCard>> answer_cards(const cloud::Scope& scope, const NamedActivities& answer);
 
 // The cards of a page's activities, in the page's order.
 Task<std::vector<core::review::ActivityCard>> cards_of_page(const cloud::Scope& scope,

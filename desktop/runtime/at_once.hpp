@@ -2,6 +2,8 @@
 // Tasks run at once where the first failure ends them all: a task's failure is carried out as an
 // exception, so that Asio's awaitable operators and parallel groups abandon the others where they
 // stand; the caller catches Stopped and answers its error. both_finished alone waits for both.
+// The tasks run on the caller's executor: under runtime::spawn that is the task's own strand, so
+// that one of them is never cancelled while it runs on another thread.
 
 #include <array>
 #include <cstddef>

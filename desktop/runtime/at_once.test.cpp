@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <vector>
 
+#include "runtime/runtime.hpp"
 #include "runtime/sync.hpp"
 
 #include "support/async.hpp"
@@ -83,6 +88,57 @@ TEST(AtOnce, two_tasks_that_both_fail_end_with_the_first_failure) {
   auto second = std::move(*later.get());
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error().message, "the second failed");
+}
+
+// A failure cancels the other tasks from the thread it ended on; a task cancelled while it runs on
+// another thread races Asio's cancellation slot (the status test's segmentation fault). Under a
+// spawned task the tasks it runs at once take turns on its strand, so none is ever mid-step then.
+TEST(AtOnce, the_tasks_a_spawned_task_runs_at_once_take_turns_so_a_failure_cancels_none_mid_step) {
+  Runtime runtime(4);
+  constexpr int rounds = 200;
+  struct Round {
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+  };
+  std::vector<Round> round_of(rounds);
+  std::atomic<int> refused{0};
+  std::atomic<int> left{rounds};
+  std::promise<void> ended;
+  for (int r = 0; r < rounds; ++r) {
+    Round* round = &round_of[static_cast<std::size_t>(r)];
+    spawn(
+        runtime.executor(),
+        [round, &refused, &left, &ended]() -> awaitable<void> {
+          auto steps = [round](int i) -> Task<int> {
+            asio::steady_timer timer(co_await asio::this_coro::executor);
+            for (int k = 0; k < 4; ++k) {
+              if (round->running.fetch_add(1) > 0) round->overlapped = true;
+              // A step's own work, long enough for another thread to come in meanwhile.
+              const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(30);
+              while (std::chrono::steady_clock::now() < until) {
+              }
+              round->running.fetch_sub(1);
+              timer.expires_after(std::chrono::microseconds(10 * ((i + k) % 5)));
+              co_await timer.async_wait(use_tuple);
+            }
+            co_return i;
+          };
+          auto fails = []() -> Task<int> {
+            asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::microseconds(40));
+            co_await timer.async_wait(use_tuple);
+            co_return quorvel::core::fail(std::string("refused"));
+          };
+          auto gathered = co_await all(steps(0), steps(1), steps(2), fails(), steps(3), steps(4), steps(5), steps(6));
+          if (!gathered.ok() && gathered.error().message == "refused") ++refused;
+          if (--left == 0) ended.set_value();
+        },
+        "gathering");
+  }
+  ended.get_future().wait();
+  EXPECT_EQ(refused.load(), rounds);
+  int overlapped = 0;
+  for (const auto& round : round_of) overlapped += round.overlapped.load();
+  EXPECT_EQ(overlapped, 0) << "rounds whose tasks ran on two threads at once";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/strand.hpp>
+
 #include "runtime/asio.hpp"
 
 namespace quorvel::runtime {
@@ -48,9 +50,14 @@ struct TaskEdge {
 // Starts a task that nobody awaits. make is a callable answering awaitable<void>; it is kept alive
 // with the task, so a lambda's captures stay valid for the task's whole life (a coroutine lambda
 // called in place would leave its captures dangling).
+//
+// The task runs on a strand of its own, and the tasks it runs at once (at_once.hpp) on that same
+// strand: a failure that cancels the others then never cancels one while it runs on another thread,
+// which Asio's cancellation slots do not survive (a cancellation emitted as the other's slot is
+// cleared frees its handler under it).
 template <class Make>
 void spawn(const asio::any_io_executor& ex, Make make, std::string name) {
-  asio::co_spawn(ex, std::move(make), TaskEdge{std::move(name)});
+  asio::co_spawn(asio::make_strand(ex), std::move(make), TaskEdge{std::move(name)});
 }
 
 }  // namespace quorvel::runtime

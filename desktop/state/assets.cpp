@@ -328,8 +328,10 @@ awaitable<records::UploadOutcome> Assets::run_upload(remote::assets::NewAsset as
   auto api = std::get<cloud::ApiError>(std::move(error));
   switch (api.kind) {
     case cloud::ApiErrorKind::signed_out: {
-      auto forgot = scope->cloud->forget_session();
-      if (!forgot.ok()) std::cerr << forgot.error().message << '\n';
+      // A long upload may come back after a new sign-in: only the session it was sent with is forgotten.
+      const auto refused = api.message;
+      auto settled = remote::settle(*scope->cloud, std::move(api), scope->token);
+      if (settled.message != refused) std::cerr << settled.message << '\n';
       co_return failed(records::SignedOut{});
     }
     case cloud::ApiErrorKind::unreachable: co_return failed(records::Unreachable{});

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 
 #include "connection/cloud.hpp"
+#include "remote/http/api_error.hpp"
 #include "remote/bulk.hpp"
 #include "remote/review.hpp"
 #include "remote/schedules.hpp"
@@ -41,6 +44,17 @@ constexpr std::string_view no_tomorrow = "no tomorrow to snooze until";
 constexpr std::uint32_t review_page_size = 100;
 // And how many schedules a page of one status, when a retry of all walks them.
 constexpr std::uint32_t schedules_page_size = 100;
+
+// The cursors a walk that follows `next` was given, so that a server repeating one cannot keep it
+// walking for ever: a repeat is an answer of the unexpected shape.
+class Walked {
+ public:
+  bool again(const std::optional<std::string>& next) { return next && !seen_.insert(*next).second; }
+  static std::string sentence() { return cloud::sentences::unexpected_shape(200); }
+
+ private:
+  std::unordered_set<std::string> seen_;
+};
 
 // A part of a proposal: a schedule's proposal with the kind of its part, whatever the part holds.
 using PartKey = std::pair<std::string_view, std::size_t>;
@@ -115,9 +129,11 @@ Task<std::vector<schedules::Schedule>> schedules_in(const cloud::Scope& scope, s
   const std::vector<schedules::Status> one(1, status);
   std::vector<schedules::Schedule> all;
   std::optional<std::string> from;
+  Walked walked;
   do {
     QV_CO_TRY(auto page, co_await remote::schedules::list(scope, one, from, schedules_page_size));
     std::move(page.schedules.begin(), page.schedules.end(), std::back_inserter(all));
+    if (walked.again(page.next)) co_return quorvel::core::fail(Walked::sentence());
     from = std::move(page.next);
   } while (from);
   co_return all;
@@ -174,11 +190,13 @@ Task<core_bulk::Bulk> Bulk::schedule_activities(core_bulk::Activities selection,
     const auto importance = std::get<core_bulk::Review>(selection).importance;
     std::vector<review::ActivityCard> waiting;
     std::optional<std::string> from;
+    Walked walked;
     do {
       QV_CO_TRY(auto page, co_await remote::review::cards_page(scope, review::Shelf::waiting, importance, from,
                                                                review_page_size));
       for (auto& card : page.cards)
         if (std::none_of(card.schedules.begin(), card.schedules.end(), live)) waiting.push_back(std::move(card));
+      if (walked.again(page.next)) co_return quorvel::core::fail(Walked::sentence());
       from = std::move(page.next);
     } while (from);
     items = core_bulk::take_at_once(std::move(waiting), answer);

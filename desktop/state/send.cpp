@@ -239,20 +239,22 @@ Task<records::Message> Messages::send_message(std::string chat_id, std::string t
   const auto& folder = shared_.knowledge_store->folder();
   auto keep = [&] { return uploads::keep_files(folder, chat_id, created, std::move(decoded)); };
   auto keeping = runtime::run_blocking(std::move(keep));
-  QV_CO_TRY(auto kept_files, co_await std::move(keeping));
+  // The message is posted by now: a file that could not be kept fails its turn, in the chat.
+  auto kept_files = co_await std::move(keeping);
 
   const PromptParts parts{.message = created,
                           .proposal = proposal,
                           .references = references,
                           .page = kept_page.get(),
-                          .files = kept_files};
+                          .files = kept_files.copies};
   auto prompt = compose_prompt(parts);
 
   if (!register_answer(*shared_.assistant, chat_id)) co_return fail(send_sentences::busy);
   assistant::start(shared_.assistant, assistant::Turn{.chat_id = chat_id,
                                                       .text = std::move(prompt),
                                                       .pictures = std::move(checked),
-                                                      .brought_files = !created.files.empty()});
+                                                      .brought_files = !created.files.empty(),
+                                                      .refused_files = std::move(kept_files.refused)});
   shared_.announce({Topic::chats});
   co_return created;
 }

@@ -90,8 +90,13 @@ Task<std::uint64_t> Stages::record_connections(std::vector<records::connection::
   for (std::size_t at = 0; at < readings.size(); at += stages::readings_per_request) {
     auto end = std::min(readings.size(), at + stages::readings_per_request);
     batch.assign(readings.begin() + static_cast<std::ptrdiff_t>(at), readings.begin() + static_cast<std::ptrdiff_t>(end));
-    QV_CO_TRY(auto recorded, co_await remote::stages::record_connections(scope, batch));
-    total += recorded.recorded;
+    auto recorded = co_await remote::stages::record_connections(scope, batch);
+    if (!recorded) {
+      // The batches answered before this one stay recorded on the server.
+      if (total != 0) shared_.leads_changed();
+      co_return quorvel::core::fail(std::move(recorded).error());
+    }
+    total += recorded->recorded;
   }
   if (total != 0) shared_.leads_changed();
   co_return total;

@@ -128,14 +128,17 @@ Result<KeptCopy> keep_for_agent(const std::filesystem::path& knowledge_folder, c
   return kept;
 }
 
-Result<std::vector<KeptCopy>> keep_files(const std::filesystem::path& knowledge_folder, const std::string& chat_id,
-                                         const core::chats::Message& stored, std::vector<std::string> decoded) {
-  std::vector<KeptCopy> kept;
+KeptFiles keep_files(const std::filesystem::path& knowledge_folder, const std::string& chat_id,
+                     const core::chats::Message& stored, std::vector<std::string> decoded) {
+  KeptFiles kept;
   const std::size_t count = std::min(stored.files.size(), decoded.size());
   for (std::size_t i = 0; i < count; ++i) {
-    QV_TRY(auto copy, keep_for_agent(knowledge_folder, chat_id, stored.id, stored.files[i], decoded[i]));
+    auto copy = keep_for_agent(knowledge_folder, chat_id, stored.id, stored.files[i], decoded[i]);
     std::string().swap(decoded[i]);
-    kept.push_back(std::move(copy));
+    if (copy.ok())
+      kept.copies.push_back(std::move(copy).value());
+    else
+      kept.refused.push_back(std::move(copy).error().message);
   }
   return kept;
 }

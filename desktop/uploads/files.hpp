@@ -78,13 +78,19 @@ quorvel::core::Result<KeptCopy> keep_for_agent(const std::filesystem::path& know
                                                const std::string& chat_id, const std::string& message_id,
                                                const SentFile& file, std::string_view bytes);
 
+// What keeping a message's files came to: the copies kept, in order, and the sentence of each file
+// that could not be kept, in order.
+struct KeptFiles {
+  std::vector<KeptCopy> copies;
+  std::vector<std::string> refused;
+};
+
 // The files of a message as the server stored it, each kept with keep_for_agent beside the decoded
 // bytes at the same place (decode_files' answer for the files sent), in order, each buffer released
-// once its file is kept; the first failure ends the keeping with its sentence, and what was kept
-// before it stays on disk. Blocking, as keep_for_agent.
-quorvel::core::Result<std::vector<KeptCopy>> keep_files(const std::filesystem::path& knowledge_folder,
-                                                        const std::string& chat_id,
-                                                        const core::chats::Message& stored,
-                                                        std::vector<std::string> decoded);
+// once its file is kept. A file that cannot be kept (a name from the server that is not one plain
+// component, a write that fails) is named among the refused and the others are still kept.
+// Blocking, as keep_for_agent.
+KeptFiles keep_files(const std::filesystem::path& knowledge_folder, const std::string& chat_id,
+                     const core::chats::Message& stored, std::vector<std::string> decoded);
 
 }  // namespace quorvel::uploads

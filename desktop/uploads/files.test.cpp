@@ -201,25 +201,29 @@ TEST_F(KeepForAgent, replaces_an_earlier_copy_and_drops_its_execute_bits) {
             fs::perms::none);
 }
 
-TEST_F(KeepForAgent, keeps_a_stored_messages_files_in_order_until_the_first_failure) {
+TEST_F(KeepForAgent, keeps_a_stored_messages_files_in_order_and_names_each_that_cannot_be_kept) {
   core::chats::Message stored;
   stored.id = "m7";
   stored.files = {SentFile{"f1", "a.txt", "text/plain", 1}, SentFile{"f2", "b.png", "image/png", 2}};
   auto kept = keep_files(knowledge, "c1", stored, {"a", "bb"});
-  ASSERT_TRUE(kept.ok()) << kept.error().message;
-  ASSERT_EQ(kept->size(), 2u);
-  EXPECT_EQ((*kept)[0].path, knowledge / "chats" / "c1" / "m7" / "a.txt");
-  EXPECT_EQ((*kept)[1].id, "f2");
-  EXPECT_EQ(read((*kept)[1].path), "bb");
+  EXPECT_TRUE(kept.refused.empty());
+  ASSERT_EQ(kept.copies.size(), 2u);
+  EXPECT_EQ(kept.copies[0].path, knowledge / "chats" / "c1" / "m7" / "a.txt");
+  EXPECT_EQ(kept.copies[1].id, "f2");
+  EXPECT_EQ(read(kept.copies[1].path), "bb");
 
   stored.id = "m8";
   stored.files = {SentFile{"f1", "first.txt", "text/plain", 1}, SentFile{"f2", "../x", "text/plain", 1},
-                  SentFile{"f3", "third.txt", "text/plain", 1}};
-  auto refused = keep_files(knowledge, "c1", stored, {"1", "2", "3"});
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().message, "../x could not be kept for the agent: its name is not a plain file name");
-  EXPECT_TRUE(fs::exists(knowledge / "chats" / "c1" / "m8" / "first.txt"));
-  EXPECT_FALSE(fs::exists(knowledge / "chats" / "c1" / "m8" / "third.txt"));
+                  SentFile{"f3", "third.txt", "text/plain", 1}, SentFile{"f4", "a/b", "text/plain", 1}};
+  auto some = keep_files(knowledge, "c1", stored, {"1", "2", "3", "4"});
+  EXPECT_EQ(some.refused, (std::vector<std::string>{"../x could not be kept for the agent: its name is not a plain file name",
+                                                    "a/b could not be kept for the agent: its name is not a plain file name"}));
+  ASSERT_EQ(some.copies.size(), 2u);
+  EXPECT_EQ(some.copies[0].id, "f1");
+  EXPECT_EQ(some.copies[1].id, "f3");
+  EXPECT_EQ(read(knowledge / "chats" / "c1" / "m8" / "third.txt"), "3");
+  EXPECT_FALSE(fs::exists(knowledge / "chats" / "c1" / "x"));
+  EXPECT_FALSE(fs::exists(knowledge / "chats" / "c1" / "m8" / "a"));
 }
 
 TEST_F(KeepForAgent, a_folder_that_cannot_be_made_fails_with_the_file_systems_reason) {

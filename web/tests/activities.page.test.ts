@@ -9,7 +9,7 @@ import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
-import { notify, openPage, serveWorking, sharedHarness } from "./browser";
+import { notify, openPage, serveWorking, sharedHarness, UNTIMED } from "./browser";
 import { FakeBackend, refuse } from "./fake-backend";
 import { sampleStatus } from "./fixtures";
 import { activity, attempt, card, commentSchedule, images, proposal, reactionEngagement, transcript } from "./activities.fixtures";
@@ -51,7 +51,7 @@ async function openHost(cards: ActivityCard[] | (() => CardPage), query = ""): P
   host.on("review", typeof cards === "function" ? cards : page1(...cards));
   const context = await get().browser.newContext({ viewport: { width: 900, height: 900 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(UNTIMED);
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(`${hostOrigin}${query}`);
   await page.locator("[data-card]").first().waitFor();

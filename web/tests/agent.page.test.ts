@@ -95,8 +95,17 @@ describe("the docked panel", () => {
     await page.keyboard.press("Control+j");
     await panelOf(page).waitFor();
     expect(await page.evaluate(() => localStorage.getItem("remembered:agent-open"))).toBe("true");
+    // The closing lasts a moment only, which a loaded machine may let pass before a query reaches
+    // the page: the page itself notes whether the closing dock is inert as it begins.
+    await page.evaluate(() => {
+      const seen = window as unknown as { closingInert?: boolean };
+      new MutationObserver(() => {
+        const closing = document.querySelector("[data-agent-dock=closing]");
+        if (closing && seen.closingInert === undefined) seen.closingInert = closing.hasAttribute("inert");
+      }).observe(document.body, { subtree: true, childList: true, attributes: true });
+    });
     await page.keyboard.press("Control+j");
-    expect(await page.locator("[data-agent-dock=closing]").getAttribute("inert")).not.toBeNull();
+    await expect.poll(() => page.evaluate(() => (window as unknown as { closingInert?: boolean }).closingInert)).toBe(true);
     await expect.poll(() => panelOf(page).count()).toBe(0);
     await page.reload();
     await page.getByRole("navigation", { name: "Screens" }).waitFor();

@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { openPage, serveWorking, sharedHarness, textsWithoutTooltips } from "./browser";
 import { deferred } from "../src/lib/testing";
 import { refuse } from "./fake-backend";
 import { atSettings, levels, subjectTag, tag } from "./tags.fixtures";
@@ -163,13 +163,14 @@ describe("the priority tags", () => {
     const answer = deferred<ReturnType<typeof refuse>>();
     get().backend.on("set_priority_tags", () => answer.promise);
     const ranked = page.getByRole("list", { name: "Ranked tags" });
-    await expect.poll(() => ranked.locator("li").allTextContents()).toEqual(["1Job post", "2Event"]);
+    const rows = () => textsWithoutTooltips(ranked.locator("li"));
+    await expect.poll(rows).toEqual(["1Job post", "2Event"]);
     await page.getByRole("button", { name: "Move Job post down" }).click();
-    await expect.poll(() => ranked.locator("li").allTextContents()).toEqual(["1Event", "2Job post"]);
+    await expect.poll(rows).toEqual(["1Event", "2Job post"]);
     expect(await page.getByRole("button", { name: "Move Event up" }).getAttribute("aria-disabled")).toBe("true");
     answer.resolve(refuse("Ranks could not be saved."));
     await page.getByText("Ranks could not be saved.").waitFor();
-    await expect.poll(() => ranked.locator("li").allTextContents()).toEqual(["1Job post", "2Event"]);
+    await expect.poll(rows).toEqual(["1Job post", "2Event"]);
   });
 
   it.each<[string, Tag[], string]>([

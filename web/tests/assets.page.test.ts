@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
 import type { Asset } from "../src/ipc/generated";
-import { serveWorking, sharedHarness } from "./browser";
+import { serveWorking, sharedHarness, UNTIMED } from "./browser";
 import { asset, atContent, fulfilRange, serveFiles, silence, type Served } from "./assets.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
@@ -19,7 +19,7 @@ async function openAssets(assets: Asset[], files: Record<string, Served> = {}, b
     for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
   }, atContent("assets"));
   const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(UNTIMED);
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(h.origin);
   await page.locator('[data-view="assets"]').waitFor();

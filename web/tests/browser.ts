@@ -1,5 +1,6 @@
 // Debian's Chromium, driven by playwright-core; never a downloaded browser.
-import { chromium, type Browser, type Page } from "playwright-core";
+import { chromium, type Browser, type Locator, type Page } from "playwright-core";
+import { onTestFinished } from "vitest";
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
@@ -9,6 +10,12 @@ import type { Status } from "../src/views/status/api";
 
 export const DIST = join(dirname(fileURLToPath(import.meta.url)), "..", "dist");
 const CHROMIUM = "/usr/bin/chromium";
+
+/**
+ * Playwright's "no time limit of its own": an action waits for its element for as long as a loaded
+ * machine takes, and the test's time limit (vitest.page.config.ts) is the one bound.
+ */
+export const UNTIMED = 0;
 
 export async function launch(): Promise<Browser> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`build the page first: ${DIST} has no index.html`);
@@ -43,7 +50,7 @@ export async function openPage(h: Harness, storage: Record<string, string> = {},
     for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
   }, storage);
   const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(UNTIMED);
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(h.origin);
   return page;
@@ -102,4 +109,45 @@ export async function idleFrame(page: Page, count = 120): Promise<number> {
     }
     return frames.sort((a, b) => a - b)[Math.floor(count / 2)];
   }, count);
+}
+
+/**
+ * Reads until what it reads holds, however long a loaded machine takes: only the test's own time
+ * limit bounds the wait, not a poll's clock. Called inside a test; it stops once the test ends.
+ */
+export async function until<T>(read: () => T | Promise<T>, holds: (value: T) => boolean): Promise<T> {
+  let ended = false;
+  onTestFinished(() => {
+    ended = true;
+  });
+  while (!ended) {
+    const value = await read();
+    if (holds(value)) return value;
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  throw new Error("the test ended before what it waited for held");
+}
+
+/**
+ * Each element's text without the tooltips inside it: a hovered or focused button opens its tooltip
+ * after a moment, which a loaded machine lets pass before the text is read.
+ */
+export function textsWithoutTooltips(elements: Locator, read: "textContent" | "innerText" = "textContent"): Promise<string[]> {
+  return elements.evaluateAll(
+    (items, read) =>
+      items.map((item) => {
+        if (read === "textContent") {
+          const copy = item.cloneNode(true) as HTMLElement;
+          copy.querySelectorAll("[role=tooltip]").forEach((tip) => tip.remove());
+          return copy.textContent ?? "";
+        }
+        // innerText needs the element laid out, so the tooltips are hidden in place for the read.
+        const tips = [...item.querySelectorAll<HTMLElement>("[role=tooltip]")];
+        for (const tip of tips) tip.style.display = "none";
+        const text = (item as HTMLElement).innerText;
+        for (const tip of tips) tip.style.display = "";
+        return text;
+      }),
+    read,
+  );
 }

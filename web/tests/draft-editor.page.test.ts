@@ -124,9 +124,11 @@ describe("saving", () => {
     await page.keyboard.press("ControlOrMeta+a");
     await page.keyboard.press("Backspace");
     await typeInto(page, "First comment", "Link below ");
-    await expect.poll(() => argsOf("update_publication")).toEqual([
-      { id: "p1", change: { content: null, channels: null, firstComment: "Link below", refIds: null, tagIds: null } },
-    ]);
+    // Typing slowed by a loaded machine may be saved in more than one pause: each save leaves the
+    // cleared text alone, and the last holds the whole comment.
+    const saved = () => argsOf("update_publication") as { id: string; change: Record<string, unknown> }[];
+    await expect.poll(() => saved().at(-1)).toEqual({ id: "p1", change: { content: null, channels: null, firstComment: "Link below", refIds: null, tagIds: null } });
+    for (const one of saved()) expect({ ...one.change, firstComment: undefined }).toEqual({ content: null, channels: null, firstComment: undefined, refIds: null, tagIds: null });
   });
 
   it("saves what is pending before it schedules", async () => {

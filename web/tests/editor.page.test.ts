@@ -1,7 +1,7 @@
 // The editors in Chromium, alone on a page of their own, against the scripted back end's media library.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { launch } from "./browser";
+import { launch, UNTIMED } from "./browser";
 import { buildLab } from "./editor-lab/build";
 import { sampleAsset } from "./editor.fixtures";
 import { FakeBackend, refuse } from "./fake-backend";
@@ -33,7 +33,7 @@ afterEach(async () => {
 async function open(query: Record<string, string> = {}): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(UNTIMED);
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(`${origin}?${new URLSearchParams(query)}`);
   await page.getByRole("textbox", { name: "Body" }).waitFor();

@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Counts, Lead, Query } from "../src/ipc/generated";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { openPage, serveWorking, sharedHarness, textsWithoutTooltips } from "./browser";
 import { refuse } from "./fake-backend";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, note, page, profile, stage } from "./leads.fixtures";
@@ -219,7 +219,8 @@ describe("the lead list", () => {
     expect(calls("add_note")).toEqual([{ leadId: "l-ann", text: "Met at the summit" }]);
     await row.locator("[data-note]").first().hover();
     await row.getByRole("button", { name: "Delete this note" }).first().click();
-    await expect.poll(() => row.locator("[data-note]").allInnerTexts()).toEqual(["Met at the summit"]);
+    // The note left comes under the pointer: its tooltip is no part of its text.
+    await expect.poll(() => textsWithoutTooltips(row.locator("[data-note]"), "innerText")).toEqual(["Met at the summit"]);
     expect(calls("remove_note")).toEqual([{ id: "n-1" }]);
   });
 });

@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { openPage, serveWorking, sharedHarness, until } from "./browser";
 import { refuse } from "./fake-backend";
 import type { Found, Publication } from "../src/ipc/generated";
 
@@ -116,15 +116,18 @@ describe("the search palette", () => {
     const page = await opened();
     await field(page).fill("posts: launch");
     await palette(page).getByRole("option", { name: "Launch" }).click();
-    await expect.poll(() => trail(page).textContent()).toBe("ContentScheduled");
+    // Each step waits for the page to get there, as long as a loaded machine takes.
+    await until(() => trail(page).textContent(), (text) => text === "ContentScheduled");
     expect(get().backend.calls.find((call) => call.command === "publication")?.args).toEqual({ id: "p1" });
 
     await page.keyboard.press("Control+k");
     await field(page).fill("leads: ann");
     await palette(page).getByRole("option", { name: "Ann Smith" }).click();
     // The lead opens on its page under Leads › Leads.
-    await expect.poll(() => trail(page).textContent()).toMatch(/^LeadsLeads/);
-    await expect.poll(() => get().backend.calls.filter((call) => call.command === "lead_profile").map((call) => call.args)).toEqual([{ id: "l1" }]);
+    await until(() => trail(page).textContent(), (text) => /^LeadsLeads/.test(text ?? ""));
+    const profiles = () => get().backend.calls.filter((call) => call.command === "lead_profile").map((call) => call.args);
+    await until(profiles, (read) => read.length > 0);
+    expect(profiles()).toEqual([{ id: "l1" }]);
   });
 
   it("finds nothing when the search fails, and hands the query to the agent with Tab", async () => {

@@ -6,6 +6,7 @@ import type { FakeBackend } from "./fake-backend";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { startLab, type Lab } from "./sharing-lab/serve";
 import { tintOf } from "../src/lib/people";
+import { UNTIMED } from "./browser";
 
 const idea = { kind: "idea", id: "i1" } as const;
 let browser: Browser;
@@ -33,7 +34,7 @@ afterEach(async () => {
 async function open(name: string, member: string): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, extraHTTPHeaders: pageHeader(name) });
   const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(UNTIMED);
   page.on("pageerror", (error) => console.error("page error:", error.message));
   joinRelay(relay, name, page);
   await page.goto(`${origin}?member=${member}`);

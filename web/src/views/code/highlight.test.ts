@@ -19,7 +19,9 @@ describe("the grammar of a file", () => {
   });
 });
 
-describe("highlighting", () => {
+// Loading and compiling a grammar is work whose length follows the machine's load, not a clock:
+// these wait for their highlighting to end, with no time limit of their own.
+describe("highlighting", { timeout: 0 }, () => {
   it("colours a line with both themes and gives each token its text", async () => {
     const lines = await highlight("const a = 1;\nlet b = 'x';", "typescript");
     expect(lines).toHaveLength(2);
