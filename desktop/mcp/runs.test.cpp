@@ -9,6 +9,7 @@
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
 #include "mcp/router.hpp"
+#include "remote/http/answer_limit.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
@@ -134,6 +135,18 @@ TEST_F(RunTools, tell_a_run_or_why_not) {
   EXPECT_EQ(failure("get_run", {{"runId", "mine"}}), "Not your organisation.");
   fake().route("GET", "/v1/orgs/o/runs/mine/scrapes", Reply::refusal(400, "Bad cursor."));
   EXPECT_EQ(failure("list_run_checks", {{"runId", "mine"}, {"cursor", "?"}}), "Bad cursor.");
+}
+
+// A record's answer past the answer limit reaches the caller as the client's sentence.
+TEST_F(RunTools, a_run_whose_answer_is_too_large_is_refused_with_the_sentence) {
+  const auto saved = cloud::limits::answer_limit().exchange(std::size_t(64) << 10);
+  Reply large;
+  large.streamed = std::size_t(1) << 20;
+  fake().route("GET", "/v1/orgs/o/runs/r1", large);
+  fake().route("GET", "/v1/orgs/o/runs/r1/scrapes", large);
+  const std::string sentence = failure("get_run", {{"runId", "r1"}});
+  cloud::limits::answer_limit().store(saved);
+  EXPECT_EQ(sentence, "the server's answer passed 64 KiB, more than Quorvel reads in one answer");
 }
 
 // The start and its sentences are the use-case's (the run commands' tests): the tool hands its

@@ -3,13 +3,19 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +25,7 @@
 #include "mcp/requests.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sync.hpp"
+#include "storage/logs.hpp"
 #include "text/utf8.hpp"
 
 namespace quorvel::mcp {
@@ -30,7 +37,8 @@ using namespace asio::experimental::awaitable_operators;
 
 Json error_body(int code, std::string message) { return Json{{"code", code}, {"message", std::move(message)}}; }
 
-std::string line_of(const Json& id, const CallResult& outcome) {
+// One answer object's text, without the line feed that ends a line.
+std::string text_of(const Json& id, const CallResult& outcome) {
   Json message = Json::object();
   message["jsonrpc"] = "2.0";
   message["id"] = id;
@@ -44,20 +52,31 @@ std::string line_of(const Json& id, const CallResult& outcome) {
     message["error"] = error_body(-32603, "Failed to serialize the answer: " + text.error().message);
     text = json::dump(message);
   }
-  return std::move(*text) + "\n";
+  return std::move(*text);
 }
 
-// The same bytes as line_of(id, result) for a result already written as text.
-std::string line_with_text(const Json& id, std::string_view result) {
+std::string line_of(const Json& id, const CallResult& outcome) { return text_of(id, outcome) + "\n"; }
+
+// The same bytes as text_of(id, result) for a result already written as text.
+std::string text_with_result(const Json& id, std::string_view result) {
   Json head = Json::object();
   head["jsonrpc"] = "2.0";
   head["id"] = id;
-  std::string line = json::dump(head).value();  // an id is a number or a string that read as UTF-8
-  line.pop_back();
-  line += ",\"result\":";
-  line += result;
-  line += "}\n";
-  return line;
+  std::string text = json::dump(head).value();  // an id is a number or a string that read as UTF-8
+  text.pop_back();
+  text += ",\"result\":";
+  text += result;
+  text += "}";
+  return text;
+}
+
+CallResult invalid_request(std::string why = {}) {
+  return quorvel::core::fail(CallError{-32600, why.empty() ? "Invalid request" : "Invalid request: " + why});
+}
+
+CallResult parse_error(const std::string& why) {
+  // The library's reason quotes the bytes it stopped at, which need not be UTF-8.
+  return quorvel::core::fail(CallError{-32700, "Parse error: " + utf8::lossy(why)});
 }
 
 // Only a member given twice lets a line that the strict reader refused be read again leniently; any
@@ -72,6 +91,134 @@ constexpr int envelope_depth = 3;
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
 bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer() || id.is_number_unsigned(); }
+
+// An id as the key of the requests in flight: its JSON text, so that "1" and 1 stay apart.
+std::string key_of(const Json& id) { return id.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// The one revision of the protocol whose clients may send several messages as one JSON array.
+constexpr std::string_view batching_version = "2025-03-26";
+
+// A line read as a message. A line the strict reader refused only for a member given twice is read
+// again leniently, and fault says why; a line that does not read at all leaves message discarded.
+struct Read {
+  Json message = Json(Json::value_t::discarded);
+  std::optional<std::string> fault;
+  std::string why;  // the strict reader's reason, for a line that does not read
+};
+
+Read read_message(std::string_view text) {
+  // The strict reader comes first and alone: nothing else copies or walks a value it has not read
+  // within its limits.
+  auto strict = json::parse_strict(text);
+  if (strict) return Read{std::move(strict).value(), std::nullopt, {}};
+  Read read;
+  read.why = strict.error().message;
+  if (only_repeated(read.why)) {
+    auto shallow = [](int depth, Json::parse_event_t, Json&) { return depth <= envelope_depth; };
+    read.message = Json::parse(text, shallow, false);
+    if (!read.message.is_discarded()) read.fault = read.why;
+  }
+  return read;
+}
+
+// The texts of the elements of a JSON array, for a text already known to read as one.
+std::vector<std::string_view> elements_of(std::string_view text) {
+  std::vector<std::string_view> out;
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  std::size_t start = std::string_view::npos;
+  auto close = [&](std::size_t end) {
+    if (start == std::string_view::npos) return;
+    auto element = text.substr(start, end - start);
+    while (!element.empty() && (element.back() == ' ' || element.back() == '\t' || element.back() == '\r' ||
+                                element.back() == '\n'))
+      element.remove_suffix(1);
+    out.push_back(element);
+    start = std::string_view::npos;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (depth == 1 && start == std::string_view::npos && !blank && c != ',' && c != ']') start = i;
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (--depth == 0) close(i);
+    } else if (c == ',' && depth == 1) {
+      close(i);
+    }
+  }
+  return out;
+}
+
+// Where the answer of one message goes: the text of its answer object, or nothing (a notification, a
+// cancelled request). Each message of a batch reports exactly once, so that the batch knows when it
+// is whole.
+using Reply = std::function<void(std::optional<std::string> answer)>;
+
+// The answers of one batch, sent as one array once each of its messages has reported; a batch that
+// answers nothing sends nothing.
+class Batch {
+ public:
+  Batch(std::size_t size, std::function<void(std::string)> send) : answers_(size), left_(size), send_(std::move(send)) {}
+
+  void report(std::size_t at, std::optional<std::string> answer) {
+    std::string line;
+    {
+      std::lock_guard guard(lock_);
+      answers_[at] = std::move(answer);
+      if (--left_ > 0) return;
+      for (auto& a : answers_) {
+        if (!a) continue;
+        line += line.empty() ? "[" : ",";
+        line += *a;
+      }
+    }
+    if (!line.empty()) send_(line + "]\n");
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::optional<std::string>> answers_;
+  std::size_t left_;
+  std::function<void(std::string)> send_;
+};
+
+// A request in flight, which a cancellation may stop. Its task runs on a strand of its own, so that
+// the cancellation is emitted between two of its steps, never while one runs.
+struct Running {
+  explicit Running(asio::strand<asio::any_io_executor> on) : strand(std::move(on)) {}
+  asio::strand<asio::any_io_executor> strand;
+  asio::cancellation_signal signal;
+  // Under the session's lock.
+  bool cancelled = false;
+  std::optional<std::string> reason;
+  std::chrono::steady_clock::time_point cancelled_at;
+};
+
+// What a request's log entry names: the tool of a call, else the method.
+std::string named(const Request& request) {
+  if (request.method == "tools/call" && request.params.is_object())
+    if (auto name = request.params.find("name"); name != request.params.end() && name->is_string())
+      return name->get<std::string>();
+  return request.method;
+}
+
+long long ms_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -208,81 +355,181 @@ class Session : public std::enable_shared_from_this<Session> {
     settle(true, false);
   }
 
-  // One message; false ends the session (a handshake that did not happen).
+  // One line; false ends the session (a handshake that did not happen).
   bool take(std::string_view line) {
-    // The strict reader comes first and alone: nothing else copies or walks a value it has not read
-    // within its limits.
-    Json message;
-    std::optional<std::string> fault;
-    if (auto strict = json::parse_strict(line)) {
-      message = std::move(strict).value();
-    } else {
-      Json lenient;
-      if (only_repeated(strict.error().message)) {
-        auto shallow = [](int depth, Json::parse_event_t, Json&) { return depth <= envelope_depth; };
-        lenient = Json::parse(line, shallow, false);
-      } else {
-        lenient = Json(Json::value_t::discarded);
-      }
-      if (lenient.is_discarded()) {
-        if (!initialized_) return false;
-        // The library's reason quotes the bytes it stopped at, which need not be UTF-8.
-        send(line_of(nullptr, quorvel::core::fail(CallError{-32700, "Parse error: " + utf8::lossy(strict.error().message)})));
-        return true;
-      }
-      message = std::move(lenient);
-      fault = strict.error().message;
-    }
-    if (!initialized_) return handshake(message);
-
-    if (!message.is_object()) {
-      send(line_of(nullptr, quorvel::core::fail(CallError{-32600, "Invalid request"})));
+    Read read = read_message(line);
+    if (read.message.is_discarded()) {
+      if (!initialized_) return false;
+      send(line_of(nullptr, parse_error(read.why)));
       return true;
+    }
+    if (!initialized_) return handshake(read.message);
+    if (read.message.is_array() && peer_.protocol_version == batching_version) {
+      take_batch(line, std::move(read));
+      return true;
+    }
+    answer(std::move(read.message), std::move(read.fault), [self = shared_from_this()](std::optional<std::string> text) {
+      if (text) self->send(std::move(*text) + "\n");
+    });
+    return true;
+  }
+
+  // A batch: its messages are taken as if each came on a line of its own, and their answers go out
+  // together as one array. An empty batch is one invalid request.
+  void take_batch(std::string_view line, Read read) {
+    if (read.message.empty()) {
+      send(line_of(nullptr, invalid_request()));
+      return;
+    }
+    std::vector<Read> messages;
+    if (!read.fault) {
+      for (auto& message : read.message) messages.push_back(Read{std::move(message), std::nullopt, {}});
+    } else {
+      // Some member is given twice: each message is read again on its own, so that only the one
+      // holding it answers for it.
+      for (auto element : elements_of(line)) messages.push_back(read_message(element));
+    }
+    auto batch = std::make_shared<Batch>(messages.size(), [self = shared_from_this()](std::string answers) {
+      self->send(std::move(answers));
+    });
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      Reply reply = [batch, i](std::optional<std::string> text) { batch->report(i, std::move(text)); };
+      if (messages[i].message.is_discarded())
+        reply(text_of(nullptr, parse_error(messages[i].why)));
+      else
+        answer(std::move(messages[i].message), std::move(messages[i].fault), std::move(reply));
+    }
+  }
+
+  // One message, answered through reply exactly once.
+  void answer(Json message, std::optional<std::string> fault, Reply reply) {
+    if (!message.is_object()) {
+      reply(text_of(nullptr, invalid_request()));
+      return;
     }
     auto method = message.find("method");
     auto id = message.find("id");
-    if (method == message.end()) return true;  // an answer to the server, which asks nothing
-    if (id == message.end()) return true;      // a notification: nothing to answer
+    if (method == message.end() || id == message.end()) {
+      // An answer to the server, which asks nothing, or a notification: nothing to answer.
+      if (method != message.end() && *method == "notifications/cancelled") cancel(message);
+      reply(std::nullopt);
+      return;
+    }
     if (!method->is_string() || !valid_id(*id)) {
-      send(line_of(valid_id(*id) ? *id : Json(nullptr), quorvel::core::fail(CallError{-32600, "Invalid request"})));
-      return true;
+      reply(text_of(valid_id(*id) ? *id : Json(nullptr), invalid_request()));
+      return;
     }
     Request request{method->get<std::string>(), Json(), std::nullopt};
     if (auto p = message.find("params"); p != message.end()) request.params = std::move(*p);
     if (fault) {
       if (request.method != "tools/call") {
-        send(line_of(*id, quorvel::core::fail(CallError{-32600, "Invalid request: " + *fault})));
-        return true;
+        reply(text_of(*id, invalid_request(*fault)));
+        return;
       }
       request.argument_fault = std::move(fault);
     }
     // What waits for nothing is answered here, on the reading thread; the listing from its kept text.
     if (request.method == "tools/list") {
-      send(line_with_text(*id, listing_text(server_.router_for(peer_.client_name))));
-      return true;
+      reply(text_with_result(*id, listing_text(server_.router_for(peer_.client_name))));
+      return;
     }
-    if (auto answer = answer_at_once(server_, request, peer_)) {
-      send(line_of(*id, *answer));
-      return true;
+    if (auto at_once = answer_at_once(server_, request, peer_)) {
+      reply(text_of(*id, *at_once));
+      return;
     }
+    start(Json(*id), std::move(request), std::move(reply));
+  }
+
+  // A request that waits: a task of its own on a strand of its own, bound to the signal that a
+  // cancellation of its id emits.
+  void start(Json id, Request request, Reply reply) {
+    auto running = std::make_shared<Running>(asio::make_strand(requests_));
+    std::string key = key_of(id);
     {
       std::lock_guard guard(lock_);
       ++in_flight_;
+      running_.emplace(key, running);
     }
-    runtime::spawn(
-        requests_,
-        [self = shared_from_this(), id = Json(*id), request = std::move(request)]() mutable -> awaitable<void> {
-          CallResult outcome = quorvel::core::fail(CallError{-32603, "Internal error"});
-          try {
-            outcome = co_await handle_request(self->server_, std::move(request), self->peer_);
-          } catch (const std::exception& e) {
-            std::fprintf(stderr, "quorvel: an MCP request failed: %s\n", e.what());
-          }
-          self->send(line_of(id, outcome));
-          self->settle(false, true);
-        },
-        "mcp request");
-    return true;
+    auto task = [self = shared_from_this(), id = std::move(id), key, running, request = std::move(request),
+                 reply = std::move(reply)]() mutable -> awaitable<void> {
+      const auto started = std::chrono::steady_clock::now();
+      const std::string name = named(request);
+      std::optional<CallResult> outcome;
+      try {
+        outcome = co_await handle_request(self->server_, std::move(request), self->peer_);
+      } catch (const std::exception& e) {
+        // A cancelled task ends here, by the error its next wait threw.
+        if (!self->was_cancelled(*running)) std::fprintf(stderr, "quorvel: an MCP request failed: %s\n", e.what());
+      }
+      self->finish(key, running, id, name, started, std::move(outcome), reply);
+    };
+    asio::co_spawn(running->strand, std::move(task),
+                   asio::bind_cancellation_slot(running->signal.slot(), runtime::TaskEdge{"mcp request"}));
+  }
+
+  // The end of a request's task: its answer, unless it was cancelled meanwhile.
+  void finish(const std::string& key, const std::shared_ptr<Running>& running, const Json& id,
+              const std::string& name, std::chrono::steady_clock::time_point started,
+              std::optional<CallResult> outcome, const Reply& reply) {
+    bool cancelled;
+    std::optional<std::string> reason;
+    std::chrono::steady_clock::time_point cancelled_at;
+    {
+      std::lock_guard guard(lock_);
+      auto [from, to] = running_.equal_range(key);
+      for (auto it = from; it != to; ++it)
+        if (it->second == running) {
+          running_.erase(it);
+          break;
+        }
+      cancelled = running->cancelled;
+      reason = running->reason;
+      cancelled_at = running->cancelled_at;
+    }
+    if (cancelled) {
+      const auto ended = std::chrono::steady_clock::now();
+      Json context = Json::object();
+      context["client"] = peer_.client_name ? Json(*peer_.client_name) : Json(nullptr);
+      context["ms"] = ms_between(started, ended);
+      context["stoppedMs"] = ms_between(cancelled_at, ended);
+      context["reason"] = reason ? Json(*reason) : Json(nullptr);
+      logs::record(logs::Level::info, "mcp-cancelled", name, context);
+      reply(std::nullopt);
+    } else {
+      reply(text_of(id, outcome ? *outcome : quorvel::core::fail(CallError{-32603, "Internal error"})));
+    }
+    settle(false, true);
+  }
+
+  bool was_cancelled(const Running& running) {
+    std::lock_guard guard(lock_);
+    return running.cancelled;
+  }
+
+  // notifications/cancelled: the requests in flight under its requestId stop where they stand and
+  // answer nothing. An id that names nothing in flight, or a notification that does not read, is
+  // passed over.
+  void cancel(const Json& message) {
+    auto params = message.find("params");
+    if (params == message.end() || !params->is_object()) return;
+    auto id = params->find("requestId");
+    if (id == params->end() || !valid_id(*id)) return;
+    std::optional<std::string> reason;
+    if (auto r = params->find("reason"); r != params->end() && r->is_string()) reason = r->get<std::string>();
+    std::vector<std::shared_ptr<Running>> stopping;
+    {
+      std::lock_guard guard(lock_);
+      auto [from, to] = running_.equal_range(key_of(*id));
+      for (auto it = from; it != to; ++it) {
+        if (it->second->cancelled) continue;
+        it->second->cancelled = true;
+        it->second->reason = reason;
+        it->second->cancelled_at = std::chrono::steady_clock::now();
+        stopping.push_back(it->second);
+      }
+    }
+    for (auto& running : stopping)
+      asio::post(running->strand, [running] { running->signal.emit(asio::cancellation_type::terminal); });
   }
 
   // The client opens with initialize, and may ping before it; anything else ends the connection
@@ -325,6 +572,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool reading_ = true;
   bool writing_ = false;  // the writer holds lines it is sending
   int in_flight_ = 0;
+  std::multimap<std::string, std::shared_ptr<Running>> running_;  // by the key of their ids
 };
 
 }  // namespace

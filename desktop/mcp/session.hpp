@@ -1,6 +1,8 @@
 #pragma once
 // One MCP session over one connection: newline-delimited JSON-RPC 2.0, the initialize handshake,
-// then every request in a task of its own, each answer written as it finishes, one at a time.
+// then every request in a task of its own, each answer written as it finishes, one at a time. A
+// request cancelled by notifications/cancelled stops where it stands and is not answered; a batch
+// (an array of messages, in the 2025-03-26 revision alone) is answered by one array.
 
 #include <cstddef>
 

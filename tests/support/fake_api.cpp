@@ -1,12 +1,17 @@
 #include "support/fake_api.hpp"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
@@ -24,6 +29,7 @@
 
 namespace quorvel::testing {
 
+using namespace asio::experimental::awaitable_operators;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
@@ -48,14 +54,16 @@ std::string Recorded::header(const std::string& name) const {
 }
 
 nlohmann::json to_json(const Recorded& r) {
-  if (core::is_utf8(r.body))
-    return {{"method", r.method}, {"target", r.target}, {"headers", r.headers}, {"body", r.body}};
-  // Bytes that are no text (an uploaded archive) also come whole, in Base64.
-  return {{"method", r.method},
-          {"target", r.target},
-          {"headers", r.headers},
-          {"body", utf8::lossy(r.body)},
-          {"bodyBase64", core::base64::encode(r.body)}};
+  nlohmann::json out = {{"method", r.method}, {"target", r.target}, {"headers", r.headers}};
+  if (core::is_utf8(r.body)) {
+    out["body"] = r.body;
+  } else {
+    // Bytes that are no text (an uploaded archive) also come whole, in Base64.
+    out["body"] = utf8::lossy(r.body);
+    out["bodyBase64"] = core::base64::encode(r.body);
+  }
+  if (r.abandoned) out["abandoned"] = true;
+  return out;
 }
 
 namespace {
@@ -82,6 +90,7 @@ Reply reply_from_json(const nlohmann::json& j) {
   r.close_before_answer = j.value("close", false);
   r.cut_short = j.value("cutShort", false);
   r.untyped = j.value("untyped", false);
+  r.streamed = j.value("streamed", std::size_t(0));
   return r;
 }
 
@@ -137,6 +146,7 @@ struct FakeApi::Impl {
   mutable std::condition_variable arrived;
   std::map<std::string, Route> routes;  // "METHOD path"
   std::vector<Recorded> log;
+  std::uint64_t serials = 0;
   std::map<std::string, bool> gates;
   std::map<std::string, std::size_t> waiting;  // answers held on each gate now
   std::vector<std::pair<std::string, Handler>> handlers;
@@ -210,22 +220,25 @@ struct FakeApi::Impl {
     return n;
   }
 
-  awaitable<void> wait_gate(const std::string& name) {
+  // Waits until the gate opens, or until the client leaves first: answers whether it left.
+  awaitable<bool> wait_gate(const std::string& name, tcp::socket& socket) {
     auto timer = std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor,
                                                       asio::steady_timer::time_point::max());
     {
       std::lock_guard g(lock);
-      if (gates[name]) co_return;
+      if (gates[name]) co_return false;
       held.push_back(timer);
       ++waiting[name];
     }
     arrived.notify_all();
+    bool left = false;
     // Released gates cancel the wait; a spurious wake-up checks the gate again.
     for (;;) {
-      co_await timer->async_wait(use_tuple);
+      auto woke = co_await (timer->async_wait(use_tuple) || client_leaves(socket));
       {
         std::lock_guard g(lock);
-        if (gates[name]) {
+        if (woke.index() == 1 || gates[name]) {
+          left = woke.index() == 1;
           --waiting[name];
           break;
         }
@@ -234,6 +247,63 @@ struct FakeApi::Impl {
       }
     }
     arrived.notify_all();
+    co_return left;
+  }
+
+  // Ends when the client closes its end; a client that sends more bytes instead is no longer watched.
+  static awaitable<bool> client_leaves(tcp::socket& socket) {
+    for (;;) {
+      auto [ec] = co_await socket.async_wait(tcp::socket::wait_read, use_tuple);
+      if (ec == asio::error::operation_aborted) co_return false;
+      char byte = 0;
+      ssize_t n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+      if (n <= 0) co_return true;
+      asio::steady_timer never(socket.get_executor(), asio::steady_timer::time_point::max());
+      co_await never.async_wait(use_tuple);
+      co_return false;
+    }
+  }
+
+  // Changes the logged request of this serial, if the test has not forgotten it.
+  void mark(std::uint64_t serial, const std::function<void(Recorded&)>& change) {
+    {
+      std::lock_guard g(lock);
+      for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->serial == serial) {
+          change(*it);
+          break;
+        }
+    }
+    arrived.notify_all();
+  }
+
+  // A streamed answer: the head, then a JSON string of the reply's length a piece at a time.
+  static awaitable<void> stream_answer(Impl* self, beast::tcp_stream& stream, const Reply& reply, std::uint64_t serial) {
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
+                       " Fake\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+    std::size_t written = 0;
+    auto [hec, hn] = co_await asio::async_write(stream, asio::buffer(head), use_tuple);
+    if (!hec) {
+      std::string piece(64 * 1024, 'x');
+      while (written < reply.streamed) {
+        std::size_t take = std::min(piece.size(), reply.streamed - written);
+        std::string_view out(piece.data(), take);
+        std::string edged;
+        if (written == 0 || written + take == reply.streamed) {
+          edged.assign(out);
+          if (written == 0) edged.front() = '"';
+          if (written + take == reply.streamed) edged.back() = '"';
+          out = edged;
+        }
+        auto [ec, n] = co_await asio::async_write(stream, asio::buffer(out.data(), out.size()), use_tuple);
+        written += n;
+        if (ec) break;
+      }
+    }
+    error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    self->mark(serial, [written](Recorded& r) { r.answered = written; });
   }
 
   std::optional<http::response<http::string_body>> control(const Recorded& r) {
@@ -344,6 +414,7 @@ struct FakeApi::Impl {
       std::optional<WsScript> ws;
       {
         std::lock_guard g(self->lock);
+        rec.serial = ++self->serials;
         auto& logged = self->log.emplace_back(rec);
         if (logged.body.size() > self->kept_body) {
           logged.body.resize(self->kept_body);
@@ -370,7 +441,17 @@ struct FakeApi::Impl {
         asio::steady_timer t(stream.get_executor(), reply.delay);
         co_await t.async_wait(use_tuple);
       }
-      if (!reply.hold.empty()) co_await self->wait_gate(reply.hold);
+      if (!reply.hold.empty()) {
+        const bool left = co_await self->wait_gate(reply.hold, stream.socket());
+        if (left) {
+          self->mark(rec.serial, [](Recorded& r) { r.abandoned = true; });
+          co_return;
+        }
+      }
+      if (reply.streamed > 0) {
+        co_await stream_answer(self, stream, reply, rec.serial);
+        co_return;
+      }
       if (reply.close_before_answer) {
         stream.socket().shutdown(tcp::socket::shutdown_both, ec);
         co_return;
@@ -525,6 +606,12 @@ std::size_t FakeApi::count(const std::string& method, const std::string& target)
 bool FakeApi::wait_for_requests(std::size_t n, std::chrono::milliseconds limit) const {
   std::unique_lock g(impl_->lock);
   return impl_->arrived.wait_for(g, limit, [&] { return impl_->log.size() >= n; });
+}
+
+bool FakeApi::wait_for(const std::function<bool(const std::vector<Recorded>&)>& met,
+                       std::chrono::milliseconds limit) const {
+  std::unique_lock g(impl_->lock);
+  return impl_->arrived.wait_for(g, limit, [&] { return met(impl_->log); });
 }
 
 void FakeApi::forget_requests() {

@@ -38,6 +38,9 @@ struct Reply {
   std::optional<std::uint64_t> declared_length;
   // The body goes in chunks, its length never declared.
   bool chunked = false;
+  // Instead of body: a JSON string this many bytes long, written a piece at a time with no declared
+  // length, the connection's end ending it; how much of it went out is recorded.
+  std::size_t streamed = 0;
 
   static Reply json(unsigned status, std::string body);
   static Reply refusal(unsigned status, std::string error);  // {"error": error}
@@ -51,6 +54,11 @@ struct Recorded {
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;       // at most the bytes the server keeps of each body (all, unless told)
   std::size_t body_size = 0;  // the whole body's length
+  std::uint64_t serial = 0;   // its place among all the requests the fake read, from 1
+  bool abandoned = false;     // the client left while its answer was held
+  // Of a streamed answer, once it has ended: the bytes of its body written before the end or the
+  // client's leaving stopped it.
+  std::optional<std::size_t> answered;
 
   bool has(const std::string& header) const { return headers.contains(header); }
   std::string header(const std::string& name) const;
@@ -118,6 +126,9 @@ class FakeApi {
   std::size_t count(const std::string& method, const std::string& target) const;
   // Waits until at least n requests have arrived; false when the limit passed first.
   bool wait_for_requests(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // Waits until the requests read so far meet the test's condition; false when the limit passed first.
+  bool wait_for(const std::function<bool(const std::vector<Recorded>&)>& met,
+                std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   void forget_requests();
 
   void websocket(const std::string& path, WsScript script);

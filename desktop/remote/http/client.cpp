@@ -11,10 +11,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "remote/http/answer_limit.hpp"
 #include "remote/http/http.hpp"
 #include "text/utf8.hpp"
 
 namespace quorvel::cloud {
+
+std::atomic<std::size_t>& limits::answer_limit() {
+  static std::atomic<std::size_t> limit{largest_answer};
+  return limit;
+}
+
+std::string limits::too_large(std::size_t limit) {
+  std::string size = limit % (std::size_t(1) << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                     : limit % 1024 == 0                 ? std::to_string(limit >> 10) + " KiB"
+                                                         : std::to_string(limit) + " bytes";
+  return "the server's answer passed " + size + ", more than Quorvel reads in one answer";
+}
 
 std::string_view name(Method method) {
   switch (method) {
@@ -66,9 +79,20 @@ http::Request request_for(const Client& client, const Call& call) {
   return r;
 }
 
-// Steps 2 to 4 of one attempt: no answer, an answer cut short, an error status, or the answer.
-Outcome outcome_of(http::Response response) {
+// A request whose answer is read as a record: its body is read within the answer limit, and a
+// declared length past it is refused before the body.
+http::Request bounded(http::Request request) {
+  request.max_body = limits::answer_limit().load();
+  request.refuse_declared_length = true;
+  return request;
+}
+
+// Steps 2 to 4 of one attempt: no answer, an answer cut short or too large, an error status, or the
+// answer.
+Outcome outcome_of(http::Response response, std::optional<std::size_t> limit) {
   using Failure = http::Response::Failure;
+  if (response.failure == Failure::too_large)
+    return quorvel::core::fail(ApiError{ApiErrorKind::unavailable, limits::too_large(limit.value_or(0))});
   if (response.failure == Failure::no_answer)
     return quorvel::core::fail(ApiError{ApiErrorKind::unreachable, sentences::unreachable(error_text(response.failure_texts))});
   if (response.failure == Failure::cut_short)
@@ -145,7 +169,9 @@ void Client::log(logs::Level level, std::string_view event, std::string_view mes
 }
 
 awaitable<Outcome> Client::attempt(const Call& call) {
-  co_return outcome_of(co_await http_->perform(request_for(*this, call)));
+  http::Request request = bounded(request_for(*this, call));
+  const auto limit = request.max_body;
+  co_return outcome_of(co_await http_->perform(std::move(request)), limit);
 }
 
 awaitable<Outcome> Client::send(Call call) {
@@ -172,8 +198,10 @@ awaitable<Outcome> send_with_retry(Client& client, const Call& call) {
   auto start = Clock::now();
   Outcome outcome = co_await client.attempt(call);
   log_answered(client, call.method, call.path, start, outcome);
+  // An answer too large to read would be as large again.
   bool retry = call.method == Method::get && !outcome.ok() &&
-               (outcome.error().kind == ApiErrorKind::unreachable || outcome.error().kind == ApiErrorKind::unavailable);
+               (outcome.error().kind == ApiErrorKind::unreachable || outcome.error().kind == ApiErrorKind::unavailable) &&
+               outcome.error().message != limits::too_large(limits::answer_limit().load());
   if (!retry) co_return outcome;
   start = Clock::now();
   outcome = co_await client.attempt(call);
@@ -234,7 +262,9 @@ awaitable<Outcome> Client::send_bytes(Method method, std::string path, std::opti
   request.headers.push_back("Content-Type: " + content_type);
   request.body = std::move(bytes);
   request.progress = std::move(progress);
-  co_return outcome_of(co_await http_->perform(std::move(request)));
+  request = bounded(std::move(request));
+  const auto limit = request.max_body;
+  co_return outcome_of(co_await http_->perform(std::move(request)), limit);
 }
 
 }  // namespace quorvel::cloud

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/codec.hpp"
+#include "remote/http/answer_limit.hpp"
 #include "remote/http/send.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
@@ -473,6 +475,59 @@ TEST_F(ClientTest, downloads_bytes_with_a_range_and_reads_their_headers) {
   auto missing = run_task(rt.executor(), client.fetch_bytes("/missing", "t"));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), (ApiError{ApiErrorKind::not_found, "No such file."}));
+}
+
+// The answer limit shortened for one test.
+class ShorterAnswers {
+ public:
+  explicit ShorterAnswers(std::size_t bytes) : saved_(limits::answer_limit().exchange(bytes)) {}
+  ~ShorterAnswers() { limits::answer_limit().store(saved_); }
+
+ private:
+  std::size_t saved_;
+};
+
+TEST_F(ClientTest, an_answer_passing_the_limit_is_stopped_there_and_refused_with_a_sentence) {
+  ShorterAnswers shorter(std::size_t(1) << 20);
+  const ApiError refused{ApiErrorKind::unavailable,
+                         "the server's answer passed 1 MiB, more than Quorvel reads in one answer"};
+  Reply endless;
+  endless.streamed = std::size_t(64) << 20;
+  fake.route("GET", "/v1/orgs/o/leads/all", endless);
+  auto out = send(Call(Method::get, "/v1/orgs/o/leads/all", "t"));
+  ASSERT_FALSE(out.ok());
+  EXPECT_EQ(out.error(), refused);
+  // Reading stopped at the limit: the server wrote little more than what was on its way then, and
+  // an answer too large is not asked for again.
+  ASSERT_TRUE(fake.wait_for([](const auto& requests) { return !requests.empty() && requests.back().answered; }));
+  const std::size_t written = *fake.requests().back().answered;
+  EXPECT_LT(written, std::size_t(24) << 20) << written;
+  std::printf("the server wrote %zu bytes of a 64 MiB answer before the client stopped at 1 MiB\n", written);
+  EXPECT_EQ(fake.count("GET", "/v1/orgs/o/leads/all"), 1u);
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.entries()[0].event, "api-failed");
+  EXPECT_EQ(log.entries()[0].message, refused.message);
+
+  // A length declared past the limit is refused before the body; error answers and the answers of
+  // uploads have the same limit; an answer of the limit's size is read.
+  Reply declared = Reply::json(200, "{}");
+  declared.declared_length = (std::size_t(1) << 20) + 1;
+  fake.route("POST", "/declared", declared);
+  Reply failing = Reply::json(500, std::string((std::size_t(1) << 20) + 1, ' '));
+  fake.route("POST", "/failing", failing);
+  EXPECT_EQ(send(Call(Method::post, "/declared", "t")).error(), refused);
+  EXPECT_EQ(send(Call(Method::post, "/failing", "t")).error(), refused);
+  Reply large;
+  large.streamed = std::size_t(2) << 20;
+  fake.route("POST", "/up", large);
+  auto uploaded = run_task(rt.executor(), client.send_bytes(Method::post, "/up", "t", "text/plain", "abc"));
+  ASSERT_FALSE(uploaded.ok());
+  EXPECT_EQ(uploaded.error(), refused);
+  const std::string whole = "\"" + std::string((std::size_t(1) << 20) - 2, 'x') + "\"";
+  fake.route("GET", "/whole", Reply::json(200, whole));
+  auto read = send(Call(Method::get, "/whole", "t"));
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  EXPECT_EQ(read->text.size(), whole.size());
 }
 
 TEST(ErrorText, leaves_out_a_cause_an_earlier_text_holds) {

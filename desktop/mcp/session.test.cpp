@@ -1,0 +1,209 @@
+// One MCP session through the real socket, on the application's state signed in to the fake API
+// server: cancelled requests stop where they stand and answer nothing, and batches are answered as
+// the revision agreed in initialize requires.
+
+#include "mcp/session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+#include "headless_app.hpp"
+#include "mcp/server.hpp"
+#include "support/app_harness.hpp"
+#include "support/fake_api.hpp"
+#include "support/socket_listener.hpp"
+#include "support/temp_home.hpp"
+#include "support/wait.hpp"
+#include "workers/monitor.hpp"
+
+namespace quorvel::mcp {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+using testing::Recorded;
+using testing::Reply;
+using testing::UniqueFd;
+
+constexpr const char* leads = "/v1/orgs/o1/leads/all";
+constexpr const char* run = "/v1/orgs/o1/runs/r1";
+
+const std::string settings =
+    R"({"runBudgetCents":0,"postsPerLead":2,"collectComments":false,"autoRunSince":null,)"
+    R"("importance":{"high":null,"medium":null,"low":null},"mockZezarir":false,"secrets":{}})";
+const std::string ada =
+    R"({"id":"l1","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/ada","name":"Ada","pictureUrl":null,)"
+    R"("headline":"CTO","location":"Oslo","createdAt":1,"removedAt":null,"archivedAt":null,"tagIds":[],)"
+    R"("companyTagIds":[],"stage":null})";
+const std::string a_run = R"({"id":"r1","trigger":"manual","status":"succeeded","startedAt":1,"finishedAt":2})";
+
+std::string call_line(const std::string& id, const std::string& tool, const Json& arguments = Json::object()) {
+  return Json{{"jsonrpc", "2.0"}, {"id", Json::parse(id)}, {"method", "tools/call"},
+              {"params", {{"name", tool}, {"arguments", arguments}}}}
+             .dump();
+}
+
+std::string cancel_line(const Json& id, const char* reason = nullptr) {
+  Json params{{"requestId", id}};
+  if (reason) params["reason"] = reason;
+  return Json{{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", params}}.dump();
+}
+
+std::string ping_line(int id) { return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping"})"; }
+
+bool abandoned(const std::vector<Recorded>& requests, const std::string& target) {
+  return std::ranges::any_of(requests, [&](const Recorded& r) { return r.target == target && r.abandoned; });
+}
+
+class Sessions : public ::testing::Test, protected testing::AppHarness {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home.data_folder());
+    fs::permissions(home.data_folder(), fs::perms::owner_all);
+    start(R"({"token":"t","org":"o1"})", [this](state::Parts& parts) {
+      parts.monitor = std::make_shared<Monitor>(app().executor(), folder() / "run", parts.cloud, parts.announce, nullptr);
+    });
+    serve(app().executor(), state());
+    ASSERT_TRUE(testing::listens_within(home.data_folder() / "mcp.sock", 10s));
+    fake().route("GET", "/v1/orgs/o1/secrets/apify-token", Reply::json(200, R"({"token":"apify-secret"})"));
+    fake().route("GET", "/v1/orgs/o1/settings", Reply::json(200, settings));
+    fake().route("GET", std::string(run) + "/scrapes", Reply::json(200, R"({"scrapes":[],"next":null})"));
+  }
+
+  UniqueFd client(const std::string& version = "2025-06-18") {
+    auto fd = testing::connect_to(home.data_folder() / "mcp.sock");
+    testing::write_all(fd.get(), R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":")" +
+                                     version + R"(","capabilities":{},"clientInfo":{"name":"test","version":"1"}}})" "\n");
+    EXPECT_EQ(Json::parse(testing::read_line(fd.get()))["result"]["protocolVersion"], version);
+    return fd;
+  }
+
+  static void say(const UniqueFd& fd, const std::string& line) { ASSERT_TRUE(testing::write_all(fd.get(), line + "\n")); }
+  static Json heard(const UniqueFd& fd) { return Json::parse(testing::read_line(fd.get())); }
+
+  testing::TempHome home;
+  testing::HomeVariable home_variable{home.path()};
+};
+
+// The billed start (the run's opening on the server) comes after the reads that a cancellation
+// stops: it is never sent, the held read is abandoned, and the next line the client reads answers
+// the request it sent after.
+TEST_F(Sessions, a_cancelled_call_stops_where_it_stands_and_is_not_answered) {
+  Reply held = Reply::json(200, R"({"leads":[)" + ada + "]}");
+  held.hold = "leads";
+  fake().route("GET", leads, held);
+  fake().route("POST", "/v1/orgs/o1/runs", Reply::json(200, R"({"id":"r1"})"));
+  auto fd = client();
+
+  say(fd, call_line("7", "run_now"));
+  ASSERT_TRUE(fake().wait_for_holding(1, "leads"));
+  const auto cancelled = std::chrono::steady_clock::now();
+  say(fd, cancel_line(7, "The user pressed stop."));
+  ASSERT_TRUE(fake().wait_for([](const auto& requests) { return abandoned(requests, leads); }, 30s))
+      << "the held read was not abandoned";
+  const auto left = std::chrono::steady_clock::now() - cancelled;
+  ASSERT_TRUE(testing::eventually([&] { return !log_entries("mcp-cancelled").empty(); }, 30s));
+  fake().release("leads");
+
+  say(fd, ping_line(8));
+  EXPECT_EQ(heard(fd), Json::parse(R"({"jsonrpc":"2.0","id":8,"result":{}})"));
+  auto logged = log_entries("mcp-cancelled");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0]["message"], "run_now");
+  EXPECT_EQ(logged[0]["context"]["client"], "test");
+  EXPECT_EQ(logged[0]["context"]["reason"], "The user pressed stop.");
+  EXPECT_EQ(fake().count("POST", "/v1/orgs/o1/runs"), 0u);
+  EXPECT_TRUE(bool(state()->monitor->one_run.try_acquire())) << "the run's permit was kept";
+  std::printf("the cancelled call's read was abandoned %.1f ms after the cancellation was written; its task ended "
+              "%lld ms after the cancellation arrived\n",
+              std::chrono::duration<double, std::milli>(left).count(),
+              logged[0]["context"]["stoppedMs"].get<long long>());
+}
+
+// Cancellations naming nothing in flight change nothing: an unknown id, one already answered, the
+// number 9 for the text "9", and notifications that do not read.
+TEST_F(Sessions, a_cancellation_naming_nothing_in_flight_is_passed_over) {
+  Reply held = Reply::json(200, a_run);
+  held.hold = "run";
+  fake().route("GET", run, held);
+  auto fd = client();
+  say(fd, ping_line(3));
+  EXPECT_EQ(heard(fd)["id"], 3);
+  say(fd, call_line(R"("9")", "get_run", {{"runId", "r1"}}));
+  ASSERT_TRUE(fake().wait_for_holding(1, "run"));
+  for (const std::string& line :
+       {cancel_line(3), cancel_line(99), cancel_line(9), cancel_line(nullptr),
+        std::string(R"({"jsonrpc":"2.0","method":"notifications/cancelled"})"),
+        std::string(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":["9"]}})")})
+    say(fd, line);
+  say(fd, ping_line(4));
+  EXPECT_EQ(heard(fd)["id"], 4);
+  fake().release("run");
+  auto answer = heard(fd);
+  EXPECT_EQ(answer["id"], "9");
+  EXPECT_EQ(answer["result"]["isError"], false) << answer.dump();
+  EXPECT_FALSE(abandoned(fake().requests(), run));
+  EXPECT_TRUE(log_entries("mcp-cancelled").empty());
+}
+
+// Under 2025-03-26 an array of messages is answered by one array, its notifications and cancelled
+// requests without an entry; every other revision refuses it whole, as one invalid request.
+TEST_F(Sessions, a_batch_is_answered_as_one_array_in_the_revision_that_has_them) {
+  const Json invalid = Json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid request"}})");
+  const Json pong1 = Json::parse(R"({"jsonrpc":"2.0","id":1,"result":{}})");
+  const Json pong2 = Json::parse(R"({"jsonrpc":"2.0","id":"2","result":{}})");
+  const std::string initialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
+  struct Case {
+    const char* what;
+    std::string batch;
+    Json answer;  // null: nothing is answered
+  };
+  const Case cases[] = {
+      {"requests and a notification", "[" + ping_line(1) + "," + initialized + R"(,{"jsonrpc":"2.0","id":"2","method":"ping"}])",
+       Json::array({pong1, pong2})},
+      {"an empty batch", "[ ]", invalid},
+      {"an element that is no message", "[1, " + initialized + "]", Json::array({invalid})},
+      {"notifications alone", "[" + initialized + "," + cancel_line(77) + "]", nullptr},
+      {"a member given twice in one message",
+       R"([{"jsonrpc":"2.0","id":5,"method":"ping","params":{"a":1,"a":2}}, )" + ping_line(1) + "]",
+       Json::array({Json::parse(R"({"jsonrpc":"2.0","id":5,"error":{"code":-32600,)"
+                                R"("message":"Invalid request: duplicate field `a`"}})"),
+                    pong1})},
+  };
+  auto fd = client("2025-03-26");
+  int after = 100;
+  for (const auto& c : cases) {
+    say(fd, c.batch);
+    say(fd, ping_line(++after));
+    if (!c.answer.is_null()) {
+      EXPECT_EQ(heard(fd), c.answer) << c.what;
+    }
+    EXPECT_EQ(heard(fd)["id"], after) << c.what;
+  }
+
+  // A batch waits for its slowest request; one cancelled meanwhile has no entry.
+  Reply held = Reply::json(200, a_run);
+  held.hold = "run";
+  fake().route("GET", run, held);
+  say(fd, "[" + call_line("10", "get_run", {{"runId", "r1"}}) + "," + ping_line(1) + "]");
+  ASSERT_TRUE(fake().wait_for_holding(1, "run"));
+  say(fd, cancel_line(10));
+  EXPECT_EQ(heard(fd), Json::array({pong1}));
+  EXPECT_TRUE(fake().wait_for([](const auto& requests) { return abandoned(requests, run); }, 30s));
+
+  for (const char* version : {"2024-11-05", "2025-06-18", "2025-11-25"}) {
+    auto other = client(version);
+    say(other, "[" + ping_line(1) + "]");
+    EXPECT_EQ(heard(other), invalid) << version;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::mcp

@@ -1,0 +1,76 @@
+// A call the public TypeScript SDK client cancels, through the real `quorvel --mcp` bridge: the SDK's
+// AbortSignal sends notifications/cancelled, the application abandons the server call in flight,
+// and no late answer reaches the client.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { setTimeout as pause } from 'node:timers/promises';
+import { startSignedIn } from './signed_in_host.mjs';
+
+const run = '/v1/orgs/o1/runs/r1';
+const aRun = { id: 'r1', trigger: 'manual', status: 'succeeded', startedAt: 1, finishedAt: 2 };
+
+let host;
+let client;
+const errors = [];
+
+// Waits on a condition, looked at again every few milliseconds, for as long as the run allows.
+async function until(check) {
+  for (;;) {
+    const met = await check();
+    if (met) return met;
+    await pause(20);
+  }
+}
+
+function logEntries() {
+  return readFileSync(path.join(host.dataFolder, 'logs.jsonl'), 'utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => JSON.parse(line));
+}
+
+before(async () => {
+  host = await startSignedIn('quorvel-mcp-cancel-');
+  client = await host.connect('claude-ai');
+  client.onerror = (error) => errors.push(error);
+  await host.script([
+    { method: 'GET', path: run, replies: [{ status: 200, body: aRun, hold: 'run' }] },
+    { method: 'GET', path: `${run}/scrapes`, replies: [{ status: 200, body: { scrapes: [], next: null } }] },
+  ]);
+});
+
+after(async () => {
+  await host?.stop();
+});
+
+test('a call aborted through the SDK is abandoned on the server and never answered', async () => {
+  const controller = new AbortController();
+  const call = client.callTool({ name: 'get_run', arguments: { runId: 'r1' } }, undefined, { signal: controller.signal });
+  const held = (requests) => requests.filter((r) => r.method === 'GET' && r.target === run);
+  await until(async () => held(await host.requests()).length === 1);
+  controller.abort('The user pressed stop.');
+  await assert.rejects(call);
+
+  const [seen] = await until(async () => {
+    const found = held(await host.requests());
+    return found[0]?.abandoned ? found : null;
+  });
+  assert.equal(seen.abandoned, true);
+  const [logged] = await until(() => {
+    const found = logEntries().filter((e) => e.event === 'mcp-cancelled');
+    return found.length ? found : null;
+  });
+  assert.equal(logged.message, 'get_run');
+  assert.equal(logged.context.reason, 'The user pressed stop.');
+
+  // Once the held answer is let go, a second call is answered, and the first one's never comes.
+  assert.equal((await fetch(`${host.api}/_fake/release/run`, { method: 'POST' })).status, 200);
+  const again = await client.callTool({ name: 'get_run', arguments: { runId: 'r1' } });
+  assert.equal(again.isError, false, again.content?.[0]?.text);
+  assert.equal(again.structuredContent.run.id, 'r1');
+  await client.ping();
+  assert.deepEqual(errors.map(String), []);
+});
