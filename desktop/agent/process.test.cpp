@@ -75,11 +75,23 @@ TEST(Process, the_program_and_its_group_end_when_the_process_that_started_it_is_
     asio::io_context context;
     auto started = Process::start(claude.program(), {"--print"}, home.path(), context.get_executor());
     if (!started) ::_exit(1);
+    started->close_input();
     int guard = started->pid();
     (void)!::write(ready[1], &guard, sizeof guard);
     for (;;) ::pause();
   }
   ::close(ready[1]);
+  // Whatever fails below, the starter goes, and its program with it.
+  struct Reaped {
+    pid_t pid;
+    bool done = false;
+    ~Reaped() {
+      if (done) return;
+      ::kill(pid, SIGKILL);
+      int raw = 0;
+      ::waitpid(pid, &raw, 0);
+    }
+  } reaped{starter};
   int guard = 0;
   ASSERT_EQ(::read(ready[0], &guard, sizeof guard), static_cast<ssize_t>(sizeof guard));
   ::close(ready[0]);
@@ -93,6 +105,7 @@ TEST(Process, the_program_and_its_group_end_when_the_process_that_started_it_is_
   ::kill(starter, SIGKILL);
   int raw = 0;
   ASSERT_EQ(::waitpid(starter, &raw, 0), starter);
+  reaped.done = true;
   EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(runs[0].pid); }, 60s)) << "the program";
   EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(runs[0].children[0]); }, 60s)) << "its sleeper";
   EXPECT_TRUE(testing::eventually([&] { return testing::group_gone(guard); }, 60s)) << "its group";
