@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agent/run_groups.hpp"
 #include "app_handle.hpp"
 #include "app_state.hpp"
 #include "connection/changes.hpp"
@@ -23,6 +24,7 @@
 #include "knowledge/store.hpp"
 #include "connection/live.hpp"
 #include "integrations/login_item.hpp"
+#include "storage/leftovers.hpp"
 #include "storage/logs.hpp"
 #include "mcp/server.hpp"
 #include "workers/monitor.hpp"
@@ -155,6 +157,15 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
   // 5. What an earlier version's in-app browser left.
   clear_old_browser_data(app, folder);
 
+  // What a killed run left: the engine runs' groups, then below its temporary files and folders.
+  int ended = agent::run_groups::end_left_over(folder / agent::run_groups::marker_name);
+  if (ended > 0) {
+    logs::record(logs::Level::warn, "engine-runs-ended", "ended the AI engine runs a killed run left",
+                 nlohmann::ordered_json{{"groups", ended}});
+  }
+  agent::run_groups::keep_in(folder / agent::run_groups::marker_name);
+  (void)leftovers::remove_left_over(paths::temp_folder(), leftovers::tray_folder);
+
   // 6. The local database, migrated before any store, worker or command uses it.
   auto opened = db::open(folder / "quorvel.db");
   if (!opened) return fail(opened.error().message);
@@ -165,6 +176,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 8, 9. The knowledge and skills stores.
   QV_TRY(auto knowledge, knowledge::Store::open(ex, folder / "knowledge", database));
+  (void)leftovers::remove_left_over(folder / "knowledge" / "files", leftovers::knowledge_part);
   QV_TRY(auto skills, skills::Store::open(ex, folder / "skills", folder / "scratch"));
 
   // 10, 11. The API client and the connection with the saved session.

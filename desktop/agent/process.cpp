@@ -8,7 +8,8 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 #include <boost/asio/strand.hpp>
+
+#include "agent/run_groups.hpp"
 
 extern char** environ;
 
@@ -79,6 +82,94 @@ awaitable<std::pair<bool, error_code>> before(Op op, Clock::time_point deadline)
   co_return std::pair<bool, error_code>{order[0] == 0, ec};
 }
 
+// What the program's start needs, all made before the fork.
+struct Launch {
+  const char* path;
+  char* const* argv;
+  const char* folder;
+  int in, out, err;  // the program's ends of its three pipes
+  int report;        // where the start's error number goes when it fails
+};
+
+[[noreturn]] void fail_start(int report) {
+  int error = errno;
+  (void)!::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// The program itself, in the guard's group, dying with the guard.
+[[noreturn]] void launch(pid_t guard, const Launch& l) {
+  if (::dup2(l.in, STDIN_FILENO) < 0 || ::dup2(l.out, STDOUT_FILENO) < 0 || ::dup2(l.err, STDERR_FILENO) < 0)
+    fail_start(l.report);
+  // The report's end is the fourth descriptor, closed by the program's start, and nothing else of ours
+  // reaches the program, whatever forgot O_CLOEXEC.
+  if (l.report != 3 && ::dup2(l.report, 3) < 0) fail_start(l.report);
+  ::fcntl(3, F_SETFD, FD_CLOEXEC);
+  ::close_range(4, ~0U, 0);
+  if (::chdir(l.folder) != 0) fail_start(3);
+  // SIGPIPE back to its default, since this process ignores it and an ignored signal survives exec.
+  ::signal(SIGPIPE, SIG_DFL);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != guard) ::_exit(127);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(l.path, l.argv, environ);
+  fail_start(3);
+}
+
+// Ends the way the program ended: with its status, or by its signal.
+[[noreturn]] void end_as(int raw) {
+  if (WIFEXITED(raw)) ::_exit(WEXITSTATUS(raw));
+  int number = WTERMSIG(raw);
+  // The program dumped its core already, if it was to.
+  struct rlimit no_core {0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  ::signal(number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::kill(::getpid(), number);
+  ::_exit(128 + number);
+}
+
+// The leader of the program's group, a copy of this process that never runs anything but this: a
+// signal on the death of the thread that started it reaches the leader alone, so the leader passes
+// it on to the whole group. Otherwise it waits for the program and ends as it ended. The death
+// signal follows the starting thread, which lives as long as this process: the runtime's threads do.
+[[noreturn]] void guard(pid_t parent, const Launch& l) {
+  sigset_t all;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, nullptr);
+  // Waited for below, so neither may be ignored.
+  ::signal(SIGCHLD, SIG_DFL);
+  ::signal(SIGTERM, SIG_DFL);
+  ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The parent may have died before the signal was asked for.
+  if (::getppid() != parent) ::_exit(127);
+  const pid_t self = ::getpid();
+  pid_t program = ::_Fork();
+  if (program < 0) fail_start(l.report);
+  if (program == 0) launch(self, l);
+  // The guard holds nothing of ours: the program's pipes end with it alone.
+  ::close_range(0, ~0U, 0);
+  sigset_t waited;
+  sigemptyset(&waited);
+  sigaddset(&waited, SIGCHLD);
+  sigaddset(&waited, SIGTERM);
+  for (;;) {
+    int got = ::sigwaitinfo(&waited, nullptr);
+    if (got == SIGTERM) {
+      ::kill(0, SIGKILL);
+      ::_exit(128 + SIGKILL);
+    }
+    int raw = 0;
+    if (got == SIGCHLD && ::waitpid(program, &raw, WNOHANG) == program) end_as(raw);
+  }
+}
+
 }  // namespace
 
 // The error stream's drain: its own strand, so that the handle's drop can close the pipe safely
@@ -133,6 +224,7 @@ awaitable<void> reap(stream_descriptor pidfd, int pid) {
     auto [ec] = co_await pidfd.async_wait(stream_descriptor::wait_read, use_tuple);
     int raw = 0;
     pid_t got = ::waitpid(pid, &raw, WNOHANG);
+    if (got == pid) run_groups::ended(pid);
     if (got == pid || (got < 0 && errno != EINTR) || ec) break;
   }
 }
@@ -158,33 +250,34 @@ core::Result<Process> Process::start(const std::filesystem::path& program,
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_adddup2(&actions, in.first.fd, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out.second.fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.second.fd, STDERR_FILENO);
-  // Nothing of ours beyond the three pipes reaches the program, whatever forgot O_CLOEXEC.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // Everything the children use is made before the fork: after it, only calls that are safe in the
+  // copy of a process with other threads are made.
   std::string where = folder.string();
-  posix_spawn_file_actions_addchdir_np(&actions, where.c_str());
-  // Its own group, so that a stop ends whatever it started too; SIGPIPE back to its default, since
-  // this process ignores it and an ignored signal survives exec.
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigemptyset(&none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-
-  pid_t pid = -1;
-  int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return core::fail(system_text(spawned));
+  QV_TRY(auto report, make_pipe());
+  const pid_t parent = ::getpid();
+  pid_t pid = ::_Fork();
+  if (pid < 0) return core::fail(system_text(errno));
+  if (pid == 0) {
+    guard(parent, Launch{path.c_str(), argv.data(), where.c_str(), in.first.fd, out.second.fd, err.second.fd,
+                         report.second.fd});
+  }
+  ::close(report.second.release());
+  // The program's start answers nothing when it started and its error number when it could not.
+  int start_error = 0;
+  std::size_t got = 0;
+  while (got < sizeof start_error) {
+    auto n = ::read(report.first.fd, reinterpret_cast<char*>(&start_error) + got, sizeof start_error - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got == sizeof start_error) {
+    ::kill(-pid, SIGKILL);
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return core::fail(system_text(start_error));
+  }
 
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) {
@@ -197,6 +290,7 @@ core::Result<Process> Process::start(const std::filesystem::path& program,
   }
   ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
 
+  run_groups::started(pid);
   auto state = std::make_shared<State>(ex, pid, in.second.release(), out.first.release(), pidfd);
   state->drain = std::make_shared<Drain>(ex, err.first.release());
   asio::co_spawn(state->drain->strand, drain(state->drain), asio::detached);
@@ -220,7 +314,9 @@ Process::~Process() {
   if (!s.reaped) {
     ::kill(-s.pid, SIGKILL);
     int raw = 0;
-    if (::waitpid(s.pid, &raw, WNOHANG) != s.pid)
+    if (::waitpid(s.pid, &raw, WNOHANG) == s.pid)
+      run_groups::ended(s.pid);
+    else
       asio::co_spawn(s.ex, reap(std::move(s.pidfd), s.pid), asio::detached);
   }
   // A descendant that left the group may still hold the error pipe; the drain stops reading now.
@@ -253,6 +349,7 @@ awaitable<core::Result<Exited, EndFailed>> Process::wait(Clock::time_point deadl
     pid_t got = ::waitpid(s.pid, &raw, WNOHANG);
     if (got == s.pid) {
       s.reaped = true;
+      run_groups::ended(s.pid);
       read_status(raw, s.exited);
       break;
     }

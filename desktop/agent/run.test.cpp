@@ -187,7 +187,8 @@ TEST_F(RunProcess, starts_the_program_with_its_arguments_folder_and_input_and_no
   EXPECT_EQ(run.cwd, std::filesystem::canonical(home_.path()).string());
   EXPECT_EQ(run.stdin_text, "{\"type\":\"user\"}\n");
   EXPECT_EQ(run.fds, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(run.pgid, run.pid) << "the program leads a group of its own";
+  EXPECT_EQ(run.pgid, played.pid) << "the program is in a group of its own, which its guard leads";
+  EXPECT_NE(run.pgid, ::getpgrp());
   EXPECT_EQ(run.env.at("FAKE_CLAUDE_SCRIPT"), claude_.script().string()) << "the environment is passed on";
 }
 

@@ -1,6 +1,7 @@
 #include "shell/gtk.tray.hpp"
 
 #include <libayatana-appindicator/app-indicator.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "core/product.hpp"
 #include "paths.hpp"
 #include "shell/gtk.hpp"
+#include "storage/leftovers.hpp"
 
 namespace quorvel::shell {
 
@@ -97,8 +99,11 @@ quorvel::core::Result<std::unique_ptr<Tray>> Tray::build(Handlers handlers) {
   auto impl = std::make_unique<Impl>();
   impl->handlers = std::move(handlers);
 
-  // AppIndicator takes its image from a file: the glyph is written to a private folder of this run.
-  std::string tmpl = (paths::temp_folder() / "quorvel-tray-XXXXXX").string();
+  // AppIndicator takes its image from a file: the glyph is written to a private folder of this run,
+  // named with its pid so that a later start removes it once a killed run left it.
+  std::string tmpl =
+      (paths::temp_folder() / (std::string(leftovers::tray_folder.prefix) + std::to_string(::getpid()) + "-XXXXXX"))
+          .string();
   if (!::mkdtemp(tmpl.data())) return quorvel::core::fail("Couldn't make the tray icon's folder");
   impl->icon_folder = tmpl;
   {

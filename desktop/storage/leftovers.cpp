@@ -1,0 +1,76 @@
+#include "storage/leftovers.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace quorvel::leftovers {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// Whether a process has this pid: ours, or any that the system knows, even one of another user.
+bool alive(int pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+std::optional<int> pid_in(std::string_view name, const Shape& shape) {
+  if (!name.starts_with(shape.prefix)) return std::nullopt;
+  name.remove_prefix(shape.prefix.size());
+  auto dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos) return std::nullopt;
+  auto digits = name.substr(0, dash);
+  auto tail = name.substr(dash + 1);
+  if (!std::ranges::all_of(digits, is_digit) || digits.front() == '0') return std::nullopt;
+  int pid = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (ec != std::errc{} || end != digits.data() + digits.size() || pid <= 0) return std::nullopt;
+  switch (shape.tail) {
+    case Shape::Tail::counted_part: {
+      if (!tail.ends_with(".part")) return std::nullopt;
+      auto counter = tail.substr(0, tail.size() - 5);
+      if (counter.empty() || !std::ranges::all_of(counter, is_digit)) return std::nullopt;
+      break;
+    }
+    case Shape::Tail::random6:
+      if (tail.size() != 6 || !std::ranges::all_of(tail, is_alnum)) return std::nullopt;
+      break;
+  }
+  return pid;
+}
+
+int remove_left_over(const std::filesystem::path& folder, const Shape& shape) {
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  if (!listing) return 0;
+  const int at = ::dirfd(listing.get());
+  int removed = 0;
+  while (auto* entry = ::readdir(listing.get())) {
+    std::string_view name = entry->d_name;
+    auto pid = pid_in(name, shape);
+    if (!pid || alive(*pid)) continue;
+    struct stat st {};
+    if (::fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::getuid()) continue;
+    const bool file = shape.kind == Shape::Kind::file;
+    if (file ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)) continue;
+    std::error_code ec;
+    if (file) {
+      if (::unlinkat(at, entry->d_name, 0) == 0) ++removed;
+    } else if (std::filesystem::remove_all(folder / entry->d_name, ec) > 0 && !ec) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+}  // namespace quorvel::leftovers

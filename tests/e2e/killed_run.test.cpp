@@ -1,0 +1,132 @@
+// The real executable killed with SIGKILL while the AI engine (the fake `claude`, first on its PATH)
+// runs: the engine and what it started end with it; and a start after a killed run ends what that
+// run left, its engine's group and its temporary files and folders, and nothing that is not its own.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "agent/run_groups.hpp"
+#include "support/fake_api.hpp"
+#include "support/diff_builds.hpp"
+#include "support/fake_claude.hpp"
+#include "support/groups.hpp"
+#include "support/process.hpp"
+#include "support/temp_home.hpp"
+#include "support/wait.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+const std::string org = "/v1/orgs/o1";
+
+// The diff the application leases as soon as it started, which starts the engine.
+void lease_a_diff(FakeApi& fake) {
+  const json diff{{"id", "d1"},           {"repositoryId", "r1"},  {"number", 7},        {"headSha", "h"},
+                  {"baseSha", "b"},        {"status", "building"},  {"startedBy", "m1"},  {"leasedOn", "here"},
+                  {"heardAt", 1},          {"leaseUntil", 2},       {"attempts", 1},
+                  {"layers", json::array({{{"id", "l1"}, {"name", "Core"}, {"description", "The core."}}})},
+                  {"groups", nullptr},     {"files", 1},            {"truncated", false}, {"error", nullptr},
+                  {"supersededBy", nullptr}, {"createdAt", 1},      {"updatedAt", 2}};
+  fake.route("POST", org + "/diffs/lease", {Reply::json(200, json{{"lease", "lease-1"}, {"until", 9}, {"diff", diff}}.dump()),
+                                            Reply::no_content()});
+  fake.route("GET", org + "/diffs/d1/files",
+             Reply::json(200, R"({"files":[{"path":"api/lease.rs","status":"added","additions":3,"deletions":0,)"
+                              R"("patch":"@@ -0,0 +1,3 @@"}],"truncated":false})"));
+  serve_build_reads(fake, "o1");
+  fake.route("POST", org + "/proposals/lease", Reply::no_content());
+}
+
+TEST(KilledRun, the_engine_and_the_child_it_started_end_with_the_application) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  FakeApi fake;
+  lease_a_diff(fake);
+  TempHome home;
+  signed_in_home(home, fake, {.token = "tok-7", .org = "o1"});
+  FakeClaude claude(home.path() / "claude");
+  claude.run().fork_sleeper().hang();
+  ProcessOptions options;
+  options.env = claude.env(home.env());
+  options.limit = 120s;
+  Child app(quorvel_executable(), {"--hidden"}, options);
+
+  std::vector<FakeClaudeCall> runs;
+  ASSERT_TRUE(eventually([&] {
+    runs = claude.runs();
+    return runs.size() == 1 && runs[0].children.size() == 1;
+  }, 90s)) << "the engine never started its child";
+  ASSERT_FALSE(process_gone(runs[0].pid));
+  ASSERT_FALSE(process_gone(runs[0].children[0]));
+
+  app.kill();
+  EXPECT_TRUE(eventually([&] { return process_gone(runs[0].pid); }, 60s)) << "the engine outlived the application";
+  EXPECT_TRUE(eventually([&] { return process_gone(runs[0].children[0]); }, 60s)) << "the engine's child lives on";
+  EXPECT_TRUE(eventually([&] { return group_gone(runs[0].pgid); }, 60s)) << "its group lives on";
+}
+
+TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  FakeApi fake;
+  fake.route("POST", org + "/diffs/lease", Reply::no_content());
+  fake.route("POST", org + "/proposals/lease", Reply::no_content());
+  TempHome home;
+  signed_in_home(home, fake, {.token = "tok-7", .org = "o1"});
+
+  // The engine runs' marker of a run that is gone: one group still runs with the start time noted,
+  // the other pid is another process's now (its start time differs).
+  SleepingGroup left, reused;
+  const auto dead = gone_pid();
+  const auto line = [&](const SleepingGroup& g, std::uint64_t shift) {
+    return std::to_string(dead) + " 1 " + std::to_string(g.leader()) + ' ' +
+           std::to_string(agent::run_groups::start_time(g.leader()).value() + shift) + '\n';
+  };
+  std::ofstream(home.data_folder() / agent::run_groups::marker_name) << line(left, 0) << line(reused, 1);
+
+  // Its temporary files and folders beside this test's own and a name of another shape.
+  const auto files = home.data_folder() / "knowledge" / "files";
+  fs::create_directories(files);
+  const auto self = std::to_string(::getpid());
+  const auto part = files / (".quorvel-" + std::to_string(dead) + "-0.part");
+  const auto live_part = files / (".quorvel-" + self + "-0.part");
+  const auto tray = home.path() / ("quorvel-tray-" + std::to_string(dead) + "-aB3xYz");
+  const auto live_tray = home.path() / ("quorvel-tray-" + self + "-aB3xYz");
+  const auto old_tray = home.path() / "quorvel-tray-aB3xYz";
+  for (const auto& p : {part, live_part}) std::ofstream(p) << "part of a body";
+  for (const auto& p : {tray, live_tray, old_tray}) {
+    fs::create_directories(p);
+    std::ofstream(p / "quorvel-tray.png") << "png";
+  }
+
+  ProcessOptions options;
+  options.env = home.env();
+  options.limit = 120s;
+  Child app(quorvel_executable(), {"--hidden"}, options);
+  EXPECT_TRUE(eventually([&] { return !left.running(); }, 90s)) << "the killed run's engine still runs";
+  EXPECT_TRUE(eventually([&] { return !fs::exists(part); }, 90s)) << "the killed run's part file is left";
+  EXPECT_TRUE(eventually([&] { return !fs::exists(tray); }, 90s)) << "the killed run's tray folder is left";
+  // The start removed what it removes before its tray icon: this start's own folder is there.
+  EXPECT_TRUE(eventually([&] {
+    for (const auto& entry : fs::directory_iterator(home.path()))
+      if (entry.path().filename().string().starts_with("quorvel-tray-" + std::to_string(app.pid()) + "-")) return true;
+    return false;
+  }, 90s)) << "the application never made its tray folder";
+  EXPECT_TRUE(reused.running()) << "a reused pid was signalled";
+  for (const auto& p : {live_part, live_tray, old_tray}) EXPECT_TRUE(fs::exists(p)) << p;
+  app.kill();
+}
+
+}  // namespace
+}  // namespace quorvel::testing
