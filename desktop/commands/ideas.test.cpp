@@ -10,6 +10,7 @@
 #include "state/ideas.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
+#include "support/command_rows.hpp"
 #include "support/fake_api.hpp"
 
 namespace quorvel::commands {
@@ -40,26 +41,10 @@ class IdeasCommands : public ::testing::Test, protected testing::AppHarness {
  protected:
   void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
   static std::string at(const std::string& path) { return "/v1/orgs/o1" + path; }
-  // The one request the call sent.
-  testing::Recorded only_request() {
-    auto requests = fake().requests();
-    EXPECT_EQ(requests.size(), 1u);
-    return requests.empty() ? testing::Recorded{} : requests.front();
-  }
 };
 
 TEST_F(IdeasCommands, send_exactly_their_request_and_answer_in_the_declared_form) {
-  struct Row {
-    const char* command;
-    json payload;
-    const char* method;
-    std::string path;    // as the server routes it
-    std::string target;  // as it was sent, with its query
-    std::string body;    // "" for none
-    Reply reply;
-    std::string answer;
-    std::vector<std::string> topics;
-  };
+  using Row = testing::SentRow;
   const std::vector<std::string> ideas_topic{R"(["ideas"])"};
   const std::vector<std::string> tags_topic{R"(["content-tags"])"};
   const std::vector<Row> rows{
@@ -135,31 +120,11 @@ TEST_F(IdeasCommands, send_exactly_their_request_and_answer_in_the_declared_form
       {"remove_idea_comment", {{"id", "c/1"}}, "DELETE", at("/idea-comments/c%2F1"), at("/idea-comments/c%2F1"),
        "", Reply::no_content(), "true", ideas_topic},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.command) + " " + row.payload.dump());
-    fake().forget_requests();
-    announced_since();
-    fake().route(row.method, row.path, row.reply);
-    auto answer = call(row.command, row.payload);
-    ASSERT_TRUE(answer.ok) << answer.sentence();
-    EXPECT_EQ(answer.value.dump(), row.answer);
-    auto sent = only_request();
-    EXPECT_EQ(sent.method, row.method);
-    EXPECT_EQ(sent.target, row.target);
-    EXPECT_EQ(sent.body, row.body);
-    EXPECT_EQ(sent.header("authorization"), "Bearer t");
-    EXPECT_EQ(announced_since(), row.topics);
-  }
+  testing::expect_sent_rows(*this, rows);
 }
 
 TEST_F(IdeasCommands, tell_what_the_server_does_not_have_and_announce_nothing_then) {
-  struct Row {
-    const char* command;
-    json payload;
-    const char* method;
-    std::string path;
-    std::optional<std::string> sentence;  // none: the answer false
-  };
+  using Row = testing::NotFoundRow;
   const std::vector<Row> rows{
       {"idea", {{"id", "i1"}}, "GET", at("/ideas/i1"), "no such idea"},
       {"update_idea", {{"id", "i1"}, {"change", {{"body", "b"}}}}, "PUT", at("/ideas/i1"), "no such idea"},
@@ -180,20 +145,7 @@ TEST_F(IdeasCommands, tell_what_the_server_does_not_have_and_announce_nothing_th
        "The server has no such thing."},
       {"ideas", {{"filter", json::object()}}, "GET", at("/ideas"), "The server has no such thing."},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.command) + " " + row.payload.dump());
-    fake().route(row.method, row.path, Reply::refusal(404, "The server has no such thing."));
-    auto answer = call(row.command, row.payload);
-    if (row.sentence) {
-      EXPECT_FALSE(answer.ok);
-      EXPECT_EQ(answer.sentence(), *row.sentence);
-    } else {
-      ASSERT_TRUE(answer.ok) << answer.sentence();
-      EXPECT_EQ(answer.value.dump(), "false");
-    }
-  }
-  EXPECT_TRUE(announced().empty());
-  EXPECT_TRUE(cloud().scope()) << "a not-found answer keeps the session";
+  testing::expect_not_found_rows(*this, rows);
 }
 
 TEST_F(IdeasCommands, refuse_arguments_that_do_not_read_before_sending_anything) {

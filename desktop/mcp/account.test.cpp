@@ -43,12 +43,7 @@ class AccountTools : public ::testing::Test, protected testing::ToolHarness {
     });
   }
 
-  std::vector<std::string> targets() {
-    std::vector<std::string> out;
-    for (const auto& r : fake().requests()) out.push_back(r.method + " " + r.target);
-    fake().forget_requests();
-    return out;
-  }
+  std::vector<std::string> targets() { return fake().take_targets(); }
 
   fs::path write(const std::string& name, const std::string& bytes) {
     auto path = folder() / name;

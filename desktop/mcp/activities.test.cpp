@@ -50,12 +50,7 @@ class ActivityTools : public ::testing::Test, protected testing::ToolHarness {
   void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
   void TearDown() override { knowledge::testing::set_fetch_seam(std::nullopt); }
 
-  std::vector<std::string> targets() {
-    std::vector<std::string> out;
-    for (const auto& r : fake().requests()) out.push_back(r.method + " " + r.target);
-    fake().forget_requests();
-    return out;
-  }
+  std::vector<std::string> targets() { return fake().take_targets(); }
 };
 
 TEST_F(ActivityTools, get_activity_and_count_activity_ask_the_feed_for_what_the_call_names) {

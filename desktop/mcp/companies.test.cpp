@@ -62,12 +62,7 @@ class CompanyTools : public ::testing::Test, protected testing::ToolHarness {
   CompanyTools() : ToolHarness(&general_router) {}
   void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
 
-  std::vector<std::string> targets() {
-    std::vector<std::string> out;
-    for (const auto& r : fake().requests()) out.push_back(r.method + " " + r.target);
-    fake().forget_requests();
-    return out;
-  }
+  std::vector<std::string> targets() { return fake().take_targets(); }
 };
 
 TEST_F(CompanyTools, page_sizes_and_filters_reach_the_server_as_the_query) {

@@ -61,11 +61,7 @@ class ProposalTools : public ::testing::Test, protected testing::ToolHarness {
   ProposalTools() : ToolHarness(&main_tool_router) {}
   void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
 
-  std::vector<std::string> targets() {
-    std::vector<std::string> out;
-    for (const auto& r : fake().requests()) out.push_back(r.method + " " + r.target);
-    return out;
-  }
+  std::vector<std::string> targets() { return fake().take_targets(); }
 };
 
 TEST_F(ProposalTools, list_a_status_asking_the_server_for_the_count_the_paging_rule_gives) {

@@ -102,12 +102,7 @@ class PublicationTools : public ::testing::Test, protected testing::ToolHarness 
   PublicationTools() : ToolHarness(&general_router) {}
   void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
 
-  std::vector<std::string> targets() {
-    std::vector<std::string> out;
-    for (const auto& r : fake().requests()) out.push_back(r.method + " " + r.target);
-    fake().forget_requests();
-    return out;
-  }
+  std::vector<std::string> targets() { return fake().take_targets(); }
 };
 
 Json publication(const std::string& id, Json extra = Json::object()) {

@@ -619,6 +619,14 @@ void FakeApi::forget_requests() {
   impl_->log.clear();
 }
 
+std::vector<std::string> FakeApi::take_targets() {
+  std::lock_guard g(impl_->lock);
+  std::vector<std::string> out;
+  for (const auto& r : impl_->log) out.push_back(r.method + " " + r.target);
+  impl_->log.clear();
+  return out;
+}
+
 void FakeApi::websocket(const std::string& path, WsScript script) {
   std::lock_guard g(impl_->lock);
   impl_->sockets[path] = std::move(script);

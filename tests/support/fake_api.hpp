@@ -130,6 +130,8 @@ class FakeApi {
   bool wait_for(const std::function<bool(const std::vector<Recorded>&)>& met,
                 std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   void forget_requests();
+  // "METHOD target" of each request so far, in order; the log is forgotten, so the next take starts afresh.
+  std::vector<std::string> take_targets();
 
   void websocket(const std::string& path, WsScript script);
   // Upgrades to the path are routed as plain requests again; open sockets stay.

@@ -1,5 +1,5 @@
 // Publications, channels and insights as the back end answers them to the lists.
-import type { Channel, ChannelStats, Insights, Listed, Metrics, Publication, PublicationMetrics } from "../src/ipc/generated";
+import type { ChannelStats, Insights, Listed, Metrics, Publication, PublicationMetrics } from "../src/ipc/generated";
 
 export function listed(id: string, content: string, change: Partial<Listed> = {}): Listed {
   return {
@@ -17,19 +17,8 @@ export function listed(id: string, content: string, change: Partial<Listed> = {}
   };
 }
 
-export function channel(platformId: string, displayName: string, change: Partial<Channel> = {}): Channel {
-  return {
-    platform: "linkedin",
-    platformId,
-    displayName,
-    username: null,
-    profileImageUrl: null,
-    profileUrl: null,
-    connectionStatus: "connected",
-    owner: null,
-    ...change,
-  };
-}
+// The channel is the one the draft editor's tests are given.
+export { channel } from "./drafts.fixtures";
 
 export const NO_METRICS: Metrics = { impressions: null, reach: null, reactions: null, comments: null, reposts: null, quotes: null, saves: null };
 
