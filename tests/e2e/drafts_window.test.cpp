@@ -122,7 +122,11 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
   EXPECT_TRUE(page.screenshot(shots / "drafts-properties-window.png"));
   const auto tags = page.find("//aside[@aria-label='Its properties']//button[normalize-space(.)='Add tags']");
   EXPECT_NE(tags, "") << page.page_text();
-  if (!tags.empty()) EXPECT_EQ(page.script("return [...document.querySelectorAll('aside[aria-label=\"Its properties\"] button')].find((b) => b.textContent === 'Add tags').querySelectorAll('svg').length;"), 1);
+  if (!tags.empty()) {
+    EXPECT_EQ(page.script("return [...document.querySelectorAll('aside[aria-label=\"Its properties\"] button')]"
+                          ".find((b) => b.textContent === 'Add tags').querySelectorAll('svg').length;"),
+              1);
+  }
 
   // A file dropped the way the system drops one; the page's own hook hears the progress beside it.
   page.script(R"(

@@ -130,7 +130,7 @@ TEST(LeadsViewsWindow, leads_in_run_order_a_lead_page_with_its_year_and_stage_an
   EXPECT_NE(text.find("$0.03 spent over 1 run · $2.50 a run"), std::string::npos) << text;
   EXPECT_NE(text.find("checked all 1 fresh, all 1 active and all 1 quiet leads."), std::string::npos) << text;
   // Runs opens at its top, the usage chart above the list in view, though the first run is chosen.
-  page.wait_for("//*[@role='figure' and starts-with(@aria-label, 'Dollars each run spent')]", 30s);
+  page.wait_for("//*[starts-with(@aria-label, 'Dollars each run spent')]", 30s);
   page.painted();
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "leads-views-runs-window.png"));

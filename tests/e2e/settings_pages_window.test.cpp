@@ -102,8 +102,7 @@ TEST(SettingsPagesWindow, previews_and_saves_the_stage_window_on_the_org_page_th
   EXPECT_TRUE(page.screenshot(shots / "settings-app-window.png"));
 
   // This build carries no extension: the sentence says so, and no download is offered that cannot succeed.
-  const sentence = page.wait_for("//p[normalize-space(.)='This build of Quorvel has no extension in it.']");
-  (void)sentence;
+  page.wait_for("//p[normalize-space(.)='This build of Quorvel has no extension in it.']");
   page.script("[...document.querySelectorAll('p')].find((p) => p.textContent === 'This build of Quorvel has no extension in it.').scrollIntoView({block: 'center'}); return null;");
   page.painted();
   EXPECT_TRUE(page.screenshot(shots / "settings-app-extension-window.png"));
