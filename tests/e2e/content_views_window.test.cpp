@@ -1,6 +1,6 @@
-// The real executable's window, driven by WebDriver: Content › Ideas shows the board's cards and one
-// is moved with the keyboard alone; Content › Assets previews a picture and a text file read through
-// the "quorvel" scheme, and offers a PDF for download. Only the API server is a fake.
+// The real executable's window, driven by WebDriver: Content › Ideas shows the board's cards, long ones
+// clamped, and one is moved with the keyboard alone; Content › Assets previews a picture and a text
+// file read through the "quorvel" scheme, and offers a PDF for download. Only the API server is a fake.
 
 #include <gtest/gtest.h>
 
@@ -80,10 +80,15 @@ TEST(ContentViewsWindow, the_board_moves_a_card_by_keyboard_and_the_library_prev
   fake.route("GET", "/v1/orgs/o1/content-tags", Reply::json(200, R"({"tags":[]})"));
   fake.route("GET", "/v1/orgs/o1/idea-groups",
              Reply::json(200, json{{"groups",
-                                    {{{"id", "g1"}, {"name", "New"}, {"position", 0}, {"ideas", 2}, {"createdAt", 1}},
+                                    {{{"id", "g1"}, {"name", "New"}, {"position", 0}, {"ideas", 4}, {"createdAt", 1}},
                                      {{"id", "g2"}, {"name", "Drafting"}, {"position", 1}, {"ideas", 1}, {"createdAt", 1}}}}}
                                   .dump()));
-  const json new_ideas = {idea("i1", "g1", 0, "Hiring plan"), idea("i2", "g1", 1, "Launch recap")};
+  // A long one-line idea and one long word, each kept inside its card.
+  std::string long_line;
+  for (int i = 0; i < 60; ++i) long_line += (i > 0 ? ", point " : "Point ") + std::to_string(i) + " of why we hire this quarter";
+  const std::string long_word = "https://example.com/" + std::string(300, 'a');
+  const json new_ideas = {idea("i1", "g1", 0, "Hiring plan"), idea("i2", "g1", 1, "Launch recap"), idea("i-long", "g1", 2, long_line),
+                          idea("i-word", "g1", 3, long_word)};
   const json drafting = {idea("i3", "g2", 0, "Pricing page")};
   fake.handle("/v1/orgs/o1/ideas", [&](const Recorded& r) {
     if (r.method == "PUT" && r.target == "/v1/orgs/o1/ideas/i1/place") {
@@ -122,6 +127,20 @@ TEST(ContentViewsWindow, the_board_moves_a_card_by_keyboard_and_the_library_prev
   page.wait_for("//*[@data-card='i3']", 30s);
   const auto text = page.page_text();
   for (const char* shown : {"Hiring plan", "Launch recap", "Pricing page"}) EXPECT_NE(text.find(shown), std::string::npos) << text;
+  page.wait_for("//*[@data-card='i-word']", 30s);
+  page.painted();
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  EXPECT_TRUE(page.screenshot(shots / "content-views-ideas-window.png"));
+  // Clamped to a few lines, the long word broken inside the card's width.
+  const auto card_box = [&](const std::string& id) {
+    return page.script("const card = document.querySelector(\"[data-card='" + id + "']\"); const title = card.querySelector('bdi');"
+                       " return {height: Math.round(card.getBoundingClientRect().height), inside: title.scrollWidth <= title.clientWidth && card.scrollWidth <= card.clientWidth};");
+  };
+  const auto long_box = card_box("i-long");
+  EXPECT_LT(long_box["height"].get<int>(), 200) << long_box.dump();
+  const auto word_box = card_box("i-word");
+  EXPECT_EQ(word_box["inside"], true) << word_box.dump();
+  EXPECT_LT(word_box["height"].get<int>(), 200) << word_box.dump();
 
   // Picked up, carried over the next column's card and dropped there, each step a key of its own.
   page.type(card, space);

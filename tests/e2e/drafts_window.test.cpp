@@ -115,6 +115,18 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
                                                 {"assetIds", json::array()}}))
       << made.at(0).body;
   page.wait_for("//*[@role='status' and @aria-label='Saved']", 15s);
+  // The Tags property is a named button with its icon, as Add files beside it is.
+  page.wait_for("//aside[@aria-label='Its properties']//button[normalize-space(.)='Add files']");
+  page.painted();
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  EXPECT_TRUE(page.screenshot(shots / "drafts-properties-window.png"));
+  const auto tags = page.find("//aside[@aria-label='Its properties']//button[normalize-space(.)='Add tags']");
+  EXPECT_NE(tags, "") << page.page_text();
+  if (!tags.empty()) {
+    EXPECT_EQ(page.script("return [...document.querySelectorAll('aside[aria-label=\"Its properties\"] button')]"
+                          ".find((b) => b.textContent === 'Add tags').querySelectorAll('svg').length;"),
+              1);
+  }
 
   // A file dropped the way the system drops one; the page's own hook hears the progress beside it.
   page.script(R"(
@@ -146,12 +158,14 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
   EXPECT_EQ(seen.back()["total"], file_bytes) << seen.dump();
 
   page.click(page.wait_for(WebDriver::button("Preview")));
-  page.wait_for("//section[@aria-label='LinkedIn preview']//*[normalize-space(.)='Now · 🌐']");
   page.wait_for("//section[@aria-label='LinkedIn preview']//img[@alt='team.png']");
   page.painted();
   EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "drafts-window.png"));
+  // The preview's globe is an icon: a desktop without an emoji font draws it too.
+  EXPECT_NE(page.find("//section[@aria-label='LinkedIn preview']//*[normalize-space(.)='Now ·' and *[local-name()='svg']]"), "")
+      << page.page_text();
 
   // Scheduled for tomorrow morning, then found on the calendar of Scheduled.
   page.click(page.wait_for(WebDriver::button("Schedule")));

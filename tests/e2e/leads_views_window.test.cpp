@@ -1,6 +1,6 @@
 // The real executable's window, driven by WebDriver, over three leads and one finished run: Leads
-// lists them in the order runs check them, a lead's page shows their year and stage, and Runs shows
-// the run's report. Only the API server is a fake.
+// lists them in the order runs check them, a lead's page shows their year (in words, with no activity)
+// and stage, and Runs opens at its top with the run's report. Only the API server is a fake.
 
 #include <gtest/gtest.h>
 
@@ -129,6 +129,12 @@ TEST(LeadsViewsWindow, leads_in_run_order_a_lead_page_with_its_year_and_stage_an
   EXPECT_NE(text.find("Cy Ng"), std::string::npos) << "the news names its leads\n" << text;
   EXPECT_NE(text.find("$0.03 spent over 1 run · $2.50 a run"), std::string::npos) << text;
   EXPECT_NE(text.find("checked all 1 fresh, all 1 active and all 1 quiet leads."), std::string::npos) << text;
+  // Runs opens at its top, the usage chart above the list in view, though the first run is chosen.
+  page.wait_for("//*[starts-with(@aria-label, 'Dollars each run spent')]", 30s);
+  page.painted();
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  EXPECT_TRUE(page.screenshot(shots / "leads-views-runs-window.png"));
+  EXPECT_EQ(page.script("return document.querySelector('[role=listbox][aria-label=Runs]').parentElement.scrollTop;"), 0);
 
   // Leads: the three in the order a run checks them.
   page.click(page.wait_for("//aside//button[starts-with(normalize-space(), 'Leads')]", 30s));
@@ -139,14 +145,16 @@ TEST(LeadsViewsWindow, leads_in_run_order_a_lead_page_with_its_year_and_stage_an
   // A lead's page: their year and their stage.
   page.click(page.wait_for("//ul[@aria-label='Leads']//*[@data-lead='l-ada']//button[@data-open]", 10s));
   page.wait_for("//h1[normalize-space()='Ada Byron']", 30s);
-  page.wait_for("//section[@aria-label='Their year']//*[local-name()='svg' and @data-year]", 30s);
-  const auto days = page.script("return document.querySelectorAll('section[aria-label=\"Their year\"] [data-day]').length;");
-  EXPECT_GE(days.get<int>(), 365);
+  page.wait_for("//section[@aria-label='Their year']", 30s);
   page.wait_for("//section[@aria-label='Stage']//*[starts-with(normalize-space(), 'Connected since')]", 30s);
   EXPECT_EQ(failure_toasts(page), std::vector<std::string>{}) << unanswered();
-
+  page.painted();
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "leads-views-window.png"));
+  // Ada has no activity collected: her year says so in words, with no grid of empty squares.
+  EXPECT_FALSE(page.find("//section[@aria-label='Their year']//p[starts-with(normalize-space(), 'No activities in the last year.')]").empty())
+      << page.page_text();
+  EXPECT_EQ(page.script("return document.querySelectorAll('section[aria-label=\"Their year\"] [data-day]').length;"), 0);
 }
 
 }  // namespace

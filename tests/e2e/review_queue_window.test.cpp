@@ -1,6 +1,6 @@
 // The real executable's window, driven by WebDriver: Leads › Activities lists the review's three
-// cards, j chooses the second, and "Schedule" sends its engagement, the card staying until the list
-// is read again. Only the API server is a fake.
+// cards, j chooses the second, its reactions drawn as icons, and "Schedule" sends its engagement, the
+// card staying until the list is read again. Only the API server is a fake.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,13 @@ TEST(ReviewQueueWindow, j_chooses_the_second_card_and_schedule_sends_its_engagem
   page.type(activities, "j");
   page.wait_for("//*[@role='option' and @aria-selected='true' and @data-id='a2']", 10s);
   page.wait_for("//*[@role='textbox' and @aria-label='Your comment']", 10s);
+  // The six reactions are drawn with the page's icons: a desktop without an emoji font shows them all.
+  page.wait_for("//*[@role='group' and @aria-label='Reaction']//button[@aria-label='Reacts with Celebrate']", 10s);
+  page.painted();
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  EXPECT_TRUE(page.screenshot(shots / "review-queue-reactions-window.png"));
+  EXPECT_EQ(page.script("return [...document.querySelectorAll('[role=group][aria-label=Reaction] button')].map((b) => b.querySelectorAll('svg').length);"),
+            json::array({1, 1, 1, 1, 1, 1}));
 
   const auto reads = [&] {
     return std::ranges::count_if(fake.requests(), [](const Recorded& r) { return r.method == "GET" && r.target.starts_with(std::string(cards_path) + "?"); });

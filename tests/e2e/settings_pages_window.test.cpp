@@ -1,6 +1,7 @@
 // The real executable's window, driven by WebDriver through the sidebar like a member: Settings › Org
 // shows the fake server's members and stage rule, previews a changed window and saves it, then
-// Settings › App shows the version line. Only the API server is a fake.
+// Settings › App shows the version line and, in a build without the extension, no download for it.
+// Only the API server is a fake.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,13 @@ TEST(SettingsPagesWindow, previews_and_saves_the_stage_window_on_the_org_page_th
   page.script("[...document.querySelectorAll('div')].find((d) => d.textContent === 'Version').scrollIntoView({block: 'center'}); return null;");
   page.painted();
   EXPECT_TRUE(page.screenshot(shots / "settings-app-window.png"));
+
+  // This build carries no extension: the sentence says so, and no download is offered that cannot succeed.
+  page.wait_for("//p[normalize-space(.)='This build of Quorvel has no extension in it.']");
+  page.script("[...document.querySelectorAll('p')].find((p) => p.textContent === 'This build of Quorvel has no extension in it.').scrollIntoView({block: 'center'}); return null;");
+  page.painted();
+  EXPECT_TRUE(page.screenshot(shots / "settings-app-extension-window.png"));
+  EXPECT_EQ(page.find(WebDriver::button("Download extension")), "");
 }
 
 }  // namespace

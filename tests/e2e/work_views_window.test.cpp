@@ -1,7 +1,8 @@
 // The real executable's window, driven by WebDriver through the sidebar like a member: Content ›
 // Strategy shows the fake server's org strategy and an admin's edit of its one-liner reaches the
-// server as the draft's save; Work › All issues lists the server's issues by status and "New issue"
-// creates one there. Only the API server is a fake.
+// server as the draft's save; Work › All issues lists the server's issues by status, "New issue"
+// (each chip with its icon) creates one there, and an issue's page labels the ideas it carries out.
+// Only the API server is a fake.
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,12 @@ TEST(WorkViewsWindow, lists_all_issues_by_status_and_creates_a_new_one) {
   fake.route("GET", "/v1/orgs/o1/issue-labels", Reply::json(200, R"({"labels":[]})"));
   fake.route("GET", "/v1/orgs/o1/projects", Reply::json(200, R"({"projects":[],"next":null})"));
   fake.route("POST", "/v1/orgs/o1/issues", Reply::json(200, issue(4, "Book the photographer", "backlog").dump()));
+  // The page of #2, which carries out two ideas.
+  auto second = issue(2, "Write the hiring post", "in-progress");
+  second["ideas"] = json::array({{{"id", "i1"}, {"title", "Hiring plan"}}, {{"id", "i2"}, {"title", "Why we hire now"}}});
+  fake.route("GET", "/v1/orgs/o1/issues/is2", Reply::json(200, second.dump()));
+  fake.route("GET", "/v1/orgs/o1/issues/is2/comments", Reply::json(200, R"({"comments":[],"next":null})"));
+  fake.route("GET", "/v1/orgs/o1/issues/is2/pulls", Reply::json(200, R"({"pulls":[],"problem":null})"));
   TempHome home;
   signed_in_home(home, fake, {.token = "tok-w", .org = "o1"});
   const auto shots = screenshot_folder();
@@ -152,6 +159,16 @@ TEST(WorkViewsWindow, lists_all_issues_by_status_and_creates_a_new_one) {
 
   page.click(page.wait_for("//button[normalize-space(.)='New issue']"));
   page.wait_for("//*[@role='dialog']//h2[normalize-space(.)='New issue']");
+  // Every empty chip of the dialog draws its icon, Add assignee as its neighbours.
+  const auto assignee = page.wait_for("//*[@role='dialog']//button[@aria-label='Assignee' and normalize-space(.)='Add assignee']");
+  (void)assignee;
+  page.painted();
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  EXPECT_TRUE(page.screenshot(shots / "work-views-new-issue.png"));
+  EXPECT_EQ(page.script("return [...document.querySelectorAll('[role=dialog] button[aria-label]')]"
+                        ".filter((b) => ['Status', 'Priority', 'Assignee', 'Labels', 'Due date', 'Project'].includes(b.getAttribute('aria-label')))"
+                        ".map((b) => b.getAttribute('aria-label') + ' ' + b.querySelectorAll('svg').length);"),
+            json::array({"Status 1", "Priority 1", "Assignee 1", "Labels 1", "Due date 1", "Project 1"}));
   const auto title = page.wait_for("//*[@role='dialog']//*[@role='textbox' and @aria-label='Issue title']");
   page.click(title);
   ASSERT_TRUE(eventually([&] { return page.script("return document.activeElement?.getAttribute('aria-label') ?? null;") == "Issue title"; }, 10s));
@@ -172,6 +189,16 @@ TEST(WorkViewsWindow, lists_all_issues_by_status_and_creates_a_new_one) {
 
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "work-views-issues.png"));
+
+  // The ideas #2 carries out are labelled as the properties above them are.
+  page.click(page.wait_for("//*[@data-issue='2']//button[normalize-space(.)='Write the hiring post']"));
+  page.wait_for("//aside[@aria-label=\"The issue's properties\"]//button[normalize-space(.)='Why we hire now']", 30s);
+  page.painted();
+  EXPECT_TRUE(page.screenshot(shots / "work-views-issue-page.png"));
+  EXPECT_EQ(page.script("const aside = document.querySelector('aside[aria-label=\"The issue\\'s properties\"]');"
+                        " return [...aside.querySelectorAll('h2, h3')].map((h) => h.textContent);"),
+            json::array({"Properties", "Ideas it carries out"}));
+  EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
 }
 
 }  // namespace

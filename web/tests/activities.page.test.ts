@@ -145,11 +145,9 @@ describe("sending a proposal", () => {
     await page.getByRole("textbox", { name: "Your comment" }).fill("  What did you drop to get there?  ");
     await page.getByRole("button", { name: button }).click();
     const pending = page.locator("[data-pending]");
-    await expect.poll(() => pending.allTextContents()).toEqual([
-      `💡Reacts with Insightful${marked}`,
-      `🔁Reposts it${marked}`,
-      `💬What did you drop to get there?${marked}`,
-    ]);
+    await expect.poll(() => pending.allTextContents()).toEqual([`Reacts with Insightful${marked}`, `Reposts it${marked}`, `What did you drop to get there?${marked}`]);
+    // Each part's mark is an icon, never an emoji.
+    expect(await pending.evaluateAll((parts) => parts.map((part) => part.querySelectorAll("svg").length))).toEqual([1, 1, 1]);
     expect(await page.getByRole("button", { name: "Schedule" }).isDisabled()).toBe(true);
     release();
     await page.locator("[data-schedule=s1]").waitFor();

@@ -153,6 +153,20 @@ describe("the connections", () => {
     expect(await guide.locator("pre").textContent()).toBe("chrome://extensions");
   });
 
+  it("offers no download in a build without the extension, and offers it once a build carries one", async () => {
+    serveApp();
+    get().backend.on("extension_versions", { bundled: null, installed: null, current: false });
+    const page = await appPage();
+    const connections = section(page, "Connections");
+    await connections.getByText("This build of Quorvel has no extension in it.", { exact: true }).waitFor();
+    expect(await connections.getByRole("button", { name: "Download extension" }).count()).toBe(0);
+
+    get().backend.on("extension_versions", { bundled: "1.4.0", installed: null, current: false });
+    await notify(page, ["settings"]);
+    await connections.getByRole("button", { name: "Download extension" }).waitFor();
+    expect(await connections.getByText("This build of Quorvel has no extension in it.").count()).toBe(0);
+  });
+
   it("offers an update to a setup an older copy wrote, shows it added at once and undoes a refused removal", async () => {
     serveApp();
     get().backend.on("claude_desktop", setup({ added: true, current: false }));

@@ -158,6 +158,22 @@ describe("tags", () => {
     await page.getByRole("dialog", { name: "Tags" }).getByRole("button", { name, exact: true }).click();
   };
 
+  it("names the Tags property's button in words with its icon, as Add files is, and keeps it named once tags are chosen", async () => {
+    const page = await newDraft();
+    get().backend.on("content_tags", tags).on("draft_publication", draft("p-new"));
+    const properties = page.getByRole("complementary", { name: "Its properties" });
+    const add = properties.getByRole("button", { name: "Add tags", exact: true });
+    await add.waitFor();
+    expect(await add.innerText()).toBe("Add tags");
+    expect(await add.locator("svg").count()).toBe(1);
+    const files = properties.getByRole("button", { name: "Add files", exact: true });
+    const look = (el: Element) => [getComputedStyle(el).height, getComputedStyle(el).fontSize, getComputedStyle(el).borderTopWidth];
+    expect(await add.evaluate(look)).toEqual(await files.evaluate(look));
+    await pick(page, "Culture");
+    await properties.getByRole("button", { name: "Change tags", exact: true }).waitFor();
+    await expect.poll(() => properties.getByText("Culture", { exact: true }).count()).toBe(1);
+  });
+
   it("keeps the tags of an unsaved draft for its first save", async () => {
     const page = await newDraft();
     get().backend.on("content_tags", tags).on("draft_publication", draft("p-new"));

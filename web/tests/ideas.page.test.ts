@@ -49,6 +49,35 @@ describe("the ideas board", () => {
     const page = await openPage(get(), AT_IDEAS);
     await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring plan", "Launch recap", "Hiring engineers"]);
   });
+
+  it("clamps a long one-line idea and breaks a long word inside its card, the card opening the whole", async () => {
+    const long = Array.from({ length: 60 }, (_, i) => `point ${i} of why we hire this quarter`).join(", ");
+    const word = `https://example.com/${"a".repeat(300)}`;
+    const board = sampleBoard();
+    board.ideas = [idea("i-long", "g1", long, { position: 0 }), idea("i-word", "g1", word, { position: 1 }), ...board.ideas.slice(1)];
+    serveBoard(get().backend, board);
+    get().backend.on("idea", ({ id }) => board.ideas.find((i) => i.id === id) as Idea).on("idea_comments", { comments: [], next: null }).on("issues", { issues: [], next: null });
+    const page = await openPage(get(), AT_IDEAS);
+    const longCard = page.locator('[data-card="i-long"]');
+    const wordCard = page.locator('[data-card="i-word"]');
+    await wordCard.waitFor();
+    const box = async (card: typeof longCard) =>
+      card.evaluate((el) => {
+        const title = el.querySelector("bdi") as HTMLElement;
+        return { height: el.getBoundingClientRect().height, titleLines: Math.round(title.getBoundingClientRect().height / parseFloat(getComputedStyle(title).lineHeight)), overflows: title.scrollWidth > title.clientWidth || el.scrollWidth > el.clientWidth };
+      });
+    const longBox = await box(longCard);
+    expect(longBox.titleLines).toBeLessThanOrEqual(3);
+    expect(longBox.height).toBeLessThan(200);
+    const wordBox = await box(wordCard);
+    expect(wordBox.overflows).toBe(false);
+    expect(wordBox.titleLines).toBeLessThanOrEqual(3);
+    expect(await column(page, "New").evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+
+    await longCard.click();
+    const text = page.getByRole("textbox", { name: "The idea" });
+    await expect.poll(() => text.innerText()).toBe(long);
+  });
 });
 
 /** The board and the page of idea i1, with its comments in the given pages. */

@@ -131,6 +131,20 @@ describe("the New issue dialog", () => {
     }
   });
 
+  it("draws an icon in every empty property chip, Add assignee among them", async () => {
+    serveIssues([issue(1, "Under review", { status: "in-review" })]);
+    const page = await openPage(get(), on("all"));
+    await row(page, 1).waitFor();
+    await page.getByRole("button", { name: "New issue", exact: true }).click();
+    await dialog(page).getByRole("heading", { name: "New issue" }).waitFor();
+    const assignee = dialog(page).getByRole("button", { name: "Assignee", exact: true });
+    expect(await assignee.innerText()).toBe("Add assignee");
+    expect(await assignee.locator("svg").count()).toBe(1);
+    for (const name of ["Status", "Priority", "Assignee", "Labels", "Due date", "Project"]) {
+      expect(await dialog(page).getByRole("button", { name, exact: true }).locator("svg").count(), name).toBeGreaterThanOrEqual(1);
+    }
+  });
+
   it("keeps the dialog and says so for a blank title, and reopens with the text when refused", async () => {
     serveIssues([issue(1, "One")]);
     get().backend.on("add_issue", refuse("The org's issues are read-only now."));
@@ -203,6 +217,27 @@ describe("an issue's page", () => {
     await expect.poll(() => page.getByRole("textbox", { name: "The issue's title" }).getAttribute("contenteditable")).toBe("true");
     return page;
   }
+
+  it("labels the ideas it carries out as its properties are labelled, and lists none when it has none", async () => {
+    const page = await openIssue(issue(7, "Write the hiring post", { ideas: [{ id: "i1", title: "Hiring plan" }, { id: "i2", title: "Launch recap" }] }));
+    const properties = page.getByRole("complementary", { name: "The issue's properties" });
+    const ideas = properties.getByRole("region", { name: "Ideas it carries out" });
+    await ideas.getByRole("button", { name: "Hiring plan" }).waitFor();
+    const label = (el: Element) => {
+      const style = getComputedStyle(el);
+      return [el.textContent, style.fontSize, style.fontWeight, style.color];
+    };
+    const heading = await ideas.getByRole("heading").evaluate(label);
+    const neighbour = await properties.getByText("Assignee", { exact: true }).evaluate(label);
+    expect(heading[0]).toBe("Ideas it carries out");
+    expect(heading.slice(1)).toEqual(neighbour.slice(1));
+    expect(await properties.getByRole("heading", { name: "Ideas", exact: true }).count()).toBe(0);
+    await page.context().close();
+
+    const bare = await openIssue(issue(8, "Plan the launch week"));
+    await bare.getByRole("complementary", { name: "The issue's properties" }).getByText("Add ideas").waitFor();
+    expect(await bare.getByRole("region", { name: "Ideas it carries out" }).count()).toBe(0);
+  });
 
   it("saves the title after typing stops, never blank, and puts a blank title back on leaving", async () => {
     const shown = issue(7, "Plan the launch");

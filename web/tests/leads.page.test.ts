@@ -371,6 +371,18 @@ describe("a lead's page", () => {
     expect(await p.getByRole("region", { name: "Their year" }).count()).toBe(1);
   });
 
+  it("says in words that a year without activity has none, drawing no empty grid", async () => {
+    const p = await openLeads();
+    serveLead();
+    get().backend.on("lead_profile", ({ id }) => profile(THREE.find((l) => l.id === id) ?? ANN, { calendar: { first: "2025-03-01", today: "2026-02-28", days: [] } }));
+    await p.locator('[data-lead="l-ann"] [data-open]').click();
+    const year = p.getByRole("region", { name: "Their year" });
+    await year.getByText("No activities in the last year. Each day they post or comment shows here once a run collects it.", { exact: true }).waitFor();
+    expect(await year.locator("[data-year], [data-day]").count()).toBe(0);
+    expect(await year.getByRole("figure").count()).toBe(0);
+    expect(await year.getByRole("button", { name: "How it's counted" }).count()).toBe(1);
+  });
+
   it("opens from a show-item request", async () => {
     const p = await openLeads();
     serveLead();
@@ -414,10 +426,12 @@ describe("a lead's page", () => {
     expect(calls("lead_activities")[0]).toEqual({ id: "l-ann", from: null });
     expect(await cardBox.getByRole("region", { name: "Your engagements" }).locator("[data-engagement]").count()).toBe(1);
     expect(await cardBox.locator("[data-response]").allInnerTexts()).toEqual([
-      expect.stringMatching(/^↩️\s*Ann Lee \(the lead\) responded with a reply\s+Thanks, that helped!/),
+      expect.stringMatching(/^Ann Lee \(the lead\) responded with a reply\s+Thanks, that helped!/),
       expect.stringMatching(/Sam Roe responded with Celebrate/),
       expect.stringMatching(/Sam Roe responded\n/),
     ]);
+    // The reply's and the reactions' marks are icons, never emoji.
+    expect(await cardBox.locator("[data-response]").evaluateAll((rows) => rows.map((row) => row.querySelector(":scope > span svg") !== null))).toEqual([true, true, true]);
   });
 
   it("tags the lead and links it to a company, each change at once", async () => {

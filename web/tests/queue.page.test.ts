@@ -2,7 +2,7 @@
 // and what they clear, the keys of the list, Writing, the Feed and the banners.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
-import type { ActivityCard, ProposalCard } from "../src/ipc/generated";
+import type { ActivityCard, ProposalCard, Schedule } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse, type FakeBackend } from "./fake-backend";
 import { activity, card, lead, proposal, proposalCard, queueStatus } from "./queue.fixtures";
@@ -143,6 +143,31 @@ describe("To review", () => {
     await expect.poll(() => backend.count("review")).toBe(2);
     await expect.poll(() => scheduled.count()).toBe(0);
     expect(await reviewList(page).getByRole("option").count()).toBe(1);
+  });
+
+  it("draws the reactions, counts, schedule marks and card kinds with icons, never with emoji", async () => {
+    const { backend } = get();
+    const counted = { reactions: 9, comments: 2, shares: 1, countedAt: Date.now() - 60_000, kinds: [{ reaction: "celebrate" as const, count: 5 }, { reaction: "insightful" as const, count: 4 }] };
+    const media = { images: [], card: { kind: "article" as const, title: "The launch recap", subtitle: null, url: null, image: null } };
+    const reacted: Schedule = { part: "reaction", reaction: "funny", id: "s-r", proposalId: "p-b", dueAt: Date.now() + 3_600_000, status: "scheduled", engagementId: null, error: null, createdAt: 1, updatedAt: 2 };
+    const reposted: Schedule = { part: "repost", id: "s-p", proposalId: "p-b", dueAt: Date.now() + 3_600_000, status: "scheduled", engagementId: null, error: null, createdAt: 1, updatedAt: 2 };
+    serveShelf(backend, [card("a", { activity: activity("a", { engagement: counted, media }) }), card("b", { schedules: [reacted, reposted] })]);
+    const page = await openPage(get(), at("review"));
+    // Any emoji left would show as an empty box on a desktop without an emoji font.
+    const emoji = () => page.evaluate(() => document.body.innerText.match(/\p{Extended_Pictographic}/gu) ?? []);
+    const reactions = page.getByRole("group", { name: "Reaction" }).getByRole("button");
+    await expect.poll(() => reactions.count()).toBe(6);
+    for (const button of await reactions.all()) expect(await button.locator("svg").count()).toBe(1);
+    const counts = page.getByRole("group", { name: "How the post is doing" });
+    expect(await counts.getByRole("img").evaluateAll((marks) => marks.map((m) => m.querySelectorAll("svg").length))).toEqual([1, 1]);
+    expect(await counts.locator("svg").count()).toBeGreaterThanOrEqual(4);
+    expect(await emoji()).toEqual([]);
+
+    await reviewList(page).getByRole("option", { name: /Lead B/ }).click();
+    const scheduled = page.getByRole("region", { name: "Scheduled" });
+    await scheduled.getByText("Reacts with Funny").waitFor();
+    expect(await scheduled.locator("li svg").count()).toBeGreaterThanOrEqual(2);
+    expect(await emoji()).toEqual([]);
   });
 });
 

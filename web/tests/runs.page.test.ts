@@ -2,7 +2,7 @@
 // run's report and checks, usage and coverage, and schedules leaving their view when acted on.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { RunDetails, ScheduleCard } from "../src/ipc/generated";
+import type { BudgetCoverage, RunDetails, ScheduleCard } from "../src/ipc/generated";
 import type { Status } from "../src/views/status/api";
 import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse, type FakeBackend } from "./fake-backend";
@@ -168,6 +168,44 @@ describe("the run control", () => {
 });
 
 describe("usage and coverage", () => {
+  // What a budget buys, tier by tier: all the fresh leads and 446 of the 1,000 active ones.
+  const COSTS: BudgetCoverage["costs"] = [
+    { tier: "fresh", leads: 3, checkUsd: 0.01, cumulativeUsd: 0.03, covered: 3, coveredPercent: 100 },
+    { tier: "active", leads: 1000, checkUsd: 0.011, cumulativeUsd: 11.03, covered: 446, coveredPercent: 44 },
+    { tier: "quiet", leads: 0, checkUsd: 0, cumulativeUsd: 11.03, covered: 0, coveredPercent: null },
+    { tier: "dormant", leads: 20, checkUsd: 0.02, cumulativeUsd: 11.43, covered: 0, coveredPercent: 0 },
+  ];
+
+  it("opens at its top with the usage chart in view, the first run chosen beside it", async () => {
+    const { backend } = get();
+    serveRuns(backend);
+    const tiers = [{ tier: "fresh" as const, planned: 3, checked: 3 }, { tier: "active" as const, planned: 1000, checked: 446 }];
+    backend
+      .on("usage", usage({ runs: [{ runId: "r1", startedAt: START, spentUsd: 1.5 }, { runId: "r2", startedAt: START - 86_400_000, spentUsd: 2.25 }] }))
+      .on(
+        "coverage",
+        coverage({
+          runs: [{ runId: "r2", startedAt: START - 86_400_000, tiers }, { runId: "r1", startedAt: START, tiers }],
+          costs: COSTS,
+        }),
+      );
+    const page = await openPage(get(), at("runs"));
+    await report(page).waitFor();
+    await page.getByRole("figure", { name: "Dollars each run spent on Apify checking leads, against the budget per run" }).waitFor();
+    await page.getByRole("figure", { name: "Each tier's share of leads checked in each run" }).waitFor();
+    await page.locator('[role="option"][data-id="r1"][aria-selected="true"]').waitFor();
+    // The list's column is taller than the window: a scroll to the chosen row would have moved it by now.
+    const column = page.getByRole("listbox", { name: "Runs" }).locator("xpath=..");
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    expect(await column.evaluate((el) => el.scrollHeight > el.clientHeight)).toBe(true);
+    expect(await column.evaluate((el) => el.scrollTop)).toBe(0);
+
+    // A run the member chooses is still brought into view.
+    await page.keyboard.press("j");
+    await page.locator('[role="option"][data-id="r2"][aria-selected="true"]').waitFor();
+    await expect.poll(() => column.evaluate((el) => el.scrollTop)).toBeGreaterThan(0);
+  });
+
   it("reads 30 days, words each usage and keeps the choice after a reload", async () => {
     const { backend } = get();
     serveRuns(backend);
@@ -206,12 +244,7 @@ describe("usage and coverage", () => {
       "coverage",
       coverage({
         runs: [{ runId: "r0", startedAt: START - 86_400_000, tiers: tiers(300) }, { runId: "r1", startedAt: START, tiers: tiers(446) }],
-        costs: [
-          { tier: "fresh", leads: 3, checkUsd: 0.01, cumulativeUsd: 0.03, covered: 3, coveredPercent: 100 },
-          { tier: "active", leads: 1000, checkUsd: 0.011, cumulativeUsd: 11.03, covered: 446, coveredPercent: 44 },
-          { tier: "quiet", leads: 0, checkUsd: 0, cumulativeUsd: 11.03, covered: 0, coveredPercent: null },
-          { tier: "dormant", leads: 20, checkUsd: 0.02, cumulativeUsd: 11.43, covered: 0, coveredPercent: 0 },
-        ],
+        costs: COSTS,
       }),
     );
     const page = await openPage(get(), at("runs"));

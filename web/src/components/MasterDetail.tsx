@@ -119,8 +119,15 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
   }, [choose]);
 
   const chosenAt = chosen === null ? -1 : ids.indexOf(chosen);
+  // The first row, chosen as the list arrives, is not the member's choice: the column opens at its
+  // top with its head in view. Every other choice is brought into view.
+  const opened = useRef(false);
   useEffect(() => {
-    if (chosenAt >= 0) rows.scrollToIndex(chosenAt, { align: "auto" });
+    if (chosenAt < 0) return;
+    const first = !opened.current;
+    opened.current = true;
+    if (first && chosenAt === 0) return;
+    rows.scrollToIndex(chosenAt, { align: "auto" });
   }, [chosenAt, rows]);
 
   const shown = chosenAt >= 0 ? items[chosenAt] : undefined;

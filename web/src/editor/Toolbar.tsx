@@ -4,6 +4,7 @@ import { NodeSelection } from "@tiptap/pm/state";
 import { useContext, useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { cx } from "../components/basics";
+import { Icon } from "../components/icons";
 import { sourceOf } from "../shell/quote";
 import { WindowContext } from "../shell/window";
 import { withScheme } from "./links";
@@ -129,7 +130,7 @@ export function Toolbar({ editor }: { editor: Editor }) {
             <>
               <Separator />
               <Toggle label="Quote to the agent" onPress={quote}>
-                ❝
+                <Icon name="quote" size={14} />
               </Toggle>
             </>
           )}

@@ -2,9 +2,9 @@
 // the post it was made on, its media and how the post is doing.
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { cx, TextButton, Tooltip } from "../../components/basics";
-import { Icon } from "../../components/icons";
+import { Icon, type IconName } from "../../components/icons";
 import { Avatar } from "../../components/people";
-import type { Activity, Card, Counted, Image, Importance, Media, Target } from "../../ipc/generated";
+import type { Activity, Card, Counted, Image, Importance, Media, Reaction, Target } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { dateAndTime, relativePast } from "../../lib/format";
 import { textDirection } from "../../lib/direction";
@@ -12,7 +12,12 @@ import { refsApi } from "../refs/api";
 import { visitsApi } from "../visits/api";
 import { displayName, IMPORTANCE_LABELS, plural, postUrl, reactionLabel, share, topKinds, verbOf } from "./rules";
 
-export const REACTION_MARKS: Record<string, string> = { like: "👍", celebrate: "👏", support: "🤲", love: "❤️", insightful: "💡", funny: "😄" };
+const REACTION_ICONS: Record<Reaction, IconName> = { like: "like", celebrate: "celebrate", support: "support", love: "love", insightful: "insightful", funny: "funny" };
+
+/** A reaction's mark, drawn with the page's icons: a desktop without an emoji font shows it too. */
+export function ReactionMark({ reaction, size = 14 }: { reaction: Reaction; size?: number }) {
+  return <Icon name={REACTION_ICONS[reaction] ?? "like"} size={size} />;
+}
 
 function openLinkedin(url: string) {
   void run(() => visitsApi.openLinkedin(url));
@@ -85,7 +90,9 @@ function Picture({ image, url, onBroken, className }: { image: Image; url: strin
       <img src={image.url} alt="" onError={onBroken} className="size-full object-cover" />
       {image.kind === "video" && (
         <span data-play aria-hidden="true" className="absolute inset-0 flex items-center justify-center">
-          <span className="flex size-9 items-center justify-center rounded-full bg-black/60 text-white">▶</span>
+          <span className="flex size-9 items-center justify-center rounded-full bg-black/60 text-white">
+            <Icon name="play" size={16} />
+          </span>
         </span>
       )}
     </button>
@@ -115,7 +122,7 @@ function Images({ images, url }: { images: Image[]; url: string }) {
   );
 }
 
-const CARD_ICONS: Record<Card["kind"], string> = { article: "📰", job: "💼", document: "📄" };
+const CARD_ICONS: Record<Card["kind"], IconName> = { article: "article", job: "work", document: "file" };
 
 function CardBox({ card }: { card: Card }) {
   const [broken, setBroken] = useState(false);
@@ -124,8 +131,8 @@ function CardBox({ card }: { card: Card }) {
       {card.image && !broken ? (
         <img src={card.image} alt="" onError={() => setBroken(true)} className="size-12 shrink-0 rounded object-cover" />
       ) : (
-        <span aria-hidden="true" className="flex size-12 shrink-0 items-center justify-center rounded bg-hairline-soft text-heading-md">
-          {CARD_ICONS[card.kind]}
+        <span aria-hidden="true" className="flex size-12 shrink-0 items-center justify-center rounded bg-hairline-soft text-mute">
+          <Icon name={CARD_ICONS[card.kind]} size={20} />
         </span>
       )}
       <span className="min-w-0 flex-1 text-start">
@@ -171,21 +178,21 @@ export function Counts({ engagement }: { engagement: Counted }) {
   return (
     <div role="group" aria-label="How the post is doing" className="flex flex-wrap items-center gap-3 text-body-sm text-mute">
       <Count n={total} word="reaction">
-        <span className="inline-flex">
+        <span className="inline-flex items-center">
           {topKinds(engagement.kinds).map((k) => (
             <span key={k.reaction} role="img" aria-label={`${reactionLabel(k.reaction)}: ${k.count} of ${total}, ${share(k.count, total)}`} title={`${reactionLabel(k.reaction)}: ${k.count} of ${total}, ${share(k.count, total)}`}>
-              {REACTION_MARKS[k.reaction]}
+              <ReactionMark reaction={k.reaction} />
             </span>
           ))}
         </span>
         {total}
       </Count>
       <Count n={engagement.comments} word="comment">
-        <span aria-hidden="true">💬</span>
+        <Icon name="comment" size={14} />
         {engagement.comments}
       </Count>
       <Count n={engagement.shares} word="repost">
-        <span aria-hidden="true">🔁</span>
+        <Icon name="repost" size={14} />
         {engagement.shares}
       </Count>
       <span className="ms-auto">

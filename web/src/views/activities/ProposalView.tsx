@@ -10,7 +10,7 @@ import { useAction } from "../../ipc/hooks";
 import { textDirection } from "../../lib/direction";
 import { useWindow } from "../../shell/window";
 import { reviewApi } from "../review/api";
-import { REACTION_MARKS } from "./ActivityView";
+import { ReactionMark } from "./ActivityView";
 import { type Draft, engageOf, type HeldDraft, heldFor, type PendingPart, pendingParts, REACTIONS, reactionLabel, reviseDraft } from "./rules";
 import { TranscriptButton } from "./Transcript";
 
@@ -75,7 +75,7 @@ function ReactionPicker({ value, onChange }: { value: Draft["reaction"]; onChang
             onClick={() => onChange(chosen ? null : r.value)}
             className={cx("inline-flex h-7 items-center gap-1 rounded-full border px-2 text-body-sm", chosen ? "border-accent bg-hairline-soft text-ink" : "border-hairline text-mute hover:bg-hairline-soft")}
           >
-            <span aria-hidden="true">{REACTION_MARKS[r.value]}</span>
+            <ReactionMark reaction={r.value} />
             {chosen ? `Reacts with ${r.label}` : r.label}
           </button>
         );

@@ -6,14 +6,14 @@ import { run } from "../../ipc/toasts";
 import { dateAndTime, relativeFuture, relativePast } from "../../lib/format";
 import { textDirection } from "../../lib/direction";
 import { reviewApi } from "../review/api";
-import { REACTION_MARKS } from "./ActivityView";
+import { Icon } from "../../components/icons";
+import { ReactionMark } from "./ActivityView";
 import { engagementWords, type PendingPart, scheduleWords, SOURCES } from "./rules";
 
 function PartMark({ part, reaction }: { part: "reaction" | "repost" | "comment"; reaction: Reaction | null }) {
-  const mark = part === "reaction" && reaction ? REACTION_MARKS[reaction] : part === "repost" ? "🔁" : "💬";
   return (
-    <span aria-hidden="true" className="w-5 shrink-0 text-center">
-      {mark}
+    <span aria-hidden="true" className="flex h-5 w-5 shrink-0 items-center justify-center text-mute">
+      {part === "reaction" && reaction ? <ReactionMark reaction={reaction} /> : <Icon name={part === "repost" ? "repost" : "comment"} size={14} />}
     </span>
   );
 }

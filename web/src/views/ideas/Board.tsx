@@ -336,8 +336,8 @@ function CardFace({ idea }: { idea: Idea }) {
   const { title, rest } = titleAndRest(idea.body);
   return (
     <div className="w-72 rounded-lg border border-hairline bg-canvas-elevated p-3 shadow-lg">
-      <bdi className="block text-body-md font-medium text-ink">{title}</bdi>
-      {rest && <p className="line-clamp-2 text-ui whitespace-pre-line text-mute">{rest}</p>}
+      <bdi className="line-clamp-3 text-body-md font-medium text-ink [overflow-wrap:anywhere]">{title}</bdi>
+      {rest && <p className="line-clamp-2 text-ui whitespace-pre-line text-mute [overflow-wrap:anywhere]">{rest}</p>}
     </div>
   );
 }
@@ -533,8 +533,9 @@ const CardBody = memo(function CardBody({ idea, pending, hide }: { idea: Idea; p
   const chosen = idea.tags.map((tag) => tag.id);
   return (
     <>
-      <bdi className="block pe-14 text-body-md font-medium text-ink">{title.length > 0 ? title : "Untitled idea"}</bdi>
-      {rest && <p className="line-clamp-2 text-ui whitespace-pre-line text-mute">{rest}</p>}
+      {/* Clamped, long words broken: the card opens the whole idea. */}
+      <bdi className="line-clamp-3 pe-14 text-body-md font-medium text-ink [overflow-wrap:anywhere]">{title.length > 0 ? title : "Untitled idea"}</bdi>
+      {rest && <p className="line-clamp-2 text-ui whitespace-pre-line text-mute [overflow-wrap:anywhere]">{rest}</p>}
       {idea.issues.length > 0 && (
         <div className="flex flex-wrap gap-1">
           {idea.issues.map((issue) => (

@@ -278,18 +278,21 @@ function IssueProperties({ issue, labels, save, onOpenPull }: PropertiesProps) {
       <Property label="PRs">
         <PullsPanel issueId={issue.id} onOpenPull={onOpenPull} />
       </Property>
-      <section aria-label="Ideas it carries out" className="flex flex-col gap-1">
-        <h2 className="px-2 text-ui font-medium text-ink">Ideas</h2>
-        <ul className="flex flex-col">
-          {issue.ideas.map((idea) => (
-            <li key={idea.id}>
-              <button type="button" onClick={() => show({ kind: "idea", id: idea.id, page: "ideas" })} className="w-full truncate rounded-md px-2 py-1 text-start text-ui text-ink hover:bg-hairline-soft">
-                <bdi>{idea.title}</bdi>
-              </button>
-            </li>
-          ))}
-        </ul>
-      </section>
+      {/* Labelled as the properties above it; with none, the Ideas property already offers to add them. */}
+      {issue.ideas.length > 0 && (
+        <section aria-label="Ideas it carries out" className="flex flex-col gap-0.5">
+          <h3 className="px-2 text-body-sm font-normal text-mute">Ideas it carries out</h3>
+          <ul className="flex flex-col">
+            {issue.ideas.map((idea) => (
+              <li key={idea.id}>
+                <button type="button" onClick={() => show({ kind: "idea", id: idea.id, page: "ideas" })} className="w-full truncate rounded-md px-2 py-1 text-start text-ui text-ink hover:bg-hairline-soft">
+                  <bdi>{idea.title}</bdi>
+                </button>
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
     </aside>
   );
 }

@@ -56,7 +56,7 @@ export function AssigneePicker({ words = ASSIGNEE, value, members, self, onChang
       onChange={(v) => onChange(v === NOBODY ? null : v)}
       choices={choices}
       title={look === "bare" && chosen ? chosen.name : undefined}
-      trigger={<Shown look={look} label={words.label} icon={chosen ? <Face member={chosen} /> : look === "bare" ? <Icon name="leads" size={14} /> : undefined} text={chosen?.name ?? null} />}
+      trigger={<Shown look={look} label={words.label} icon={chosen ? <Face member={chosen} /> : <Icon name="leads" size={14} />} text={chosen?.name ?? null} />}
     />
   );
 }

@@ -14,7 +14,7 @@ import { address, dateAndTime, leadName, number, relativePast, shortDate } from 
 import { HeaderEnd, useTrail } from "../../shell/frame";
 import { useWindow } from "../../shell/window";
 import { ActivityView, Clamped, DoneOnLinkedIn } from "../activities";
-import { REACTION_MARKS } from "../activities/ActivityView";
+import { ReactionMark } from "../activities/ActivityView";
 import { reactionLabel } from "../activities/rules";
 import { companiesApi } from "../companies/api";
 import { profilesApi } from "../profiles/api";
@@ -195,8 +195,8 @@ function Responses({ responses }: { responses: Response[] }) {
       <ul>
         {responses.map((response) => (
           <li key={response.id} data-response={response.id} className="flex items-start gap-2 py-1">
-            <span aria-hidden="true" className="w-5 shrink-0 text-center">
-              {response.part === "reply" ? "↩️" : REACTION_MARKS[response.reaction ?? "like"]}
+            <span aria-hidden="true" className="flex h-5 w-5 shrink-0 items-center justify-center text-mute">
+              {response.part === "reply" ? <Icon name="reply" size={14} /> : <ReactionMark reaction={response.reaction ?? "like"} />}
             </span>
             <div className="min-w-0 flex-1">
               <span className="text-ui text-ink">

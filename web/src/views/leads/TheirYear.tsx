@@ -17,21 +17,27 @@ const dayOf = (date: string) => {
   return Date.UTC(y, m - 1, d);
 };
 
+const NOTES = [
+  "Each square is a day, Sunday at the top, in your time zone. The deeper the blue, the more activities they had that day, against their busiest day.",
+  "Counts what Quorvel collected. Quorvel only collects what a run checks, so a day before they were added, or before a run reached them, shows as empty.",
+];
+
 /** A lead's activities a day since their first day, as squares that deepen with the count. */
 export function TheirYear({ calendar }: { calendar: Calendar }) {
   const grid = yearGrid(calendar);
+  // A grid of empty squares reads as nothing drawn: an empty year is said in words.
+  if (grid.total === 0) {
+    return (
+      <SectionBlock title="Their year" notes={NOTES}>
+        <p className="text-ui text-mute">No activities in the last year. Each day they post or comment shows here once a run collects it.</p>
+      </SectionBlock>
+    );
+  }
   const total = activitiesCount(grid.total);
   const width = LEFT + grid.weeks.length * PITCH;
   const height = TOP + 7 * PITCH;
   return (
-    <SectionBlock
-      title="Their year"
-      help={`${total} in the last year.`}
-      notes={[
-        "Each square is a day, Sunday at the top, in your time zone. The deeper the blue, the more activities they had that day, against their busiest day.",
-        "Counts what Quorvel collected. Quorvel only collects what a run checks, so a day before they were added, or before a run reached them, shows as empty.",
-      ]}
-    >
+    <SectionBlock title="Their year" help={`${total} in the last year.`} notes={NOTES}>
       <figure aria-label={`Their activities each day over the last year: ${total}`} className="flex flex-col gap-2 overflow-x-auto">
         <svg width={width} height={height} className="shrink-0 text-body-sm" data-year>
           {grid.months.map((month) => (

@@ -1,5 +1,5 @@
 // Leads › Schedules: what waits to go out, what went out and what failed, each with its activity.
-import { useCallback } from "react";
+import { useCallback, type ReactNode } from "react";
 import { Skeleton, Tooltip } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";
@@ -11,7 +11,7 @@ import type { Topic } from "../../ipc/topics";
 import { dateAndTime, leadName, relativeFuture, relativePast } from "../../lib/format";
 import type { ViewOf } from "../../shell/navigation";
 import { useWindow } from "../../shell/window";
-import { ActivityView, REACTION_MARKS } from "../activities/ActivityView";
+import { ActivityView, ReactionMark } from "../activities/ActivityView";
 import { kindWord, rowText } from "../activities/parts";
 import { reactionLabel } from "../activities/rules";
 import { ScheduleRow } from "../activities/Schedules";
@@ -101,11 +101,11 @@ function SchedulesList({ view }: { view: View }) {
   );
 }
 
-function partWords(card: ScheduleCard): { mark: string; label: string } {
+function partWords(card: ScheduleCard): { mark: ReactNode; label: string } {
   const { schedule } = card;
-  if (schedule.part === "reaction") return { mark: REACTION_MARKS[schedule.reaction] ?? "👍", label: reactionLabel(schedule.reaction) };
-  if (schedule.part === "repost") return { mark: "🔁", label: "Repost" };
-  return { mark: "💬", label: "Comment" };
+  if (schedule.part === "reaction") return { mark: <ReactionMark reaction={schedule.reaction} size={12} />, label: reactionLabel(schedule.reaction) };
+  if (schedule.part === "repost") return { mark: <Icon name="repost" size={12} />, label: "Repost" };
+  return { mark: <Icon name="comment" size={12} />, label: "Comment" };
 }
 
 function ScheduleListRow({ card }: { card: ScheduleCard }) {
@@ -128,7 +128,7 @@ function ScheduleListRow({ card }: { card: ScheduleCard }) {
         </Tooltip>
       </div>
       <div className="flex items-center gap-1 text-body-sm text-mute">
-        <span aria-hidden="true">{part.mark}</span>
+        <span aria-hidden="true" className="inline-flex">{part.mark}</span>
         <span>
           {part.label}
           {activity ? ` · ${kindWord(activity)}` : ""}

@@ -272,15 +272,18 @@ function ExtensionBlock() {
       {versions.state === "loading" && <Skeleton label="Loading the extension's version" className="h-4 w-64" />}
       {versions.state === "failed" && <LoadFailure what="the extension's version" />}
       {versions.state === "ready" && <p className="text-ui text-body">{extensionLine(versions.data)}</p>}
-      <Button
-        variant="primary"
-        icon="download"
-        busy={busy}
-        className="self-start"
-        onClick={() => void act(async () => setFolder(await extensionApi.download()))}
-      >
-        Download extension
-      </Button>
+      {/* A build without the extension has nothing to save: no button that cannot succeed. */}
+      {!(versions.state === "ready" && versions.data.bundled === null) && (
+        <Button
+          variant="primary"
+          icon="download"
+          busy={busy}
+          className="self-start"
+          onClick={() => void act(async () => setFolder(await extensionApi.download()))}
+        >
+          Download extension
+        </Button>
+      )}
       {folder !== null && <ExtensionGuide folder={folder} />}
     </SettingsBlock>
   );

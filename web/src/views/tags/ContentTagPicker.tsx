@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { IconButton, Skeleton, cx } from "../../components/basics";
+import { Button, IconButton, Skeleton, cx } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { InlineText } from "../../components/fields";
 import { Icon } from "../../components/icons";
@@ -25,10 +25,12 @@ export type ContentTagPickerProps = {
   /** The owner's change with every chosen tag id; a failure puts the choice back. */
   onChange: (tagIds: string[]) => Promise<unknown>;
   size?: "md" | "sm";
+  /** Words beside the icon, where the neighbouring properties are named buttons. */
+  text?: string;
 };
 
 /** "Tags": find, choose, create, rename and remove the org's content tags for one idea, ref or draft. */
-export function ContentTagPicker({ chosen, onChange, size = "md" }: ContentTagPickerProps) {
+export function ContentTagPicker({ chosen, onChange, size = "md", text }: ContentTagPickerProps) {
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -51,7 +53,13 @@ export function ContentTagPicker({ chosen, onChange, size = "md" }: ContentTagPi
         setOpen(false);
       }}
     >
-      <IconButton icon="tag" label="Tags" size={size} pressed={open} onClick={() => setOpen(!open)} />
+      {text === undefined ? (
+        <IconButton icon="tag" label="Tags" size={size} pressed={open} onClick={() => setOpen(!open)} />
+      ) : (
+        <Button icon="tag" aria-pressed={open} onClick={() => setOpen(!open)}>
+          {text}
+        </Button>
+      )}
       {open && <TagList chosen={chosen} onChange={onChange} />}
     </div>
   );

@@ -69,7 +69,15 @@ function Look({ platform, channel, content, firstComment, takes, files }: { plat
     return (
       <div className="flex max-w-xl flex-col gap-2">
         <Card>
-          <Head face={face} name={name} line="Now · 🌐" />
+          <Head
+            face={face}
+            name={name}
+            line={
+              <span className="inline-flex items-center gap-1">
+                Now · <Icon name="globe" size={12} />
+              </span>
+            }
+          />
           <Clamped text={content} />
           <FileGrid files={files} />
           <div className="flex justify-around border-t border-hairline pt-2 text-body-sm text-mute">
@@ -137,7 +145,7 @@ function Card({ children }: { children: ReactNode }) {
   return <div className="flex max-w-xl flex-col gap-3 rounded-lg bg-canvas-elevated p-4 ring-1 ring-hairline">{children}</div>;
 }
 
-function Head({ face, name, line }: { face: ReactNode; name: string; line?: string }) {
+function Head({ face, name, line }: { face: ReactNode; name: string; line?: ReactNode }) {
   return (
     <div className="flex items-center gap-2">
       {face}

@@ -69,7 +69,7 @@ function TagChoice({ chosen, onChange }: { chosen: string[]; onChange: (ids: str
           {name}
         </span>
       ))}
-      <ContentTagPicker chosen={chosen} onChange={onChange} size="sm" />
+      <ContentTagPicker chosen={chosen} onChange={onChange} size="sm" text={chosen.length === 0 ? "Add tags" : "Change tags"} />
     </div>
   );
 }
