@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useId, useMemo, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { cx } from "../components/basics";
 import { Icon } from "../components/icons";
 
 type Entry = { id: string; name?: string; back: () => void };
@@ -63,8 +64,9 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
           <nav aria-label="Where you are" className="flex min-w-0 items-center gap-1 text-ui">
             {items.map((item, index) => {
               const last = index === items.length - 1;
+              // The last name gives way first; the section's and page's stay readable while it can.
               return (
-                <span key={`${index}:${item.name}`} className="flex min-w-0 items-center gap-1">
+                <span key={`${index}:${item.name}`} className={cx("flex min-w-0 items-center gap-1", last ? "shrink" : "max-w-64 shrink-[0.001]")}>
                   {index > 0 && <Icon name="chevronRight" size={12} className="shrink-0 text-faint" />}
                   {last ? (
                     <bdi aria-current="page" className="truncate font-medium text-ink">
