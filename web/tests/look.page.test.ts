@@ -4,6 +4,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Locator, Page } from "playwright-core";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { northwind, northwindX } from "./drafts.fixtures";
+import { screenshot } from "./shots";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -46,8 +47,11 @@ async function expectWhollyShown(element: Locator) {
 const trailNames = (page: Page) =>
   page.getByRole("navigation", { name: "Where you are" }).evaluate((nav) =>
     [...nav.querySelectorAll("bdi")].map((name) => {
-      const cut = name.closest("button") ?? name;
-      return { name: name.textContent ?? "", whole: cut.scrollWidth <= cut.clientWidth && cut.clientWidth > 0 };
+      // The text's own extent against the box that cuts it, to the fraction of a pixel that an ellipsis needs.
+      const text = document.createRange();
+      text.selectNodeContents(name);
+      const box = (name.closest("button") ?? name).getBoundingClientRect();
+      return { name: name.textContent ?? "", whole: box.width > 0 && text.getBoundingClientRect().width <= box.width + 0.01 };
     }),
   );
 
@@ -63,6 +67,7 @@ describe("the trail", () => {
       const title = "Hiring is a team sport, and the people who make it one are the ones who never stop asking who else should be in the room with them";
       await page.keyboard.type(title);
       await expect.poll(async () => (await trailNames(page)).at(-1)?.name).toContain("Hiring is a team sport");
+      expect(await screenshot(page, `look-trail-${width}`)).toBeNull();
       const names = await trailNames(page);
       expect(names.slice(0, -1).map((n) => n.name)).toEqual(["Content", "Drafts"]);
       expect(names.slice(0, -1).every((n) => n.whole), JSON.stringify(names)).toBe(true);
@@ -81,6 +86,7 @@ describe("tooltips and menus", () => {
     const tip = page.getByRole("tooltip", { name: /Preview/ });
     await tip.waitFor();
     expect(await tip.innerText()).toContain("As each of its platforms would show it");
+    expect(await screenshot(page, "look-preview-hint")).toBeNull();
     await expectWhollyShown(tip);
     // It still says what it names.
     expect(await page.getByRole("button", { name: "Preview", exact: true }).getAttribute("aria-describedby")).toBe(await tip.getAttribute("id"));
@@ -93,6 +99,7 @@ describe("tooltips and menus", () => {
     await page.getByRole("button", { name: "Org" }).click();
     const menu = page.getByRole("menu", { name: "Org" });
     await menu.waitFor();
+    expect(await screenshot(page, "look-org-menu")).toBeNull();
     await expectWhollyShown(menu);
     // Nothing scrolled to make room for it: the top of the sidebar is where it was.
     await expectWhollyShown(page.getByRole("button", { name: "Collapse the sidebar" }));
@@ -120,6 +127,7 @@ describe("the sidebar", () => {
     const screens = page.getByRole("navigation", { name: "Screens" });
     const chosen = screens.locator('[aria-current="page"]');
     await expect.poll(() => chosen.textContent()).toBe("App");
+    expect(await screenshot(page, "look-sidebar-820")).toBeNull();
     // The list is taller than its place, or the test proves nothing.
     expect(await screens.evaluate((nav) => nav.scrollHeight > nav.clientHeight)).toBe(true);
     await expect.poll(async () => (await shownPart(chosen)).shownHeight).toBeGreaterThan(0);

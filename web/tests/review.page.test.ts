@@ -4,6 +4,7 @@ import type { Annotation, Diff, File } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { member, MEMBERS, NOW } from "./issues.fixtures";
 import { BASE, builtDiff, HEAD, linkedPull, serveIssueWithPull } from "./review.fixtures";
+import { screenshot } from "./shots";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const sent = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
@@ -208,6 +209,7 @@ describe("the pull-request review", () => {
     const side = page.getByRole("navigation", { name: "The changed files" });
     const boxes = side.getByRole("checkbox");
     await expect.poll(() => boxes.count()).toBe(11);
+    expect(await screenshot(page, "review-side-tree-dark")).toBeNull();
     const rights = await boxes.evaluateAll((all) => all.map((box) => Math.round(box.getBoundingClientRect().right)));
     expect(new Set(rights).size, JSON.stringify(rights)).toBe(1);
 
