@@ -134,3 +134,21 @@ describe("the sidebar", () => {
     await expectWhollyShown(chosen);
   });
 });
+
+describe("where the focus is", () => {
+  it("rings the draft's text fields while they hold the focus, as the other fields do", async () => {
+    serveDrafts();
+    const page = await openPage(get(), AT_DRAFTS);
+    await page.getByRole("banner").getByRole("button", { name: "New draft" }).click();
+    const frameOf = (label: string) => page.getByRole("textbox", { name: label, exact: true }).locator("xpath=ancestor::div[contains(@class, 'ring-1')][1]");
+    const ring = (label: string) => frameOf(label).evaluate((frame) => getComputedStyle(frame).boxShadow);
+    await page.getByRole("textbox", { name: "The post" }).waitFor();
+    for (const label of ["The post", "First comment"]) {
+      await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+      const resting = await ring(label);
+      await page.getByRole("textbox", { name: label, exact: true }).click();
+      await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(label);
+      await expect.poll(() => ring(label), { message: label }).not.toBe(resting);
+    }
+  });
+});
