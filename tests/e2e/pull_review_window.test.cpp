@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "support/fake_api.hpp"
+#include "support/images.hpp"
 #include "support/process.hpp"
 #include "support/status_server.hpp"
 #include "support/temp_home.hpp"
@@ -211,6 +216,74 @@ TEST(PullReviewWindow, an_issues_pull_request_opens_coloured_takes_a_comment_and
   page.type(field, "\xEE\x80\x87");
   page.wait_for("//h1[normalize-space(.)='Ann Smith']", 30s);
   EXPECT_NE(page.page_text().find("Leads"), std::string::npos);
+}
+
+// How far apart two colours are: the largest difference of one channel.
+int distance(std::uint32_t a, std::uint32_t b) {
+  int most = 0;
+  for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)));
+  return most;
+}
+
+TEST(PullReviewWindow, the_side_trees_checkboxes_stand_in_one_column_and_look_empty_when_empty_in_the_dark) {
+  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+  FakeApi fake;
+  route_review(fake);
+  fake.route("GET", org + "/diffs/d1/views", Reply::json(200, R"({"paths":["README.md"]})"));
+  TempHome home;
+  signed_in_home(home, fake, {.token = "tok-r", .org = "o1"});
+  const auto shots = screenshot_folder();
+  std::filesystem::create_directories(shots);
+  WebDriver page(quorvel_executable(), {}, home.env(), shots / "pull-review-dark-window.driver.log");
+  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.script("localStorage.setItem('theme', 'dark'); location.reload(); return null;");
+  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  ASSERT_TRUE(eventually([&] { return page.script("return document.documentElement.dataset.theme;") == "dark"; }, 10s));
+
+  page.click(page.wait_for(sidebar_row("Work")));
+  page.click(page.wait_for(sidebar_row("All issues")));
+  page.click(page.wait_for("//*[@data-issue='7']//button[normalize-space(.)='Show the total']"));
+  page.click(page.wait_for("//*[@data-pull='northwind/site#118']//button[normalize-space(.)='northwind/site#118']", 30s));
+  const std::string side = "//nav[@aria-label='The changed files']";
+  page.wait_for(side + "//input[@type='checkbox' and @aria-label='README.md viewed']", 30s);
+  ASSERT_TRUE(eventually([&] { return page.script("return document.querySelector('nav[aria-label=\"The changed files\"] input[aria-label=\"README.md viewed\"]').checked;") == true; }, 20s));
+  page.painted();
+  // Each box: its name, whether it is ticked or partly, its middle and its right edge.
+  const auto boxes = page.script(R"(
+    return [...document.querySelectorAll('nav[aria-label="The changed files"] input[type=checkbox]')].map((box) => {
+      const r = box.getBoundingClientRect();
+      return {name: box.getAttribute('aria-label'), ticked: box.checked, partly: box.indeterminate,
+              x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2), right: Math.round(r.right)};
+    });)");
+  ASSERT_GE(boxes.size(), 5u) << boxes.dump();
+  for (const auto& box : boxes) EXPECT_EQ(box["right"], boxes[0]["right"]) << "not in one column: " << boxes.dump();
+
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  const auto shot = shots / "pull-review-dark-window.png";
+  ASSERT_TRUE(page.screenshot(shot));
+  std::ifstream in(shot, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const Pixels pixels = pixels_of(bytes.str());
+  ASSERT_GT(pixels.width, 0);
+  // The list's own colour, left of the first box, against each box's middle: an empty box shows the
+  // list through it, a ticked one does not.
+  const auto list = page.script("return getComputedStyle(document.querySelector('nav[aria-label=\"The changed files\"]').closest('[data-view]') ?? document.body).backgroundColor;");
+  const int background_x = boxes[0]["x"].get<int>() - 24;
+  const std::uint32_t background = pixels.at(background_x, boxes[0]["y"].get<int>());
+  int empty = 0, ticked = 0;
+  for (const auto& box : boxes) {
+    const std::uint32_t middle = pixels.at(box["x"].get<int>(), box["y"].get<int>());
+    if (box["ticked"].get<bool>()) {
+      ++ticked;
+      EXPECT_GT(distance(middle, background), 40) << box.dump() << " against " << list.dump();
+    } else if (!box["partly"].get<bool>()) {
+      ++empty;
+      EXPECT_LT(distance(middle, background), 24) << "an empty box looks filled: " << box.dump() << std::hex << " " << middle << " on " << background;
+    }
+  }
+  EXPECT_GE(empty, 1);
+  EXPECT_GE(ticked, 1);
 }
 
 }  // namespace

@@ -119,6 +119,25 @@ ImageLook look_of(const std::string& encoded) {
   return look;
 }
 
+Pixels pixels_of(const std::string& encoded) {
+  Pixels pixels;
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> px(
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()), static_cast<int>(encoded.size()), &w,
+                            &h, &channels, 3),
+      stbi_image_free);
+  if (!px || w <= 0 || h <= 0) return pixels;
+  pixels.width = w;
+  pixels.height = h;
+  pixels.rgb.assign(reinterpret_cast<const char*>(px.get()), static_cast<std::size_t>(w) * h * 3);
+  return pixels;
+}
+
+std::uint32_t Pixels::at(int x, int y) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * width + x) * 3;
+  return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+}
+
 ::testing::AssertionResult drawn(const std::string& encoded) {
   ImageLook look = look_of(encoded);
   if (!look.decoded) return ::testing::AssertionFailure() << "the picture does not decode";

@@ -41,6 +41,16 @@ struct ImageLook {
 };
 ImageLook look_of(const std::string& encoded);
 
+// An encoded picture's pixels, 3 bytes each, row after row; empty when it does not decode.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::string rgb;
+  // The colour at x, y as 0xRRGGBB.
+  std::uint32_t at(int x, int y) const;
+};
+Pixels pixels_of(const std::string& encoded);
+
 // Success when the picture shows something drawn. A screen with text on it has hundreds of colours
 // from the smoothing of its letters, even when one short line is all it shows; a view that painted
 // nothing is one colour, or a few flat ones where a frame or a bare panel shows. So a picture is

@@ -4,6 +4,7 @@ import type { Annotation, Diff, File } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { member, MEMBERS, NOW } from "./issues.fixtures";
 import { BASE, builtDiff, HEAD, linkedPull, serveIssueWithPull } from "./review.fixtures";
+import { screenshot } from "./shots";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const sent = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
@@ -66,7 +67,7 @@ const CONTENTS: Record<string, string> = {
   [`assets/old-icon.svg@${BASE}`]: DRAWING,
 };
 
-type Setup = { diffs?: Diff[]; annotations?: Annotation[]; viewed?: string[] };
+type Setup = { diffs?: Diff[]; annotations?: Annotation[]; viewed?: string[]; theme?: "light" | "dark" };
 
 async function openReview(setup: Setup = {}): Promise<Page> {
   const { backend } = get();
@@ -93,7 +94,7 @@ async function openReview(setup: Setup = {}): Promise<Page> {
     .on("diff_progress", null)
     .on("start_diff", diff({ id: "d2", status: "waiting", startedBy: "u-ada" }))
     .on("repository_content", (args) => ({ text: CONTENTS[`${args.path}@${args.commit}`] ?? null }));
-  const page = await openPage(get(), { "remembered:screen": '"settings"' });
+  const page = await openPage(get(), { "remembered:screen": '"settings"', ...(setup.theme ? { theme: setup.theme } : {}) });
   await page.getByRole("navigation", { name: "Where you are" }).waitFor();
   await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-7", page: "all" } })));
   await page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "northwind/site#118" }).click();
@@ -201,6 +202,37 @@ describe("the pull-request review", () => {
       await expect.poll(() => folder.getAttribute("aria-checked")).toBe(one.sends.viewed ? "true" : "false");
       await page.context().close();
     }
+  });
+
+  it("draws the side tree's checkboxes in one column, an unticked one empty in the dark theme", async () => {
+    const page = await openReview({ viewed: ["web/src/app.ts"], theme: "dark" });
+    const side = page.getByRole("navigation", { name: "The changed files" });
+    const boxes = side.getByRole("checkbox");
+    await expect.poll(() => boxes.count()).toBe(11);
+    expect(await screenshot(page, "review-side-tree-dark")).toBeNull();
+    const rights = await boxes.evaluateAll((all) => all.map((box) => Math.round(box.getBoundingClientRect().right)));
+    expect(new Set(rights).size, JSON.stringify(rights)).toBe(1);
+
+    // The middle of a box as drawn, against the panel's colour that the list shows.
+    const panel = await page.evaluate(() => {
+      const hex = getComputedStyle(document.documentElement).getPropertyValue("--c-canvas-elevated").trim();
+      return [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+    });
+    const looks = async (name: string) => {
+      const shot = await side.getByRole("checkbox", { name, exact: true }).first().screenshot();
+      const middle = await page.evaluate(async (png) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        const canvas = Object.assign(document.createElement("canvas"), { width: image.width, height: image.height });
+        const pen = canvas.getContext("2d")!;
+        pen.drawImage(image, 0, 0);
+        return [...pen.getImageData(image.width >> 1, image.height >> 1, 1, 1).data.slice(0, 3)];
+      }, shot.toString("base64"));
+      return Math.max(...middle.map((c, i) => Math.abs(c - panel[i])));
+    };
+    expect(await looks("big.ts viewed"), "an empty box shows the list through it").toBeLessThan(16);
+    expect(await looks("app.ts viewed"), "a ticked box is filled").toBeGreaterThan(40);
   });
 
   it("says where the order stands, and asks before stopping another member's preparing", async () => {

@@ -3,6 +3,7 @@ import { cx } from "./basics";
 import { Icon } from "./icons";
 import { useDismiss } from "./menus";
 import { choicesMatching, creatable } from "./choosing";
+import { inWindow } from "./placement";
 
 export type Choice<V extends string = string> = { value: V; label: string; icon?: ReactNode };
 
@@ -87,6 +88,7 @@ export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | Mul
       </button>
       {open && (
         <div
+          ref={inWindow}
           data-choice-menu
           className={cx(
             "absolute top-full z-40 mt-1 flex max-h-[22rem] w-[15rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline",

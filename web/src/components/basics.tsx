@@ -1,8 +1,10 @@
 import {
-  cloneElement, useEffect, useId, useRef, useState,
+  cloneElement, useEffect, useId, useLayoutEffect, useRef, useState,
   type ReactElement, type ReactNode, type ButtonHTMLAttributes,
 } from "react";
+import { createPortal } from "react-dom";
 import { Icon, type IconName } from "./icons";
+import { placeBeside, type Side } from "./placement";
 
 export function cx(...names: (string | false | null | undefined)[]): string {
   return names.filter(Boolean).join(" ");
@@ -40,27 +42,26 @@ export function Skeleton({ label = "Loading", className }: { label?: string; cla
   );
 }
 
-type Side = "top" | "bottom" | "right" | "left";
-
 export type TooltipProps = {
   label: string;
   hint?: string;
   keys?: string[];
   points?: string[];
   side?: Side;
+  /** Classes of the box around the anchor, where it takes part in a row's layout. */
+  className?: string;
   children: ReactElement<Record<string, unknown>>;
 };
 
-const SIDE_CLASS: Record<Side, string> = {
-  top: "bottom-full left-1/2 mb-2 -translate-x-1/2",
-  bottom: "top-full left-1/2 mt-2 -translate-x-1/2",
-  right: "left-full top-1/2 ml-2 -translate-y-1/2",
-  left: "right-full top-1/2 mr-2 -translate-y-1/2",
-};
-
-/** Opens 300 ms after hover or focus, 8 px from its anchor. */
-export function Tooltip({ label, hint, keys, points, side = "top", children }: TooltipProps) {
+/**
+ * Opens 300 ms after hover or focus, 8 px from its anchor. It is drawn over the whole window, so
+ * that no panel that clips its content cuts it, and it turns or moves to stay inside the window.
+ */
+export function Tooltip({ label, hint, keys, points, side = "top", className, children }: TooltipProps) {
   const [open, setOpen] = useState(false);
+  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
+  const anchor = useRef<HTMLSpanElement>(null);
+  const tip = useRef<HTMLSpanElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const id = useId();
   const start = () => {
@@ -70,35 +71,45 @@ export function Tooltip({ label, hint, keys, points, side = "top", children }: T
   const stop = () => {
     clearTimeout(timer.current);
     setOpen(false);
+    setPlace(null);
   };
   useEffect(() => () => clearTimeout(timer.current), []);
+  useLayoutEffect(() => {
+    if (!open || !anchor.current || !tip.current) return;
+    const size = tip.current.getBoundingClientRect();
+    setPlace(placeBeside(anchor.current.getBoundingClientRect(), size, side, { width: window.innerWidth, height: window.innerHeight }));
+  }, [open, side]);
   return (
-    <span className="relative inline-flex" onMouseEnter={start} onMouseLeave={stop} onFocus={start} onBlur={stop}>
+    <span ref={anchor} className={cx("inline-flex", className)} onMouseEnter={start} onMouseLeave={stop} onFocus={start} onBlur={stop}>
       {cloneElement(children, { "aria-describedby": open ? id : undefined })}
-      {open && (
-        <span
-          role="tooltip"
-          id={id}
-          className={cx(
-            "pointer-events-none absolute z-50 rounded-md bg-popover px-2 py-1 text-body-sm text-ink shadow-lg ring-1 ring-hairline",
-            points && points.length > 0 ? "w-72" : "w-max max-w-64",
-            SIDE_CLASS[side],
-          )}
-        >
-          <span className="flex items-center gap-1.5">
-            <span>{label}</span>
-            {keys && <KeyCaps keys={keys} />}
-          </span>
-          {hint && <span className="block text-mute">{hint}</span>}
-          {points && points.length > 0 && (
-            <ul className="mt-1 list-disc ps-4 text-mute">
-              {points.map((point) => (
-                <li key={point}>{point}</li>
-              ))}
-            </ul>
-          )}
-        </span>
-      )}
+      {open &&
+        createPortal(
+          <span
+            ref={tip}
+            role="tooltip"
+            id={id}
+            // Measured where it cannot be seen, then placed.
+            style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: "hidden" }}
+            className={cx(
+              "pointer-events-none fixed z-[60] rounded-md bg-popover px-2 py-1 text-body-sm text-ink shadow-lg ring-1 ring-hairline",
+              points && points.length > 0 ? "w-72" : "w-max max-w-64",
+            )}
+          >
+            <span className="flex items-center gap-1.5">
+              <span>{label}</span>
+              {keys && <KeyCaps keys={keys} />}
+            </span>
+            {hint && <span className="block text-mute">{hint}</span>}
+            {points && points.length > 0 && (
+              <ul className="mt-1 list-disc ps-4 text-mute">
+                {points.map((point) => (
+                  <li key={point}>{point}</li>
+                ))}
+              </ul>
+            )}
+          </span>,
+          document.body,
+        )}
     </span>
   );
 }

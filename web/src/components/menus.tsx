@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { Icon, type IconName } from "./icons";
+import { keepInWindow } from "./placement";
 
 export type Option<V extends string = string> = { value: V; label: string; count?: number | null };
 
@@ -52,8 +53,13 @@ function menuKeys(event: React.KeyboardEvent<HTMLElement>) {
 
 export function MenuPanel({ children, align, label, className }: { children: ReactNode; align: "start" | "end"; label?: string; className?: string }) {
   const ref = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const panel = ref.current;
+    if (panel?.parentElement) keepInWindow(panel, panel.parentElement);
+  }, []);
   useEffect(() => {
-    ref.current?.querySelector<HTMLElement>('[role^="menuitem"]')?.focus();
+    // Focus must not scroll the panels around the menu to show it: it is already in the window.
+    ref.current?.querySelector<HTMLElement>('[role^="menuitem"]')?.focus({ preventScroll: true });
   }, []);
   return (
     <div

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Button, cx, IconButton, Tooltip } from "../components/basics";
 import { Dialog } from "../components/dialogs";
 import { VisitsRing } from "../components/gauges";
@@ -32,11 +32,26 @@ function countsOf(status: Status | null): Record<string, Count | null> {
   };
 }
 
+/** Scrolls the sidebar's list, and only it, until the row is wholly in view. */
+function scrollIntoList(row: HTMLElement) {
+  const list = row.closest("nav");
+  if (!list) return;
+  const box = row.getBoundingClientRect();
+  const room = list.getBoundingClientRect();
+  if (box.top < room.top) list.scrollTop -= room.top - box.top;
+  else if (box.bottom > room.bottom) list.scrollTop += box.bottom - room.bottom;
+}
+
 function Row({ icon, label, current, count, collapsed, indent, onClick }: { icon: IconName; label: string; current: boolean; count: Count | null | undefined; collapsed: boolean; indent: boolean; onClick: () => void }) {
   const shown = count ? badge(count.n) : null;
   const tip = shown && count ? `${label} · ${count.n}` : label;
+  const ref = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (current && ref.current) scrollIntoList(ref.current);
+  }, [current, collapsed]);
   const button = (
     <button
+      ref={ref}
       type="button"
       aria-current={current ? "page" : undefined}
       aria-label={collapsed ? tip : undefined}

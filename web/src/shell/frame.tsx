@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useId, useMemo, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { cx } from "../components/basics";
 import { Icon } from "../components/icons";
 
 type Entry = { id: string; name?: string; back: () => void };
@@ -60,11 +61,12 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
     <FrameContext.Provider value={values}>
       <div data-quote-title={title} className="flex min-h-0 flex-1 flex-col overflow-hidden rounded-xl border border-hairline bg-canvas-elevated">
         <header className="flex h-11 shrink-0 items-center gap-2 border-b border-hairline px-3">
-          <nav aria-label="Where you are" className="flex min-w-0 items-center gap-1 text-ui">
+          <nav aria-label="Where you are" className="flex min-w-0 items-center gap-1 overflow-x-clip text-ui">
             {items.map((item, index) => {
               const last = index === items.length - 1;
+              // The last name gives way first; the section's and page's stay readable while it can.
               return (
-                <span key={`${index}:${item.name}`} className="flex min-w-0 items-center gap-1">
+                <span key={`${index}:${item.name}`} className={cx("flex min-w-0 items-center gap-1", last ? "shrink" : "max-w-64 shrink-0")}>
                   {index > 0 && <Icon name="chevronRight" size={12} className="shrink-0 text-faint" />}
                   {last ? (
                     <bdi aria-current="page" className="truncate font-medium text-ink">
@@ -81,9 +83,9 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
               );
             })}
           </nav>
-          <div ref={setStart} className="flex items-center gap-2" />
+          <div ref={setStart} className="flex shrink-0 items-center gap-2" />
           <div className="flex-1" />
-          <div ref={setEnd} className="flex items-center gap-2" />
+          <div ref={setEnd} className="flex shrink-0 items-center gap-2" />
         </header>
         <div className="min-h-0 flex-1 overflow-auto">{children}</div>
       </div>

@@ -5,6 +5,7 @@ import { Icon } from "../../components/icons";
 import { useDismiss } from "../../components/menus";
 import type { Lead } from "../../ipc/generated";
 import { displayName, leadsLabel, matchingLeads } from "./narrowing";
+import { inWindow } from "../../components/placement";
 
 export function LeadsMenu({ leads, chosen, onChange }: { leads: readonly Lead[]; chosen: string[]; onChange: (leadIds: string[]) => void }) {
   const [open, setOpen] = useState(false);
@@ -42,7 +43,7 @@ export function LeadsMenu({ leads, chosen, onChange }: { leads: readonly Lead[];
         </span>
       )}
       {open && (
-        <div role="menu" aria-label="Leads" className="absolute top-full end-0 z-40 mt-1 flex max-h-[24rem] w-full min-w-[14rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
+        <div ref={inWindow} role="menu" aria-label="Leads" className="absolute top-full end-0 z-40 mt-1 flex max-h-[24rem] w-full min-w-[14rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
           <input
             ref={search}
             aria-label="Search leads"

@@ -336,7 +336,7 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
         <div className="flex min-w-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
           {mode === "write" ? (
             <>
-              <div className="rounded-lg p-3 ring-1 ring-hairline">
+              <div className="rounded-lg p-3 ring-1 ring-hairline focus-within:ring-focus">
                 <TextField
                   label="The post"
                   placeholder="What do you want to share?"

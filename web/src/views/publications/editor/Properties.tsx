@@ -50,7 +50,7 @@ export function Properties({ publication, tagIds, onTags, firstComment, children
       )}
       {children}
       <Row label="First comment">
-        <div className="rounded-md p-2 ring-1 ring-hairline">{firstComment}</div>
+        <div className="rounded-md p-2 ring-1 ring-hairline focus-within:ring-focus">{firstComment}</div>
       </Row>
       <Row label="Tags">
         <TagChoice chosen={tagIds} onChange={onTags} />

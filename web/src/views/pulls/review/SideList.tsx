@@ -56,7 +56,7 @@ function NodeRow({ node, depth, test, props }: { node: TreeNode; depth: number; 
   return (
     <li role="treeitem" aria-label={node.name} className="flex items-center gap-1 py-0.5 text-ui" style={indent}>
       <Icon name={STATUS_ICONS[file.status] ?? "edit"} size={12} className="shrink-0 text-mute" />
-      <Tooltip label={file.path}>
+      <Tooltip label={file.path} className="min-w-0 flex-1">
         <button type="button" className="min-w-0 flex-1 truncate text-start text-body hover:text-ink" onClick={() => props.jump(file, test)}>
           {node.name}
         </button>
@@ -67,7 +67,7 @@ function NodeRow({ node, depth, test, props }: { node: TreeNode; depth: number; 
           {threads}
         </span>
       )}
-      <span className="font-mono text-body-sm">
+      <span className="shrink-0 font-mono text-body-sm">
         <span className="text-success">+{file.additions}</span> <span className="text-danger">−{file.deletions}</span>
       </span>
       {props.viewed && <Check label={`${node.name} viewed`} paths={[file.path]} viewed={props.viewed} mark={props.mark} />}
@@ -94,7 +94,7 @@ export function SideList(props: Props) {
       )}
       {groups.map((group) => (
         <div key={group.key} className="mb-3">
-          <div className="flex items-center gap-2 px-2 py-1 text-body-sm font-medium text-ink">
+          <div className="flex items-center gap-2 ps-2 py-1 text-body-sm font-medium text-ink">
             <span className="min-w-0 flex-1 truncate">
               {group.title} · {group.files.length}
             </span>

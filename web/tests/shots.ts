@@ -1,0 +1,32 @@
+// Screenshots of the page as Chromium draws it, left beside the window tests' in build/dev/screenshots.
+import { mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Page } from "playwright-core";
+
+export const SHOTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "build", "dev", "screenshots");
+
+/**
+ * Writes what the page shows as SHOTS/<name>.png and answers why it is blank, or null when it is
+ * drawn: text on a screen gives hundreds of colours, a page that painted nothing one or a few flat ones.
+ */
+export async function screenshot(page: Page, name: string): Promise<string | null> {
+  mkdirSync(SHOTS, { recursive: true });
+  const png = await page.screenshot({ path: join(SHOTS, `${name}.png`) });
+  const { colours, commonest } = await page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = Object.assign(document.createElement("canvas"), { width: image.width, height: image.height });
+    const pen = canvas.getContext("2d")!;
+    pen.drawImage(image, 0, 0);
+    const pixels = pen.getImageData(0, 0, image.width, image.height).data;
+    const counts = new Map<number, number>();
+    for (let i = 0; i < pixels.length; i += 4) {
+      const colour = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
+      counts.set(colour, (counts.get(colour) ?? 0) + 1);
+    }
+    return { colours: counts.size, commonest: Math.max(...counts.values()) / (pixels.length / 4) };
+  }, png.toString("base64"));
+  return colours < 16 || commonest > 0.999 ? `${name}.png is blank: ${colours} colours, the commonest on ${(commonest * 100).toFixed(1)}%` : null;
+}
