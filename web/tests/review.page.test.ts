@@ -129,6 +129,24 @@ describe("the pull-request review", () => {
     expect(sent("diff_files")).toEqual([{ id: "d1" }]);
   });
 
+  it("keeps the trail in the order it was opened while the agent's panel opens and closes over the review", async () => {
+    const page = await openReview();
+    const trail = page.getByRole("navigation", { name: "Where you are" });
+    const names = () => trail.locator("bdi").allInnerTexts();
+    const opened = ["Work", "All issues", "#7 Ship the footer", "northwind/site#118"];
+    await expect.poll(names).toEqual(opened);
+    // Each press draws the whole window again, handing the issue a new back action.
+    for (const press of [1, 2, 3]) {
+      await page.keyboard.press("Control+j");
+      await expect.poll(() => page.getByRole("contentinfo").getByRole("button", { name: "Agent" }).getAttribute("aria-pressed")).toBe(press % 2 === 1 ? "true" : "false");
+      expect(await names()).toEqual(opened);
+    }
+    // The issue's name still goes back to the issue, the last one is the review itself.
+    await trail.getByRole("button", { name: "#7 Ship the footer" }).click();
+    await expect.poll(names).toEqual(["Work", "All issues", "#7 Ship the footer"]);
+    expect(await review(page).count()).toBe(0);
+  });
+
   it("colours TypeScript lines from both whole sides, and shows a drawing only as an image fetched at each side's path", async () => {
     const page = await openReview();
     await expect.poll(() => review(page).locator("[data-line] .code-token").count()).toBeGreaterThan(0);

@@ -6,7 +6,7 @@ import { Icon } from "../components/icons";
 type Entry = { id: string; name?: string; back: () => void };
 
 type FrameValues = {
-  add: (entry: Entry) => void;
+  put: (entry: Entry) => void;
   remove: (id: string) => void;
   start: HTMLElement | null;
   end: HTMLElement | null;
@@ -14,14 +14,17 @@ type FrameValues = {
 
 const FrameContext = createContext<FrameValues | null>(null);
 
-/** Adds a name to the trail (or only a back action) while the calling view is shown. */
+/**
+ * Adds a name to the trail (or only a back action) while the calling view is shown. A changed name
+ * or back action changes the entry where it stands: the trail keeps the order views were opened in.
+ */
 export function useTrail(name: string | undefined, back: () => void): void {
   const frame = useContext(FrameContext);
   const id = useId();
   useEffect(() => {
-    frame?.add({ id, name, back });
-    return () => frame?.remove(id);
+    frame?.put({ id, name, back });
   }, [frame, id, name, back]);
+  useEffect(() => () => frame?.remove(id), [frame, id]);
 }
 
 export function HeaderStart({ children }: { children: ReactNode }) {
@@ -42,9 +45,17 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
   const [entries, setEntries] = useState<Entry[]>([]);
   const [start, setStart] = useState<HTMLElement | null>(null);
   const [end, setEnd] = useState<HTMLElement | null>(null);
-  const add = useCallback((entry: Entry) => setEntries((now) => [...now.filter((e) => e.id !== entry.id), entry]), []);
+  const put = useCallback(
+    (entry: Entry) =>
+      setEntries((now) => {
+        const at = now.findIndex((e) => e.id === entry.id);
+        if (at < 0) return [...now, entry];
+        return now.map((e, index) => (index === at ? entry : e));
+      }),
+    [],
+  );
   const remove = useCallback((id: string) => setEntries((now) => now.filter((e) => e.id !== id)), []);
-  const values = useMemo(() => ({ add, remove, start, end }), [add, remove, start, end]);
+  const values = useMemo(() => ({ put, remove, start, end }), [put, remove, start, end]);
 
   const named = entries.filter((e) => e.name !== undefined);
   // Each name goes back through the entry after it: base names through the first added one.

@@ -209,6 +209,12 @@ export function useSharedPlain(item: Item | null, loaded: string | null, writer:
     seen.current = loaded;
     if (changed && keeps) plain.outside(loaded);
   }, [loaded, keeps]);
+  // Until the room first opens, the loaded text shows where the room's (still empty) one will.
+  const [openedRoom, setOpenedRoom] = useState<Room | null>(null);
+  useEffect(() => {
+    if (ready && room) setOpenedRoom(room);
+  }, [ready, room]);
   if (!room) return { value: alone, ready: true, shared: false, write: setAlone, saving: (_: string) => undefined };
-  return { value: plain.value, ready, shared: true, write: plain.write, saving: plain.saving };
+  const first = !ready && openedRoom !== room;
+  return { value: first ? (loaded ?? "") : plain.value, ready, shared: true, write: plain.write, saving: plain.saving };
 }

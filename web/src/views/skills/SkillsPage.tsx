@@ -1,5 +1,5 @@
 import { useRef, useState, type Ref } from "react";
-import { Button, IconButton, Skeleton, TextButton, Tooltip } from "../../components/basics";
+import { Button, cx, IconButton, Skeleton, TextButton, Tooltip } from "../../components/basics";
 import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { DropZone } from "../../components/DropZone";
@@ -15,6 +15,7 @@ import { textDirection } from "../../lib/direction";
 import { bytes } from "../../lib/format";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { useSharedPlain, writerOf } from "../../editor/sharing/hooks";
+import { RoomNote } from "../../editor/opening";
 import { useWindow } from "../../shell/window";
 import { visitsApi } from "../visits/api";
 import { skillsApi } from "./api";
@@ -143,7 +144,7 @@ export function SkillText({ value, onChange, onSave, readOnly = false, ref }: { 
       value={value}
       onChange={onChange}
       onSubmit={onSave}
-      className="min-h-48 w-full rounded-md border border-hairline bg-transparent p-2 font-mono text-code text-ink focus:border-accent focus:outline-none"
+      className={cx("min-h-48 w-full rounded-md border border-hairline bg-transparent p-2 font-mono text-code text-ink focus:border-accent focus:outline-none", readOnly && "opacity-60")}
     />
   );
 }
@@ -188,8 +189,9 @@ function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: (
   const text = shared.value;
   const [busy, act] = useAction();
   const files = opened.files.filter((f) => f.path !== "SKILL.md");
+  // Nothing is saved before the room holds the loaded text: until then the field may be empty.
   const save = async () => {
-    if (text === opened.text) return;
+    if (!shared.ready || text === opened.text) return;
     shared.saving(text);
     if (await act(() => skillsApi.editSkill(skill.name, text))) onClose();
   };
@@ -209,6 +211,7 @@ function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: (
         <PresenceFaces item={{ kind: "skill", id: skill.id }} members={members} />
       </div>
       <SkillText ref={area} value={text} onChange={shared.write} onSave={() => void save()} readOnly={!shared.ready} />
+      <RoomNote waiting={!shared.ready} />
       {files.length > 0 && (
         <div className="flex flex-col gap-1">
           <h3 className="text-ui font-medium text-ink">Files</h3>
@@ -228,7 +231,7 @@ function OpenedSkill({ opened, onClose, onRemove }: { opened: Opened; onClose: (
       )}
       <div className="flex items-center justify-between">
         <IconButton icon="trash" label="Remove this skill" hint="For the whole org, its files with it" onClick={onRemove} />
-        <Button variant="primary" busy={busy} disabled={text === opened.text} onClick={() => void save()}>
+        <Button variant="primary" busy={busy} disabled={!shared.ready || text === opened.text} onClick={() => void save()}>
           Save
         </Button>
       </div>

@@ -4,6 +4,7 @@ import { LoadFailure } from "../../components/feedback";
 import { Avatar } from "../../components/people";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { writerOf } from "../../editor/sharing/hooks";
+import { RoomNote } from "../../editor/opening";
 import type { Item } from "../../editor/sharing/live";
 import { MemberStrategy, Strategy, type Member, type Pillar } from "../../ipc/generated";
 import { useLoad, type LoadState } from "../../ipc/hooks";
@@ -213,11 +214,11 @@ function Editor<T extends object>({ loaded, item, editable, schema, calls, membe
           {editable && (
             <>
               <Tooltip label="Discard changes" hint={drafting.dirty ? "Back to the version published" : "Nothing changed since the version published"}>
-                <Button disabled={!drafting.dirty} onClick={() => void drafting.discard()}>
+                <Button disabled={!drafting.dirty || drafting.opening} onClick={() => void drafting.discard()}>
                   Discard changes
                 </Button>
               </Tooltip>
-              <Button variant="primary" busy={drafting.publishing} disabled={!drafting.dirty} onClick={() => void drafting.publish()}>
+              <Button variant="primary" busy={drafting.publishing} disabled={!drafting.dirty || drafting.opening} onClick={() => void drafting.publish()}>
                 Publish
               </Button>
             </>
@@ -229,8 +230,10 @@ function Editor<T extends object>({ loaded, item, editable, schema, calls, membe
             <h1 className="text-title text-ink">{title}</h1>
             <p className="text-ui text-mute">{line}</p>
           </header>
-          <Editable.Provider value={editable}>
-            <div className="flex flex-col gap-6">
+          {/* While the room opens the strategy shows as published or drafted, read-only. */}
+          <RoomNote waiting={drafting.opening} />
+          <Editable.Provider value={editable && !drafting.opening}>
+            <div aria-busy={drafting.opening || undefined} className={cx("flex flex-col gap-6", drafting.opening && "opacity-60")}>
               {sections(drafting)}
             </div>
           </Editable.Provider>

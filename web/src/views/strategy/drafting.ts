@@ -24,6 +24,8 @@ export type Calls<T> = {
 
 export type Drafting<T> = {
   value: T;
+  /** The room is opening: nothing is edited, saved or published until it holds the loaded value. */
+  opening: boolean;
   dirty: boolean;
   saving: boolean;
   publishing: boolean;
@@ -113,16 +115,9 @@ export function useDrafting<T extends object>({
     [],
   );
 
-  // Edits made while the room was opening, from the value they started on.
-  const early = useRef<T | null>(null);
-
-  // Once the room has caught up, its content is what the others edit, with the early edits on top.
+  // Once the room has caught up, its content is what the others edit.
   useEffect(() => {
     if (!room || !ready) return;
-    if (early.current !== null) {
-      shared.write(early.current as JsonObject, valueRef.current as JsonObject);
-      early.current = null;
-    }
     const inRoom = shared.read();
     if (inRoom !== null) put(inRoom);
     return shared.watch(put);
@@ -147,16 +142,16 @@ export function useDrafting<T extends object>({
     timer.current = null;
   };
 
+  const opening = room !== null && !ready;
   return {
     value,
+    opening,
     dirty: text(loaded.strategy) !== text(value),
     saving: running > 0,
     publishing,
     edit: (next) => {
-      if (room && !ready) {
-        early.current ??= drawn.current;
-        put(next);
-      } else if (room) {
+      if (opening) return;
+      if (room) {
         shared.write(drawn.current as JsonObject, next as JsonObject);
         put(shared.read() ?? next);
       } else put(next);
@@ -168,6 +163,7 @@ export function useDrafting<T extends object>({
       }, SAVE_AFTER_MS);
     },
     publish: async () => {
+      if (opening) return;
       cancelSave();
       const checked = schema.safeParse(cleaned(valueRef.current));
       if (!checked.success) {
@@ -180,6 +176,7 @@ export function useDrafting<T extends object>({
       if (ok) mark(false);
     },
     discard: async () => {
+      if (opening) return;
       cancelSave();
       const published = loaded.strategy;
       if (room) shared.write(valueRef.current as JsonObject, published as JsonObject);

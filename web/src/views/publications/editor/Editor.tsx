@@ -7,7 +7,7 @@ import { DropZone } from "../../../components/DropZone";
 import { PresenceFaces } from "../../../components/PresenceFaces";
 import { TimePicker } from "../../../components/TimePicker";
 import { Icon } from "../../../components/icons";
-import { TextField } from "../../../editor";
+import { OPENING, TextField } from "../../../editor";
 import { useTextPart, useRoom, writerOf } from "../../../editor/sharing/hooks";
 import { putText } from "../../../editor/sharing/fragments";
 import type { Checked, Publication } from "../../../ipc/generated";
@@ -234,8 +234,11 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
     };
   }, [id, written.content, written.channels.join(","), mediaKey]);
 
-  // Scheduling and publishing save what is pending first, making the draft when it must.
+  // Scheduling and publishing save what is pending first, making the draft when it must; never
+  // while the room is opening, when the page may not hold the text the others see.
+  const opening = room !== null && !ready;
   const send = async (action: (draft: string) => Promise<Publication>, leave = false) => {
+    if (opening) return;
     const ok = await run(async () => {
       await flush();
       await queue.idle();
@@ -322,13 +325,13 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
           {button.kind === "reschedule" && (
             <>
               <Tooltip label="Back to draft" hint="Takes it off the schedule; it stays here as a draft.">
-                <Button onClick={() => void send((draft) => publicationsApi.unschedulePublication(draft))}>Back to draft</Button>
+                <Button disabled={opening} onClick={() => void send((draft) => publicationsApi.unschedulePublication(draft))}>Back to draft</Button>
               </Tooltip>
-              <TimePicker label="Reschedule" hint={button.hint} disabled={button.disabled} at={saved?.scheduledAt ?? Date.now()} foot={publishNow} onPick={(at) => void send((draft) => publicationsApi.schedulePublication(draft, at))} />
+              <TimePicker label="Reschedule" hint={opening ? OPENING : button.hint} disabled={button.disabled || opening} at={saved?.scheduledAt ?? Date.now()} foot={publishNow} onPick={(at) => void send((draft) => publicationsApi.schedulePublication(draft, at))} />
             </>
           )}
           {button.kind === "schedule" && (
-            <TimePicker label="Schedule" hint={button.hint} disabled={button.disabled} foot={publishNow} onPick={(at) => void send((draft) => publicationsApi.schedulePublication(draft, at))} />
+            <TimePicker label="Schedule" hint={opening ? OPENING : button.hint} disabled={button.disabled || opening} foot={publishNow} onPick={(at) => void send((draft) => publicationsApi.schedulePublication(draft, at))} />
           )}
         </div>
       </HeaderEnd>
