@@ -489,7 +489,7 @@ Task<std::string> Assets::download(std::string id) {
   QV_CO_TRY(auto both, co_await runtime::both(std::move(reading), std::move(fetching)));
   auto& [asset, file] = both;
   const auto folder = shared_.downloads_folder;
-  auto save = [&] { return save_new(folder, asset.name, file.body); };
+  auto save = [&folder, &name = asset.name, &body = file.body] { return save_new(folder, name, body); };
   auto saved = co_await runtime::run_blocking(save);
   QV_CO_TRY(auto path, std::move(saved));
   co_return utf8::lossy(path.string());
