@@ -59,8 +59,6 @@ std::string file_name_of_url(std::string_view url) {
 
 namespace {
 
-constexpr std::uint64_t mib = 1024 * 1024;
-
 // One byte range of a Range header: first and last positions, first only, or the last n bytes.
 struct ByteRange {
   std::optional<std::uint64_t> first;

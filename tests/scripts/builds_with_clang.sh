@@ -27,14 +27,17 @@ if command -v ccache >/dev/null; then
 fi
 
 # The C++ units of the libraries and programs the fuzz targets are made of; SQLite's C is not ours.
+# The sources the build generates (the embedded prompt texts, a table of strings) are left out: making
+# them would build what their targets depend on.
 units='.[] | select(.command | test(" -o [^ ]*/(quorvel_app|quorvel_core|[a-z_]+_fuzz)\\.dir/"))
-             | select(.file | test("\\.(cpp|cxx)$"))'
+             | select(.file | test("\\.(cpp|cxx)$"))
+             | select((.file | startswith($work + "/")) and (.file | endswith("cmake_pch.hxx.cxx") | not) | not)'
 # A precompiled header is made for real (its units need it), outside ccache, whose copy would name
 # the headers of the clone that made it; it is made again when its command or a header it read changed.
-jq -r "$units | select(.file | endswith(\"cmake_pch.hxx.cxx\")) | .command" "$work/compile_commands.json" \
+jq -r --arg work "$work" "$units | select(.file | endswith(\"cmake_pch.hxx.cxx\")) | .command" "$work/compile_commands.json" \
   | sed -e 's/ -c / -Xclang -fno-pch-timestamp -c /' >"$work/headers.txt"
 # Every other unit is only checked: its -o and -c give way to -fsyntax-only.
-jq -r "$units | select(.file | endswith(\"cmake_pch.hxx.cxx\") | not) | .command" "$work/compile_commands.json" \
+jq -r --arg work "$work" "$units | select(.file | endswith(\"cmake_pch.hxx.cxx\") | not) | .command" "$work/compile_commands.json" \
   | sed -E -e 's/ -o [^ ]+ / /' -e 's/ -c ([^ ]+)$/ -fsyntax-only \1/' >"$work/units.txt"
 [ -s "$work/units.txt" ] || { echo "the fuzz build names no sources" >&2; exit 1; }
 
