@@ -95,8 +95,9 @@ template <class Answer>
 std::optional<std::string> unknown_layer(const std::map<std::string, Answer>& files, const std::vector<Layer>& layers) {
   for (const auto& [path, file] : files) {
     if (!file.layer) continue;
-    bool known = std::ranges::any_of(layers, [&](const Layer& l) { return l.id == *file.layer; });
-    if (!known) return "there is no layer " + *file.layer + ": place files in the layers given, by id, or in Other (null)";
+    const std::string& id = *file.layer;
+    bool known = std::ranges::any_of(layers, [&](const Layer& l) { return l.id == id; });
+    if (!known) return "there is no layer " + id + ": place files in the layers given, by id, or in Other (null)";
   }
   return std::nullopt;
 }

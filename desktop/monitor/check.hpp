@@ -18,7 +18,7 @@
 #include "runtime/sync.hpp"
 
 namespace quorvel::apify {
-struct Apify;
+class Apify;
 }
 
 namespace quorvel::monitor {

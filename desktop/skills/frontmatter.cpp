@@ -1,5 +1,6 @@
 #include "skills/frontmatter.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 #include <variant>
@@ -413,9 +414,17 @@ Result<SkillMd> read(std::string_view input) {
   if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
   std::string text;
   text.reserve(input.size());
+  // A line ends at LF, and the CRs right before it belong to that end however many there are: CR CR
+  // LF is what a second conversion of CR LF leaves, and reading it as CR LF would change the body on
+  // every save.
   for (std::size_t i = 0; i < input.size(); ++i) {
-    if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') continue;
-    text += input[i];
+    if (input[i] != '\r') {
+      text += input[i];
+      continue;
+    }
+    auto end = std::min(input.find_first_not_of('\r', i), input.size());
+    if (end == input.size() || input[end] != '\n') text.append(input.substr(i, end - i));
+    i = end - 1;
   }
   std::string_view all = text;
   auto first_end = all.find('\n');

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/texts.hpp"
+
 namespace quorvel::skills {
 namespace {
 
@@ -182,6 +184,26 @@ TEST(SkillFrontmatter, renders_what_it_reads_back) {
   EXPECT_EQ(bare_back->frontmatter.description, "Reads: \"PDFs\"");
   EXPECT_FALSE(bare_back->frontmatter.license || bare_back->frontmatter.compatibility);
   EXPECT_EQ(bare_back->body, "");
+}
+
+TEST(SkillFrontmatter, a_saved_file_reads_back_the_same_whatever_its_line_ends) {
+  // Each file's body, read and saved, reads back as it was and saves again to the same bytes.
+  const std::pair<std::string, std::string> cases[] = {
+      {"---\r\nname: pdf\r\ndescription: Reads PDFs.\r\n---\r\nOne\r\r\nTwo\r\r\n", "One\nTwo\n"},
+      {"---\r\r\nname: pdf\r\r\ndescription: Reads PDFs.\r\r\r\n---\r\r\nOne\r\n\r\r\nTwo", "One\n\nTwo"},
+      {"---\nname: pdf\ndescription: Reads PDFs.\n---\nOne\rTwo\r\r\n", "One\rTwo\n"},
+      {"---\nname: pdf\ndescription: Reads PDFs.\n---\nOne\r", "One\r"},
+  };
+  for (const auto& [text, body] : cases) {
+    auto read = frontmatter::read(text);
+    ASSERT_TRUE(read) << text << ": " << read.error().message;
+    EXPECT_EQ(read->body, body) << text;
+    auto saved = frontmatter::render(*read);
+    auto again = frontmatter::read(saved);
+    ASSERT_TRUE(again) << saved << ": " << again.error().message;
+    EXPECT_EQ(again->body, std::string(core::trim(body)) + "\n") << text;
+    EXPECT_EQ(frontmatter::render(*again), saved) << text;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ Result<void, std::error_code> write_file(const fs::path& path, std::string_view 
   return {};
 }
 
+}  // namespace
+
 // The unpacked files under the partial folder, which is emptied first; every path passed the path
 // rule when the archive was checked, so none leaves it.
 Result<void, std::error_code> write_partial(const fs::path& partial, const UnpackedSkill& skill) {
@@ -73,8 +75,6 @@ Result<void, std::error_code> write_partial(const fs::path& partial, const Unpac
   }
   return {};
 }
-
-}  // namespace
 
 Result<std::vector<std::string>, std::error_code> folders(const fs::path& root) {
   std::error_code ec;

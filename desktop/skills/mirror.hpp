@@ -19,6 +19,7 @@ struct Scope;
 namespace quorvel::skills {
 
 class Store;
+struct UnpackedSkill;
 
 namespace mirror {
 
@@ -35,6 +36,10 @@ quorvel::core::Result<std::vector<std::string>, std::error_code> folders(const s
 // Removes whatever stands at the path, a link itself and never what it points to; nothing to do
 // when nothing does.
 quorvel::core::Result<void, std::error_code> remove_folder(const std::filesystem::path& folder);
+
+// Writes a checked skill's files into the folder, which is emptied first.
+quorvel::core::Result<void, std::error_code> write_partial(const std::filesystem::path& partial,
+                                                           const UnpackedSkill& skill);
 
 // ".versions.json": an unreadable or malformed file is an empty record.
 Versions read_versions(const std::filesystem::path& root);

@@ -59,8 +59,6 @@ std::string file_name_of_url(std::string_view url) {
 
 namespace {
 
-constexpr std::uint64_t mib = 1024 * 1024;
-
 // One byte range of a Range header: first and last positions, first only, or the last n bytes.
 struct ByteRange {
   std::optional<std::uint64_t> first;
@@ -491,7 +489,7 @@ Task<std::string> Assets::download(std::string id) {
   QV_CO_TRY(auto both, co_await runtime::both(std::move(reading), std::move(fetching)));
   auto& [asset, file] = both;
   const auto folder = shared_.downloads_folder;
-  auto save = [&] { return save_new(folder, asset.name, file.body); };
+  auto save = [&folder, &name = asset.name, &body = file.body] { return save_new(folder, name, body); };
   auto saved = co_await runtime::run_blocking(save);
   QV_CO_TRY(auto path, std::move(saved));
   co_return utf8::lossy(path.string());

@@ -8,14 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/json/codec.hpp"
 #include "integrations/process_path.hpp"
 
 namespace quorvel::updates::package {
@@ -194,12 +192,27 @@ std::optional<fs::path> running_install() {
 }
 
 Result<std::string> installed_version(const fs::path& folder) {
-  std::ifstream in(folder / std::string(marker_name));
-  if (!in) return fail("it has no " + std::string(marker_name));
-  auto doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("version") || !doc["version"].is_string())
-    return fail(std::string(marker_name) + " names no version");
-  return doc["version"].get<std::string>();
+  const std::string name(marker_name);
+  const fs::path path = folder / name;
+  // Only a regular file is the marker: a folder, a link or a pipe of that name is no install's, and
+  // is neither followed nor waited on.
+  Fd marker{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  struct stat st;
+  if (marker.fd == -1 && errno == ENOENT) return fail("it has no " + name);
+  if (marker.fd == -1 || ::fstat(marker.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("its " + name + " is not a file");
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(marker.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(os_error("could not read", path));
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  auto doc = core::json::parse_strict(text);
+  if (!doc || !doc->is_object() || !doc->contains("version") || !(*doc)["version"].is_string())
+    return fail(name + " names no version");
+  return (*doc)["version"].get<std::string>();
 }
 
 Result<void> install(std::string_view bytes, const fs::path& folder, std::string_view version, const StepHook& hook) {

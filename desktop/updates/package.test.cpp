@@ -91,6 +91,11 @@ TEST_F(Package, refuses_a_package_that_is_not_a_whole_install_and_changes_nothin
   };
   auto not_executable = install_files("2.18.0");
   not_executable[0].mode = 0644;
+  auto with_marker = [&](std::vector<PackageFile> marker) {
+    auto files = files_without("2.18.0", "install.json");
+    files.insert(files.end(), marker.begin(), marker.end());
+    return zip_of(files);
+  };
   struct Row {
     std::string name;
     std::string bytes;
@@ -102,6 +107,12 @@ TEST_F(Package, refuses_a_package_that_is_not_a_whole_install_and_changes_nothin
       {"no executable", zip_of(files_without("2.18.0", "quorvel")), "the package holds no executable \"quorvel\""},
       {"not executable", zip_of(not_executable), "the package holds no executable \"quorvel\""},
       {"no marker", zip_of(files_without("2.18.0", "install.json")), "the package is not a Quorvel install"},
+      {"a marker that is a folder", with_marker({{"install.json/", ""}}),
+       "the package is not a Quorvel install: its install.json is not a file"},
+      {"a marker that is a folder with files", with_marker({{"install.json/version", "2.18.0"}}),
+       "the package is not a Quorvel install: its install.json is not a file"},
+      {"a marker giving its version twice", with_marker({{"install.json", R"({"version":"2.16.0","version":"2.18.0"})"}}),
+       "the package is not a Quorvel install: install.json names no version"},
       {"climbs out", zip_of({{"../evil", "x"}}), "the package holds an unsafe name \"../evil\""},
       {"climbs out inside", zip_of({{"share/../../evil", "x"}}), "the package holds an unsafe name"},
       {"absolute", zip_of({{"/tmp/evil", "x"}}), "the package holds an unsafe name"},

@@ -116,6 +116,8 @@ configure_and_build() {
 
 setup_all() {
   ensure_debian_packages
+  # The tests compile the fuzz targets' sources with the fuzz build's compiler (builds_with_clang).
+  ensure_debian_packages "$root/scripts/deps/fuzz-packages.txt"
   ensure_sqlite
   ensure_web_packages
   ensure_web_build
