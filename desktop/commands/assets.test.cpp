@@ -210,7 +210,9 @@ TEST_F(AssetsTest, answers_cancelled_for_an_early_cancel_and_one_during_the_uplo
   auto again = std::async(std::launch::async, [&] { return call_raw("upload_asset_bytes", file_call("abc", headers)); });
   EXPECT_EQ(first.get().value.dump(), R"({"outcome":"failed","failure":{"reason":"cancelled"}})");
   // The first upload's end left the second's entry alone: a cancel still reaches the second.
-  ASSERT_TRUE(fake().wait_for_holding(2, "second"));
+  // The fake lets go of the first's held answer once its client leaves, so the second is known by its
+  // request: the third of the test.
+  ASSERT_TRUE(fake().wait_for_requests(3));
   EXPECT_EQ(call("cancel_upload", {{"id", "u-twice"}}).value, true);
   EXPECT_EQ(again.get().value.dump(), R"({"outcome":"failed","failure":{"reason":"cancelled"}})");
   fake().release("second");

@@ -369,7 +369,8 @@ TEST_F(StagesTest, a_failing_batch_stops_the_readings_and_announces_what_was_rec
   EXPECT_EQ(call("record_connections", {{"readings", readings(250)}}).sentence(), "too many");
   EXPECT_EQ(fake().count("POST", "/v1/orgs/o1/leads/connections"), 2u);
   EXPECT_EQ(announced(), std::vector<std::string>{leads_topic});
-  EXPECT_EQ(leads_read(), 2u);
+  // Counted since the requests were forgotten: the one read after the cleared run order.
+  EXPECT_EQ(leads_read(), 1u);
 
   // Nothing recorded before the failure: nothing announced, the run order kept.
   fake().route("POST", "/v1/orgs/o1/leads/connections",
@@ -378,7 +379,7 @@ TEST_F(StagesTest, a_failing_batch_stops_the_readings_and_announces_what_was_rec
   fake().route("POST", "/v1/orgs/o1/leads/connections", Reply::json(200, R"({"recorded":1.5})"));
   EXPECT_EQ(call("record_connections", {{"readings", readings(1)}}).sentence(), unexpected);
   EXPECT_EQ(announced().size(), 1u);
-  EXPECT_EQ(leads_read(), 2u);
+  EXPECT_EQ(leads_read(), 1u);
 
   fake().forget_requests();
   std::string bad[] = {

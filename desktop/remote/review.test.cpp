@@ -81,7 +81,7 @@ class AnswerCardsTest : public ::testing::Test, protected testing::AppHarness {
  private:
   static Task<std::vector<std::string>> written_cards(cloud::Scope scope) {
     const json body = json::object();
-    QV_CO_TRY(auto answer, co_await post<json>(scope, "/engaged", body));
+    QV_CO_TRY(auto answer, co_await post<NamedActivities>(scope, "/engaged", body));
     QV_CO_TRY(auto cards, co_await answer_cards(scope, answer));
     std::vector<std::string> ids;
     for (const auto& card : cards) ids.push_back(card.activity.id);
@@ -119,8 +119,9 @@ TEST_F(AnswerCardsTest, no_activities_ask_for_no_cards) {
 }
 
 TEST_F(AnswerCardsTest, an_answer_of_another_shape_fails_whole_and_asks_for_no_cards) {
-  constexpr auto read_failure = "the server answered in an unexpected shape (";
-  constexpr auto text_failure = "the server answered 200 OK in an unexpected shape";
+  // Read through the API call form: every shape it cannot read fails with its status.
+  constexpr auto read_failure = "the server answered 200 OK in an unexpected shape";
+  constexpr auto text_failure = read_failure;
   struct Case {
     const char* what;
     std::string answer;

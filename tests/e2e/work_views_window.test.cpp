@@ -42,6 +42,16 @@ void route_org(FakeApi& fake) {
   route_status(fake, "o1");
 }
 
+// Whether the page asked the change stream to open the item's room.
+bool asked_to_open(const FakeApi& fake, const json& item) {
+  for (const auto& frame : fake.ws_received()) {
+    if (!frame.starts_with("live:")) continue;
+    auto message = json::parse(frame.substr(5), nullptr, false);
+    if (message.is_object() && message.value("type", "") == "open" && message["item"] == item) return true;
+  }
+  return false;
+}
+
 // The window once its sidebar shows the status; none when the sidebar does not.
 std::unique_ptr<WebDriver> signed_in_window(const TempHome& home, const std::filesystem::path& log) {
   std::filesystem::create_directories(log.parent_path());
@@ -61,6 +71,9 @@ TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_dra
   fake.route("GET", "/v1/orgs/o1/strategy/draft", Reply::json(200, "null"));
   fake.route("PUT", "/v1/orgs/o1/strategy/draft",
              Reply::json(200, R"({"strategy":{},"basedOn":"v3","updatedBy":"u1","updatedAt":1767000001000})"));
+  // The strategy is edited in its shared room: the change stream takes the page's "open" and the
+  // test answers it, this window being the room's keeper.
+  fake.websocket("/v1/orgs/o1/changes", WsScript{});
   TempHome home;
   signed_in_home(home, fake, {.token = "tok-w", .org = "o1"});
   const auto shots = screenshot_folder();
@@ -71,6 +84,9 @@ TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_dra
   page.click(page.wait_for(sidebar_row("Content")));
   page.click(page.wait_for(sidebar_row("Strategy")));
   page.wait_for("//h1[normalize-space(.)=\"The org's strategy\"]");
+  const json room = {{"kind", "org-strategy"}, {"id", "o1"}};
+  ASSERT_TRUE(eventually([&] { return asked_to_open(fake, room); }, 20s));
+  fake.ws_send("live:" + json{{"type", "opened"}, {"item", room}, {"keeper", true}, {"updates", json::array()}, {"seq", 0}}.dump());
   page.wait_for("//p[normalize-space(.)=\"The org's strategy, above every member's · Version 3\"]");
   const auto one_liner = page.wait_for("//*[@role='textbox' and @aria-label='One-liner']");
   ASSERT_TRUE(eventually([&] { return page.script("return document.querySelector(\"[aria-label='One-liner']\").textContent;") == "Payroll for small firms"; }, 10s));

@@ -407,7 +407,9 @@ describe("a page editor bound to a shared document", () => {
   it("is read-only until ready, then types into the fragment and shows another page's changes", async () => {
     const page = await open({ shared: "1" });
     const body = page.getByRole("textbox", { name: "Body" });
-    expect(await body.getAttribute("contenteditable")).toBe("false");
+    // Until the room opens the saved text stands in for the editor, read-only.
+    expect(await body.getAttribute("aria-readonly")).toBe("true");
+    expect(await body.getAttribute("contenteditable")).not.toBe("true");
     await page.getByRole("button", { name: "Ready" }).click();
     await expect.poll(() => body.getAttribute("contenteditable")).toBe("true");
     await body.click();
