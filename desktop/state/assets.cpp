@@ -13,7 +13,7 @@
 
 #include <boost/url/parse.hpp>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/mime.hpp"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "state/announce.hpp"
+#include "base/announce.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/sync.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "core/activities.hpp"
 #include "core/proposals.hpp"
-#include "state/announce.hpp"
+#include "base/announce.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/sync.hpp"
 
