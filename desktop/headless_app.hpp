@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "runtime/main_thread.hpp"
 #include "runtime/runtime.hpp"
 

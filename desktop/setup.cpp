@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/run_groups.hpp"
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "app_state.hpp"
 #include "connection/changes.hpp"
 #include "modes/chrome.hpp"
@@ -18,7 +18,7 @@
 #include "core/product.hpp"
 #include "move/backup.hpp"
 #include "storage/db.hpp"
-#include "dev_config.hpp"
+#include "base/dev_config.hpp"
 #include "workers/differ.hpp"
 #include "headless_app.hpp"
 #include "knowledge/store.hpp"
@@ -28,7 +28,7 @@
 #include "storage/logs.hpp"
 #include "mcp/server.hpp"
 #include "workers/monitor.hpp"
-#include "paths.hpp"
+#include "base/paths.hpp"
 #include "remote/http/client.hpp"
 #include "runtime/main_thread.hpp"
 #include "runtime/runtime.hpp"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/announce.hpp"
 #include "core/chats.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
-#include "state/announce.hpp"
 
 namespace quorvel {
 class Cloud;

@@ -2,9 +2,9 @@
 
 #include "agent/claude.hpp"
 #include "agent/run.hpp"
+#include "base/paths.hpp"
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
-#include "paths.hpp"
 
 namespace quorvel::agent::install {
 

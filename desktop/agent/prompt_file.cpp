@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "paths.hpp"
+#include "base/paths.hpp"
 #include "runtime/blocking.hpp"
 #include "text/uuid.hpp"
 

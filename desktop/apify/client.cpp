@@ -3,9 +3,9 @@
 #include <array>
 #include <set>
 
+#include "base/dev_config.hpp"
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
-#include "dev_config.hpp"
 #include "remote/http/api.hpp"
 #include "remote/http/client.hpp"
 #include "remote/http/http.hpp"

@@ -1,8 +1,8 @@
 #include "commands/agent.hpp"
 
 #include "agent/install.hpp"
-#include "app_handle.hpp"
 #include "app_state.hpp"
+#include "base/app_handle.hpp"
 #include "commands/registry.hpp"
 
 namespace quorvel::commands {

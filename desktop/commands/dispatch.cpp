@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app_handle.hpp"
 #include "app_state.hpp"
+#include "base/app_handle.hpp"
 #include "runtime/runtime.hpp"
 
 namespace quorvel::commands {

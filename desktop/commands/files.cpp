@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/mime.hpp"
-#include "text/utf8.hpp"
+#include "text/percent.hpp"
 
 namespace quorvel::commands {
 
@@ -17,28 +17,7 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string raw;
-  raw.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
-      raw.push_back(char(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
-      i += 2;
-    } else {
-      raw.push_back(text[i]);
-    }
-  }
-  return utf8::lossy(raw);
-}
 
 quorvel::core::Result<std::string> header_text(const RawCall& call, std::string_view name) {
   auto refuse = [&] { return quorvel::core::fail("say the file's " + std::string(name)); };
@@ -56,7 +35,7 @@ quorvel::core::Result<SentFile> described_file(const RawCall& call) {
   if (!call.body) return quorvel::core::fail("send the file's bytes as the call's body");
   QV_TRY(auto encoded, header_text(call, "x-name"));
   SentFile file;
-  file.name = percent_decode(encoded);
+  file.name = text::percent_decode(encoded);
   auto mime = header_text(call, "x-mime");
   file.mime = mime && !mime->empty() ? std::move(mime).value()
                                       : std::string(quorvel::core::mime::of_extension(file.name));

@@ -32,7 +32,4 @@ quorvel::core::Result<SentFile> sent_file(const RawCall& call);
 // As sent_file, the bytes moved out of the call rather than copied: a page's file may be 1 GiB.
 quorvel::core::Result<SentFile> take_sent_file(RawCall& call);
 
-// %XX escapes decoded; bytes that are no UTF-8 afterwards become U+FFFD.
-std::string percent_decode(std::string_view text);
-
 }  // namespace quorvel::commands

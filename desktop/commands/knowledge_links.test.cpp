@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "core/base64.hpp"
 #include "core/texts.hpp"

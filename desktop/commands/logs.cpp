@@ -1,7 +1,7 @@
 #include "commands/logs.hpp"
 
-#include "app_handle.hpp"
 #include "app_state.hpp"
+#include "base/app_handle.hpp"
 #include "commands/registry.hpp"
 
 namespace quorvel::commands {

@@ -1,7 +1,7 @@
 #include "commands/skills.hpp"
 
-#include "app_handle.hpp"
 #include "app_state.hpp"
+#include "base/app_handle.hpp"
 #include "commands/files.hpp"
 #include "commands/registry.hpp"
 #include "core/texts.hpp"

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "core/json/codec.hpp"
 
 namespace quorvel {

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/paths.hpp"
 #include "core/json/codec.hpp"
-#include "storage/file_system.hpp"
-#include "paths.hpp"
 #include "integrations/process_path.hpp"
+#include "storage/file_system.hpp"
 
 namespace quorvel::claude {
 

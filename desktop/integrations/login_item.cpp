@@ -1,6 +1,6 @@
 #include "integrations/login_item.hpp"
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "storage/db.hpp"
 
 namespace quorvel::login_item {

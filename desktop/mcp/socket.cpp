@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "paths.hpp"
+#include "base/paths.hpp"
 
 namespace quorvel::ipc {
 

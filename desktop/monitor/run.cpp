@@ -23,6 +23,7 @@
 #include "connection/cloud.hpp"
 #include "core/runs.hpp"
 #include "monitor/check.hpp"
+#include "monitor/state.hpp"
 #include "remote/leads.hpp"
 #include "remote/runs.hpp"
 #include "remote/settings.hpp"
@@ -30,8 +31,7 @@
 #include "runtime/at_once.hpp"
 #include "schedule/local_time.hpp"
 #include "storage/logs.hpp"
-#include "workers/monitor.hpp"
-#include "workers/writer.hpp"
+#include "writer/state.hpp"
 
 namespace quorvel {
 

@@ -2,15 +2,11 @@
 
 #include <utility>
 
-#include "skills/sentences.hpp"
-
 namespace quorvel::remote::skills {
 
 using json = nlohmann::ordered_json;
 
 namespace {
-
-constexpr std::size_t max_zipped = 20'971'520;
 
 std::string skill_path(const std::string& id) { return "/skills/" + encode(id); }
 
@@ -36,25 +32,6 @@ Task<bool> remove(const cloud::Scope& scope, const std::string& id) {
   if (!outcome && outcome.error().kind == ApiErrorKind::not_found) co_return false;
   QV_CO_CHECK(settled<void>(scope, std::move(outcome)));
   co_return true;
-}
-
-Task<records::Skill> upload(const cloud::Scope& scope, const records::Skill* existing,
-                            const quorvel::skills::UnpackedSkill& skill, records::Source source,
-                            const std::optional<std::string>& source_url) {
-  namespace sentences = quorvel::skills::sentences;
-  auto archive = quorvel::skills::zip(skill.files);
-  if (!archive) co_return quorvel::core::fail(sentences::not_zipped(archive.error().message));
-  if (archive->size() > max_zipped) co_return quorvel::core::fail(sentences::too_big_zipped(skill.md.frontmatter.name));
-  const auto& md = skill.md.frontmatter;
-  const std::string path = path_with_query(existing ? skill_path(existing->id) + "/versions" : "/skills",
-                                           {{"name", md.name},
-                                            {"description", md.description},
-                                            {"license", md.license},
-                                            {"compatibility", md.compatibility},
-                                            {"source", std::string(core::json::to_word(source))},
-                                            {"sourceUrl", source_url},
-                                            {"scripts", quorvel::skills::holds_scripts(skill.files) ? "true" : "false"}});
-  co_return co_await post_archive(scope, path, std::move(archive).value());
 }
 
 Task<records::Skill> post_archive(const cloud::Scope& scope, const std::string& path, std::string archive) {

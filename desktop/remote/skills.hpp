@@ -7,7 +7,6 @@
 
 #include "core/skills.hpp"
 #include "remote/http/api.hpp"
-#include "skills/archive.hpp"
 
 namespace quorvel::remote::skills {
 
@@ -21,14 +20,8 @@ Task<std::optional<std::string>> bundle(const cloud::Scope& scope, const std::st
 Task<std::optional<records::Skill>> set_enabled(const cloud::Scope& scope, const std::string& id, bool enabled);
 // False when the server no longer has the skill.
 Task<bool> remove(const cloud::Scope& scope, const std::string& id);
-// The checked skill zipped and sent as a new version of the existing skill, or as a new skill, with
-// its frontmatter, the source and the scripts flag in the query; nothing is sent when the archive
-// is over 20 MiB.
-Task<records::Skill> upload(const cloud::Scope& scope, const records::Skill* existing,
-                            const quorvel::skills::UnpackedSkill& skill, records::Source source,
-                            const std::optional<std::string>& source_url);
-// The one request of an upload: the archive as the body of a POST to the path (query included),
-// sent once and never retried.
+// The one request of an upload (skills/upload zips and checks the skill): the archive as the body of a
+// POST to the path (query included), sent once and never retried.
 Task<records::Skill> post_archive(const cloud::Scope& scope, const std::string& path, std::string archive);
 
 }  // namespace quorvel::remote::skills

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
+#include "base/paths.hpp"
 #include "core/product.hpp"
-#include "paths.hpp"
 
 namespace quorvel::shell::autostart {
 

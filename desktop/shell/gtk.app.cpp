@@ -8,17 +8,16 @@
 #include <future>
 #include <mutex>
 
-#include "app_handle.hpp"
 #include "app_state.hpp"
+#include "base/app_handle.hpp"
+#include "base/paths.hpp"
 #include "commands/all.hpp"
 #include "commands/dispatch.hpp"
-#include "workers/monitor.hpp"
-#include "paths.hpp"
 #include "integrations/process_path.hpp"
 #include "integrations/protocol_sources.hpp"
 #include "runtime/runtime.hpp"
-#include "setup.hpp"
 #include "runtime/sync.hpp"
+#include "setup.hpp"
 #include "shell/app.hpp"
 #include "shell/autostart.hpp"
 #include "shell/context.hpp"
@@ -29,6 +28,7 @@
 #include "shell/single_instance.hpp"
 #include "shell/window_state.hpp"
 #include "updates/checker.hpp"
+#include "workers/monitor.hpp"
 
 namespace quorvel::shell {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <vector>
 
+#include "base/paths.hpp"
 #include "core/product.hpp"
-#include "paths.hpp"
 #include "shell/gtk.hpp"
 #include "storage/leftovers.hpp"
 

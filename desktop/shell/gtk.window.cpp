@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/gtk.hpp"
 #include "shell/window_state.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 
 namespace quorvel::shell {
 namespace {

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <optional>
 
-#include "commands/files.hpp"
 #include "config.hpp"
 #include "core/links.hpp"
 #include "core/texts.hpp"
@@ -15,6 +14,7 @@
 #include "remote/http/client.hpp"
 #include "remote/http/http.hpp"
 #include "skills/sentences.hpp"
+#include "text/percent.hpp"
 
 namespace quorvel::skills::github {
 
@@ -69,7 +69,7 @@ Result<Address> read_address(std::string_view text) {
   std::string_view rest = std::string_view(url->path).substr(1);
   for (;;) {
     auto slash = rest.find('/');
-    segments.push_back(commands::percent_decode(rest.substr(0, slash)));
+    segments.push_back(text::percent_decode(rest.substr(0, slash)));
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }

@@ -13,8 +13,7 @@
 
 #include <boost/url/parse.hpp>
 
-#include "app_handle.hpp"
-#include "commands/files.hpp"
+#include "base/app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/mime.hpp"
@@ -24,6 +23,7 @@
 #include "runtime/at_once.hpp"
 #include "runtime/blocking.hpp"
 #include "state/shared.hpp"
+#include "text/percent.hpp"
 #include "text/utf8.hpp"
 #include "text/uuid.hpp"
 
@@ -51,7 +51,7 @@ std::string file_name_of_url(std::string_view url) {
   std::string_view path = parsed->encoded_path();
   if (path.starts_with('/')) {
     auto last = path.substr(path.rfind('/') + 1);
-    if (!last.empty()) return commands::percent_decode(last);
+    if (!last.empty()) return text::percent_decode(last);
   }
   if (parsed->has_authority() && !parsed->encoded_host().empty()) return std::string(parsed->encoded_host());
   return "download";

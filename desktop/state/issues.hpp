@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/announce.hpp"
 #include "core/edits.hpp"
 #include "core/issues/comment.hpp"
 #include "core/issues/issue.hpp"
@@ -20,7 +21,6 @@
 #include "core/topics.hpp"
 #include "remote/issues.hpp"
 #include "runtime/asio.hpp"
-#include "state/announce.hpp"
 #include "state/issue_edits.hpp"
 
 namespace quorvel::state {

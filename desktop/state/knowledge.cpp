@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "core/texts.hpp"
 #include "runtime/at_once.hpp"

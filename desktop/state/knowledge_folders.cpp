@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "knowledge/folders.hpp"
 #include "knowledge/store.hpp"

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app_handle.hpp"
 #include "app_state.hpp"
+#include "base/app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "knowledge/store.hpp"
 #include "remote/chats.hpp"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/announce.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
-#include "state/announce.hpp"
 #include "state/run_order.hpp"
 
 namespace quorvel {

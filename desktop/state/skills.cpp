@@ -8,6 +8,7 @@
 #include "skills/paths.hpp"
 #include "skills/sentences.hpp"
 #include "skills/store.hpp"
+#include "skills/upload.hpp"
 #include "state/shared.hpp"
 #include "storage/file_system.hpp"
 #include "text/utf8.hpp"
@@ -121,7 +122,7 @@ Task<records::Skill> Skills::save(UnpackedSkill skill, records::Source source, s
   const records::Skill* existing = nullptr;
   for (const auto& known : listed)
     if (known.frontmatter.name == skill.md.frontmatter.name) existing = &known;
-  QV_CO_TRY(auto saved, co_await remote::skills::upload(scope, existing, skill, source, source_url));
+  QV_CO_TRY(auto saved, co_await quorvel::skills::upload(scope, existing, skill, source, source_url));
   shared_.announce({Topic::skills});
   co_return saved;
 }
@@ -144,7 +145,7 @@ Task<records::Skill> Skills::edit_skill(std::string name, std::string text) {
   auto checked = quorvel::skills::check(std::move(files));
   if (!checked) co_return fail(sentences::makes_no_skill(name, checked.error().message));
   QV_CO_TRY(auto saved,
-            co_await remote::skills::upload(scope, &found, *checked, found.source, found.source_url));
+            co_await quorvel::skills::upload(scope, &found, *checked, found.source, found.source_url));
   shared_.announce({Topic::skills});
   co_return saved;
 }

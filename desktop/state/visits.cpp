@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/links.hpp"

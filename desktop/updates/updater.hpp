@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dev_config.hpp"
 #include "core/result.hpp"
-#include "dev_config.hpp"
 #include "updates/package.hpp"
 #include "updates/release.hpp"
 

@@ -5,7 +5,7 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 #include "connection/cloud.hpp"
 #include "core/texts.hpp"
 #include "differ/build.hpp"

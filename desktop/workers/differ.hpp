@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/announce.hpp"
 #include "differ/progress.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/sync.hpp"
-#include "state/announce.hpp"
 
 namespace quorvel {
 class AppHandle;

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/announce.hpp"
 #include "connection/cloud.hpp"
 #include "runtime/runtime.hpp"
-#include "state/announce.hpp"
 #include "support/async.hpp"
 #include "support/connection.hpp"
 #include "support/fake_api.hpp"

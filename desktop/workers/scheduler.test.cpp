@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/announce.hpp"
 #include "connection/cloud.hpp"
 #include "core/runs.hpp"
 #include "runtime/runtime.hpp"
 #include "schedule/local_time.hpp"
-#include "state/announce.hpp"
 #include "support/async.hpp"
 #include "support/connection.hpp"
 #include "support/fake_api.hpp"

@@ -9,7 +9,7 @@
 #include "agent/run.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
-#include "workers/writer.hpp"
+#include "writer/state.hpp"
 
 namespace quorvel {
 namespace cloud {

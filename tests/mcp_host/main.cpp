@@ -25,7 +25,7 @@
 #include "core/json/codec.hpp"
 #include "connection/session_file.hpp"
 #include "core/product.hpp"
-#include "dev_config.hpp"
+#include "base/dev_config.hpp"
 #include "remote/http/client.hpp"
 #include "mcp/socket.hpp"
 #include "storage/logs.hpp"
@@ -33,7 +33,7 @@
 #include "kept_pages/kept.hpp"
 #include "knowledge/fetch.hpp"
 #include "knowledge/store.hpp"
-#include "paths.hpp"
+#include "base/paths.hpp"
 #include "runtime/runtime.hpp"
 #include "skills/store.hpp"
 

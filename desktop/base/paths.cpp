@@ -1,4 +1,4 @@
-#include "paths.hpp"
+#include "base/paths.hpp"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "dev_config.hpp"
+#include "base/dev_config.hpp"
 
 #include <gtest/gtest.h>
 

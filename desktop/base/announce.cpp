@@ -1,8 +1,8 @@
-#include "state/announce.hpp"
+#include "base/announce.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "app_handle.hpp"
+#include "base/app_handle.hpp"
 
 #include <gtest/gtest.h>
 

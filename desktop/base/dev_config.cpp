@@ -1,4 +1,4 @@
-#include "dev_config.hpp"
+#include "base/dev_config.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -7,8 +7,8 @@
 #include <boost/url/parse.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/paths.hpp"
 #include "config.hpp"
-#include "paths.hpp"
 #include "remote/http/strict_json.hpp"
 
 namespace quorvel::dev_config {
