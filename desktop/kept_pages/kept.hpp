@@ -12,6 +12,7 @@
 #include "core/result.hpp"
 
 namespace quorvel {
+class AppState;
 template <class T>
 class Locked;
 }  // namespace quorvel
@@ -79,5 +80,6 @@ std::shared_ptr<const KeptPage> keep_page(KeptPages& pages, const Page& page);
 
 // The kept page with exactly that id, or "no page with id …" naming it.
 quorvel::core::Result<std::shared_ptr<const KeptPage>> page_lookup(KeptPages& pages, const std::string& id);
+quorvel::core::Result<std::shared_ptr<const KeptPage>> page_lookup(AppState& state, const std::string& id);
 
 }  // namespace quorvel::page
