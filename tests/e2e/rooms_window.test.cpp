@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fake_api.hpp"
+#include "support/live.hpp"
 #include "support/process.hpp"
 #include "support/skill_server.hpp"
 #include "support/status_server.hpp"
@@ -28,7 +29,6 @@ using json = nlohmann::json;
 using namespace std::chrono_literals;
 
 const std::string org = "/v1/orgs/o1";
-const std::string live_prefix = "live:";
 const char* const opening = "Opening for shared editing\xE2\x80\xA6";
 const char* const unavailable = "Shared editing is not available right now: the text is read-only until it reconnects.";
 
@@ -75,22 +75,6 @@ void route_org(FakeApi& fake) {
   fake.route("GET", org + "/chats", Reply::json(200, R"({"chats":[]})"));
 }
 
-// The page's live messages the stream received, read from their JSON.
-std::vector<json> said(const FakeApi& fake, const std::string& type) {
-  std::vector<json> found;
-  for (const auto& frame : fake.ws_received()) {
-    if (!frame.starts_with(live_prefix)) continue;
-    auto message = json::parse(frame.substr(live_prefix.size()), nullptr, false);
-    if (message.is_object() && message.value("type", "") == type) found.push_back(std::move(message));
-  }
-  return found;
-}
-
-bool asked_to_open(const FakeApi& fake, const json& item) {
-  for (const auto& message : said(fake, "open"))
-    if (message["item"] == item) return true;
-  return false;
-}
 
 // The names of the trail, in order.
 json trail(WebDriver& page) {
@@ -189,7 +173,7 @@ TEST(RoomsWindow, held_rooms_show_the_saved_texts_read_only_and_offer_no_save_un
   EXPECT_TRUE(page.screenshot(shots / "rooms-window-issue-unavailable.png"));
 
   // The answer: the keeper fills the room from the record, and the same text can be typed in.
-  fake.ws_send(live_prefix + json{{"type", "opened"}, {"item", item}, {"keeper", true}, {"updates", json::array()}, {"seq", 0}}.dump());
+  fake.ws_send(opened_as_keeper(item));
   EXPECT_TRUE(eventually([&] { return field(page, "The issue's title")["editable"] == "true"; }, 20s)) << field(page, "The issue's title").dump();
   EXPECT_EQ(field(page, "The issue's title")["text"].get<std::string>().find("Write the hiring post"), 0u);
   EXPECT_TRUE(eventually([&] { return notes(page).empty(); }, 20s)) << notes(page);
@@ -211,7 +195,7 @@ TEST(RoomsWindow, held_rooms_show_the_saved_texts_read_only_and_offer_no_save_un
   EXPECT_EQ(page.script("return document.querySelector(\"textarea[aria-label='SKILL.md']\").readOnly;"), true);
   EXPECT_FALSE(page.enabled(page.find(save)));
 
-  fake.ws_send(live_prefix + json{{"type", "opened"}, {"item", skill}, {"keeper", true}, {"updates", json::array()}, {"seq", 0}}.dump());
+  fake.ws_send(opened_as_keeper(skill));
   ASSERT_TRUE(eventually([&] { return page.script("return document.querySelector(\"textarea[aria-label='SKILL.md']\").readOnly;") == false; }, 20s));
   EXPECT_EQ(value(), skill_md("writing"));
   EXPECT_FALSE(page.enabled(page.find(save)));

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fake_api.hpp"
+#include "support/live.hpp"
 #include "support/process.hpp"
 #include "support/skill_server.hpp"
 #include "support/temp_home.hpp"
@@ -25,18 +26,7 @@ namespace {
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-const std::string live_prefix = "live:";
 
-// The page's live messages the stream received, read from their JSON.
-std::vector<json> said(const FakeApi& fake, const std::string& type) {
-  std::vector<json> found;
-  for (const auto& frame : fake.ws_received()) {
-    if (!frame.starts_with(live_prefix)) continue;
-    auto message = json::parse(frame.substr(live_prefix.size()), nullptr, false);
-    if (message.is_object() && message.value("type", "") == type) found.push_back(std::move(message));
-  }
-  return found;
-}
 
 std::string from_base64(const std::string& text) {
   static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -85,7 +75,7 @@ TEST(SharedSkillWindow, the_keeper_fills_the_skills_room_and_a_typed_letter_goes
   const json item = {{"kind", "skill"}, {"id", "id-writing"}};
   ASSERT_TRUE(eventually([&] { return !said(fake, "open").empty(); }, 20s)) << page.page_text();
   EXPECT_EQ(said(fake, "open").front(), (json{{"type", "open"}, {"item", item}}));
-  fake.ws_send(live_prefix + json{{"type", "opened"}, {"item", item}, {"keeper", true}, {"updates", json::array()}, {"seq", 0}}.dump());
+  fake.ws_send(opened_as_keeper(item));
 
   // The keeper writes the loaded text into the empty room, and that goes out as the first update.
   const auto value = [&] { return page.script("return document.querySelector(\"textarea[aria-label='SKILL.md']\").value;"); };

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fake_api.hpp"
+#include "support/live.hpp"
 #include "support/process.hpp"
 #include "support/status_server.hpp"
 #include "support/temp_home.hpp"
@@ -42,16 +43,6 @@ void route_org(FakeApi& fake) {
   route_status(fake, "o1");
 }
 
-// Whether the page asked the change stream to open the item's room.
-bool asked_to_open(const FakeApi& fake, const json& item) {
-  for (const auto& frame : fake.ws_received()) {
-    if (!frame.starts_with("live:")) continue;
-    auto message = json::parse(frame.substr(5), nullptr, false);
-    if (message.is_object() && message.value("type", "") == "open" && message["item"] == item) return true;
-  }
-  return false;
-}
-
 // The window once its sidebar shows the status; none when the sidebar does not.
 std::unique_ptr<WebDriver> signed_in_window(const TempHome& home, const std::filesystem::path& log) {
   std::filesystem::create_directories(log.parent_path());
@@ -69,6 +60,10 @@ TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_dra
   route_org(fake);
   fake.route("GET", "/v1/orgs/o1/strategy", Reply::json(200, org_strategy));
   fake.route("GET", "/v1/orgs/o1/strategy/draft", Reply::json(200, "null"));
+  // Content opens on the Ideas board before Strategy is chosen; on a slow machine its reads answer first.
+  fake.route("GET", "/v1/orgs/o1/idea-groups", Reply::json(200, R"({"groups":[]})"));
+  fake.route("GET", "/v1/orgs/o1/ideas", Reply::json(200, R"({"ideas":[],"next":null})"));
+  fake.route("GET", "/v1/orgs/o1/content-tags", Reply::json(200, R"({"tags":[]})"));
   fake.route("PUT", "/v1/orgs/o1/strategy/draft",
              Reply::json(200, R"({"strategy":{},"basedOn":"v3","updatedBy":"u1","updatedAt":1767000001000})"));
   // The strategy is edited in its shared room: the change stream takes the page's "open" and the
@@ -86,7 +81,7 @@ TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_dra
   page.wait_for("//h1[normalize-space(.)=\"The org's strategy\"]");
   const json room = {{"kind", "org-strategy"}, {"id", "o1"}};
   ASSERT_TRUE(eventually([&] { return asked_to_open(fake, room); }, 20s));
-  fake.ws_send("live:" + json{{"type", "opened"}, {"item", room}, {"keeper", true}, {"updates", json::array()}, {"seq", 0}}.dump());
+  fake.ws_send(opened_as_keeper(room));
   page.wait_for("//p[normalize-space(.)=\"The org's strategy, above every member's · Version 3\"]");
   const auto one_liner = page.wait_for("//*[@role='textbox' and @aria-label='One-liner']");
   ASSERT_TRUE(eventually([&] { return page.script("return document.querySelector(\"[aria-label='One-liner']\").textContent;") == "Payroll for small firms"; }, 10s));

@@ -57,8 +57,8 @@ for (const path of pageFiles) {
   const targets = [];
   const text = readFileSync(join(root, path), "utf8");
   for (const m of text.matchAll(/(?:import|export)\s[^"';]*?from\s+["'](\.[^"']+)["']|import\(\s*["'](\.[^"']+)["']\s*\)/g)) {
-    const spec = m[1] ?? m[2];
-    const base = join(dirname(path), spec);
+    const specifier = m[1] ?? m[2];
+    const base = join(dirname(path), specifier);
     const target = [base, base + ".ts", base + ".tsx", join(base, "index.ts"), join(base, "index.tsx")]
       .find((p) => existsSync(join(root, p)) && statSync(join(root, p)).isFile());
     if (target) targets.push(target);
