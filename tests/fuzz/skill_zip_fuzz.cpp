@@ -15,30 +15,17 @@
 #include "skills/archive.hpp"
 #include "skills/mirror.hpp"
 #include "skills/paths.hpp"
+#include "folders.hpp"
 #include "target.hpp"
 
 namespace fs = std::filesystem;
 using quorvel::fuzz::broken;
+using quorvel::fuzz::holds_only;
 namespace skills = quorvel::skills;
 
 namespace {
 
-// The work folder of this process, made once; TMPDIR on a memory file system keeps runs fast.
-const fs::path& root() {
-  static const fs::path path = [] {
-    auto made = fs::temp_directory_path() / ("quorvel-skill-zip-fuzz-" + std::to_string(::getpid()));
-    fs::remove_all(made);
-    fs::create_directories(made);
-    return made;
-  }();
-  return path;
-}
-
-bool holds_only(const fs::path& folder, std::string_view name) {
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().filename() != name) return false;
-  return true;
-}
+const fs::path& root() { return quorvel::fuzz::work_folder("skill-zip-fuzz"); }
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "folders.hpp"
 #include "target.hpp"
 #include "updates/package.hpp"
 
 namespace fs = std::filesystem;
 using quorvel::fuzz::broken;
+using quorvel::fuzz::holds_only;
 namespace package = quorvel::updates::package;
 
 namespace {
@@ -21,22 +23,7 @@ namespace {
 constexpr std::string_view version = "1.0.0";
 constexpr std::string_view old_version = "0.9.0";
 
-// The work folder of this process, made once; TMPDIR on a memory file system keeps runs fast.
-const fs::path& root() {
-  static const fs::path path = [] {
-    auto made = fs::temp_directory_path() / ("quorvel-zip-fuzz-" + std::to_string(::getpid()));
-    fs::remove_all(made);
-    fs::create_directories(made);
-    return made;
-  }();
-  return path;
-}
-
-bool holds_only(const fs::path& folder, std::string_view name) {
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().filename() != name) return false;
-  return true;
-}
+const fs::path& root() { return quorvel::fuzz::work_folder("zip-fuzz"); }
 
 }  // namespace
 
