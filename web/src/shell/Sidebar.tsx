@@ -47,7 +47,17 @@ function Row({ icon, label, current, count, collapsed, indent, onClick }: { icon
   const tip = shown && count ? `${label} · ${count.n}` : label;
   const ref = useRef<HTMLButtonElement>(null);
   useEffect(() => {
-    if (current && ref.current) scrollIntoList(ref.current);
+    const row = ref.current;
+    if (!current || !row) return;
+    scrollIntoList(row);
+    // The list settles after the first frame (its sections and counts arrive, the window takes its
+    // size): the chosen row is brought back whenever the list or what it holds changes size.
+    const list = row.closest("nav");
+    if (!list || typeof ResizeObserver === "undefined") return;
+    const again = new ResizeObserver(() => scrollIntoList(row));
+    again.observe(list);
+    for (const part of Array.from(list.children)) again.observe(part);
+    return () => again.disconnect();
   }, [current, collapsed]);
   const button = (
     <button
