@@ -77,6 +77,7 @@ std::weak_ptr<updates::Activity> AppState::activity(const std::shared_ptr<AppSta
 
 AppState::AppState(const asio::any_io_executor& ex, Parts parts)
     : Shared(ex, std::move(parts)),
+      recent(std::make_unique<state::RecentValues>(ex)),
       account(std::make_unique<state::Account>(*this)),
       members(std::make_unique<state::Members>(*this)),
       // The move is put in after start-up has built the state, so the flag is read at each call.
@@ -93,8 +94,6 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       skills(std::make_unique<state::Skills>(*this)),
       bulk(std::make_unique<state::Bulk>(*this)),
       chats(std::make_unique<state::Chats>(*this)),
-      references(std::make_unique<state::References>(*this)),
-      messages(std::make_unique<state::Messages>(*this)),
       runs(std::make_unique<state::Runs>(*this)),
       companies(std::make_unique<state::Companies>(*this)),
       strategy(std::make_unique<state::Strategy>(*this)),
@@ -116,9 +115,20 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       issues(std::make_unique<state::Issues>(*this)),
       projects(std::make_unique<state::Projects>(*this)),
       publications(std::make_unique<state::Publications>(*this)),
-      recent(std::make_unique<state::RecentValues>(ex)),
+      references(std::make_unique<state::References>(lookups())),
+      messages(std::make_unique<state::Messages>(*this, lookups(), kept_pages)),
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
+
+state::Lookups AppState::lookups() {
+  return {*this, *ideas, *leads, *publications, *settings, *strategy, *recent};
+}
+
+backup::Job AppState::move_job() {
+  backup::Job job{cloud, monitor, assistant, announce, wake_writer, wake_differ, nullptr, nullptr};
+  if (data_move) std::tie(job.move, job.writer) = *data_move;
+  return job;
+}
 
 std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, std::shared_ptr<Backup> move,
                                               std::shared_ptr<writer::Writer> writer) {

@@ -5,19 +5,23 @@
 
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <tuple>
 #include <utility>
 
 #include "integrations/extension.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/locked.hpp"
 #include "runtime/sync.hpp"
+#include "state/lookups.hpp"
 #include "state/shared.hpp"
 
 namespace quorvel {
 
 class Backup;
+namespace backup {
+struct Job;
+}
 namespace updates {
 class Activity;
 }
@@ -65,31 +69,6 @@ class Diffs;
 struct RecentValues;
 }  // namespace state
 
-// A value behind an ordinary lock, held only for a short critical section.
-template <class T>
-class Locked {
- public:
-  Locked() = default;
-  explicit Locked(T value) : value_(std::move(value)) {}
-  template <class F>
-  decltype(auto) with(F&& f) {
-    std::lock_guard guard(lock_);
-    return std::forward<F>(f)(value_);
-  }
-  T get() {
-    std::lock_guard guard(lock_);
-    return value_;
-  }
-  void set(T value) {
-    std::lock_guard guard(lock_);
-    value_ = std::move(value);
-  }
-
- private:
-  std::mutex lock_;
-  T value_{};
-};
-
 // The shared parts (state::Shared) and one service per domain (state/<domain>.hpp), which holds the
 // domain's use-cases and caches; beside them only what belongs to no domain yet.
 class AppState : public state::Shared {
@@ -111,6 +90,13 @@ class AppState : public state::Shared {
   static std::unique_ptr<AppState> with_diff_progress(std::unique_ptr<AppState> state,
                                                       std::shared_ptr<differ::Slot> slot);
 
+  // Built before the services, which are handed them.
+  // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).
+  const std::unique_ptr<state::RecentValues> recent;
+  extension::InstalledVersion extension_version;  // as the extension last reported it, this run
+  // The latest pages the browser extension sent, oldest first; nothing of them reaches the disk.
+  Locked<std::deque<std::shared_ptr<const page::KeptPage>>> kept_pages;
+
   const std::unique_ptr<state::Account> account;
   const std::unique_ptr<state::Members> members;
   const std::unique_ptr<state::Knowledge> knowledge;
@@ -125,8 +111,6 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Skills> skills;
   const std::unique_ptr<state::Bulk> bulk;
   const std::unique_ptr<state::Chats> chats;
-  const std::unique_ptr<state::References> references;
-  const std::unique_ptr<state::Messages> messages;
   const std::unique_ptr<state::Runs> runs;
   const std::unique_ptr<state::Companies> companies;
   const std::unique_ptr<state::Strategy> strategy;
@@ -148,6 +132,9 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Issues> issues;
   const std::unique_ptr<state::Projects> projects;
   const std::unique_ptr<state::Publications> publications;
+  // After the services they look things up through.
+  const std::unique_ptr<state::References> references;
+  const std::unique_ptr<state::Messages> messages;
 
   // The service of type S, which a command binds to (commands::Registry); a new domain's service is
   // listed here beside its member above.
@@ -155,21 +142,22 @@ class AppState : public state::Shared {
   S& service() {
     return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
                                                           engagements, responses, profile_views, notes, skills, bulk, chats,
-                                                          references, messages, runs, companies, strategy, profiles,
+                                                          runs, companies, strategy, profiles,
                                                           proposals, research, stages, analytics, metrics, visits,
                                                           dashboard, ideas, assets, refs, repositories, annotations,
-                                                          pulls, diffs, issues, projects, publications));
+                                                          pulls, diffs, issues, projects, publications, references,
+                                                          messages));
   }
 
-  // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).
-  const std::unique_ptr<state::RecentValues> recent;
-
-  extension::InstalledVersion extension_version;  // as the extension last reported it, this run
-  // The latest pages the browser extension sent, oldest first; nothing of them reaches the disk.
-  Locked<std::deque<std::shared_ptr<const page::KeptPage>>> kept_pages;
   // The move with the proposal writer's shared object; none only while start-up builds the state.
   std::optional<std::pair<std::shared_ptr<Backup>, std::shared_ptr<writer::Writer>>> data_move;
   runtime::AsyncMutex gate;
+
+  // What the move's job is handed when a command starts it.
+  backup::Job move_job();
+
+  // The services a message's references and snapshots are read through.
+  state::Lookups lookups();
 
  private:
   std::unique_ptr<updates::Activity> activity_;

@@ -15,8 +15,8 @@ BackupReport backup_command(std::shared_ptr<AppState> state) {
 
 // Answers at once; the job's progress shows only through `backup`.
 Task<void> back_up_command(std::shared_ptr<AppState> state) {
-  QV_CO_CHECK(backup::require_org(*state));
-  backup::start(co_await asio::this_coro::executor, state);
+  QV_CO_CHECK(backup::require_org(state->cloud.get()));
+  backup::start(co_await asio::this_coro::executor, state->move_job());
   co_return quorvel::core::Result<void>{};
 }
 

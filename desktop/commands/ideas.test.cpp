@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "state/ideas.hpp"
 #include "support/app_harness.hpp"

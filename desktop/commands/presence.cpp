@@ -2,7 +2,7 @@
 
 #include "app_state.hpp"
 #include "commands/registry.hpp"
-#include "connection/live.hpp"
+#include "transport/live.hpp"
 
 namespace quorvel::commands {
 

@@ -9,7 +9,7 @@
 #include "mcp/answers.hpp"
 #include "mcp/router.hpp"
 #include "mcp/edits.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 #include "state/repositories.hpp"
 
 namespace quorvel::core::json {

@@ -14,9 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_state.hpp"
 #include "agent/assistant.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/settings.hpp"
 #include "storage/db.hpp"
@@ -186,18 +185,18 @@ Result<void> make_copy(db::Database& database, const std::string& path) {
   return made;
 }
 
-std::vector<Busy> busy_now(AppState& state, writer::Writer* writer) {
+std::vector<Busy> busy_now(const Job& job, writer::Writer* writer) {
   std::vector<Busy> on;
-  if (state.monitor) {
+  if (job.monitor) {
     // Only tried, never awaited: the job waits by sleeping between checks.
-    auto permit = state.monitor->one_run.try_acquire();
+    auto permit = job.monitor->one_run.try_acquire();
     if (!permit) on.push_back(Busy::run);
   }
   if (writer) {
     std::lock_guard guard(writer->lock);
     if (writer->writing) on.push_back(Busy::writer);
   }
-  if (state.assistant && state.assistant->answering()) on.push_back(Busy::chat);
+  if (job.assistant && job.assistant->answering()) on.push_back(Busy::chat);
   return on;
 }
 
@@ -207,10 +206,10 @@ awaitable<void> sleep_ms(int ms) {
 }
 
 // Steps 4 to 14: the gate, the wait, the copy, the move. Answers the failure sentence, if any.
-Task<void> do_move(AppState& state, Backup& backup, writer::Writer* writer, const cloud::Scope& scope) {
+Task<void> do_move(const Job& job, Backup& backup, writer::Writer* writer, const cloud::Scope& scope) {
   backup.gate()->exchange(true);
   for (;;) {
-    auto on = busy_now(state, writer);
+    auto on = busy_now(job, writer);
     if (on.empty()) break;
     backup.set_status(MoveStatus::waiting(std::move(on)));
     co_await sleep_ms(busy_pause_ms.load());
@@ -249,31 +248,30 @@ Task<void> do_move(AppState& state, Backup& backup, writer::Writer* writer, cons
   co_return Result<void>{};
 }
 
-awaitable<void> back_up(std::shared_ptr<AppState> state) {
-  if (!require_org(*state)) co_return;
-  if (!state->cloud) co_return;
-  auto scope = state->cloud->scope();
+awaitable<void> back_up(Job job) {
+  if (!require_org(job.cloud.get())) co_return;
+  auto scope = job.cloud->scope();
   if (!scope) co_return;
-  if (!state->data_move) co_return;
-  auto backup = state->data_move->first;
-  auto* writer = state->data_move->second.get();
+  if (!job.move) co_return;
+  auto backup = job.move;
+  auto* writer = job.writer.get();
 
   if (backup->data_move().stage != cloud::Stage::moved && !backup->running.exchange(true)) {
-    auto done = co_await do_move(*state, *backup, writer, *scope);
+    auto done = co_await do_move(job, *backup, writer, *scope);
     if (!done) backup->set_status(MoveStatus::failed(done.error().message));
     backup->running.exchange(false);
   }
   if (backup->data_move().stage == cloud::Stage::moved) {
-    state->announce({quorvel::core::Topic::everything});
-    if (state->wake_writer) state->wake_writer();
-    if (state->wake_differ) state->wake_differ();
+    job.announce({quorvel::core::Topic::everything});
+    if (job.wake_writer) job.wake_writer();
+    if (job.wake_differ) job.wake_differ();
   }
 }
 
 }  // namespace
 
-Result<void> require_org(AppState& state) {
-  if (!state.cloud || !state.cloud->scope()) return fail(std::string(sign_in_first));
+Result<void> require_org(Cloud* cloud) {
+  if (!cloud || !cloud->scope()) return fail(std::string(sign_in_first));
   return {};
 }
 
@@ -319,8 +317,8 @@ std::filesystem::path copy_path(const std::filesystem::path& folder, std::string
   }
 }
 
-void start(const asio::any_io_executor& ex, std::shared_ptr<AppState> state) {
-  runtime::spawn(ex, [state]() -> awaitable<void> { co_await back_up(state); }, "back-up");
+void start(const asio::any_io_executor& ex, Job job) {
+  runtime::spawn(ex, [job = std::move(job)]() -> awaitable<void> { co_await back_up(job); }, "back-up");
 }
 
 }  // namespace backup

@@ -18,15 +18,21 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/json/record.hpp"
+#include "base/announce.hpp"
 #include "core/result.hpp"
 #include "move/marker.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel {
 
-class AppState;
+class Assistant;
+class Cloud;
+class Monitor;
 namespace db {
 class Database;
+}
+namespace writer {
+struct Writer;
 }
 
 namespace records = quorvel::core::json;
@@ -290,8 +296,20 @@ namespace backup {
 
 inline constexpr std::string_view sign_in_first = "Sign in, and choose the org your data goes to, first.";
 
+// What the move's job works with: the connection, what it waits for, and whom it tells when done.
+struct Job {
+  std::shared_ptr<Cloud> cloud;
+  std::shared_ptr<Monitor> monitor;
+  std::shared_ptr<Assistant> assistant;
+  Announcer announce;
+  std::function<void()> wake_writer;
+  std::function<void()> wake_differ;
+  std::shared_ptr<Backup> move;  // none: start-up has not made the move yet
+  std::shared_ptr<writer::Writer> writer;
+};
+
 // The signed-in member's token and organisation exist; else the sentence above.
-quorvel::core::Result<void> require_org(AppState& state);
+quorvel::core::Result<void> require_org(Cloud* cloud);
 
 quorvel::core::Result<LocalSettings> read_local_settings(db::Database& database);
 
@@ -302,7 +320,7 @@ std::filesystem::path copy_path(const std::filesystem::path& folder, std::string
 inline std::atomic<int> busy_pause_ms{1000};
 
 // Starts the job on the runtime and answers at once.
-void start(const asio::any_io_executor& ex, std::shared_ptr<AppState> state);
+void start(const asio::any_io_executor& ex, Job job);
 
 }  // namespace backup
 }  // namespace quorvel

@@ -11,13 +11,13 @@
 
 #include "app_state.hpp"
 #include "agent/assistant.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "storage/db.hpp"
 #include "workers/monitor.hpp"
-#include "remote/http/client.hpp"
+#include "transport/client.hpp"
 #include "runtime/runtime.hpp"
-#include "connection/session_file.hpp"
+#include "transport/session_file.hpp"
 #include "move/local_tables.hpp"
 #include "support/connection.hpp"
 #include "support/db_files.hpp"
@@ -312,7 +312,7 @@ TEST_F(BackUp, moves_a_seeded_database_and_opens_the_gate) {
   write_file(folder / "knowledge" / "files" / "a.txt", "hello");
   open_state();
   EXPECT_TRUE(cloud->moving());
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   auto status = finished();
   ASSERT_EQ(status.state(), MoveStatus::State::done) << status.reason();
 
@@ -367,7 +367,7 @@ TEST_F(BackUp, a_resumed_import_sends_only_the_rows_after_the_servers_last) {
                 R"({"name":"leads","last":"l1001","sent":9}]})");
   write_file(folder / "cloud.json", R"({"stage":"moving","copy":null})");
   open_state();
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   ASSERT_EQ(finished().state(), MoveStatus::State::done);
   std::vector<std::string> rows;
   for (auto& c : calls())
@@ -380,7 +380,7 @@ TEST_F(BackUp, rows_the_server_still_lacks_fail_the_move_and_it_stays_moving) {
   seed_leads(3);
   fake.route("POST", "/v1/orgs/o/imports/i%201/check", Reply::json(200, R"({"missing":["l0002"]})"));
   open_state();
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   auto status = finished();
   EXPECT_EQ(status.state(), MoveStatus::State::failed);
   EXPECT_EQ(status.reason(), "1 rows of leads didn't reach the cloud. Try again.");
@@ -399,7 +399,7 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
   fake.route("POST", "/v1/orgs/o/imports/i%201/rows",
              Reply::json(200, R"({"merged":1,"skipped":[{"id":"l0002","reason":"already a lead"}]})"));
   open_state();
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   ASSERT_EQ(finished().state(), MoveStatus::State::done);
   EXPECT_EQ(written(move->answer())["tables"][0].dump(),
             R"({"table":"leads","total":2,"sent":2,"merged":1,"skipped":[{"id":"l0002","reason":"already a lead"}]})");
@@ -408,7 +408,7 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
   write_file(folder / "cloud.json", R"({"stage":"needed","copy":null})");
   script_server(R"({"id":"i 1","tables":[{"name":"contacts","last":"","sent":0}]})");
   open_state();
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   auto status = finished();
   EXPECT_EQ(status.reason(), "the server answered 200 OK in an unexpected shape");
   EXPECT_EQ(fake.requests().size(), 1u);
@@ -416,7 +416,7 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
   fake.forget_requests();
   fake.route("POST", "/v1/orgs/o/imports", Reply::json(401, ""));
   open_state();
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   EXPECT_EQ(finished().reason(), "You're signed out. Sign in again.");
   EXPECT_FALSE(cloud->signed_in());
   EXPECT_FALSE(fs::exists(folder / "session.json"));
@@ -426,7 +426,7 @@ TEST_F(BackUp, a_row_whose_text_is_not_utf8_is_sent_with_replacements_and_the_co
   seed_leads(2);
   testing::exec(*database, "UPDATE leads SET name = CAST(x'416EFF6E61' AS TEXT) WHERE id = 'l0002'");
   open_state();
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   auto status = finished();
   ASSERT_EQ(status.state(), MoveStatus::State::done) << status.reason();
   auto requests = fake.requests();
@@ -460,7 +460,7 @@ TEST_F(BackUp, an_empty_answer_to_the_settings_or_the_finish_counts_as_done) {
     fake.route("PUT", base + "/settings", c.settings);
     fake.route("POST", base + "/finish", c.finish);
     open_state();
-    backup::start(rt.executor(), state);
+    backup::start(rt.executor(), state->move_job());
     auto status = finished();
     if (c.reason.empty()) {
       EXPECT_EQ(status.state(), MoveStatus::State::done) << c.name << ": " << status.reason();
@@ -480,11 +480,11 @@ TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {
   held.hold = "go";
   fake.route("POST", "/v1/orgs/o/imports", held);
   open_state();
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   ASSERT_TRUE(fake.wait_for_requests(1));
   auto before = written(move->answer());
   auto marker = slurp(folder / "cloud.json");
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(written(move->answer()), before);
   EXPECT_EQ(slurp(folder / "cloud.json"), marker);
@@ -506,7 +506,7 @@ TEST_F(BackUp, reuses_a_recorded_copy_and_waits_for_a_monitor_run) {
   open_state();
   auto run = monitor->one_run.try_acquire();
   ASSERT_TRUE(run);
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   for (int i = 0; i < 1000 && move->status().first.state() != MoveStatus::State::waiting; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(written(move->status().first).dump(), R"({"state":"waiting","on":["run"]})");
@@ -522,7 +522,7 @@ TEST_F(BackUp, a_bad_model_setting_fails_after_the_copy_is_recorded) {
   testing::exec(*database, "PRAGMA ignore_check_constraints = 1");
   ASSERT_TRUE(db::write_setting(*database, db::SettingKey::model, "gpt").ok());
   open_state();
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   auto status = finished();
   EXPECT_EQ(status.state(), MoveStatus::State::failed);
   EXPECT_TRUE(status.reason().starts_with("the settings can't be read: ")) << status.reason();
@@ -533,15 +533,15 @@ TEST_F(BackUp, a_bad_model_setting_fails_after_the_copy_is_recorded) {
 TEST_F(BackUp, refuses_to_start_without_an_org_and_after_the_move_only_announces) {
   cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":null})");
   open_state();
-  EXPECT_EQ(backup::require_org(*state).error().message, "Sign in, and choose the org your data goes to, first.");
-  backup::start(rt.executor(), state);
+  EXPECT_EQ(backup::require_org(state->cloud.get()).error().message, "Sign in, and choose the org your data goes to, first.");
+  backup::start(rt.executor(), state->move_job());
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(written(move->answer()).dump(), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
 
   write_file(folder / "cloud.json", R"({"stage":"moved","copy":null})");
   cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":"o"})");
   open_state();
-  backup::start(rt.executor(), state);
+  backup::start(rt.executor(), state->move_job());
   for (int i = 0; i < 1000 && writer_woken.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(writer_woken.load(), 1);
   EXPECT_TRUE(fake.requests().empty());

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "move/backup.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "move/backup.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/result.hpp"
 #include "move/local_tables.hpp"
 #include "runtime/asio.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/texts.hpp"
 #include "remote/github.hpp"
 #include "state/settings.hpp"

@@ -201,7 +201,7 @@ TEST_F(Snapshots, resolve_a_reference_into_the_attachment_of_its_kind) {
                R"("name":"Bo","pictureAt":5,"role":"member","createdAt":2}})"},
            Row{setting, "x", "that setting is gone: pick another, or write without it"},
        }) {
-    auto attached = testing::run_task(app().executor(), attachment(*state(), {kind, id}));
+    auto attached = testing::run_task(app().executor(), attachment(state()->lookups(), {kind, id}));
     if (!attached) {
       EXPECT_EQ(attached.error().message, written) << id;
       continue;
@@ -225,7 +225,7 @@ TEST(SnapshotsSignedOut, fail_every_kind_with_the_sign_in_sentence) {
     EXPECT_EQ(taken.error().message, "You're signed out. Sign in again.") << id;
   }
   for (auto kind : {idea, publication, setting}) {
-    auto attached = testing::run_task(harness.app().executor(), attachment(*harness.state(), {kind, "x"}));
+    auto attached = testing::run_task(harness.app().executor(), attachment(harness.state()->lookups(), {kind, "x"}));
     EXPECT_EQ(attached.error().message, "You're signed out. Sign in again.") << core::json::to_word(kind);
   }
   EXPECT_TRUE(harness.fake().requests().empty());

@@ -14,9 +14,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/result.hpp"
-#include "remote/http/inflight.hpp"
+#include "transport/inflight.hpp"
 #include "storage/logs.hpp"
-#include "remote/http/api_error.hpp"
+#include "transport/api_error.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel::cloud {

@@ -20,8 +20,6 @@
 
 namespace quorvel {
 
-class AppHandle;
-
 namespace live {
 
 struct PresenceEvent {
@@ -39,9 +37,6 @@ using Emitter = std::function<void(const LiveEvent&)>;
 // The window event and its payload for one live event.
 std::string_view event_name(const LiveEvent& event);
 nlohmann::ordered_json event_payload(const LiveEvent& event);
-
-// The emitter that turns live events into window events of the shell.
-Emitter window_emitter(AppHandle& app);
 
 inline constexpr std::string_view queue_closed = "The app's connection to the org has stopped.";
 

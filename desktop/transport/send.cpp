@@ -1,4 +1,4 @@
-#include "remote/http/send.hpp"
+#include "transport/send.hpp"
 
 namespace quorvel::cloud {
 

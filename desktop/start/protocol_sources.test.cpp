@@ -1,4 +1,4 @@
-#include "integrations/protocol_sources.hpp"
+#include "start/protocol_sources.hpp"
 
 #include <gtest/gtest.h>
 

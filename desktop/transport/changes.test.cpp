@@ -1,4 +1,4 @@
-#include "connection/changes.hpp"
+#include "transport/changes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connection/cloud.hpp"
-#include "connection/live.hpp"
-#include "remote/http/client.hpp"
+#include "transport/cloud.hpp"
+#include "transport/live.hpp"
+#include "transport/client.hpp"
 #include "runtime/runtime.hpp"
 #include "support/connection.hpp"
 #include "support/fake_api.hpp"

@@ -1,4 +1,4 @@
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 
 #include <sys/utsname.h>
 #include <unicode/unistr.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/product.hpp"
-#include "remote/http/api_error.hpp"
+#include "transport/api_error.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "connection/session_file.hpp"
+#include "transport/session_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "storage/file_system.hpp"
-#include "remote/http/strict_json.hpp"
+#include "transport/strict_json.hpp"
 
 namespace quorvel::cloud {
 

@@ -1,4 +1,4 @@
-#include "remote/http/client.hpp"
+#include "transport/client.hpp"
 
 // GCC 12 misreads Asio's coroutine frame allocator as a mismatched new and delete.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "remote/http/answer_limit.hpp"
-#include "remote/http/http.hpp"
+#include "transport/answer_limit.hpp"
+#include "transport/http.hpp"
 #include "text/utf8.hpp"
 
 namespace quorvel::cloud {

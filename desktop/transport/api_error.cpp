@@ -1,4 +1,4 @@
-#include "remote/http/api_error.hpp"
+#include "transport/api_error.hpp"
 
 #include "core/json/codec.hpp"
 

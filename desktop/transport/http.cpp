@@ -1,4 +1,4 @@
-#include "remote/http/http.hpp"
+#include "transport/http.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -14,7 +14,7 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "remote/http/curl.hpp"
+#include "transport/curl.hpp"
 #include "runtime/sync.hpp"
 
 namespace quorvel::cloud::curl {

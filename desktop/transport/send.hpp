@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/record.hpp"
-#include "remote/http/client.hpp"
-#include "remote/http/strict_json.hpp"
+#include "transport/client.hpp"
+#include "transport/strict_json.hpp"
 
 namespace quorvel::cloud {
 

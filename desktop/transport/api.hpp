@@ -30,9 +30,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/record.hpp"
-#include "remote/http/send.hpp"
+#include "transport/send.hpp"
 
 namespace quorvel::remote {
 

@@ -1,4 +1,4 @@
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "remote/collection.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/connection.hpp"

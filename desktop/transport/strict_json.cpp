@@ -1,4 +1,4 @@
-#include "remote/http/strict_json.hpp"
+#include "transport/strict_json.hpp"
 
 #include "core/json/codec.hpp"
 

@@ -1,10 +1,10 @@
-#include "integrations/protocol_sources.hpp"
+#include "start/protocol_sources.hpp"
 
 #include <limits>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
-#include "remote/http/api.hpp"
+#include "transport/cloud.hpp"
+#include "transport/api.hpp"
 #include "state/assets.hpp"
 
 namespace quorvel::protocol {

@@ -1,4 +1,4 @@
-#include "connection/session_file.hpp"
+#include "transport/session_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

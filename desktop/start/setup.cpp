@@ -1,4 +1,4 @@
-#include "setup.hpp"
+#include "start/setup.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -10,10 +10,10 @@
 #include "agent/run_groups.hpp"
 #include "base/app_handle.hpp"
 #include "app_state.hpp"
-#include "connection/changes.hpp"
+#include "transport/changes.hpp"
 #include "modes/chrome.hpp"
 #include "integrations/claude_desktop.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "config.hpp"
 #include "core/product.hpp"
 #include "move/backup.hpp"
@@ -22,19 +22,20 @@
 #include "workers/differ.hpp"
 #include "headless_app.hpp"
 #include "knowledge/store.hpp"
-#include "connection/live.hpp"
+#include "transport/live.hpp"
 #include "integrations/login_item.hpp"
 #include "storage/leftovers.hpp"
 #include "storage/logs.hpp"
 #include "mcp/server.hpp"
 #include "workers/monitor.hpp"
 #include "base/paths.hpp"
-#include "remote/http/client.hpp"
+#include "transport/client.hpp"
 #include "runtime/main_thread.hpp"
 #include "runtime/runtime.hpp"
 #include "workers/scheduler.hpp"
-#include "connection/session_file.hpp"
+#include "transport/session_file.hpp"
 #include "skills/store.hpp"
+#include "state/account.hpp"
 #include "integrations/time_zone.hpp"
 #include "updates/checker.hpp"
 #include "workers/writer.hpp"
@@ -47,6 +48,21 @@ namespace fs = std::filesystem;
 using quorvel::core::Result;
 using quorvel::core::fail;
 namespace product = quorvel::core::product;
+
+// Starts the report of the system's time zone and lets it run on: with a usable name and an
+// organisation-scoped session it sends {"timeZone": name} as a change of the member's settings; the
+// answer, or the error, is dropped.
+void report_time_zone(std::shared_ptr<AppState> state) {
+  if (!state->cloud) return;
+  auto ex = state->cloud->client().executor();
+  runtime::spawn(
+      ex, [state]() -> awaitable<void> { co_await state->account->share_time_zone(); }, "time-zone");
+}
+
+// The emitter that turns live events into window events of the shell.
+live::Emitter window_emitter(AppHandle& app) {
+  return [&app](const live::LiveEvent& event) { app.emit(live::event_name(event), live::event_payload(event)); };
+}
 
 // The command that starts the development build with its own configuration.
 constexpr std::string_view dev_command = "scripts/run";
@@ -172,7 +188,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
   std::shared_ptr<db::Database> database = std::move(opened).value();
 
   // 7. The live hub, which hands the server's live messages to the page.
-  auto live = std::make_shared<LiveHub>(ex, live::window_emitter(app));
+  auto live = std::make_shared<LiveHub>(ex, window_emitter(app));
 
   // 8, 9. The knowledge and skills stores.
   QV_TRY(auto knowledge, knowledge::Store::open(ex, folder / "knowledge", database));

@@ -1,4 +1,4 @@
-#include "remote/http/client.hpp"
+#include "transport/client.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/codec.hpp"
-#include "remote/http/answer_limit.hpp"
-#include "remote/http/send.hpp"
+#include "transport/answer_limit.hpp"
+#include "transport/send.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"

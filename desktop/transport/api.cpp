@@ -1,4 +1,4 @@
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote {
 

@@ -1,8 +1,7 @@
-#include "connection/live.hpp"
+#include "transport/live.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include "base/app_handle.hpp"
 #include "core/json/codec.hpp"
 
 namespace quorvel {
@@ -35,10 +34,6 @@ nlohmann::ordered_json event_payload(const LiveEvent& event) {
                              [](const ToldEvent& e) { return quorvel::core::json::write(e.told); },
                              [](const ResetEvent&) { return nlohmann::ordered_json(); }},
                     event);
-}
-
-Emitter window_emitter(AppHandle& app) {
-  return [&app](const LiveEvent& event) { app.emit(event_name(event), event_payload(event)); };
 }
 
 }  // namespace live

@@ -1,4 +1,4 @@
-#include "setup.hpp"
+#include "start/setup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "config.hpp"
 #include "storage/db.hpp"
 #include "headless_app.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/result.hpp"
-#include "connection/session_file.hpp"
+#include "transport/session_file.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "connection/changes.hpp"
+#include "transport/changes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,11 +16,11 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <nlohmann/json.hpp>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/changes.hpp"
-#include "connection/live.hpp"
-#include "remote/http/api_error.hpp"
-#include "remote/http/api.hpp"
+#include "transport/live.hpp"
+#include "transport/api_error.hpp"
+#include "transport/api.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sync.hpp"
 

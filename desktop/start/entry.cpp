@@ -1,4 +1,4 @@
-#include "entry.hpp"
+#include "start/entry.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "connection/live.hpp"
+#include "transport/live.hpp"
 
 #include <gtest/gtest.h>
 
