@@ -1,7 +1,7 @@
 #include "app_state.hpp"
 
 #include "agent/assistant.hpp"
-#include "move/backup.hpp"
+#include "move/move.hpp"
 #include "state/account.hpp"
 #include "state/bulk.hpp"
 #include "state/chats.hpp"
@@ -35,7 +35,7 @@
 #include "state/strategy.hpp"
 #include "state/tags.hpp"
 #include "state/visits.hpp"
-#include "state/repositories.hpp"
+#include "state/github.hpp"
 #include "state/annotations.hpp"
 #include "state/pulls.hpp"
 #include "state/diffs.hpp"
@@ -108,7 +108,7 @@ AppState::AppState(const asio::any_io_executor& ex, Parts parts)
       ideas(std::make_unique<state::Ideas>(*this)),
       assets(std::make_unique<state::Assets>(*this)),
       refs(std::make_unique<state::Refs>(*this, *assets)),
-      repositories(std::make_unique<state::Repositories>(*this)),
+      github(std::make_unique<state::Github>(*this)),
       annotations(std::make_unique<state::Annotations>(*this)),
       pulls(std::make_unique<state::Pulls>(*this)),
       diffs(std::make_unique<state::Diffs>(*this)),
@@ -124,13 +124,13 @@ state::Lookups AppState::lookups() {
   return {*this, *ideas, *leads, *publications, *settings, *strategy, *recent};
 }
 
-backup::Job AppState::move_job() {
-  backup::Job job{cloud, monitor, assistant, announce, wake_writer, wake_differ, nullptr, nullptr};
+move::Job AppState::move_job() {
+  move::Job job{cloud, monitor, assistant, announce, wake_writer, wake_differ, nullptr, nullptr};
   if (data_move) std::tie(job.move, job.writer) = *data_move;
   return job;
 }
 
-std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, std::shared_ptr<Backup> move,
+std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, std::shared_ptr<Move> move,
                                               std::shared_ptr<writer::Writer> writer) {
   state->data_move.emplace(std::move(move), std::move(writer));
   return state;

@@ -18,8 +18,8 @@
 
 namespace quorvel {
 
-class Backup;
-namespace backup {
+class Move;
+namespace move {
 struct Job;
 }
 namespace updates {
@@ -62,7 +62,7 @@ class Stages;
 class Strategy;
 class Tags;
 class Visits;
-class Repositories;
+class Github;
 class Annotations;
 class Pulls;
 class Diffs;
@@ -84,7 +84,7 @@ class AppState : public state::Shared {
   // What the update checker's quiet test reads: a weak reference that never keeps the state alive.
   static std::weak_ptr<updates::Activity> activity(const std::shared_ptr<AppState>& state);
 
-  static std::unique_ptr<AppState> with_move(std::unique_ptr<AppState> state, std::shared_ptr<Backup> move,
+  static std::unique_ptr<AppState> with_move(std::unique_ptr<AppState> state, std::shared_ptr<Move> move,
                                              std::shared_ptr<writer::Writer> writer);
   static std::unique_ptr<AppState> with_live(std::unique_ptr<AppState> state, std::shared_ptr<LiveHub> live);
   static std::unique_ptr<AppState> with_diff_progress(std::unique_ptr<AppState> state,
@@ -125,7 +125,7 @@ class AppState : public state::Shared {
   const std::unique_ptr<state::Ideas> ideas;
   const std::unique_ptr<state::Assets> assets;
   const std::unique_ptr<state::Refs> refs;
-  const std::unique_ptr<state::Repositories> repositories;
+  const std::unique_ptr<state::Github> github;
   const std::unique_ptr<state::Annotations> annotations;
   const std::unique_ptr<state::Pulls> pulls;
   const std::unique_ptr<state::Diffs> diffs;
@@ -144,17 +144,17 @@ class AppState : public state::Shared {
                                                           engagements, responses, profile_views, notes, skills, bulk, chats,
                                                           runs, companies, strategy, profiles,
                                                           proposals, research, stages, analytics, metrics, visits,
-                                                          dashboard, ideas, assets, refs, repositories, annotations,
+                                                          dashboard, ideas, assets, refs, github, annotations,
                                                           pulls, diffs, issues, projects, publications, references,
                                                           messages));
   }
 
   // The move with the proposal writer's shared object; none only while start-up builds the state.
-  std::optional<std::pair<std::shared_ptr<Backup>, std::shared_ptr<writer::Writer>>> data_move;
+  std::optional<std::pair<std::shared_ptr<Move>, std::shared_ptr<writer::Writer>>> data_move;
   runtime::AsyncMutex gate;
 
   // What the move's job is handed when a command starts it.
-  backup::Job move_job();
+  move::Job move_job();
 
   // The services a message's references and snapshots are read through.
   state::Lookups lookups();

@@ -4,7 +4,7 @@
 #include "commands/agent.hpp"
 #include "commands/analytics.hpp"
 #include "commands/assets.hpp"
-#include "commands/backup.hpp"
+#include "commands/move.hpp"
 #include "commands/chats.hpp"
 #include "commands/claude_desktop.hpp"
 #include "commands/companies.hpp"
@@ -33,7 +33,7 @@
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
 #include "commands/visits.hpp"
-#include "commands/repositories.hpp"
+#include "commands/github.hpp"
 #include "commands/annotations.hpp"
 #include "commands/pulls.hpp"
 #include "commands/publications.hpp"
@@ -54,7 +54,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_members_commands(*registry);
   register_claude_desktop_commands(*registry);
   register_presence_commands(*registry);
-  register_backup_commands(*registry);
+  register_move_commands(*registry);
   register_knowledge_commands(*registry);
   register_settings_commands(*registry);
   register_tags_commands(*registry);
@@ -80,7 +80,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_reading_order_commands(*registry);
   register_issues_commands(*registry);
   register_projects_commands(*registry);
-  register_repositories_commands(*registry);
+  register_github_commands(*registry);
   register_annotations_commands(*registry);
   register_pulls_commands(*registry);
   register_publications_commands(*registry);

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "move/backup.hpp"
+#include "move/move.hpp"
 #include "transport/cloud.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"

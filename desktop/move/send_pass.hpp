@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "move/backup.hpp"
+#include "move/move.hpp"
 #include "transport/cloud.hpp"
 #include "core/result.hpp"
 #include "move/local_tables.hpp"

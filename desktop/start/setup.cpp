@@ -16,7 +16,7 @@
 #include "transport/cloud.hpp"
 #include "config.hpp"
 #include "core/product.hpp"
-#include "move/backup.hpp"
+#include "move/move.hpp"
 #include "storage/db.hpp"
 #include "base/dev_config.hpp"
 #include "workers/differ.hpp"
@@ -200,7 +200,7 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
   auto cloud = Cloud::create(client, std::make_unique<cloud::SessionFile>(folder));
 
   // 12. The move marker, written back at once.
-  QV_TRY(auto data_move, Backup::open(folder, database, cloud->moving_flag(),
+  QV_TRY(auto data_move, Move::open(folder, database, cloud->moving_flag(),
                                        [announce] { announce({quorvel::core::Topic::everything}); }));
 
   // 13. A missing marker means the local data may not belong to the saved session's member.

@@ -1,4 +1,4 @@
-#include "state/repositories.hpp"
+#include "state/github.hpp"
 
 #include <algorithm>
 
@@ -58,12 +58,12 @@ Result<std::string> checked_token(std::string_view token) {
 
 }  // namespace github
 
-Task<std::vector<records::Repository>> Repositories::repositories() {
+Task<std::vector<records::Repository>> Github::repositories() {
   QV_CO_TRY(auto scope, shared_.scope());
   co_return co_await remote::github::repositories(scope);
 }
 
-Task<records::Repository> Repositories::add_repository(std::string repository, std::string description,
+Task<records::Repository> Github::add_repository(std::string repository, std::string description,
                                                       std::optional<std::string> context) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto added, co_await remote::github::add_repository(scope, repository, description, context));
@@ -71,7 +71,7 @@ Task<records::Repository> Repositories::add_repository(std::string repository, s
   co_return added;
 }
 
-Task<records::Repository> Repositories::update_repository(std::string repository, std::string description,
+Task<records::Repository> Github::update_repository(std::string repository, std::string description,
                                                          std::optional<std::string> context) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto found, co_await github::find_repository(scope, repository));
@@ -81,7 +81,7 @@ Task<records::Repository> Repositories::update_repository(std::string repository
   co_return std::move(*updated);
 }
 
-Task<void> Repositories::remove_repository(std::string repository) {
+Task<void> Github::remove_repository(std::string repository) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto found, co_await github::find_repository(scope, repository));
   QV_CO_TRY(auto removed, co_await remote::github::remove_repository(scope, found.id));
@@ -90,14 +90,14 @@ Task<void> Repositories::remove_repository(std::string repository) {
   co_return Result<void>();
 }
 
-Task<void> Repositories::set_github_token(std::string token) {
+Task<void> Github::set_github_token(std::string token) {
   QV_CO_TRY(auto checked, github::checked_token(token));
   // The secret's writer takes the session and announces `settings`.
   Settings settings(shared_);
   co_return co_await settings.set_secret(token_secret, std::move(checked));
 }
 
-Task<std::vector<core::layers::Layer>> Repositories::repository_layers(std::string repository) {
+Task<std::vector<core::layers::Layer>> Github::repository_layers(std::string repository) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto found, co_await github::find_repository(scope, repository));
   QV_CO_TRY(auto read, co_await remote::github::layers(scope, found.id));
@@ -105,7 +105,7 @@ Task<std::vector<core::layers::Layer>> Repositories::repository_layers(std::stri
   co_return std::move(read->layers);
 }
 
-Task<std::vector<core::layers::Layer>> Repositories::set_repository_layers(std::string repository,
+Task<std::vector<core::layers::Layer>> Github::set_repository_layers(std::string repository,
                                                                            std::vector<NewLayer> layers) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto found, co_await github::find_repository(scope, repository));
@@ -113,7 +113,7 @@ Task<std::vector<core::layers::Layer>> Repositories::set_repository_layers(std::
   co_return co_await send_layers(scope, found, repository, layers);
 }
 
-Task<Repositories::LayerEdit> Repositories::change_layers(std::string repository, LayerChange change) {
+Task<Github::LayerEdit> Github::change_layers(std::string repository, LayerChange change) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto found, co_await github::find_repository(scope, repository));
   // The list is read and sent whole, so the lock spans both: a change of the same repository sent
@@ -126,7 +126,7 @@ Task<Repositories::LayerEdit> Repositories::change_layers(std::string repository
   co_return LayerEdit{std::move(read->layers), std::move(after)};
 }
 
-Task<std::vector<core::layers::Layer>> Repositories::send_layers(const cloud::Scope& scope, const Repository& repository,
+Task<std::vector<core::layers::Layer>> Github::send_layers(const cloud::Scope& scope, const Repository& repository,
                                                                  const std::string& reference,
                                                                  const std::vector<NewLayer>& layers) {
   auto outcome = co_await remote::github::set_layers(scope, repository.id, layers);

@@ -40,7 +40,7 @@ quorvel::core::Result<std::string> checked_token(std::string_view token);
 
 }  // namespace github
 
-class Repositories {
+class Github {
  public:
   using Repository = core::github::Repository;
   using Layer = core::layers::Layer;
@@ -54,7 +54,7 @@ class Repositories {
   // Makes the whole list to send from the list read; its failure sends nothing.
   using LayerChange = std::function<quorvel::core::Result<std::vector<NewLayer>>(const std::vector<Layer>& now)>;
 
-  explicit Repositories(Shared& shared) : shared_(shared) {}
+  explicit Github(Shared& shared) : shared_(shared) {}
 
   // In the server's order.
   Task<std::vector<Repository>> repositories();

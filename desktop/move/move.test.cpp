@@ -1,4 +1,4 @@
-#include "move/backup.hpp"
+#include "move/move.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -48,10 +48,10 @@ void write_file(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-class OpenBackup : public ::testing::Test {
+class OpenMove : public ::testing::Test {
  protected:
-  std::shared_ptr<Backup> load() {
-    auto move = Backup::open(folder, nullptr, moving, [this] { ++notified; });
+  std::shared_ptr<Move> load() {
+    auto move = Move::open(folder, nullptr, moving, [this] { ++notified; });
     EXPECT_TRUE(move.ok()) << (move.ok() ? "" : move.error().message);
     return move.ok() ? move.value() : nullptr;
   }
@@ -63,7 +63,7 @@ class OpenBackup : public ::testing::Test {
   std::shared_ptr<std::atomic<bool>> moving = std::make_shared<std::atomic<bool>>(false);
 };
 
-TEST_F(OpenBackup, writes_needed_when_there_is_no_marker) {
+TEST_F(OpenMove, writes_needed_when_there_is_no_marker) {
   auto move = load();
   EXPECT_EQ(slurp(marker), R"({"stage":"needed","copy":null})");
   EXPECT_TRUE(move->marker_missing());
@@ -71,7 +71,7 @@ TEST_F(OpenBackup, writes_needed_when_there_is_no_marker) {
   EXPECT_FALSE(std::filesystem::exists(folder / "cloud.json.tmp"));
 }
 
-TEST_F(OpenBackup, keeps_a_finished_move_as_it_was) {
+TEST_F(OpenMove, keeps_a_finished_move_as_it_was) {
   write_file(marker, R"({"stage":"moved","copy":"/backup/quorvel.db"})");
   auto move = load();
   EXPECT_EQ(slurp(marker), R"({"stage":"moved","copy":"/backup/quorvel.db"})");
@@ -79,7 +79,7 @@ TEST_F(OpenBackup, keeps_a_finished_move_as_it_was) {
   EXPECT_FALSE(moving->load());
 }
 
-TEST_F(OpenBackup, rewrites_a_marker_with_only_stage_and_copy) {
+TEST_F(OpenMove, rewrites_a_marker_with_only_stage_and_copy) {
   write_file(marker, "{ \"extra\": true, \"stage\": \"moving\", \"copy\": \"/c.db\" }\n");
   auto move = load();
   EXPECT_EQ(slurp(marker), R"({"stage":"moving","copy":"/c.db"})");
@@ -88,14 +88,14 @@ TEST_F(OpenBackup, rewrites_a_marker_with_only_stage_and_copy) {
   EXPECT_TRUE(moving->load());
 }
 
-TEST_F(OpenBackup, counts_an_unknown_stage_as_no_marker) {
+TEST_F(OpenMove, counts_an_unknown_stage_as_no_marker) {
   write_file(marker, R"({"stage":"halfway","copy":"/c.db"})");
   auto move = load();
   EXPECT_TRUE(move->marker_missing());
   EXPECT_EQ(slurp(marker), R"({"stage":"needed","copy":null})");
 }
 
-TEST_F(OpenBackup, ignores_the_half_written_copy_a_crash_left) {
+TEST_F(OpenMove, ignores_the_half_written_copy_a_crash_left) {
   write_file(marker, R"({"stage":"moved","copy":null})");
   write_file(folder / "cloud.json.tmp", R"({"stage":"mov)");
   auto move = load();
@@ -105,7 +105,7 @@ TEST_F(OpenBackup, ignores_the_half_written_copy_a_crash_left) {
   EXPECT_FALSE(std::filesystem::exists(folder / "cloud.json.tmp"));
 }
 
-TEST_F(OpenBackup, keeps_the_mode_of_the_file_it_replaces) {
+TEST_F(OpenMove, keeps_the_mode_of_the_file_it_replaces) {
   write_file(marker, R"({"stage":"needed","copy":null})");
   ::chmod(marker.c_str(), 0600);
   load();
@@ -114,14 +114,14 @@ TEST_F(OpenBackup, keeps_the_mode_of_the_file_it_replaces) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(OpenBackup, fails_when_the_marker_cannot_be_written) {
+TEST_F(OpenMove, fails_when_the_marker_cannot_be_written) {
   std::filesystem::create_directories(marker / "in-the-way");
-  auto move = Backup::open(folder, nullptr, moving, {});
+  auto move = Move::open(folder, nullptr, moving, {});
   ASSERT_FALSE(move.ok());
   EXPECT_TRUE(move.error().message.starts_with(marker.string() + " can't be written: ")) << move.error().message;
 }
 
-TEST_F(OpenBackup, records_each_stage_the_move_writes) {
+TEST_F(OpenMove, records_each_stage_the_move_writes) {
   auto move = load();
   ASSERT_TRUE(move->save_data_move({Stage::moving, "/c.db"}).ok());
   ASSERT_TRUE(move->save_data_move({Stage::moved, "/c.db"}).ok());
@@ -129,7 +129,7 @@ TEST_F(OpenBackup, records_each_stage_the_move_writes) {
   EXPECT_EQ(written(move->answer())["needed"], false);
 }
 
-TEST_F(OpenBackup, keeps_the_old_stage_when_the_move_cannot_write) {
+TEST_F(OpenMove, keeps_the_old_stage_when_the_move_cannot_write) {
   auto move = load();
   std::filesystem::remove(marker);
   std::filesystem::create_directories(marker / "in-the-way");
@@ -139,7 +139,7 @@ TEST_F(OpenBackup, keeps_the_old_stage_when_the_move_cannot_write) {
 }
 
 
-TEST_F(OpenBackup, answers_a_first_start_as_needed_with_no_tables) {
+TEST_F(OpenMove, answers_a_first_start_as_needed_with_no_tables) {
   auto move = load();
   EXPECT_EQ(written(move->answer()).dump(), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
   write_file(marker, R"({"stage":"moved","copy":null,"extra":1})");
@@ -172,17 +172,17 @@ TEST(MoveStatus, writes_each_state_with_its_fields_in_order) {
 TEST(CopyPath, numbers_a_second_copy_of_the_day_from_two) {
   testing::TempHome home;
   auto folder = home.path();
-  EXPECT_EQ(backup::copy_path(folder, "2026-03-14"), folder / "quorvel-backup-2026-03-14.db");
+  EXPECT_EQ(move::copy_path(folder, "2026-03-14"), folder / "quorvel-backup-2026-03-14.db");
   write_file(folder / "quorvel-backup-2026-03-14.db", "");
-  EXPECT_EQ(backup::copy_path(folder, "2026-03-14"), folder / "quorvel-backup-2026-03-14-2.db");
+  EXPECT_EQ(move::copy_path(folder, "2026-03-14"), folder / "quorvel-backup-2026-03-14-2.db");
   fs::create_directories(folder / "quorvel-backup-2026-03-14-2.db");
-  EXPECT_EQ(backup::copy_path(folder, "2026-03-14"), folder / "quorvel-backup-2026-03-14-3.db");
+  EXPECT_EQ(move::copy_path(folder, "2026-03-14"), folder / "quorvel-backup-2026-03-14-3.db");
 }
 
 TEST(LocalSettings, reads_each_setting_with_its_rule) {
   testing::TempHome home;
   auto database = db::open(home.path() / "quorvel.db").value();
-  auto defaults = backup::read_local_settings(*database);
+  auto defaults = move::read_local_settings(*database);
   ASSERT_TRUE(defaults.ok()) << defaults.error().message;
   EXPECT_EQ(defaults->model, "claude-sonnet-5-5");
   EXPECT_EQ(defaults->effort, "high");
@@ -215,29 +215,29 @@ TEST(LocalSettings, reads_each_setting_with_its_rule) {
   testing::exec(*database, "PRAGMA ignore_check_constraints = 1");
   for (const auto& c : cases) {
     ASSERT_TRUE(db::write_setting(*database, c.key, c.value).ok()) << c.value;
-    auto read = backup::read_local_settings(*database);
+    auto read = move::read_local_settings(*database);
     ASSERT_TRUE(read.ok()) << read.error().message;
     c.check(*read);
   }
   ASSERT_TRUE(db::write_setting(*database, SettingKey::model, "gpt").ok());
-  EXPECT_FALSE(backup::read_local_settings(*database).ok());
+  EXPECT_FALSE(move::read_local_settings(*database).ok());
 }
 
 // The whole job: a database built by the real migrations, a signed-in member, the fake API server.
-class BackUp : public ::testing::Test {
+class MoveJob : public ::testing::Test {
  protected:
   void SetUp() override {
-    backup::busy_pause_ms = 20;
+    move::busy_pause_ms = 20;
     database = db::open(folder / "quorvel.db").value();
     cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":"o"})");
     writer = std::make_shared<writer::Writer>(rt.executor(), cloud, nullptr, nullptr, Announcer());
     monitor = std::make_shared<Monitor>(rt.executor(), folder / "run", cloud, Announcer(), writer);
     script_server();
   }
-  void TearDown() override { backup::busy_pause_ms = 1000; }
+  void TearDown() override { move::busy_pause_ms = 1000; }
 
   void open_state() {
-    move = Backup::open(folder, database, cloud->moving_flag(), [this] { ++notified; }).value();
+    move = Move::open(folder, database, cloud->moving_flag(), [this] { ++notified; }).value();
     auto built = std::make_unique<AppState>(rt.executor(), AppState::Parts{.database = database,
                                                                           .monitor = monitor,
                                                                           .wake_writer = [this] { ++writer_woken; },
@@ -296,13 +296,13 @@ class BackUp : public ::testing::Test {
   std::shared_ptr<Cloud> cloud;
   std::shared_ptr<writer::Writer> writer;
   std::shared_ptr<Monitor> monitor;
-  std::shared_ptr<Backup> move;
+  std::shared_ptr<Move> move;
   std::shared_ptr<AppState> state;
   std::atomic<int> notified{0};
   std::atomic<int> writer_woken{0};
 };
 
-TEST_F(BackUp, moves_a_seeded_database_and_opens_the_gate) {
+TEST_F(MoveJob, moves_a_seeded_database_and_opens_the_gate) {
   seed_leads(1001);
   testing::exec(*database, R"sql(
     INSERT INTO tags (id, name, description, created_at, updated_at) VALUES ('t1', 'AI', 'about AI', 1, 1);
@@ -312,7 +312,7 @@ TEST_F(BackUp, moves_a_seeded_database_and_opens_the_gate) {
   write_file(folder / "knowledge" / "files" / "a.txt", "hello");
   open_state();
   EXPECT_TRUE(cloud->moving());
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   auto status = finished();
   ASSERT_EQ(status.state(), MoveStatus::State::done) << status.reason();
 
@@ -361,13 +361,13 @@ TEST_F(BackUp, moves_a_seeded_database_and_opens_the_gate) {
   EXPECT_EQ(testing::value(*database, "SELECT count(*) FROM leads"), "1001");  // nothing local changes
 }
 
-TEST_F(BackUp, a_resumed_import_sends_only_the_rows_after_the_servers_last) {
+TEST_F(MoveJob, a_resumed_import_sends_only_the_rows_after_the_servers_last) {
   seed_leads(1001);
   script_server(R"({"id":"i 1","tables":[{"name":"leads","last":"l0500","sent":500},)"
                 R"({"name":"leads","last":"l1001","sent":9}]})");
   write_file(folder / "cloud.json", R"({"stage":"moving","copy":null})");
   open_state();
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   ASSERT_EQ(finished().state(), MoveStatus::State::done);
   std::vector<std::string> rows;
   for (auto& c : calls())
@@ -376,11 +376,11 @@ TEST_F(BackUp, a_resumed_import_sends_only_the_rows_after_the_servers_last) {
   EXPECT_EQ(written(move->answer())["tables"][0]["sent"], 1001);
 }
 
-TEST_F(BackUp, rows_the_server_still_lacks_fail_the_move_and_it_stays_moving) {
+TEST_F(MoveJob, rows_the_server_still_lacks_fail_the_move_and_it_stays_moving) {
   seed_leads(3);
   fake.route("POST", "/v1/orgs/o/imports/i%201/check", Reply::json(200, R"({"missing":["l0002"]})"));
   open_state();
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   auto status = finished();
   EXPECT_EQ(status.state(), MoveStatus::State::failed);
   EXPECT_EQ(status.reason(), "1 rows of leads didn't reach the cloud. Try again.");
@@ -394,12 +394,12 @@ TEST_F(BackUp, rows_the_server_still_lacks_fail_the_move_and_it_stays_moving) {
   EXPECT_EQ(writer_woken.load(), 0);
 }
 
-TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_read) {
+TEST_F(MoveJob, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_read) {
   seed_leads(2);
   fake.route("POST", "/v1/orgs/o/imports/i%201/rows",
              Reply::json(200, R"({"merged":1,"skipped":[{"id":"l0002","reason":"already a lead"}]})"));
   open_state();
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   ASSERT_EQ(finished().state(), MoveStatus::State::done);
   EXPECT_EQ(written(move->answer())["tables"][0].dump(),
             R"({"table":"leads","total":2,"sent":2,"merged":1,"skipped":[{"id":"l0002","reason":"already a lead"}]})");
@@ -408,7 +408,7 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
   write_file(folder / "cloud.json", R"({"stage":"needed","copy":null})");
   script_server(R"({"id":"i 1","tables":[{"name":"contacts","last":"","sent":0}]})");
   open_state();
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   auto status = finished();
   EXPECT_EQ(status.reason(), "the server answered 200 OK in an unexpected shape");
   EXPECT_EQ(fake.requests().size(), 1u);
@@ -416,17 +416,17 @@ TEST_F(BackUp, reports_what_the_server_skipped_and_fails_on_an_answer_it_cannot_
   fake.forget_requests();
   fake.route("POST", "/v1/orgs/o/imports", Reply::json(401, ""));
   open_state();
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   EXPECT_EQ(finished().reason(), "You're signed out. Sign in again.");
   EXPECT_FALSE(cloud->signed_in());
   EXPECT_FALSE(fs::exists(folder / "session.json"));
 }
 
-TEST_F(BackUp, a_row_whose_text_is_not_utf8_is_sent_with_replacements_and_the_copy_keeps_it) {
+TEST_F(MoveJob, a_row_whose_text_is_not_utf8_is_sent_with_replacements_and_the_copy_keeps_it) {
   seed_leads(2);
   testing::exec(*database, "UPDATE leads SET name = CAST(x'416EFF6E61' AS TEXT) WHERE id = 'l0002'");
   open_state();
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   auto status = finished();
   ASSERT_EQ(status.state(), MoveStatus::State::done) << status.reason();
   auto requests = fake.requests();
@@ -438,7 +438,7 @@ TEST_F(BackUp, a_row_whose_text_is_not_utf8_is_sent_with_replacements_and_the_co
   EXPECT_EQ(testing::value(**copy, "SELECT hex(name) FROM leads WHERE id = 'l0002'"), "416EFF6E61");
 }
 
-TEST_F(BackUp, an_empty_answer_to_the_settings_or_the_finish_counts_as_done) {
+TEST_F(MoveJob, an_empty_answer_to_the_settings_or_the_finish_counts_as_done) {
   seed_leads(1);
   struct Case {
     std::string name;
@@ -460,7 +460,7 @@ TEST_F(BackUp, an_empty_answer_to_the_settings_or_the_finish_counts_as_done) {
     fake.route("PUT", base + "/settings", c.settings);
     fake.route("POST", base + "/finish", c.finish);
     open_state();
-    backup::start(rt.executor(), state->move_job());
+    move::start(rt.executor(), state->move_job());
     auto status = finished();
     if (c.reason.empty()) {
       EXPECT_EQ(status.state(), MoveStatus::State::done) << c.name << ": " << status.reason();
@@ -474,17 +474,17 @@ TEST_F(BackUp, an_empty_answer_to_the_settings_or_the_finish_counts_as_done) {
   }
 }
 
-TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {
+TEST_F(MoveJob, a_second_back_up_while_one_runs_changes_nothing) {
   seed_leads(2);
   Reply held = Reply::json(200, R"({"id":"i 1","tables":[]})");
   held.hold = "go";
   fake.route("POST", "/v1/orgs/o/imports", held);
   open_state();
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   ASSERT_TRUE(fake.wait_for_requests(1));
   auto before = written(move->answer());
   auto marker = slurp(folder / "cloud.json");
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(written(move->answer()), before);
   EXPECT_EQ(slurp(folder / "cloud.json"), marker);
@@ -498,7 +498,7 @@ TEST_F(BackUp, a_second_back_up_while_one_runs_changes_nothing) {
   EXPECT_EQ(copies, 1u);
 }
 
-TEST_F(BackUp, reuses_a_recorded_copy_and_waits_for_a_monitor_run) {
+TEST_F(MoveJob, reuses_a_recorded_copy_and_waits_for_a_monitor_run) {
   seed_leads(1);
   auto copy = folder / "earlier.db";
   testing::exec(*database, "VACUUM INTO '" + copy.string() + "'");
@@ -506,7 +506,7 @@ TEST_F(BackUp, reuses_a_recorded_copy_and_waits_for_a_monitor_run) {
   open_state();
   auto run = monitor->one_run.try_acquire();
   ASSERT_TRUE(run);
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   for (int i = 0; i < 1000 && move->status().first.state() != MoveStatus::State::waiting; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(written(move->status().first).dump(), R"({"state":"waiting","on":["run"]})");
@@ -518,11 +518,11 @@ TEST_F(BackUp, reuses_a_recorded_copy_and_waits_for_a_monitor_run) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("quorvel-backup-")) << entry.path();
 }
 
-TEST_F(BackUp, a_bad_model_setting_fails_after_the_copy_is_recorded) {
+TEST_F(MoveJob, a_bad_model_setting_fails_after_the_copy_is_recorded) {
   testing::exec(*database, "PRAGMA ignore_check_constraints = 1");
   ASSERT_TRUE(db::write_setting(*database, db::SettingKey::model, "gpt").ok());
   open_state();
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   auto status = finished();
   EXPECT_EQ(status.state(), MoveStatus::State::failed);
   EXPECT_TRUE(status.reason().starts_with("the settings can't be read: ")) << status.reason();
@@ -530,18 +530,18 @@ TEST_F(BackUp, a_bad_model_setting_fails_after_the_copy_is_recorded) {
   EXPECT_TRUE(fake.requests().empty());
 }
 
-TEST_F(BackUp, refuses_to_start_without_an_org_and_after_the_move_only_announces) {
+TEST_F(MoveJob, refuses_to_start_without_an_org_and_after_the_move_only_announces) {
   cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":null})");
   open_state();
-  EXPECT_EQ(backup::require_org(state->cloud.get()).error().message, "Sign in, and choose the org your data goes to, first.");
-  backup::start(rt.executor(), state->move_job());
+  EXPECT_EQ(move::require_org(state->cloud.get()).error().message, "Sign in, and choose the org your data goes to, first.");
+  move::start(rt.executor(), state->move_job());
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(written(move->answer()).dump(), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
 
   write_file(folder / "cloud.json", R"({"stage":"moved","copy":null})");
   cloud = testing::connect(rt.executor(), fake.origin(), folder, R"({"token":"t","org":"o"})");
   open_state();
-  backup::start(rt.executor(), state->move_job());
+  move::start(rt.executor(), state->move_job());
   for (int i = 0; i < 1000 && writer_woken.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(writer_woken.load(), 1);
   EXPECT_TRUE(fake.requests().empty());

@@ -1,4 +1,4 @@
-#include "commands/repositories.hpp"
+#include "commands/github.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "state/repositories.hpp"
+#include "state/github.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
@@ -29,7 +29,7 @@ constexpr const char* listing =
 
 const std::string not_listed = "the org lists no repository veskand/nothing: list_repositories gives those it does";
 
-class RepositoriesTest : public ::testing::Test, protected testing::AppHarness {
+class GithubCommands : public ::testing::Test, protected testing::AppHarness {
  protected:
   void start() {
     AppHarness::start(R"({"token":"t1","org":"o1"})");
@@ -42,7 +42,7 @@ class RepositoriesTest : public ::testing::Test, protected testing::AppHarness {
   }
 };
 
-TEST_F(RepositoriesTest, list_add_update_and_remove_announcing_settings_after_each_change) {
+TEST_F(GithubCommands, list_add_update_and_remove_announcing_settings_after_each_change) {
   start();
   const std::string repository =
       R"({"id":"r/1","owner":"Veskand","name":"Quorvel","description":"Now","context":null,"createdAt":1,"updatedAt":9})";
@@ -79,7 +79,7 @@ TEST_F(RepositoriesTest, list_add_update_and_remove_announcing_settings_after_ea
   EXPECT_EQ(announced(), std::vector<std::string>(3, R"(["settings"])"));
 }
 
-TEST_F(RepositoriesTest, refuse_a_reference_before_sending_and_one_not_listed_after_the_listing) {
+TEST_F(GithubCommands, refuse_a_reference_before_sending_and_one_not_listed_after_the_listing) {
   start();
   struct Row {
     const char* command;
@@ -127,7 +127,7 @@ TEST_F(RepositoriesTest, refuse_a_reference_before_sending_and_one_not_listed_af
   EXPECT_TRUE(announced().empty());
 }
 
-TEST_F(RepositoriesTest, save_the_token_trimmed_or_remove_it_and_refuse_what_is_no_token_with_nothing_sent) {
+TEST_F(GithubCommands, save_the_token_trimmed_or_remove_it_and_refuse_what_is_no_token_with_nothing_sent) {
   start();
   fake().route("PUT", "/v1/orgs/o1/secrets/github-token", Reply::json(200, R"({"hint":"gh…42"})"));
   fake().route("DELETE", "/v1/orgs/o1/secrets/github-token", Reply::no_content());
@@ -163,7 +163,7 @@ TEST_F(RepositoriesTest, save_the_token_trimmed_or_remove_it_and_refuse_what_is_
   EXPECT_EQ(log_text().find("11AB42"), std::string::npos);
 }
 
-TEST_F(RepositoriesTest, refuse_a_bad_token_and_every_call_while_signed_out) {
+TEST_F(GithubCommands, refuse_a_bad_token_and_every_call_while_signed_out) {
   AppHarness::start(std::nullopt);
   EXPECT_EQ(call("set_github_token", {{"token", "ghp 1"}}).sentence(), "a GitHub token has no spaces in it");
   EXPECT_EQ(call("set_github_token", {{"token", "https://github.com"}}).sentence(),
@@ -178,7 +178,7 @@ TEST_F(RepositoriesTest, refuse_a_bad_token_and_every_call_while_signed_out) {
   EXPECT_TRUE(fake().requests().empty());
 }
 
-TEST_F(RepositoriesTest, read_and_replace_layers_in_both_forms_with_ids_only_where_given) {
+TEST_F(GithubCommands, read_and_replace_layers_in_both_forms_with_ids_only_where_given) {
   start();
   const std::string answer = R"({"layers":[{"description":"SQL","id":"l1","name":"Schema"},["l2","UI","Views"]]})";
   fake().route("GET", "/v1/orgs/o1/repositories/r%2F1/layers", Reply::json(200, answer));
@@ -210,7 +210,7 @@ TEST_F(RepositoriesTest, read_and_replace_layers_in_both_forms_with_ids_only_whe
   EXPECT_EQ(announced(), std::vector<std::string>(2, R"(["settings"])"));
 }
 
-TEST_F(RepositoriesTest, refuse_malformed_layers_before_sending_and_announce_a_change_answered_out_of_shape) {
+TEST_F(GithubCommands, refuse_malformed_layers_before_sending_and_announce_a_change_answered_out_of_shape) {
   start();
   for (const char* layers : {R"([{"name":"UI","description":"d","order":1}])", R"([["UI","d"]])",
                              R"([[null,"UI","d","x"]])", R"([{"description":"d"}])", R"({"layers":[]})"}) {
@@ -264,13 +264,13 @@ class KeptLayers {
   int next_ = 1;
 };
 
-TEST_F(RepositoriesTest, two_layer_changes_of_one_repository_sent_at_once_both_land) {
+TEST_F(GithubCommands, two_layer_changes_of_one_repository_sent_at_once_both_land) {
   start();
   KeptLayers kept;
   fake().handle("/v1/orgs/o1/repositories/r%2F1/layers", [&](const Recorded& r) { return kept.answer(r); });
   auto adding = [&](std::string name) {
     return asio::co_spawn(state()->executor,
-                          testing::as_optional(state()->repositories->change_layers(
+                          testing::as_optional(state()->github->change_layers(
                               "veskand/quorvel",
                               [name](const std::vector<core::layers::Layer>& now) {
                                 std::vector<core::layers::NewLayer> list;

@@ -1,4 +1,4 @@
-#include "move/backup.hpp"
+#include "move/move.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,9 +67,9 @@ std::string MoveStatus::reason() const {
   return failed ? failed->reason : std::string();
 }
 
-// Backup
+// Move
 
-Result<std::shared_ptr<Backup>> Backup::open(const std::filesystem::path& data_folder,
+Result<std::shared_ptr<Move>> Move::open(const std::filesystem::path& data_folder,
                                              std::shared_ptr<db::Database> database,
                                              std::shared_ptr<std::atomic<bool>> gate, std::function<void()> notifier) {
   auto path = data_folder / "cloud.json";
@@ -77,11 +77,11 @@ Result<std::shared_ptr<Backup>> Backup::open(const std::filesystem::path& data_f
   cloud::Marker record = read.value_or(cloud::Marker{});
   QV_CHECK(cloud::save_data_move(path, record));
   gate->exchange(record.stage != cloud::Stage::moved);
-  return std::make_shared<Backup>(data_folder, std::move(database), std::move(gate), std::move(notifier),
+  return std::make_shared<Move>(data_folder, std::move(database), std::move(gate), std::move(notifier),
                                   std::move(record), !read.has_value());
 }
 
-Backup::Backup(std::filesystem::path folder, std::shared_ptr<db::Database> database,
+Move::Move(std::filesystem::path folder, std::shared_ptr<db::Database> database,
                std::shared_ptr<std::atomic<bool>> gate, std::function<void()> notifier, cloud::Marker record,
                bool marker_missing)
     : folder_(std::move(folder)),
@@ -93,19 +93,19 @@ Backup::Backup(std::filesystem::path folder, std::shared_ptr<db::Database> datab
       status_(MoveStatus::of(record_.stage == cloud::Stage::moved ? MoveStatus::State::done
                                                                   : MoveStatus::State::needed)) {}
 
-cloud::Marker Backup::data_move() {
+cloud::Marker Move::data_move() {
   std::lock_guard guard(record_lock_);
   return record_;
 }
 
-Result<void> Backup::save_data_move(cloud::Marker record) {
+Result<void> Move::save_data_move(cloud::Marker record) {
   std::lock_guard guard(record_lock_);
   QV_CHECK(cloud::save_data_move(marker_path(), record));
   record_ = std::move(record);
   return {};
 }
 
-void Backup::set_status(MoveStatus status) {
+void Move::set_status(MoveStatus status) {
   {
     std::lock_guard guard(status_lock_);
     status_ = std::move(status);
@@ -113,7 +113,7 @@ void Backup::set_status(MoveStatus status) {
   notify();
 }
 
-void Backup::report(MoveStatus status, const std::vector<TableReport>& reports) {
+void Move::report(MoveStatus status, const std::vector<TableReport>& reports) {
   auto copied = reports;
   {
     std::lock_guard guard(status_lock_);
@@ -123,12 +123,12 @@ void Backup::report(MoveStatus status, const std::vector<TableReport>& reports) 
   notify();
 }
 
-std::pair<MoveStatus, std::vector<TableReport>> Backup::status() {
+std::pair<MoveStatus, std::vector<TableReport>> Move::status() {
   std::lock_guard guard(status_lock_);
   return {status_, reports_};
 }
 
-BackupReport Backup::answer() {
+BackupReport Move::answer() {
   // The two locks one after the other, never together: the page may see the stage and the status
   // from slightly different moments.
   const bool needed = data_move().stage != cloud::Stage::moved;
@@ -136,7 +136,7 @@ BackupReport Backup::answer() {
   return BackupReport{needed, std::move(now), std::move(reports)};
 }
 
-namespace backup {
+namespace move {
 
 namespace {
 
@@ -206,45 +206,45 @@ awaitable<void> sleep_ms(int ms) {
 }
 
 // Steps 4 to 14: the gate, the wait, the copy, the move. Answers the failure sentence, if any.
-Task<void> do_move(const Job& job, Backup& backup, writer::Writer* writer, const cloud::Scope& scope) {
-  backup.gate()->exchange(true);
+Task<void> do_move(const Job& job, Move& move, writer::Writer* writer, const cloud::Scope& scope) {
+  move.gate()->exchange(true);
   for (;;) {
     auto on = busy_now(job, writer);
     if (on.empty()) break;
-    backup.set_status(MoveStatus::waiting(std::move(on)));
+    move.set_status(MoveStatus::waiting(std::move(on)));
     co_await sleep_ms(busy_pause_ms.load());
   }
 
-  auto record = backup.data_move();
+  auto record = move.data_move();
   std::string copy;
   if (record.copy && taken(*record.copy)) {
     copy = *record.copy;  // an earlier attempt's copy, reused as it is
   } else {
-    backup.set_status(MoveStatus::of(MoveStatus::State::copying));
-    copy = utf8::lossy(copy_path(backup.folder(), local_date_now()).string());
-    if (auto made = make_copy(*backup.database(), copy); !made)
+    move.set_status(MoveStatus::of(MoveStatus::State::copying));
+    copy = utf8::lossy(copy_path(move.folder(), local_date_now()).string());
+    if (auto made = make_copy(*move.database(), copy); !made)
       co_return fail("the database can't be copied: " + made.error().message);
-    QV_CO_CHECK(backup.save_data_move(cloud::Marker{cloud::Stage::moving, copy}));
+    QV_CO_CHECK(move.save_data_move(cloud::Marker{cloud::Stage::moving, copy}));
   }
 
   auto opened = open_copy(copy);
   if (!opened) co_return fail("the backup copy can't be read: " + opened.error().message);
-  MoveSource source{backup.folder() / "knowledge", std::move(opened).value()};
+  MoveSource source{move.folder() / "knowledge", std::move(opened).value()};
 
-  auto settings = read_local_settings(*backup.database());
+  auto settings = read_local_settings(*move.database());
   if (!settings) co_return fail("the settings can't be read: " + settings.error().message);
 
-  auto self = backup.shared_from_this();
+  auto self = move.shared_from_this();
   Reporter reporter = [self](MoveStatus status, const std::vector<TableReport>& reports) {
     self->report(std::move(status), reports);
   };
   auto moved = co_await move_to_cloud(source, *settings, scope, reporter);
   if (!moved) co_return fail(moved.error().message);
 
-  auto now = backup.data_move();
-  QV_CO_CHECK(backup.save_data_move(cloud::Marker{cloud::Stage::moved, now.copy}));
-  backup.gate()->exchange(false);
-  backup.set_status(MoveStatus::of(MoveStatus::State::done));
+  auto now = move.data_move();
+  QV_CO_CHECK(move.save_data_move(cloud::Marker{cloud::Stage::moved, now.copy}));
+  move.gate()->exchange(false);
+  move.set_status(MoveStatus::of(MoveStatus::State::done));
   co_return Result<void>{};
 }
 
@@ -253,15 +253,15 @@ awaitable<void> back_up(Job job) {
   auto scope = job.cloud->scope();
   if (!scope) co_return;
   if (!job.move) co_return;
-  auto backup = job.move;
+  auto move = job.move;
   auto* writer = job.writer.get();
 
-  if (backup->data_move().stage != cloud::Stage::moved && !backup->running.exchange(true)) {
-    auto done = co_await do_move(job, *backup, writer, *scope);
-    if (!done) backup->set_status(MoveStatus::failed(done.error().message));
-    backup->running.exchange(false);
+  if (move->data_move().stage != cloud::Stage::moved && !move->running.exchange(true)) {
+    auto done = co_await do_move(job, *move, writer, *scope);
+    if (!done) move->set_status(MoveStatus::failed(done.error().message));
+    move->running.exchange(false);
   }
-  if (backup->data_move().stage == cloud::Stage::moved) {
+  if (move->data_move().stage == cloud::Stage::moved) {
     job.announce({quorvel::core::Topic::everything});
     if (job.wake_writer) job.wake_writer();
     if (job.wake_differ) job.wake_differ();
@@ -321,5 +321,5 @@ void start(const asio::any_io_executor& ex, Job job) {
   runtime::spawn(ex, [job = std::move(job)]() -> awaitable<void> { co_await back_up(job); }, "back-up");
 }
 
-}  // namespace backup
+}  // namespace move
 }  // namespace quorvel

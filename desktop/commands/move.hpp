@@ -4,6 +4,6 @@
 namespace quorvel::commands {
 
 class Registry;
-void register_backup_commands(Registry& registry);
+void register_move_commands(Registry& registry);
 
 }  // namespace quorvel::commands

@@ -5,6 +5,6 @@
 namespace quorvel::commands {
 
 class Registry;
-void register_repositories_commands(Registry& registry);
+void register_github_commands(Registry& registry);
 
 }  // namespace quorvel::commands

@@ -220,17 +220,17 @@ QV_JSON(BackupReport);
 
 using Reporter = std::function<void(MoveStatus, const std::vector<TableReport>&)>;
 
-class Backup : public std::enable_shared_from_this<Backup> {
+class Move : public std::enable_shared_from_this<Move> {
  public:
   // Reads cloud.json (a file that is missing or does not read is "needed" with no copy), writes it
   // back at once, and sets the gate unless the stage is "moved". Fails with the sentence of a write
   // that failed.
-  static quorvel::core::Result<std::shared_ptr<Backup>> open(const std::filesystem::path& data_folder,
+  static quorvel::core::Result<std::shared_ptr<Move>> open(const std::filesystem::path& data_folder,
                                                             std::shared_ptr<db::Database> database,
                                                             std::shared_ptr<std::atomic<bool>> gate,
                                                             std::function<void()> notifier);
 
-  Backup(std::filesystem::path folder, std::shared_ptr<db::Database> database, std::shared_ptr<std::atomic<bool>> gate,
+  Move(std::filesystem::path folder, std::shared_ptr<db::Database> database, std::shared_ptr<std::atomic<bool>> gate,
          std::function<void()> notifier, cloud::Marker record, bool marker_missing);
 
   cloud::Marker data_move();
@@ -292,7 +292,7 @@ struct LocalSettings {
   std::optional<std::string> zezarir_key;
 };
 
-namespace backup {
+namespace move {
 
 inline constexpr std::string_view sign_in_first = "Sign in, and choose the org your data goes to, first.";
 
@@ -304,7 +304,7 @@ struct Job {
   Announcer announce;
   std::function<void()> wake_writer;
   std::function<void()> wake_differ;
-  std::shared_ptr<Backup> move;  // none: start-up has not made the move yet
+  std::shared_ptr<Move> move;  // none: start-up has not made the move yet
   std::shared_ptr<writer::Writer> writer;
 };
 
@@ -322,5 +322,5 @@ inline std::atomic<int> busy_pause_ms{1000};
 // Starts the job on the runtime and answers at once.
 void start(const asio::any_io_executor& ex, Job job);
 
-}  // namespace backup
+}  // namespace move
 }  // namespace quorvel

@@ -1,7 +1,7 @@
-#include "commands/backup.hpp"
+#include "commands/move.hpp"
 
 #include "app_state.hpp"
-#include "move/backup.hpp"
+#include "move/move.hpp"
 #include "commands/registry.hpp"
 
 namespace quorvel::commands {
@@ -15,14 +15,14 @@ BackupReport backup_command(std::shared_ptr<AppState> state) {
 
 // Answers at once; the job's progress shows only through `backup`.
 Task<void> back_up_command(std::shared_ptr<AppState> state) {
-  QV_CO_CHECK(backup::require_org(state->cloud.get()));
-  backup::start(co_await asio::this_coro::executor, state->move_job());
+  QV_CO_CHECK(move::require_org(state->cloud.get()));
+  move::start(co_await asio::this_coro::executor, state->move_job());
   co_return quorvel::core::Result<void>{};
 }
 
 }  // namespace
 
-void register_backup_commands(Registry& registry) {
+void register_move_commands(Registry& registry) {
   registry.add<"backup">(&backup_command);
   registry.add<"back_up">(&back_up_command);
 }
