@@ -1,4 +1,4 @@
-#include "commands/move.hpp"
+#include "commands/all.hpp"
 
 #include "app_state.hpp"
 #include "move/move.hpp"
