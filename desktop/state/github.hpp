@@ -1,5 +1,5 @@
 #pragma once
-// The repositories service: the organisation's GitHub repositories, each repository's layers and
+// The GitHub service: the organisation's GitHub repositories, each repository's layers and
 // the GitHub token. Nothing is kept here: every call lists or reads afresh on the server, and each
 // successful change announces `settings`. Layer changes of one repository take its lock from the
 // read to the write, so that two in flight cannot drop each other's layer.

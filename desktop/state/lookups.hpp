@@ -12,6 +12,8 @@ class Settings;
 class Strategy;
 struct RecentValues;
 
+// Taken by value by the searches and snapshots, which are coroutines: a copy in the call's frame
+// refers to services that live as long as the state.
 struct Lookups {
   Shared& shared;
   Ideas& ideas;

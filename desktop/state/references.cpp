@@ -19,6 +19,7 @@
 #include "state/ideas.hpp"
 #include "state/leads.hpp"
 #include "state/referable.hpp"
+#include "state/shared.hpp"
 #include "state/strategy.hpp"
 
 namespace quorvel::state {
@@ -75,15 +76,15 @@ Task<std::vector<publications::Listed>> latest_publications(const cloud::Scope& 
   co_return latest;
 }
 
-Task<Shared<std::vector<publications::Listed>>> recent_publications(const Lookups& state, const cloud::Scope& scope) {
+Task<Shared<std::vector<publications::Listed>>> recent_publications(Lookups state, const cloud::Scope& scope) {
   return read_cached(state.recent.publications, cache_owner(scope), [&] { return latest_publications(scope); });
 }
 
-Task<Shared<std::vector<core::channels::Channel>>> recent_channels(const Lookups& state, const cloud::Scope& scope) {
+Task<Shared<std::vector<core::channels::Channel>>> recent_channels(Lookups state, const cloud::Scope& scope) {
   return read_cached(state.recent.channels, cache_owner(scope), [&] { return state.publications.channels(); });
 }
 
-Task<Shared<std::vector<account::Member>>> recent_members(const Lookups& state, const cloud::Scope& scope) {
+Task<Shared<std::vector<account::Member>>> recent_members(Lookups state, const cloud::Scope& scope) {
   return read_cached(state.recent.members, cache_owner(scope), [&]() -> Task<std::vector<account::Member>> {
     QV_CO_TRY(auto listed, co_await remote::members(scope));
     co_return std::move(listed.members);
@@ -108,7 +109,7 @@ Task<account::User> signed_in_user(const cloud::AccountScope& scope) {
   co_return remote::settled(scope, co_await remote::me(scope));
 }
 
-Task<StrategySources> strategy_sources(const Lookups& state, const cloud::Scope& scope) {
+Task<StrategySources> strategy_sources(Lookups state, const cloud::Scope& scope) {
   QV_CO_TRY(auto account_scope, state.shared.account_scope());
   StrategySources sources;
   std::vector<Task<bool>> fetches;
@@ -127,7 +128,7 @@ Task<StrategySources> strategy_sources(const Lookups& state, const cloud::Scope&
   co_return sources;
 }
 
-Task<ReferencePage> ideas(const Lookups& state, const std::string& query, const std::optional<std::string>& from,
+Task<ReferencePage> ideas(Lookups state, const std::string& query, const std::optional<std::string>& from,
                           std::uint32_t limit) {
   core::ideas::IdeaFilter filter{.search = unless_empty(query)};
   QV_CO_TRY(auto listed, co_await state.ideas.ideas(std::move(filter), from, limit));
@@ -141,7 +142,7 @@ Task<ReferencePage> assets(const cloud::Scope& scope, const std::string& query, 
   co_return listed_page(listed.assets, std::move(listed.next), &referable::from_asset);
 }
 
-Task<ReferencePage> leads(const Lookups& state, const std::string& query, const std::optional<std::string>& from,
+Task<ReferencePage> leads(Lookups state, const std::string& query, const std::optional<std::string>& from,
                           std::uint32_t limit) {
   core::search::Query lead_query;
   lead_query.search = unless_empty(query);
@@ -153,7 +154,7 @@ Task<ReferencePage> leads(const Lookups& state, const std::string& query, const 
 }
 
 // One kind searched into its slot; what a search without a kind waits for, kind by kind.
-awaitable<void> search_into(const Lookups& state, AttachmentKind kind, const std::string& query, std::uint32_t limit,
+awaitable<void> search_into(Lookups state, AttachmentKind kind, const std::string& query, std::uint32_t limit,
                             std::optional<Result<ReferencePage>>& slot) {
   slot.emplace(co_await search_kind(state, kind, query, std::nullopt, limit));
 }
@@ -173,7 +174,7 @@ ReferencePage page_of(const std::vector<Found>& items, const std::optional<std::
   return page;
 }
 
-Task<ReferencePage> search_kind(const Lookups& state, AttachmentKind kind, std::string query,
+Task<ReferencePage> search_kind(Lookups state, AttachmentKind kind, std::string query,
                                 std::optional<std::string> from, std::uint32_t limit) {
   if (kind == AttachmentKind::setting) co_return page_of(referable::settings(query), from, limit);
   QV_CO_TRY(auto scope, state.shared.scope());
@@ -209,7 +210,7 @@ Task<ReferencePage> search_kind(const Lookups& state, AttachmentKind kind, std::
   co_return ReferencePage{};
 }
 
-Task<ReferencePage> search(const Lookups& state, std::string query, std::optional<AttachmentKind> kind,
+Task<ReferencePage> search(Lookups state, std::string query, std::optional<AttachmentKind> kind,
                            std::optional<std::string> from) {
   std::string trimmed(core::trim(query));
   if (kind) co_return co_await search_kind(state, *kind, std::move(trimmed), std::move(from), page_size);
@@ -268,7 +269,7 @@ Task<core::chats::ReferencePage> References::search_references(std::string query
 
 namespace quorvel::state::referable {
 
-Task<std::shared_ptr<const std::vector<core::account::Member>>> members(const Lookups& state) {
+Task<std::shared_ptr<const std::vector<core::account::Member>>> members(Lookups state) {
   QV_CO_TRY(auto scope, state.shared.scope());
   co_return co_await references::recent_members(state, scope);
 }

@@ -48,11 +48,11 @@ inline constexpr int publication_pages = 3;
 // With a kind: that kind's page of 10 from `from`, or its failure. Without one: every kind at once
 // in one page (ideas and publications alone for a blank query); a kind that fails is left out with
 // a line on standard error, and the search never fails.
-Task<ReferencePage> search(const Lookups& state, std::string query, std::optional<AttachmentKind> kind,
+Task<ReferencePage> search(Lookups state, std::string query, std::optional<AttachmentKind> kind,
                            std::optional<std::string> from);
 
 // One kind's page; the query arrives trimmed.
-Task<ReferencePage> search_kind(const Lookups& state, AttachmentKind kind, std::string query,
+Task<ReferencePage> search_kind(Lookups state, AttachmentKind kind, std::string query,
                                 std::optional<std::string> from, std::uint32_t limit);
 
 // The page of a complete list that starts at the item whose id is `from` (the first without it;
@@ -78,6 +78,6 @@ class References {
 namespace quorvel::state::referable {
 
 // The organisation's members through their kept value.
-Task<std::shared_ptr<const std::vector<core::account::Member>>> members(const Lookups& state);
+Task<std::shared_ptr<const std::vector<core::account::Member>>> members(Lookups state);
 
 }  // namespace quorvel::state::referable

@@ -114,7 +114,7 @@ Task<std::optional<std::string>> proposal_lookup(Messages& messages, std::option
   co_return std::optional<std::string>(std::move(described));
 }
 
-Task<std::vector<Attachment>> snapshots_lookup(const Lookups& state, std::vector<AttachmentRef> refs) {
+Task<std::vector<Attachment>> snapshots_lookup(Lookups state, std::vector<AttachmentRef> refs) {
   std::vector<Task<Attachment>> reads;
   reads.reserve(refs.size());
   for (auto& ref : refs) reads.push_back(attachment(state, std::move(ref)));

@@ -58,21 +58,21 @@ Snapshot made(std::string id, std::string title, const Record& record, std::int6
   return Snapshot{std::move(id), std::move(title), json::write(record), taken_at};
 }
 
-Task<Snapshot> lead(const Lookups& state, std::string id, std::int64_t taken_at) {
+Task<Snapshot> lead(Lookups state, std::string id, std::int64_t taken_at) {
   QV_CO_TRY(auto order, co_await state.shared.run_order_snapshot());
   auto found = std::ranges::find(order->leads, id, &core::leads::Lead::id);
   if (found == order->leads.end()) co_return fail(gone("that lead"));
   co_return made(std::move(id), found->name.value_or(found->linkedin_url), *found, taken_at);
 }
 
-Task<Snapshot> asset(const Lookups& state, std::string id, std::int64_t taken_at) {
+Task<Snapshot> asset(Lookups state, std::string id, std::int64_t taken_at) {
   QV_CO_TRY(auto scope, state.shared.scope());
   QV_CO_TRY(auto found, co_await remote::assets::asset(scope, id));
   if (!found) co_return fail(sentences::no_such_asset);
   co_return made(std::move(id), found->name, *found, taken_at);
 }
 
-Task<Snapshot> channel(const Lookups& state, std::string id, std::int64_t taken_at) {
+Task<Snapshot> channel(Lookups state, std::string id, std::int64_t taken_at) {
   QV_CO_TRY(auto scope, state.shared.scope());
   QV_CO_TRY(auto listed, co_await remote::channels::list(scope));
   auto found = std::ranges::find(listed, id, &core::channels::Channel::platform_id);
@@ -86,7 +86,7 @@ const core::account::Member* member_of(const core::account::Members& members, st
   return found == members.members.end() ? nullptr : &*found;
 }
 
-Task<Snapshot> member(const Lookups& state, std::string id, std::int64_t taken_at) {
+Task<Snapshot> member(Lookups state, std::string id, std::int64_t taken_at) {
   QV_CO_TRY(auto scope, state.shared.scope());
   QV_CO_TRY(auto members, co_await remote::members(scope));
   const auto* found = member_of(members, id);
@@ -123,7 +123,7 @@ Value member_setting(Named setting, const core::settings::MemberSettings& settin
   return data;
 }
 
-Task<Snapshot> setting(const Lookups& state, std::string id, std::int64_t taken_at) {
+Task<Snapshot> setting(Lookups state, std::string id, std::int64_t taken_at) {
   auto found = std::ranges::find(setting_table, std::string_view(id), &Setting::id);
   if (found == setting_table.end()) co_return fail(gone("that setting"));
   const auto which = static_cast<Named>(found - setting_table.begin());
@@ -137,7 +137,7 @@ Task<Snapshot> setting(const Lookups& state, std::string id, std::int64_t taken_
   co_return Snapshot{std::move(id), std::move(title), member_setting(which, settings), taken_at};
 }
 
-Task<Snapshot> member_strategy(const Lookups& state, std::string id, std::string user_id, std::int64_t taken_at) {
+Task<Snapshot> member_strategy(Lookups state, std::string id, std::string user_id, std::int64_t taken_at) {
   QV_CO_TRY(auto scope, state.shared.scope());
   auto strategy_read = state.strategy.member_strategy(user_id);
   auto members_read = remote::members(scope);
@@ -148,7 +148,7 @@ Task<Snapshot> member_strategy(const Lookups& state, std::string id, std::string
   co_return Snapshot{std::move(id), found->email + "'s strategy", json::write(strategy.strategy), taken_at};
 }
 
-Task<Snapshot> strategy_snapshot(const Lookups& state, std::string id, std::int64_t taken_at) {
+Task<Snapshot> strategy_snapshot(Lookups state, std::string id, std::int64_t taken_at) {
   if (id.starts_with(member_strategy_prefix)) {
     auto user_id = id.substr(member_strategy_prefix.size());
     co_return co_await member_strategy(state, std::move(id), std::move(user_id), taken_at);
@@ -173,7 +173,7 @@ Task<Snapshot> strategy_snapshot(const Lookups& state, std::string id, std::int6
 
 }  // namespace
 
-Task<Snapshot> snapshot(const Lookups& state, AttachmentKind kind, std::string id, std::int64_t taken_at) {
+Task<Snapshot> snapshot(Lookups state, AttachmentKind kind, std::string id, std::int64_t taken_at) {
   switch (kind) {
     case AttachmentKind::idea:
     case AttachmentKind::publication:
@@ -212,7 +212,7 @@ std::int64_t now_ms() {
 
 }  // namespace
 
-Task<messages::Attachment> attachment(const Lookups& state, messages::AttachmentRef ref) {
+Task<messages::Attachment> attachment(Lookups state, messages::AttachmentRef ref) {
   QV_CO_TRY(auto scope, state.shared.scope());
   const auto taken_at = now_ms();
   switch (ref.kind) {
