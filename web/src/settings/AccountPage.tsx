@@ -2,7 +2,8 @@ import { useState, useTransition } from "react";
 import { Button, Skeleton, Tooltip } from "../components/basics";
 import { Dialog } from "../components/dialogs";
 import { LoadFailure } from "../components/feedback";
-import { Field, InlineText } from "../components/fields";
+import { Field } from "../components/fields";
+import { InlineText } from "../editor/InlineText";
 import { Icon } from "../components/icons";
 import { SettingsRow, SettingsSection } from "../components/layout";
 import { Avatar } from "../components/people";
@@ -13,7 +14,7 @@ import type { Session, User } from "../ipc/generated";
 import { done, run } from "../ipc/toasts";
 import { dateAndTime, relativePast } from "../lib/format";
 import { pictureAddress } from "../lib/files";
-import { useWindow } from "../shell/window";
+import { useWindow } from "../components/window";
 import { accountApi } from "../views/account/api";
 
 const YOU_HELP = "Your Quorvel account, which your org knows you by.";

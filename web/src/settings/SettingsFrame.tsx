@@ -2,8 +2,8 @@ import { lazy, Suspense, type JSX, type LazyExoticComponent, type ReactNode } fr
 import { Skeleton } from "../components/basics";
 import { LoadFailure } from "../components/feedback";
 import { SettingsPage } from "../components/layout";
-import { PAGE_LABELS, type PageOf } from "../shell/navigation";
-import { useWindow } from "../shell/window";
+import { PAGE_LABELS, type PageOf } from "../lib/navigation";
+import { useWindow } from "../components/window";
 import type { Status } from "../views/status/api";
 import { AccountPage } from "./AccountPage";
 

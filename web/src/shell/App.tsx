@@ -13,10 +13,10 @@ import { onShow, type ShowItem } from "../ipc/show";
 import { isShortcut, modifierCap } from "../lib/keys";
 import { rememberedGet, rememberedSet } from "../lib/storage";
 import { SettingsSection as SettingsView } from "../settings/SettingsFrame";
-import { ScreenFrame } from "./frame";
-import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "./navigation";
+import { ScreenFrame } from "../components/frame";
+import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "../lib/navigation";
 import { PageContent } from "./pages";
-import { QuoteButton } from "./quote";
+import { QuoteButton } from "../components/quote";
 import { Sidebar } from "./Sidebar";
 import { accountApi } from "../views/account/api";
 import { backupApi } from "../views/backup/api";
@@ -24,7 +24,7 @@ import { membersApi } from "../views/members/api";
 import { statusApi, type Status } from "../views/status/api";
 import { AgentDock, AgentPanel, PanelFallback, preloadAgent } from "../views/agent/Dock";
 import { AgentContext, useAgentControls } from "../views/agent/state";
-import { useWindow, WindowContext, type WindowValues } from "./window";
+import { useWindow, WindowContext, type WindowValues } from "../components/window";
 
 
 const Palette = lazy(() => import("../views/search/Palette"));

@@ -4,7 +4,7 @@ import { useSetting } from "../../ipc/hooks";
 import { NumberForm } from "../../settings/NumberForm";
 import { SecretEditor } from "../../settings/SecretEditor";
 import { WithStatus } from "../../settings/SettingsFrame";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import type { Status } from "../status/api";
 import { settingsApi } from "./api";
 import { budgetHelp, runHelp } from "./collection";

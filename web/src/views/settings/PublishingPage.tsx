@@ -6,7 +6,7 @@ import { Avatar } from "../../components/people";
 import { useLoad, useSetting } from "../../ipc/hooks";
 import { NumberForm } from "../../settings/NumberForm";
 import { WithStatus } from "../../settings/SettingsFrame";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { publicationsApi } from "../publications/api";
 import { accountName, commentableAccounts, paceLine, queuedSentence, zezarirUsable } from "../publications/zezarir";
 import type { Status } from "../status/api";

@@ -9,7 +9,7 @@ import type { LinkedinPlan, Member, MemberVisits, SourceCounts, VisitsLevel } fr
 import { useLoad, useSetting } from "../../ipc/hooks";
 import { pictureAddress } from "../../lib/files";
 import { WithStatus } from "../../settings/SettingsFrame";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { visitsApi } from "./api";
 import { againstLimit, dayLabels, PLAN_LABELS } from "./health";
 
