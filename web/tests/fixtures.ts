@@ -1,7 +1,8 @@
 // Records as the back end answers them, shared by the unit tests and the scripted back end. Each is
 // typed by its generated schema, so a fixture that drifts from the records fails to compile.
-import type { BackupReport, Org, Standing, User } from "../src/ipc/generated";
+import type { Org, Standing, User } from "../src/ipc/generated";
 import type { Status } from "../src/views/status/api";
+import type { MoveReport } from "../src/views/move/api";
 
 export type SignedInStanding = Extract<Standing, { state: "signed-in" }>;
 
@@ -19,8 +20,8 @@ export function signedIn(withOrg = true): SignedInStanding {
   return { state: "signed-in", user: sampleUser(), orgs: withOrg ? [org] : [], org: withOrg ? org.id : null };
 }
 
-/** The backup record once this computer's data has moved. */
-export function moved(): BackupReport {
+/** The move's report once this computer's data has moved. */
+export function moved(): MoveReport {
   return { needed: false, status: { state: "done" }, tables: [] };
 }
 

@@ -14,7 +14,7 @@ const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.El
   zezarir: lazy(() => import("../publications/ZezarirPage")),
   ai: lazy(() => import("./AiPage")),
   skills: lazy(() => import("../skills/SkillsPage")),
-  github: lazy(() => import("../repositories/GithubPage")),
+  github: lazy(() => import("../github/GithubPage")),
   app: lazy(() => import("./AppPage")),
 };
 
