@@ -70,7 +70,7 @@ class Snapshots : public ::testing::Test, protected testing::AppHarness {
   void serve(const std::string& path, std::string body) { fake().route("GET", "/v1/orgs/o1" + path, Reply::json(200, body)); }
 
   quorvel::core::Result<core::messages::Snapshot> take(AttachmentKind kind, std::string id) {
-    return testing::run_task(app().executor(), snapshot(*state(), kind, std::move(id), 1792000000000));
+    return testing::run_task(app().executor(), snapshot(state()->lookups(), kind, std::move(id), 1792000000000));
   }
 };
 
@@ -221,7 +221,7 @@ TEST(SnapshotsSignedOut, fail_every_kind_with_the_sign_in_sentence) {
   for (auto [kind, id] : std::initializer_list<std::pair<AttachmentKind, const char*>>{
            {lead, "l1"}, {asset, "a1"}, {channel, "c"}, {member, "u1"}, {setting, "importance"},
            {setting, "limits"}, {strategy, "mine"}, {strategy, "member:u2"}, {strategy, "voice"}}) {
-    auto taken = testing::run_task(harness.app().executor(), snapshot(*harness.state(), kind, id, 1));
+    auto taken = testing::run_task(harness.app().executor(), snapshot(harness.state()->lookups(), kind, id, 1));
     EXPECT_EQ(taken.error().message, "You're signed out. Sign in again.") << id;
   }
   for (auto kind : {idea, publication, setting}) {
