@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { z } from "zod";
 import type { Version } from "../../ipc/generated";
 import { report, run } from "../../ipc/toasts";
@@ -145,12 +145,14 @@ export function useDrafting<T extends object>({
   // An edit as the change from the value it started on, so that another member's change that
   // arrived meanwhile is kept.
   const opening = room !== null && !ready;
-  const apply = useRef((_base: T, _next: T) => undefined as void);
-  apply.current = (base: T, next: T) => {
+  const apply = useRef((_base: T, _next: T, _current: boolean) => undefined as void);
+  apply.current = (base: T, next: T, current: boolean) => {
     if (opening) return;
     if (room) {
       shared.write(base as JsonObject, next as JsonObject);
-      put(shared.read() ?? next);
+      // An edit of what the room held is what it holds now; reading the room back through the
+      // schema is needed only where another member's change came in since the section drew.
+      put(current ? next : (shared.read() ?? next));
     } else put(next);
     mark(true);
     if (timer.current) clearTimeout(timer.current);
@@ -161,7 +163,7 @@ export function useDrafting<T extends object>({
   };
   const change = useCallback<Change<T>>((key, before, after) => {
     const current = valueRef.current;
-    apply.current({ ...current, [key]: before }, { ...current, [key]: after });
+    apply.current({ ...current, [key]: before }, { ...current, [key]: after }, current[key] === before);
   }, []);
 
   const cancelSave = () => {
@@ -170,13 +172,14 @@ export function useDrafting<T extends object>({
     timer.current = null;
   };
 
+  const publishedText = useMemo(() => text(loaded.strategy), [loaded.strategy]);
   return {
     value,
     opening,
-    dirty: text(loaded.strategy) !== text(value),
+    dirty: publishedText !== text(value),
     saving: running > 0,
     publishing,
-    edit: (next) => apply.current(drawn.current, next),
+    edit: (next) => apply.current(drawn.current, next, false),
     change,
     publish: async () => {
       if (opening) return;
