@@ -88,8 +88,8 @@ void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    FakeApi fake;
-    fake.keep_bodies_up_to(0);
+    // Room for curl's whole file in one request; nothing kept of any body.
+    FakeApi fake(FakeApi::Options{.body_limit = 2 * gib, .kept_body = 0});
     route_status(fake, "o1");
     fake.route("GET", "/v1/orgs/o1/channels", Reply::json(200, R"({"channels":[]})"));
     fake.route("GET", "/v1/orgs/o1/publications", Reply::json(200, R"({"publications":[],"next":null})"));
