@@ -69,11 +69,15 @@ std::vector<int> descendants(int root) {
     const auto name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     int pid = std::stoi(name);
-    for (int up = parent_of(pid); up > 1; up = parent_of(up))
-      if (up == root) {
-        all.push_back(pid);
-        break;
-      }
+    // A process that ends while it is read fails the read: it is no longer one to count.
+    try {
+      for (int up = parent_of(pid); up > 1; up = parent_of(up))
+        if (up == root) {
+          all.push_back(pid);
+          break;
+        }
+    } catch (const std::exception&) {
+    }
   }
   return all;
 }
