@@ -5,6 +5,7 @@
 #include "commands/registry.hpp"
 #include "core/json/codec.hpp"
 #include "state/assets.hpp"
+#include "uploads/staged.hpp"
 
 namespace quorvel::commands {
 
@@ -22,16 +23,22 @@ Result<records::Purpose> purpose_header(const RawCall& call) {
   return *purpose;
 }
 
-remote::assets::NewAsset new_upload(SentFile file, records::Purpose purpose) {
-  return {std::move(file.name), std::move(file.mime),   std::nullopt,
-          std::move(file.bytes), purpose, records::Source::upload};
+// A file the page sent in parts is sent on from the disk, never read whole.
+remote::assets::UploadBody body_of(const RawCall& call, SentFile& file) {
+  if (auto staged = uploads::staged_of(call.body->headers)) return remote::assets::FileBody{staged->path, staged->size};
+  return std::move(file.bytes);
+}
+
+remote::assets::NewAsset new_upload(const RawCall& call, SentFile file, records::Purpose purpose) {
+  auto body = body_of(call, file);
+  return {std::move(file.name), std::move(file.mime), std::nullopt, std::move(body), purpose, records::Source::upload};
 }
 
 Task<records::UploadOutcome> upload_asset_bytes(std::shared_ptr<AppState> state, RawCall call) {
   QV_CO_TRY(auto upload, header_text(call, "x-upload"));
   QV_CO_TRY(auto purpose, purpose_header(call));
   QV_CO_TRY(auto file, take_sent_file(call));
-  auto asset = new_upload(std::move(file), purpose);
+  auto asset = new_upload(call, std::move(file), purpose);
   co_return co_await state->assets->upload_bytes(std::move(upload), std::move(asset));
 }
 
@@ -39,8 +46,8 @@ Task<records::UploadOutcome> upload_asset_bytes(std::shared_ptr<AppState> state,
 Task<records::Asset> add_asset_bytes(std::shared_ptr<AppState> state, RawCall call) {
   QV_CO_TRY(auto file, take_sent_file(call));
   QV_CO_TRY(auto purpose, purpose_header(call));
-  co_return co_await state->assets->add_file(std::move(file.name), std::move(file.mime), std::move(file.bytes),
-                                             purpose);
+  auto body = body_of(call, file);
+  co_return co_await state->assets->add_file(std::move(file.name), std::move(file.mime), std::move(body), purpose);
 }
 
 Task<records::Asset> add_asset_url(std::shared_ptr<AppState> state, std::string url, records::Purpose purpose) {

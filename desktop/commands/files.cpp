@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "core/mime.hpp"
+#include "storage/file_system.hpp"
+#include "uploads/staged.hpp"
 #include "text/percent.hpp"
 
 namespace quorvel::commands {
@@ -46,7 +48,15 @@ quorvel::core::Result<SentFile> described_file(const RawCall& call) {
 
 quorvel::core::Result<SentFile> sent_file(const RawCall& call) {
   QV_TRY(auto file, described_file(call));
-  file.bytes = call.body->bytes;
+  auto staged = uploads::staged_of(call.body->headers);
+  if (!staged) {
+    file.bytes = call.body->bytes;
+    return file;
+  }
+  // A file sent in parts is read from the disk here: the command needs its bytes.
+  auto bytes = file_system::read_file(staged->path);
+  if (!bytes) return quorvel::core::fail(file.name + " can't be read: " + bytes.error().message());
+  file.bytes = std::move(bytes).value();
   return file;
 }
 

@@ -150,6 +150,7 @@ class GtkApp final : public AppHandle {
         context_.allows_automation && std::find(args_.begin(), args_.end(), "--automation") != args_.end();
     options.open_outside = [this](const std::string& uri) { (void)open_url(uri); };
     options.dispatch = [this](commands::Call& call) { return dispatch_->invoke_handler(call); };
+    options.staged = std::make_shared<uploads::StagedUploads>(data_folder_ / "tmp");
     options.server_files = [this]() -> std::shared_ptr<protocol::Sources> {
       if (auto registered = state<protocol::Sources>()) return registered;
       std::lock_guard lock(sources_lock_);

@@ -182,12 +182,16 @@ struct MainWindow::Impl {
     // Only the window's own view, showing the application's own page, is served; a page from
     // anywhere else gets nothing, not even the page's files.
     bool own = from == view && is_own_origin(page_uri ? page_uri : "", find_header(headers, "origin"));
-    if (!own && !(from == view && !is_ipc_path(path))) {
+    if (!own && !(from == view && !is_ipc_path(path) && !is_upload_path(path))) {
       finish(request, json_answer(403, "only Quorvel's own page may call it"));
       return;
     }
     if (is_ipc_path(path)) {
       ipc_request(request, std::move(path), std::move(headers));
+      return;
+    }
+    if (is_upload_path(path)) {
+      upload_part(request, std::move(path), std::move(headers));
       return;
     }
     const assets::Entry* entry = assets::resolve(options.assets, path);
@@ -217,8 +221,31 @@ struct MainWindow::Impl {
     });
   }
 
+  // A part is a few MiB: appended to its file here, it holds the main loop for a moment only.
+  void upload_part(WebKitURISchemeRequest* request, std::string path, Headers headers) {
+    PageRequest page;
+    page.method = webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request) : "GET";
+    page.path = std::move(path);
+    page.headers = std::move(headers);
+    if (!options.staged) {
+      finish(request, json_answer(404, "nothing at that address"));
+      return;
+    }
+    auto declared = declared_length(page.headers);
+    if (declared && *declared > uploads::max_part_bytes) {
+      finish(request, json_answer(400, "a part is over 16 MiB"));
+      return;
+    }
+    g_object_ref(request);
+    BodyReader::start(request, declared, [this, request, alive = alive, page = std::move(page)](std::string body) mutable {
+      page.body = std::move(body);
+      if (alive->load()) finish(request, upload_request(*options.staged, page, options.window.label));
+      g_object_unref(request);
+    });
+  }
+
   void routed_request(WebKitURISchemeRequest* request, PageRequest page) {
-    Routed routed = route_ipc(std::move(page), options.window.label);
+    Routed routed = route_ipc(std::move(page), options.window.label, options.staged.get());
 
     if (auto* refusal = std::get_if<HttpAnswer>(&routed.what)) {
       finish(request, *refusal);
@@ -230,7 +257,10 @@ struct MainWindow::Impl {
     }
     auto& call = std::get<commands::Call>(routed.what);
     auto pending = std::make_shared<PendingRequest>(request, options.main, alive);
-    call.respond = [pending](commands::Answer a) { pending->answer(json_answer(a.ok ? 200 : 400, a.value)); };
+    // A file the page sent goes once the call has answered, sent on or not.
+    call.respond = [pending, file = std::move(routed.file)](commands::Answer a) {
+      pending->answer(json_answer(a.ok ? 200 : 400, a.value));
+    };
     if (!options.dispatch || !options.dispatch(call)) {
       pending->answer(json_answer(404, commands::not_found(call.name)));
     }

@@ -28,6 +28,7 @@ struct WindowOptions {
   WindowConfig window;                         // label, title, page and sizes
   assets::Table assets;
   Dispatch dispatch;                           // the page's commands
+  std::shared_ptr<uploads::StagedUploads> staged;  // the files the page sends in parts; none refuses them
   protocol::SourcesLookup server_files;        // the "quorvel" scheme's sources
   asio::any_io_executor executor;              // where the scheme's tasks run
   runtime::MainThread* main = nullptr;         // where their answers are handed back

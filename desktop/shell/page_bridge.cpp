@@ -8,6 +8,20 @@ namespace quorvel::shell {
 namespace {
 
 constexpr std::string_view ipc_prefix = "/ipc/";
+constexpr std::string_view upload_prefix = "/upload/";
+constexpr std::string_view upload_file_header = "x-upload-file";
+
+// A header's whole decimal number, with nothing else in it.
+std::optional<std::uint64_t> number_header(const Headers& headers, std::string_view name) {
+  auto text = find_header(headers, name);
+  if (!text || text->empty() || text->size() > 19) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
 
 std::optional<std::string> percent_decode(std::string_view s) {
   std::string out;
@@ -57,7 +71,25 @@ std::optional<NativeCall> allowed_native_call(std::string_view command) {
 
 bool is_ipc_path(std::string_view path) { return path.starts_with(ipc_prefix); }
 
-Routed route_ipc(PageRequest request, std::string_view window) {
+bool is_upload_path(std::string_view path) { return path.starts_with(upload_prefix); }
+
+HttpAnswer upload_request(uploads::StagedUploads& staged, const PageRequest& request, std::string_view window) {
+  auto id = percent_decode(std::string_view(request.path).substr(upload_prefix.size()));
+  if (!id) return json_answer(404, "no such upload");
+  if (request.method == "DELETE") {
+    staged.cancel(window, *id);
+    return json_answer(200, nullptr);
+  }
+  if (request.method != "PUT") return json_answer(405, "send a part with PUT");
+  auto offset = number_header(request.headers, "x-offset");
+  auto total = number_header(request.headers, "x-total");
+  if (!offset || !total) return json_answer(400, "say the part's offset and the file's size");
+  auto appended = staged.append(window, *id, *offset, *total, request.body);
+  if (!appended.ok()) return json_answer(400, appended.error().message);
+  return json_answer(200, nullptr);
+}
+
+Routed route_ipc(PageRequest request, std::string_view window, uploads::StagedUploads* staged) {
   if (request.method != "POST") return {json_answer(405, "call a command with POST")};
   auto command = percent_decode(std::string_view(request.path).substr(ipc_prefix.size()));
   if (!command || command->empty()) return {json_answer(404, commands::not_found(command.value_or("")))};
@@ -84,11 +116,22 @@ Routed route_ipc(PageRequest request, std::string_view window) {
     }
   } else {
     commands::RawBody raw;
-    raw.bytes = std::move(request.body);
     for (auto& [k, v] : request.headers) {
-      if (k.starts_with("x-")) raw.headers[k] = v;
+      if (k.starts_with("x-") && k != upload_file_header) raw.headers[k] = v;
+    }
+    uploads::unname_staged(raw.headers);
+    std::shared_ptr<uploads::StagedFile> file;
+    if (auto upload = find_header(request.headers, upload_file_header)) {
+      if (!staged || !request.body.empty()) return {json_answer(400, "send the file's parts before the call")};
+      auto taken = staged->take(window, *upload);
+      if (!taken.ok()) return {json_answer(400, taken.error().message)};
+      file = std::move(taken).value();
+      uploads::name_staged(raw.headers, *file);
+    } else {
+      raw.bytes = std::move(request.body);
     }
     call.payload = std::move(raw);
+    return {std::move(call), std::move(file)};
   }
   return {std::move(call)};
 }

@@ -2,8 +2,13 @@
 // How a call of the page reaches the command dispatch: the page POSTs to /ipc/<command> on the
 // application's own scheme, with JSON arguments as the body, or a file as the body with its x-*
 // headers. The answer is 200 with JSON, or an error status with the sentence as a JSON string.
+//
+// A large file goes first in parts: each a PUT to /upload/<id> with "x-offset" and "x-total" and the
+// part's bytes as the body, a DELETE there ending it; the file command then names the upload in
+// "x-upload-file" with no body, and receives the file the parts made.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/call.hpp"
+#include "uploads/staged.hpp"
 
 namespace quorvel::shell {
 
@@ -56,8 +62,15 @@ bool is_ipc_path(std::string_view path);
 // What a request to /ipc/ asks for: a command call, a native call, or an answer at once (a refusal).
 struct Routed {
   std::variant<commands::Call, std::pair<NativeCall, nlohmann::ordered_json>, HttpAnswer> what;
+  std::shared_ptr<uploads::StagedFile> file;  // the file the call names: kept until it has answered
 };
-Routed route_ipc(PageRequest request, std::string_view window);
+// A file command naming an upload in "x-upload-file" takes its file from `staged` (refused without).
+Routed route_ipc(PageRequest request, std::string_view window, uploads::StagedUploads* staged = nullptr);
+
+bool is_upload_path(std::string_view path);
+
+// One request to /upload/<id>: a part appended (PUT) or the upload ended (DELETE), answered null.
+HttpAnswer upload_request(uploads::StagedUploads& staged, const PageRequest& request, std::string_view window);
 
 // A call comes from the application itself when the web view's page is on its origin and the
 // request, if it names an origin, names that one.

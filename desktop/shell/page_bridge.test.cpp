@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/app_handle.hpp"
+#include "support/temp_home.hpp"
 
 namespace quorvel::shell {
 namespace {
@@ -52,6 +53,79 @@ TEST(PageBridge, tells_own_pages_from_others) {
   EXPECT_TRUE(opener_allows("tel:+441234"));
   EXPECT_FALSE(opener_allows("file:///etc/passwd"));
   EXPECT_FALSE(opener_allows("javascript:alert(1)"));
+}
+
+PageRequest part(std::string method, std::string id, std::string offset, std::string total, std::string bytes) {
+  return {std::move(method), "/upload/" + std::move(id), {{"x-offset", std::move(offset)}, {"x-total", std::move(total)}},
+          std::move(bytes)};
+}
+
+TEST(PageBridge, a_file_sent_in_parts_reaches_its_command_as_the_file) {
+  quorvel::testing::TempHome home;
+  uploads::StagedUploads staged(home.data_folder() / "tmp");
+  EXPECT_EQ(upload_request(staged, part("PUT", "u-1", "0", "6", "abc"), "main").status, 200);
+  EXPECT_EQ(upload_request(staged, part("PUT", "u-1", "3", "6", "def"), "main").status, 200);
+
+  auto early = route_ipc(post("/ipc/add_file_ref", "", {{"content-type", "application/octet-stream"}, {"x-upload-file", "u-2"}, {"x-name", "a.txt"}}), "main", &staged);
+  auto* refused = std::get_if<HttpAnswer>(&early.what);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->body, "\"no upload u-2 is open in this window\"");
+
+  auto routed = route_ipc(post("/ipc/add_file_ref", "", {{"content-type", "application/octet-stream"}, {"x-upload-file", "u-1"}, {"x-name", "a.txt"}}), "main", &staged);
+  auto* call = std::get_if<commands::Call>(&routed.what);
+  ASSERT_NE(call, nullptr);
+  auto& raw = std::get<commands::RawBody>(call->payload);
+  auto place = uploads::staged_of(raw.headers);
+  ASSERT_TRUE(place.has_value());
+  ASSERT_NE(routed.file, nullptr);
+  EXPECT_EQ(place->path, routed.file->path());
+  EXPECT_EQ(place->size, 6u);
+  EXPECT_TRUE(raw.bytes.empty());
+  EXPECT_EQ(raw.headers.count("x-name"), 1u);
+  EXPECT_EQ(raw.headers.count("x-upload-file"), 0u);
+  const auto path = place->path;
+  EXPECT_TRUE(std::filesystem::exists(path));
+  // The call done, its file goes.
+  routed = {};
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(PageBridge, a_page_cannot_name_a_file_of_the_disk_itself) {
+  auto routed = route_ipc(post("/ipc/add_file_ref", "abc", {{"content-type", "application/octet-stream"}, {"x-name", "a.txt"}, {"x-quorvel-staged-path", "/etc/passwd"}, {"x-quorvel-staged-size", "3"}}), "main");
+  auto& raw = std::get<commands::RawBody>(std::get<commands::Call>(routed.what).payload);
+  EXPECT_FALSE(uploads::staged_of(raw.headers).has_value());
+  EXPECT_EQ(raw.bytes, "abc");
+}
+
+TEST(PageBridge, refuses_a_part_it_cannot_place) {
+  quorvel::testing::TempHome home;
+  uploads::StagedUploads staged(home.data_folder() / "tmp");
+  struct Case {
+    PageRequest request;
+    int status;
+    const char* body;
+  } cases[] = {
+      {part("POST", "u-1", "0", "4", "abcd"), 405, "\"send a part with PUT\""},
+      {part("PUT", "u-1", "", "4", "abcd"), 400, "\"say the part's offset and the file's size\""},
+      {part("PUT", "u-1", "0", "-4", "abcd"), 400, "\"say the part's offset and the file's size\""},
+      {part("PUT", "u-1", "0x0", "4", "abcd"), 400, "\"say the part's offset and the file's size\""},
+      {part("PUT", "u-1", "2", "4", "ab"), 400, "\"no upload u-1 is open in this window\""},
+      {part("PUT", "u%2F1", "0", "4", "abcd"), 400, "\"the upload's id is not one the page makes\""},
+  };
+  for (const auto& c : cases) {
+    auto answer = upload_request(staged, c.request, "main");
+    EXPECT_EQ(answer.status, c.status) << c.body;
+    EXPECT_EQ(answer.body, c.body);
+  }
+  // A file command with a body and an upload, or an upload with no store of them, is refused.
+  EXPECT_EQ(upload_request(staged, part("PUT", "u-1", "0", "4", "ab"), "main").status, 200);
+  auto both = route_ipc(post("/ipc/add_file_ref", "cd", {{"content-type", "application/octet-stream"}, {"x-upload-file", "u-1"}}), "main", &staged);
+  ASSERT_NE(std::get_if<HttpAnswer>(&both.what), nullptr);
+  auto none = route_ipc(post("/ipc/add_file_ref", "", {{"content-type", "application/octet-stream"}, {"x-upload-file", "u-1"}}), "main");
+  ASSERT_NE(std::get_if<HttpAnswer>(&none.what), nullptr);
+  // A DELETE ends it and removes its file.
+  EXPECT_EQ(upload_request(staged, {"DELETE", "/upload/u-1", {}, ""}, "main").status, 200);
+  EXPECT_EQ(staged.open(), 0u);
 }
 
 TEST(PageBridge, an_event_script_carries_name_and_payload_as_json) {

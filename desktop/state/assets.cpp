@@ -237,10 +237,11 @@ Task<records::Asset> Assets::upload(remote::assets::NewAsset asset, std::optiona
   co_return std::move(*changed);
 }
 
-Task<records::Asset> Assets::add_file(std::string name, std::string mime, std::string bytes,
+Task<records::Asset> Assets::add_file(std::string name, std::string mime, remote::assets::UploadBody body,
                                       records::Purpose purpose) {
-  if (bytes.size() > largest_file) co_return fail(too_large(name, bytes.size(), 1024));
-  remote::assets::NewAsset asset{std::move(name), std::move(mime), std::nullopt, std::move(bytes), purpose,
+  const auto size = remote::assets::size_of(body);
+  if (size > largest_file) co_return fail(too_large(name, size, 1024));
+  remote::assets::NewAsset asset{std::move(name), std::move(mime), std::nullopt, std::move(body), purpose,
                                  records::Source::upload};
   co_return co_await upload(std::move(asset), std::nullopt);
 }

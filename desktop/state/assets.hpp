@@ -59,8 +59,8 @@ class Assets {
   // Adds a file, then sets its note when one with more than white space is given, and announces
   // `assets` once the file is in the library.
   Task<core::assets::Asset> upload(remote::assets::NewAsset asset, std::optional<std::string> note);
-  // Bytes of the member's or the assistant's, at most 1 GiB, as an upload.
-  Task<core::assets::Asset> add_file(std::string name, std::string mime, std::string bytes,
+  // Bytes of the member's or the assistant's (or a file the page sent), at most 1 GiB, as an upload.
+  Task<core::assets::Asset> add_file(std::string name, std::string mime, remote::assets::UploadBody body,
                                      core::assets::Purpose purpose);
 
   // The file at a web address, fetched within 300 s and 100 MiB, added under the given name or

@@ -1,8 +1,10 @@
 // A 1 GiB file dropped on a new draft in the real window: from the drop to the fake API server's
-// last part, in MB/s, and the peak resident memory of the web process and of the application. The
-// file is a sparse one on the disk, handed to the page through a file input as a dropped file is; the
-// page reads it whole before sending it (the web view crashes on file bodies to its own scheme), so
-// the web process's peak holds the file. Needs the test display and WebKitWebDriver.
+// last part, in MB/s, beside curl sending the same file to the same fake server in the same run (the
+// floor, and the share of it the window reaches), and how much the resident memory of the web
+// process and of the application grows while it goes (their peak over what they held before the
+// drop, read every few milliseconds). The file is a sparse one on the disk, handed to the page
+// through a file input as a dropped file is; the page sends it in parts read one at a time. Needs
+// the test display and WebKitWebDriver.
 
 #include <benchmark/benchmark.h>
 
@@ -67,11 +69,15 @@ std::vector<int> descendants(int root) {
     const auto name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     int pid = std::stoi(name);
-    for (int up = parent_of(pid); up > 1; up = parent_of(up))
-      if (up == root) {
-        all.push_back(pid);
-        break;
-      }
+    // A process that ends while it is read fails the read: it is no longer one to count.
+    try {
+      for (int up = parent_of(pid); up > 1; up = parent_of(up))
+        if (up == root) {
+          all.push_back(pid);
+          break;
+        }
+    } catch (const std::exception&) {
+    }
   }
   return all;
 }
@@ -86,8 +92,8 @@ void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    FakeApi fake;
-    fake.keep_bodies_up_to(0);
+    // Room for curl's whole file in one request; nothing kept of any body.
+    FakeApi fake(FakeApi::Options{.body_limit = 2 * gib, .kept_body = 0});
     route_status(fake, "o1");
     fake.route("GET", "/v1/orgs/o1/channels", Reply::json(200, R"({"channels":[]})"));
     fake.route("GET", "/v1/orgs/o1/publications", Reply::json(200, R"({"publications":[],"next":null})"));
@@ -100,6 +106,7 @@ void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
                  Reply::json(200, R"({"part":)" + std::to_string(n) + R"(,"etag":"e"})"));
     fake.route("POST", "/v1/orgs/o1/assets/uploads/a1", Reply::json(200, asset));
     fake.route("GET", "/v1/orgs/o1/assets/a1", Reply::json(200, asset));
+    fake.route("PUT", "/floor", Reply::json(200, "{}"));
     TempHome home;
     signed_in_home(home, fake, {.token = "tok-b", .org = "o1"});
     const auto file = home.path() / "big.mp4";
@@ -115,6 +122,19 @@ void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
       input.type = 'file'; input.id = 'bench-file'; document.body.append(input); return null;)");
     page.type(page.wait_for("//input[@id='bench-file']"), file.string());
 
+    const auto floor_start = std::chrono::steady_clock::now();
+    auto floor = run_process("/usr/bin/curl", {"-sS", "-o", "/dev/null", "-T", file.string(), fake.origin() + "/floor"},
+                             {.env = home.env(), .limit = 10min});
+    const std::chrono::duration<double> floor_took = std::chrono::steady_clock::now() - floor_start;
+    if (floor.status != 0) {
+      state.SkipWithError(("curl failed: " + floor.err).c_str());
+      return;
+    }
+
+    double web_before = 0;
+    for (int pid : descendants(page.program_pid()))
+      if (command_of(pid).starts_with("WebKitWebProces")) web_before = std::max(web_before, status_kb(pid, "VmRSS:"));
+    const double app_before = status_kb(page.program_pid(), "VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     page.script(R"(const files = document.getElementById('bench-file').files;
       const target = document.querySelector('[data-view=draft]');
@@ -129,11 +149,11 @@ void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
     const bool finished = eventually(
         [&] {
           for (int pid : descendants(page.program_pid()))
-            if (command_of(pid).starts_with("WebKitWebProces")) web_peak = std::max(web_peak, status_kb(pid, "VmHWM:"));
-          app_peak = std::max(app_peak, status_kb(page.program_pid(), "VmHWM:"));
+            if (command_of(pid).starts_with("WebKitWebProces")) web_peak = std::max(web_peak, status_kb(pid, "VmRSS:"));
+          app_peak = std::max(app_peak, status_kb(page.program_pid(), "VmRSS:"));
           return fake.count("POST", "/v1/orgs/o1/assets/uploads/a1") == 1;
         },
-        10min);
+        10min, 5ms);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!finished) {
       state.SkipWithError("the upload did not finish");
@@ -141,8 +161,10 @@ void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
     }
     state.SetIterationTime(took.count());
     state.counters["MB_per_s"] = 1024.0 / took.count();
-    state.counters["web_peak_mb"] = web_peak / 1024;
-    state.counters["app_peak_mb"] = app_peak / 1024;
+    state.counters["curl_MB_per_s"] = 1024.0 / floor_took.count();
+    state.counters["of_curl"] = floor_took.count() / took.count();
+    state.counters["web_growth_mb"] = (web_peak - web_before) / 1024;
+    state.counters["app_growth_mb"] = (app_peak - app_before) / 1024;
   }
 }
 

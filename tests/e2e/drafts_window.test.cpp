@@ -26,7 +26,8 @@ namespace {
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr int file_bytes = 600000;
+// Over two of the page's 4 MiB parts, so that the file goes to the window in three.
+constexpr int file_bytes = 9 * 1024 * 1024 + 7;
 
 json publication(const std::string& status, const json& media, std::optional<long long> at) {
   return {{"id", "p1"},
@@ -156,6 +157,8 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
   ASSERT_FALSE(seen.empty()) << seen.dump();
   EXPECT_EQ(seen.back()["sent"], file_bytes) << seen.dump();
   EXPECT_EQ(seen.back()["total"], file_bytes) << seen.dump();
+  // Sent on, the parts' file is gone.
+  EXPECT_TRUE(std::filesystem::is_empty(home.data_folder() / "tmp"));
 
   page.click(page.wait_for(WebDriver::button("Preview")));
   page.wait_for("//section[@aria-label='LinkedIn preview']//img[@alt='team.png']");

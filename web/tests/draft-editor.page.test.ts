@@ -211,6 +211,26 @@ describe("uploads", () => {
     expect(decodeURIComponent(String(uploadsSent()[0].headers?.["x-name"]))).toBe("photo.png");
   });
 
+  it("hands a dropped file over in parts read one at a time, then uploads it", async () => {
+    const page = await savedDraft(draft("p1"));
+    const held = holdUploads();
+    await page.evaluate(() => {
+      const file = new File([new Uint8Array(9 * 1024 * 1024 + 5).fill(7)], "film.mp4", { type: "video/mp4" });
+      const target = document.querySelector("[data-view=draft]")!;
+      for (const type of ["dragenter", "dragover", "drop"]) {
+        const event = new Event(type, { bubbles: true, cancelable: true });
+        Object.defineProperty(event, "dataTransfer", { value: { types: ["Files"], files: [file], dropEffect: "none" } });
+        target.dispatchEvent(event);
+      }
+    });
+    await expect.poll(() => uploadsSent().length).toBe(1);
+    const [sent] = uploadsSent();
+    expect([sent.bytes, sent.parts, sent.headers?.["x-mime"], sent.headers?.["x-purpose"]]).toEqual([9 * 1024 * 1024 + 5, 3, "video/mp4", "content"]);
+    expect(get().backend.uploads.size).toBe(0);
+    await expect.poll(() => page.getByRole("progressbar", { name: "Uploading film.mp4" }).getAttribute("value")).toBe(String(Math.round((9 * 1024 * 1024 + 5) / 2)));
+    held.get("film.mp4")!.resolve({ outcome: "added", asset: libraryFile("a-film", "film.mp4") });
+  });
+
   it("uploads three files two at a time, shows progress, and keeps Schedule off until they are in", async () => {
     const page = await savedDraft(draft("p1"));
     const held = holdUploads();
@@ -222,8 +242,9 @@ describe("uploads", () => {
     expect(await schedule.isDisabled()).toBe(true);
     expect(await schedule.getAttribute("title")).toBe("Wait for the files to finish uploading.");
 
+    // One bar: its first half the file handed to the application, its second the server's.
     await progress(page, uploadIdOf("a.png"), 8, 16);
-    await expect.poll(() => page.getByRole("progressbar", { name: "Uploading a.png" }).getAttribute("value")).toBe("8");
+    await expect.poll(() => page.getByRole("progressbar", { name: "Uploading a.png" }).getAttribute("value")).toBe("12");
     await progress(page, uploadIdOf("a.png"), 16, 16);
     await page.locator('[data-upload="a.png"]').getByText("Saving to your library").waitFor();
     held.get("a.png")!.resolve({ outcome: "added", asset: libraryFile("a-a", "a.png") });

@@ -1,11 +1,13 @@
 // Measures the page editor without a room on a document of 50,000 characters: its load (from the
 // value given to the editor to the text drawn) and one keystroke (from the key to the Markdown written
-// and reported), median and 95th percentile in milliseconds. Run with
+// and reported), median and 95th percentile in milliseconds; then a keystroke until the frame after
+// it in that editor and in the post field, beside a plain text area on the same page. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/editor.bench.ts`; the ordinary tests do not run it.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launch } from "./browser";
 import { buildLab } from "./editor-lab/build";
+import { plainTyping, typedLine, typeKeys } from "./keystrokes";
 import { FakeBackend } from "./fake-backend";
 
 const LOADS = 7;
@@ -93,4 +95,13 @@ it("loads and types into a document of 50,000 characters", async () => {
   });
   console.log(`editor, 50,000 characters, no room: load median ${quantile(loads, 0.5).toFixed(1)} ms, p95 ${quantile(loads, 0.95).toFixed(1)} ms`);
   console.log(`editor, 50,000 characters, no room: keystroke to Markdown median ${quantile(keys, 0.5).toFixed(1)} ms, p95 ${quantile(keys, 0.95).toFixed(1)} ms (${keys.length} keys)`);
+
+  const framed = await typeKeys(page, KEYS);
+  const post = page.getByRole("textbox", { name: "Post" });
+  await post.click();
+  await page.keyboard.press("End");
+  const posted = await typeKeys(page, KEYS);
+  const floor = await plainTyping(page, KEYS);
+  console.log(typedLine("editor, 50,000 characters, no room", framed, floor));
+  console.log(typedLine("post field, no room", posted, floor));
 });

@@ -27,7 +27,7 @@ export type Handler<C extends Scripted> = (
 ) => Reply<C> | Promise<Reply<C>>;
 type AnyHandler = (args: Record<string, unknown>, headers: IncomingMessage["headers"]) => unknown;
 /** A call as the page sent it; a raw-body call (an upload) keeps its headers and body length. */
-export type Call = { command: string; args: Record<string, unknown>; headers?: IncomingMessage["headers"]; bytes?: number };
+export type Call = { command: string; args: Record<string, unknown>; headers?: IncomingMessage["headers"]; bytes?: number; parts?: number };
 
 const TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
@@ -83,8 +83,29 @@ export class FakeBackend {
     await new Promise<void>((resolve) => this.server?.close(() => resolve()) ?? resolve());
   }
 
+  /** The files sent in parts, by the page's upload id, until a command takes one or the page drops it. */
+  readonly uploads = new Map<string, { total: number; parts: number[] }>();
+
   private async answer(req: IncomingMessage): Promise<{ status: number; type: string; body: string | Buffer }> {
     const url = new URL(req.url ?? "/", "http://fake");
+    if (url.pathname.startsWith("/upload/")) {
+      // As the application keeps a file sent in parts: in order, within its declared size.
+      const id = decodeURIComponent(url.pathname.slice(8));
+      if (req.method === "DELETE") {
+        this.uploads.delete(id);
+        return { status: 200, type: "application/json", body: "null" };
+      }
+      let size = 0;
+      for await (const chunk of req) size += (chunk as Buffer).length;
+      const offset = Number(req.headers["x-offset"]);
+      const total = Number(req.headers["x-total"]);
+      const upload = this.uploads.get(id) ?? (offset === 0 ? { total, parts: [] } : null);
+      const received = upload?.parts.reduce((a, b) => a + b, 0) ?? 0;
+      if (!upload || offset !== received || offset + size > total) return { status: 400, type: "application/json", body: JSON.stringify("the part is out of order") };
+      upload.parts.push(size);
+      this.uploads.set(id, upload);
+      return { status: 200, type: "application/json", body: "null" };
+    }
     if (url.pathname.startsWith("/ipc/")) {
       if (req.method !== "POST") return { status: 405, type: "application/json", body: JSON.stringify("POST only") };
       const command = decodeURIComponent(url.pathname.slice(5));
@@ -93,7 +114,15 @@ export class FakeBackend {
       const text = Buffer.concat(chunks).toString("utf8");
       const json = (req.headers["content-type"] ?? "").startsWith("application/json");
       const args = json && text ? JSON.parse(text) : {};
-      this.calls.push(json ? { command, args } : { command, args, headers: req.headers, bytes: Buffer.concat(chunks).length });
+      const staged = req.headers["x-upload-file"];
+      if (typeof staged === "string") {
+        const upload = this.uploads.get(staged);
+        this.uploads.delete(staged);
+        const { "x-upload-file": _, ...headers } = req.headers;
+        const bytes = upload?.parts.reduce((a, b) => a + b, 0) ?? 0;
+        if (!upload || bytes !== upload.total) return { status: 400, type: "application/json", body: JSON.stringify("the upload isn't complete") };
+        this.calls.push({ command, args, headers, bytes, parts: upload.parts.length });
+      } else this.calls.push(json ? { command, args } : { command, args, headers: req.headers, bytes: Buffer.concat(chunks).length });
       const handler = this.handlers.get(command);
       if (!handler) return { status: 400, type: "application/json", body: JSON.stringify(`No such command: ${command}`) };
       const answer = await handler(args, req.headers);

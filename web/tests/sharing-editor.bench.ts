@@ -1,12 +1,14 @@
 // Measures the page editor on a 50,000-character Markdown document in Debian's Chromium: bound to an
 // idea's room (opened over the fake relay, filled by this page as keeper) against the editor without
 // a room. Prints the load (from opening the page to the text drawn) and one keystroke until its
-// Markdown is handed out (median and 95th percentile), in milliseconds. Run with `npx vitest run
+// Markdown is handed out, and one keystroke until the frame after it beside the same keys in a plain
+// text area on the page (median and 95th percentile), in milliseconds. Run with `npx vitest run
 // --config vitest.bench.config.ts tests/sharing-editor.bench.ts`; the tests never run it.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Browser } from "playwright-core";
 import type { FakeBackend } from "./fake-backend";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
+import { plainTyping, typedLine, typeKeys } from "./keystrokes";
 import { startLab, type Lab } from "./sharing-lab/serve";
 
 const KEYS = 60;
@@ -49,6 +51,9 @@ async function measure(name: string, query: string) {
   const { keys, changes } = await page.evaluate(() => window.timings!);
   const each = keys.map((at) => (changes.find((change) => change >= at) ?? at) - at);
   console.log(`${name}: load ${load} ms; a keystroke until its Markdown: median ${percentile(each, 0.5).toFixed(1)} ms, 95th percentile ${percentile(each, 0.95).toFixed(1)} ms`);
+  const framed = await typeKeys(page, KEYS);
+  const floor = await plainTyping(page, KEYS);
+  console.log(typedLine(name, framed, floor));
   await context.close();
 }
 

@@ -1,13 +1,15 @@
 // Measures the strategy editor with every section of the org's strategy full (each list at its
 // maximum) in Debian's Chromium, in the room of an admin who keeps it over the fake relay: the load
 // (from opening the page to the last field drawn), then one keystroke in the one-liner until the
-// frame after it (the edit, the difference written into the shared map and the page drawn again),
-// median and 95th percentile, in milliseconds. Run with `npx vitest run --config
+// frame after it has been laid out (the edit, the difference written into the shared map and the
+// page drawn again) beside the same keys in a plain text area, median and 95th percentile, in
+// milliseconds. Run with `npx vitest run --config
 // vitest.bench.config.ts tests/strategy.bench.ts`; the tests never run it.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Strategy } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
+import { plainTyping, typedLine, typeKeys } from "./keystrokes";
 import { draftOf, MEMBERS, published } from "./strategy.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach: () => undefined, afterEach: async () => undefined });
@@ -56,8 +58,6 @@ function full(): Strategy {
   };
 }
 
-const percentile = (values: number[], p: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
-
 it("types into the one-liner of a strategy with every section full", async () => {
   const { backend } = get();
   serveWorking(backend);
@@ -84,27 +84,12 @@ it("types into the one-liner of a strategy with every section full", async () =>
   await field.click();
   await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "One-liner");
   await page.keyboard.press("End");
-  await page.evaluate(() => {
-    const w = window as unknown as { keystrokes: number[] };
-    w.keystrokes = [];
-    document.addEventListener(
-      "keydown",
-      () => {
-        const at = performance.now();
-        requestAnimationFrame(() => w.keystrokes.push(performance.now() - at));
-      },
-      true,
-    );
-  });
-  for (let i = 0; i < KEYS; i++) {
-    await page.keyboard.press("x");
-    await page.waitForFunction((n) => (window as unknown as { keystrokes: number[] }).keystrokes.length >= n, i + 1);
-  }
-  const each = await page.evaluate(() => (window as unknown as { keystrokes: number[] }).keystrokes);
-  const typed = await field.innerText();
-  if (!typed.endsWith("x".repeat(KEYS))) throw new Error(`the one-liner reads ${typed}`);
+  const typed = await typeKeys(page, KEYS);
+  const floor = await plainTyping(page, KEYS);
+  const shown = await field.innerText();
+  if (!shown.endsWith("x".repeat(KEYS))) throw new Error(`the one-liner reads ${shown}`);
   const heap = await page.evaluate(() => (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory?.usedJSHeapSize ?? 0);
   console.log(
-    `every section full (${fields} text fields): load ${load} ms; a keystroke until the frame after it: median ${percentile(each, 0.5).toFixed(1)} ms, 95th percentile ${percentile(each, 0.95).toFixed(1)} ms; heap ${(heap / 1e6).toFixed(1)} MB; said ${relay.saidBy("ada", "update").length} updates`,
+    `${typedLine(`every section full (${fields} text fields)`, typed, floor)}; load ${load} ms; heap ${(heap / 1e6).toFixed(1)} MB; said ${relay.saidBy("ada", "update").length} updates`,
   );
 });

@@ -54,7 +54,16 @@ async function open(options: Serve = {}, name = "ada", served = false): Promise<
 
 const field = (page: Page, label: string) => page.getByRole("textbox", { name: label, exact: true });
 const argsOf = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
-type Held = { editor: { state: { selection: { from: number } } } };
+type Held = { editor: { state: { selection: { from: number } }; commands: { focus: (at: number) => boolean } } };
+const caretOf = (page: Page, label: string) => field(page, label).evaluate((el) => (el as unknown as Held).editor.state.selection.from);
+// Puts the caret `at` a place in the field through its editor, and waits until the editor holds it there.
+async function caretAt(page: Page, label: string, at: number): Promise<void> {
+  await field(page, label).click();
+  await expect.poll(async () => {
+    await field(page, label).evaluate((el, at) => (el as unknown as Held).editor.commands.focus(at), at);
+    return caretOf(page, label);
+  }).toBe(at);
+}
 // Home is the browser's own move, read by the editor on the next selection event; a caret at the
 // very start read within 200 ms of the focus is taken for the browser's focus caret and the click's
 // put back. So each try waits on the editor's own selection, not on the page's.
@@ -183,5 +192,33 @@ describe("two admins on the org's strategy", () => {
     await expect.poll(() => shown(ben)).toEqual(expected);
     // Each page saves what it holds; the last save of each carries both members' changes.
     await expect.poll(() => argsOf("save_strategy_draft").map((a) => (a.strategy as Strategy).positioning.category).at(-1)).toBe("Cloud Payroll software");
+  });
+
+  it("keep their own carets while each types in another section", async () => {
+    const strategy = payroll();
+    strategy.messaging.valueProposition = "Pay people right";
+    serve({ strategy });
+    relay.choose(item, "ada");
+    const ada = await open({}, "ada", true);
+    await expect.poll(() => relay.saidBy("ada", "open").length).toBe(1);
+    const ben = await open({}, "ben", true);
+    await expect.poll(() => field(ben, "One-liner").getAttribute("contenteditable")).toBe("true");
+
+    // Ada after "Payroll" in Positioning, Ben after "Pay" in Messages: neither at an end.
+    await caretAt(ada, "One-liner", 8);
+    await caretAt(ben, "Value proposition", 4);
+    const texts = (page: Page) => Promise.all([field(page, "One-liner").innerText(), field(page, "Value proposition").innerText()]);
+    for (const [a, b] of [["A", "B"], ["C", "D"]]) {
+      await Promise.all([ada.keyboard.type(` ${a}${a}`), ben.keyboard.type(` ${b}${b}`)]);
+      // Each waits for the other's letters before typing on, so that each types with the other's change in.
+      await expect.poll(() => texts(ada)).toEqual([expect.stringContaining(`${a}${a}`), expect.stringContaining(`${b}${b}`)]);
+      await expect.poll(() => texts(ben)).toEqual([expect.stringContaining(`${a}${a}`), expect.stringContaining(`${b}${b}`)]);
+    }
+
+    const expected = ["Payroll AA CC for small firms, done in minutes", "Pay BB DD people right"];
+    await expect.poll(() => texts(ada)).toEqual(expected);
+    await expect.poll(() => texts(ben)).toEqual(expected);
+    expect(await caretOf(ada, "One-liner")).toBe(14);
+    expect(await caretOf(ben, "Value proposition")).toBe(10);
   });
 });

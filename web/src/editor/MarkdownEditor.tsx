@@ -11,6 +11,7 @@ import { direction } from "./direction";
 import { pageExtensions, pageSchema } from "./extensions";
 import { fences } from "./fences";
 import { OUTSIDE, replaceTransaction } from "./follows";
+import { LaterReport } from "./reporting";
 import { markdownCodec, normalizeMarkdown } from "./markdown";
 import { MediaPicker } from "./MediaPicker";
 import { Asset } from "./nodes";
@@ -47,6 +48,7 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
   const [slash, setSlash] = useState<SlashState | null>(null);
   const slashKeys = useRef<SlashKeys | null>(null);
   const [picking, setPicking] = useState<Picking | null>(null);
+  const report = useRef(new LaterReport());
 
   const slashMenu = useMemo(
     () =>
@@ -95,11 +97,15 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
     // Made again with the editor, which is made again only for another shared document.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [document]);
+  // The content is read as the editor is made only: reading a long text again on every drawing would
+  // cost each keystroke as much; later values come in through the effect that follows them.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const content = useMemo(() => (shared ? undefined : initial.read(value).toJSON()), [document]);
   const editor = useEditor(
     {
       extensions,
       enableInputRules: inputRules,
-      content: shared ? undefined : initial.read(value).toJSON(),
+      content: shared ? undefined : content,
       editable: !shared || shared.ready,
       ...(shared ? sharedEditorOptions : {}),
       editorProps: {
@@ -131,8 +137,11 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
       },
       onUpdate: ({ editor: e, transaction }) => {
         if (transaction.getMeta(OUTSIDE)) return;
-        latest.current.onChange(markdownCodec(e.schema).write(e.state.doc));
+        const { doc, schema } = e.state;
+        report.current.ask(() => latest.current.onChange(markdownCodec(schema).write(doc)));
       },
+      onBlur: () => report.current.flush(),
+      onDestroy: () => report.current.flush(),
     },
     [document],
   );
@@ -164,7 +173,7 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
 
   // A new value from outside replaces the content only while the member is not typing in it.
   useEffect(() => {
-    if (!editor || editor.isDestroyed || latest.current.shared || editor.isFocused) return;
+    if (!editor || editor.isDestroyed || latest.current.shared || editor.isFocused || report.current.pending) return;
     const codec = markdownCodec(editor.schema);
     if (normalizeMarkdown(value) === codec.write(editor.state.doc)) return;
     editor.view.dispatch(replaceTransaction(editor.state, codec.read(value)));

@@ -21,6 +21,10 @@ export default function TextField(props: TextFieldProps) {
   const initial = useMemo(() => formatCodec(format, fieldSchema(format)), [format]);
   const document = shared?.document ?? null;
 
+  // The content is read as the editor is made only: reading a long text again on every drawing would
+  // cost each keystroke as much; later values come in through the effect that follows them.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const content = useMemo(() => (shared ? undefined : initial.read(value).toJSON()), [document, format]);
   const editor = useEditor(
     {
       extensions: [
@@ -48,7 +52,7 @@ export default function TextField(props: TextFieldProps) {
           },
         }),
       ],
-      content: shared ? undefined : initial.read(value).toJSON(),
+      content: shared ? undefined : content,
       editable: !shared || shared.ready,
       ...(shared ? sharedEditorOptions : {}),
       autofocus: focusOnMount ? "end" : false,

@@ -3,6 +3,9 @@
 
 export class CommandError extends Error {}
 
+/** A file the page could no longer read while sending it (moved or deleted meanwhile). */
+export class UnreadableFile extends CommandError {}
+
 const NO_ANSWER = "Quorvel did not answer. Restart Quorvel and try again.";
 
 async function answerOf(response: Response): Promise<unknown> {
@@ -39,23 +42,80 @@ export function invoke(command: string, args: Record<string, unknown> = {}): Pro
   });
 }
 
-/** Invokes a raw-body command: the bytes are the whole body and the named values travel as headers. */
+/** A file's parts: read one at a time, so the page never holds more of the file than one. */
+export const PART_BYTES = 4 * 1024 * 1024;
+const PART_TRIES = 3;
+
+export type Sending = {
+  /** Told how many of the file's bytes the application holds, after each part. */
+  onSent?: (sent: number, total: number) => void;
+  /** Aborted, the parts stop and the application drops what it holds. */
+  signal?: AbortSignal;
+};
+
+// A part that failed on its way is sent again; one the application refused is not.
+async function sendPart(id: string, offset: number, total: number, bytes: ArrayBuffer): Promise<void> {
+  for (let tried = 1; ; tried++) {
+    let response: Response | null = null;
+    try {
+      response = await fetch(`/upload/${id}`, { method: "PUT", headers: { "content-type": "application/octet-stream", "x-offset": String(offset), "x-total": String(total) }, body: bytes });
+    } catch {
+      response = null;
+    }
+    if (response && response.status < 500) {
+      await answerOf(response);
+      return;
+    }
+    if (tried >= PART_TRIES) throw new CommandError(NO_ANSWER);
+  }
+}
+
+/**
+ * Sends a file in parts of PART_BYTES, each read from the file as it goes (the web view, WebKitGTK,
+ * crashes on a file or blob body sent to its own scheme, so each is sent as bytes), and answers
+ * the upload's id for the command to name. A failure or an abort drops what was sent.
+ */
+async function sendParts(file: Blob, sending: Sending): Promise<string> {
+  const id = crypto.randomUUID();
+  const total = file.size;
+  try {
+    let offset = 0;
+    do {
+      sending.signal?.throwIfAborted();
+      let bytes: ArrayBuffer;
+      try {
+        bytes = await file.slice(offset, offset + PART_BYTES).arrayBuffer();
+      } catch {
+        throw new UnreadableFile("The file couldn't be read.");
+      }
+      sending.signal?.throwIfAborted();
+      await sendPart(id, offset, total, bytes);
+      offset += bytes.byteLength;
+      sending.onSent?.(offset, total);
+      if (bytes.byteLength === 0) break;
+    } while (offset < total);
+  } catch (error) {
+    void fetch(`/upload/${id}`, { method: "DELETE" }).catch(() => undefined);
+    throw error;
+  }
+  return id;
+}
+
+/**
+ * Invokes a raw-body command: the named values travel as headers, and the bytes are the body; a
+ * file goes first in parts, which the command then names.
+ */
 export async function invokeRaw(
   command: string,
   bytes: Blob | ArrayBuffer | Uint8Array<ArrayBuffer>,
   headers: Record<string, string>,
+  sending: Sending = {},
 ): Promise<unknown> {
-  // The web view (WebKitGTK) crashes on a file or blob body sent to its own scheme: send the bytes.
-  let body: ArrayBuffer | Uint8Array<ArrayBuffer>;
-  try {
-    body = bytes instanceof Blob ? await bytes.arrayBuffer() : bytes;
-  } catch {
-    throw new CommandError("The file couldn't be read.");
+  if (!(bytes instanceof Blob)) {
+    return post(command, { headers: { "content-type": "application/octet-stream", ...headers }, body: bytes });
   }
-  return post(command, {
-    headers: { "content-type": "application/octet-stream", ...headers },
-    body,
-  });
+  const upload = await sendParts(bytes, sending);
+  return post(command, { headers: { "content-type": "application/octet-stream", ...headers, "x-upload-file": upload } });
 }
 
 type EventCallback = (payload: unknown) => void;

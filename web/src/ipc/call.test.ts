@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { z } from "zod";
 import { call, callRaw, callUnlisted, OUT_OF_DATE } from "./call";
 import { Signed } from "./generated";
+import { PART_BYTES } from "./bridge";
 
 function answer(status: number, body: unknown) {
   return vi.fn(async (_url: string, _init: RequestInit) => new Response(JSON.stringify(body), { status }));
@@ -45,14 +46,52 @@ describe("the call wrapper", () => {
     expect(init.headers).not.toHaveProperty("x-upload");
   });
 
-  it("sends a file's bytes rather than the file, which the web view cannot send to its own scheme", async () => {
+  it("sends a file ahead in parts of bytes read one at a time, which the command then names", async () => {
     const fetch = answer(200, null);
     vi.stubGlobal("fetch", fetch);
-    const file = new File([new Uint8Array([7, 8, 9, 10])], "plan.pdf", { type: "application/pdf" });
+    const file = new File([new Uint8Array(PART_BYTES * 2 + 3).fill(7)], "plan.pdf", { type: "application/pdf" });
+    const sent: number[] = [];
+    await callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type }, { onSent: (n) => sent.push(n) });
+    const calls = fetch.mock.calls.map(([url, init]) => ({ url, method: init.method, headers: init.headers as Record<string, string>, body: init.body }));
+    const id = calls[0].url.slice("/upload/".length);
+    expect(calls.map((c) => [c.url, c.method, c.headers["x-offset"], c.headers["x-total"]])).toEqual([
+      [`/upload/${id}`, "PUT", "0", String(file.size)],
+      [`/upload/${id}`, "PUT", String(PART_BYTES), String(file.size)],
+      [`/upload/${id}`, "PUT", String(PART_BYTES * 2), String(file.size)],
+      ["/ipc/add_file_ref", "POST", undefined, undefined],
+    ]);
+    expect(calls.slice(0, 3).map((c) => (c.body as ArrayBuffer).byteLength)).toEqual([PART_BYTES, PART_BYTES, 3]);
+    expect(calls[3].headers).toMatchObject({ "x-upload-file": id, "x-name": "plan.pdf" });
+    expect(calls[3].body).toBeUndefined();
+    expect(sent).toEqual([PART_BYTES, PART_BYTES * 2, file.size]);
+  });
+
+  it("sends a failed part again, and drops the upload when a part is refused or the sending stopped", async () => {
+    const file = new File([new Uint8Array(PART_BYTES + 1)], "plan.pdf", { type: "application/pdf" });
+    let tries = 0;
+    const flaky = vi.fn(async (url: string, init: RequestInit) => {
+      if (url.startsWith("/upload/") && init.method === "PUT" && tries++ === 0) throw new TypeError("network");
+      return new Response("null", { status: 200 });
+    });
+    vi.stubGlobal("fetch", flaky);
     await callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type });
-    const body = fetch.mock.calls[0][1].body;
-    expect(body).toBeInstanceOf(ArrayBuffer);
-    expect([...new Uint8Array(body as ArrayBuffer)]).toEqual([7, 8, 9, 10]);
+    expect(flaky.mock.calls.map(([, init]) => [init.method, (init.headers as Record<string, string>)["x-offset"]])).toEqual([
+      ["PUT", "0"],
+      ["PUT", "0"],
+      ["PUT", String(PART_BYTES)],
+      ["POST", undefined],
+    ]);
+
+    const refusing = vi.fn(async (_url: string, init: RequestInit) => new Response(JSON.stringify(init.method === "PUT" ? "the file is over 1 GiB" : null), { status: init.method === "PUT" ? 400 : 200 }));
+    vi.stubGlobal("fetch", refusing);
+    await expect(callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type })).rejects.toThrow("the file is over 1 GiB");
+    expect(refusing.mock.calls.map(([, init]) => init.method)).toEqual(["PUT", "DELETE"]);
+
+    const stopping = answer(200, null);
+    vi.stubGlobal("fetch", stopping);
+    const stop = new AbortController();
+    await expect(callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type }, { signal: stop.signal, onSent: () => stop.abort() })).rejects.toThrow();
+    expect(stopping.mock.calls.map(([, init]) => init.method)).toEqual(["PUT", "DELETE"]);
   });
 
   it("types a served command's keys and answer by the generated table", async () => {

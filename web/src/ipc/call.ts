@@ -1,5 +1,5 @@
 import type { z } from "zod";
-import { invoke, invokeRaw } from "./bridge";
+import { invoke, invokeRaw, type Sending } from "./bridge";
 import type { Answer, Arguments, Command, commands } from "./generated";
 
 export const OUT_OF_DATE = "This window is out of date with the app. Restart Quorvel to finish updating.";
@@ -56,6 +56,7 @@ export async function callRaw<S extends z.ZodType>(
   command: string,
   bytes: Blob | ArrayBuffer | Uint8Array<ArrayBuffer>,
   headers: RawHeaders,
+  sending: Sending = {},
 ): Promise<z.output<S>> {
   const sent: Record<string, string> = {
     "x-name": encodeURIComponent(headers.name),
@@ -63,5 +64,5 @@ export async function callRaw<S extends z.ZodType>(
   };
   if (headers.purpose !== undefined) sent["x-purpose"] = headers.purpose;
   if (headers.upload !== undefined) sent["x-upload"] = headers.upload;
-  return checked(schema, command, await invokeRaw(command, bytes, sent));
+  return checked(schema, command, await invokeRaw(command, bytes, sent, sending));
 }

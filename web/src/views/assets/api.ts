@@ -1,4 +1,5 @@
 import { z } from "zod";
+import type { Sending } from "../../ipc/bridge";
 import { call, callRaw } from "../../ipc/call";
 import {
   AddAssetBytesAnswer,
@@ -25,9 +26,9 @@ type Purpose = "content" | "design-system" | "reference";
 export const assetsApi = {
   assets: (filter: z.input<typeof AssetFilter>, from?: string | null) => call(AssetsAnswer, "assets", { filter, from }),
   asset: (id: string) => call(AssetAnswer, "asset", { id }),
-  // The bytes go as an ArrayBuffer read from the file: the web view crashes on a Blob body to its own scheme.
-  uploadAssetBytes: (upload: string, file: File, bytes: ArrayBuffer, purpose: Purpose) =>
-    callRaw(UploadAssetBytesAnswer, "upload_asset_bytes", bytes, { name: file.name, mime: file.type, purpose, upload }),
+  // The file goes in parts, each read as it is sent: the page never holds it whole.
+  uploadAssetBytes: (upload: string, file: File, purpose: Purpose, sending: Sending) =>
+    callRaw(UploadAssetBytesAnswer, "upload_asset_bytes", file, { name: file.name, mime: file.type, purpose, upload }, sending),
   cancelUpload: (id: string) => call(CancelUploadAnswer, "cancel_upload", { id }),
   chooseFiles: (media: boolean) => call(ChooseFilesAnswer, "choose_files", { media }),
   addChosenFile: (token: string, purpose: Purpose) => call(AddChosenFileAnswer, "add_chosen_file", { token, purpose }),

@@ -127,7 +127,7 @@ function OrgShown({ orgId, admin, members }: ShownProps) {
           whose="org"
           admin={admin}
           panels
-          sections={(drafting) => <OrgSections value={drafting.value} edit={drafting.edit} />}
+          sections={(drafting) => <OrgSections value={drafting.value} change={drafting.change} />}
         />
       )}
     </Loading>
@@ -151,7 +151,7 @@ function MemberShown({ memberId, members, me, admin }: ShownProps & { memberId: 
           admin={admin}
           panels={own}
           name={own ? undefined : memberName(members, memberId)}
-          sections={(drafting) => <MemberSections value={drafting.value} edit={drafting.edit} orgPillars={loaded.orgPillars} />}
+          sections={(drafting) => <MemberSections value={drafting.value} change={drafting.change} orgPillars={loaded.orgPillars} />}
         />
       )}
     </Loading>

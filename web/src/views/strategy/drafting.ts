@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { z } from "zod";
 import type { Version } from "../../ipc/generated";
 import { report, run } from "../../ipc/toasts";
@@ -7,7 +7,7 @@ import { strategyOf, type JsonObject } from "../../editor/sharing/strategy";
 import { writeJson } from "../../editor/sharing/json";
 import type { Item } from "../../editor/sharing/live";
 import type { Writer } from "../../editor/types";
-import { cleaned, draftCounts } from "./rules";
+import { cleaned, draftCounts, kept } from "./rules";
 
 // One shown strategy being drafted: the edited value, its saves as a draft 600 ms after the last
 // edit, publishing and discarding, and the room that shares it with the other editors.
@@ -22,10 +22,15 @@ export type Calls<T> = {
   publish: (strategy: T) => Promise<unknown>;
 };
 
+/** An edit of one top-level part: from the value its section drew to the new one. */
+export type Change<T> = <K extends keyof T>(key: K, before: T[K], after: T[K]) => void;
+
 export type Drafting<T> = {
   value: T;
   /** The room is opening: nothing is edited, saved or published until it holds the loaded value. */
   opening: boolean;
+  /** The same function for the whole life of the strategy shown. */
+  change: Change<T>;
   dirty: boolean;
   saving: boolean;
   publishing: boolean;
@@ -69,8 +74,9 @@ export function useDrafting<T extends object>({
   const drawn = useRef(value);
   drawn.current = value;
   const put = (next: T) => {
-    valueRef.current = next;
-    setValue(next);
+    const shared = kept(valueRef.current, next);
+    valueRef.current = shared;
+    setValue(shared);
   };
 
   // An edit not yet saved as a draft: a draft loaded meanwhile does not overwrite it.
@@ -136,32 +142,45 @@ export function useDrafting<T extends object>({
     if (!unsavedRef.current) put(basisRef.current);
   }, [basisText, room, keeps]);
 
+  // An edit as the change from the value it started on, so that another member's change that
+  // arrived meanwhile is kept.
+  const opening = room !== null && !ready;
+  const apply = useRef((_base: T, _next: T, _current: boolean) => undefined as void);
+  apply.current = (base: T, next: T, current: boolean) => {
+    if (opening) return;
+    if (room) {
+      shared.write(base as JsonObject, next as JsonObject);
+      // An edit of what the room held is what it holds now; reading the room back through the
+      // schema is needed only where another member's change came in since the section drew.
+      put(current ? next : (shared.read() ?? next));
+    } else put(next);
+    mark(true);
+    if (timer.current) clearTimeout(timer.current);
+    const at = epoch.current;
+    timer.current = setTimeout(() => {
+      if (at === epoch.current) saveNow();
+    }, SAVE_AFTER_MS);
+  };
+  const change = useCallback<Change<T>>((key, before, after) => {
+    const current = valueRef.current;
+    apply.current({ ...current, [key]: before }, { ...current, [key]: after }, current[key] === before);
+  }, []);
+
   const cancelSave = () => {
     epoch.current += 1;
     if (timer.current) clearTimeout(timer.current);
     timer.current = null;
   };
 
-  const opening = room !== null && !ready;
+  const publishedText = useMemo(() => text(loaded.strategy), [loaded.strategy]);
   return {
     value,
     opening,
-    dirty: text(loaded.strategy) !== text(value),
+    dirty: publishedText !== text(value),
     saving: running > 0,
     publishing,
-    edit: (next) => {
-      if (opening) return;
-      if (room) {
-        shared.write(drawn.current as JsonObject, next as JsonObject);
-        put(shared.read() ?? next);
-      } else put(next);
-      mark(true);
-      if (timer.current) clearTimeout(timer.current);
-      const at = epoch.current;
-      timer.current = setTimeout(() => {
-        if (at === epoch.current) saveNow();
-      }, SAVE_AFTER_MS);
-    },
+    edit: (next) => apply.current(drawn.current, next, false),
+    change,
     publish: async () => {
       if (opening) return;
       cancelSave();

@@ -1,4 +1,4 @@
-import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
+import { createContext, memo, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from "react";
 import { Button, cx, IconButton } from "../../components/basics";
 import { Select } from "../../components/menus";
 import { TextField } from "../../editor";
@@ -180,22 +180,47 @@ export function WordList({ label, help, placeholder, words, onChange }: { label:
   );
 }
 
+type RowProps<I> = {
+  item: I;
+  at: number;
+  deps: unknown;
+  editable: boolean;
+  describe: (item: I, at: number) => string;
+  setAt: (at: number, item: I) => void;
+  remove: (at: number) => void;
+  render: (item: I, set: (item: I) => void, at: number) => ReactNode;
+};
+
+// A row is drawn again only when its item, its place or what it reads beside it changed: a long
+// strategy stays quick to type in.
+const Row = memo(
+  function Row<I>({ item, at, editable, describe, setAt, remove, render }: RowProps<I>) {
+    return (
+      <div className="flex items-start gap-2 rounded-lg p-3 ring-1 ring-hairline">
+        <div className="flex min-w-0 flex-1 flex-col gap-3">{render(item, (next) => setAt(at, next), at)}</div>
+        {editable && <IconButton size="sm" icon="trash" label={`Remove ${describe(item, at)}`} onClick={() => remove(at)} />}
+      </div>
+    );
+  },
+  (a, b) => a.item === b.item && a.at === b.at && a.deps === b.deps && a.editable === b.editable,
+) as <I>(props: RowProps<I>) => ReactNode;
+
 /**
  * A list of items, each removable ("Remove " and its description), with an add button while there
- * is room under its maximum.
+ * is room under its maximum. `deps` is what the rows read beside their item.
  */
-export function ItemList<I>({ label, help, items, max, add, make, describe, onChange, children }: { label: string; help?: string; items: readonly I[]; max: number; add: string; make: () => I; describe: (item: I, at: number) => string; onChange: (items: I[]) => void; children: (item: I, set: (item: I) => void, at: number) => ReactNode }) {
+export function ItemList<I>({ label, help, items, max, add, make, describe, onChange, deps, children }: { label: string; help?: string; items: readonly I[]; max: number; add: string; make: () => I; describe: (item: I, at: number) => string; onChange: (items: I[]) => void; deps?: unknown; children: (item: I, set: (item: I) => void, at: number) => ReactNode }) {
   const editable = useContext(Editable);
-  const set = (at: number) => (item: I) => onChange(items.map((old, i) => (i === at ? item : old)));
+  const latest = useRef({ items, onChange });
+  latest.current = { items, onChange };
+  const setAt = useCallback((at: number, item: I) => latest.current.onChange(latest.current.items.map((old, i) => (i === at ? item : old))), []);
+  const remove = useCallback((at: number) => latest.current.onChange(latest.current.items.filter((_, i) => i !== at)), []);
   return (
     <div role="group" aria-label={label} className="flex flex-col gap-2">
       <Label text={label} help={help} />
       {!editable && items.length === 0 && <span className="text-body-md text-mute">{EMPTY}</span>}
       {items.map((item, at) => (
-        <div key={at} className="flex items-start gap-2 rounded-lg p-3 ring-1 ring-hairline">
-          <div className="flex min-w-0 flex-1 flex-col gap-3">{children(item, set(at), at)}</div>
-          {editable && <IconButton size="sm" icon="trash" label={`Remove ${describe(item, at)}`} onClick={() => onChange(items.filter((_, i) => i !== at))} />}
-        </div>
+        <Row key={at} item={item} at={at} deps={deps} editable={editable} describe={describe} setAt={setAt} remove={remove} render={children} />
       ))}
       {editable && items.length < max && (
         <div>

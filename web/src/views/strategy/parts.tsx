@@ -76,7 +76,7 @@ const VERDICTS: Choice<Example["verdict"]>[] = [
 
 export function PillarList({ pillars, max, audiences, onChange }: { pillars: readonly Pillar[]; max: number; audiences: readonly { id: string; name: string }[] | null; onChange: (pillars: Pillar[]) => void }) {
   return (
-    <ItemList label="Pillars" items={pillars} max={max} add="Add a pillar" make={newPillar} describe={(p, at) => described("the pillar", p.name, at)} onChange={onChange}>
+    <ItemList label="Pillars" items={pillars} max={max} deps={audiences} add="Add a pillar" make={newPillar} describe={(p, at) => described("the pillar", p.name, at)} onChange={onChange}>
       {(pillar, set) => (
         <>
           <TextItem label="Its name" value={pillar.name} required onChange={(name) => set({ ...pillar, name: name ?? "" })} />
@@ -216,7 +216,7 @@ export function StyleParts({ style, onChange }: { style: Style; onChange: (style
 
 export function ExampleList({ examples, pillars, onChange }: { examples: readonly Example[]; pillars: readonly { id: string; name: string }[]; onChange: (examples: Example[]) => void }) {
   return (
-    <ItemList label="Examples" items={examples} max={10} add="Add an example" make={newExample} describe={(e, at) => described("the example", e.text ?? e.why, at)} onChange={onChange}>
+    <ItemList label="Examples" items={examples} max={10} deps={pillars} add="Add an example" make={newExample} describe={(e, at) => described("the example", e.text ?? e.why, at)} onChange={onChange}>
       {(example, set) => (
         <>
           <ChoiceItem label="Done right or wrong" options={VERDICTS} required value={example.verdict} onChange={(verdict) => set({ ...example, verdict: verdict ?? example.verdict })} />

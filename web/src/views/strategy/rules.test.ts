@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { MemberStrategy, Strategy } from "../../ipc/generated";
-import { cleaned, draftCounts, headerParts, newAudience, newId, newPillar, toneSteps, withWord, type Json } from "./rules";
+import { cleaned, draftCounts, headerParts, kept, newAudience, newId, newPillar, toneSteps, withWord, type Json } from "./rules";
 import { emptyMemberStrategy, emptyStrategy } from "./empty";
 
 describe("cleaning before publishing", () => {
@@ -68,4 +68,24 @@ describe("words and drafts", () => {
     [["own", v2, true, false], "Yours, on top of the org's · Version 2 · Unpublished changes"],
     [["member", null, false, true], "Theirs, on top of the org's · Not published yet · Only they edit it"],
   ])("heads %j with %s", (args, line) => expect(headerParts(...args).join(" · ")).toBe(line));
+});
+
+describe("keeping what did not change", () => {
+  it("keeps the identity of every untouched part and replaces the changed path", () => {
+    const before = emptyStrategy();
+    before.pillars = [newPillar(), newPillar()];
+    const next = JSON.parse(JSON.stringify(before)) as typeof before;
+    next.pillars[1].topics = ["payroll"];
+    const result = kept(before, next);
+    expect(result).toEqual(next);
+    expect([result.positioning === before.positioning, result.pillars[0] === before.pillars[0], result.pillars[1] === before.pillars[1], result === before]).toEqual([true, true, false, false]);
+    expect(kept(before, JSON.parse(JSON.stringify(before)))).toBe(before);
+  });
+
+  it.each<[string, Json, Json]>([
+    ["a longer array", [1, 2], [1, 2, 3]],
+    ["a shorter array", [1, 2], [1]],
+    ["a key taken off", { a: 1, b: 2 }, { a: 1 }],
+    ["a key added", { a: 1 }, { a: 1, b: null }],
+  ])("takes %s as changed", (_, before, next) => expect(kept(before, next)).toEqual(next));
 });

@@ -100,3 +100,29 @@ export function headerParts(whose: Whose["kind"], version: Version | null, dirty
   if (whose === "own") return ["Yours, on top of the org's", published, ...(dirty ? ["Unpublished changes"] : [])];
   return ["Theirs, on top of the org's", published, "Only they edit it"];
 }
+
+/**
+ * The next value with every part equal to the previous one's taken from it, so that what did not
+ * change keeps its identity and the sections drawing it are skipped.
+ */
+export function kept<T>(previous: T, next: T): T {
+  return keep(previous as Json, next as Json) as T;
+}
+
+function keep(previous: Json, next: Json): Json {
+  if (previous === next) return previous;
+  if (Array.isArray(previous) && Array.isArray(next)) {
+    const out = next.map((value, at) => (at < previous.length ? keep(previous[at], value) : value));
+    return out.length === previous.length && out.every((value, at) => value === previous[at]) ? previous : out;
+  }
+  if (isObject(previous) && isObject(next)) {
+    let same = Object.keys(previous).length === Object.keys(next).length;
+    const out: { [key: string]: Json } = {};
+    for (const [key, value] of Object.entries(next)) {
+      out[key] = key in previous ? keep(previous[key], value) : value;
+      if (out[key] !== previous[key]) same = false;
+    }
+    return same ? previous : out;
+  }
+  return next;
+}

@@ -11,7 +11,7 @@ export function theUploads(): Uploads {
   if (shared) return shared;
   const uploads = new Uploads(
     {
-      upload: (id, file, bytes) => assetsApi.uploadAssetBytes(id, file, bytes, "content"),
+      upload: (id, file, sending) => assetsApi.uploadAssetBytes(id, file, "content", sending),
       addChosen: (token) => assetsApi.addChosenFile(token, "content"),
       cancel: (id) => assetsApi.cancelUpload(id),
       newId: () => crypto.randomUUID(),

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Asset, UploadOutcome } from "../../../ipc/generated";
 import { deferred, type Deferred } from "../../../lib/testing";
+import { UnreadableFile } from "../../../ipc/bridge";
 import { FAILURES, Uploads, type Attach, type UploadRow } from "./uploads";
 
 function asset(id: string): Asset {
@@ -39,10 +40,20 @@ function setup(attach?: Attach) {
   const order: string[] = [];
   const cancelled: string[] = [];
   const orphaned: string[] = [];
+  const stopped: string[] = [];
   let n = 0;
   const uploads = new Uploads(
     {
-      upload: (id) => {
+      // As the bridge does, the file is read as it is handed over, and an abort stops it.
+      upload: async (id, f, sending) => {
+        sending.signal?.addEventListener("abort", () => stopped.push(id));
+        try {
+          await f.arrayBuffer();
+        } catch {
+          throw new UnreadableFile("The file couldn't be read.");
+        }
+        sending.signal?.throwIfAborted();
+        sending.onSent?.(f.size, f.size);
         order.push(id);
         const d = deferred<UploadOutcome>();
         sent.set(id, d);
@@ -64,7 +75,7 @@ function setup(attach?: Attach) {
   if (attach) uploads.attachFor(["draft"], attach);
   const stages = () => uploads.all().map((r) => [r.name, r.stage.stage]);
   const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
-  return { uploads, sent, order, cancelled, orphaned, stages, settle };
+  return { uploads, sent, order, cancelled, orphaned, stopped, stages, settle };
 }
 
 describe("the upload manager", () => {
@@ -108,12 +119,24 @@ describe("the upload manager", () => {
     ]);
   });
 
+  it("shows a dropped file's handing over and its sending on as one bar", async () => {
+    const { uploads, settle } = setup();
+    uploads.addFiles("draft", [file("a.png", 1000)]);
+    await settle();
+    expect(uploads.all()[0].stage).toEqual({ stage: "uploading", sent: 500 });
+    uploads.progress({ upload: "u1", sent: 500, total: 1000 });
+    expect(uploads.all()[0].stage).toEqual({ stage: "uploading", sent: 750 });
+    uploads.progress({ upload: "u1", sent: 1000, total: 1000 });
+    expect(uploads.all()[0].stage).toEqual({ stage: "saving" });
+  });
+
   it("moves only a row that is uploading with progress", () => {
     const { uploads, stages } = setup();
     uploads.addFiles("draft", [file("a.png"), file("b.png"), file("c.png")]);
     uploads.progress({ upload: "u3", sent: 5, total: 10 });
     uploads.progress({ upload: "u1", sent: 4, total: 10 });
-    expect(uploads.all().map((r) => r.stage)).toEqual([{ stage: "uploading", sent: 4 }, { stage: "uploading", sent: 0 }, { stage: "waiting" }]);
+    // A dropped file's server half starts where its handing over ended.
+    expect(uploads.all().map((r) => r.stage)).toEqual([{ stage: "uploading", sent: 7 }, { stage: "uploading", sent: 0 }, { stage: "waiting" }]);
     expect(stages()[2]).toEqual(["c.png", "waiting"]);
   });
 
@@ -186,12 +209,13 @@ describe("the upload manager", () => {
     expect(uploads.all().map((r) => r.name)).toEqual(["b.png"]);
   });
 
-  it("sends nothing for a file removed while it is read, and fails one that cannot be read", async () => {
-    const { uploads, order, cancelled, stages, settle } = setup();
+  it("stops handing over a file removed meanwhile, and fails one that cannot be read", async () => {
+    const { uploads, order, cancelled, stopped, stages, settle } = setup();
     uploads.addFiles("draft", [file("a.png"), file("moved.png", 10, false), file("c.png")]);
     uploads.remove("u1");
     await settle();
     expect(cancelled).toEqual(["u1"]);
+    expect(stopped).toEqual(["u1"]);
     expect(order).toEqual(["u3"]);
     expect(stages()).toEqual([
       ["moved.png", "failed"],

@@ -5,6 +5,7 @@ import { useSyncExternalStore } from "react";
 import { z } from "zod";
 import type { Asset, UploadOutcome } from "../../../ipc/generated";
 import { sentenceOf } from "../../../ipc/call";
+import { UnreadableFile, type Sending } from "../../../ipc/bridge";
 
 export const MAX_BYTES = 1_073_741_824;
 const AT_ONCE = 2;
@@ -33,7 +34,8 @@ export type UploadRow = {
 
 /** How the rows reach the back end; the page's own uses the asset commands. */
 export type Transfers = {
-  upload: (id: string, file: File, bytes: ArrayBuffer) => Promise<UploadOutcome>;
+  /** Sends the file in parts, telling how much the application holds, then uploads it. */
+  upload: (id: string, file: File, sending: Sending) => Promise<UploadOutcome>;
   addChosen: (token: string) => Promise<UploadOutcome>;
   cancel: (id: string) => Promise<unknown>;
   newId: () => string;
@@ -69,22 +71,12 @@ export function inFlight(row: UploadRow): boolean {
   return row.stage.stage !== "failed";
 }
 
-/**
- * The file's bytes, read just before they are sent, or null when the file can no longer be read.
- * The window's web view crashes on a Blob body to its own scheme, so the body is an ArrayBuffer.
- */
-async function bytesOf(file: File): Promise<ArrayBuffer | null> {
-  try {
-    return await file.arrayBuffer();
-  } catch {
-    return null;
-  }
-}
-
 export class Uploads {
   private rows: UploadRow[] = [];
   private listeners = new Set<() => void>();
   private attachers = new Map<string, Attach>();
+  // The dropped files still being handed to the application, each stopped when its row goes.
+  private handing = new Map<string, AbortController>();
 
   constructor(
     private readonly transfers: Transfers,
@@ -123,11 +115,15 @@ export class Uploads {
     this.pump();
   }
 
-  /** An `upload-progress` event: only a row that is uploading moves. */
+  /**
+   * An `upload-progress` event: only a row that is uploading moves. A dropped file's one bar is
+   * its first half handed to the application, its second sent on to the server.
+   */
   progress({ upload, sent, total }: UploadProgress): void {
     const row = this.find(upload);
     if (!row || row.stage.stage !== "uploading") return;
-    this.set(upload, { stage: sent >= total ? { stage: "saving" } : { stage: "uploading", sent } });
+    const shown = row.source.kind === "dropped" ? Math.round(row.bytes / 2 + (sent / Math.max(1, total)) * (row.bytes / 2)) : sent;
+    this.set(upload, { stage: sent >= total ? { stage: "saving" } : { stage: "uploading", sent: shown } });
   }
 
   retry(id: string): void {
@@ -146,6 +142,7 @@ export class Uploads {
     if (!row) return;
     this.rows = this.rows.filter((r) => r.id !== id);
     this.tell();
+    this.handing.get(id)?.abort();
     const moving = row.stage.stage === "uploading" || row.stage.stage === "saving";
     if (moving || row.source.kind === "chosen") void this.transfers.cancel(id).catch(() => undefined);
     this.pump();
@@ -172,19 +169,26 @@ export class Uploads {
     let outcome: UploadOutcome | { outcome: "thrown"; sentence: string };
     try {
       if (row.source.kind === "dropped") {
-        const bytes = await bytesOf(row.source.file);
-        if (bytes === null) {
-          if (this.find(row.id)) this.set(row.id, { stage: { stage: "failed", reason: "unreadable", sentence: null } });
-          this.pump();
-          return;
+        const handing = new AbortController();
+        this.handing.set(row.id, handing);
+        const half = (sent: number, total: number) => {
+          const now = this.find(row.id);
+          if (now?.stage.stage === "uploading") this.set(row.id, { stage: { stage: "uploading", sent: Math.round((sent / Math.max(1, total)) * (row.bytes / 2)) } });
+        };
+        try {
+          outcome = await this.transfers.upload(row.id, row.source.file, { onSent: half, signal: handing.signal });
+        } finally {
+          this.handing.delete(row.id);
         }
-        // Removed while it was read: its cancel reached nothing yet, so nothing goes out.
-        if (!this.find(row.id)) return;
-        outcome = await this.transfers.upload(row.id, row.source.file, bytes);
       } else {
         outcome = await this.transfers.addChosen(row.source.token);
       }
     } catch (error) {
+      if (error instanceof UnreadableFile) {
+        if (this.find(row.id)) this.set(row.id, { stage: { stage: "failed", reason: "unreadable", sentence: null } });
+        this.pump();
+        return;
+      }
       outcome = { outcome: "thrown", sentence: sentenceOf(error) };
     }
     if (!this.find(row.id)) {

@@ -1,0 +1,157 @@
+#include "uploads/staged.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quorvel::uploads {
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorvel::core::fail;
+using quorvel::core::Result;
+
+constexpr std::string_view file_prefix = "upload-";
+
+// The page makes its ids from letters, digits and dashes; anything else is no upload of ours.
+bool page_id(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (char c : id) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string unknown(std::string_view id) { return "no upload " + std::string(id) + " is open in this window"; }
+
+Result<void> write_all(int fd, std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(std::string("the file couldn't be kept: ") + std::strerror(n < 0 ? errno : EIO));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return {};
+}
+
+constexpr std::string_view path_header = "x-quorvel-staged-path";
+constexpr std::string_view size_header = "x-quorvel-staged-size";
+
+}  // namespace
+
+void name_staged(StagedHeaders& headers, const StagedFile& file) {
+  headers[std::string(path_header)] = file.path().string();
+  headers[std::string(size_header)] = std::to_string(file.size());
+}
+
+void unname_staged(StagedHeaders& headers) {
+  headers.erase(std::string(path_header));
+  headers.erase(std::string(size_header));
+}
+
+std::optional<StagedPlace> staged_of(const StagedHeaders& headers) {
+  auto path = headers.find(std::string(path_header));
+  auto size = headers.find(std::string(size_header));
+  if (path == headers.end() || size == headers.end()) return std::nullopt;
+  return StagedPlace{path->second, std::stoull(size->second)};
+}
+
+StagedFile::~StagedFile() {
+  std::error_code ec;
+  fs::remove(path_, ec);
+}
+
+StagedUploads::StagedUploads(fs::path folder) : folder_(std::move(folder)) {
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
+  // A killed run's parts are of no use: nobody can take them any more.
+  for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+    if (entry.path().filename().string().starts_with(file_prefix)) fs::remove(entry.path(), ec);
+  }
+}
+
+StagedUploads::~StagedUploads() {
+  std::lock_guard guard(mutex_);
+  for (auto& [key, upload] : open_) close_and_remove(upload);
+}
+
+void StagedUploads::close_and_remove(Open& upload) {
+  if (upload.fd >= 0) ::close(upload.fd);
+  upload.fd = -1;
+  std::error_code ec;
+  fs::remove(upload.path, ec);
+}
+
+Result<void> StagedUploads::append(std::string_view window, std::string_view id, std::uint64_t offset,
+                                   std::uint64_t total, std::string_view bytes) {
+  if (!page_id(id)) return fail("the upload's id is not one the page makes");
+  if (total > max_staged_bytes) return fail("the file is over 1 GiB");
+  if (bytes.size() > max_part_bytes) return fail("a part is over 16 MiB");
+  if (offset > total || bytes.size() > total - offset) return fail("the part goes past the file's declared size");
+
+  std::lock_guard guard(mutex_);
+  Key key{std::string(window), std::string(id)};
+  auto it = open_.find(key);
+  if (it == open_.end()) {
+    if (offset != 0) return fail(unknown(id));
+    Open upload;
+    upload.path = folder_ / (std::string(file_prefix) + std::to_string(::getpid()) + "-" + std::to_string(++made_));
+    upload.fd = ::open(upload.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (upload.fd < 0) return fail(std::string("the file couldn't be kept: ") + std::strerror(errno));
+    upload.total = total;
+    it = open_.emplace(std::move(key), std::move(upload)).first;
+  }
+  Open& upload = it->second;
+  if (total != upload.total) return fail("the part declares another size than its upload");
+  // Sent again after its answer was lost: already here.
+  if (offset < upload.received && offset + bytes.size() == upload.received) return {};
+  if (offset != upload.received) {
+    return fail("the part at " + std::to_string(offset) + " is out of order: the upload has " +
+                std::to_string(upload.received) + " bytes");
+  }
+  if (auto written = write_all(upload.fd, offset, bytes); !written.ok()) {
+    close_and_remove(upload);
+    open_.erase(it);
+    return written;
+  }
+  upload.received += bytes.size();
+  return {};
+}
+
+Result<std::shared_ptr<StagedFile>> StagedUploads::take(std::string_view window, std::string_view id) {
+  std::lock_guard guard(mutex_);
+  auto it = open_.find(Key{std::string(window), std::string(id)});
+  if (it == open_.end()) return fail(unknown(id));
+  Open& upload = it->second;
+  if (upload.received != upload.total) {
+    return fail("the upload isn't complete: " + std::to_string(upload.received) + " of " +
+                std::to_string(upload.total) + " bytes came");
+  }
+  ::close(upload.fd);
+  auto file = std::make_shared<StagedFile>(upload.path, upload.total);
+  open_.erase(it);
+  return file;
+}
+
+bool StagedUploads::cancel(std::string_view window, std::string_view id) {
+  std::lock_guard guard(mutex_);
+  auto it = open_.find(Key{std::string(window), std::string(id)});
+  if (it == open_.end()) return false;
+  close_and_remove(it->second);
+  open_.erase(it);
+  return true;
+}
+
+std::size_t StagedUploads::open() const {
+  std::lock_guard guard(mutex_);
+  return open_.size();
+}
+
+}  // namespace quorvel::uploads

@@ -1,0 +1,141 @@
+#include "uploads/staged.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_home.hpp"
+
+namespace quorvel::uploads {
+namespace {
+
+namespace fs = std::filesystem;
+using quorvel::testing::TempHome;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::size_t files_in(const fs::path& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+class StagedUploadsTest : public ::testing::Test {
+ protected:
+  TempHome home;
+  fs::path folder = home.data_folder() / "tmp";
+  StagedUploads staged{folder};
+};
+
+TEST_F(StagedUploadsTest, keeps_the_parts_in_order_in_a_private_file_taken_whole) {
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 10, "abcd").ok());
+  ASSERT_TRUE(staged.append("main", "u-1", 4, 10, "efgh").ok());
+  ASSERT_TRUE(staged.append("main", "u-1", 8, 10, "ij").ok());
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  ASSERT_EQ(files_in(folder), 1u);
+  auto part = fs::directory_iterator(folder)->path();
+  EXPECT_EQ(fs::status(part).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  auto file = staged.take("main", "u-1");
+  ASSERT_TRUE(file.ok()) << file.error().message;
+  EXPECT_EQ(file.value()->size(), 10u);
+  EXPECT_EQ(read(file.value()->path()), "abcdefghij");
+  EXPECT_EQ(staged.open(), 0u);
+  // Sent, the file goes with its last owner.
+  file.value().reset();
+  EXPECT_EQ(files_in(folder), 0u);
+}
+
+TEST_F(StagedUploadsTest, refuses_a_part_that_does_not_follow_its_upload) {
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 10, "abcd").ok());
+  ASSERT_TRUE(staged.append("other", "u-3", 0, 4, "wxyz").ok());
+  const std::string big(max_part_bytes + 1, 'x');
+  struct Case {
+    const char* what;
+    const char* window;
+    const char* id;
+    std::uint64_t offset, total;
+    std::string_view bytes;
+    const char* sentence;
+  } cases[] = {
+      {"an id the page does not make", "main", "../x", 0, 4, "abcd", "the upload's id is not one the page makes"},
+      {"an empty id", "main", "", 0, 4, "abcd", "the upload's id is not one the page makes"},
+      {"over 1 GiB", "main", "u-2", 0, max_staged_bytes + 1, "abcd", "the file is over 1 GiB"},
+      {"a part over 16 MiB", "main", "u-2", 0, max_staged_bytes, big, "a part is over 16 MiB"},
+      {"past the declared size", "main", "u-1", 4, 10, "efghijk", "the part goes past the file's declared size"},
+      {"an offset past the size", "main", "u-1", 11, 10, "", "the part goes past the file's declared size"},
+      {"a part skipped", "main", "u-1", 8, 10, "ij", "the part at 8 is out of order: the upload has 4 bytes"},
+      {"a part sent twice out of place", "main", "u-1", 0, 10, "ab", "the part at 0 is out of order: the upload has 4 bytes"},
+      {"another size", "main", "u-1", 4, 12, "efgh", "the part declares another size than its upload"},
+      {"an unknown upload", "main", "u-9", 4, 10, "efgh", "no upload u-9 is open in this window"},
+      {"another window's upload", "main", "u-3", 4, 4, "", "no upload u-3 is open in this window"},
+  };
+  for (const auto& c : cases) {
+    auto appended = staged.append(c.window, c.id, c.offset, c.total, c.bytes);
+    ASSERT_FALSE(appended.ok()) << c.what;
+    EXPECT_EQ(appended.error().message, c.sentence) << c.what;
+  }
+  // The refusals left the upload as it was: it goes on where it stood.
+  ASSERT_TRUE(staged.append("main", "u-1", 4, 10, "efghij").ok());
+  auto taken_elsewhere = staged.take("other", "u-1");
+  ASSERT_FALSE(taken_elsewhere.ok());
+  EXPECT_EQ(taken_elsewhere.error().message, "no upload u-1 is open in this window");
+  EXPECT_EQ(read(staged.take("main", "u-1").value()->path()), "abcdefghij");
+}
+
+TEST_F(StagedUploadsTest, takes_a_part_sent_again_once) {
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 6, "abc").ok());
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 6, "abc").ok());
+  ASSERT_TRUE(staged.append("main", "u-1", 3, 6, "def").ok());
+  EXPECT_EQ(read(staged.take("main", "u-1").value()->path()), "abcdef");
+}
+
+TEST_F(StagedUploadsTest, takes_only_a_whole_file) {
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 10, "abcd").ok());
+  auto early = staged.take("main", "u-1");
+  ASSERT_FALSE(early.ok());
+  EXPECT_EQ(early.error().message, "the upload isn't complete: 4 of 10 bytes came");
+  ASSERT_TRUE(staged.append("main", "u-empty", 0, 0, "").ok());
+  auto empty = staged.take("main", "u-empty");
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty.value()->size(), 0u);
+}
+
+TEST_F(StagedUploadsTest, cancelling_removes_the_file) {
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 10, "abcd").ok());
+  ASSERT_EQ(files_in(folder), 1u);
+  EXPECT_FALSE(staged.cancel("other", "u-1"));
+  EXPECT_TRUE(staged.cancel("main", "u-1"));
+  EXPECT_EQ(files_in(folder), 0u);
+  EXPECT_FALSE(staged.cancel("main", "u-1"));
+  auto after = staged.append("main", "u-1", 4, 10, "efgh");
+  ASSERT_FALSE(after.ok());
+  EXPECT_EQ(after.error().message, "no upload u-1 is open in this window");
+}
+
+TEST(StagedUploads, removes_what_a_killed_run_left_and_what_is_open_at_the_end) {
+  TempHome home;
+  const fs::path folder = home.data_folder() / "tmp";
+  fs::create_directories(folder);
+  std::ofstream(folder / "upload-1-1") << "left";
+  std::ofstream(folder / "kept.txt") << "not ours";
+  {
+    StagedUploads staged(folder);
+    EXPECT_FALSE(fs::exists(folder / "upload-1-1"));
+    ASSERT_TRUE(staged.append("main", "u-1", 0, 10, "abcd").ok());
+    EXPECT_EQ(files_in(folder), 2u);
+  }
+  EXPECT_EQ(files_in(folder), 1u);
+  EXPECT_TRUE(fs::exists(folder / "kept.txt"));
+}
+
+}  // namespace
+}  // namespace quorvel::uploads
