@@ -81,7 +81,9 @@ Task<Shared<std::vector<publications::Listed>>> recent_publications(Lookups stat
 }
 
 Task<Shared<std::vector<core::channels::Channel>>> recent_channels(Lookups state, const cloud::Scope& scope) {
-  return read_cached(state.recent.channels, cache_owner(scope), [&] { return state.publications.channels(); });
+  // Not a coroutine: the loader must not reach through `state`, which is gone once this returns.
+  return read_cached(state.recent.channels, cache_owner(scope),
+                     [&publications = state.publications] { return publications.channels(); });
 }
 
 Task<Shared<std::vector<account::Member>>> recent_members(Lookups state, const cloud::Scope& scope) {
