@@ -226,19 +226,32 @@ ensure_web_build() {
   fi
 }
 
+# Configures a preset and builds it: all of it, or only the targets named after it.
 configure_and_build() {
   local preset=$1
+  shift
   cmake --preset "$preset" -DQUORVEL_SQLITE_DIR="$SQLITE_DIR" >/dev/null
-  cmake --build --preset "$preset"
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" --target "$@"
+  else
+    cmake --build --preset "$preset"
+  fi
 }
 
-setup_all() {
+# What the application needs to build and run (scripts/run).
+setup_app() {
   ensure_debian_packages
-  # The tests compile the fuzz targets' sources with the fuzz build's compiler (builds_with_clang).
-  ensure_debian_packages "$root/scripts/deps/fuzz-packages.txt"
   ensure_sqlite
   ensure_node
   ensure_web_packages
   ensure_web_build
+}
+
+# The application's needs and the tests' (scripts/test).
+setup_all() {
+  setup_app
+  ensure_debian_packages "$root/scripts/deps/test-packages.txt"
+  # The tests compile the fuzz targets' sources with the fuzz build's compiler (builds_with_clang).
+  ensure_debian_packages "$root/scripts/deps/fuzz-packages.txt"
   ensure_mcp_test_packages
 }
