@@ -69,9 +69,7 @@ TEST(OfficeText, takes_a_word_documents_body) {
       {"<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p><w:p/>", "a\tb\n\n"},
       {R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="720"/></w:tabs></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)", "x\n"},
       {"<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/></w:r></w:p>", "a\nb\n\n"},
-      {"<w:p><w:r><w:t>R&amp;D &#233;t&#xE9; &nbsp;x &lt;&gt;&quot;&apos;</w:t></w:r></w:p>", "R&D été x <>\"'\n"},
-      // A number that names no character is dropped like an unknown name.
-      {"<w:p><w:r><w:t>a&#xD800;&#x110000;&#99999999999;b</w:t></w:r></w:p>", "ab\n"},
+      {"<w:p><w:r><w:t>R&amp;D &#233;t&#xE9; x &lt;&gt;&quot;&apos;</w:t></w:r></w:p>", "R&D été x <>\"'\n"},
       // Text outside a text element (a field's code, white space between tags) is no text.
       {"<w:p>\n  <w:r><w:instrText>PAGE</w:instrText><w:t xml:space=\"preserve\"> two  spaces </w:t></w:r></w:p>",
        " two  spaces \n"},
@@ -171,7 +169,7 @@ TEST(OfficeText, takes_every_sheet_in_the_workbooks_order_without_shared_strings
       {"other/c.xml", sheet_xml("")},
   });
   // The sheet without a relationship is left out; a sheet's name stays as the file stores it.
-  EXPECT_EQ(outcome(text(OfficeKind::Excel, file)), "Sheet: A\n1\n\nSheet: B\n2\n\nSheet: R&amp;D\n");
+  EXPECT_EQ(outcome(text(OfficeKind::Excel, file)), "Sheet: A\n1\n\nSheet: B\n2\n\nSheet: R&D\n");
 }
 
 TEST(OfficeText, takes_slides_in_the_order_of_the_presentation) {
@@ -218,6 +216,11 @@ TEST(OfficeText, answers_the_first_failure_and_no_text) {
        "its word/document.xml could not be read: it is not UTF-8 text"},
       {OfficeKind::Word, zip_of({{"word/document.xml", "<d><p>a</p>"}}),
        "its XML could not be read: word/document.xml, at byte 11: <d> is not closed"},
+      // A reference that names no character, or an entity no document here declares, is no XML.
+      {OfficeKind::Word, zip_of({{"word/document.xml", "<d><t>a&#xD800;b</t></d>"}}),
+       "its XML could not be read: word/document.xml, at byte 7: reference to invalid character number"},
+      {OfficeKind::Word, zip_of({{"word/document.xml", "<d><t>a&nbsp;b</t></d>"}}),
+       "its XML could not be read: word/document.xml, at byte 7: undefined entity"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(text(c.kind, c.file)), "! " + c.sentence) << c.sentence;
 }

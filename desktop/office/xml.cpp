@@ -1,5 +1,9 @@
 #include "office/xml.hpp"
 
+#include <expat.h>
+
+#include <algorithm>
+#include <memory>
 #include <string>
 
 namespace quorvel::office::xml {
@@ -11,227 +15,118 @@ using core::Result;
 
 // Outside text nests to a fixed depth; real documents stay far below it.
 constexpr std::size_t max_depth = 1000;
-constexpr char32_t last_code_point = 0x10FFFF;
+// expat takes its input in pieces whose length is an int.
+constexpr std::size_t piece_bytes = 1 << 20;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool ends_name(char c) { return is_space(c) || c == '/' || c == '>' || c == '='; }
-
-// The UTF-8 form of a Unicode scalar value.
-std::string_view encode(char32_t c, char (&out)[4]) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return {out, 1};
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return {out, 2};
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return {out, 3};
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return {out, 4};
-}
-
-// The character a numbered reference names ("#233", "#xE9"), or nothing.
-std::optional<char32_t> numbered(std::string_view ref) {
-  int base = 10;
-  ref.remove_prefix(1);
-  if (!ref.empty() && ref.front() == 'x') base = 16, ref.remove_prefix(1);
-  if (ref.empty()) return std::nullopt;
-  char32_t value = 0;
-  for (char c : ref) {
-    int digit;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
-      return std::nullopt;
-    value = value * base + digit;
-    if (value > last_code_point) return std::nullopt;
-  }
-  if (value >= 0xD800 && value <= 0xDFFF) return std::nullopt;
-  return value;
-}
+struct ParserFree {
+  void operator()(XML_Parser p) const { ::XML_ParserFree(p); }
+};
 
 class Reader {
  public:
   Reader(std::string_view text, Events& events) : s_(text), events_(events) {}
 
   Result<void> run() {
-    if (s_.starts_with("\xEF\xBB\xBF")) at_ = 3;
-    while (at_ < s_.size()) {
-      auto mark = s_.find_first_of("<&", at_);
-      if (mark == std::string_view::npos) mark = s_.size();
-      if (mark > at_) {
-        events_.text(s_.substr(at_, mark - at_));
-        at_ = mark;
-        continue;
-      }
-      if (s_[at_] == '&') {
-        QV_CHECK(reference());
-        continue;
-      }
-      auto rest = s_.substr(at_);
-      if (rest.starts_with("<!--")) {
-        QV_CHECK(skip_past("-->", 4, "a comment is not closed"));
-      } else if (rest.starts_with("<![CDATA[")) {
-        QV_CHECK(skip_past("]]>", 9, "a CDATA section is not closed"));
-      } else if (rest.starts_with("<?")) {
-        QV_CHECK(skip_past("?>", 2, "a processing instruction is not closed"));
-      } else if (rest.starts_with("<!")) {
-        QV_CHECK(skip_declaration());
-      } else if (rest.starts_with("</")) {
-        QV_CHECK(end_tag());
-      } else {
-        QV_CHECK(start_tag());
-      }
-    }
-    if (!open_.empty()) return failure(s_.size(), "<" + std::string(open_.back()) + "> is not closed");
+    // The parts are UTF-8 whatever their declaration says: the caller has checked their bytes.
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser(::XML_ParserCreate("UTF-8"));
+    if (!parser) return fail("the XML reader could not start");
+    parser_ = parser.get();
+    ::XML_SetUserData(parser_, this);
+    ::XML_SetElementHandler(parser_, &Reader::on_start, &Reader::on_end);
+    ::XML_SetCharacterDataHandler(parser_, &Reader::on_text);
+    ::XML_SetCdataSectionHandler(parser_, &Reader::on_cdata_start, &Reader::on_cdata_end);
+    // A document that declares an entity is refused: nothing is ever expanded or fetched, so an
+    // entity bomb or an external entity cannot take effect.
+    ::XML_SetEntityDeclHandler(parser_, &Reader::on_entity);
+    // Comments, processing instructions, the document type and entity references other than the
+    // five predefined ones reach the default handler, which drops them unexpanded.
+    ::XML_SetDefaultHandler(parser_, [](void*, const XML_Char*, int) {});
+    ::XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+
+    std::size_t at = 0;
+    do {
+      auto piece = s_.substr(at, piece_bytes);
+      at += piece.size();
+      const bool last = at >= s_.size();
+      if (::XML_Parse(parser_, piece.data(), static_cast<int>(piece.size()), last) != XML_STATUS_OK)
+        return refusal();
+    } while (at < s_.size());
     return {};
   }
 
  private:
-  core::Failure<core::Error> failure(std::size_t at, std::string what) const {
-    return fail("at byte " + std::to_string(at) + ": " + what);
+  static Reader& self(void* data) { return *static_cast<Reader*>(data); }
+
+  std::size_t offset() const {
+    return static_cast<std::size_t>(std::max<XML_Index>(0, ::XML_GetCurrentByteIndex(parser_)));
   }
 
-  Result<void> skip_past(std::string_view end, std::size_t opening, const char* unclosed) {
-    auto found = s_.find(end, at_ + opening);
-    if (found == std::string_view::npos) return failure(at_, unclosed);
-    at_ = found + end.size();
-    return {};
+  // expat may call a handler or two after it was asked to stop.
+  bool stopped() const { return !fault_.empty(); }
+
+  void stop(std::string why) {
+    if (stopped()) return;
+    fault_ = "at byte " + std::to_string(offset()) + ": " + std::move(why);
+    ::XML_StopParser(parser_, XML_FALSE);
   }
 
-  // A document type declaration, its internal subset in brackets and quoted literals included.
-  Result<void> skip_declaration() {
-    std::size_t start = at_, depth = 0;
-    char quote = 0;
-    for (std::size_t i = at_ + 2; i < s_.size(); ++i) {
-      char c = s_[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '[') {
-        ++depth;
-      } else if (c == ']') {
-        if (depth) --depth;
-      } else if (c == '>' && depth == 0) {
-        at_ = i + 1;
-        return {};
-      }
+  // The first fault in the reader's own words where they say more than expat's.
+  core::Failure<core::Error> refusal() const {
+    if (stopped()) return fail(fault_);
+    const auto code = ::XML_GetErrorCode(parser_);
+    const std::size_t at = offset();
+    const std::string where = "at byte " + std::to_string(at) + ": ";
+    // expat points at the end tag's name.
+    if (code == XML_ERROR_TAG_MISMATCH && !open_.empty() && at >= 2 && s_.substr(at - 2, 2) == "</") {
+      auto rest = s_.substr(at);
+      auto name = rest.substr(0, rest.find_first_of(" \t\r\n>"));
+      return fail("at byte " + std::to_string(at - 2) + ": </" + std::string(name) + "> does not close <" +
+                  open_.back() + ">");
     }
-    return failure(start, "a declaration is not closed");
+    if ((code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN) && !open_.empty() && at >= s_.size())
+      return fail(where + "<" + open_.back() + "> is not closed");
+    return fail(where + ::XML_ErrorString(code));
   }
 
-  Result<void> reference() {
-    std::size_t start = at_, i = at_ + 1;
-    while (i < s_.size() && s_[i] != ';' && s_[i] != '<' && s_[i] != '&' && !is_space(s_[i])) ++i;
-    if (i >= s_.size() || s_[i] != ';') return failure(start, "a reference is not closed with \";\"");
-    auto name = s_.substr(start + 1, i - start - 1);
-    at_ = i + 1;
-    if (name == "lt")
-      events_.text("<");
-    else if (name == "gt")
-      events_.text(">");
-    else if (name == "amp")
-      events_.text("&");
-    else if (name == "quot")
-      events_.text("\"");
-    else if (name == "apos")
-      events_.text("'");
-    else if (name.starts_with('#')) {
-      if (auto c = numbered(name)) {
-        char buffer[4];
-        events_.text(encode(*c, buffer));
-      }
-    }
-    return {};
+  static void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto& r = self(data);
+    if (r.stopped()) return;
+    if (r.open_.size() >= max_depth) return r.stop("elements nest deeper than " + std::to_string(max_depth));
+    r.open_.emplace_back(name);
+    r.tag_.local = local_name(name);
+    r.tag_.attributes.clear();
+    for (auto a = attributes; *a; a += 2) r.tag_.attributes.emplace_back(a[0], a[1]);
+    r.events_.start(r.tag_);
   }
 
-  std::string_view name_at() {
-    std::size_t start = at_;
-    while (at_ < s_.size() && !ends_name(s_[at_])) ++at_;
-    return s_.substr(start, at_ - start);
+  static void on_end(void* data, const XML_Char* name) {
+    auto& r = self(data);
+    if (r.stopped()) return;
+    r.open_.pop_back();
+    r.events_.end(local_name(name));
   }
 
-  void skip_spaces() {
-    while (at_ < s_.size() && is_space(s_[at_])) ++at_;
+  static void on_text(void* data, const XML_Char* text, int length) {
+    auto& r = self(data);
+    if (!r.stopped() && !r.in_cdata_) r.events_.text(std::string_view(text, static_cast<std::size_t>(length)));
   }
 
-  Result<void> end_tag() {
-    std::size_t start = at_;
-    at_ += 2;
-    auto name = name_at();
-    skip_spaces();
-    if (at_ >= s_.size() || s_[at_] != '>') return failure(start, "an end tag is not closed");
-    ++at_;
-    if (open_.empty()) return failure(start, "</" + std::string(name) + "> closes no element");
-    if (open_.back() != name)
-      return failure(start, "</" + std::string(name) + "> does not close <" + std::string(open_.back()) + ">");
-    open_.pop_back();
-    events_.end(local_name(name));
-    return {};
-  }
+  // A CDATA section's text is no text of the document's.
+  static void on_cdata_start(void* data) { self(data).in_cdata_ = true; }
+  static void on_cdata_end(void* data) { self(data).in_cdata_ = false; }
 
-  Result<void> start_tag() {
-    std::size_t start = at_;
-    ++at_;
-    auto name = name_at();
-    if (name.empty()) return failure(start, "a tag has no name");
-    tag_.local = local_name(name);
-    tag_.attributes.clear();
-    for (;;) {
-      skip_spaces();
-      if (at_ >= s_.size()) return failure(start, "<" + std::string(name) + "> is not closed with \">\"");
-      if (s_[at_] == '>') {
-        ++at_;
-        if (open_.size() >= max_depth)
-          return failure(start, "elements nest deeper than " + std::to_string(max_depth));
-        open_.push_back(name);
-        events_.start(tag_);
-        return {};
-      }
-      if (s_.substr(at_).starts_with("/>")) {
-        at_ += 2;
-        events_.start(tag_);
-        events_.end(tag_.local);
-        return {};
-      }
-      std::size_t attribute_at = at_;
-      auto key = name_at();
-      skip_spaces();
-      if (key.empty() || at_ >= s_.size() || s_[at_] != '=')
-        return failure(attribute_at, "an attribute of <" + std::string(name) + "> has no value");
-      ++at_;
-      skip_spaces();
-      if (at_ >= s_.size() || (s_[at_] != '"' && s_[at_] != '\''))
-        return failure(attribute_at, "an attribute value of <" + std::string(name) + "> is not quoted");
-      char quote = s_[at_++];
-      auto close = s_.find(quote, at_);
-      if (close == std::string_view::npos)
-        return failure(attribute_at, "an attribute value of <" + std::string(name) + "> is not closed");
-      tag_.attributes.emplace_back(key, s_.substr(at_, close - at_));
-      at_ = close + 1;
-    }
+  static void on_entity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
+                        const XML_Char*, const XML_Char*) {
+    self(data).stop("a document that declares entities is refused");
   }
 
   std::string_view s_;
   Events& events_;
-  std::size_t at_ = 0;
-  std::vector<std::string_view> open_;
+  XML_Parser parser_ = nullptr;
+  std::vector<std::string> open_;
   Tag tag_;
+  bool in_cdata_ = false;
+  std::string fault_;
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// A small streaming XML reader for Office parts: events in document order, no tree. End tags must
-// match their start tags; empty elements are reported as a start and an end; text is not trimmed;
-// references become text ("lt", "gt", "amp", "quot", "apos" and numbered characters), any other
-// reference is dropped; CDATA, comments, declarations and processing instructions are skipped.
-// Attribute values are handed over as the file stores them.
+// A streaming XML reader for Office parts, on expat: events in document order, no tree. Empty
+// elements are reported as a start and an end; text is not trimmed and may come in pieces; the five
+// predefined references and numbered characters become text. CDATA sections, comments, the
+// document type and processing instructions are skipped; a document that declares an entity is
+// refused, so nothing is ever expanded or fetched. Attribute values are handed over with their
+// references replaced. Names and texts handed to the events last only for the call.
 
 #include <optional>
 #include <string_view>
@@ -19,7 +20,7 @@ std::string_view local_name(std::string_view name);
 
 struct Tag {
   std::string_view local;
-  std::vector<std::pair<std::string_view, std::string_view>> attributes;  // exact names, raw values
+  std::vector<std::pair<std::string_view, std::string_view>> attributes;  // exact names, values read
 
   // The first attribute of exactly that name (a prefix is part of the name).
   std::optional<std::string_view> attribute(std::string_view name) const;

@@ -1,7 +1,6 @@
 #include "skills/archive.hpp"
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -94,30 +93,27 @@ Result<std::string> read_entry(zip_t* archive, zip_uint64_t index, std::string_v
   return bytes;
 }
 
-void put16(std::string& out, std::uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
+// An archive being written into memory; the source outlives the archive, which frees its own hold on it.
+struct Writing {
+  zip_source_t* buffer = nullptr;
+  zip_t* zip = nullptr;
+  ~Writing() {
+    if (zip) ::zip_discard(zip);
+    if (buffer) ::zip_source_free(buffer);
+  }
+};
 
-Result<std::string> deflate_raw(std::string_view bytes) {
-  z_stream s{};
-  // Level 6, a raw stream (no zlib header), zlib's default window and memory: fixed, so the output is.
-  if (::deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    return fail(std::string("deflate could not start: ") + (s.msg ? s.msg : "no memory"));
-  std::string out(::deflateBound(&s, bytes.size()), '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  s.avail_in = static_cast<uInt>(bytes.size());
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  int rc = ::deflate(&s, Z_FINISH);
-  auto written = s.total_out;
-  ::deflateEnd(&s);
-  if (rc != Z_STREAM_END) return fail("deflate failed");
-  out.resize(written);
+Result<std::string> written_bytes(zip_source_t* buffer) {
+  if (::zip_source_open(buffer) != 0)
+    return fail(std::string("The archive can't be read back: ") + ::zip_error_strerror(::zip_source_error(buffer)));
+  std::string out;
+  char chunk[64 * 1024];
+  zip_int64_t got;
+  while ((got = ::zip_source_read(buffer, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(got));
+  bool failed = got < 0;
+  std::string why = failed ? ::zip_error_strerror(::zip_source_error(buffer)) : "";
+  ::zip_source_close(buffer);
+  if (failed) return fail("The archive can't be read back: " + why);
   return out;
 }
 
@@ -221,67 +217,49 @@ Result<UnpackedSkill> check(std::vector<UnpackedFile> files) {
 }
 
 Result<std::string> zip(const std::vector<UnpackedFile>& files) {
-  constexpr std::uint32_t version = 20;         // deflate needs 2.0
-  constexpr std::uint32_t made_by_unix = 0x0300 | version;
-  constexpr std::uint32_t utf8_name = 1u << 11;
-  constexpr std::uint32_t deflated = 8;
-  constexpr std::uint32_t dos_time = 0, dos_date = 0x0021;  // 1980-01-01 00:00:00
-  constexpr std::uint64_t most = 0xFFFFFFFFu;
+  constexpr zip_uint16_t dos_time = 0, dos_date = 0x0021;  // 1980-01-01 00:00:00
+  // libzip writes nothing at all for an archive without entries: its bytes are the end record alone.
+  if (files.empty()) return std::string("PK\x05\x06", 4) + std::string(18, '\0');
 
   std::unordered_set<std::string_view> names;
   for (const auto& file : files)
     if (!names.insert(file.path).second) return fail("Duplicate filename: " + file.path);
-  std::string out, central;
-  for (const auto& file : files) {
-    if (file.path.size() > 0xFFFF) return fail("File name too long: " + file.path);
-    if (file.bytes.size() >= most) return fail("File too large for a zip without Zip64: " + file.path);
-    QV_TRY(auto packed, deflate_raw(file.bytes));
-    if (packed.size() >= most || out.size() >= most) return fail("Archive too large for a zip without Zip64");
-    auto crc = static_cast<std::uint32_t>(
-        ::crc32_z(0L, reinterpret_cast<const Bytef*>(file.bytes.data()), file.bytes.size()));
-    bool ascii = std::all_of(file.path.begin(), file.path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    std::uint32_t flags = ascii ? 0 : utf8_name;
-    auto offset = static_cast<std::uint32_t>(out.size());
-    auto common = [&](std::string& to) {
-      put16(to, version);
-      put16(to, flags);
-      put16(to, deflated);
-      put16(to, dos_time);
-      put16(to, dos_date);
-      put32(to, crc);
-      put32(to, static_cast<std::uint32_t>(packed.size()));
-      put32(to, static_cast<std::uint32_t>(file.bytes.size()));
-      put16(to, static_cast<std::uint32_t>(file.path.size()));
-      put16(to, 0);  // no extra field
-    };
-    put32(out, 0x04034b50);
-    common(out);
-    out += file.path;
-    out += packed;
-
-    put32(central, 0x02014b50);
-    put16(central, made_by_unix);
-    common(central);
-    put16(central, 0);  // no comment
-    put16(central, 0);  // disk 0
-    put16(central, 0);  // no internal attributes
-    put32(central, (file.executable ? 0100755u : 0100644u) << 16);
-    put32(central, offset);
-    central += file.path;
+  zip_error_t error;
+  ::zip_error_init(&error);
+  Writing writing;
+  writing.buffer = ::zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (writing.buffer) {
+    writing.zip = ::zip_open_from_source(writing.buffer, ZIP_TRUNCATE, &error);
+    // The archive holds the source now; the second hold is for reading its bytes after the close.
+    if (writing.zip) ::zip_source_keep(writing.buffer);
   }
-  if (files.size() > 0xFFFF || out.size() + central.size() >= most)
-    return fail("Archive too large for a zip without Zip64");
-  auto central_at = static_cast<std::uint32_t>(out.size());
-  out += central;
-  put32(out, 0x06054b50);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, static_cast<std::uint32_t>(files.size()));
-  put16(out, static_cast<std::uint32_t>(files.size()));
-  put32(out, static_cast<std::uint32_t>(central.size()));
-  put32(out, central_at);
-  put16(out, 0);  // no comment
-  return out;
+  if (!writing.zip) {
+    std::string why = ::zip_error_strerror(&error);
+    ::zip_error_fini(&error);
+    return fail("The archive can't be started: " + why);
+  }
+  ::zip_error_fini(&error);
+  auto refused = [&](const UnpackedFile& file) { return fail(file.path + " can't be added: " + ::zip_strerror(writing.zip)); };
+  for (const auto& file : files) {
+    // The source reads the file's bytes in place, until the archive is closed.
+    zip_source_t* data = ::zip_source_buffer(writing.zip, file.bytes.data(), file.bytes.size(), 0);
+    if (!data) return refused(file);
+    zip_int64_t index = ::zip_file_add(writing.zip, file.path.c_str(), data, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      ::zip_source_free(data);
+      return refused(file);
+    }
+    auto at = static_cast<zip_uint64_t>(index);
+    // Level 6 and the fixed time and modes: the bytes depend on the files alone.
+    if (::zip_set_file_compression(writing.zip, at, ZIP_CM_DEFLATE, 6) != 0 ||
+        ::zip_file_set_dostime(writing.zip, at, dos_time, dos_date, 0) != 0 ||
+        ::zip_file_set_external_attributes(writing.zip, at, 0, ZIP_OPSYS_UNIX,
+                                           (file.executable ? 0100755u : 0100644u) << 16) != 0)
+      return refused(file);
+  }
+  if (::zip_close(writing.zip) != 0) return fail(std::string("The archive can't be written: ") + ::zip_strerror(writing.zip));
+  writing.zip = nullptr;
+  return written_bytes(writing.buffer);
 }
 
 bool is_script(const UnpackedFile& file) {

@@ -230,6 +230,23 @@ TEST(SkillZips, write_the_same_bytes_for_the_same_files_and_read_back) {
   }
   EXPECT_EQ(flags, (std::vector<std::uint16_t>{0, 0x0800, 0, 0}));
 
+  // The central directory's entries: made on Unix, deflate's version 2.0 to extract, no extra
+  // fields or comments, and no data descriptors after the entries.
+  int entries = 0;
+  for (auto at = first->find("PK\x01\x02"); at != std::string::npos; at = first->find("PK\x01\x02", at + 4), ++entries) {
+    auto u16 = [&](std::size_t o) {
+      return static_cast<std::uint16_t>(static_cast<unsigned char>((*first)[at + o]) |
+                                        static_cast<unsigned char>((*first)[at + o + 1]) << 8);
+    };
+    EXPECT_EQ(u16(4) >> 8, 3);
+    EXPECT_EQ(u16(6), 20);
+    EXPECT_EQ(u16(8) & 0x0008, 0);
+    EXPECT_EQ(u16(30), 0);
+    EXPECT_EQ(u16(32), 0);
+  }
+  EXPECT_EQ(entries, 4);
+  EXPECT_EQ(first->find("PK\x07\x08"), std::string::npos);
+
   // And so does the skill reader.
   auto back = unzip(*first);
   ASSERT_TRUE(back) << back.error().message;
@@ -239,6 +256,13 @@ TEST(SkillZips, write_the_same_bytes_for_the_same_files_and_read_back) {
     EXPECT_EQ(back->files[i].bytes, files[i].bytes);
     EXPECT_EQ(back->files[i].executable, files[i].executable);
   }
+}
+
+TEST(SkillZips, write_an_empty_archive_as_its_end_record) {
+  auto empty = zip({});
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(*empty, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  EXPECT_EQ(refusal(unzip(*empty)), "it holds no SKILL.md: a skill is a folder with a SKILL.md at its top");
 }
 
 TEST(SkillZips, refuse_a_name_twice) {

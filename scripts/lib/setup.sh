@@ -69,6 +69,124 @@ sqlite_checks() {
   done < "$pins"
 }
 
+# Whether a version ("v18.19.0") meets a range of the forms the page's tools write in their
+# `engines`: alternatives joined by "||", each a few comparators (">=20", "^20.19.0", "~22.1",
+# "<23", "20.x", "22.12.0", "*"). A comparator of another form is not met.
+node_version_meets() {
+  local version=${1#v} alternative
+  local -a alternatives comparators
+  [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+ ]] || return 1
+  mapfile -t alternatives < <(printf '%s\n' "$2" | sed 's/||/\n/g')
+  for alternative in "${alternatives[@]}"; do
+    read -ra comparators <<<"$alternative"
+    [ ${#comparators[@]} -gt 0 ] || continue
+    node_comparators_meet "$version" "${comparators[@]}" && return 0
+  done
+  return 1
+}
+
+node_comparators_meet() {
+  local version=$1 comparator op wanted major minor patch low high
+  shift
+  for comparator in "$@"; do
+    [ "$comparator" = "*" ] && continue
+    op=${comparator%%[0-9]*}
+    wanted=${comparator#"$op"}
+    [[ $wanted =~ ^([0-9]+)(\.([0-9]+|x|\*))?(\.([0-9]+|x|\*))?$ ]] || return 1
+    major=${BASH_REMATCH[1]} minor=${BASH_REMATCH[3]:-x} patch=${BASH_REMATCH[5]:-x}
+    [[ $minor =~ ^[0-9]+$ ]] || minor=x
+    [[ $patch =~ ^[0-9]+$ && $minor != x ]] || patch=x
+    low="$major.${minor/x/0}.${patch/x/0}"
+    # The first version past what the comparator names: a partial version names all it leaves open,
+    # a caret the same major version, a tilde the same minor one.
+    if [ "$minor" = x ] || [ "$op" = "^" ]; then
+      high="$((major + 1)).0.0"
+    elif [ "$patch" = x ] || [ "$op" = "~" ]; then
+      high="$major.$((minor + 1)).0"
+    else
+      high=""
+    fi
+    case $op in
+      ">=") node_version_order "$version" "$low" || return 1 ;;
+      ">") if [ -n "$high" ]; then node_version_order "$version" "$high" || return 1
+           else [ "$version" != "$low" ] && node_version_order "$version" "$low" || return 1; fi ;;
+      "<") ! node_version_order "$version" "$low" || return 1 ;;
+      "<=") if [ -n "$high" ]; then ! node_version_order "$version" "$high" || return 1
+            else [ "$version" = "$low" ] || ! node_version_order "$version" "$low" || return 1; fi ;;
+      "" | "=" | "^" | "~" | "v")
+        if [ -n "$high" ]; then
+          node_version_order "$version" "$low" && ! node_version_order "$version" "$high" || return 1
+        else
+          [ "$version" = "$low" ] || return 1
+        fi ;;
+      *) return 1 ;;
+    esac
+  done
+}
+
+# Whether version $1 is $2 or later, by number.
+node_version_order() {
+  local a b i
+  IFS=. read -ra a <<<"${1%%-*}"
+  IFS=. read -ra b <<<"$2"
+  for i in 0 1 2; do
+    ((${a[i]:-0} > ${b[i]:-0})) && return 0
+    ((${a[i]:-0} < ${b[i]:-0})) && return 1
+  done
+  return 0
+}
+
+# The `engines` ranges for Node of the page's tools (its development packages), from the lock file.
+page_node_ranges() {
+  local lock="$root/web/package-lock.json"
+  [ -f "$lock" ] || return 0
+  jq -r '.packages as $p | ($p[""].devDependencies // {}) | keys[] | $p["node_modules/" + .].engines.node // empty' "$lock"
+}
+
+# The page's steps (and the tests that run node) use a Node its tools accept: the system's when it
+# is recent enough, else the pinned one of scripts/deps/node.txt, put first on PATH.
+ensure_node() {
+  local pins="$root/scripts/deps/node.txt" have range too_old=""
+  have=$(node --version 2>/dev/null || true)
+  while IFS= read -r range; do
+    node_version_meets "$have" "$range" || too_old="$range"
+  done < <(page_node_ranges)
+  [ -n "$too_old" ] || return 0
+  local pkg version sum dir
+  pkg=$(awk '$1=="package"{print $2}' "$pins")
+  version=$(awk '$1=="version"{print $2}' "$pins")
+  sum=$(awk '$1=="sha256"{print $2}' "$pins")
+  dir="$root/build/deps/node-$version"
+  if [ "$(uname -m)" != x86_64 ]; then
+    say "the system's Node ${have:-(none)} is older than the page's tools need ($too_old), and $pkg is for x86-64 only"
+    return 1
+  fi
+  if [ ! -x "$dir/bin/node" ]; then
+    say "fetching Node $version from $pkg: the system's ${have:-(none)} is older than the page's tools need ($too_old)"
+    local tmp
+    tmp=$(mktemp -d)
+    if ! (cd "$tmp" && npm pack --silent "$pkg@$version" >/dev/null) || ! compgen -G "$tmp/*.tgz" >/dev/null; then
+      rm -rf "$tmp"
+      say "$pkg@$version could not be fetched"
+      return 1
+    fi
+    if [ "$(sha256sum "$tmp"/*.tgz | cut -d' ' -f1)" != "$sum" ]; then
+      rm -rf "$tmp"
+      say "$pkg@$version does not match its checksum"
+      return 1
+    fi
+    # Only the program is kept; the folder appears whole or not at all.
+    mkdir -p "$tmp/node/bin" "$root/build/deps"
+    tar xzf "$tmp"/*.tgz -C "$tmp" package/bin/node
+    mv "$tmp/package/bin/node" "$tmp/node/bin/node"
+    rm -rf "$dir"
+    mv "$tmp/node" "$dir"
+    rm -rf "$tmp"
+  fi
+  export PATH="$dir/bin:$PATH"
+  hash -r
+}
+
 # The page's npm packages, from the committed lock file.
 ensure_web_packages() {
   [ -f "$root/web/package-lock.json" ] || return 0
@@ -108,18 +226,32 @@ ensure_web_build() {
   fi
 }
 
+# Configures a preset and builds it: all of it, or only the targets named after it.
 configure_and_build() {
   local preset=$1
+  shift
   cmake --preset "$preset" -DQUORVEL_SQLITE_DIR="$SQLITE_DIR" >/dev/null
-  cmake --build --preset "$preset"
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" --target "$@"
+  else
+    cmake --build --preset "$preset"
+  fi
 }
 
-setup_all() {
+# What the application needs to build and run (scripts/run).
+setup_app() {
   ensure_debian_packages
-  # The tests compile the fuzz targets' sources with the fuzz build's compiler (builds_with_clang).
-  ensure_debian_packages "$root/scripts/deps/fuzz-packages.txt"
   ensure_sqlite
+  ensure_node
   ensure_web_packages
   ensure_web_build
+}
+
+# The application's needs and the tests' (scripts/test).
+setup_all() {
+  setup_app
+  ensure_debian_packages "$root/scripts/deps/test-packages.txt"
+  # The tests compile the fuzz targets' sources with the fuzz build's compiler (builds_with_clang).
+  ensure_debian_packages "$root/scripts/deps/fuzz-packages.txt"
   ensure_mcp_test_packages
 }

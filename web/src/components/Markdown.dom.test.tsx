@@ -52,6 +52,29 @@ describe("Markdown from outside", () => {
   });
 
   it.each([
+    ["a javascript link", "[press](javascript:alert(1))"],
+    ["a data link", "[see](data:text/html;base64,PHNjcmlwdD4=)"],
+    ["a vbscript link", "[run](vbscript:msgbox)"],
+  ])("makes no link of %s: it shows as written", (_, text) => {
+    const el = render(text);
+    expect(el.querySelectorAll("button[data-link]")).toHaveLength(0);
+    expect(el.textContent).toBe(text);
+  });
+
+  it("reads as the editors read: bare addresses, loose lists, quotes, fenced code and a raw HTML block as text", () => {
+    const el = render("Go to https://example.com/x now\n\n1. one\n\n2. two\n\n> quoted *words*\n\n```\n<b>code</b>\n```\n\n<div>\n<b>bold</b>\n</div>");
+    const link = el.querySelector<HTMLButtonElement>("button[data-link]");
+    expect(link?.textContent).toBe("https://example.com/x");
+    act(() => link?.click());
+    expect(opened).toEqual(["https://example.com/x"]);
+    expect([...el.querySelectorAll("ol > li > p")].map((p) => p.textContent)).toEqual(["one", "two"]);
+    expect(el.querySelector("blockquote em")?.textContent).toBe("words");
+    expect(el.querySelector("pre code")?.textContent).toBe("<b>code</b>");
+    expect(el.querySelectorAll("b, [data-markdown] div")).toHaveLength(0);
+    expect(el.textContent).toContain("<div>\n<b>bold</b>\n</div>");
+  });
+
+  it.each([
     ["مرحبا بكم في الفريق", "rtl"],
     ["שלום לכולם", "rtl"],
     ["Hello there", "ltr"],

@@ -2,184 +2,221 @@
 // own elements only: paragraphs, headings as one bold label, lists and task lists, quotes, code,
 // tables, emphasis, strikethrough and links as buttons. Raw HTML shows as its text and an image as its
 // words; nothing is ever inserted as HTML, since what the agent writes can be steered by what it read.
-import { Lexer, type Token, type Tokens } from "marked";
+// It is read by markdown-it, the editors' reader, so a text shows here as an editor reads it.
+import MarkdownIt, { type Token } from "markdown-it";
+import taskLists from "markdown-it-task-lists";
 import { Fragment, memo, type ReactNode } from "react";
 import { textDirection } from "../lib/direction";
 import { Tooltip } from "./basics";
 
-const ENTITIES: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'", nbsp: "\u00a0" };
-
-// Character references in Markdown text stand for their characters; anything else stays as written.
-function decoded(text: string): string {
-  return text.replace(/&(#x[0-9a-f]+|#\d+|[a-z]+);/gi, (whole, name: string) => {
-    if (name[0] === "#") {
-      const code = name[1] === "x" || name[1] === "X" ? parseInt(name.slice(2), 16) : parseInt(name.slice(1), 10);
-      return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : whole;
-    }
-    return ENTITIES[name.toLowerCase()] ?? whole;
-  });
-}
+// Raw HTML is read as text; markdown-it makes no link of an address it does not trust (javascript:,
+// vbscript:, file:, data:), which then shows as written. Bare addresses become links.
+const reader = new MarkdownIt("default", { html: false, linkify: true, breaks: false }).use(taskLists);
 
 type Props = { text: string; onLink: (url: string) => void };
 
-function inline(tokens: Token[] | undefined, onLink: Props["onLink"]): ReactNode {
-  if (!tokens) return null;
-  return tokens.map((token, i) => <Fragment key={i}>{inlineToken(token, onLink)}</Fragment>);
+// The index of the token that closes the one opened at `open`, in the same list.
+function closing(tokens: Token[], open: number): number {
+  let depth = 0;
+  for (let i = open; i < tokens.length; i++) {
+    depth += tokens[i].nesting;
+    if (depth === 0) return i;
+  }
+  return tokens.length - 1;
 }
 
-function inlineToken(token: Token, onLink: Props["onLink"]): ReactNode {
+// The one input the task-list reading inserts at an item's start; markdown-it reads no other HTML here.
+function isTaskBox(token: Token): boolean {
+  return token.type === "html_inline" && token.content.startsWith('<input class="task-list-item-checkbox"');
+}
+
+function inline(tokens: Token[] | null, onLink: Props["onLink"], from = 0, to = tokens?.length ?? 0): ReactNode[] {
+  const out: ReactNode[] = [];
+  if (!tokens) return out;
+  for (let i = from; i < to; i++) {
+    const token = tokens[i];
+    const end = token.nesting === 1 ? closing(tokens, i) : i;
+    const inner = () => inline(tokens, onLink, i + 1, end);
+    out.push(<Fragment key={i}>{inlineToken(token, inner, onLink)}</Fragment>);
+    i = end;
+  }
+  return out;
+}
+
+function inlineToken(token: Token, inner: () => ReactNode[], onLink: Props["onLink"]): ReactNode {
   switch (token.type) {
-    case "text": {
-      const t = token as Tokens.Text;
-      return t.tokens && t.tokens.length > 0 ? inline(t.tokens, onLink) : decoded(t.text);
-    }
-    case "escape":
-      return (token as Tokens.Escape).text;
-    case "strong":
-      return <strong className="font-semibold">{inline((token as Tokens.Strong).tokens, onLink)}</strong>;
-    case "em":
-      return <em>{inline((token as Tokens.Em).tokens, onLink)}</em>;
-    case "del":
-      return <del>{inline((token as Tokens.Del).tokens, onLink)}</del>;
-    case "codespan":
-      return <code className="rounded bg-hairline-soft px-1 font-mono text-[0.9em]">{(token as Tokens.Codespan).text}</code>;
-    case "br":
+    case "text":
+    case "text_special":
+      return token.content;
+    case "strong_open":
+      return <strong className="font-semibold">{inner()}</strong>;
+    case "em_open":
+      return <em>{inner()}</em>;
+    case "s_open":
+      return <del>{inner()}</del>;
+    case "code_inline":
+      return <code className="rounded bg-hairline-soft px-1 font-mono text-[0.9em]">{token.content}</code>;
+    case "softbreak":
+      return "\n";
+    case "hardbreak":
       return <br />;
-    case "link": {
-      const link = token as Tokens.Link;
+    case "link_open": {
+      const href = token.attrGet("href") ?? "";
       return (
-        <Tooltip label={link.href}>
-          <button type="button" data-link className="text-link underline-offset-2 hover:underline" onClick={() => onLink(link.href)}>
-            {inline(link.tokens, onLink)}
+        <Tooltip label={href}>
+          <button type="button" data-link className="text-link underline-offset-2 hover:underline" onClick={() => onLink(href)}>
+            {inner()}
           </button>
         </Tooltip>
       );
     }
     case "image":
-      return (token as Tokens.Image).text;
-    case "checkbox":
-      return <input type="checkbox" disabled checked={(token as Tokens.Checkbox).checked} className="me-1.5 align-middle" />;
+      return token.content;
+    case "html_inline":
+      return isTaskBox(token) ? (
+        <input type="checkbox" disabled checked={token.content.includes("checked")} className="me-1.5 align-middle" />
+      ) : (
+        token.content
+      );
     default:
-      // Raw HTML and anything unforeseen: the text as written.
-      return "raw" in token ? token.raw : null;
+      // Anything unforeseen: its text as written.
+      return token.content || null;
   }
 }
 
-function firstText(tokens: Token[] | undefined): string {
-  for (const token of tokens ?? []) {
-    if ("text" in token && typeof token.text === "string" && token.text.trim().length > 0) return token.text;
-    if ("tokens" in token && Array.isArray(token.tokens)) {
-      const inner = firstText(token.tokens as Token[]);
-      if (inner) return inner;
-    }
-  }
+// The first words of a run of blocks, which decide its direction.
+function firstText(tokens: Token[], from: number, to: number): string {
+  for (let i = from; i < to; i++) if (tokens[i].type === "inline" && tokens[i].content.trim().length > 0) return tokens[i].content;
   return "";
 }
 
-function block(token: Token, i: number, onLink: Props["onLink"]): ReactNode {
+function blocks(tokens: Token[], onLink: Props["onLink"], from = 0, to = tokens.length): ReactNode[] {
+  const out: ReactNode[] = [];
+  for (let i = from; i < to; i++) {
+    const end = tokens[i].nesting === 1 ? closing(tokens, i) : i;
+    out.push(block(tokens, i, end, onLink));
+    i = end;
+  }
+  return out;
+}
+
+function block(tokens: Token[], at: number, end: number, onLink: Props["onLink"]): ReactNode {
+  const token = tokens[at];
+  const content = at + 1 < end ? tokens[at + 1] : null;
   switch (token.type) {
-    case "space":
-    case "def":
-      return null;
-    case "paragraph": {
-      const p = token as Tokens.Paragraph;
+    case "paragraph_open": {
+      const children = inline(content?.children ?? null, onLink);
+      // A tight list's paragraphs are hidden: their words stand in the item itself.
+      if (token.hidden) return <Fragment key={at}>{children}</Fragment>;
       return (
-        <p key={i} dir={textDirection(p.text)} className="my-1.5 whitespace-pre-wrap">
-          {inline(p.tokens, onLink)}
+        <p key={at} dir={textDirection(content?.content ?? "")} className="my-1.5 whitespace-pre-wrap">
+          {children}
         </p>
       );
     }
-    case "heading":
+    case "heading_open":
       return (
-        <p key={i} role="heading" aria-level={(token as Tokens.Heading).depth} className="mt-3 mb-1 font-semibold">
-          {inline((token as Tokens.Heading).tokens, onLink)}
+        <p key={at} role="heading" aria-level={Number(token.tag.slice(1))} className="mt-3 mb-1 font-semibold">
+          {inline(content?.children ?? null, onLink)}
         </p>
       );
-    case "code":
+    case "fence":
+    case "code_block":
       return (
-        <pre key={i} className="my-2 overflow-x-auto rounded-md bg-hairline-soft p-2 font-mono text-body-sm">
-          <code>{(token as Tokens.Code).text}</code>
+        <pre key={at} className="my-2 overflow-x-auto rounded-md bg-hairline-soft p-2 font-mono text-body-sm">
+          <code>{token.content.replace(/\n$/, "")}</code>
         </pre>
       );
-    case "blockquote":
+    case "blockquote_open":
       return (
-        <blockquote key={i} className="my-2 border-s-2 border-hairline ps-3 text-mute">
-          {(token as Tokens.Blockquote).tokens.map((t, j) => block(t, j, onLink))}
+        <blockquote key={at} className="my-2 border-s-2 border-hairline ps-3 text-mute">
+          {blocks(tokens, onLink, at + 1, end)}
         </blockquote>
       );
     case "hr":
-      return <hr key={i} className="my-3 border-hairline" />;
-    case "list": {
-      const list = token as Tokens.List;
-      const items = list.items.map((item, j) => (
-        <li key={j} className={item.task ? "list-none" : undefined}>
-          {item.tokens.map((t, k) => (t.type === "text" || t.type === "checkbox" ? <Fragment key={k}>{inlineToken(t, onLink)}</Fragment> : block(t, k, onLink)))}
-        </li>
-      ));
-      const dir = textDirection(firstText(list.items.flatMap((item) => item.tokens)));
-      return list.ordered ? (
-        <ol key={i} dir={dir} start={typeof list.start === "number" ? list.start : undefined} className="my-1.5 list-decimal ps-5">
+      return <hr key={at} className="my-3 border-hairline" />;
+    case "bullet_list_open":
+    case "ordered_list_open": {
+      const items: ReactNode[] = [];
+      for (let i = at + 1; i < end; i++) {
+        const close = closing(tokens, i);
+        const task = String(tokens[i].attrGet("class") ?? "").startsWith("task-list-item");
+        items.push(
+          <li key={i} className={task ? "list-none" : undefined}>
+            {blocks(tokens, onLink, i + 1, close)}
+          </li>,
+        );
+        i = close;
+      }
+      const dir = textDirection(firstText(tokens, at + 1, end));
+      if (token.type === "bullet_list_open")
+        return (
+          <ul key={at} dir={dir} className="my-1.5 list-disc ps-5">
+            {items}
+          </ul>
+        );
+      const start = Number(token.attrGet("start") ?? 1);
+      return (
+        <ol key={at} dir={dir} start={Number.isFinite(start) ? start : undefined} className="my-1.5 list-decimal ps-5">
           {items}
         </ol>
-      ) : (
-        <ul key={i} dir={dir} className="my-1.5 list-disc ps-5">
-          {items}
-        </ul>
       );
     }
-    case "table": {
-      const table = token as Tokens.Table;
+    case "table_open":
       return (
-        <div key={i} className="my-2 overflow-x-auto">
-          <table className="border-collapse text-body-sm">
-            <thead>
-              <tr>
-                {table.header.map((cell, j) => (
-                  <th key={j} className="border border-hairline px-2 py-1 text-start font-semibold">
-                    {inline(cell.tokens, onLink)}
-                  </th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {table.rows.map((row, j) => (
-                <tr key={j}>
-                  {row.map((cell, k) => (
-                    <td key={k} className="border border-hairline px-2 py-1">
-                      {inline(cell.tokens, onLink)}
-                    </td>
-                  ))}
-                </tr>
-              ))}
-            </tbody>
-          </table>
+        <div key={at} className="my-2 overflow-x-auto">
+          <table className="border-collapse text-body-sm">{tableParts(tokens, at + 1, end, onLink)}</table>
         </div>
       );
-    }
-    case "html":
-      return (
-        <p key={i} className="my-1.5 whitespace-pre-wrap">
-          {(token as Tokens.HTML).raw}
-        </p>
-      );
-    case "text": {
-      const t = token as Tokens.Text;
-      return (
-        <p key={i} dir={textDirection(t.text)} className="my-1.5 whitespace-pre-wrap">
-          {t.tokens ? inline(t.tokens, onLink) : decoded(t.text)}
-        </p>
-      );
-    }
     default:
-      return "raw" in token ? (
-        <p key={i} className="my-1.5 whitespace-pre-wrap">
-          {token.raw}
+      return token.content ? (
+        <p key={at} className="my-1.5 whitespace-pre-wrap">
+          {token.content}
         </p>
       ) : null;
   }
 }
 
+// A table's head, body, rows and cells, as nested as markdown-it reads them.
+function tableParts(tokens: Token[], from: number, to: number, onLink: Props["onLink"]): ReactNode[] {
+  const out: ReactNode[] = [];
+  for (let i = from; i < to; i++) {
+    const token = tokens[i];
+    const end = closing(tokens, i);
+    switch (token.type) {
+      case "thead_open":
+        out.push(<thead key={i}>{tableParts(tokens, i + 1, end, onLink)}</thead>);
+        break;
+      case "tbody_open":
+        out.push(<tbody key={i}>{tableParts(tokens, i + 1, end, onLink)}</tbody>);
+        break;
+      case "tr_open":
+        out.push(<tr key={i}>{tableParts(tokens, i + 1, end, onLink)}</tr>);
+        break;
+      case "th_open":
+        out.push(
+          <th key={i} className="border border-hairline px-2 py-1 text-start font-semibold">
+            {inline(tokens[i + 1]?.children ?? null, onLink)}
+          </th>,
+        );
+        break;
+      case "td_open":
+        out.push(
+          <td key={i} className="border border-hairline px-2 py-1">
+            {inline(tokens[i + 1]?.children ?? null, onLink)}
+          </td>,
+        );
+        break;
+    }
+    i = end;
+  }
+  return out;
+}
+
 export const Markdown = memo(function Markdown({ text, onLink }: Props) {
-  const tokens = Lexer.lex(text, { gfm: true });
-  return <div data-markdown className="min-w-0 break-words">{tokens.map((t, i) => block(t, i, onLink))}</div>;
+  return (
+    <div data-markdown className="min-w-0 break-words">
+      {blocks(reader.parse(text, {}), onLink)}
+    </div>
+  );
 });
