@@ -59,12 +59,12 @@ void fill_like_a_member(const fs::path& folder) {
   std::ofstream(folder / "skills" / "mirror.zip", std::ios::binary) << archive;
 }
 
-// Each regular file's mode and bytes.
+// Each regular file's mode and bytes, but for the single-instance lock that every start makes.
 std::map<std::string, std::string> contents(const fs::path& folder) {
   std::map<std::string, std::string> found;
   if (!fs::is_directory(folder)) return found;
   for (auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || entry.path().filename() == "instance.lock") continue;
     auto mode = std::to_string(static_cast<unsigned>(fs::status(entry.path()).permissions()));
     found[fs::relative(entry.path(), folder).string()] = mode + " " + slurp(entry.path());
   }
