@@ -9,6 +9,7 @@
 
 #include "base/paths.hpp"
 #include "config.hpp"
+#include "storage/logs.hpp"
 #include "transport/strict_json.hpp"
 
 namespace quorvel::dev_config {
@@ -90,7 +91,12 @@ const Addresses& addresses() {
     if (!folder.ok()) return built_in();
     std::string complaints;
     Addresses a = read(*folder, complaints);
-    if (!complaints.empty()) std::fputs(complaints.c_str(), stderr);
+    for (std::size_t at = 0; at < complaints.size();) {
+      auto end = complaints.find('\n', at);
+      if (end == std::string::npos) end = complaints.size();
+      if (end > at) logs::record(logs::Level::warn, "dev-config-ignored", std::string_view(complaints).substr(at, end - at));
+      at = end + 1;
+    }
     return a;
   }();
   return once;

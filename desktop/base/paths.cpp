@@ -18,7 +18,15 @@ quorvel::core::Result<std::filesystem::path> home() {
 
 quorvel::core::Result<std::filesystem::path> data_folder() {
   QV_TRY(auto h, home());
-  return h / "Library" / "Application Support" / std::string(quorvel::core::product::bundle_identifier);
+  return data_folder_in(h);
+}
+
+std::filesystem::path data_folder_in(const std::filesystem::path& home) {
+  return home / ".local" / "share" / std::string(quorvel::core::product::bundle_identifier);
+}
+
+std::filesystem::path old_data_folder_in(const std::filesystem::path& home) {
+  return home / "Library" / "Application Support" / std::string(quorvel::core::product::bundle_identifier);
 }
 
 quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder) {

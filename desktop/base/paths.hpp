@@ -10,8 +10,12 @@ namespace quorvel::paths {
 // HOME itself; "could not find the user's data folder" when HOME is unset or empty.
 quorvel::core::Result<std::filesystem::path> home();
 
-// HOME/Library/Application Support/net.veskand.quorvel (not created here).
+// HOME/.local/share/net.veskand.quorvel (not created here).
 quorvel::core::Result<std::filesystem::path> data_folder();
+std::filesystem::path data_folder_in(const std::filesystem::path& home);
+
+// HOME/Library/Application Support/net.veskand.quorvel, where earlier versions kept the data folder.
+std::filesystem::path old_data_folder_in(const std::filesystem::path& home);
 
 // Makes the data folder when missing and sets it to 0700: it is the member's alone, and the sockets
 // and the session live in it. Its parents are made as the umask allows.

@@ -48,7 +48,7 @@ std::string folder_answer(const fs::path& path, int files) {
 class KnowledgeFoldersTest : public ::testing::Test, protected testing::AppHarness {
  protected:
   KnowledgeFoldersTest() : home_variable_(folder()), home(fs::canonical(folder())) {
-    data = home / "Library" / "Application Support" / "net.veskand.quorvel";
+    data = home / ".local" / "share" / "net.veskand.quorvel";
     documents = home / "Documents";
     for (auto sub : {"Documents/notes", ".ssh", ".config/notes"}) fs::create_directories(home / sub);
     for (auto name : {"a.md", "b.txt", "photo.jpg"}) std::ofstream(documents / name) << name;
@@ -112,7 +112,7 @@ TEST_F(KnowledgeFoldersTest, refuses_the_disk_the_home_folder_and_the_data_folde
       {home, too_wide},
       {documents / "home-again", too_wide},
       {home.parent_path(), too_wide},  // the folder that holds the home folders
-      {home / "Library", too_wide},    // the data folder lies inside it
+      {home / ".local", too_wide},     // the data folder lies inside it
       {data, too_wide},
       {data / "knowledge" / "files", too_wide},
       {"Documents", "Documents is not a folder"},

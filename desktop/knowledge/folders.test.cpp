@@ -26,7 +26,7 @@ class FolderChecks : public ::testing::Test {
     root = fs::canonical(temp_.path());
     home = root / "home" / "me";
     other = root / "home" / "bob";
-    knowledge = home / "Library" / "Application Support" / "net.veskand.quorvel" / "knowledge";
+    knowledge = home / ".local" / "share" / "net.veskand.quorvel" / "knowledge";
     for (auto sub : {"Documents/notes", ".ssh", ".config/quorvel-notes"}) fs::create_directories(home / sub);
     fs::create_directories(knowledge / "files");
     fs::create_directories(other / "notes");
@@ -72,7 +72,7 @@ TEST_F(FolderChecks, refuses_the_disk_home_data_hidden_system_and_other_users_fo
       {"~/to-home -> ~", (home / "to-home").string(), Kind::too_wide, home},
       {"~/Documents/..", (docs / "..").string(), Kind::too_wide, home},
       {"the folder holding ~", home.parent_path().string(), Kind::too_wide, home},
-      {"~/Library (holds the data folder)", (home / "Library").string(), Kind::too_wide, home},
+      {"~/.local (holds the data folder)", (home / ".local").string(), Kind::too_wide, home},
       {"the data folder", data.string(), Kind::too_wide, data},
       {"the data folder's knowledge/files", (knowledge / "files").string(), Kind::too_wide, data},
       {"/proc/self/root -> /", "/proc/self/root", Kind::too_wide, "/"},
@@ -201,6 +201,7 @@ TEST_F(FolderChecks, finds_the_home_folder_in_the_user_database_when_home_is_emp
 TEST_F(FolderChecks, leaves_the_data_folder_tests_out_when_it_cannot_be_resolved) {
   // A knowledge folder that is not there: only the disk and the home folder are refused.
   knowledge = home / "elsewhere" / "knowledge";
+  fs::create_directories(home / "Library");
   auto library = checked_folder((home / "Library").string(), knowledge);
   EXPECT_EQ(library.value_or("refused"), (home / "Library").string());
   EXPECT_EQ(checked_folder(home.string(), knowledge).error().message, std::string(too_wide));

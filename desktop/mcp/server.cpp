@@ -15,6 +15,7 @@
 #include "mcp/router.hpp"
 #include "mcp/session.hpp"
 #include "runtime/runtime.hpp"
+#include "storage/logs.hpp"
 
 namespace quorvel::mcp {
 
@@ -101,7 +102,7 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
       continue;
     }
     if (!same_user(stream)) {
-      std::fputs("quorvel: refused an MCP connection from another user\n", stderr);
+      logs::record(logs::Level::warn, "mcp-peer-refused", "refused an MCP connection from another user");
       continue;
     }
     Server server = Server::create(state);
@@ -115,9 +116,8 @@ void serve(const asio::any_io_executor& ex, std::shared_ptr<AppState> state) {
       ex,
       [state = std::move(state)]() -> awaitable<void> {
         auto ended = co_await accept_loop(state);
-        std::string line = "quorvel: the MCP server stopped: " + (ended ? std::string("the listener closed")
-                                                                        : ended.error().message) + "\n";
-        std::fputs(line.c_str(), stderr);
+        logs::record(logs::Level::error, "mcp-stopped",
+                     "the MCP server stopped: " + (ended ? std::string("the listener closed") : ended.error().message));
       },
       "mcp");
 }

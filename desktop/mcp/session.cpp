@@ -459,7 +459,8 @@ class Session : public std::enable_shared_from_this<Session> {
         outcome = co_await handle_request(self->server_, std::move(request), self->peer_);
       } catch (const std::exception& e) {
         // A cancelled task ends here, by the error its next wait threw.
-        if (!self->was_cancelled(*running)) std::fprintf(stderr, "quorvel: an MCP request failed: %s\n", e.what());
+        if (!self->was_cancelled(*running))
+          logs::record(logs::Level::error, "mcp-request-failed", std::string("an MCP request failed: ") + e.what());
       }
       self->finish(key, running, id, name, started, std::move(outcome), reply);
     };

@@ -15,7 +15,7 @@ namespace quorvel::ipc {
 // session on the server. A read and a write may be outstanding on it at the same time.
 using Connection = asio::local::stream_protocol::socket;
 
-// HOME/Library/Application Support/net.veskand.quorvel/mcp.sock;
+// HOME/.local/share/net.veskand.quorvel/mcp.sock;
 // "could not find the user's data folder" when HOME is unset.
 quorvel::core::Result<std::filesystem::path> socket_path();
 

@@ -11,6 +11,8 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include "base/folder_move.hpp"
+#include "base/paths.hpp"
 #include "integrations/process_path.hpp"
 #include "modes/standard_streams.hpp"
 
@@ -49,6 +51,11 @@ Result<void> start_hidden(const std::filesystem::path& executable) {
   return {};
 }
 
+bool move_running() {
+  auto home = paths::home();
+  return home && paths::move_in_progress(*home);
+}
+
 template <class From, class To>
 Task<void> copy(From& from, To& to) {
   std::array<char, 8192> buffer;
@@ -82,7 +89,12 @@ Task<ipc::Connection> connect_or_launch(LaunchSettings settings) {
   for (;;) {
     auto attempt = co_await ipc::connect();
     if (attempt) co_return std::move(attempt).value();
-    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // A start that is moving the old data folder is a start in progress, however long the copy
+      // takes; once the move ends the start gets its whole time again.
+      if (!move_running()) break;
+      deadline = std::chrono::steady_clock::now() + settings.give_up_after;
+    }
     timer.expires_after(settings.retry_every);
     co_await timer.async_wait(use_tuple);
   }

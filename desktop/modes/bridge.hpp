@@ -26,7 +26,7 @@ struct LaunchSettings {
 
 // Connects to the application's socket. When that fails for any reason, the application is started
 // with "--hidden" in a process group of its own, detached from this one, and the connect is retried
-// until the deadline.
+// until the deadline, and past it while a start is moving the old data folder.
 Task<ipc::Connection> connect_or_launch(LaunchSettings settings = {});
 
 // Copies bytes both ways, unchanged, until either side ends. Success when a side reached its end.

@@ -3,20 +3,26 @@
 
 #include "modes/bridge.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/paths.hpp"
 #include "mcp/socket.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::bridge {
 namespace {
@@ -77,7 +83,7 @@ TEST_F(ConnectOrLaunch, socket_path_is_built_from_home_alone) {
   ::setenv("HOME", "/home/some one", 1);
   auto path = ipc::socket_path();
   ASSERT_TRUE(path) << path.error().message;
-  EXPECT_EQ(path->string(), "/home/some one/Library/Application Support/net.veskand.quorvel/mcp.sock");
+  EXPECT_EQ(path->string(), "/home/some one/.local/share/net.veskand.quorvel/mcp.sock");
 }
 
 TEST_F(ConnectOrLaunch, without_home_there_is_no_socket_path) {
@@ -141,6 +147,34 @@ TEST_F(ConnectOrLaunch, gives_up_when_the_started_copy_never_listens) {
   EXPECT_EQ(connection.error().message, "Quorvel did not start in time. Open the Quorvel app, then restart Claude.");
   auto started = starts();
   ASSERT_EQ(started.size(), 1u) << "started once, however many retries";
+  reap(started[0]);
+}
+
+TEST_F(ConnectOrLaunch, waits_past_its_deadline_while_a_start_moves_the_old_data_folder) {
+  // A start holds the old folder while it moves it.
+  const auto old = paths::old_data_folder_in(home_.path());
+  std::filesystem::create_directories(old);
+  int lock = ::open(old.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  auto settings = stand_in();
+  settings.retry_every = 50ms;
+  settings.give_up_after = 300ms;
+  const auto began = std::chrono::steady_clock::now();
+  std::optional<testing::SocketListener> listener;
+  std::thread move([&] {
+    // The move ends well past the bridge's deadline; then the application listens at the new place.
+    testing::eventually([&] { return std::chrono::steady_clock::now() - began > 4 * settings.give_up_after; });
+    std::filesystem::create_directories(socket().parent_path());
+    listener.emplace(socket());
+    ::close(lock);
+  });
+  auto connection = connect_or_launch_now(settings);
+  move.join();
+  ASSERT_TRUE(connection) << connection.error().message;
+  EXPECT_TRUE(listener->accept(5s));
+  auto started = starts();
+  ASSERT_EQ(started.size(), 1u);
+  connection->close();
   reap(started[0]);
 }
 

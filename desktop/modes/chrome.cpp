@@ -90,25 +90,24 @@ std::string host_manifest(const std::filesystem::path& executable) {
   return manifest.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
-Result<void> write_host_manifest() {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return fail("could not find the home folder");
-  std::filesystem::path chrome = std::filesystem::path(home) / ".config" / "google-chrome";
-  std::error_code ec;
-  auto chrome_status = std::filesystem::status(chrome, ec);
-  if (ec || !std::filesystem::exists(chrome_status)) return {};  // Chrome was never run here.
+namespace {
 
-  auto hosts = chrome / "NativeMessagingHosts";
+// Writes the manifest into one browser's hosts folder when the browser's own folder exists.
+Result<void> write_manifest_for(const std::filesystem::path& browser, const std::string& text) {
+  std::error_code ec;
+  auto browser_status = std::filesystem::status(browser, ec);
+  if (ec || !std::filesystem::exists(browser_status)) return {};  // That browser was never run here.
+
+  auto hosts = browser / "NativeMessagingHosts";
   std::filesystem::create_directories(hosts, ec);
   if (ec) return fail(ec.message());
-  QV_TRY(auto executable, process_path::running_executable());
 
-  // Written beside and renamed into place, so that Chrome never reads half a manifest.
+  // Written beside and renamed into place, so that the browser never reads half a manifest.
   auto target = hosts / (std::string(quorvel::core::product::bundle_identifier) + ".json");
   auto partial = hosts / (target.filename().string() + ".partial");
   {
     std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-    file << host_manifest(executable);
+    file << text;
     file.flush();
     if (!file) {
       std::filesystem::remove(partial, ec);
@@ -122,6 +121,27 @@ Result<void> write_host_manifest() {
     return fail(ec.message());
   }
   return {};
+}
+
+}  // namespace
+
+Result<void> write_host_manifest() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return fail("could not find the home folder");
+  const auto config = std::filesystem::path(home) / ".config";
+  std::error_code ec;
+  bool any = false;
+  for (auto browser : browser_folders) any = any || std::filesystem::exists(config / browser, ec);
+  if (!any) return {};
+  QV_TRY(auto executable, process_path::running_executable());
+  const std::string text = host_manifest(executable);
+  // One browser's failure does not keep the manifest from the other; the first failure is answered.
+  Result<void> outcome;
+  for (auto browser : browser_folders) {
+    auto written = write_manifest_for(config / browser, text);
+    if (!written && outcome) outcome = std::move(written);
+  }
+  return outcome;
 }
 
 }  // namespace quorvel::chrome

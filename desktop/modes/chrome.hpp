@@ -29,8 +29,13 @@ quorvel::core::Result<std::optional<std::string>> answer_for_chrome(std::string_
 // The manifest's exact text for an executable at that path.
 std::string host_manifest(const std::filesystem::path& executable);
 
-// Writes the manifest into Chrome's hosts folder when Chrome's own folder exists; does nothing
-// otherwise. Called at every start of the window application, which ignores the error.
+// The browsers whose hosts folder gets the manifest, below HOME/.config: Chrome, and Debian's own
+// Chromium.
+inline constexpr std::string_view browser_folders[] = {"google-chrome", "chromium"};
+
+// Writes the same manifest into each browser's hosts folder when that browser's own folder exists;
+// does nothing for a browser never run here. Called at every start of the window application,
+// which ignores the error.
 quorvel::core::Result<void> write_host_manifest();
 
 }  // namespace quorvel::chrome

@@ -131,6 +131,36 @@ TEST_F(Manifest, is_written_with_exact_members_order_and_bytes) {
             1);
 }
 
+TEST_F(Manifest, goes_to_chromium_with_the_same_bytes_when_its_folder_exists) {
+  const auto config = home_.path() / ".config";
+  const auto name = std::filesystem::path("NativeMessagingHosts") / "net.veskand.quorvel.json";
+  // Chromium alone: its manifest, and no folder made for Chrome.
+  std::filesystem::create_directories(config / "chromium");
+  ASSERT_TRUE(write_host_manifest());
+  auto self = process_path::running_executable();
+  ASSERT_TRUE(self);
+  EXPECT_EQ(testing::slurp(config / "chromium" / name), host_manifest(*self));
+  EXPECT_FALSE(std::filesystem::exists(chrome()));
+  // Both: the same bytes in each, a stale one replaced.
+  std::filesystem::create_directories(chrome());
+  std::ofstream(config / "chromium" / name) << "stale";
+  ASSERT_TRUE(write_host_manifest());
+  EXPECT_EQ(testing::slurp(config / "chromium" / name), host_manifest(*self));
+  EXPECT_EQ(testing::slurp(chrome() / name), host_manifest(*self));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config / "chromium" / "NativeMessagingHosts"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(Manifest, a_browser_whose_hosts_folder_cannot_be_made_does_not_keep_it_from_the_other) {
+  const auto config = home_.path() / ".config";
+  std::filesystem::create_directories(config / "google-chrome");
+  std::ofstream(config / "google-chrome" / "NativeMessagingHosts") << "a file in the way";
+  std::filesystem::create_directories(config / "chromium");
+  EXPECT_FALSE(write_host_manifest());
+  EXPECT_TRUE(std::filesystem::is_regular_file(config / "chromium" / "NativeMessagingHosts" / "net.veskand.quorvel.json"));
+}
+
 TEST_F(Manifest, escapes_the_path_as_json) {
   EXPECT_NE(host_manifest("/opt/a \"b\"\\c/quorvel").find("\"path\": \"/opt/a \\\"b\\\"\\\\c/quorvel\""),
             std::string::npos);

@@ -7,8 +7,6 @@
 
 namespace quorvel::shell::autostart {
 
-namespace {
-
 // The Exec key quotes its program and escapes within the quotes; the desktop-entry reader then
 // unescapes backslashes once more, and "%" introduces field codes.
 std::string exec_quoted(const std::string& program) {
@@ -27,8 +25,6 @@ std::string exec_quoted(const std::string& program) {
   }
   return quoted + "\"";
 }
-
-}  // namespace
 
 quorvel::core::Result<std::filesystem::path> entry_path() {
   QV_TRY(auto home, paths::home());

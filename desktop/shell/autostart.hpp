@@ -11,6 +11,9 @@ namespace quorvel::shell::autostart {
 // HOME/.config/autostart/net.veskand.quorvel.desktop
 quorvel::core::Result<std::filesystem::path> entry_path();
 
+// A program's path as a desktop entry's Exec key spells it: quoted, escaped within the quotes.
+std::string exec_quoted(const std::string& program);
+
 // The entry's text for the given executable.
 std::string entry_text(const std::filesystem::path& executable);
 

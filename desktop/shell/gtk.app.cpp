@@ -10,8 +10,10 @@
 
 #include "app_state.hpp"
 #include "base/app_handle.hpp"
+#include "base/folder_move.hpp"
 #include "base/paths.hpp"
 #include "commands/all.hpp"
+#include "core/product.hpp"
 #include "commands/dispatch.hpp"
 #include "integrations/process_path.hpp"
 #include "start/protocol_sources.hpp"
@@ -25,8 +27,10 @@
 #include "shell/gtk.main_thread.hpp"
 #include "shell/gtk.tray.hpp"
 #include "shell/gtk.window.hpp"
+#include "shell/launcher.hpp"
 #include "shell/single_instance.hpp"
 #include "shell/window_state.hpp"
+#include "storage/logs.hpp"
 #include "updates/checker.hpp"
 #include "workers/monitor.hpp"
 
@@ -38,6 +42,15 @@ using json = nlohmann::ordered_json;
 using Paths = std::vector<std::filesystem::path>;
 constexpr auto exit_bound = std::chrono::seconds(3);
 const std::string setup_failure = "Failed to setup app: ";
+
+// Written at every start, so that a moved executable or a changed icon reaches the desktop.
+void write_launcher() {
+  auto home = paths::home();
+  auto executable = process_path::running_executable();
+  if (!home || !executable) return;
+  if (auto written = launcher::install(*home, *executable); !written)
+    logs::record(logs::Level::warn, "launcher-not-written", written.error().message);
+}
 
 void say_failure(const std::string& line) {
   std::string text = line + "\n";
@@ -122,8 +135,13 @@ struct DialogWait {
 
 class GtkApp final : public AppHandle {
  public:
-  GtkApp(std::vector<std::string> args, AppContext context, std::filesystem::path data_folder, InstanceGuard guard)
-      : args_(std::move(args)), context_(std::move(context)), data_folder_(std::move(data_folder)), guard_(std::move(guard)) {}
+  GtkApp(std::vector<std::string> args, AppContext context, std::filesystem::path data_folder, paths::Moved moved,
+         InstanceGuard guard)
+      : args_(std::move(args)),
+        context_(std::move(context)),
+        data_folder_(std::move(data_folder)),
+        moved_(moved),
+        guard_(std::move(guard)) {}
 
   // The managed state goes while the runtime it was built on still exists.
   ~GtkApp() override {
@@ -332,12 +350,15 @@ class GtkApp final : public AppHandle {
 
   // Runs once, on the main thread, when the loop is ready.
   void setup() {
-    auto ok = quorvel::setup(*this, args_);
+    auto ok = quorvel::setup(*this, args_, moved_);
     if (!ok) {
       say_failure(setup_failure + ok.error().message);
       exit_code_ = 101;
       gtk_main_quit();
+      return;
     }
+    // The launcher's entry and icons, off the main thread: drawing the larger icons takes a moment.
+    asio::post(runtime_->executor(), [] { write_launcher(); });
   }
 
   static void on_theme_changed(GObject*, GParamSpec*, gpointer data) {
@@ -434,6 +455,7 @@ class GtkApp final : public AppHandle {
   std::vector<std::string> args_;
   AppContext context_;
   std::filesystem::path data_folder_;
+  paths::Moved moved_;
   InstanceGuard guard_;
   std::unique_ptr<GtkMainThread> main_;
   std::unique_ptr<runtime::Runtime> runtime_;
@@ -451,18 +473,26 @@ class GtkApp final : public AppHandle {
 int run(std::vector<std::string> args) {
   // The single-instance check comes before anything opens the database or the event log, so a second
   // start never touches them.
-  auto data_folder = paths::data_folder();
-  if (!data_folder) {
-    say_failure(data_folder.error().message);
+  auto home = paths::home();
+  if (!home) {
+    say_failure(home.error().message);
+    return 101;
+  }
+  std::filesystem::path data_folder = paths::data_folder_in(*home);
+  // The old folder moves before the guard is looked for: the guard lives at the new place. A second
+  // start waits here for a move in progress, then finds the first start's guard.
+  auto moved = paths::move_old_data_folder(*home);
+  if (!moved) {
+    say_failure(setup_failure + moved.error().message);
     return 101;
   }
   // The guard lives in the data folder, so the folder is made first; a folder that cannot be made
   // fails the start as the start-up step would.
-  if (auto made = paths::make_data_folder(*data_folder); !made) {
+  if (auto made = paths::make_data_folder(data_folder); !made) {
     say_failure(setup_failure + made.error().message);
     return 101;
   }
-  auto guard = InstanceGuard::claim(*data_folder, args);
+  auto guard = InstanceGuard::claim(data_folder, args);
   if (!guard) {
     say_failure(guard.error().message);
     return 101;
@@ -474,11 +504,18 @@ int run(std::vector<std::string> args) {
     say_failure(context.error().message);
     return 101;
   }
+  // The application id names the windows for the desktop, which groups them under the launcher's
+  // icon (its StartupWMClass): the program's name and its class both, which X11's WM_CLASS carries.
+  const std::string id(quorvel::core::product::bundle_identifier);
+  g_set_prgname(id.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     say_failure("Couldn't open the display");
     return 101;
   }
-  GtkApp app(std::move(args), std::move(context.value()), std::move(data_folder.value()), std::move(guard.value()));
+  gdk_set_program_class(id.c_str());
+  gtk_window_set_default_icon_name(id.c_str());
+  GtkApp app(std::move(args), std::move(context.value()), std::move(data_folder), *moved,
+             std::move(guard.value()));
   return app.run();
 }
 

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
 
 #include "base/paths.hpp"
 #include "core/product.hpp"
+#include "shell/glyph.hpp"
 #include "shell/gtk.hpp"
 #include "storage/leftovers.hpp"
 
@@ -22,41 +22,9 @@ constexpr int glyph_size = 64;
 constexpr const char* icon_name = "quorvel-tray";
 constexpr const char* icon_file = "quorvel-tray.png";
 
-// A "Q": a ring with a tail, drawn with soft edges.
-std::vector<unsigned char> glyph_pixels() {
-  std::vector<unsigned char> rgba(glyph_size * glyph_size * 4, 0);
-  auto coverage = [](double distance_outside) { return std::clamp(0.5 - distance_outside, 0.0, 1.0); };
-  for (int y = 0; y < glyph_size; ++y) {
-    for (int x = 0; x < glyph_size; ++x) {
-      double px = x + 0.5, py = y + 0.5;
-      double d = std::hypot(px - 30.0, py - 29.0);
-      double ring = coverage(std::abs(d - 20.0) - 4.5);
-      // The tail: a thick segment from (38, 38) to (55, 56).
-      double ax = 38, ay = 38, bx = 55, by = 56;
-      double t = std::clamp(((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / ((bx - ax) * (bx - ax) + (by - ay) * (by - ay)), 0.0, 1.0);
-      double tail = coverage(std::hypot(px - (ax + t * (bx - ax)), py - (ay + t * (by - ay))) - 4.0);
-      double a = std::max(ring, tail);
-      unsigned char* p = &rgba[(y * glyph_size + x) * 4];
-      p[0] = p[1] = p[2] = 0x1a;
-      p[3] = static_cast<unsigned char>(std::lround(a * 255));
-    }
-  }
-  return rgba;
-}
-
 }  // namespace
 
-std::string tray_glyph_png() {
-  auto pixels = glyph_pixels();
-  GRef<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, glyph_size, glyph_size,
-                                                  glyph_size * 4, nullptr, nullptr));
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  std::string png;
-  if (gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr)) png.assign(buffer, size);
-  g_free(buffer);
-  return png;
-}
+std::string tray_glyph_png() { return glyph::png(glyph_size, glyph::Backdrop::none); }
 
 struct Tray::Impl {
   Handlers handlers;

@@ -151,7 +151,30 @@ void clear_old_browser_data(AppHandle& app, const fs::path& data_folder) {
                      app.main_thread().is_main_thread() ? "macOS 14 or later needed" : "not on the main thread", folder);
 }
 
-Result<void> setup(AppHandle& app, std::span<const std::string> args) {
+void record_move(paths::Moved moved, const fs::path& home) {
+  const auto old = paths::old_data_folder_in(home).string(), now = paths::data_folder_in(home).string();
+  switch (moved) {
+    case paths::Moved::nothing: return;
+    case paths::Moved::renamed:
+    case paths::Moved::copied:
+    case paths::Moved::finished:
+      logs::record(logs::Level::info, "data-folder-moved", "moved the data folder to its Linux place",
+                   nlohmann::ordered_json{{"from", old}, {"to", now}, {"how", std::string(paths::moved_name(moved))}});
+      return;
+    case paths::Moved::old_kept:
+      logs::record(logs::Level::warn, "old-data-folder-not-removed",
+                   "moved the data folder to its Linux place; its old copy could not be removed yet",
+                   nlohmann::ordered_json{{"folder", old}});
+      return;
+    case paths::Moved::both_present:
+      logs::record(logs::Level::warn, "old-data-folder-left",
+                   "both data folders exist: the Linux one is used, the old one left as it is",
+                   nlohmann::ordered_json{{"folder", old}});
+      return;
+  }
+}
+
+Result<void> setup(AppHandle& app, std::span<const std::string> args, std::optional<paths::Moved> moved) {
   auto ex = app.executor();
   Announcer announce(app);
 
@@ -161,14 +184,19 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
                 "; start it with `" + std::string(dev_command) + "`");
   }
 
-  // 2. The data folder.
-  QV_TRY(auto folder, paths::data_folder());
+  // 2. The data folder, moved first from where earlier versions kept it.
+  QV_TRY(auto home, paths::home());
+  if (!moved) {
+    QV_TRY(moved, paths::move_old_data_folder(home));
+  }
+  auto folder = paths::data_folder_in(home);
   QV_CHECK(paths::make_data_folder(folder));
 
-  // 3, 4. The event log, before anything records to it; then the start.
+  // 3, 4. The event log, before anything records to it; then the start and the move.
   logs::init(folder);
   logs::record(logs::Level::info, "started", std::string(product::name) + " " + std::string(product::version),
                nlohmann::ordered_json{{"os", "linux"}, {"arch", config::arch}});
+  record_move(*moved, home);
 
   // 5. What an earlier version's in-app browser left.
   clear_old_browser_data(app, folder);
@@ -230,7 +258,6 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args) {
 
   // 18. The extension the build carries, and where it is copied for the member.
   QV_TRY(auto resources, app.resource_folder());
-  QV_TRY(auto home, paths::home());
   auto extension_folder = resources / "extension";
   auto downloads_folder = home / "Downloads";
 

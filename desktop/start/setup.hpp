@@ -3,10 +3,12 @@
 // event loop is ready. A returned error ends the process with status 101.
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/folder_move.hpp"
 #include "core/result.hpp"
 
 namespace quorvel {
@@ -15,8 +17,14 @@ class AppHandle;
 class HeadlessApp;
 
 // args are the process's arguments, the program's own path first; "--hidden" keeps the window hidden.
+// `moved` is what the shell's own move of the old data folder did, when it made one before the
+// single-instance check; without it the start-up step moves the folder itself.
 // main thread only
-quorvel::core::Result<void> setup(AppHandle& app, std::span<const std::string> args);
+quorvel::core::Result<void> setup(AppHandle& app, std::span<const std::string> args,
+                                  std::optional<paths::Moved> moved = std::nullopt);
+
+// The event log's line for what the move of the old data folder did; nothing when there was none.
+void record_move(paths::Moved moved, const std::filesystem::path& home);
 
 // Runs setup on the headless application's main thread and waits for it.
 quorvel::core::Result<void> run_setup(HeadlessApp& app, std::vector<std::string> args);

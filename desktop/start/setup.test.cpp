@@ -182,6 +182,32 @@ TEST_F(Setup, follows_the_launch_at_login_setting) {
   EXPECT_EQ(app.login_item(), false);
 }
 
+TEST_F(Setup, moves_the_old_data_folder_first_and_logs_it) {
+  write_file(folder / "knowledge" / "files" / "Plan.md", "# The plan\n");
+  const fs::path old = home.path() / "Library" / "Application Support" / "net.veskand.quorvel";
+  fs::create_directories(old.parent_path());
+  fs::rename(folder, old);
+  start_ok();
+  EXPECT_FALSE(fs::exists(home.path() / "Library"));
+  EXPECT_EQ(testing::slurp(folder / "knowledge" / "files" / "Plan.md"), "# The plan\n");
+  auto moved = entries_named(folder, "data-folder-moved");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0]["context"], (json{{"from", old.string()}, {"to", folder.string()}, {"how", "renamed"}}));
+  EXPECT_TRUE(entries_named(folder, "old-data-folder-left").empty());
+}
+
+TEST_F(Setup, with_both_folders_uses_the_new_one_and_logs_the_old_one_left) {
+  const fs::path old = home.path() / "Library" / "Application Support" / "net.veskand.quorvel";
+  write_file(old / "session.json", R"({"token":"older","org":null})");
+  start_ok();
+  EXPECT_EQ(testing::slurp(old / "session.json"), R"({"token":"older","org":null})");
+  auto left = entries_named(folder, "old-data-folder-left");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["level"], "warn");
+  EXPECT_EQ(left[0]["context"], (json{{"folder", old.string()}}));
+  EXPECT_TRUE(entries_named(folder, "data-folder-moved").empty());
+}
+
 TEST(SetupFailures, stop_at_a_fatal_step_with_its_sentence) {
   struct Case {
     std::string name;
@@ -195,10 +221,10 @@ TEST(SetupFailures, stop_at_a_fatal_step_with_its_sentence) {
       {"no home folder", [](Home&) { ::unsetenv("HOME"); }, text("could not find the user's data folder")},
       {"the data folder cannot be made",
        [](Home& h) {
-         fs::remove_all(h.home.path() / "Library");
-         write_file(h.home.path() / "Library", "a file");
+         fs::remove_all(h.home.path() / ".local");
+         write_file(h.home.path() / ".local", "a file");
        },
-       [](Home& h) { return (h.home.path() / "Library").string(); }},
+       [](Home& h) { return (h.home.path() / ".local").string(); }},
       {"the database cannot be opened", [](Home& h) { fs::create_directories(h.folder / "quorvel.db" / "x"); }, text("")},
       {"the knowledge folder cannot be made", [](Home& h) { write_file(h.folder / "knowledge", "x"); },
        [](Home& h) { return (h.folder / "knowledge").string(); }},

@@ -26,6 +26,7 @@
 #include "text/percent.hpp"
 #include "text/utf8.hpp"
 #include "text/uuid.hpp"
+#include "storage/logs.hpp"
 
 namespace quorvel::state {
 
@@ -330,7 +331,7 @@ awaitable<records::UploadOutcome> Assets::run_upload(remote::assets::NewAsset as
       // A long upload may come back after a new sign-in: only the session it was sent with is forgotten.
       const auto refused = api.message;
       auto settled = remote::settle(*scope->cloud, std::move(api), scope->token);
-      if (settled.message != refused) std::cerr << settled.message << '\n';
+      if (settled.message != refused) logs::record(logs::Level::warn, "session-not-forgotten", settled.message);
       co_return failed(records::SignedOut{});
     }
     case cloud::ApiErrorKind::unreachable: co_return failed(records::Unreachable{});

@@ -21,6 +21,7 @@
 #include "state/referable.hpp"
 #include "state/shared.hpp"
 #include "state/strategy.hpp"
+#include "storage/logs.hpp"
 
 namespace quorvel::state {
 
@@ -251,7 +252,7 @@ Task<ReferencePage> search(Lookups state, std::string query, std::optional<Attac
       failure = slots[i] ? slots[i]->error().message : std::string("the search did not end");
     }
     if (!failure.empty()) {
-      std::cerr << "\"@\" left out a kind it could not search: " << failure << std::endl;
+      logs::record(logs::Level::warn, "reference-search-incomplete", "\"@\" left out a kind it could not search: " + failure);
       continue;
     }
     for (auto& found : (*slots[i])->found) joined.found.push_back(std::move(found));

@@ -233,10 +233,9 @@ TEST_F(ReferencesTest, a_kind_that_fails_is_left_out_with_its_line_and_fails_a_s
   EXPECT_EQ(page->found.front().kind, AttachmentKind::publication);
   auto with_kind = search("i", AttachmentKind::idea);
   ASSERT_FALSE(with_kind.ok());
-  EXPECT_NE(err.find("\"@\" left out a kind it could not search: " + with_kind.error().message + "\n"),
-            std::string::npos)
-      << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  const std::string left_out = "\"@\" left out a kind it could not search: " + with_kind.error().message + "\n";
+  EXPECT_NE(err.find(left_out), std::string::npos) << err;
+  EXPECT_EQ(err.find(left_out, err.find(left_out) + 1), std::string::npos) << "one line for the one kind: " << err;
 }
 
 TEST_F(ReferencesTest, signed_out_only_the_settings_answer) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/json/codec.hpp"
+#include "runtime/runtime.hpp"
 #include "storage/file_system.hpp"
 #include "storage/log_file.hpp"
 
@@ -26,6 +27,25 @@ using quorvel::core::fail;
 using quorvel::core::Result;
 
 std::atomic<Log*> the_log{nullptr};
+
+std::string_view level_word(Level level) {
+  switch (level) {
+    case Level::info: return "info";
+    case Level::warn: return "warn";
+    case Level::error: return "error";
+  }
+  return "error";
+}
+
+// Warnings and errors also go to standard error, which the desktop session's journal keeps, and
+// which is never the protocol of the bridge or the browser host (that is standard output).
+void mirror(Level level, std::string_view event, std::string_view message) {
+  if (level == Level::info) return;
+  std::string line = "quorvel: " + std::string(level_word(level)) + ": " + std::string(event) + ": " +
+                     cut(message, message_limit) + "\n";
+  // One write, so that lines of other threads never cut into it.
+  (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
 
 std::int64_t now_ms() {
   const auto ms =
@@ -288,22 +308,26 @@ void init(const std::filesystem::path& data_folder) {
   std::filesystem::remove(temp_path(path), ignored);
   auto log = std::make_unique<Log>(path);
   if (auto done = compact(*log, now_ms()); !done) {
-    std::fprintf(stderr, "the log can't be opened: %s\n", done.error().message.c_str());
+    mirror(Level::error, "log-unavailable", "the log can't be opened: " + done.error().message);
     return;
   }
   Log* none = nullptr;
   // Kept for the whole process; a second installation is ignored.
   if (the_log.compare_exchange_strong(none, log.get())) log.release();
+  runtime::set_task_failure_hook([](std::string_view task, std::string_view what) {
+    record(Level::error, "task-failed", what, nlohmann::ordered_json{{"task", std::string(task)}});
+  });
 }
 
 Log* installed() { return the_log.load(); }
 
 void record(Level level, std::string_view event, std::string_view message, const nlohmann::ordered_json& context) {
+  mirror(level, event, message);
   if (Log* log = installed()) append(*log, level, event, message, context);
 }
 
 void record(Level level, std::string_view event, std::string_view message) {
-  if (Log* log = installed()) append(*log, level, event, message, nlohmann::ordered_json::object());
+  record(level, event, message, nlohmann::ordered_json::object());
 }
 
 Result<Exported> export_to(const std::filesystem::path& chosen) {

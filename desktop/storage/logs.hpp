@@ -26,7 +26,8 @@ struct Log;
 // The installed log, or nullptr while it is off.
 Log* installed();
 
-// Appends one entry to the installed log; context is as a rule an object of named values.
+// Appends one entry to the installed log; context is as a rule an object of named values. A
+// warning or an error also goes to standard error as one line, installed log or not.
 void record(Level level, std::string_view event, std::string_view message, const nlohmann::ordered_json& context);
 void record(Level level, std::string_view event, std::string_view message);
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "runtime/runtime.hpp"
 #include "storage/log_file.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
@@ -326,7 +327,7 @@ TEST(InstalledLog, init_installs_the_log_once_and_export_writes_what_it_keeps) {
   std::filesystem::create_directory(folder / "logs.jsonl");
   ::testing::internal::CaptureStderr();
   init(folder);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "the log can't be opened: Is a directory\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quorvel: error: log-unavailable: the log can't be opened: Is a directory\n");
   EXPECT_EQ(installed(), nullptr);
   std::filesystem::remove(folder / "logs.jsonl");
 
@@ -361,6 +362,41 @@ TEST(InstalledLog, init_installs_the_log_once_and_export_writes_what_it_keeps) {
   auto odd = export_to(folder / "caf\xe9.jsonl");
   ASSERT_TRUE(odd.ok());
   EXPECT_EQ(odd->path, (folder / "caf\xef\xbf\xbd.jsonl").string());
+}
+
+TEST(Mirror, warnings_and_errors_also_go_to_standard_error_as_one_line_each) {
+  // Without a log installed as with one: the journal keeps them either way.
+  ::testing::internal::CaptureStderr();
+  record(Level::info, "started", "Quorvel started");
+  record(Level::warn, "mcp-peer-refused", "refused an MCP connection from another user");
+  record(Level::error, "update-failed", "no answer", {{"at", 1}});
+  record(Level::warn, "long", std::string(2100, 'x'));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quorvel: warn: mcp-peer-refused: refused an MCP connection from another user\n"
+            "quorvel: error: update-failed: no answer\n"
+            "quorvel: warn: long: " + std::string(2000, 'x') + "\n");
+}
+
+TEST(InstalledLog, a_task_that_fails_is_recorded_as_an_error) {
+  testing::TempHome home;
+  const auto folder = home.path() / "data";
+  std::filesystem::create_directories(folder);
+  init(folder);
+  ASSERT_NE(installed(), nullptr);
+  ::testing::internal::CaptureStderr();
+  {
+    runtime::Runtime rt(1);
+    runtime::spawn(rt.executor(), []() -> awaitable<void> {
+      throw std::runtime_error("the disk is full");
+      co_return;
+    }, "a worker");
+    EXPECT_TRUE(testing::eventually([&] { return slurp(folder / "logs.jsonl").find("task-failed") != std::string::npos; }));
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quorvel: error: task-failed: the disk is full\n");
+  auto text = slurp(folder / "logs.jsonl");
+  EXPECT_NE(text.find(R"("event":"task-failed","message":"the disk is full","context":{"task":"a worker"})"),
+            std::string::npos)
+      << text;
 }
 
 TEST(ExportName, carries_todays_local_date) {

@@ -23,6 +23,7 @@
 #include "transport/api.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sync.hpp"
+#include "storage/logs.hpp"
 
 namespace quorvel::changes {
 
@@ -350,7 +351,7 @@ struct Listener {
       if (failed) {
         if (failed->kind == ApiErrorKind::signed_out) {
           auto forgot = cloud->forget_session_of(scope->token);
-          if (!forgot) std::cerr << forgot.error().message << '\n';
+          if (!forgot) logs::record(logs::Level::warn, "session-not-forgotten", forgot.error().message);
         }
         bool tell = failed->kind != ApiErrorKind::signed_out && failed->kind != ApiErrorKind::not_found;
         if (failed->kind == ApiErrorKind::not_found && !not_found_told) tell = not_found_told = true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/product.hpp"
+#include "storage/logs.hpp"
 #include "transport/api_error.hpp"
 
 namespace quorvel {
@@ -61,7 +62,7 @@ std::shared_ptr<Cloud> Cloud::create(std::shared_ptr<cloud::Client> client, std:
   if (loaded.ok()) {
     session = std::move(loaded).value();
   } else {
-    std::fprintf(stderr, "%s\n", loaded.error().message.c_str());
+    logs::record(logs::Level::warn, "session-unreadable", loaded.error().message);
   }
   return std::make_shared<Cloud>(std::move(client), std::move(store), std::move(device), std::move(session));
 }

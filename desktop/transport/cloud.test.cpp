@@ -257,7 +257,8 @@ TEST_F(CloudTest, a_session_file_that_cannot_be_read_starts_signed_out) {
   auto cloud = connect(std::nullopt);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(cloud->signed_in());
-  EXPECT_EQ(err, "the session file " + (folder / "session.json").string() + " failed: Is a directory\n");
+  EXPECT_EQ(err, "quorvel: warn: session-unreadable: the session file " + (folder / "session.json").string() +
+                     " failed: Is a directory\n");
 }
 
 TEST_F(CloudTest, forgetting_fails_with_the_store_sentence_but_drops_the_session) {

@@ -12,6 +12,7 @@
 #include "remote/diff_leases.hpp"
 #include "runtime/blocking.hpp"
 #include "runtime/runtime.hpp"
+#include "storage/logs.hpp"
 
 namespace quorvel::differ {
 namespace {
@@ -168,13 +169,7 @@ awaitable<void> one_diff(std::shared_ptr<Differ> differ, cloud::Scope scope, Lea
 
 }  // namespace
 
-void to_standard_error(std::string_view line) {
-  std::string text(line);
-  text += '\n';
-  // One write, so that lines of other threads never cut into it.
-  auto written = ::write(STDERR_FILENO, text.data(), text.size());
-  (void)written;
-}
+void to_standard_error(std::string_view line) { logs::record(logs::Level::warn, "diff-note", line); }
 
 Waits& waits() {
   static Waits fixed;

@@ -28,8 +28,8 @@ const assistant::PromptInputs& inputs() {
                                     .title = i % 2 ? std::optional<std::string>("A talk on hiring") : std::nullopt,
                                     .file = "l" + std::to_string(i) + ".md"});
     }
-    in.skills.folder = "/home/member/Library/Application Support/net.veskand.quorvel/skills";
-    in.skills.scratch = "/home/member/Library/Application Support/net.veskand.quorvel/scratch/chat-1";
+    in.skills.folder = "/home/member/.local/share/net.veskand.quorvel/skills";
+    in.skills.scratch = "/home/member/.local/share/net.veskand.quorvel/scratch/chat-1";
     for (int i = 0; i < 50; ++i) {
       const std::string name = "skill-" + std::to_string(i);
       in.skills.skills.push_back({.name = name,

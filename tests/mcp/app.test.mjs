@@ -18,7 +18,7 @@ const skip = !process.env.DISPLAY && 'the window application needs a display';
 // A HOME with the application running in it; signed in when a session is saved there first.
 async function startApp({ signedIn, stage = 'moved' }) {
   const home = mkdtempSync(path.join(tmpdir(), 'quorvel-app-'));
-  const data = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
+  const data = path.join(home, '.local', 'share', 'net.veskand.quorvel');
   mkdirSync(data, { recursive: true, mode: 0o700 });
   // Nothing answers there, so no call leaves the machine.
   writeFileSync(path.join(data, 'dev-config.json'), JSON.stringify({ api: 'http://127.0.0.1:9' }));
@@ -121,7 +121,7 @@ test('the running application refuses calls until the local data has moved to th
   assert.equal(refused.isError, true);
   assert.equal(refused.content[0].text,
     "Quorvel is moving this computer's data to the cloud. Open the Quorvel window and let the backup finish first.");
-  const data = path.join(notMoved.home, 'Library', 'Application Support', 'net.veskand.quorvel');
+  const data = path.join(notMoved.home, '.local', 'share', 'net.veskand.quorvel');
   // The window's page starts the move as soon as it sees it is needed, so the marker may already say
   // "moving"; what matters is that the data has not moved.
   const marker = JSON.parse(readFileSync(path.join(data, 'cloud.json'), 'utf8'));

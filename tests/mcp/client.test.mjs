@@ -19,7 +19,7 @@ assert.ok(executable && hostProgram, 'QUORVEL_EXECUTABLE and QUORVEL_MCP_HOST na
 
 const home = mkdtempSync(path.join(tmpdir(), 'quorvel-mcp-'));
 const env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin' };
-const dataFolder = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
+const dataFolder = path.join(home, '.local', 'share', 'net.veskand.quorvel');
 
 let host;
 let hostLines;

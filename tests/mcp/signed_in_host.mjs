@@ -33,7 +33,7 @@ export async function startSignedIn(prefix, { config = {}, programs = () => ({})
   const home = mkdtempSync(path.join(tmpdir(), prefix));
   const { path: first = [], ...more } = programs(home);
   const env = { ...more, HOME: home, PATH: [...first, process.env.PATH ?? '/usr/bin:/bin'].join(':') };
-  const dataFolder = path.join(home, 'Library', 'Application Support', 'net.veskand.quorvel');
+  const dataFolder = path.join(home, '.local', 'share', 'net.veskand.quorvel');
   const fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const api = await firstLine(fake);
   assert.match(api, /^http:\/\/127\.0\.0\.1:\d+$/);

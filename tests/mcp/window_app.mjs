@@ -19,7 +19,7 @@ const fakeProgram = process.env.QUORVEL_FAKE_API;
 export async function startWindowApp({ prefix, clientName, apify = true }) {
   const started = { executable };
   started.home = mkdtempSync(path.join(tmpdir(), prefix));
-  started.data = path.join(started.home, 'Library', 'Application Support', 'net.veskand.quorvel');
+  started.data = path.join(started.home, '.local', 'share', 'net.veskand.quorvel');
   mkdirSync(started.data, { recursive: true, mode: 0o700 });
   started.fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   started.api = (await createInterface({ input: started.fake.stdout })[Symbol.asyncIterator]().next()).value;

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   if (!config.is_object() || !config.contains("listenAfterMs")) return 0;
   std::this_thread::sleep_for(std::chrono::milliseconds(config["listenAfterMs"].get<int>()));
 
-  auto path = home / "Library" / "Application Support" / "net.veskand.quorvel" / "mcp.sock";
+  auto path = home / ".local" / "share" / "net.veskand.quorvel" / "mcp.sock";
   std::filesystem::create_directories(path.parent_path());
   std::filesystem::remove(path);
   int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);

@@ -48,7 +48,7 @@ TempHome::~TempHome() {
 }
 
 std::filesystem::path TempHome::data_folder() const {
-  return path_ / "Library" / "Application Support" / "net.veskand.quorvel";
+  return path_ / ".local" / "share" / "net.veskand.quorvel";
 }
 
 std::map<std::string, std::string> TempHome::env() const {

@@ -19,7 +19,7 @@ class TempHome {
   TempHome& operator=(const TempHome&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // HOME/Library/Application Support/net.veskand.quorvel
+  // HOME/.local/share/net.veskand.quorvel
   std::filesystem::path data_folder() const;
   // A child environment: HOME and TMPDIR set to this folder, PATH, DISPLAY and XAUTHORITY kept,
   // nothing else.
