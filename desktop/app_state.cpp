@@ -1,7 +1,9 @@
 #include "app_state.hpp"
 
+#include <tuple>
+
 #include "agent/assistant.hpp"
-#include "move/backup.hpp"
+#include "move/move.hpp"
 #include "state/account.hpp"
 #include "state/bulk.hpp"
 #include "state/chats.hpp"
@@ -35,7 +37,7 @@
 #include "state/strategy.hpp"
 #include "state/tags.hpp"
 #include "state/visits.hpp"
-#include "state/repositories.hpp"
+#include "state/github.hpp"
 #include "state/annotations.hpp"
 #include "state/pulls.hpp"
 #include "state/diffs.hpp"
@@ -75,52 +77,54 @@ std::weak_ptr<updates::Activity> AppState::activity(const std::shared_ptr<AppSta
   return std::shared_ptr<updates::Activity>(state, state->activity_.get());
 }
 
+// A service is built on the shared parts alone, unless it is handed more below.
+template <class S>
+std::unique_ptr<S> AppState::build() {
+  return std::make_unique<S>(static_cast<state::Shared&>(*this));
+}
+
+// The move is put in after start-up has built the state, so the flag is read at each call.
+template <>
+std::unique_ptr<state::Knowledge> AppState::build() {
+  return std::make_unique<state::Knowledge>(
+      *this, [this] { return data_move && data_move->first && data_move->first->running.load(); });
+}
+
+template <>
+std::unique_ptr<state::Refs> AppState::build() {
+  return std::make_unique<state::Refs>(*this, *assets);
+}
+
+template <>
+std::unique_ptr<state::References> AppState::build() {
+  return std::make_unique<state::References>(lookups());
+}
+
+template <>
+std::unique_ptr<state::Messages> AppState::build() {
+  return std::make_unique<state::Messages>(*this, lookups(), kept_pages);
+}
+
 AppState::AppState(const asio::any_io_executor& ex, Parts parts)
     : Shared(ex, std::move(parts)),
-      account(std::make_unique<state::Account>(*this)),
-      members(std::make_unique<state::Members>(*this)),
-      // The move is put in after start-up has built the state, so the flag is read at each call.
-      knowledge(std::make_unique<state::Knowledge>(
-          *this, [this] { return data_move && data_move->first && data_move->first->running.load(); })),
-      settings(std::make_unique<state::Settings>(*this)),
-      leads(std::make_unique<state::Leads>(*this)),
-      tags(std::make_unique<state::Tags>(*this)),
-      review(std::make_unique<state::Review>(*this)),
-      engagements(std::make_unique<state::Engagements>(*this)),
-      responses(std::make_unique<state::Responses>(*this)),
-      profile_views(std::make_unique<state::ProfileViews>(*this)),
-      notes(std::make_unique<state::Notes>(*this)),
-      skills(std::make_unique<state::Skills>(*this)),
-      bulk(std::make_unique<state::Bulk>(*this)),
-      chats(std::make_unique<state::Chats>(*this)),
-      references(std::make_unique<state::References>(*this)),
-      messages(std::make_unique<state::Messages>(*this)),
-      runs(std::make_unique<state::Runs>(*this)),
-      companies(std::make_unique<state::Companies>(*this)),
-      strategy(std::make_unique<state::Strategy>(*this)),
-      profiles(std::make_unique<state::Profiles>(*this)),
-      proposals(std::make_unique<state::Proposals>(*this)),
-      research(std::make_unique<state::Research>(*this)),
-      stages(std::make_unique<state::Stages>(*this)),
-      analytics(std::make_unique<state::Analytics>(*this)),
-      metrics(std::make_unique<state::Metrics>(*this)),
-      visits(std::make_unique<state::Visits>(*this)),
-      dashboard(std::make_unique<state::Dashboard>(*this)),
-      ideas(std::make_unique<state::Ideas>(*this)),
-      assets(std::make_unique<state::Assets>(*this)),
-      refs(std::make_unique<state::Refs>(*this, *assets)),
-      repositories(std::make_unique<state::Repositories>(*this)),
-      annotations(std::make_unique<state::Annotations>(*this)),
-      pulls(std::make_unique<state::Pulls>(*this)),
-      diffs(std::make_unique<state::Diffs>(*this)),
-      issues(std::make_unique<state::Issues>(*this)),
-      projects(std::make_unique<state::Projects>(*this)),
-      publications(std::make_unique<state::Publications>(*this)),
       recent(std::make_unique<state::RecentValues>(ex)),
+#define QV_SERVICE_BUILD(type, name) name(build<state::type>()),
+      QV_SERVICES(QV_SERVICE_BUILD)
+#undef QV_SERVICE_BUILD
       gate(ex),
       activity_(std::make_unique<StateActivity>(*this)) {}
 
-std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, std::shared_ptr<Backup> move,
+state::Lookups AppState::lookups() {
+  return {*this, *ideas, *leads, *publications, *settings, *strategy, *recent};
+}
+
+move::Job AppState::move_job() {
+  move::Job job{cloud, monitor, assistant, announce, wake_writer, wake_differ, nullptr, nullptr};
+  if (data_move) std::tie(job.move, job.writer) = *data_move;
+  return job;
+}
+
+std::unique_ptr<AppState> AppState::with_move(std::unique_ptr<AppState> state, std::shared_ptr<Move> move,
                                               std::shared_ptr<writer::Writer> writer) {
   state->data_move.emplace(std::move(move), std::move(writer));
   return state;

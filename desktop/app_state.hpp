@@ -5,19 +5,65 @@
 
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "integrations/extension.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/locked.hpp"
 #include "runtime/sync.hpp"
+#include "state/lookups.hpp"
 #include "state/shared.hpp"
+
+// The services, one per domain (state/<domain>.hpp), each holding its domain's use-cases and caches,
+// in the order they are built: one that is handed another comes after it. A new domain is one line
+// here and its header's include in app_state.cpp.
+#define QV_SERVICES(X)            \
+  X(Account, account)             \
+  X(Members, members)             \
+  X(Knowledge, knowledge)         \
+  X(Settings, settings)           \
+  X(Leads, leads)                 \
+  X(Tags, tags)                   \
+  X(Review, review)               \
+  X(Engagements, engagements)     \
+  X(Responses, responses)         \
+  X(ProfileViews, profile_views)  \
+  X(Notes, notes)                 \
+  X(Skills, skills)               \
+  X(Bulk, bulk)                   \
+  X(Chats, chats)                 \
+  X(Runs, runs)                   \
+  X(Companies, companies)         \
+  X(Strategy, strategy)           \
+  X(Profiles, profiles)           \
+  X(Proposals, proposals)         \
+  X(Research, research)           \
+  X(Stages, stages)               \
+  X(Analytics, analytics)         \
+  X(Metrics, metrics)             \
+  X(Visits, visits)               \
+  X(Dashboard, dashboard)         \
+  X(Ideas, ideas)                 \
+  X(Assets, assets)               \
+  X(Refs, refs)                   \
+  X(Github, github)               \
+  X(Annotations, annotations)     \
+  X(Pulls, pulls)                 \
+  X(Diffs, diffs)                 \
+  X(Issues, issues)               \
+  X(Projects, projects)           \
+  X(Publications, publications)   \
+  X(References, references)       \
+  X(Messages, messages)
 
 namespace quorvel {
 
-class Backup;
+class Move;
+namespace move {
+struct Job;
+}
 namespace updates {
 class Activity;
 }
@@ -25,70 +71,11 @@ namespace page {
 struct KeptPage;
 }
 namespace state {
-class Account;
-class Analytics;
-class Assets;
-class Refs;
-class Bulk;
-class Chats;
-class Companies;
-class Dashboard;
-class Engagements;
-class Ideas;
-class Issues;
-class Knowledge;
-class Leads;
-class Members;
-class Messages;
-class Metrics;
-class Notes;
-class Profiles;
-class Projects;
-class ProfileViews;
-class Publications;
-class Proposals;
-class References;
-class Research;
-class Responses;
-class Review;
-class Runs;
-class Settings;
-class Skills;
-class Stages;
-class Strategy;
-class Tags;
-class Visits;
-class Repositories;
-class Annotations;
-class Pulls;
-class Diffs;
+#define QV_SERVICE_DECLARE(type, name) class type;
+QV_SERVICES(QV_SERVICE_DECLARE)
+#undef QV_SERVICE_DECLARE
 struct RecentValues;
 }  // namespace state
-
-// A value behind an ordinary lock, held only for a short critical section.
-template <class T>
-class Locked {
- public:
-  Locked() = default;
-  explicit Locked(T value) : value_(std::move(value)) {}
-  template <class F>
-  decltype(auto) with(F&& f) {
-    std::lock_guard guard(lock_);
-    return std::forward<F>(f)(value_);
-  }
-  T get() {
-    std::lock_guard guard(lock_);
-    return value_;
-  }
-  void set(T value) {
-    std::lock_guard guard(lock_);
-    value_ = std::move(value);
-  }
-
- private:
-  std::mutex lock_;
-  T value_{};
-};
 
 // The shared parts (state::Shared) and one service per domain (state/<domain>.hpp), which holds the
 // domain's use-cases and caches; beside them only what belongs to no domain yet.
@@ -105,73 +92,52 @@ class AppState : public state::Shared {
   // What the update checker's quiet test reads: a weak reference that never keeps the state alive.
   static std::weak_ptr<updates::Activity> activity(const std::shared_ptr<AppState>& state);
 
-  static std::unique_ptr<AppState> with_move(std::unique_ptr<AppState> state, std::shared_ptr<Backup> move,
+  static std::unique_ptr<AppState> with_move(std::unique_ptr<AppState> state, std::shared_ptr<Move> move,
                                              std::shared_ptr<writer::Writer> writer);
   static std::unique_ptr<AppState> with_live(std::unique_ptr<AppState> state, std::shared_ptr<LiveHub> live);
   static std::unique_ptr<AppState> with_diff_progress(std::unique_ptr<AppState> state,
                                                       std::shared_ptr<differ::Slot> slot);
 
-  const std::unique_ptr<state::Account> account;
-  const std::unique_ptr<state::Members> members;
-  const std::unique_ptr<state::Knowledge> knowledge;
-  const std::unique_ptr<state::Settings> settings;
-  const std::unique_ptr<state::Leads> leads;
-  const std::unique_ptr<state::Tags> tags;
-  const std::unique_ptr<state::Review> review;
-  const std::unique_ptr<state::Engagements> engagements;
-  const std::unique_ptr<state::Responses> responses;
-  const std::unique_ptr<state::ProfileViews> profile_views;
-  const std::unique_ptr<state::Notes> notes;
-  const std::unique_ptr<state::Skills> skills;
-  const std::unique_ptr<state::Bulk> bulk;
-  const std::unique_ptr<state::Chats> chats;
-  const std::unique_ptr<state::References> references;
-  const std::unique_ptr<state::Messages> messages;
-  const std::unique_ptr<state::Runs> runs;
-  const std::unique_ptr<state::Companies> companies;
-  const std::unique_ptr<state::Strategy> strategy;
-  const std::unique_ptr<state::Profiles> profiles;
-  const std::unique_ptr<state::Proposals> proposals;
-  const std::unique_ptr<state::Research> research;
-  const std::unique_ptr<state::Stages> stages;
-  const std::unique_ptr<state::Analytics> analytics;
-  const std::unique_ptr<state::Metrics> metrics;
-  const std::unique_ptr<state::Visits> visits;
-  const std::unique_ptr<state::Dashboard> dashboard;
-  const std::unique_ptr<state::Ideas> ideas;
-  const std::unique_ptr<state::Assets> assets;
-  const std::unique_ptr<state::Refs> refs;
-  const std::unique_ptr<state::Repositories> repositories;
-  const std::unique_ptr<state::Annotations> annotations;
-  const std::unique_ptr<state::Pulls> pulls;
-  const std::unique_ptr<state::Diffs> diffs;
-  const std::unique_ptr<state::Issues> issues;
-  const std::unique_ptr<state::Projects> projects;
-  const std::unique_ptr<state::Publications> publications;
-
-  // The service of type S, which a command binds to (commands::Registry); a new domain's service is
-  // listed here beside its member above.
-  template <class S>
-  S& service() {
-    return *std::get<const std::unique_ptr<S>&>(std::tie(account, members, knowledge, settings, leads, tags, review,
-                                                          engagements, responses, profile_views, notes, skills, bulk, chats,
-                                                          references, messages, runs, companies, strategy, profiles,
-                                                          proposals, research, stages, analytics, metrics, visits,
-                                                          dashboard, ideas, assets, refs, repositories, annotations,
-                                                          pulls, diffs, issues, projects, publications));
-  }
-
-  // The values the "@" search keeps for a minute, each empty at start (state/references.hpp).
+  // The values the "@" search keeps for a minute, each empty at start (state/references.hpp). It and
+  // the kept pages come before the services, which are handed them.
   const std::unique_ptr<state::RecentValues> recent;
-
   extension::InstalledVersion extension_version;  // as the extension last reported it, this run
   // The latest pages the browser extension sent, oldest first; nothing of them reaches the disk.
   Locked<std::deque<std::shared_ptr<const page::KeptPage>>> kept_pages;
+
+#define QV_SERVICE_MEMBER(type, name) const std::unique_ptr<state::type> name;
+  QV_SERVICES(QV_SERVICE_MEMBER)
+#undef QV_SERVICE_MEMBER
+
+  // The service of type S, which a command binds to (commands::Registry).
+  template <class S>
+  S& service() {
+#define QV_SERVICE_IS(type, name) +std::is_same_v<S, state::type>
+    static_assert((0 QV_SERVICES(QV_SERVICE_IS)) == 1, "not a service of the application state");
+#undef QV_SERVICE_IS
+    S* found = nullptr;
+#define QV_SERVICE_FIND(type, name) \
+  if constexpr (std::is_same_v<S, state::type>) found = name.get();
+    QV_SERVICES(QV_SERVICE_FIND)
+#undef QV_SERVICE_FIND
+    return *found;
+  }
+
   // The move with the proposal writer's shared object; none only while start-up builds the state.
-  std::optional<std::pair<std::shared_ptr<Backup>, std::shared_ptr<writer::Writer>>> data_move;
+  std::optional<std::pair<std::shared_ptr<Move>, std::shared_ptr<writer::Writer>>> data_move;
   runtime::AsyncMutex gate;
 
+  // What the move's job is handed when a command starts it.
+  move::Job move_job();
+
+  // The services a message's references and snapshots are read through.
+  state::Lookups lookups();
+
  private:
+  // The service of type S on the parts and the services built before it (app_state.cpp).
+  template <class S>
+  std::unique_ptr<S> build();
+
   std::unique_ptr<updates::Activity> activity_;
 };
 

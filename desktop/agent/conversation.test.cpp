@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/claude.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "remote/chats.hpp"
 #include "support/app_harness.hpp"

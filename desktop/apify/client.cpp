@@ -6,10 +6,10 @@
 #include "base/dev_config.hpp"
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
-#include "remote/http/api.hpp"
-#include "remote/http/client.hpp"
-#include "remote/http/http.hpp"
-#include "remote/http/strict_json.hpp"
+#include "transport/api.hpp"
+#include "transport/client.hpp"
+#include "transport/http.hpp"
+#include "transport/strict_json.hpp"
 
 namespace quorvel::apify {
 

@@ -9,7 +9,7 @@
 
 #include "base/paths.hpp"
 #include "config.hpp"
-#include "remote/http/strict_json.hpp"
+#include "transport/strict_json.hpp"
 
 namespace quorvel::dev_config {
 

@@ -1,4 +1,4 @@
-#include "commands/account.hpp"
+#include "commands/all.hpp"
 
 #include "app_state.hpp"
 #include "base/app_handle.hpp"

@@ -1,4 +1,4 @@
-#include "commands/account.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "integrations/time_zone.hpp"
 #include "support/app_harness.hpp"

@@ -1,50 +1,11 @@
 #include "commands/all.hpp"
 
-#include "commands/account.hpp"
-#include "commands/agent.hpp"
-#include "commands/analytics.hpp"
-#include "commands/assets.hpp"
-#include "commands/backup.hpp"
-#include "commands/chats.hpp"
-#include "commands/claude_desktop.hpp"
-#include "commands/companies.hpp"
-#include "commands/content_tags.hpp"
-#include "commands/extension.hpp"
-#include "commands/ideas.hpp"
-#include "commands/issues.hpp"
-#include "commands/knowledge.hpp"
-#include "commands/leads.hpp"
-#include "commands/logs.hpp"
-#include "commands/members.hpp"
-#include "commands/messages.hpp"
-#include "commands/presence.hpp"
-#include "commands/profiles.hpp"
-#include "commands/projects.hpp"
-#include "commands/proposals.hpp"
-#include "commands/review.hpp"
-#include "commands/runs.hpp"
-#include "commands/settings.hpp"
-#include "commands/skills.hpp"
-#include "commands/stages.hpp"
-#include "commands/refs.hpp"
-#include "commands/reading_order.hpp"
-#include "commands/status.hpp"
-#include "commands/strategy.hpp"
-#include "commands/tags.hpp"
-#include "commands/updates.hpp"
-#include "commands/visits.hpp"
-#include "commands/repositories.hpp"
-#include "commands/annotations.hpp"
-#include "commands/pulls.hpp"
-#include "commands/publications.hpp"
-#include "commands/zezarir.hpp"
-#include "commands/channels.hpp"
 
 namespace quorvel::commands {
 
 // Each domain adds one line here, calling the function that registers its handlers, such as
-//   register_tags(registry);
-// declared in the domain's own commands header.
+//   register_tags_commands(*registry);
+// declared in commands/all.hpp.
 std::shared_ptr<const Registry> all_commands() {
   auto registry = std::make_shared<Registry>();
   register_updates_commands(*registry);
@@ -54,7 +15,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_members_commands(*registry);
   register_claude_desktop_commands(*registry);
   register_presence_commands(*registry);
-  register_backup_commands(*registry);
+  register_move_commands(*registry);
   register_knowledge_commands(*registry);
   register_settings_commands(*registry);
   register_tags_commands(*registry);
@@ -80,7 +41,7 @@ std::shared_ptr<const Registry> all_commands() {
   register_reading_order_commands(*registry);
   register_issues_commands(*registry);
   register_projects_commands(*registry);
-  register_repositories_commands(*registry);
+  register_github_commands(*registry);
   register_annotations_commands(*registry);
   register_pulls_commands(*registry);
   register_publications_commands(*registry);

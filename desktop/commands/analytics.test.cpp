@@ -1,4 +1,4 @@
-#include "commands/analytics.hpp"
+#include "commands/all.hpp"
 
 #include <filesystem>
 
@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analytics/calendar.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 

@@ -1,4 +1,4 @@
-#include "commands/assets.hpp"
+#include "commands/all.hpp"
 
 #include "app_state.hpp"
 #include "commands/files.hpp"

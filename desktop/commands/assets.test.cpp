@@ -1,4 +1,4 @@
-#include "commands/assets.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "state/assets.hpp"
 #include "state/shared.hpp"

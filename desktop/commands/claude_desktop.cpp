@@ -1,4 +1,4 @@
-#include "commands/claude_desktop.hpp"
+#include "commands/all.hpp"
 
 #include "integrations/claude_desktop.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "app_state.hpp"
 #include "commands/all.hpp"
-#include "move/backup.hpp"
+#include "move/move.hpp"
 #include "core/json/codec.hpp"
 #include "core/mime.hpp"
 #include "headless_app.hpp"

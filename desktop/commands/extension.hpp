@@ -14,8 +14,6 @@ class AppHandle;
 
 namespace quorvel::commands {
 
-class Registry;
-void register_extension_commands(Registry& registry);
 
 // Copies the extension to the Downloads folder and shows it there; answers the copy's path, or
 // "could not save the Chrome extension: …".

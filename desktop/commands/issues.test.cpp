@@ -1,11 +1,11 @@
-#include "commands/issues.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "state/issues.hpp"
 #include "support/app_harness.hpp"

@@ -1,4 +1,4 @@
-#include "commands/knowledge.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "app_state.hpp"
 #include "headless_app.hpp"
 #include "knowledge/store.hpp"
-#include "move/backup.hpp"
+#include "move/move.hpp"
 #include "storage/db.hpp"
 #include "support/app_harness.hpp"
 #include "support/db_files.hpp"
@@ -380,7 +380,7 @@ TEST_F(KnowledgeTest, sets_the_instructions_trimmed_or_removes_them) {
 
 TEST_F(KnowledgeTest, refuses_every_knowledge_operation_while_the_data_moves) {
   auto gate = std::make_shared<std::atomic<bool>>(true);
-  auto move = std::make_shared<Backup>(folder(), database, gate, nullptr, cloud::Marker{}, false);
+  auto move = std::make_shared<Move>(folder(), database, gate, nullptr, cloud::Marker{}, false);
   move->running = true;
   state()->data_move.emplace(move, nullptr);
   write(folder() / "chosen/a.md", "a");

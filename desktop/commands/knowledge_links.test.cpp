@@ -16,7 +16,7 @@
 
 #include "app_state.hpp"
 #include "base/app_handle.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/base64.hpp"
 #include "core/texts.hpp"
 #include "headless_app.hpp"

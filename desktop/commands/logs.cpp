@@ -1,4 +1,5 @@
 #include "commands/logs.hpp"
+#include "commands/all.hpp"
 
 #include "app_state.hpp"
 #include "base/app_handle.hpp"

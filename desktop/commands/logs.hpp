@@ -13,8 +13,6 @@ class AppHandle;
 
 namespace quorvel::commands {
 
-class Registry;
-void register_logs_commands(Registry& registry);
 
 // Nothing when the member cancels the dialog, else what was written; or the sentence for the page.
 Task<std::optional<logs::Exported>> export_logs(AppHandle& app);

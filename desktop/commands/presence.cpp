@@ -1,8 +1,8 @@
-#include "commands/presence.hpp"
+#include "commands/all.hpp"
 
 #include "app_state.hpp"
 #include "commands/registry.hpp"
-#include "connection/live.hpp"
+#include "transport/live.hpp"
 
 namespace quorvel::commands {
 

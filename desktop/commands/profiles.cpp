@@ -1,4 +1,4 @@
-#include "commands/profiles.hpp"
+#include "commands/all.hpp"
 
 #include "app_state.hpp"
 #include "commands/registry.hpp"

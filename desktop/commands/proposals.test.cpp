@@ -1,4 +1,4 @@
-#include "commands/proposals.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "app_state.hpp"
 #include "core/activities.hpp"
 #include "core/json/codec.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "state/proposals.hpp"
 #include "state/shared.hpp"
 #include "support/app_harness.hpp"

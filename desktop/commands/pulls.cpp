@@ -1,4 +1,4 @@
-#include "commands/pulls.hpp"
+#include "commands/all.hpp"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "commands/refs.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 

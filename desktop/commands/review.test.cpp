@@ -1,4 +1,4 @@
-#include "commands/review.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "remote/proposals.hpp"
 #include "remote/review.hpp"

@@ -2,7 +2,7 @@
 // answers the JSON the page reads (the skill opened with its folder as null when there is none, a
 // removal as null), or a sentence.
 
-#include "commands/skills.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 

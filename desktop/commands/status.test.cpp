@@ -1,4 +1,4 @@
-#include "commands/status.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "remote/visits.hpp"
 #include "schedule/local_time.hpp"

@@ -1,4 +1,4 @@
-#include "commands/strategy.hpp"
+#include "commands/all.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/strategy/member.hpp"
 #include "core/strategy/org.hpp"

@@ -53,7 +53,7 @@ enum class Domain : std::uint8_t {
   visits,          // profile visits and the LinkedIn plan
   issues,          // issues, their labels and comments
   projects,        // projects of issues
-  repositories,    // GitHub repositories and their layers
+  github,          // GitHub repositories and their layers
   annotations,     // annotations of pull requests
   pulls,           // pull requests and their diffs
   reading_order,   // the pull-request reading order
@@ -61,7 +61,7 @@ enum class Domain : std::uint8_t {
   status,          // the sidebar's status
   knowledge,       // the knowledge folder, files and links
   settings,        // the app's settings
-  backup,          // the move to the cloud
+  move,            // the move to the cloud
 };
 
 constexpr std::string_view name_of(Domain d) {
@@ -97,7 +97,7 @@ constexpr std::string_view name_of(Domain d) {
     case visits: return "visits";
     case issues: return "issues";
     case projects: return "projects";
-    case repositories: return "repositories";
+    case github: return "github";
     case annotations: return "annotations";
     case pulls: return "pulls";
     case reading_order: return "reading_order";
@@ -105,7 +105,7 @@ constexpr std::string_view name_of(Domain d) {
     case status: return "status";
     case knowledge: return "knowledge";
     case settings: return "settings";
-    case backup: return "backup";
+    case move: return "move";
   }
   return {};
 }
@@ -438,7 +438,7 @@ inline constexpr Command table[] = {
     {"rename_issue_label", Domain::issues, "id name", Run::task},
     {"update_issue", Domain::issues, "key change:record", Run::task},
     {"update_project", Domain::projects, "id change:record", Run::task},
-    {"add_repository", Domain::repositories, "repository description context:text?", Run::task},
+    {"add_repository", Domain::github, "repository description context:text?", Run::task},
     {"annotate", Domain::annotations, "repositoryId number:u32 annotation:record", Run::task},
     {"annotations", Domain::annotations, "repositoryId number:u32", Run::task},
     {"diff", Domain::pulls, "id", Run::task},
@@ -453,18 +453,18 @@ inline constexpr Command table[] = {
     {"pull_files", Domain::pulls, "repositoryId number:u32", Run::task},
     {"remove_annotation", Domain::annotations, "id", Run::task},
     {"remove_annotation_reply", Domain::annotations, "id", Run::task},
-    {"remove_repository", Domain::repositories, "repository", Run::task},
+    {"remove_repository", Domain::github, "repository", Run::task},
     {"reply_to_annotation", Domain::annotations, "id body", Run::task},
-    {"repositories", Domain::repositories, "", Run::task},
-    {"repository_content", Domain::repositories, "repositoryId path commit", Run::task},
-    {"repository_layers", Domain::repositories, "repository", Run::task},
+    {"repositories", Domain::github, "", Run::task},
+    {"repository_content", Domain::github, "repositoryId path commit", Run::task},
+    {"repository_layers", Domain::github, "repository", Run::task},
     {"resolve_annotation", Domain::annotations, "id resolved:bool", Run::task},
     {"search_pulls", Domain::pulls, "filter:record cursor:text?", Run::task},
-    {"set_github_token", Domain::repositories, "token", Run::task},
-    {"set_repository_layers", Domain::repositories, "repository layers:record", Run::task},
+    {"set_github_token", Domain::github, "token", Run::task},
+    {"set_repository_layers", Domain::github, "repository layers:record", Run::task},
     {"start_diff", Domain::pulls, "repositoryId number:u32", Run::task},
     {"unlink_pull", Domain::pulls, "key repositoryId number:u32", Run::task},
-    {"update_repository", Domain::repositories, "repository description context:text?", Run::task},
+    {"update_repository", Domain::github, "repository description context:text?", Run::task},
     {"diff_progress", Domain::reading_order, "", Run::at_once},
     {"analytics", Domain::analytics, "days:u32", Run::task},
     {"channel_stats", Domain::analytics, "channel", Run::task},
@@ -501,8 +501,8 @@ inline constexpr Command table[] = {
     {"set_zezarir_key", Domain::settings, "key", Run::task},
     {"set_run_budget", Domain::settings, "cents:u32", Run::task},
     {"set_scheduling", Domain::settings, "enabled:bool", Run::task},
-    {"back_up", Domain::backup, "", Run::task},
-    {"backup", Domain::backup, "", Run::at_once},
+    {"back_up", Domain::move, "", Run::task},
+    {"backup", Domain::move, "", Run::at_once},
 };
 
 inline constexpr std::size_t command_count = std::size(table);

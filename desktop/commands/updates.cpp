@@ -1,4 +1,5 @@
 #include "commands/updates.hpp"
+#include "commands/all.hpp"
 
 #include "app_state.hpp"
 #include "commands/registry.hpp"

@@ -12,8 +12,6 @@ struct Update;
 
 namespace quorvel::commands {
 
-class Registry;
-void register_updates_commands(Registry& registry);
 
 // Answers the update state, or the error's sentence.
 Task<updates::Update> check_for_update(updates::Updates& updates);

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/diffs.hpp"
 #include "differ/progress.hpp"
 #include "differ/prompt.hpp"

@@ -4,7 +4,7 @@
 
 #include "agent/question.hpp"
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"

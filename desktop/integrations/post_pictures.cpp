@@ -5,7 +5,7 @@
 #include "core/base64.hpp"
 #include "core/links.hpp"
 #include "knowledge/fetch.hpp"
-#include "remote/http/http.hpp"
+#include "transport/http.hpp"
 #include "uploads/images.hpp"
 
 namespace quorvel::images {

@@ -4,12 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app_state.hpp"
-#include "connection/cloud.hpp"
 #include "core/texts.hpp"
-#include "remote/http/client.hpp"
-#include "runtime/runtime.hpp"
-#include "state/account.hpp"
 
 namespace quorvel {
 
@@ -38,13 +33,6 @@ std::optional<std::string> system_time_zone() {
     if (usable(name)) return name;
   }
   return std::nullopt;
-}
-
-void report_time_zone(std::shared_ptr<AppState> state) {
-  if (!state->cloud) return;
-  auto ex = state->cloud->client().executor();
-  runtime::spawn(
-      ex, [state]() -> awaitable<void> { co_await state->account->share_time_zone(); }, "time-zone");
 }
 
 }  // namespace quorvel

@@ -1,6 +1,5 @@
 #include "kept_pages/kept.hpp"
 
-#include "app_state.hpp"
 #include "core/json/codec.hpp"
 #include "text/utf8.hpp"
 #include "text/uuid.hpp"
@@ -97,10 +96,6 @@ quorvel::core::Result<std::shared_ptr<const KeptPage>> page_lookup(KeptPages& pa
                               ": only the pages of the latest messages are kept; ask the user to send their message "
                               "again with the page open");
   return found;
-}
-
-quorvel::core::Result<std::shared_ptr<const KeptPage>> page_lookup(AppState& state, const std::string& id) {
-  return page_lookup(state.kept_pages, id);
 }
 
 }  // namespace quorvel::page

@@ -10,12 +10,7 @@
 
 #include "core/json/record.hpp"
 #include "core/result.hpp"
-
-namespace quorvel {
-class AppState;
-template <class T>
-class Locked;
-}  // namespace quorvel
+#include "runtime/locked.hpp"
 
 namespace quorvel::page {
 
@@ -80,6 +75,5 @@ std::shared_ptr<const KeptPage> keep_page(KeptPages& pages, const Page& page);
 
 // The kept page with exactly that id, or "no page with id …" naming it.
 quorvel::core::Result<std::shared_ptr<const KeptPage>> page_lookup(KeptPages& pages, const std::string& id);
-quorvel::core::Result<std::shared_ptr<const KeptPage>> page_lookup(AppState& state, const std::string& id);
 
 }  // namespace quorvel::page

@@ -46,12 +46,12 @@ TEST(KeptPage, the_eleventh_page_pushes_the_first_out) {
   std::vector<std::string> ids;
   for (int i = 0; i < 11; ++i) ids.push_back(keep_page(state.kept_pages, sample())->id);
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 11u) << "the same page twice gets two ids";
-  auto gone = page_lookup(state, ids[0]);
+  auto gone = page_lookup(state.kept_pages, ids[0]);
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error().message, "no page with id " + ids[0] +
                                       ": only the pages of the latest messages are kept; ask the user to send their "
                                       "message again with the page open");
-  for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_TRUE(page_lookup(state, ids[i]).ok()) << i;
+  for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_TRUE(page_lookup(state.kept_pages, ids[i]).ok()) << i;
 }
 
 TEST(KeptPage, finds_a_page_by_its_exact_id_only) {
@@ -61,20 +61,20 @@ TEST(KeptPage, finds_a_page_by_its_exact_id_only) {
   EXPECT_EQ(kept->id.size(), 36u);
   EXPECT_EQ(kept->id[14], '4');
   EXPECT_EQ(kept->id.find_first_not_of("0123456789abcdef-"), std::string::npos);
-  EXPECT_EQ(page_lookup(state, kept->id).value().get(), kept.get());
+  EXPECT_EQ(page_lookup(state.kept_pages, kept->id).value().get(), kept.get());
   std::string upper = kept->id;
   for (auto& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
   for (const auto& other : {upper, " " + kept->id, kept->id + " ", std::string()})
-    EXPECT_FALSE(page_lookup(state, other).ok()) << other;
+    EXPECT_FALSE(page_lookup(state.kept_pages, other).ok()) << other;
 }
 
 TEST(KeptPage, a_page_pushed_out_stays_readable_by_whoever_holds_it) {
   asio::io_context io;
   AppState state(io.get_executor());
   auto first = keep_page(state.kept_pages, sample("Held"));
-  auto held = page_lookup(state, first->id).value();
+  auto held = page_lookup(state.kept_pages, first->id).value();
   for (int i = 0; i < 10; ++i) keep_page(state.kept_pages, sample());
-  EXPECT_FALSE(page_lookup(state, first->id).ok());
+  EXPECT_FALSE(page_lookup(state.kept_pages, first->id).ok());
   EXPECT_EQ(held->lines, std::vector<std::string>{"Held"});
 }
 

@@ -11,15 +11,15 @@
 #include <cstring>
 #include <mutex>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/texts.hpp"
 #include "knowledge/error.hpp"
 #include "knowledge/markdown.hpp"
 #include "knowledge/names.hpp"
 #include "knowledge/store.hpp"
-#include "remote/http/api_error.hpp"
-#include "remote/http/client.hpp"
-#include "remote/http/http.hpp"
+#include "transport/api_error.hpp"
+#include "transport/client.hpp"
+#include "transport/http.hpp"
 #include "remote/knowledge.hpp"
 #include "runtime/blocking.hpp"
 #include "text/utf8.hpp"

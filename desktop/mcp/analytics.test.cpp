@@ -12,7 +12,7 @@
 
 #include "analytics/calendar.hpp"
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "mcp/router.hpp"
 #include "support/fake_api.hpp"
 #include "support/tool_calls.hpp"

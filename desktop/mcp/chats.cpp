@@ -66,7 +66,7 @@ Task<records::Message> send_message(Server& server, SendArgs args) {
 }
 
 Task<records::ReferencePage> search_references(Server& server, records::SearchReferencesArgs args) {
-  auto searching = state::references::search(*server.state(), std::move(args.query), args.kind, std::move(args.from));
+  auto searching = state::references::search(server.state()->lookups(), std::move(args.query), args.kind, std::move(args.from));
   co_return co_await std::move(searching);
 }
 

@@ -7,7 +7,7 @@
 #include "core/links.hpp"
 #include "mcp/answers.hpp"
 #include "mcp/router.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 #include "state/companies.hpp"
 
 namespace quorvel::mcp {

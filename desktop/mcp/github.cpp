@@ -9,8 +9,8 @@
 #include "mcp/answers.hpp"
 #include "mcp/router.hpp"
 #include "mcp/edits.hpp"
-#include "remote/http/api.hpp"
-#include "state/repositories.hpp"
+#include "transport/api.hpp"
+#include "state/github.hpp"
 
 namespace quorvel::core::json {
 
@@ -84,9 +84,9 @@ using namespace github;
 
 using core::layers::Layer;
 using core::layers::NewLayer;
-using LayerChange = state::Repositories::LayerChange;
+using LayerChange = state::Github::LayerChange;
 
-state::Repositories& repositories_of(Server& server) { return *server.state()->repositories; }
+state::Github& repositories_of(Server& server) { return *server.state()->github; }
 
 std::string no_layer(std::string_view id) {
   return "no layer " + std::string(id) + " in this repository: its layers' ids are in list_repository_layers";

@@ -9,7 +9,7 @@
 
 #include "app_state.hpp"
 #include "config.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "mcp/router.hpp"
 #include "support/fake_api.hpp"
 #include "support/tool_calls.hpp"

@@ -16,28 +16,28 @@ QV_JSON_DEFINE(GrepPageArgs)
 namespace {
 
 Task<page::Outline> read_page(Server& server, PageArgs args) {
-  QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.page_id));
+  QV_CO_TRY(auto kept, page::page_lookup(server.state()->kept_pages, args.page_id));
   co_return page::read_page(*kept);
 }
 
 Task<page::TextPart> read_page_text(Server& server, PagePartArgs args) {
-  QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.page_id));
+  QV_CO_TRY(auto kept, page::page_lookup(server.state()->kept_pages, args.page_id));
   co_return page::read_page_text(*kept, args.from, args.limit);
 }
 
 Task<page::LinksPart> list_page_links(Server& server, PagePartArgs args) {
-  QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.page_id));
+  QV_CO_TRY(auto kept, page::page_lookup(server.state()->kept_pages, args.page_id));
   co_return page::list_page_links(*kept, args.from, args.limit);
 }
 
 Task<page::Found> grep_page(Server& server, GrepPageArgs args) {
-  QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.page_id));
+  QV_CO_TRY(auto kept, page::page_lookup(server.state()->kept_pages, args.page_id));
   co_return page::grep(*kept, page::GrepQuery{std::move(args.pattern), args.within, args.case_sensitive.value_or(false),
                                               args.context, args.limit});
 }
 
 Task<page::HtmlPart> read_page_html(Server& server, PageHtmlArgs args) {
-  QV_CO_TRY(auto kept, page::page_lookup(*server.state(), args.page_id));
+  QV_CO_TRY(auto kept, page::page_lookup(server.state()->kept_pages, args.page_id));
   co_return page::read_page_html(*kept, args.from, args.length);
 }
 

@@ -9,7 +9,7 @@
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
 #include "mcp/router.hpp"
-#include "remote/http/answer_limit.hpp"
+#include "transport/answer_limit.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"

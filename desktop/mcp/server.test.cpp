@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/session.hpp"
 #include "kept_pages/kept.hpp"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/leads.hpp"
 #include "core/priority.hpp"
 #include "monitor/plan.hpp"

@@ -20,7 +20,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "apify/client.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/runs.hpp"
 #include "monitor/check.hpp"
 #include "monitor/state.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/leads.hpp"
 #include "core/scrapes.hpp"
 #include "runtime/asio.hpp"

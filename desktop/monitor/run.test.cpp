@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apify/client.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/runs.hpp"
 #include "monitor/check.hpp"
 #include "support/app_harness.hpp"

@@ -1,7 +1,7 @@
 #include "move/imports.hpp"
 
-#include "remote/http/api.hpp"
-#include "remote/http/strict_json.hpp"
+#include "transport/api.hpp"
+#include "transport/strict_json.hpp"
 
 namespace quorvel::imports {
 

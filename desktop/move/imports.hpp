@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "move/backup.hpp"
-#include "connection/cloud.hpp"
+#include "move/move.hpp"
+#include "transport/cloud.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
 

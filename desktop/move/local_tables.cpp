@@ -370,7 +370,7 @@ std::vector<std::string> record_columns(TableKind kind) {
 
 Result<std::uint64_t> LocalTables::count(TableKind kind) {
   if (kind == TableKind::files) {
-    QV_TRY(auto names, backup::list_files(source_.knowledge));
+    QV_TRY(auto names, move::list_files(source_.knowledge));
     return static_cast<std::uint64_t>(names.size());
   }
   auto c = source_.copy->lock();
@@ -382,7 +382,7 @@ Result<std::uint64_t> LocalTables::count(TableKind kind) {
 
 Result<std::vector<std::string>> LocalTables::keys_after(TableKind kind, std::string_view after, std::size_t limit) {
   if (kind == TableKind::files) {
-    QV_TRY(auto names, backup::list_files(source_.knowledge));
+    QV_TRY(auto names, move::list_files(source_.knowledge));
     std::vector<std::string> out;
     for (auto& name : names) {
       if (out.size() >= limit) break;
@@ -410,7 +410,7 @@ Result<std::vector<std::string>> LocalTables::keys_after(TableKind kind, std::st
 Result<std::vector<Row>> LocalTables::rows_after(TableKind kind, std::string_view after, std::size_t limit) {
   if (kind == TableKind::files) {
     QV_TRY(auto names, keys_after(kind, after, limit));
-    return backup::read_files(source_.knowledge, names);
+    return move::read_files(source_.knowledge, names);
   }
   const auto& table = table_of(kind);
   const std::string key(table.key);
@@ -423,11 +423,11 @@ Result<std::vector<Row>> LocalTables::rows_after(TableKind kind, std::string_vie
 
 Result<std::vector<Row>> LocalTables::rows_with_keys(TableKind kind, const std::vector<std::string>& keys) {
   if (kind == TableKind::files) {
-    QV_TRY(auto names, backup::list_files(source_.knowledge));
+    QV_TRY(auto names, move::list_files(source_.knowledge));
     std::vector<std::string> wanted;
     for (auto& name : names)
       if (std::find(keys.begin(), keys.end(), name) != keys.end()) wanted.push_back(std::move(name));
-    return backup::read_files(source_.knowledge, wanted);
+    return move::read_files(source_.knowledge, wanted);
   }
   const auto& table = table_of(kind);
   const std::string key(table.key);
@@ -438,7 +438,7 @@ Result<std::vector<Row>> LocalTables::rows_with_keys(TableKind kind, const std::
   return read_rows(stmt, table, source_.knowledge);
 }
 
-namespace backup {
+namespace move {
 
 Result<std::vector<std::string>> list_files(const std::filesystem::path& knowledge) {
   const auto folder = knowledge / "files";
@@ -473,5 +473,5 @@ Result<std::vector<Row>> read_files(const std::filesystem::path& knowledge, cons
   return rows;
 }
 
-}  // namespace backup
+}  // namespace move
 }  // namespace quorvel

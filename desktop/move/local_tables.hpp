@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "move/backup.hpp"
+#include "move/move.hpp"
 #include "core/result.hpp"
 
 namespace quorvel {
@@ -56,7 +56,7 @@ class LocalTables {
 std::vector<std::string> record_columns(TableKind kind);
 std::string_view local_table(TableKind kind);
 
-namespace backup {
+namespace move {
 
 // The regular files of knowledge/files with plain UTF-8 names, sorted by their bytes.
 quorvel::core::Result<std::vector<std::string>> list_files(const std::filesystem::path& knowledge);
@@ -64,5 +64,5 @@ quorvel::core::Result<std::vector<std::string>> list_files(const std::filesystem
 quorvel::core::Result<std::vector<Row>> read_files(const std::filesystem::path& knowledge,
                                                   const std::vector<std::string>& names);
 
-}  // namespace backup
+}  // namespace move
 }  // namespace quorvel

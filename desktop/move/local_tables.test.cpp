@@ -231,12 +231,12 @@ TEST_F(LocalTablesTest, lists_only_plain_regular_knowledge_files) {
   write_file(files / ".secret", "x");
   fs::create_directories(files / "folder");
   fs::create_symlink(files / "b.txt", files / "link.txt");
-  EXPECT_EQ(backup::list_files(source.knowledge).value(), (std::vector<std::string>{"A.pdf", "b.txt"}));
+  EXPECT_EQ(move::list_files(source.knowledge).value(), (std::vector<std::string>{"A.pdf", "b.txt"}));
   auto rows = t.rows_after(TableKind::files, "A.pdf", 5).value();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].record.dump(), R"({"name":"b.txt","data":"YmVl"})");
   EXPECT_EQ(keys_of(t.rows_with_keys(TableKind::files, {"b.txt", "gone"}).value()), (std::vector<std::string>{"b.txt"}));
-  auto vanished = backup::read_files(source.knowledge, {"A.pdf", "gone.txt"});
+  auto vanished = move::read_files(source.knowledge, {"A.pdf", "gone.txt"});
   ASSERT_FALSE(vanished.ok());
   EXPECT_NE(vanished.error().message.find("gone.txt"), std::string::npos);
 }

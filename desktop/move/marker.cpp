@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "storage/file_system.hpp"
-#include "remote/http/strict_json.hpp"
+#include "transport/strict_json.hpp"
 
 namespace quorvel::cloud {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "move/backup.hpp"
-#include "connection/cloud.hpp"
+#include "move/move.hpp"
+#include "transport/cloud.hpp"
 #include "core/result.hpp"
 #include "move/local_tables.hpp"
 #include "runtime/asio.hpp"

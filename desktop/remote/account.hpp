@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/account.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote {
 

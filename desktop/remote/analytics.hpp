@@ -8,7 +8,7 @@
 #include "core/costs.hpp"
 #include "core/coverage.hpp"
 #include "core/usage.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::analytics {
 

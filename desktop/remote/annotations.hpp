@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/annotations.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::annotations {
 

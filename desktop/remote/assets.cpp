@@ -7,7 +7,7 @@
 
 #include "core/assets/uploads.hpp"
 #include "core/json/codec.hpp"
-#include "remote/http/send.hpp"
+#include "transport/send.hpp"
 #include "runtime/blocking.hpp"
 
 namespace quorvel::remote::assets {

@@ -13,7 +13,7 @@
 #include "core/assets/asset.hpp"
 #include "core/assets/change.hpp"
 #include "core/assets/link.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::assets {
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/bulk.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote {
 

@@ -8,7 +8,7 @@
 
 #include "core/channels.hpp"
 #include "core/metrics.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::channels {
 

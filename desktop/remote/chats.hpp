@@ -10,7 +10,7 @@
 
 #include "core/chats.hpp"
 #include "core/messages.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::chats {
 

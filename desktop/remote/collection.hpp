@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::collection {
 

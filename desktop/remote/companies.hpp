@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/companies.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::companies {
 

@@ -10,7 +10,7 @@
 
 #include "core/diffs.hpp"
 #include "core/json/record.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::diff_leases {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/diffs.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::diffs {
 

@@ -9,7 +9,7 @@
 #include "core/activities.hpp"
 #include "core/engagements.hpp"
 #include "core/review.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 #include "remote/review.hpp"
 
 namespace quorvel::remote::engagements {

@@ -8,7 +8,7 @@
 
 #include "core/github.hpp"
 #include "core/layers.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::github {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ideas.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::ideas {
 

@@ -15,7 +15,7 @@
 #include "core/issues/issue.hpp"
 #include "core/issues/label.hpp"
 #include "core/issues/requests.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/knowledge.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::knowledge {
 

@@ -13,7 +13,7 @@
 #include "core/profile.hpp"
 #include "core/leads.hpp"
 #include "core/search.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::leads {
 

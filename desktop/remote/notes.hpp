@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/notes.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::notes {
 

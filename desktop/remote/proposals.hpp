@@ -11,7 +11,7 @@
 #include "core/proposals.hpp"
 #include "core/review.hpp"
 #include "core/strategy/answers.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::proposals {
 

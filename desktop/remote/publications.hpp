@@ -8,7 +8,7 @@
 #include "core/insights/answer.hpp"
 #include "core/metrics.hpp"
 #include "core/publications.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::publications {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/refs.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::refs {
 

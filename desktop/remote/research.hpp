@@ -2,7 +2,7 @@
 // The record of each profile research, under the scope's organisation.
 
 #include "core/research.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::research {
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/responses.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 #include "remote/review.hpp"
 
 namespace quorvel::remote::responses {

@@ -11,7 +11,7 @@
 
 #include "core/activities.hpp"
 #include "core/review.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::review {
 

@@ -16,7 +16,7 @@
 #include "core/runs.hpp"
 #include "core/scrapes.hpp"
 #include "remote/collection.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::collection {
 

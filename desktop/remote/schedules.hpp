@@ -9,7 +9,7 @@
 
 #include "core/review.hpp"
 #include "core/schedules.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::schedules {
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::settings {
 

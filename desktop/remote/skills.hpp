@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/skills.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::skills {
 

@@ -10,7 +10,7 @@
 #include "core/stages/lead_stage.hpp"
 #include "core/stages/mark.hpp"
 #include "core/stages/rule.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::stages {
 

@@ -11,7 +11,7 @@
 #include "core/strategy/member.hpp"
 #include "core/strategy/org.hpp"
 #include "core/strategy/versions.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::strategy {
 

@@ -9,7 +9,7 @@
 #include "core/leads.hpp"
 #include "core/tagging.hpp"
 #include "core/tags.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::tags {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/profile_views.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::views {
 

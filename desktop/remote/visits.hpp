@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/visits.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::visits {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/zezarir.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 
 namespace quorvel::remote::zezarir {
 

@@ -10,9 +10,9 @@
 #include "core/links.hpp"
 #include "core/texts.hpp"
 #include "knowledge/fetch.hpp"
-#include "remote/http/api.hpp"
-#include "remote/http/client.hpp"
-#include "remote/http/http.hpp"
+#include "transport/api.hpp"
+#include "transport/client.hpp"
+#include "transport/http.hpp"
 #include "skills/sentences.hpp"
 #include "text/percent.hpp"
 

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/texts.hpp"
-#include "remote/http/strict_json.hpp"
+#include "transport/strict_json.hpp"
 #include "remote/skills.hpp"
 #include "runtime/at_once.hpp"
 #include "skills/archive.hpp"

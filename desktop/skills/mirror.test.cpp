@@ -12,7 +12,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "skills/store.hpp"
 #include "support/app_harness.hpp"

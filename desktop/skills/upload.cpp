@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 #include "remote/skills.hpp"
 #include "skills/sentences.hpp"
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "integrations/pictures.hpp"
 #include "integrations/time_zone.hpp"
 #include "remote/account.hpp"

@@ -5,7 +5,7 @@
 
 #include "analytics/calendar.hpp"
 #include "analytics/engagement.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/analytics.hpp"
 #include "runtime/at_once.hpp"
 #include "state/shared.hpp"

@@ -11,7 +11,7 @@
 #include "analytics/calendar.hpp"
 #include "app_state.hpp"
 #include "headless_app.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"

@@ -1,6 +1,6 @@
 #include "state/annotations.hpp"
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/annotations.hpp"
 #include "state/found.hpp"
 #include "state/shared.hpp"

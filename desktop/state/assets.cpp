@@ -14,12 +14,12 @@
 #include <boost/url/parse.hpp>
 
 #include "base/app_handle.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/mime.hpp"
 #include "core/texts.hpp"
 #include "knowledge/fetch.hpp"
-#include "remote/http/http.hpp"
+#include "transport/http.hpp"
 #include "runtime/at_once.hpp"
 #include "runtime/blocking.hpp"
 #include "state/shared.hpp"

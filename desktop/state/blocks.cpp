@@ -1,6 +1,6 @@
 #include "state/blocks.hpp"
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/texts.hpp"
 #include "remote/assets.hpp"
 

@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "connection/cloud.hpp"
-#include "remote/http/api_error.hpp"
+#include "transport/cloud.hpp"
+#include "transport/api_error.hpp"
 #include "remote/bulk.hpp"
 #include "remote/review.hpp"
 #include "remote/schedules.hpp"

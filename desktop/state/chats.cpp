@@ -1,6 +1,6 @@
 #include "state/chats.hpp"
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/chats.hpp"
 #include "state/shared.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/links.hpp"
 #include "remote/companies.hpp"
 #include "state/shared.hpp"

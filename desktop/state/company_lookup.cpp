@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "apify/client.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/company_lookup.hpp"
 #include "core/json/codec.hpp"
 #include "remote/companies.hpp"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/diffs.hpp"
 #include "state/found.hpp"
 #include "state/shared.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/engagements.hpp"
 #include "remote/review.hpp"
 #include "remote/schedules.hpp"

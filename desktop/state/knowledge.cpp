@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "base/app_handle.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/texts.hpp"
 #include "runtime/at_once.hpp"
 #include "knowledge/error.hpp"

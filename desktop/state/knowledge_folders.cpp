@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/app_handle.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "knowledge/folders.hpp"
 #include "knowledge/store.hpp"
 #include "knowledge/walk.hpp"

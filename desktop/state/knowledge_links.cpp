@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "knowledge/fetch.hpp"
 #include "knowledge/names.hpp"
 #include "knowledge/store.hpp"

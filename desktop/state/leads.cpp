@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/leads.hpp"
 #include "state/run_order.hpp"
 #include "state/shared.hpp"

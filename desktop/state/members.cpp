@@ -1,6 +1,6 @@
 #include "state/members.hpp"
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/members.hpp"
 #include "state/shared.hpp"
 

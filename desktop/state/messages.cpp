@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app_state.hpp"
+#include "state/shared.hpp"
 #include "base/app_handle.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "knowledge/store.hpp"
 #include "remote/chats.hpp"
 #include "runtime/blocking.hpp"
@@ -48,7 +48,8 @@ bool has_entry(const std::filesystem::path& path) {
 
 }  // namespace
 
-Messages::Messages(AppState& state) : state_(state), shared_(state) {}
+Messages::Messages(Shared& shared, Lookups lookups, page::KeptPages& kept_pages)
+    : shared_(shared), lookups_(lookups), kept_pages_(kept_pages) {}
 
 Task<bool> Messages::delete_chat(std::string id) {
   QV_CO_TRY(auto scope, shared_.scope());

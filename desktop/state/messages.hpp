@@ -13,10 +13,7 @@
 #include "core/messages.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/asio.hpp"
-
-namespace quorvel {
-class AppState;
-}
+#include "state/lookups.hpp"
 
 namespace quorvel::state {
 
@@ -43,7 +40,7 @@ std::string undescribed_proposal(const std::string& error);
 
 class Messages {
  public:
-  explicit Messages(AppState& state);
+  Messages(Shared& shared, Lookups lookups, page::KeptPages& kept_pages);
 
   // Checks, resolves and posts the member's message, keeps its files for the agent and starts the
   // agent's answer, which nothing waits for; answers the message as the server created it. Only the
@@ -65,8 +62,9 @@ class Messages {
   Task<void> open_message_file(std::string chat_id, std::string file_id);
 
  private:
-  AppState& state_;
   Shared& shared_;
+  Lookups lookups_;
+  page::KeptPages& kept_pages_;
 };
 
 }  // namespace quorvel::state

@@ -1,6 +1,6 @@
 #include "state/metrics.hpp"
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/channels.hpp"
 #include "remote/publications.hpp"
 #include "state/shared.hpp"

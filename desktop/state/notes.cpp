@@ -1,6 +1,6 @@
 #include "state/notes.hpp"
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/notes.hpp"
 #include "state/shared.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <date/tz.h>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/leads.hpp"
 #include "remote/review.hpp"
 #include "runtime/at_once.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/projects.hpp"
 #include "state/issues.hpp"
 #include "state/shared.hpp"

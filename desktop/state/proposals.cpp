@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/bulk.hpp"
 #include "remote/proposals.hpp"
 #include "remote/review.hpp"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
 #include "remote/assets.hpp"

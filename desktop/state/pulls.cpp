@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/pulls.hpp"
 #include "state/shared.hpp"
 

@@ -6,8 +6,7 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 
-#include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/search.hpp"
 #include "core/texts.hpp"
@@ -20,6 +19,7 @@
 #include "state/ideas.hpp"
 #include "state/leads.hpp"
 #include "state/referable.hpp"
+#include "state/shared.hpp"
 #include "state/strategy.hpp"
 
 namespace quorvel::state {
@@ -76,16 +76,16 @@ Task<std::vector<publications::Listed>> latest_publications(const cloud::Scope& 
   co_return latest;
 }
 
-Task<Shared<std::vector<publications::Listed>>> recent_publications(AppState& state, const cloud::Scope& scope) {
-  return read_cached(state.recent->publications, cache_owner(scope), [&] { return latest_publications(scope); });
+Task<Shared<std::vector<publications::Listed>>> recent_publications(Lookups state, const cloud::Scope& scope) {
+  return read_cached(state.recent.publications, cache_owner(scope), [&] { return latest_publications(scope); });
 }
 
-Task<Shared<std::vector<core::channels::Channel>>> recent_channels(AppState& state, const cloud::Scope& scope) {
-  return read_cached(state.recent->channels, cache_owner(scope), [&] { return state.publications->channels(); });
+Task<Shared<std::vector<core::channels::Channel>>> recent_channels(Lookups state, const cloud::Scope& scope) {
+  return read_cached(state.recent.channels, cache_owner(scope), [&] { return state.publications.channels(); });
 }
 
-Task<Shared<std::vector<account::Member>>> recent_members(AppState& state, const cloud::Scope& scope) {
-  return read_cached(state.recent->members, cache_owner(scope), [&]() -> Task<std::vector<account::Member>> {
+Task<Shared<std::vector<account::Member>>> recent_members(Lookups state, const cloud::Scope& scope) {
+  return read_cached(state.recent.members, cache_owner(scope), [&]() -> Task<std::vector<account::Member>> {
     QV_CO_TRY(auto listed, co_await remote::members(scope));
     co_return std::move(listed.members);
   });
@@ -109,29 +109,29 @@ Task<account::User> signed_in_user(const cloud::AccountScope& scope) {
   co_return remote::settled(scope, co_await remote::me(scope));
 }
 
-Task<StrategySources> strategy_sources(AppState& state, const cloud::Scope& scope) {
-  QV_CO_TRY(auto account_scope, state.account_scope());
+Task<StrategySources> strategy_sources(Lookups state, const cloud::Scope& scope) {
+  QV_CO_TRY(auto account_scope, state.shared.account_scope());
   StrategySources sources;
   std::vector<Task<bool>> fetches;
   fetches.push_back(into(sources.strategy, [&] {
-    return read_cached(state.recent->strategy, cache_owner(scope), [&] { return state.strategy->strategy_document(); });
+    return read_cached(state.recent.strategy, cache_owner(scope), [&] { return state.strategy.strategy_document(); });
   }));
   fetches.push_back(into(sources.own_strategy, [&] {
-    return read_cached(state.recent->own_strategy, cache_owner(scope),
-                       [&] { return state.strategy->own_strategy_document(); });
+    return read_cached(state.recent.own_strategy, cache_owner(scope),
+                       [&] { return state.strategy.own_strategy_document(); });
   }));
   fetches.push_back(into(sources.members, [&] { return recent_members(state, scope); }));
   fetches.push_back(into(sources.account, [&] {
-    return read_cached(state.recent->account, cache_owner(scope), [&] { return signed_in_user(account_scope); });
+    return read_cached(state.recent.account, cache_owner(scope), [&] { return signed_in_user(account_scope); });
   }));
   QV_CO_CHECK(co_await runtime::all_of(std::move(fetches)));
   co_return sources;
 }
 
-Task<ReferencePage> ideas(AppState& state, const std::string& query, const std::optional<std::string>& from,
+Task<ReferencePage> ideas(Lookups state, const std::string& query, const std::optional<std::string>& from,
                           std::uint32_t limit) {
   core::ideas::IdeaFilter filter{.search = unless_empty(query)};
-  QV_CO_TRY(auto listed, co_await state.ideas->ideas(std::move(filter), from, limit));
+  QV_CO_TRY(auto listed, co_await state.ideas.ideas(std::move(filter), from, limit));
   co_return listed_page(listed.ideas, std::move(listed.next), &referable::from_idea);
 }
 
@@ -142,19 +142,19 @@ Task<ReferencePage> assets(const cloud::Scope& scope, const std::string& query, 
   co_return listed_page(listed.assets, std::move(listed.next), &referable::from_asset);
 }
 
-Task<ReferencePage> leads(AppState& state, const std::string& query, const std::optional<std::string>& from,
+Task<ReferencePage> leads(Lookups state, const std::string& query, const std::optional<std::string>& from,
                           std::uint32_t limit) {
   core::search::Query lead_query;
   lead_query.search = unless_empty(query);
   lead_query.cursor = from;
   lead_query.limit = limit;
   lead_query.order = core::search::Order::run;
-  QV_CO_TRY(auto listed, co_await state.leads->list(std::move(lead_query)));
+  QV_CO_TRY(auto listed, co_await state.leads.list(std::move(lead_query)));
   co_return listed_page(listed.leads, std::move(listed.next), &referable::from_lead);
 }
 
 // One kind searched into its slot; what a search without a kind waits for, kind by kind.
-awaitable<void> search_into(AppState& state, AttachmentKind kind, const std::string& query, std::uint32_t limit,
+awaitable<void> search_into(Lookups state, AttachmentKind kind, const std::string& query, std::uint32_t limit,
                             std::optional<Result<ReferencePage>>& slot) {
   slot.emplace(co_await search_kind(state, kind, query, std::nullopt, limit));
 }
@@ -174,10 +174,10 @@ ReferencePage page_of(const std::vector<Found>& items, const std::optional<std::
   return page;
 }
 
-Task<ReferencePage> search_kind(AppState& state, AttachmentKind kind, std::string query,
+Task<ReferencePage> search_kind(Lookups state, AttachmentKind kind, std::string query,
                                 std::optional<std::string> from, std::uint32_t limit) {
   if (kind == AttachmentKind::setting) co_return page_of(referable::settings(query), from, limit);
-  QV_CO_TRY(auto scope, state.scope());
+  QV_CO_TRY(auto scope, state.shared.scope());
   switch (kind) {
     case AttachmentKind::idea: co_return co_await ideas(state, query, from, limit);
     case AttachmentKind::asset: co_return co_await assets(scope, query, from, limit);
@@ -210,7 +210,7 @@ Task<ReferencePage> search_kind(AppState& state, AttachmentKind kind, std::strin
   co_return ReferencePage{};
 }
 
-Task<ReferencePage> search(AppState& state, std::string query, std::optional<AttachmentKind> kind,
+Task<ReferencePage> search(Lookups state, std::string query, std::optional<AttachmentKind> kind,
                            std::optional<std::string> from) {
   std::string trimmed(core::trim(query));
   if (kind) co_return co_await search_kind(state, *kind, std::move(trimmed), std::move(from), page_size);
@@ -262,15 +262,15 @@ Task<ReferencePage> search(AppState& state, std::string query, std::optional<Att
 Task<core::chats::ReferencePage> References::search_references(std::string query,
                                                                 std::optional<core::messages::AttachmentKind> kind,
                                                                 std::optional<std::string> from) {
-  return references::search(state_, std::move(query), kind, std::move(from));
+  return references::search(lookups_, std::move(query), kind, std::move(from));
 }
 
 }  // namespace quorvel::state
 
 namespace quorvel::state::referable {
 
-Task<std::shared_ptr<const std::vector<core::account::Member>>> members(AppState& state) {
-  QV_CO_TRY(auto scope, state.scope());
+Task<std::shared_ptr<const std::vector<core::account::Member>>> members(Lookups state) {
+  QV_CO_TRY(auto scope, state.shared.scope());
   co_return co_await references::recent_members(state, scope);
 }
 

@@ -18,10 +18,7 @@
 #include "core/publications.hpp"
 #include "runtime/asio.hpp"
 #include "state/cached.hpp"
-
-namespace quorvel {
-class AppState;
-}
+#include "state/lookups.hpp"
 
 namespace quorvel::state {
 
@@ -51,11 +48,11 @@ inline constexpr int publication_pages = 3;
 // With a kind: that kind's page of 10 from `from`, or its failure. Without one: every kind at once
 // in one page (ideas and publications alone for a blank query); a kind that fails is left out with
 // a line on standard error, and the search never fails.
-Task<ReferencePage> search(AppState& state, std::string query, std::optional<AttachmentKind> kind,
+Task<ReferencePage> search(Lookups state, std::string query, std::optional<AttachmentKind> kind,
                            std::optional<std::string> from);
 
 // One kind's page; the query arrives trimmed.
-Task<ReferencePage> search_kind(AppState& state, AttachmentKind kind, std::string query,
+Task<ReferencePage> search_kind(Lookups state, AttachmentKind kind, std::string query,
                                 std::optional<std::string> from, std::uint32_t limit);
 
 // The page of a complete list that starts at the item whose id is `from` (the first without it;
@@ -67,13 +64,13 @@ ReferencePage page_of(const std::vector<Found>& items, const std::optional<std::
 // The search as the page's command calls it.
 class References {
  public:
-  explicit References(AppState& state) : state_(state) {}
+  explicit References(Lookups lookups) : lookups_(lookups) {}
   Task<core::chats::ReferencePage> search_references(std::string query,
                                                      std::optional<core::messages::AttachmentKind> kind,
                                                      std::optional<std::string> from);
 
  private:
-  AppState& state_;
+  Lookups lookups_;
 };
 
 }  // namespace quorvel::state
@@ -81,6 +78,6 @@ class References {
 namespace quorvel::state::referable {
 
 // The organisation's members through their kept value.
-Task<std::shared_ptr<const std::vector<core::account::Member>>> members(AppState& state);
+Task<std::shared_ptr<const std::vector<core::account::Member>>> members(Lookups state);
 
 }  // namespace quorvel::state::referable

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <iterator>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/base64.hpp"
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
 #include "knowledge/fetch.hpp"
 #include "remote/chats.hpp"
-#include "remote/http/api_error.hpp"
-#include "remote/http/client.hpp"
-#include "remote/http/http.hpp"
+#include "transport/api_error.hpp"
+#include "transport/client.hpp"
+#include "transport/http.hpp"
 #include "remote/refs.hpp"
 #include "runtime/blocking.hpp"
 #include "state/assets.hpp"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/tags.hpp"
 #include "remote/review.hpp"
 #include "remote/tags.hpp"

@@ -2,7 +2,7 @@
 
 #include "state/runs.hpp"
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/runs.hpp"
 #include "monitor/run.hpp"
 #include "remote/runs.hpp"

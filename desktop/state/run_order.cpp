@@ -8,7 +8,7 @@
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <date/tz.h>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/leads.hpp"
 #include "remote/tags.hpp"
 #include "runtime/runtime.hpp"

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/changes.hpp"
-#include "connection/cloud.hpp"
-#include "connection/live.hpp"
+#include "transport/changes.hpp"
+#include "transport/cloud.hpp"
+#include "transport/live.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"

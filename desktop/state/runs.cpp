@@ -1,6 +1,6 @@
 #include "state/runs.hpp"
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/runs.hpp"
 #include "state/shared.hpp"
 

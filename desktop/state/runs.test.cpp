@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"

@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "agent/assistant.hpp"
-#include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "state/shared.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
 #include "knowledge/store.hpp"
@@ -114,7 +114,7 @@ Task<std::optional<std::string>> proposal_lookup(Messages& messages, std::option
   co_return std::optional<std::string>(std::move(described));
 }
 
-Task<std::vector<Attachment>> snapshots_lookup(AppState& state, std::vector<AttachmentRef> refs) {
+Task<std::vector<Attachment>> snapshots_lookup(Lookups state, std::vector<AttachmentRef> refs) {
   std::vector<Task<Attachment>> reads;
   reads.reserve(refs.size());
   for (auto& ref : refs) reads.push_back(attachment(state, std::move(ref)));
@@ -196,7 +196,7 @@ Task<records::Message> Messages::send_message(std::string chat_id, std::string t
   // The chat, the proposal and the snapshots at once; the first failure in time ends the send.
   auto chat_read = remote::chats::chat(scope, chat_id);
   auto proposal_read = proposal_lookup(*this, proposal_id);
-  auto snapshots_read = snapshots_lookup(state_, unique_refs(std::move(attachments)));
+  auto snapshots_read = snapshots_lookup(lookups_, unique_refs(std::move(attachments)));
   auto rest = runtime::both(std::move(proposal_read), std::move(snapshots_read));
   auto lookups = runtime::both(std::move(chat_read), std::move(rest));
   QV_CO_TRY(auto looked_up, co_await std::move(lookups));
@@ -221,7 +221,7 @@ Task<records::Message> Messages::send_message(std::string chat_id, std::string t
 
   // Kept before the post: a page stays in the store whatever follows.
   std::shared_ptr<const page::KeptPage> kept_page;
-  if (page) kept_page = page::keep_page(state_.kept_pages, *page);
+  if (page) kept_page = page::keep_page(kept_pages_, *page);
 
   remote::chats::NewMessage posting{.role = core::messages::Role::user,
                                     .text = std::move(text),

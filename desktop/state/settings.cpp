@@ -1,7 +1,7 @@
 #include "state/settings.hpp"
 
 #include "config.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/texts.hpp"
 #include "integrations/login_item.hpp"

@@ -4,9 +4,9 @@
 
 #include "agent/assistant.hpp"
 #include "config.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "integrations/login_item.hpp"
-#include "remote/http/api_error.hpp"
+#include "transport/api_error.hpp"
 #include "state/cached.hpp"
 #include "workers/differ.hpp"
 #include "workers/writer.hpp"

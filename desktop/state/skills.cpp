@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/texts.hpp"
 #include "remote/skills.hpp"
 #include "skills/paths.hpp"

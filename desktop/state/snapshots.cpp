@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "state/shared.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "remote/assets.hpp"
 #include "remote/channels.hpp"
@@ -58,22 +58,22 @@ Snapshot made(std::string id, std::string title, const Record& record, std::int6
   return Snapshot{std::move(id), std::move(title), json::write(record), taken_at};
 }
 
-Task<Snapshot> lead(AppState& state, std::string id, std::int64_t taken_at) {
-  QV_CO_TRY(auto order, co_await state.run_order_snapshot());
+Task<Snapshot> lead(Lookups state, std::string id, std::int64_t taken_at) {
+  QV_CO_TRY(auto order, co_await state.shared.run_order_snapshot());
   auto found = std::ranges::find(order->leads, id, &core::leads::Lead::id);
   if (found == order->leads.end()) co_return fail(gone("that lead"));
   co_return made(std::move(id), found->name.value_or(found->linkedin_url), *found, taken_at);
 }
 
-Task<Snapshot> asset(AppState& state, std::string id, std::int64_t taken_at) {
-  QV_CO_TRY(auto scope, state.scope());
+Task<Snapshot> asset(Lookups state, std::string id, std::int64_t taken_at) {
+  QV_CO_TRY(auto scope, state.shared.scope());
   QV_CO_TRY(auto found, co_await remote::assets::asset(scope, id));
   if (!found) co_return fail(sentences::no_such_asset);
   co_return made(std::move(id), found->name, *found, taken_at);
 }
 
-Task<Snapshot> channel(AppState& state, std::string id, std::int64_t taken_at) {
-  QV_CO_TRY(auto scope, state.scope());
+Task<Snapshot> channel(Lookups state, std::string id, std::int64_t taken_at) {
+  QV_CO_TRY(auto scope, state.shared.scope());
   QV_CO_TRY(auto listed, co_await remote::channels::list(scope));
   auto found = std::ranges::find(listed, id, &core::channels::Channel::platform_id);
   if (found == listed.end()) co_return fail(gone("that channel"));
@@ -86,8 +86,8 @@ const core::account::Member* member_of(const core::account::Members& members, st
   return found == members.members.end() ? nullptr : &*found;
 }
 
-Task<Snapshot> member(AppState& state, std::string id, std::int64_t taken_at) {
-  QV_CO_TRY(auto scope, state.scope());
+Task<Snapshot> member(Lookups state, std::string id, std::int64_t taken_at) {
+  QV_CO_TRY(auto scope, state.shared.scope());
   QV_CO_TRY(auto members, co_await remote::members(scope));
   const auto* found = member_of(members, id);
   if (!found) co_return fail(gone("that member"));
@@ -123,23 +123,23 @@ Value member_setting(Named setting, const core::settings::MemberSettings& settin
   return data;
 }
 
-Task<Snapshot> setting(AppState& state, std::string id, std::int64_t taken_at) {
+Task<Snapshot> setting(Lookups state, std::string id, std::int64_t taken_at) {
   auto found = std::ranges::find(setting_table, std::string_view(id), &Setting::id);
   if (found == setting_table.end()) co_return fail(gone("that setting"));
   const auto which = static_cast<Named>(found - setting_table.begin());
   std::string title(found->label);
   if (which == Named::importance) {
-    QV_CO_TRY(auto levels, co_await state.settings->org_settings());
+    QV_CO_TRY(auto levels, co_await state.settings.org_settings());
     co_return made(std::move(id), std::move(title), levels, taken_at);
   }
-  QV_CO_TRY(auto scope, state.scope());
+  QV_CO_TRY(auto scope, state.shared.scope());
   QV_CO_TRY(auto settings, co_await remote::settings::member_settings(scope));
   co_return Snapshot{std::move(id), std::move(title), member_setting(which, settings), taken_at};
 }
 
-Task<Snapshot> member_strategy(AppState& state, std::string id, std::string user_id, std::int64_t taken_at) {
-  QV_CO_TRY(auto scope, state.scope());
-  auto strategy_read = state.strategy->member_strategy(user_id);
+Task<Snapshot> member_strategy(Lookups state, std::string id, std::string user_id, std::int64_t taken_at) {
+  QV_CO_TRY(auto scope, state.shared.scope());
+  auto strategy_read = state.strategy.member_strategy(user_id);
   auto members_read = remote::members(scope);
   QV_CO_TRY(auto fetched, co_await runtime::both(std::move(strategy_read), std::move(members_read)));
   auto& [strategy, members] = fetched;
@@ -148,7 +148,7 @@ Task<Snapshot> member_strategy(AppState& state, std::string id, std::string user
   co_return Snapshot{std::move(id), found->email + "'s strategy", json::write(strategy.strategy), taken_at};
 }
 
-Task<Snapshot> strategy_snapshot(AppState& state, std::string id, std::int64_t taken_at) {
+Task<Snapshot> strategy_snapshot(Lookups state, std::string id, std::int64_t taken_at) {
   if (id.starts_with(member_strategy_prefix)) {
     auto user_id = id.substr(member_strategy_prefix.size());
     co_return co_await member_strategy(state, std::move(id), std::move(user_id), taken_at);
@@ -161,9 +161,9 @@ Task<Snapshot> strategy_snapshot(AppState& state, std::string id, std::int64_t t
   // Awaited in a statement of its own: GCC 12 frees an awaited temporary of a conditional twice.
   quorvel::core::Result<Value> document = quorvel::core::fail("");
   if (own)
-    document = co_await state.strategy->own_strategy_document();
+    document = co_await state.strategy.own_strategy_document();
   else
-    document = co_await state.strategy->strategy_document();
+    document = co_await state.strategy.strategy_document();
   if (!document) co_return fail(std::move(document).error());
   auto part = strategy_part(*document, path);
   if (!part) co_return fail(gone("that part of the strategy"));
@@ -173,7 +173,7 @@ Task<Snapshot> strategy_snapshot(AppState& state, std::string id, std::int64_t t
 
 }  // namespace
 
-Task<Snapshot> snapshot(AppState& state, AttachmentKind kind, std::string id, std::int64_t taken_at) {
+Task<Snapshot> snapshot(Lookups state, AttachmentKind kind, std::string id, std::int64_t taken_at) {
   switch (kind) {
     case AttachmentKind::idea:
     case AttachmentKind::publication:
@@ -212,12 +212,12 @@ std::int64_t now_ms() {
 
 }  // namespace
 
-Task<messages::Attachment> attachment(AppState& state, messages::AttachmentRef ref) {
-  QV_CO_TRY(auto scope, state.scope());
+Task<messages::Attachment> attachment(Lookups state, messages::AttachmentRef ref) {
+  QV_CO_TRY(auto scope, state.shared.scope());
   const auto taken_at = now_ms();
   switch (ref.kind) {
     case messages::AttachmentKind::idea: {
-      QV_CO_TRY(auto idea, co_await state.ideas->find_idea(ref.id));
+      QV_CO_TRY(auto idea, co_await state.ideas.find_idea(ref.id));
       if (!idea) co_return fail(referable::sentences::no_such_idea);
       co_return messages::Attachment(messages::Snapshot::of_idea(*idea, taken_at));
     }

@@ -13,10 +13,7 @@
 #include "core/attachments.hpp"
 #include "core/messages.hpp"
 #include "runtime/asio.hpp"
-
-namespace quorvel {
-class AppState;
-}
+#include "state/lookups.hpp"
 
 namespace quorvel::state::referable {
 
@@ -30,7 +27,7 @@ std::optional<nlohmann::ordered_json> strategy_part(const nlohmann::ordered_json
 
 // The snapshot of a lead, an asset, a channel, a member, a setting or a strategy, its id the one
 // given and its time taken_at; an idea or a publication has a shape of its own and fails.
-Task<core::messages::Snapshot> snapshot(AppState& state, core::messages::AttachmentKind kind, std::string id,
+Task<core::messages::Snapshot> snapshot(Lookups state, core::messages::AttachmentKind kind, std::string id,
                                         std::int64_t taken_at);
 
 }  // namespace quorvel::state::referable
@@ -40,6 +37,6 @@ namespace quorvel::state {
 // One reference of a message resolved into what the message keeps of it, taken now: an idea's or a
 // publication's snapshot of its own, the others' through referable::snapshot. The session is taken
 // first, so that signed out every kind fails alike.
-Task<core::messages::Attachment> attachment(AppState& state, core::messages::AttachmentRef ref);
+Task<core::messages::Attachment> attachment(Lookups state, core::messages::AttachmentRef ref);
 
 }  // namespace quorvel::state

@@ -70,7 +70,7 @@ class Snapshots : public ::testing::Test, protected testing::AppHarness {
   void serve(const std::string& path, std::string body) { fake().route("GET", "/v1/orgs/o1" + path, Reply::json(200, body)); }
 
   quorvel::core::Result<core::messages::Snapshot> take(AttachmentKind kind, std::string id) {
-    return testing::run_task(app().executor(), snapshot(*state(), kind, std::move(id), 1792000000000));
+    return testing::run_task(app().executor(), snapshot(state()->lookups(), kind, std::move(id), 1792000000000));
   }
 };
 
@@ -201,7 +201,7 @@ TEST_F(Snapshots, resolve_a_reference_into_the_attachment_of_its_kind) {
                R"("name":"Bo","pictureAt":5,"role":"member","createdAt":2}})"},
            Row{setting, "x", "that setting is gone: pick another, or write without it"},
        }) {
-    auto attached = testing::run_task(app().executor(), attachment(*state(), {kind, id}));
+    auto attached = testing::run_task(app().executor(), attachment(state()->lookups(), {kind, id}));
     if (!attached) {
       EXPECT_EQ(attached.error().message, written) << id;
       continue;
@@ -221,11 +221,11 @@ TEST(SnapshotsSignedOut, fail_every_kind_with_the_sign_in_sentence) {
   for (auto [kind, id] : std::initializer_list<std::pair<AttachmentKind, const char*>>{
            {lead, "l1"}, {asset, "a1"}, {channel, "c"}, {member, "u1"}, {setting, "importance"},
            {setting, "limits"}, {strategy, "mine"}, {strategy, "member:u2"}, {strategy, "voice"}}) {
-    auto taken = testing::run_task(harness.app().executor(), snapshot(*harness.state(), kind, id, 1));
+    auto taken = testing::run_task(harness.app().executor(), snapshot(harness.state()->lookups(), kind, id, 1));
     EXPECT_EQ(taken.error().message, "You're signed out. Sign in again.") << id;
   }
   for (auto kind : {idea, publication, setting}) {
-    auto attached = testing::run_task(harness.app().executor(), attachment(*harness.state(), {kind, "x"}));
+    auto attached = testing::run_task(harness.app().executor(), attachment(harness.state()->lookups(), {kind, "x"}));
     EXPECT_EQ(attached.error().message, "You're signed out. Sign in again.") << core::json::to_word(kind);
   }
   EXPECT_TRUE(harness.fake().requests().empty());

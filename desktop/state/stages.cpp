@@ -1,6 +1,6 @@
 #include "state/stages.hpp"
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "remote/account.hpp"
 #include "remote/settings.hpp"

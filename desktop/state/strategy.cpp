@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "remote/strategy.hpp"
 #include "runtime/at_once.hpp"

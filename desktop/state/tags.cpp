@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/tags.hpp"
 #include "state/shared.hpp"
 

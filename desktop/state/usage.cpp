@@ -2,7 +2,7 @@
 
 #include "analytics/calendar.hpp"
 #include "analytics/usage.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "remote/analytics.hpp"
 #include "state/shared.hpp"
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/app_handle.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/links.hpp"
 #include "core/texts.hpp"

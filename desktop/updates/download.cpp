@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/product.hpp"
-#include "remote/http/curl.hpp"
+#include "transport/curl.hpp"
 
 namespace quorvel::updates::http {
 

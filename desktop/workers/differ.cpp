@@ -6,7 +6,7 @@
 #include <boost/asio/experimental/parallel_group.hpp>
 
 #include "base/app_handle.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/texts.hpp"
 #include "differ/build.hpp"
 #include "remote/diff_leases.hpp"

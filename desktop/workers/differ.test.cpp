@@ -5,7 +5,7 @@
 #include "agent/question.hpp"
 #include "app_state.hpp"
 #include "commands/call.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "state/shared.hpp"
 #include "support/app_harness.hpp"

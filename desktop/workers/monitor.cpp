@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/runs.hpp"
 #include "remote/runs.hpp"
 #include "workers/run_marker.hpp"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "base/announce.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/connection.hpp"

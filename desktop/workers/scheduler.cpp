@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/runs.hpp"
 #include "monitor/run.hpp"
 #include "remote/runs.hpp"

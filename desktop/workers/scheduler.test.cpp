@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/announce.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/runs.hpp"
 #include "runtime/runtime.hpp"
 #include "schedule/local_time.hpp"

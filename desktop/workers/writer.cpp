@@ -5,9 +5,9 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
-#include "remote/http/api.hpp"
+#include "transport/api.hpp"
 #include "runtime/runtime.hpp"
 #include "writer/write.hpp"
 

@@ -9,7 +9,7 @@
 #include "agent/claude.hpp"
 #include "app_state.hpp"
 #include "headless_app.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/strategy/brief.hpp"
 #include "knowledge/fetch.hpp"
 #include "knowledge/store.hpp"

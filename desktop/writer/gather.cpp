@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "knowledge/reader.hpp"
 #include "remote/notes.hpp"
 #include "remote/proposals.hpp"

@@ -12,9 +12,9 @@
 
 #include "app_state.hpp"
 #include "peak_memory.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
-#include "remote/http/curl.hpp"
+#include "transport/curl.hpp"
 #include "state/assets.hpp"
 #include "support/async.hpp"
 #include "support/connection.hpp"

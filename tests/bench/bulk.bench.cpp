@@ -14,10 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "mcp/bulk.hpp"
 #include "mcp/router.hpp"
-#include "remote/http/client.hpp"
+#include "transport/client.hpp"
 #include "remote/review.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "remote/http/client.hpp"
-#include "remote/http/curl.hpp"
+#include "transport/client.hpp"
+#include "transport/curl.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/question.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "differ/build.hpp"
 #include "differ/prompt.hpp"
 #include "headless_app.hpp"

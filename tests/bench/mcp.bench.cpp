@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "mcp/annotations.hpp"
 #include "mcp/chats.hpp"
 #include "mcp/companies.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "mcp/server.hpp"
 #include "runtime/runtime.hpp"
 #include "support/temp_home.hpp"

@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "mcp/server.hpp"
 #include "runtime/runtime.hpp"
 #include "mcp_support.hpp"

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "mcp/review.hpp"
 #include "mcp/router.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "runtime/runtime.hpp"
 #include "state/stages.hpp"
 #include "support/async.hpp"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "remote/http/client.hpp"
+#include "transport/client.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/process.hpp"

@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connection/session_file.hpp"
+#include "transport/session_file.hpp"
 #include "core/json/codec.hpp"
 #include "core/live.hpp"
 #include "core/review.hpp"
 #include "move/marker.hpp"
-#include "remote/http/strict_json.hpp"
+#include "transport/strict_json.hpp"
 #include "target.hpp"
 
 namespace json = quorvel::core::json;

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "mcp/router.hpp"
 #include "mcp/session.hpp"
 #include "target.hpp"

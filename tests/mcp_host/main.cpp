@@ -21,12 +21,12 @@
 #include <thread>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
-#include "connection/session_file.hpp"
+#include "transport/session_file.hpp"
 #include "core/product.hpp"
 #include "base/dev_config.hpp"
-#include "remote/http/client.hpp"
+#include "transport/client.hpp"
 #include "mcp/socket.hpp"
 #include "storage/logs.hpp"
 #include "mcp/server.hpp"

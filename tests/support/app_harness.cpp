@@ -11,7 +11,7 @@
 #include "commands/all.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/registry.hpp"
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "storage/logs.hpp"
 #include "support/connection.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "connection/cloud.hpp"
+#include "transport/cloud.hpp"
 #include "support/app_harness.hpp"
 
 namespace quorvel::testing {

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connection/cloud.hpp"
-#include "remote/http/client.hpp"
+#include "transport/cloud.hpp"
+#include "transport/client.hpp"
 
 namespace quorvel::testing {
 

@@ -1,9 +1,0 @@
-#pragma once
-// The commands of the move to the cloud: `backup` reports it, `back_up` starts it.
-
-namespace quorvel::commands {
-
-class Registry;
-void register_backup_commands(Registry& registry);
-
-}  // namespace quorvel::commands

@@ -1,3 +1,0 @@
-#include "entry.hpp"
-
-int main(int argc, char** argv) { return quorvel::entry::main_entry(argc, argv, &quorvel::entry::run_window); }

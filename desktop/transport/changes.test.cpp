@@ -1,0 +1,416 @@
+#include "transport/changes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "transport/cloud.hpp"
+#include "transport/live.hpp"
+#include "transport/client.hpp"
+#include "runtime/runtime.hpp"
+#include "support/connection.hpp"
+#include "support/fake_api.hpp"
+#include "support/temp_home.hpp"
+#include "support/wait.hpp"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+using quorvel::core::Topic;
+using testing::FakeApi;
+using testing::Reply;
+using testing::eventually;
+using testing::WsScript;
+using namespace std::chrono_literals;
+
+TEST(ChangeFrames, read_topics_live_messages_and_ignore_the_rest) {
+  using T = Topic;
+  struct Case {
+    std::string text;
+    std::vector<T> topics;
+  };
+  std::vector<Case> changed{
+      {"changed", {T::everything}},
+      {"changed:", {T::everything}},
+      {"changed:leads,tags", {T::leads, T::tags}},
+      {"changed:leads, tags", {T::leads, T::everything}},
+      {"changed:leads,leads", {T::leads, T::leads}},
+      {"changed:issue-labels,", {T::issue_labels, T::everything}},
+      {"changed:Leads", {T::everything}},
+  };
+  for (const auto& c : changed) {
+    auto frame = changes::read_frame(c.text);
+    ASSERT_TRUE(std::holds_alternative<changes::Changed>(frame)) << c.text;
+    EXPECT_EQ(std::get<changes::Changed>(frame).topics, c.topics) << c.text;
+  }
+  for (std::string text : {"change", "changedx", "changed;leads", "changes:leads", "live:", "live:{\"type\":\"keeper\"}",
+                           "live:{\"type\":\"keeper\",\"item\":{\"kind\":\"idea\",\"id\":\"i\"}} x", "ping", ""}) {
+    EXPECT_TRUE(std::holds_alternative<changes::Ignored>(changes::read_frame(text))) << text;
+  }
+  auto told = changes::read_frame("live:{\"type\":\"keeper\",\"item\":{\"kind\":\"idea\",\"id\":\"i\"}}\n");
+  ASSERT_TRUE(std::holds_alternative<changes::Live>(told));
+  EXPECT_TRUE(std::holds_alternative<quorvel::core::live::Told::Keeper>(std::get<changes::Live>(told).told));
+}
+
+struct Entry {
+  logs::Level level;
+  std::string event;
+  std::string message;
+  json context;
+};
+
+class ChangeStream : public ::testing::Test {
+ protected:
+  FakeApi fake;
+  testing::TempHome home;
+  fs::path folder = home.path();
+  changes::Timing saved_timing = changes::timing();
+  std::mutex lock;
+  std::vector<Entry> entries;
+  std::vector<std::vector<Topic>> announced;
+  std::vector<std::pair<std::string, json>> events;
+  std::shared_ptr<Cloud> cloud;
+  std::shared_ptr<LiveHub> hub;
+  std::unique_ptr<runtime::Runtime> rt = std::make_unique<runtime::Runtime>(4);
+
+  void SetUp() override {
+    auto& t = changes::timing();
+    t.retry_second = 20ms;
+    t.no_session = 20ms;
+    t.session_check = 100ms;
+    t.ping = 200ms;
+    t.silence = 30s;
+    t.handshake = 5s;
+    t.close = 1s;
+  }
+
+  void TearDown() override {
+    rt.reset();
+    changes::timing() = saved_timing;
+  }
+
+  void build(std::optional<cloud::Saved> session, std::string base = {}) {
+    if (base.empty()) base = fake.origin();
+    std::optional<std::string> text;
+    if (session) text = json{{"token", session->token}, {"org", session->org ? json(*session->org) : json()}}.dump();
+    cloud = testing::connect(rt->executor(), base, folder, text);
+    hub = std::make_shared<LiveHub>(rt->executor(), [this](const live::LiveEvent& e) {
+      std::lock_guard g(lock);
+      events.emplace_back(std::string(live::event_name(e)), live::event_payload(e));
+    });
+  }
+
+  void start() {
+    auto notify = [this](std::span<const Topic> topics) {
+      std::lock_guard g(lock);
+      announced.emplace_back(topics.begin(), topics.end());
+    };
+    auto sink = [this](logs::Level level, std::string_view event, std::string_view message, const json& context) {
+      std::lock_guard g(lock);
+      entries.push_back({level, std::string(event), std::string(message), context});
+    };
+    asio::co_spawn(rt->executor(), changes::listen(cloud, hub, notify, sink), asio::detached);
+  }
+
+  std::vector<Entry> logged(std::string_view event) {
+    std::lock_guard g(lock);
+    std::vector<Entry> out;
+    for (const auto& e : entries)
+      if (e.event == event) out.push_back(e);
+    return out;
+  }
+
+  bool logged_at_least(std::string_view event, std::size_t n, std::chrono::milliseconds limit = 10s) {
+    return eventually([&] { return logged(event).size() >= n; }, limit);
+  }
+
+  std::vector<std::string> received() { return fake.ws_received(); }
+};
+
+constexpr const char* path_o1 = "/v1/orgs/o1/changes";
+
+TEST_F(ChangeStream, opens_with_the_token_then_announces_everything_resets_and_pings) {
+  fake.websocket(path_o1, {});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+  ASSERT_TRUE(fake.wait_for_ws_frames(1));
+  EXPECT_EQ(received().front(), "ping");
+
+  auto upgrade = fake.requests().front();
+  EXPECT_EQ(upgrade.method, "GET");
+  EXPECT_EQ(upgrade.target, path_o1);
+  EXPECT_EQ(upgrade.header("authorization"), "Bearer t1");
+  EXPECT_EQ(upgrade.header("sec-websocket-version"), "13");
+  EXPECT_EQ(upgrade.header("sec-websocket-key").size(), 24u);
+
+  auto connected = logged("changes-connected").front();
+  EXPECT_EQ(connected.level, logs::Level::info);
+  EXPECT_EQ(connected.message, "Listening to the org's changes");
+  EXPECT_EQ(connected.context, json::object());
+  std::lock_guard g(lock);
+  ASSERT_FALSE(announced.empty());
+  EXPECT_EQ(announced.front(), std::vector<Topic>{Topic::everything});
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0], (std::pair<std::string, json>{"monitor-presence", json::array()}));
+  EXPECT_EQ(events[1], (std::pair<std::string, json>{"monitor-live-reset", json()}));
+}
+
+TEST_F(ChangeStream, announces_named_topics_and_hands_live_messages_to_the_hub) {
+  const std::string presence =
+      R"(live:{"type":"presence","members":[{"member":"u2","email":"b@x.org","item":{"kind":"idea","id":"i1"}}]})";
+  const std::string keeper = "live:{\"item\":{\"kind\":\"lead\",\"id\":\"l1\"},\"type\":\"keeper\"}\n";
+  fake.websocket(path_o1, WsScript{{"changed:leads,tags", "change", "changedx", "live:{\"type\":\"close\"}", presence,
+                                    "changed", keeper, "hello", "changed:leads, tags"}});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changed", 3));
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard g(lock);
+    return events.size() >= 4;
+  }));
+
+  auto changed = logged("changed");
+  ASSERT_EQ(changed.size(), 3u);
+  EXPECT_EQ(changed[0].message, "leads, tags");
+  EXPECT_EQ(changed[0].context, (json{{"topics", {"leads", "tags"}}}));
+  EXPECT_EQ(changed[1].message, "everything");
+  EXPECT_EQ(changed[2].context, (json{{"topics", {"leads", "everything"}}}));
+
+  EXPECT_TRUE(logged("changes-ended").empty());
+  std::lock_guard g(lock);
+  EXPECT_EQ(announced, (std::vector<std::vector<Topic>>{{Topic::everything},
+                                                         {Topic::leads, Topic::tags},
+                                                         {Topic::everything},
+                                                         {Topic::leads, Topic::everything}}));
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[2].first, "monitor-presence");
+  EXPECT_EQ(events[2].second.dump(), R"([{"member":"u2","email":"b@x.org","item":{"kind":"idea","id":"i1"}}])");
+  EXPECT_EQ(events[3].first, "monitor-live");
+  EXPECT_EQ(events[3].second.dump(), R"({"type":"keeper","item":{"kind":"lead","id":"l1"}})");
+  ASSERT_EQ(hub->presences().size(), 1u);
+  EXPECT_EQ(hub->presences()[0].member, "u2");
+}
+
+TEST_F(ChangeStream, a_new_connection_empties_the_presences_the_last_one_left) {
+  fake.websocket(path_o1, WsScript{{R"(live:{"type":"presence","members":[{"member":"u2","email":"b@x.org","item":{"kind":"idea","id":"i1"}}]})"}});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(eventually([&] { return hub->presences().size() == 1; }));
+  fake.websocket(path_o1, {});
+  fake.ws_close();
+  ASSERT_TRUE(logged_at_least("changes-connected", 2));
+  ASSERT_TRUE(eventually([&] { return hub->presences().empty(); }));
+  auto ended = logged("changes-ended");
+  ASSERT_FALSE(ended.empty());
+  EXPECT_EQ(ended[0].message, "The API closed the connection");
+  EXPECT_EQ(ended[0].level, logs::Level::info);
+}
+
+TEST_F(ChangeStream, pings_while_heard_from_and_drops_a_silent_connection) {
+  auto& t = changes::timing();
+  t.ping = 200ms;
+  t.silence = 500ms;
+  fake.websocket(path_o1, {});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changes-ended", 1));
+  EXPECT_EQ(logged("changes-ended")[0].message, "The connection went silent");
+  auto frames = received();
+  EXPECT_GE(std::ranges::count(frames, std::string("ping")), 2);
+  EXPECT_TRUE(std::ranges::all_of(frames, [](const std::string& f) { return f == "ping"; }));
+}
+
+TEST_F(ChangeStream, frames_from_the_server_keep_the_connection_alive) {
+  auto& t = changes::timing();
+  t.ping = 100ms;
+  t.silence = 700ms;
+  fake.websocket(path_o1, {});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+  // Longer than the silence limit in all, never silent for that long.
+  for (int i = 0; i < 12; ++i) {
+    fake.ws_send("hello");
+    std::this_thread::sleep_for(150ms);
+  }
+  EXPECT_TRUE(logged("changes-ended").empty());
+}
+
+TEST_F(ChangeStream, waits_longer_after_each_failure_up_to_a_minute_and_again_from_one_after_a_handshake) {
+  changes::timing().retry_second = 5ms;
+  fake.route("GET", path_o1, Reply::refusal(503, "the stream is down"));
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changes-failed", 9));
+  auto failed = logged("changes-failed");
+  std::vector<long> waits;
+  for (std::size_t i = 0; i < 9; ++i) waits.push_back(failed[i].context.at("retry_in_s").get<long>());
+  EXPECT_EQ(waits, (std::vector<long>{1, 2, 4, 8, 16, 32, 60, 60, 60}));
+  EXPECT_EQ(failed[0].level, logs::Level::warn);
+  EXPECT_EQ(failed[0].message, "the stream is down");
+
+  // A good handshake starts the delays again.
+  fake.websocket(path_o1, {});
+  ASSERT_TRUE(logged_at_least("changes-connected", 1, 20s));
+  fake.no_websocket(path_o1);
+  auto before = logged("changes-failed").size();
+  fake.ws_close();
+  ASSERT_TRUE(logged_at_least("changes-failed", before + 2));
+  failed = logged("changes-failed");
+  EXPECT_EQ(failed[before].context, (json{{"retry_in_s", 1}}));
+  EXPECT_EQ(failed[before + 1].context, (json{{"retry_in_s", 2}}));
+}
+
+TEST_F(ChangeStream, a_signed_out_answer_forgets_the_session_without_a_word) {
+  fake.route("GET", path_o1, Reply::refusal(401, "who are you"));
+  build(cloud::Saved{"t1", "o1"});
+  ASSERT_TRUE(fs::exists(folder / "session.json"));
+  start();
+  ASSERT_TRUE(eventually([&] { return !cloud->signed_in(); }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(folder / "session.json"));
+  EXPECT_EQ(fake.count("GET", path_o1), 1u);
+  EXPECT_TRUE(logged("changes-failed").empty());
+
+  // Signing in again is noticed.
+  fake.websocket(path_o1, {});
+  cloud->hold(cloud::Saved{"t2", "o1"});
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+}
+
+// A refusal of the token a handshake carried does not forget a session signed in meanwhile.
+TEST_F(ChangeStream, a_signed_out_answer_to_an_older_token_keeps_the_newer_session) {
+  Reply refused = Reply::refusal(401, "who are you");
+  refused.hold = "handshake";
+  fake.route("GET", path_o1, refused);
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(fake.wait_for_holding(1));
+  cloud->hold(cloud::Saved{"t2", "o1"});
+  fake.websocket(path_o1, {});
+  fake.release("handshake");
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+  EXPECT_TRUE(cloud->signed_in());
+  EXPECT_EQ(cloud->scope()->token, "t2");
+}
+
+TEST_F(ChangeStream, a_missing_stream_is_told_once_and_tried_again_quietly) {
+  changes::timing().retry_second = 5ms;
+  fake.route("GET", path_o1, Reply::refusal(404, "no such org"));
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(eventually([&] { return fake.count("GET", path_o1) >= 5; }));
+  auto failed = logged("changes-failed");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].level, logs::Level::warn);
+  EXPECT_EQ(failed[0].message, "no such org");
+}
+
+TEST_F(ChangeStream, other_refusals_are_logged_with_their_sentence) {
+  fake.route("GET", path_o1, std::vector<Reply>{Reply::refusal(409, "busy"), Reply::refusal(400, "bad request"),
+                                                 Reply::json(500, "{}"), Reply::json(404, "")});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changes-failed", 4));
+  std::vector<std::string> messages;
+  for (const auto& e : logged("changes-failed")) messages.push_back(e.message);
+  messages.resize(4);
+  EXPECT_EQ(messages, (std::vector<std::string>{"busy", "bad request",
+                                                "Quorvel's server failed (500 Internal Server Error). Try again.",
+                                                "Quorvel's server failed (404 Not Found). Try again."}));
+}
+
+TEST_F(ChangeStream, a_server_that_is_not_there_is_unreachable) {
+  unsigned short port;
+  {
+    FakeApi gone;
+    port = gone.port();
+  }
+  build(cloud::Saved{"t1", "o1"}, "http://127.0.0.1:" + std::to_string(port));
+  start();
+  ASSERT_TRUE(logged_at_least("changes-failed", 1));
+  EXPECT_TRUE(logged("changes-failed")[0].message.starts_with(
+      "Quorvel couldn't reach its server, check your connection: "))
+      << logged("changes-failed")[0].message;
+}
+
+TEST_F(ChangeStream, signing_out_sends_a_close_frame_soon) {
+  changes::timing().session_check = 5s;
+  fake.websocket(path_o1, {});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(cloud->forget_session());
+  auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(fake.wait_for_ws_closes(1, 8s));
+  EXPECT_LE(std::chrono::steady_clock::now() - asked, 5500ms);
+  ASSERT_TRUE(logged_at_least("changes-ended", 1));
+  EXPECT_EQ(logged("changes-ended")[0].message, "Signed out, or switched org");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(logged("changes-connected").size(), 1u);
+}
+
+TEST_F(ChangeStream, switching_org_reconnects_to_the_new_org) {
+  fake.websocket(path_o1, {});
+  fake.websocket("/v1/orgs/o%2F2/changes", {});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+  cloud->hold(cloud::Saved{"t1", "o/2"});
+  ASSERT_TRUE(logged_at_least("changes-connected", 2));
+  EXPECT_EQ(fake.ws_closes(), 1u);
+  auto requests = fake.requests();
+  EXPECT_EQ(requests.back().target, "/v1/orgs/o%2F2/changes");
+}
+
+TEST_F(ChangeStream, a_peer_that_never_answers_the_close_does_not_hold_the_listener) {
+  changes::timing().close = 200ms;
+  fake.websocket(path_o1, WsScript{.deaf = true});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+  fake.websocket(path_o1, {});
+  cloud->hold(cloud::Saved{"t2", "o1"});
+  ASSERT_TRUE(logged_at_least("changes-connected", 2, 5s));
+  EXPECT_EQ(logged("changes-ended")[0].message, "Signed out, or switched org");
+}
+
+TEST_F(ChangeStream, texts_said_before_a_connection_are_discarded_and_later_ones_sent_in_order) {
+  fake.websocket(path_o1, {});
+  build(std::nullopt);
+  start();
+  ASSERT_TRUE(hub->say("live:{\"type\":\"close\"}"));
+  std::this_thread::sleep_for(100ms);
+  cloud->hold(cloud::Saved{"t1", "o1"});
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+  ASSERT_TRUE(fake.wait_for_ws_frames(1));
+  ASSERT_TRUE(hub->say("live:one"));
+  ASSERT_TRUE(hub->say("live:two"));
+  ASSERT_TRUE(eventually([&] { return received().size() >= 3; }));
+  std::vector<std::string> said;
+  for (auto& f : received())
+    if (f != "ping") said.push_back(f);
+  EXPECT_EQ(said, (std::vector<std::string>{"live:one", "live:two"}));
+}
+
+TEST_F(ChangeStream, a_closed_queue_ends_the_connection) {
+  fake.websocket(path_o1, {});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(logged_at_least("changes-connected", 1));
+  hub->close();
+  ASSERT_TRUE(logged_at_least("changes-ended", 1));
+  EXPECT_EQ(logged("changes-ended")[0].message, "The app stopped");
+  EXPECT_FALSE(hub->say("live:late"));
+}
+
+}  // namespace
+}  // namespace quorvel
