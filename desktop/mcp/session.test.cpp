@@ -16,7 +16,6 @@
 #include <boost/asio/local/connect_pair.hpp>
 
 #include "app_state.hpp"
-#include "connection/cloud.hpp"
 #include "headless_app.hpp"
 #include "kept_pages/kept.hpp"
 #include "mcp/server.hpp"
@@ -25,6 +24,7 @@
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
+#include "transport/cloud.hpp"
 #include "workers/monitor.hpp"
 
 namespace quorvel::mcp {
