@@ -12,6 +12,7 @@
 #include "core/json/codec.hpp"
 #include "core/json/tool.hpp"
 #include "storage/logs.hpp"
+#include "mcp/from_memory.hpp"
 #include "mcp/info.hpp"
 #include "mcp/projection.hpp"
 #include "mcp/router.hpp"
@@ -63,65 +64,6 @@ struct Flags {
 Flags flags_of(const AppState* state) {
   if (!state || !state->cloud) return {};
   return {state->cloud->signed_in(), state->cloud->moving()};
-}
-
-// Takes the arguments out of the request rather than copying them: they may be large, or nested as
-// deep as the strict reader allows.
-awaitable<CallResult> call_tool(Server& server, Request& request, const Peer& peer) {
-  Json& params = request.params;
-  if (!params.is_object()) co_return fail(CallError{-32602, "tools/call takes a `name` and its `arguments`"});
-  auto name_it = params.find("name");
-  if (name_it == params.end() || !name_it->is_string())
-    co_return fail(CallError{-32602, "tools/call takes a `name` and its `arguments`"});
-  std::string name = name_it->get<std::string>();
-  Json arguments;  // null: none given
-  if (auto a = params.find("arguments"); a != params.end() && !a->is_null()) {
-    if (!a->is_object()) co_return fail(CallError{-32602, "the `arguments` of tools/call are an object"});
-    arguments = std::move(*a);
-  }
-
-  // 1. `fields` comes out before anything else, so that a malformed one is told even while signed out.
-  std::optional<std::vector<std::string>> fields;
-  if (arguments.is_object()) {
-    if (auto f = arguments.find("fields"); f != arguments.end()) {
-      Json given = std::move(*f);
-      arguments.erase("fields");
-      bool texts = given.is_array() && std::ranges::all_of(given, [](const Json& v) { return v.is_string(); });
-      if (!texts) co_return json::error_result(fields_refusal);
-      if (!given.empty()) fields = given.get<std::vector<std::string>>();
-    }
-  }
-
-  // 2 to 4. The two refusals; two tools stay open so that a client can tell the user what to do.
-  if (name != "get_account" && name != "check_extension") {
-    auto flags = flags_of(server.state().get());
-    if (!flags.signed_in) co_return json::error_result(signed_out_refusal);
-    if (flags.moving) co_return json::error_result(moving_refusal);
-  }
-
-  const Router& router = server.router_for(peer.client_name);
-  auto started = std::chrono::steady_clock::now();
-  CallResult outcome = fail(CallError{-32602, "tool not found"});
-  if (const Route* route = router.find(name)) {
-    if (request.argument_fault) {
-      outcome = json::error_result(std::string(json::deserialize_prefix) + *request.argument_fault);
-    } else {
-      outcome = co_await route->handler(server, std::move(arguments));
-      if (!outcome && outcome.error().code == -32602 && outcome.error().message.starts_with(json::deserialize_prefix))
-        outcome = json::error_result(outcome.error().message);
-    }
-  }
-  auto elapsed = std::chrono::steady_clock::now() - started;
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-
-  Json context = Json::object();
-  context["client"] = peer.client_name ? Json(*peer.client_name) : Json(nullptr);
-  context["ms"] = static_cast<std::uint64_t>(ms);
-  context["failed"] = !outcome.ok();
-  logs::record(logs::Level::info, "mcp-called", name, context);
-
-  if (!outcome || !fields) co_return outcome;
-  co_return project_answer(std::move(outcome).value(), *fields);
 }
 
 }  // namespace
@@ -176,9 +118,78 @@ std::optional<CallResult> answer_at_once(Server& server, const Request& request,
   return fail(unserved(method));
 }
 
+// Takes the arguments out of the request rather than copying them: they may be large, or nested as
+// deep as the strict reader allows.
+std::variant<CallResult, Call> take_call(Server& server, Request& request, const Peer& peer) {
+  Json& params = request.params;
+  if (!params.is_object()) return fail(CallError{-32602, "tools/call takes a `name` and its `arguments`"});
+  auto name_it = params.find("name");
+  if (name_it == params.end() || !name_it->is_string())
+    return fail(CallError{-32602, "tools/call takes a `name` and its `arguments`"});
+  Call call;
+  call.name = name_it->get<std::string>();
+  if (auto a = params.find("arguments"); a != params.end() && !a->is_null()) {
+    if (!a->is_object()) return fail(CallError{-32602, "the `arguments` of tools/call are an object"});
+    call.arguments = std::move(*a);
+  }
+
+  // 1. `fields` comes out before anything else, so that a malformed one is told even while signed out.
+  if (call.arguments.is_object()) {
+    if (auto f = call.arguments.find("fields"); f != call.arguments.end()) {
+      Json given = std::move(*f);
+      call.arguments.erase("fields");
+      bool texts = given.is_array() && std::ranges::all_of(given, [](const Json& v) { return v.is_string(); });
+      if (!texts) return json::error_result(fields_refusal);
+      if (!given.empty()) call.fields = given.get<std::vector<std::string>>();
+    }
+  }
+
+  // 2 to 4. The two refusals; two tools stay open so that a client can tell the user what to do.
+  if (call.name != "get_account" && call.name != "check_extension") {
+    auto flags = flags_of(server.state().get());
+    if (!flags.signed_in) return json::error_result(signed_out_refusal);
+    if (flags.moving) return json::error_result(moving_refusal);
+  }
+
+  call.route = server.router_for(peer.client_name).find(call.name);
+  call.argument_fault = std::move(request.argument_fault);
+  return call;
+}
+
+bool answers_at_once(const Call& call) {
+  return !call.route || call.argument_fault || answers_from_memory(call.name);
+}
+
+awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
+  auto started = std::chrono::steady_clock::now();
+  CallResult outcome = fail(CallError{-32602, "tool not found"});
+  if (call.route) {
+    if (call.argument_fault) {
+      outcome = json::error_result(std::string(json::deserialize_prefix) + *call.argument_fault);
+    } else {
+      outcome = co_await call.route->handler(server, std::move(call.arguments));
+      if (!outcome && outcome.error().code == -32602 && outcome.error().message.starts_with(json::deserialize_prefix))
+        outcome = json::error_result(outcome.error().message);
+    }
+  }
+  auto elapsed = std::chrono::steady_clock::now() - started;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+
+  Json context = Json::object();
+  context["client"] = peer.client_name ? Json(*peer.client_name) : Json(nullptr);
+  context["ms"] = static_cast<std::uint64_t>(ms);
+  context["failed"] = !outcome.ok();
+  logs::record(logs::Level::info, "mcp-called", call.name, context);
+
+  if (!outcome || !call.fields) co_return outcome;
+  co_return project_answer(std::move(outcome).value(), *call.fields);
+}
+
 awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer) {
   if (auto answer = answer_at_once(server, request, peer)) co_return std::move(*answer);
-  co_return co_await call_tool(server, request, peer);
+  auto taken = take_call(server, request, peer);
+  if (auto* refused = std::get_if<CallResult>(&taken)) co_return std::move(*refused);
+  co_return co_await make_call(server, std::get<Call>(std::move(taken)), peer);
 }
 
 const std::string& listing_text(const Router& router) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "mcp/tool.hpp"
 #include "runtime/asio.hpp"
@@ -33,6 +35,26 @@ inline constexpr std::string_view signed_out_refusal =
 inline constexpr std::string_view moving_refusal =
     "Quorvel is moving this computer's data to the cloud. Open the Quorvel window and let the backup finish first.";
 inline constexpr std::string_view fields_refusal = R"(`fields` is a list of dotted paths, e.g. ["name", "leads.name"].)";
+
+// A tools/call whose request was read and checked: the route that answers it (none: no such tool),
+// its arguments without `fields`, and the fields to keep.
+struct Call {
+  std::string name;
+  const Route* route = nullptr;
+  json::Value arguments;  // null: none given
+  std::optional<std::vector<std::string>> fields;
+  std::optional<std::string> argument_fault;
+};
+
+// Reads a tools/call without waiting on anything: the answer of a call refused before its tool is
+// looked up (`fields` malformed, signed out, data moving, params that do not read), else the call.
+std::variant<CallResult, Call> take_call(Server& server, Request& request, const Peer& peer);
+
+// Whether a call answers without a wait: no such tool, arguments that did not read, a tool from memory.
+bool answers_at_once(const Call& call);
+
+// Runs the tool, records the call in the log and keeps the asked fields of its answer.
+awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer);
 
 // The result, or the JSON-RPC error, of one request.
 awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <boost/asio/bind_cancellation_slot.hpp>
@@ -25,6 +26,7 @@
 #include "mcp/requests.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sync.hpp"
+#include "storage/log_file.hpp"
 #include "storage/logs.hpp"
 #include "text/utf8.hpp"
 
@@ -207,14 +209,6 @@ struct Running {
   std::optional<std::string> reason;
   std::chrono::steady_clock::time_point cancelled_at;
 };
-
-// What a request's log entry names: the tool of a call, else the method.
-std::string named(const Request& request) {
-  if (request.method == "tools/call" && request.params.is_object())
-    if (auto name = request.params.find("name"); name != request.params.end() && name->is_string())
-      return name->get<std::string>();
-  return request.method;
-}
 
 long long ms_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
@@ -437,26 +431,34 @@ class Session : public std::enable_shared_from_this<Session> {
       reply(text_of(*id, *at_once));
       return;
     }
-    start(Json(*id), std::move(request), std::move(reply));
+    auto taken = take_call(server_, request, peer_);
+    if (auto* refused = std::get_if<CallResult>(&taken)) {
+      reply(text_of(*id, *refused));
+      return;
+    }
+    start(Json(*id), std::get<Call>(std::move(taken)), std::move(reply));
   }
 
-  // A request that waits: a task of its own on a strand of its own, bound to the signal that a
-  // cancellation of its id emits.
-  void start(Json id, Request request, Reply reply) {
-    auto running = std::make_shared<Running>(asio::make_strand(requests_));
+  // A call: a task of its own on a strand of its own, bound to the signal that a cancellation of its id
+  // emits. A call that waits runs on the pool; one that answers at once runs on the reading thread's
+  // executor, where it starts, answers and ends before the next line is read, with no hand-over to
+  // another thread.
+  void start(Json id, Call call, Reply reply) {
+    const bool at_once = answers_at_once(call);
+    auto running = std::make_shared<Running>(asio::make_strand(at_once ? stream_.get_executor() : requests_));
     std::string key = key_of(id);
     {
       std::lock_guard guard(lock_);
       ++in_flight_;
       running_.emplace(key, running);
     }
-    auto task = [self = shared_from_this(), id = std::move(id), key, running, request = std::move(request),
+    auto task = [self = shared_from_this(), id = std::move(id), key, running, call = std::move(call),
                  reply = std::move(reply)]() mutable -> awaitable<void> {
       const auto started = std::chrono::steady_clock::now();
-      const std::string name = named(request);
+      const std::string name = call.name;
       std::optional<CallResult> outcome;
       try {
-        outcome = co_await handle_request(self->server_, std::move(request), self->peer_);
+        outcome = co_await make_call(self->server_, std::move(call), self->peer_);
       } catch (const std::exception& e) {
         // A cancelled task ends here, by the error its next wait threw.
         if (!self->was_cancelled(*running))
@@ -464,6 +466,9 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       self->finish(key, running, id, name, started, std::move(outcome), reply);
     };
+    // The call's log entry is written on this thread; a compaction it sets off is not.
+    std::optional<logs::CompactingElsewhere> on_the_reading_thread;
+    if (at_once) on_the_reading_thread.emplace();
     asio::co_spawn(running->strand, std::move(task),
                    asio::bind_cancellation_slot(running->signal.slot(), runtime::TaskEdge{"mcp request"}));
   }

@@ -1,6 +1,7 @@
 #pragma once
 // One MCP session over one connection: newline-delimited JSON-RPC 2.0, the initialize handshake,
-// then every request in a task of its own, each answer written as it finishes, one at a time. A
+// then every tool call in a task of its own (on the pool when it waits on something, on the reading
+// thread when it waits for nothing), each answer written as it finishes, one at a time. A
 // request cancelled by notifications/cancelled stops where it stands and is not answered; a batch
 // (an array of messages, in the 2025-03-26 revision alone) is answered by one array.
 
@@ -16,8 +17,8 @@ namespace quorvel::mcp {
 inline constexpr std::size_t longest_message = std::size_t(64) << 20;
 
 // Serves the session until the client closes its end or the stream breaks; the stream's executor
-// must run one handler at a time (a strand, or a context on one thread), and tool calls run on
-// `requests`.
+// must run one handler at a time (a strand, or a context on one thread), and tool calls that wait
+// run on `requests`.
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests);
 
 }  // namespace quorvel::mcp

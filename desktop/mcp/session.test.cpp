@@ -9,17 +9,22 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include <boost/asio/local/connect_pair.hpp>
+
 #include "app_state.hpp"
 #include "headless_app.hpp"
+#include "kept_pages/kept.hpp"
 #include "mcp/server.hpp"
 #include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
+#include "transport/cloud.hpp"
 #include "workers/monitor.hpp"
 
 namespace quorvel::mcp {
@@ -203,6 +208,61 @@ TEST_F(Sessions, a_batch_is_answered_as_one_array_in_the_revision_that_has_them)
     say(other, "[" + ping_line(1) + "]");
     EXPECT_EQ(heard(other), invalid) << version;
   }
+}
+
+// A call refused before its tool runs, or one whose tool answers from memory, is answered on the
+// thread that read it: with the pool's threads never running, each call still answers before the
+// ping sent behind it, whatever its outcome.
+TEST(SessionThreads, a_call_that_waits_for_nothing_is_answered_without_the_pool) {
+  asio::io_context reading, pool;  // nothing ever runs the pool
+  auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
+  AppState::Parts parts;
+  parts.app_version = "2.17.0";
+  parts.cloud = cloud;
+  auto state = std::make_shared<AppState>(pool.get_executor(), std::move(parts));
+  cloud->signed_in_flag()->store(true);
+  const std::string page = page::keep_page(state->kept_pages, page::Page{"https://a/", "A", "<p>x</p>", "one\ntwo", {}})->id;
+
+  ipc::Connection session_end(reading), client(reading);
+  asio::local::connect_pair(session_end, client);
+  asio::co_spawn(reading, serve_connection(Server::create(state), std::move(session_end), pool.get_executor()),
+                 asio::detached);
+  std::thread serving([&] { reading.run(); });
+  const int fd = client.native_handle();
+  auto heard = [&] { return Json::parse(testing::read_line(fd, 60s)); };
+  ASSERT_TRUE(testing::write_all(fd, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":)"
+                                     R"("2025-06-18","capabilities":{},"clientInfo":{"name":"test","version":"1"}}})" "\n"));
+  EXPECT_EQ(heard()["id"], 0);
+
+  struct Case {
+    const char* what;
+    std::string call;
+    std::string answer;  // a part of the answer's text
+    bool signed_in = true;
+  };
+  const Case cases[] = {
+      {"a page read from memory", call_line("1", "read_page", {{"pageId", page}}), R"("isError":false)"},
+      {"a page no longer kept", call_line("1", "read_page", {{"pageId", "p-none"}}), "no page with id p-none"},
+      {"a tool that does not exist", call_line("1", "no_such_tool"), "tool not found"},
+      {"fields that are not a list", call_line("1", "read_page", {{"pageId", page}, {"fields", "name"}}),
+       "`fields` is a list of dotted paths"},
+      {"a member given twice",
+       R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"read_page","arguments":{"pageId":"a","pageId":"b"}}})",
+       "duplicate field `pageId`"},
+      {"nobody signed in", call_line("1", "list_leads"), "No one is signed in to Quorvel", false},
+  };
+  int behind = 100;
+  for (const auto& c : cases) {
+    cloud->signed_in_flag()->store(c.signed_in);
+    ASSERT_TRUE(testing::write_all(fd, c.call + "\n" + ping_line(++behind) + "\n"));
+    auto answer = heard();
+    EXPECT_EQ(answer["id"], 1) << c.what;
+    EXPECT_NE(answer.dump().find(c.answer), std::string::npos) << c.what << ": " << answer.dump();
+    EXPECT_EQ(heard()["id"], behind) << c.what;
+  }
+  error_code ignored;
+  client.shutdown(asio::socket_base::shutdown_both, ignored);
+  serving.join();
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -56,16 +58,30 @@ bool move_running() {
   return home && paths::move_in_progress(*home);
 }
 
+// A read takes what is there at once, so a small message goes on as soon as it came; a read that
+// filled the piece doubles it, so that a listing of a megabyte crosses in a few reads and writes
+// rather than in a hundred small ones.
+constexpr std::size_t first_piece = std::size_t(64) << 10;
+constexpr std::size_t largest_piece = std::size_t(4) << 20;
+
 template <class From, class To>
 Task<void> copy(From& from, To& to) {
-  std::array<char, 8192> buffer;
+  std::vector<char> buffer(first_piece);
   for (;;) {
     auto [read_error, n] = co_await from.async_read_some(asio::buffer(buffer), use_tuple);
     if (read_error == asio::error::eof) co_return Result<void>{};
     if (read_error) co_return fail(read_error.message());
     auto [write_error, written] = co_await asio::async_write(to, asio::buffer(buffer.data(), n), use_tuple);
     if (write_error) co_return fail(write_error.message());
+    if (n == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
   }
+}
+
+// A pipe to the client holds a megabyte, where the kernel's 64 KB would make a large answer wait
+// for the client to drain it sixteen times; anything else is left as it is.
+void widen_pipe(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) (void)::fcntl(fd, F_SETPIPE_SZ, int(largest_piece / 4));
 }
 
 }  // namespace
@@ -104,6 +120,7 @@ Task<ipc::Connection> connect_or_launch(LaunchSettings settings) {
 Task<void> run() {
   QV_CO_TRY(auto connection, co_await connect_or_launch());
   StandardStreams stdio(co_await asio::this_coro::executor);
+  widen_pipe(stdio.out().native_handle());
   // One direction ending ends the bridge; the other is cancelled with whatever it still held.
   auto ended = co_await (copy(stdio.in(), connection) || copy(connection, stdio.out()));
   co_return std::visit([](auto& outcome) { return std::move(outcome); }, ended);

@@ -5,4 +5,7 @@
 
 #include "shell/app.hpp"
 
-extern "C" int quorvel_window_run(std::vector<std::string>* args) { return quorvel::shell::run(std::move(*args)); }
+// The one symbol the module exports (window.exports hides every other).
+extern "C" __attribute__((visibility("default"))) int quorvel_window_run(std::vector<std::string>* args) {
+  return quorvel::shell::run(std::move(*args));
+}

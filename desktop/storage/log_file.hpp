@@ -34,6 +34,7 @@ struct Log {
   std::mutex lock;
   std::atomic<std::uint64_t> writes{0};       // lines appended since the last compaction
   std::atomic<std::int64_t> compacted_at{0};  // milliseconds; 0 until the first compaction
+  std::atomic<bool> compaction_queued{false};  // one handed to the blocking pool has yet to run
 };
 
 inline constexpr std::size_t message_limit = 2000;         // characters, before the cut mark
@@ -46,6 +47,20 @@ inline constexpr std::uint64_t writes_per_compaction = 5000;
 inline constexpr std::int64_t day_ms = 86400000;
 inline constexpr std::int64_t kept_ms = 7 * day_ms;
 inline constexpr std::size_t kept_entries = 50000;
+
+// While one lives on a thread, a compaction that an entry written there sets off in the installed
+// log runs on the blocking pool instead: the thread that reads MCP requests logs the calls it
+// answers, and must not wait on a rewrite of the whole file.
+class CompactingElsewhere {
+ public:
+  CompactingElsewhere();
+  ~CompactingElsewhere();
+  CompactingElsewhere(const CompactingElsewhere&) = delete;
+  CompactingElsewhere& operator=(const CompactingElsewhere&) = delete;
+
+ private:
+  bool was_;
+};
 
 // Appends one entry to this log, and compacts it when a trigger fires; never fails.
 void append(Log& log, Level level, std::string_view event, std::string_view message,

@@ -11,8 +11,12 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <utility>
+
+#include <boost/asio/post.hpp>
 
 #include "core/json/codec.hpp"
+#include "runtime/blocking.hpp"
 #include "runtime/runtime.hpp"
 #include "storage/file_system.hpp"
 #include "storage/log_file.hpp"
@@ -46,6 +50,8 @@ void mirror(Level level, std::string_view event, std::string_view message) {
   // One write, so that lines of other threads never cut into it.
   (void)!::write(STDERR_FILENO, line.data(), line.size());
 }
+
+thread_local bool compact_elsewhere = false;
 
 std::int64_t now_ms() {
   const auto ms =
@@ -298,7 +304,15 @@ void append(Log& log, Level level, std::string_view event, std::string_view mess
   }
   const auto before = log.writes.fetch_add(1);
   if (size > size_limit || before >= writes_per_compaction - 1 || entry.at - log.compacted_at.load() > day_ms - 1) {
-    (void)compact(log, entry.at);
+    // The installed log lives as long as the process, so the pool may hold it.
+    if (!compact_elsewhere || &log != the_log.load()) {
+      (void)compact(log, entry.at);
+    } else if (!log.compaction_queued.exchange(true)) {
+      boost::asio::post(runtime::blocking_pool(), [&log, at = entry.at] {
+        (void)compact(log, at);
+        log.compaction_queued = false;
+      });
+    }
   }
 }
 
@@ -320,6 +334,9 @@ void init(const std::filesystem::path& data_folder) {
 }
 
 Log* installed() { return the_log.load(); }
+
+CompactingElsewhere::CompactingElsewhere() : was_(std::exchange(compact_elsewhere, true)) {}
+CompactingElsewhere::~CompactingElsewhere() { compact_elsewhere = was_; }
 
 void record(Level level, std::string_view event, std::string_view message, const nlohmann::ordered_json& context) {
   mirror(level, event, message);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -231,10 +232,17 @@ void compare(benchmark::State& state, const std::string& request, std::string_vi
   }
 }
 
+// A small call's floors: its p50 at most this share of the twin's, and this many context switches.
+void small_call(benchmark::State& s, Route route) {
+  compare(s, call, "\"isError\":true", route);
+  s.counters["p50_to_twin_floor"] = 0.2;
+  s.counters["switches_floor"] = 1.5;
+}
+
 void ping_direct(benchmark::State& s) { compare(s, ping, "\"result\":{}", Route::direct); }
 void ping_bridged(benchmark::State& s) { compare(s, ping, "\"result\":{}", Route::through_a_process); }
-void call_direct(benchmark::State& s) { compare(s, call, "\"isError\":true", Route::direct); }
-void call_bridged(benchmark::State& s) { compare(s, call, "\"isError\":true", Route::through_a_process); }
+void call_direct(benchmark::State& s) { small_call(s, Route::direct); }
+void call_bridged(benchmark::State& s) { small_call(s, Route::through_a_process); }
 void list_direct(benchmark::State& s) { compare(s, list, "\"tools\"", Route::direct); }
 void list_bridged(benchmark::State& s) { compare(s, list, "\"tools\"", Route::through_a_process); }
 BENCHMARK(ping_direct)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -243,6 +251,35 @@ BENCHMARK(call_direct)->Iterations(1)->UseRealTime()->Unit(benchmark::kMilliseco
 BENCHMARK(call_bridged)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(list_direct)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(list_bridged)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What Quorvel's bridge adds, beside the same requests made straight on the socket in the same run:
+// a ping's p50 in microseconds added (the floor: 20), and a listing's p50 through the bridge to its
+// p50 direct (the floor: 1.5).
+void bridge_against_direct(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const auto& [request, expected, name] :
+         {std::tuple{ping, std::string_view("\"result\":{}"), std::string("ping")},
+          std::tuple{list, std::string_view("\"tools\""), std::string("list")}}) {
+      Spread by_route[2];
+      for (Route route : {Route::direct, Route::through_a_process}) {
+        Session session(false, route);
+        if (!session.ok()) return state.SkipWithError("no initialize answer");
+        auto once = [&] { return session.lines().ask(request).find(expected) != std::string::npos; };
+        const int n = name == "list" ? rounds / 10 : rounds;
+        time_each(n / 10, once);  // warm up
+        by_route[int(route)] = time_each(n, once);
+        if (by_route[int(route)].p50 == 0) return state.SkipWithError("an unexpected answer");
+      }
+      state.counters[name + "_direct_p50_us"] = by_route[0].p50;
+      state.counters[name + "_bridged_p50_us"] = by_route[1].p50;
+      state.counters[name + "_added_us"] = by_route[1].p50 - by_route[0].p50;
+      state.counters[name + "_bridged_to_direct"] = by_route[1].p50 / by_route[0].p50;
+    }
+    state.counters["ping_added_floor_us"] = 20;
+    state.counters["list_ratio_floor"] = 1.5;
+  }
+}
+BENCHMARK(bridge_against_direct)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // From spawning the standard-streams process to reading its initialize answer.
 void spawn_to_initialize(benchmark::State& state) {

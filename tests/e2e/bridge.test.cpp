@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -72,6 +73,32 @@ TEST(Bridge, carries_large_transfers_both_ways_at_once) {
   app_writer.join();
   EXPECT_TRUE(got_up == up) << "received " << got_up.size() << " of " << up.size() << " bytes";
   EXPECT_TRUE(got_down == down) << "received " << got_down.size() << " of " << down.size() << " bytes";
+}
+
+// The write calls a process has made so far (its socket sends are not counted, its pipe writes are).
+long writes_of(int pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long value = -1;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
+
+TEST(Bridge, relays_a_large_answer_in_a_few_large_pieces) {
+  // A listing of 1.34 MB: small pieces would take one write to the client per 8 KB.
+  Bridged b;
+  ASSERT_TRUE(b.app);
+  ASSERT_TRUE(write_all(b.app.get(), "{\"id\":0}\n"));
+  ASSERT_EQ(read_exactly(b.bridge.stdout_fd(), 9, 20s), "{\"id\":0}\n");
+  const long before = writes_of(b.bridge.pid());
+  ASSERT_GE(before, 0) << "no /proc/<pid>/io to read";
+  const std::string listing = std::string(1340 * 1024, 'x') + "\n";
+  std::thread app_writer([&] { write_all(b.app.get(), listing); });
+  const std::string got = read_exactly(b.bridge.stdout_fd(), listing.size(), 60s);
+  app_writer.join();
+  EXPECT_TRUE(got == listing) << "received " << got.size() << " of " << listing.size() << " bytes";
+  EXPECT_LE(writes_of(b.bridge.pid()) - before, 60);
 }
 
 TEST(Bridge, ends_with_success_when_standard_input_closes) {

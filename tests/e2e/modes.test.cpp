@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -89,6 +90,16 @@ TEST(Modes, the_bridge_and_the_host_run_without_the_window_libraries) {
     child.close_stdin();
     child.wait(20s);
   }
+}
+
+// The window module beside the executable shows the dynamic linker its entry alone: the copy of the
+// application it carries stays hidden inside it.
+TEST(Modes, the_window_module_exports_its_entry_alone) {
+  const auto module = std::filesystem::path(quorvel_executable()).parent_path() / "libquorvel_window.so";
+  ASSERT_TRUE(std::filesystem::exists(module)) << module;
+  auto r = run_process("/usr/bin/nm", {"--dynamic", "--defined-only", "--format=just-symbols", module.native()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "quorvel_window_run\n");
 }
 
 TEST(Modes, runs_without_standard_descriptors) {

@@ -1,0 +1,24 @@
+#pragma once
+// The tools whose bodies neither wait nor block: no database, file, lock held across a wait, server
+// or long computation, only what the process holds in memory. Their calls are answered on the thread
+// that read them, without a hand-over to the pool; every other call runs on the pool.
+
+#include <string_view>
+
+#include "mcp/tool.hpp"
+
+namespace quorvel::mcp {
+
+void mark_from_memory(std::string_view tool);
+
+// Marks a tool's row as answering from memory; the catalogue's router reads as before.
+template <class Context>
+BasicRoute<Context> from_memory(BasicRoute<Context> route) {
+  mark_from_memory(route.tool.name);
+  return route;
+}
+
+// Whether a row of that name was marked. A name is one tool in every router that holds it.
+bool answers_from_memory(std::string_view tool);
+
+}  // namespace quorvel::mcp
