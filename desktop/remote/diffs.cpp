@@ -1,5 +1,7 @@
 #include "remote/diffs.hpp"
 
+#include "remote/streamed.hpp"
+
 namespace quorvel::remote::diffs {
 
 using json = nlohmann::ordered_json;
@@ -26,13 +28,19 @@ Task<std::optional<records::Diff>> diff(const cloud::Scope& scope, const std::st
   return get<std::optional<records::Diff>>(scope, diff_path(id));
 }
 
+// Tens of thousands of files with their patches: read a file at a time.
 Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id) {
-  return get<std::optional<records::Snapshot>>(scope, diff_path(id) + "/files");
+  QV_CO_TRY(auto listed, co_await get<std::optional<Streamed<&records::Snapshot::files>>>(scope, diff_path(id) + "/files"));
+  if (!listed) co_return std::optional<records::Snapshot>();
+  co_return std::optional<records::Snapshot>(std::move(listed->value));
 }
 
 Task<std::optional<records::PullFiles>> pull_files(const cloud::Scope& scope, const std::string& repository_id,
                                                    std::uint32_t number) {
-  return get<std::optional<records::PullFiles>>(scope, pull_path(repository_id, number) + "/files");
+  QV_CO_TRY(auto listed, co_await get<std::optional<Streamed<&records::PullFiles::files>>>(
+                             scope, pull_path(repository_id, number) + "/files"));
+  if (!listed) co_return std::optional<records::PullFiles>();
+  co_return std::optional<records::PullFiles>(std::move(listed->value));
 }
 
 Task<std::optional<records::Content>> content(const cloud::Scope& scope, const std::string& repository_id,

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/json/codec.hpp"
+#include "remote/streamed.hpp"
 
 namespace quorvel::remote::leads {
 namespace {
@@ -59,7 +60,11 @@ bool add_up(Summed& summed, Result<T> outcome, Count count) {
 
 namespace records = quorvel::core::leads;
 
-Task<records::Leads> all(const cloud::Scope& scope) { return get<records::Leads>(scope, "/leads/all"); }
+// Tens of megabytes for a large organisation: read a lead at a time.
+Task<records::Leads> all(const cloud::Scope& scope) {
+  QV_CO_TRY(auto listed, co_await get<Streamed<&records::Leads::leads>>(scope, "/leads/all"));
+  co_return std::move(listed.value);
+}
 
 Task<records::Candidates> candidates(const cloud::Scope& scope) {
   return get<records::Candidates>(scope, "/runs/candidates");

@@ -5,6 +5,7 @@
 
 #include "transport/cloud.hpp"
 #include "remote/leads.hpp"
+#include "state/listing.hpp"
 #include "state/run_order.hpp"
 #include "state/shared.hpp"
 
@@ -47,12 +48,12 @@ Task<std::vector<leads::Lead>> Leads::all() {
 
 Task<search::Page> Leads::list(search::Query query) {
   QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
-  co_return search::page_of(snapshot->leads, snapshot->order, query);
+  co_return listing_of(*snapshot).page(query);
 }
 
 Task<search::Counts> Leads::count(search::Query query) {
   QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
-  co_return search::count(snapshot->leads, snapshot->order, std::move(query));
+  co_return listing_of(*snapshot).count(std::move(query));
 }
 
 Task<leads::LeadsAdded> Leads::add(std::string text) { return add_with(std::move(text), {}); }

@@ -1,4 +1,5 @@
 #include "state/run_order.hpp"
+#include "state/listing.hpp"
 
 #include <exception>
 #include <optional>
@@ -71,6 +72,12 @@ std::int64_t wall_clock_ms() {
 
 // What the three requests of one build hand back. The build answers at the first failure; the
 // requests still running finish on their own and their answers are dropped.
+// A snapshot with its listing, which reads its two lists: every snapshot is built as one.
+struct Listed final : RunOrderSnapshot {
+  explicit Listed(RunOrderSnapshot built) : RunOrderSnapshot(std::move(built)), listing(leads, order) {}
+  core::search::Listing listing;
+};
+
 struct Gathering {
   explicit Gathering(const asio::any_io_executor& ex) : done(ex, 3) {}
   std::mutex lock;
@@ -103,6 +110,10 @@ void gather(const asio::any_io_executor& ex, std::shared_ptr<Gathering> g, cloud
 
 }  // namespace
 
+const core::search::Listing& listing_of(const RunOrderSnapshot& snapshot) {
+  return static_cast<const Listed&>(snapshot).listing;
+}
+
 Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
   QV_CO_TRY(auto scope, this->scope());
   const std::string owner = cache_owner(scope);
@@ -122,7 +133,8 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
     if (g->failed) co_return quorvel::core::fail(g->failed->message);
   }
 
-  auto snapshot = std::make_shared<RunOrderSnapshot>();
+  RunOrderSnapshot built;
+  auto* snapshot = &built;
   {
     std::lock_guard lock(g->lock);
     snapshot->leads = std::move(g->leads.leads);
@@ -136,7 +148,7 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
   }
   snapshot->built_at = run_order_timing().clock();
   snapshot->owner = owner;
-  std::shared_ptr<const RunOrderSnapshot> shared = std::move(snapshot);
+  std::shared_ptr<const RunOrderSnapshot> shared = std::make_shared<const Listed>(std::move(built));
   run_order.set(shared);
   co_return shared;
 }

@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
+#include "core/search.hpp"
+#include "state/leads.hpp"
+#include "state/listing.hpp"
 #include "transport/changes.hpp"
 #include "transport/cloud.hpp"
 #include "transport/live.hpp"
@@ -226,6 +229,32 @@ TEST_F(RunOrderTest, is_emptied_when_the_change_stream_names_tags) {
   ASSERT_TRUE(testing::eventually([&] { return announced().size() == 3; }, std::chrono::seconds(10)));
   EXPECT_EQ(state()->run_order.get(), nullptr);
   EXPECT_EQ(announced(), (std::vector<std::string>{R"(["everything"])", R"(["activities"])", R"(["tags"])"}));
+}
+
+// A walk through the list pages from the list its snapshot computed once, and a walk that outlives
+// the snapshot reads the leads again once, going on from its cursor in the new one.
+TEST_F(RunOrderTest, pages_a_walk_from_one_list_per_snapshot) {
+  std::string listed;
+  for (int i = 0; i < 250; ++i) listed += (i ? "," : "") + lead("n" + std::to_string(1000 + i));
+  serve(Reply::json(200, "{\"leads\":[" + listed + "]}"));
+  core::search::Query query{.search = "N1", .limit = 7};
+  std::vector<std::string> seen;
+  std::vector<Snapshot> held;
+  for (int page = 0;; ++page) {
+    if (page == 20) clock_ms += 20'000;  // the snapshot outlives its life in the middle
+    auto answer = testing::run_task(state()->executor, state()->service<Leads>().list(query));
+    ASSERT_TRUE(answer.ok()) << answer.error().message;
+    for (const auto& l : answer->leads) seen.push_back(l.id);
+    if (held.empty() || held.back() != state()->run_order.get()) held.push_back(state()->run_order.get());
+    if (!answer->next) break;
+    query.cursor = answer->next;
+  }
+  EXPECT_EQ(seen.size(), 250u);
+  EXPECT_EQ(seen.front(), "n1000");
+  EXPECT_EQ(seen.back(), "n1249");
+  EXPECT_EQ(builds(), 2u);
+  ASSERT_EQ(held.size(), 2u);
+  for (const auto& snapshot : held) EXPECT_EQ(listing_of(*snapshot).lists_computed(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "remote/settings.hpp"
 #include "remote/stages.hpp"
 #include "runtime/at_once.hpp"
+#include "state/listing.hpp"
 #include "state/run_order.hpp"
 #include "state/settings.hpp"
 #include "state/shared.hpp"
@@ -112,7 +113,7 @@ Task<search::Page> Stages::leads_to_connect(std::optional<std::string> cursor) {
   query.order = search::Order::run;
   query.cursor = std::move(cursor);
   QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
-  co_return search::page_of(snapshot->leads, snapshot->order, query);
+  co_return listing_of(*snapshot).page(query);
 }
 
 }  // namespace quorvel::state

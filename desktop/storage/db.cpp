@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -198,7 +199,7 @@ Result<void> apply(Connection& c, int version, const Step& step) {
 
 // Each step commits whole or not at all: after the first failure, a failed COMMIT included, the
 // transaction still open is rolled back and the loop ends.
-Result<void> migrate(Connection& c, std::int64_t from, std::span<const Step> steps) {
+Result<void> migrate_step_by_step(Connection& c, std::int64_t from, std::span<const Step> steps) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const int version = static_cast<int>(i + 1);
     if (version <= from) continue;
@@ -209,6 +210,31 @@ Result<void> migrate(Connection& c, std::int64_t from, std::span<const Step> ste
     }
   }
   return {};
+}
+
+// Every remaining step in one transaction, the foreign keys checked once at its end: one commit and
+// one sync in all, and a crash anywhere leaves the file at the version it had. Answers whether it
+// was all done; after any failure nothing of it stays.
+bool migrate_at_once(Connection& c, std::int64_t from, std::span<const Step> steps) {
+  if (!c.exec("BEGIN IMMEDIATE")) return false;
+  auto all_done = [&] {
+    for (std::size_t i = std::size_t(from); i < steps.size(); ++i)
+      if (!c.exec(steps[i].sql)) return false;
+    auto broken = c.query_integer("SELECT count(*) FROM pragma_foreign_key_check");
+    if (!broken || *broken > 0) return false;
+    return c.exec("PRAGMA user_version = " + std::to_string(steps.size())) && c.exec("COMMIT");
+  };
+  if (all_done()) return true;
+  if (c.in_transaction()) (void)c.exec("ROLLBACK");
+  return false;
+}
+
+// The steps at once; after a failure, again one by one, so that the steps before the failing one
+// stay and the failure names its step.
+Result<void> migrate(Connection& c, std::int64_t from, std::span<const Step> steps) {
+  if (from >= std::int64_t(steps.size())) return {};
+  if (migrate_at_once(c, std::max<std::int64_t>(from, 0), steps)) return {};
+  return migrate_step_by_step(c, from, steps);
 }
 
 }  // namespace

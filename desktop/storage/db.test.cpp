@@ -130,6 +130,44 @@ TEST_F(DbFile, a_failing_step_rolls_back_to_the_version_before_it) {
   EXPECT_EQ(value(*database, "SELECT count(*) FROM sqlite_master WHERE name = 'leads'"), "1");
 }
 
+// The keys are checked once, after the last step: a reference left dangling by one step and
+// removed by a later one is no fault of the file that results.
+TEST_F(DbFile, checks_the_foreign_keys_once_after_the_steps) {
+  std::vector<Step> some(steps().begin(), steps().begin() + 3);
+  some.push_back({"0004_dangling", R"sql(
+INSERT INTO runs (id, "trigger", status, started_at) VALUES ('r1', 'manual', 'running', 1);
+INSERT INTO scrapes (id, run_id, lead_id, source, started_at) VALUES ('s1', 'r1', 'gone', 'posts', 1);
+)sql"});
+  some.push_back({"0005_mended", "DELETE FROM scrapes WHERE lead_id = 'gone';"});
+  auto opened = open_with(path, some);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  EXPECT_EQ(user_version(**opened), 5);
+  EXPECT_EQ(value(**opened, "SELECT count(*) FROM runs"), "1");
+  EXPECT_EQ(value(**opened, "PRAGMA foreign_keys"), "1");
+}
+
+// A fault that no later step mends is refused, named by the step that left it, and the steps before
+// that one stay done.
+TEST_F(DbFile, a_fault_left_by_an_earlier_step_is_refused_by_its_name) {
+  std::vector<Step> some(steps().begin(), steps().begin() + 3);
+  some.push_back({"0004_fine", "CREATE TABLE fine (id TEXT) STRICT;"});
+  some.push_back({"0005_dangling", R"sql(
+INSERT INTO runs (id, "trigger", status, started_at) VALUES ('r1', 'manual', 'running', 1);
+INSERT INTO scrapes (id, run_id, lead_id, source, started_at) VALUES ('s1', 'r1', 'gone', 'posts', 1);
+)sql"});
+  some.push_back({"0006_later", "CREATE TABLE later (id TEXT) STRICT;"});
+  auto opened = open_with(path, some);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().message, "migration 5 left 1 broken foreign keys");
+  EXPECT_EQ(opened.error().code, foreign_key_failure);
+
+  auto database = testing::open_at(path, 4);
+  ASSERT_TRUE(database);
+  EXPECT_EQ(user_version(*database), 4);
+  EXPECT_EQ(value(*database, "SELECT count(*) FROM sqlite_master WHERE name IN ('fine', 'later')"), "1");
+  EXPECT_EQ(value(*database, "SELECT count(*) FROM runs"), "0");
+}
+
 TEST_F(DbFile, a_step_that_leaves_dangling_references_is_rolled_back) {
   std::vector<Step> some(steps().begin(), steps().begin() + 3);
   some.push_back({"0004_dangling", R"sql(

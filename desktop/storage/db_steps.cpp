@@ -1,5 +1,5 @@
 // The numbered migration steps of quorvel.db. Step N brings a file from version N-1 to N; each runs
-// once per file, inside its own transaction, with foreign-key enforcement off (see db.cpp).
+// once per file, with foreign-key enforcement off, the remaining steps in one transaction (see db.cpp).
 //
 // Rebuilds follow one pattern: create the new shape as <table>_next, copy the rows with one
 // insert-select naming the columns, drop the old table, rename the new one, and create its indexes

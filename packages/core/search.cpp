@@ -146,62 +146,138 @@ bool matches(const Matcher& m, const Lead& lead, const Place* place) {
   return true;
 }
 
-Result<Page> page_of(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order,
-                     const Query& query) {
-  QV_TRY(auto matcher, filter_matcher(query));
-  const auto index = index_by_id(order);
-  struct Kept {
-    const Lead* lead;
-    std::size_t position;  // past every place when it has none
-  };
-  std::vector<Kept> kept;
-  for (const auto& lead : leads) {
-    auto found = index.find(lead.id);
-    const Place* place = found == index.end() ? nullptr : &found->second;
-    if (matches(matcher, lead, place)) kept.push_back({&lead, place ? place->position : order.size()});
-  }
-  if (query.order == Order::run)
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.position < b.position; });
+struct Listing::Places {
+  std::vector<Place> of_lead;       // by the lead's index; no entry when it has no place
+  std::vector<std::uint32_t> run;   // the leads' indices in run order, those without a place last
+};
 
+struct Listing::Matches {
+  std::vector<std::uint32_t> kept;  // the matching leads' indices, in the query's order
+
+  // Where the page of a cursor starts: at the lead's first place in the list, past the end when
+  // it is not there (any more).
+  std::size_t start_of(std::span<const Lead> leads, std::string_view id) const {
+    std::call_once(keyed_once_, [&] {
+      at_.reserve(kept.size());
+      for (std::size_t i = 0; i < kept.size(); ++i) at_.try_emplace(leads[kept[i]].id, std::uint32_t(i));
+    });
+    auto found = at_.find(id);
+    return found == at_.end() ? kept.size() : found->second;
+  }
+
+ private:
+  mutable std::once_flag keyed_once_;
+  mutable std::unordered_map<std::string_view, std::uint32_t> at_;
+};
+
+namespace {
+
+// The lists a listing keeps: enough for a few views and the assistant paging at once.
+constexpr std::size_t kept_lists = 8;
+
+}  // namespace
+
+Listing::Listing(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order)
+    : leads_(leads), order_(order), places_([&] {
+        auto p = std::make_shared<Places>();
+        const auto index = index_by_id(order);
+        p->of_lead.assign(leads.size(), Place{order.size(), nullptr});
+        for (std::size_t i = 0; i < leads.size(); ++i)
+          if (auto found = index.find(leads[i].id); found != index.end()) p->of_lead[i] = found->second;
+        p->run.resize(leads.size());
+        for (std::size_t i = 0; i < leads.size(); ++i) p->run[i] = std::uint32_t(i);
+        std::stable_sort(p->run.begin(), p->run.end(), [&](std::uint32_t a, std::uint32_t b) {
+          return p->of_lead[a].position < p->of_lead[b].position;
+        });
+        return p;
+      }()) {}
+
+Result<std::shared_ptr<const Listing::Matches>> Listing::matches_of(const Query& query) const {
+  Query keyed = query;
+  keyed.cursor.reset();
+  keyed.limit.reset();
+  if (keyed.order != Order::run) keyed.order.reset();
+  std::string key = json::write_text(keyed);
+  {
+    std::lock_guard guard(lock_);
+    auto found = std::find_if(recent_.begin(), recent_.end(), [&](const auto& r) { return r.first == key; });
+    if (found != recent_.end()) {
+      auto matches = found->second;
+      std::rotate(found, found + 1, recent_.end());
+      return matches;
+    }
+  }
+  // Two callers asking the same new query at once may both compute it; the later one is kept.
+  QV_TRY(auto matcher, filter_matcher(query));
+  const auto& p = *places_;
+  auto list = std::make_shared<Matches>();
+  auto test = [&](std::uint32_t i) {
+    const Place& place = p.of_lead[i];
+    if (matches(matcher, leads_[i], place.entry ? &place : nullptr)) list->kept.push_back(i);
+  };
+  if (query.order == Order::run)
+    for (std::uint32_t i : p.run) test(i);
+  else
+    for (std::uint32_t i = 0; i < leads_.size(); ++i) test(i);
+  std::lock_guard guard(lock_);
+  ++computed_;
+  std::erase_if(recent_, [&](const auto& r) { return r.first == key; });
+  if (recent_.size() == kept_lists) recent_.erase(recent_.begin());
+  recent_.emplace_back(std::move(key), list);
+  return std::shared_ptr<const Matches>(std::move(list));
+}
+
+std::size_t Listing::lists_computed() const {
+  std::lock_guard guard(lock_);
+  return computed_;
+}
+
+Result<Page> Listing::page(const Query& query) const {
+  QV_TRY(auto matches, matches_of(query));
+  const auto& kept = matches->kept;
   Page page;
   page.total = saturated(kept.size());
-  std::size_t start = 0;
-  if (query.cursor) {
-    auto at = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.lead->id == *query.cursor; });
-    start = std::size_t(at - kept.begin());
-  }
+  const std::size_t start = query.cursor ? matches->start_of(leads_, *query.cursor) : 0;
   const std::size_t size = std::clamp<std::uint32_t>(query.limit.value_or(default_limit), 1, max_limit);
   const std::size_t end = std::min(kept.size(), start + size);
   page.leads.reserve(end - start);
-  for (std::size_t i = start; i < end; ++i) page.leads.push_back(*kept[i].lead);
-  if (end < kept.size()) page.next = kept[end].lead->id;
+  for (std::size_t i = start; i < end; ++i) page.leads.push_back(leads_[kept[i]]);
+  if (end < kept.size()) page.next = leads_[kept[end]].id;
   return page;
 }
 
-Result<Counts> count(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order, Query query) {
+Result<Counts> Listing::count(Query query) const {
   query.tiers.clear();
   query.importance.clear();
-  QV_TRY(auto matcher, filter_matcher(query));
-  const auto index = index_by_id(order);
+  query.order.reset();
+  QV_TRY(auto matches, matches_of(query));
+  const auto& p = *places_;
   Counts counts;
   auto add_band = [](Bands& bands, Band band) {
     add_one(bands.all);
     add_one(band == Band::high ? bands.high : band == Band::medium ? bands.medium : bands.other);
   };
-  for (const auto& lead : leads) {
-    if (!matches(matcher, lead, nullptr)) continue;
+  for (std::uint32_t i : matches->kept) {
     add_one(counts.all);
-    auto found = index.find(lead.id);
-    if (found == index.end()) continue;
-    const auto& entry = *found->second.entry;
-    switch (entry.tier) {
+    const auto* entry = p.of_lead[i].entry;
+    if (!entry) continue;
+    switch (entry->tier) {
       case Tier::fresh: add_one(counts.fresh); break;
-      case Tier::active: add_band(counts.active, entry.band); break;
-      case Tier::quiet: add_band(counts.quiet, entry.band); break;
+      case Tier::active: add_band(counts.active, entry->band); break;
+      case Tier::quiet: add_band(counts.quiet, entry->band); break;
       case Tier::dormant: add_one(counts.dormant); break;
     }
   }
   return counts;
+}
+
+Result<Page> page_of(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order,
+                     const Query& query) {
+  return Listing(leads, order).page(query);
+}
+
+Result<Counts> count(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order, Query query) {
+  return Listing(leads, order).count(std::move(query));
 }
 
 }  // namespace quorvel::core::search

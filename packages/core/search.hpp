@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -161,8 +162,40 @@ Result<Matcher> filter_matcher(const Query& query);
 // Whether the lead passes every filter, tested with its place in run order or with none.
 bool matches(const Matcher& matcher, const Lead& lead, const Place* place);
 
+// The pages and counts of one snapshot's leads (in the server's order) and run order, which must
+// outlive it. A query's matches, in its order, are computed once and kept for its later pages, so a
+// page costs what it returns; the run order's places are computed with the listing, once for every
+// query. Safe to use from several threads at once.
+class Listing {
+ public:
+  Listing(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order);
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+
+  Result<Page> page(const Query& query) const;
+  // How many leads match the query's other filters, by tier and band; its tiers and importance play no part.
+  Result<Counts> count(Query query) const;
+
+  // How many queries' matches were computed so far: one for each query and order, whatever the cursor
+  // and limit.
+  std::size_t lists_computed() const;
+
+  struct Matches;
+
+ private:
+  struct Places;
+  Result<std::shared_ptr<const Matches>> matches_of(const Query& query) const;
+
+  std::span<const Lead> leads_;
+  std::span<const priority::RunOrderEntry> order_;
+  std::shared_ptr<const Places> places_;  // computed with the listing
+  mutable std::mutex lock_;  // guards what follows, never held while a list is computed
+  mutable std::vector<std::pair<std::string, std::shared_ptr<const Matches>>> recent_;  // newest last
+  mutable std::size_t computed_ = 0;
+};
+
 // One page of the leads that match, from the snapshot's leads (in the server's order) and its
-// run order.
+// run order, computed afresh.
 Result<Page> page_of(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order,
                      const Query& query);
 

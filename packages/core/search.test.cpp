@@ -156,6 +156,48 @@ TEST(LeadSearch, pages_by_cursor_and_limit) {
   }
 }
 
+TEST(LeadListing, computes_a_querys_matches_once_for_all_its_pages) {
+  Snapshot s;
+  for (int i = 0; i < 300; ++i) s.leads.push_back(lead("n" + std::to_string(i), "N", std::nullopt, std::nullopt));
+  const Listing listing(s.leads, s.order);
+  for (auto order : {Order::added, Order::run}) {
+    Query q{.search = "n", .order = order, .limit = 7};
+    std::vector<std::string> paged;
+    for (;;) {
+      auto page = listing.page(q).value();
+      // Each page is the one the listing made afresh would give.
+      EXPECT_EQ(json::write_text(page), json::write_text(page_of(s.leads, s.order, q).value()));
+      for (const auto& l : page.leads) paged.push_back(l.id);
+      if (!page.next) break;
+      q.cursor = page.next;
+    }
+    EXPECT_EQ(paged.size(), s.leads.size());  // every profile address holds an "n"
+  }
+  EXPECT_EQ(listing.lists_computed(), 2u);
+
+  // Cursor and limit make no new list, nor "added" said or left out; a count shares a page's list.
+  (void)listing.page(Query{.search = "n", .order = Order::added, .cursor = "n5", .limit = 3});
+  (void)listing.count(Query{.search = "n", .tiers = {Tier::active}});
+  EXPECT_EQ(listing.lists_computed(), 2u);
+  (void)listing.page(Query{.search = "m"});
+  EXPECT_EQ(listing.lists_computed(), 3u);
+
+  // A refused pattern is refused again, and makes no list.
+  EXPECT_FALSE(listing.page(Query{.regex = "("}));
+  EXPECT_FALSE(listing.page(Query{.regex = "("}));
+  EXPECT_EQ(listing.lists_computed(), 3u);
+}
+
+TEST(LeadListing, pages_a_repeated_lead_from_its_first_place) {
+  Snapshot s;
+  s.leads.push_back(lead("b", "bob again", std::nullopt, std::nullopt));
+  const Listing listing(s.leads, s.order);
+  auto page = listing.page(Query{.cursor = "b", .limit = 2}).value();
+  EXPECT_EQ(ids(page.leads), "bc");
+  EXPECT_EQ(page.next, "d");
+  EXPECT_EQ(json::write_text(page), json::write_text(page_of(s.leads, s.order, Query{.cursor = "b", .limit = 2}).value()));
+}
+
 TEST(LeadSearch, takes_a_repeated_lead_at_its_later_place) {
   Snapshot s;
   s.order.push_back({"d", {}, {}, Tier::dormant, Band::high});

@@ -1,16 +1,22 @@
-// read_diff_files on a large diff: the snapshot of 5,000 changed files, each with a patch, read from
-// the fake API server through the tool's handler, 20 of its paths named. The median latency covers
-// the request, reading the snapshot, dropping the other patches and writing the answer; the bytes
-// are those of the answer the assistant reads and of the snapshot the server sent.
+// read_diff_files on a large diff: the snapshot of 500, 5,000 and 50,000 changed files, each with a
+// patch, read from the fake API server through the tool's handler, 20 of its paths named (target:
+// 200 ms at 50,000). The median latency covers the request, reading the snapshot, dropping the other
+// patches and writing the answer; beside it, the same request's answer fetched and not read. The
+// bytes are those of the answer the assistant reads and of the snapshot the server sent.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
+#include "transport/cloud.hpp"
+#include "transport/client.hpp"
 #include "mcp/pulls.hpp"
 #include "mcp/router.hpp"
 #include "mcp/server.hpp"
@@ -23,11 +29,9 @@ namespace {
 using namespace quorvel;
 using json = nlohmann::ordered_json;
 
-constexpr int files = 5000;
-
 class SnapshotBench : public testing::AppHarness {
  public:
-  SnapshotBench() {
+  explicit SnapshotBench(int files) {
     start(R"({"token":"t","org":"o1"})");
     json listed = json::array();
     for (int i = 0; i < files; ++i) {
@@ -38,7 +42,7 @@ class SnapshotBench : public testing::AppHarness {
                         {"deletions", 3},
                         {"patch", "@@ -1,6 +1,15 @@\n-old line\n+new line\n" + std::string(400, 'x')},
                         {"previous", nullptr}});
-      if (i % 250 == 0) named_.push_back(path);
+      if (i % (files / 20) == 0) named_.push_back(path);
     }
     snapshot_ = json{{"files", std::move(listed)}, {"truncated", false}}.dump();
     fake().route("GET", "/v1/orgs/o1/diffs/d1/files", testing::Reply::json(200, snapshot_));
@@ -52,6 +56,12 @@ class SnapshotBench : public testing::AppHarness {
     if (!result || (*result)["isError"] == true) return {};
     return (*result)["content"][0]["text"].get<std::string>();
   }
+  // The same request's answer, fetched and not read: the floor of any reading of it.
+  bool fetch() {
+    auto answered = testing::run_task(state()->executor,
+                                      cloud().client().send(cloud::Call(cloud::Method::get, "/v1/orgs/o1/diffs/d1/files")));
+    return answered.ok() && answered->text.size() == snapshot_.size();
+  }
   std::size_t snapshot_bytes() const { return snapshot_.size(); }
   std::size_t named() const { return named_.size(); }
 
@@ -62,27 +72,39 @@ class SnapshotBench : public testing::AppHarness {
   json arguments_;
 };
 
-SnapshotBench& fixture() {
-  static SnapshotBench bench;
-  return bench;
+SnapshotBench& fixture(int files) {
+  static std::map<int, std::unique_ptr<SnapshotBench>> benches;
+  auto& bench = benches[files];
+  if (!bench) bench = std::make_unique<SnapshotBench>(files);
+  return *bench;
 }
 
-void read_diff_files_of_5000_files_with_20_paths(benchmark::State& state) {
-  auto& bench = fixture();
+void read_diff_files_with_20_paths(benchmark::State& state) {
+  auto& bench = fixture(int(state.range(0)));
   std::string text;
+  double fetched_ms = 0;
   for (auto _ : state) {
     text = bench.call();
     if (text.empty()) {
       state.SkipWithError("the call failed");
       return;
     }
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    if (!bench.fetch()) return state.SkipWithError("the fetch failed");
+    fetched_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     bench.fake().forget_requests();
+    state.ResumeTiming();
   }
+  state.counters["fetch_only_ms"] = fetched_ms / double(state.iterations());
   state.counters["answer_bytes"] = double(text.size());
   state.counters["snapshot_bytes"] = double(bench.snapshot_bytes());
   state.counters["paths"] = double(bench.named());
 }
-BENCHMARK(read_diff_files_of_5000_files_with_20_paths)
+BENCHMARK(read_diff_files_with_20_paths)
+    ->Arg(500)
+    ->Arg(5'000)
+    ->Arg(50'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json/codec.hpp"
+#include "core/json/stream.hpp"
 
 namespace quorvel::fuzz {
 namespace {
@@ -70,6 +71,26 @@ TEST(JsonSuite, reads_or_refuses_every_either_way_case) {
     // Whatever is accepted can be written back.
     if (read.ok()) {
       EXPECT_TRUE(json::dump(*read).ok()) << c.name;
+    }
+  }
+}
+
+// Every case as an item of a list that the reader hands over an item at a time: accepted or refused
+// as when the whole text is built, for the same reason.
+TEST(JsonSuite, streams_every_case_as_the_whole_reader_reads_it) {
+  for (const auto& prefix : {"y_", "n_", "i_"}) {
+    for (const auto& c : cases(prefix)) {
+      const std::string text = R"({"items": [)" + c.text + "]}";
+      std::size_t handed = 0;
+      const json::Stream stream{"items", [&](json::Value&&) { ++handed; }};
+      auto whole = json::parse_strict(text);
+      auto streamed = json::parse_strict(text, json::deepest_nesting, &stream);
+      ASSERT_EQ(whole.ok(), streamed.ok()) << c.name;
+      if (whole.ok()) {
+        EXPECT_EQ(handed, (*whole)["items"].size()) << c.name;
+      } else {
+        EXPECT_EQ(whole.error().message, streamed.error().message) << c.name;
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/json/stream.hpp"
 #include "core/texts.hpp"
 
 namespace quorvel::core::json {
@@ -156,7 +157,8 @@ std::string library_reason(const nlohmann::detail::exception& e) {
 // object would silently keep one of them) and nesting deeper than its limit.
 class StrictBuilder {
  public:
-  StrictBuilder(Value& root, std::size_t deepest) : root_(root), deepest_(deepest) {}
+  StrictBuilder(Value& root, std::size_t deepest, const Stream* stream = nullptr)
+      : root_(root), deepest_(deepest), stream_(stream) {}
 
   bool null() { return put(nullptr); }
   bool boolean(bool v) { return put(v); }
@@ -173,18 +175,19 @@ class StrictBuilder {
       why_ = reason::duplicate_field(k);
       return false;
     }
+    if (stream_ && stack_.size() == 1) streamed_member_ = k == stream_->member;
     slot_ = &detail::append(object, k);
     return true;
   }
-  bool end_object() {
-    stack_.pop_back();
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) {
+    // The streamed list: the array under its member of the top-level object.
+    const bool streamed = stream_ && stack_.size() == 1 && streamed_member_ && stack_.back()->is_object();
+    if (!open(Value::array())) return false;
+    if (streamed) streaming_ = stack_.back();
     return true;
   }
-  bool start_array(std::size_t) { return open(Value::array()); }
-  bool end_array() {
-    stack_.pop_back();
-    return true;
-  }
+  bool end_array() { return close(); }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
     why_ = library_reason(e);
     failed_at_ = position;
@@ -207,10 +210,26 @@ class StrictBuilder {
     return true;
   }
 
+  bool close() {
+    if (stack_.back() == streaming_) streaming_ = nullptr;
+    stack_.pop_back();
+    hand_over();
+    return true;
+  }
+
   template <class V>
   bool put(V&& v) {
     place(Value(std::forward<V>(v)));
+    hand_over();
     return true;
+  }
+
+  // An item of the streamed list read whole goes to its reader and leaves the tree.
+  void hand_over() {
+    if (!streaming_ || stack_.back() != streaming_) return;
+    auto& items = streaming_->get_ref<Value::array_t&>();
+    stream_->item(std::move(items.back()));
+    items.pop_back();
   }
 
   Value* place(Value v) {
@@ -229,6 +248,9 @@ class StrictBuilder {
 
   Value& root_;
   std::size_t deepest_;
+  const Stream* stream_;
+  bool streamed_member_ = false;  // the last member key of the top-level object is the stream's
+  Value* streaming_ = nullptr;    // the streamed list while it is being read
   std::vector<Value*> stack_;
   Value* slot_ = nullptr;
   std::string why_;
@@ -246,9 +268,11 @@ std::string position_of(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-Result<Value> parse_strict(std::string_view text, std::size_t deepest) {
+Result<Value> parse_strict(std::string_view text, std::size_t deepest) { return parse_strict(text, deepest, nullptr); }
+
+Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Stream* stream) {
   Value root;
-  StrictBuilder builder(root, deepest);
+  StrictBuilder builder(root, deepest, stream);
   bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
   // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
   // JSON text never holds a raw NUL, inside a string or out. Only a fault of syntax before it keeps its

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json/codec.hpp"
+#include "core/json/stream.hpp"
 
 namespace fixture {
 
@@ -168,6 +169,16 @@ struct Revise {
 };
 QV_JSON(Revise);
 
+// One list beside a note.
+struct Whole {
+  std::optional<std::string> note;
+  std::vector<Sample> items;
+  static constexpr auto describe() {
+    return json::record<Whole>("", json::field<&Whole::note>("note"), json::field<&Whole::items>("items")).closed();
+  }
+};
+QV_JSON(Whole);
+QV_JSON_DEFINE(Whole)
 QV_JSON_DEFINE(Kind)
 QV_JSON_DEFINE(Choice)
 QV_JSON_DEFINE(Revise)
@@ -414,6 +425,73 @@ TEST(RecordReader, refuses_nesting_deeper_than_its_limit) {
     EXPECT_EQ(parsed(text), too_deep) << text.substr(0, 40);
   }
   EXPECT_EQ(why<Sample>(R"({"text": "a", "zzz": )" + nested("[", "", "]", 128) + "}"), too_deep);
+}
+
+// The reader that hands a list over an item at a time refuses what the whole reader refuses, with
+// the same reason, and reads the same records from the rest.
+TEST(StreamedReader, agrees_with_the_whole_reader) {
+  using namespace std::string_view_literals;
+  const std::string deep = std::string(126, '[') + std::string(126, ']');
+  const std::vector<std::string> items = {
+      R"({"text": "a", "count": 7, "links": [{"url": "u", "text": "t"}]})",
+      R"({"text": "a", "count": -1})",
+      R"({"text": 5})",
+      R"({"count": 1})",
+      R"({"text": "a", "link": {"url": "u", "text": "t", "url": "v"}})",
+      R"({"text": "a", "text": "b"})",
+      R"(["a", true])",
+      R"([])",
+      "5",
+      "null",
+      R"({"text": "a", "extra": )" + deep + "}",
+      R"({"text": "a", "extra": [)" + deep + "]}",
+      R"({"text": "a", "extra": })",
+      std::string("{\"text\": \"a\0\"}"sv),
+  };
+  std::vector<std::string> texts = {R"({"items": []})", R"({"items": null})", R"({"items": {}})", R"({})", "[]",
+                                    R"([null, []])", R"({"items": [], "items": []})", R"({"note": "n"})", ""};
+  for (const auto& item : items) {
+    const std::string ok = R"({"text": "fine"})";
+    for (const std::string& text : {
+             R"({"items": [)" + item + "]}",
+             R"({"items": [)" + ok + ", " + item + ", " + ok + "]}",
+             R"({"items": [)" + item + R"(, {"text": 5}]})",
+             R"({"note": 5, "items": [)" + item + "]}",
+             R"({"items": [)" + item + R"(], "note": 5})",
+             R"({"items": [)" + item + R"(], "zzz": 1})",
+             R"({"zzz": 1, "items": [)" + item + "]}",
+             R"({"items": [)" + item + "]} junk",
+             R"({"items": [)" + item + R"(], "items": []})",
+             R"({"items": [)" + item + "]}" + std::string("\0"sv),
+             R"({"items": [)" + item + ", ",
+             R"({"note": "n", "items": [[)" + item + "]]}",
+             "[null, [" + item + "]]",
+         })
+      texts.push_back(text);
+  }
+  for (const auto& text : texts) {
+    auto whole = json::read<Whole>(text);
+    auto streamed = json::read_streamed<&Whole::items>(text);
+    ASSERT_EQ(whole.ok(), streamed.ok()) << text;
+    if (whole.ok())
+      EXPECT_EQ(json::write_text(*whole), json::write_text(*streamed)) << text;
+    else
+      EXPECT_EQ(whole.error().message, streamed.error().message) << text;
+  }
+  // The deepest limit given holds there too.
+  auto shallow = json::read_streamed<&Whole::items>(R"({"items": [{"text": "a", "extra": [[1]]}]})", 3);
+  ASSERT_FALSE(shallow);
+  EXPECT_EQ(shallow.error().message, "arrays and objects nest deeper than 3 levels");
+}
+
+TEST(StreamedReader, hands_each_item_over_as_soon_as_it_is_read_whole) {
+  std::vector<std::string> seen;
+  const json::Stream stream{"items", [&](json::Value&& item) { seen.push_back(item.dump()); }};
+  auto root = json::parse_strict(R"({"a": [1], "items": [1, {"b": [2]}, [3], "x"], "c": {"items": [4]}})",
+                                 json::deepest_nesting, &stream);
+  ASSERT_TRUE(root) << root.error().message;
+  EXPECT_EQ(root->dump(), R"({"a":[1],"items":[],"c":{"items":[4]}})");
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", R"({"b":[2]})", "[3]", R"("x")"}));
 }
 
 TEST(TaggedUnion, reads_the_alternative_its_tag_names) {

@@ -1,0 +1,37 @@
+#pragma once
+// An answer whose long list is read into its records as it is parsed, under the strict reader's
+// rules (core/json/stream.hpp), so that no tree of the whole answer is built:
+//
+//   QV_CO_TRY(auto listed, co_await get<Streamed<&records::Leads::leads>>(scope, "/leads/all"));
+//   co_return std::move(listed.value);
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/json/stream.hpp"
+#include "transport/send.hpp"
+#include "transport/strict_json.hpp"
+
+namespace quorvel::remote {
+
+// List: the field of the answer's record that holds the long list.
+template <auto List>
+struct Streamed {
+  decltype(core::json::detail::owner_of(List)) value;
+};
+
+}  // namespace quorvel::remote
+
+namespace quorvel::cloud {
+
+template <auto List>
+struct Reader<remote::Streamed<List>> {
+  static std::optional<remote::Streamed<List>> read(std::string_view text) {
+    auto value = core::json::read_streamed<List>(text, answer_nesting_budget - 1);
+    if (!value.ok()) return std::nullopt;
+    return remote::Streamed<List>{std::move(value).value()};
+  }
+};
+
+}  // namespace quorvel::cloud

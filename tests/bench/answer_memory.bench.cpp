@@ -1,0 +1,117 @@
+// Memory of a long answer: the run-order snapshot built from the lead list of 1,000, 10,000 and
+// 100,000 leads, served by the fake API server's program so that this process holds only the
+// client's side. How far the resident set rises at its peak while the snapshot is built, beside the
+// answer's size (target: at most 2.5 times it), and where it stands once the snapshot is dropped,
+// beside where it stood before (target: within 10%).
+
+#include <malloc.h>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app_state.hpp"
+#include "transport/cloud.hpp"
+#include "core/json/codec.hpp"
+#include "core/leads.hpp"
+#include "peak_memory.hpp"
+#include "transport/client.hpp"
+#include "runtime/runtime.hpp"
+#include "support/async.hpp"
+#include "support/connection.hpp"
+#include "support/process.hpp"
+#include "support/socket_listener.hpp"
+#include "support/temp_home.hpp"
+
+namespace {
+
+using namespace quorvel;
+using Json = nlohmann::ordered_json;
+using quorvel::core::leads::Lead;
+
+std::string leads_text(int count) {
+  const char* headlines[] = {"Head of Payments at Northwind", "Recruiter, fintech and banking",
+                             "Founder · building tools for São Paulo's shops", "Engineering manager"};
+  const char* places[] = {"Cairo, Egypt", "London, United Kingdom", "São Paulo, Brazil", "Berlin"};
+  core::leads::Leads all;
+  for (int i = 0; i < count; ++i) {
+    Lead l;
+    l.id = "lead-" + std::to_string(100'000'000 + i);
+    l.owner_id = "user-" + std::to_string(i % 7);
+    l.linkedin_url = "https://www.linkedin.com/in/person-" + std::to_string(i);
+    l.name = "Person Number" + std::to_string(i);
+    l.headline = headlines[i % 4];
+    l.location = places[(i / 4) % 4];
+    l.created_at = 1'700'000'000'000 + i;
+    l.tag_ids = {"tag-" + std::to_string(i % 5)};
+    l.company_tag_ids = {"company-tag-" + std::to_string(i % 3)};
+    all.leads.push_back(std::move(l));
+  }
+  return core::json::write_text(all);
+}
+
+// The application's state, signed in against the fake server program.
+struct Setup {
+  runtime::Runtime rt{4};
+  testing::TempHome home;
+  testing::Child fake{QUORVEL_FAKE_API, {}};
+  std::string origin = testing::read_line(fake.stdout_fd(), std::chrono::seconds(20));
+  cloud::Client control{rt.executor(), origin,
+                        [](logs::Level, std::string_view, std::string_view, const Json&) {}};
+  std::shared_ptr<Cloud> cloud = testing::connect(rt.executor(), origin, home.path(), R"({"token":"t","org":"o1"})");
+  std::shared_ptr<AppState> state = [this] {
+    AppState::Parts parts;
+    parts.cloud = cloud;
+    return std::make_shared<AppState>(rt.executor(), std::move(parts));
+  }();
+
+  ~Setup() { fake.close_stdin(); fake.wait(std::chrono::seconds(10)); }
+
+  // Each path answers its text, raw.
+  bool route(const std::vector<std::pair<std::string, std::string>>& answers) {
+    Json routes = Json::array();
+    for (const auto& [path, text] : answers)
+      routes.push_back({{"method", "GET"}, {"path", path}, {"replies", {{{"status", 200}, {"body", text}}}}});
+    return testing::run_task(rt.executor(), control.send(cloud::Call(cloud::Method::post, "/_fake/routes")
+                                                             .with_body(Json{{"routes", routes}})))
+        .ok();
+  }
+};
+
+void snapshot_memory(benchmark::State& state) {
+  Setup s;
+  std::size_t answer_bytes = 0;
+  {
+    std::string text = leads_text(int(state.range(0)));
+    answer_bytes = text.size();
+    if (!s.route({{"/v1/orgs/o1/leads/all", text},
+                  {"/v1/orgs/o1/runs/candidates", R"({"leads":[]})"},
+                  {"/v1/orgs/o1/tags", R"({"tags":[]})"}}))
+      return state.SkipWithError("the fake was not scripted");
+  }
+  // What the fixture freed goes back first, so that it cannot hide the growth.
+  ::malloc_trim(0);
+  double peak = 0, after = 0;
+  const double before = bench::status_kb("VmRSS:");
+  for (auto _ : state) {
+    peak = bench::peak_growth_kb([&] {
+      auto built = testing::run_task(s.rt.executor(), s.state->run_order_snapshot());
+      if (!built || !*built) state.SkipWithError("the snapshot was not built");
+    });
+    s.state->run_order.clear();
+    after = bench::status_kb("VmRSS:");
+  }
+  state.counters["answer_MB"] = double(answer_bytes) / 1e6;
+  state.counters["peak_growth_MB"] = peak * 1024 / 1e6;
+  state.counters["peak_per_answer"] = peak * 1024 / double(answer_bytes);  // target: at most 2.5
+  state.counters["rss_before_MB"] = before / 1024;
+  state.counters["rss_after_drop_MB"] = after / 1024;
+  state.counters["after_per_before"] = after / before;  // target: at most 1.1
+}
+BENCHMARK(snapshot_memory)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
