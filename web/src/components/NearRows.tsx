@@ -45,15 +45,32 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
   // Undefined until the list is in the page and its box was looked for.
   const [box, setBox] = useState<HTMLElement | null | undefined>(undefined);
   const [margin, setMargin] = useState(0);
-  // Where the list starts in its box changes with what is above it: looked at after every drawing.
+  // The box is looked for once the list is in the page, and again only if the list left it.
   useLayoutEffect(() => {
     const el = list.current;
+    if (box && el && box.contains(el)) return;
     const found = scroller(el);
     if (found !== box) setBox(found);
-    if (!el || !found || el.offsetParent === null) return;
-    const at = el.getBoundingClientRect().top - found.getBoundingClientRect().top + found.scrollTop;
-    if (Math.abs(at - margin) > 0.5) setMargin(at);
   });
+  // Where the list starts in its box changes with what is above it. Read after layout, when the list
+  // or anything around it inside the box changes size: reading it on every drawing would lay the
+  // page out again for each list on every scrolled frame.
+  useLayoutEffect(() => {
+    const el = list.current;
+    if (!el || !box) return;
+    const place = () => {
+      if (el.offsetParent === null) return;
+      const at = el.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+      setMargin((was) => (Math.abs(at - was) > 0.5 ? at : was));
+    };
+    place();
+    const sized = new ResizeObserver(place);
+    for (let at: HTMLElement | null = el; at && at !== box; at = at.parentElement) {
+      sized.observe(at);
+      if (at.previousElementSibling) sized.observe(at.previousElementSibling);
+    }
+    return () => sized.disconnect();
+  }, [box]);
   // The list lays every row out again whenever these change, so they change with the rows only: new
   // ones on each drawing would walk every row on every scrolled frame.
   const given = useRef({ estimate, key });
