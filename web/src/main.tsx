@@ -6,7 +6,7 @@ import "@fontsource-variable/noto-sans-arabic";
 import "./styles.css";
 import "./ipc/presence";
 import { Root } from "./shell/App";
-import { applyCodeSize, applyTextSize, applyTheme, readCodeSize, readTextSize, readTheme, refuseStrayDrops } from "./shell/appearance";
+import { applyCodeSize, applyTextSize, applyTheme, readCodeSize, readTextSize, readTheme, refuseStrayDrops } from "./lib/appearance";
 
 applyTheme(readTheme());
 applyTextSize(readTextSize());

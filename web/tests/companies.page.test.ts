@@ -2,10 +2,10 @@
 // the company page, linking leads and the assignee picker.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { Company, Member } from "../src/ipc/generated";
+import type { Company } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse, type FakeBackend } from "./fake-backend";
-import { sampleUser } from "./fixtures";
+import { member, sampleUser } from "./fixtures";
 import { lead, queueStatus } from "./queue.fixtures";
 import { company } from "./runs.fixtures";
 import { profile, stage } from "./leads.fixtures";
@@ -22,7 +22,6 @@ function at(assignee?: string): Record<string, string> {
 
 const argsOf = (backend: FakeBackend, command: string) => backend.calls.filter((c) => c.command === command).map((c) => c.args);
 
-const member = (userId: string, name: string): Member => ({ userId, name, email: `${userId}@x.test`, pictureAt: null, role: "member", createdAt: 1 });
 
 function serveCompanies(backend: FakeBackend, list: (filter: { search: string | null; assignee: string | null }) => Company[]) {
   serveWorking(backend, queueStatus());

@@ -1,12 +1,18 @@
 // Records as the back end answers them, shared by the unit tests and the scripted back end. Each is
 // typed by its generated schema, so a fixture that drifts from the records fails to compile.
-import type { BackupReport, Org, Standing, User } from "../src/ipc/generated";
+import type { Member, Org, Standing, User } from "../src/ipc/generated";
 import type { Status } from "../src/views/status/api";
+import type { MoveReport } from "../src/views/move/api";
 
 export type SignedInStanding = Extract<Standing, { state: "signed-in" }>;
 
 export function sampleUser(): User {
   return { id: "u-ada", email: "ada@example.com", name: "Ada Lovelace", pictureAt: null };
+}
+
+/** A member of the sample org, as the member lists answer them. */
+export function member(userId: string, name: string, role: Member["role"] = "member"): Member {
+  return { userId, email: `${userId}@example.com`, name, pictureAt: null, role, createdAt: 1 };
 }
 
 export function sampleOrg(): Org {
@@ -19,8 +25,8 @@ export function signedIn(withOrg = true): SignedInStanding {
   return { state: "signed-in", user: sampleUser(), orgs: withOrg ? [org] : [], org: withOrg ? org.id : null };
 }
 
-/** The backup record once this computer's data has moved. */
-export function moved(): BackupReport {
+/** The move's report once this computer's data has moved. */
+export function moved(): MoveReport {
   return { needed: false, status: { state: "done" }, tables: [] };
 }
 

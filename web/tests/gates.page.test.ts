@@ -3,7 +3,8 @@ import type { Page } from "playwright-core";
 import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { moved, signedIn } from "./fixtures";
-import type { BackupReport, Standing } from "../src/ipc/generated";
+import type { Standing } from "../src/ipc/generated";
+import type { MoveReport } from "../src/views/move/api";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -113,9 +114,9 @@ describe("signing in", () => {
 
 describe("the move to the cloud", () => {
   it("starts the move once, shows each state in its words, and opens the window when done", async () => {
-    let backup: BackupReport = { needed: true, status: { state: "needed" }, tables: [] };
+    let move: MoveReport = { needed: true, status: { state: "needed" }, tables: [] };
     serveWorking(get().backend);
-    get().backend.on("backup", () => backup).on("back_up", null);
+    get().backend.on("backup", () => move).on("back_up", null);
     const page = await openPage(get());
     await page.getByRole("heading", { name: "Moving your data to the cloud" }).waitFor();
     await page.getByText("Quorvel now keeps your work in the cloud, with your org. What is on this computer is copied there once; nothing here is changed or deleted.").waitFor();
@@ -123,13 +124,13 @@ describe("the move to the cloud", () => {
     expect(await line.textContent()).toBe("Starting.");
     await expect.poll(() => get().backend.count("back_up")).toBe(1);
 
-    backup = { needed: true, status: { state: "waiting", on: ["run", "chat"] }, tables: [] };
+    move = { needed: true, status: { state: "waiting", on: ["run", "chat"] }, tables: [] };
     await notify(page, ["everything"]);
     await expect
       .poll(() => line.textContent())
       .toBe("Waiting for the run collecting your leads' activity and Claude finishing an answer in a chat to finish first.");
 
-    backup = {
+    move = {
       needed: true,
       status: { state: "sending", table: "activities", sent: 1500, total: 12000 },
       tables: [{ table: "leads", total: 4, sent: 4, merged: 2, skipped: [{ id: "l1", reason: "Not a LinkedIn profile" }, { id: "l2", reason: "Twice" }] }],
@@ -141,13 +142,13 @@ describe("the move to the cloud", () => {
     expect(await bar.getAttribute("aria-valuemax")).toBe("12000");
     await page.getByText("Leads: 2 · Not a LinkedIn profile").waitFor();
 
-    backup = { needed: true, status: { state: "sending", table: "refs", sent: 0, total: 0 }, tables: [] };
+    move = { needed: true, status: { state: "sending", table: "refs", sent: 0, total: 0 }, tables: [] };
     await notify(page, []);
     const emptyBar = page.getByRole("progressbar", { name: "Sending refs" });
     await expect.poll(() => emptyBar.evaluate((el) => (el.firstElementChild as HTMLElement).style.width)).toBe("100%");
 
     get().backend.on("back_up", refuse("Quorvel couldn't make the safety copy: the disk is full"));
-    backup = { needed: true, status: { state: "failed", reason: "The server refused the import: it is too large" }, tables: [] };
+    move = { needed: true, status: { state: "failed", reason: "The server refused the import: it is too large" }, tables: [] };
     await notify(page, ["everything"]);
     const callout = page.getByRole("alert").filter({ hasText: "The backup stopped" });
     await callout.waitFor();
@@ -157,10 +158,10 @@ describe("the move to the cloud", () => {
     expect(await toast(page)).toContain("Quorvel couldn't make the safety copy");
     expect(get().backend.count("back_up")).toBe(2);
 
-    backup = { needed: true, status: { state: "done" }, tables: [] };
+    move = { needed: true, status: { state: "done" }, tables: [] };
     await notify(page, ["everything"]);
     await expect.poll(() => line.textContent()).toBe("Done. Opening Quorvel.");
-    backup = moved();
+    move = moved();
     await notify(page, ["everything"]);
     await page.getByRole("navigation", { name: "Screens" }).waitFor();
     expect(get().backend.count("back_up")).toBe(2);

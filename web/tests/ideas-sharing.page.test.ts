@@ -5,7 +5,8 @@ import type { Page } from "playwright-core";
 import type { Idea } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { accountPerPage, FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
-import { AT, AT_IDEAS, group, idea, member } from "./ideas.fixtures";
+import { member } from "./fixtures";
+import { AT, AT_IDEAS, group, idea } from "./ideas.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 

@@ -4,7 +4,8 @@
 // the tests never run it.
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import { idleFrame, openPage, serveWorking, sharedHarness } from "./browser";
-import { AT_IDEAS, contentTag, group, idea, linked, member } from "./ideas.fixtures";
+import { member } from "./fixtures";
+import { AT_IDEAS, contentTag, group, idea, linked } from "./ideas.fixtures";
 
 const PER_COLUMN = 500;
 const ROUNDS = 3;

@@ -1,5 +1,5 @@
 // The Ideas board's records as the back end answers them.
-import type { ContentTag, Idea, IdeaComment, IdeaGroup, Issue, LinkedIssue, Member } from "../src/ipc/generated";
+import type { ContentTag, Idea, IdeaComment, IdeaGroup, Issue, LinkedIssue } from "../src/ipc/generated";
 
 export const AT = 1_760_000_000_000;
 
@@ -23,10 +23,6 @@ export function contentTag(id: string, name: string): ContentTag {
 
 export function comment(id: string, createdAt: number, change: Partial<IdeaComment> = {}): IdeaComment {
   return { id, ideaId: "i1", parentId: null, body: `Comment ${id}`, createdBy: "u-bo", createdAt, updatedAt: createdAt, replies: [], ...change };
-}
-
-export function member(userId: string, name: string, role: Member["role"] = "member"): Member {
-  return { userId, email: `${userId}@example.com`, name, pictureAt: null, role, createdAt: AT };
 }
 
 export function linked(id: string, number: number, title: string, change: Partial<LinkedIssue> = {}): LinkedIssue {

@@ -3,7 +3,8 @@ import type { Page } from "playwright-core";
 import type { ContentTag, Idea, IdeaGroup, Member } from "../src/ipc/generated";
 import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse, type FakeBackend } from "./fake-backend";
-import { AT, AT_IDEAS, comment, contentTag, group, idea, issue, linked, member } from "./ideas.fixtures";
+import { member } from "./fixtures";
+import { AT, AT_IDEAS, comment, contentTag, group, idea, issue, linked } from "./ideas.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 

@@ -1,11 +1,8 @@
 // Issues, labels, projects and members as the back end answers them, typed by their schemas.
 import type { Issue, IssueLabel, Member, Project } from "../src/ipc/generated";
+import { member } from "./fixtures";
 
 export const NOW = Date.UTC(2026, 2, 4, 10);
-
-export function member(userId: string, name: string): Member {
-  return { userId, email: `${userId}@example.com`, name, pictureAt: null, role: "member", createdAt: NOW };
-}
 
 /** Ada is the signed-in member of the shared fixtures. */
 export const MEMBERS: Member[] = [member("u-grace", "Grace Hopper"), member("u-ada", "Ada Lovelace"), member("u-alan", "Alan Turing")];

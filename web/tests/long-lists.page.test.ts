@@ -4,7 +4,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Page } from "playwright-core";
 import type { ChatView, File, Issue, Message } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
-import { issue, LABELS, member, MEMBERS } from "./issues.fixtures";
+import { member } from "./fixtures";
+import { issue, LABELS, MEMBERS } from "./issues.fixtures";
 import { activity, lead, proposalCard, queueStatus } from "./queue.fixtures";
 import { builtDiff, HEAD, BASE, linkedPull, serveIssueWithPull } from "./review.fixtures";
 import { sampleAnalytics } from "./analytics.fixtures";

@@ -2,7 +2,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Page } from "playwright-core";
 import type { Annotation, Diff, File } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
-import { member, MEMBERS, NOW } from "./issues.fixtures";
+import { member } from "./fixtures";
+import { MEMBERS, NOW } from "./issues.fixtures";
 import { BASE, builtDiff, HEAD, linkedPull, serveIssueWithPull } from "./review.fixtures";
 import { screenshot } from "./shots";
 

@@ -6,8 +6,8 @@ import { afterAll, beforeAll, it } from "vitest";
 import type { Page } from "playwright-core";
 import { harness, openPage, serveWorking, type Harness } from "./browser";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
-import { signedIn } from "./fixtures";
-import type { Member, Skill } from "../src/ipc/generated";
+import { member, signedIn } from "./fixtures";
+import type { Skill } from "../src/ipc/generated";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 3);
 const TYPED = "abcdefghij".repeat(100);
@@ -20,7 +20,6 @@ const skill: Skill = {
   id: "s1", name: "pdf", description: "Reads PDF forms.", license: null, compatibility: null, source: "written", sourceUrl: null,
   enabled: true, scripts: false, version: "1", bytes: 10, createdBy: "u-ada", updatedBy: "u-ada", createdAt: 1, updatedAt: 1,
 };
-const member = (userId: string): Member => ({ userId, email: `${userId}@example.com`, name: userId, pictureAt: null, role: "member", createdAt: 1 });
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -41,7 +40,7 @@ function serve(relay: FakeRelay | null): void {
       const standing = signedIn();
       return { ...standing, user: { ...standing.user, id: headers["x-page"] === "ben" ? "u-ben" : "u-ada" } };
     })
-    .on("org_members", relay ? [member("u-ada"), member("u-ben")] : [])
+    .on("org_members", relay ? [member("u-ada", "u-ada"), member("u-ben", "u-ben")] : [])
     .on("presences", [])
     .on("skills", [skill])
     .on("skill", { skill, text: TEXT, files: [], folder: null });

@@ -6,7 +6,8 @@ import type { Page } from "playwright-core";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { accountPerPage, FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { refuse } from "./fake-backend";
-import type { Member, Opened, Skill } from "../src/ipc/generated";
+import { member } from "./fixtures";
+import type { Opened, Skill } from "../src/ipc/generated";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -36,7 +37,6 @@ const skill: Skill = {
 };
 const opened = (text = TEXT): Opened => ({ skill, text, files: [{ path: "SKILL.md", bytes: 40, executable: false }], folder: null });
 
-const member = (userId: string, name: string): Member => ({ userId, email: `${userId}@example.com`, name, pictureAt: null, role: "member", createdAt: 1 });
 const MEMBERS = [member("u-ada", "Ada Lovelace"), member("u-ben", "Ben Ito"), member("u-cy", "Cy Mora"), member("u-dee", "Dee Park"), member("u-eve", "Eve Stone"), member("u-fay", "Fay Lund")];
 const USERS: Record<string, string> = { ada: "u-ada", ben: "u-ben" };
 

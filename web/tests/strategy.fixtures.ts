@@ -2,8 +2,8 @@
 // drafts and versions, and the members they belong to.
 import type { DraftMemberStrategy, DraftStrategy, Member, MemberStrategy, Pillar, Strategy, Version, VersionedMemberStrategy, VersionedStrategy } from "../src/ipc/generated";
 import { emptyMemberStrategy, emptyStrategy } from "../src/views/strategy/empty";
+import { member } from "./fixtures";
 
-export const member = (userId: string, name: string, role: Member["role"] = "member"): Member => ({ userId, email: `${userId}@example.com`, name, pictureAt: null, role, createdAt: 1 });
 
 /** Ada (the signed-in sample user) is an admin; Ben and Cy are members. */
 export const MEMBERS: Member[] = [member("u-ada", "Ada Lovelace", "admin"), member("u-ben", "Ben Ito"), member("u-cy", "Cy Mora")];

@@ -1,6 +1,6 @@
 // The org's tags and importance levels as the back end answers them, for the AI settings page.
 import type { ImportanceLevels, SubjectTag, Tag } from "../src/ipc/generated";
-import type { PageOf } from "../src/shell/navigation";
+import type { PageOf } from "../src/lib/navigation";
 
 /** Local storage that opens the window on one settings page. */
 export function atSettings(page: PageOf<"settings">): Record<string, string> {

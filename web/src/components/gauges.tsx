@@ -1,5 +1,5 @@
 import { visitShares } from "../lib/moments";
-import type { Level } from "../views/status/api";
+import type { VisitsLevel as Level } from "../ipc/generated";
 
 const LEVEL_COLOUR: Record<Level, string> = { calm: "var(--c-accent)", near: "var(--c-modified)", over: "var(--c-danger)" };
 const RADIUS = 6;

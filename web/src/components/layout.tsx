@@ -1,4 +1,8 @@
 import type { ReactNode } from "react";
+import type { Status } from "../ipc/generated";
+import { Skeleton } from "./basics";
+import { LoadFailure } from "./feedback";
+import { useWindow } from "./window";
 
 export function PageFrame({ eyebrow, title, children }: { eyebrow?: string; title?: string; children: ReactNode }) {
   return (
@@ -54,4 +58,12 @@ export function SettingsBlock({ label, help, children }: { label?: string; help?
       {children}
     </div>
   );
+}
+
+/** Wraps a page that reads the status record: a skeleton while it loads, a failure row when it failed. */
+export function WithStatus({ children }: { children: (status: Status) => ReactNode }) {
+  const { status } = useWindow();
+  if (status.state === "loading") return <Skeleton label="Loading settings" className="h-40" />;
+  if (status.state === "failed") return <LoadFailure what="the settings" />;
+  return <>{children(status.data)}</>;
 }

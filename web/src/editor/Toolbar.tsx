@@ -5,8 +5,8 @@ import { useContext, useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { cx } from "../components/basics";
 import { Icon } from "../components/icons";
-import { sourceOf } from "../shell/quote";
-import { WindowContext } from "../shell/window";
+import { sourceOf } from "../components/quote";
+import { WindowContext } from "../components/window";
 import { withScheme } from "./links";
 
 type Place = { top: number; left: number };

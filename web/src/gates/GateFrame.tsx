@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { Button, Skeleton } from "../components/basics";
-import { PRODUCT } from "../shell/product";
+import { PRODUCT } from "../lib/product";
 
 export function Wordmark({ className }: { className?: string }) {
   return <span className={`font-semibold tracking-tight text-ink ${className ?? ""}`}>{PRODUCT}</span>;

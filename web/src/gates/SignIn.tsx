@@ -4,8 +4,9 @@ import { Field } from "../components/fields";
 import { useAction } from "../ipc/hooks";
 import type { Invited } from "../ipc/generated";
 import { accountApi } from "../views/account/api";
+import { NewPasswordField } from "../views/account/password";
 import { GateFrame } from "./GateFrame";
-import { acceptButton, acceptSentence, canAccept, CODE_LENGTH, isInvitationCode, NEW_PASSWORD_MIN } from "./invitation";
+import { acceptButton, acceptSentence, canAccept, CODE_LENGTH, isInvitationCode } from "./invitation";
 
 type Step = { step: "sign-in" } | { step: "code" } | { step: "accept"; code: string; invitation: Invited };
 
@@ -109,21 +110,5 @@ function AcceptStep({ code, invitation, onOtherCode }: { code: string; invitatio
         Use another code
       </TextButton>
     </form>
-  );
-}
-
-/** A password being chosen, here and in the account settings: the note names the minimum. */
-export function NewPasswordField({ label, value, onChange }: { label: string; value: string; onChange: (value: string) => void }) {
-  return (
-    <Field
-      label={label}
-      type="password"
-      autoComplete="new-password"
-      required
-      minLength={NEW_PASSWORD_MIN}
-      note={`At least ${NEW_PASSWORD_MIN} characters.`}
-      value={value}
-      onChange={onChange}
-    />
   );
 }

@@ -1,7 +1,7 @@
 import type { Invited } from "../ipc/generated";
+import { NEW_PASSWORD_MIN } from "../views/account/password";
 
 export const CODE_LENGTH = 5;
-export const NEW_PASSWORD_MIN = 12;
 export const ORG_NAME_MAX = 100;
 
 export function isInvitationCode(typed: string): boolean {

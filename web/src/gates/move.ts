@@ -1,4 +1,5 @@
-import type { BackupReport, Busy, MoveStatus, TableKind } from "../ipc/generated";
+import type { Busy, MoveStatus, TableKind } from "../ipc/generated";
+import type { MoveReport } from "../views/move/api";
 import { englishNumber, joinAnd } from "../lib/format";
 
 export const TABLE_LABELS: Record<TableKind, string> = {
@@ -64,8 +65,8 @@ export function sendingShare(sent: number, total: number): number {
   return Math.min(sent / total, 1);
 }
 
-export function leftOut(backup: BackupReport): string[] {
-  return backup.tables
+export function leftOut(move: MoveReport): string[] {
+  return move.tables
     .filter((report) => report.skipped.length > 0)
     .map((report) => `${TABLE_LABELS[report.table]}: ${report.skipped.length} · ${report.skipped[0].reason}`);
 }

@@ -3,7 +3,7 @@ import { z } from "zod";
 import { Toasts } from "../components/feedback";
 import { Button, Tooltip } from "../components/basics";
 import { TabBar } from "../components/choices";
-import { CloudMoveScreen } from "../gates/CloudMove";
+import { MoveScreen } from "../gates/MoveScreen";
 import { FailedFrame, OpeningFrame } from "../gates/GateFrame";
 import { NameOrgScreen } from "../gates/NameOrg";
 import { SignInScreen } from "../gates/SignIn";
@@ -12,19 +12,19 @@ import { useLoad } from "../ipc/hooks";
 import { onShow, type ShowItem } from "../ipc/show";
 import { isShortcut, modifierCap } from "../lib/keys";
 import { rememberedGet, rememberedSet } from "../lib/storage";
-import { SettingsSection as SettingsView } from "../settings/SettingsFrame";
-import { ScreenFrame } from "./frame";
-import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "./navigation";
+import { SettingsSection as SettingsView } from "../views/settings/SettingsFrame";
+import { ScreenFrame } from "../components/frame";
+import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "../lib/navigation";
 import { PageContent } from "./pages";
-import { QuoteButton } from "./quote";
+import { QuoteButton } from "../components/quote";
 import { Sidebar } from "./Sidebar";
 import { accountApi } from "../views/account/api";
-import { backupApi } from "../views/backup/api";
+import { moveApi } from "../views/move/api";
 import { membersApi } from "../views/members/api";
 import { statusApi, type Status } from "../views/status/api";
 import { AgentDock, AgentPanel, PanelFallback, preloadAgent } from "../views/agent/Dock";
 import { AgentContext, useAgentControls } from "../views/agent/state";
-import { useWindow, WindowContext, type WindowValues } from "./window";
+import { useWindow, WindowContext, type WindowValues } from "../components/window";
 
 
 const Palette = lazy(() => import("../views/search/Palette"));
@@ -53,10 +53,10 @@ function AccountGate() {
 }
 
 function MoveGate({ account, reloadAccount }: { account: Standing; reloadAccount: () => Promise<void> }) {
-  const [backup, reload] = useLoad(backupApi.backup, "backup", { topics: [] });
-  if (backup.state === "loading") return <OpeningFrame />;
-  if (backup.state === "failed") return <FailedFrame error={backup.error} retry={() => void reload()} />;
-  if (backup.data.needed) return <CloudMoveScreen backup={backup.data} />;
+  const [move, reload] = useLoad(moveApi.report, "move", { topics: [] });
+  if (move.state === "loading") return <OpeningFrame />;
+  if (move.state === "failed") return <FailedFrame error={move.error} retry={() => void reload()} />;
+  if (move.data.needed) return <MoveScreen move={move.data} />;
   return <Working account={account} reloadAccount={reloadAccount} />;
 }
 

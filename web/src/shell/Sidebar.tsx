@@ -13,8 +13,8 @@ import { Wordmark } from "../gates/GateFrame";
 import { accountApi } from "../views/account/api";
 import type { Status } from "../views/status/api";
 import { updatesApi } from "../views/updates/api";
-import { hasPages, PAGE_LABELS, PAGES, SECTION_LABELS, SECTIONS, type Section } from "./navigation";
-import { useWindow } from "./window";
+import { hasPages, PAGE_LABELS, PAGES, SECTION_LABELS, SECTIONS, type Section } from "../lib/navigation";
+import { useWindow } from "../components/window";
 
 const SECTION_ICONS: Record<Section, IconName> = { agent: "agent", leads: "leads", content: "content", work: "work", settings: "settings" };
 

@@ -1,6 +1,6 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import { Skeleton } from "../components/basics";
-import type { AnyPage } from "./navigation";
+import type { AnyPage } from "../lib/navigation";
 
 type PageView = LazyExoticComponent<ComponentType<{ page: AnyPage }>>;
 

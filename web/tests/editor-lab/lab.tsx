@@ -6,11 +6,11 @@ import { Awareness } from "y-protocols/awareness";
 import { createRoot } from "react-dom/client";
 import "../../src/styles.css";
 import { Toasts } from "../../src/components/feedback";
-import { InlineText } from "../../src/components/fields";
+import { InlineText } from "../../src/editor/InlineText";
 import { MarkdownEditor, TextField, type SharedBinding } from "../../src/editor";
 import { contentLibrary } from "../../src/views/assets/library";
-import { restoreNavigation } from "../../src/shell/navigation";
-import { WindowContext, type WindowValues } from "../../src/shell/window";
+import { restoreNavigation } from "../../src/lib/navigation";
+import { WindowContext, type WindowValues } from "../../src/components/window";
 import { signedIn } from "../fixtures";
 
 declare global {

@@ -8,8 +8,8 @@ import "../../src/ipc/presence";
 import { MarkdownEditor } from "../../src/editor";
 import { putText } from "../../src/editor/sharing/fragments";
 import { useRoom, useSharedPlain, useTextPart, writerOf } from "../../src/editor/sharing/hooks";
-import { WindowContext, type WindowValues } from "../../src/shell/window";
-import { restoreNavigation } from "../../src/shell/navigation";
+import { WindowContext, type WindowValues } from "../../src/components/window";
+import { restoreNavigation } from "../../src/lib/navigation";
 import type { Member } from "../../src/ipc/generated";
 import { signedIn } from "../fixtures";
 

@@ -4,7 +4,7 @@ import { Callout, TextButton } from "../../components/basics";
 import { TabBar } from "../../components/choices";
 import { FilterChips, FilterMenu, type IconedGroup } from "../../components/filters";
 import { useLoad } from "../../ipc/hooks";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { leadsApi } from "../leads/api";
 import { reviewApi } from "../review/api";
 import { FeedView } from "./FeedView";

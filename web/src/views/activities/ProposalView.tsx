@@ -8,7 +8,7 @@ import { TextField } from "../../editor";
 import type { Activity, Choice, Proposal } from "../../ipc/generated";
 import { useAction } from "../../ipc/hooks";
 import { textDirection } from "../../lib/direction";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { reviewApi } from "../review/api";
 import { ReactionMark } from "./ActivityView";
 import { type Draft, engageOf, type HeldDraft, heldFor, type PendingPart, pendingParts, REACTIONS, reactionLabel, reviseDraft } from "./rules";

@@ -12,7 +12,7 @@ import { Coalescer, setFailed, useChanges, useLoad } from "../../ipc/hooks";
 import { report } from "../../ipc/toasts";
 import { clockTime } from "../../lib/format";
 import { isShortcut, modifierCap } from "../../lib/keys";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { chatsApi } from "../chats/api";
 import { messagesApi } from "../messages/api";
 import { groupByDay, mergeChanges, sinceOf } from "./chat";

@@ -1,6 +1,6 @@
 // Where the member writes to the agent: a small rich-text box with "@" references, "/" commands,
 // files and quotes, sent as one message text with its files.
-import { Editor, Extension, type Range } from "@tiptap/core";
+import { Editor, Extension } from "@tiptap/core";
 import { PluginKey } from "@tiptap/pm/state";
 import Suggestion, { type SuggestionKeyDownProps, type SuggestionProps } from "@tiptap/suggestion";
 import { useCallback, useEffect, useRef, useState } from "react";
@@ -9,7 +9,7 @@ import type { FileToSend } from "../../ipc/generated";
 import { report } from "../../ipc/toasts";
 import { boxExtensions, contentOf, inlineOf, textOf } from "./box";
 import { filesToSend, base64Of, takeFiles, unreadable, type HeldFile } from "./files";
-import { ReferenceMenu, SlashMenu, type MenuHandle } from "./menus";
+import { ReferenceMenu, SlashMenu, type MenuHandle, type OpenMenu } from "./menus";
 import { receiveQuotes } from "./state";
 
 export type SendAction = (text: string, files: FileToSend[]) => Promise<boolean>;
@@ -20,8 +20,6 @@ type Props = {
   answering: boolean;
   onSend: SendAction;
 };
-
-export type OpenMenu = { char: "@" | "/"; query: string; range: Range; rect: DOMRect | null; editor: Editor };
 
 function readFile(file: File): Promise<{ mediaType: string; data: string }> {
   return file.arrayBuffer().then((buffer) => ({ mediaType: file.type || "application/octet-stream", data: base64Of(new Uint8Array(buffer)) }));

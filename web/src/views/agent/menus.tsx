@@ -1,5 +1,6 @@
 // The composer's two menus: "@" to reference the org's things, a scope at a time or all at once,
 // and "/" for commands.
+import type { Editor, Range } from "@tiptap/core";
 import { useEffect, useLayoutEffect, useRef, useState, type MutableRefObject } from "react";
 import { createPortal } from "react-dom";
 import { cx } from "../../components/basics";
@@ -8,7 +9,9 @@ import type { AttachmentKind, Found } from "../../ipc/generated";
 import { sentenceOf } from "../../ipc/call";
 import { report } from "../../ipc/toasts";
 import { chatsApi } from "../chats/api";
-import type { OpenMenu } from "./Composer";
+
+/** A menu the composer opened: its character, the query typed after it and where it stands. */
+export type OpenMenu = { char: "@" | "/"; query: string; range: Range; rect: DOMRect | null; editor: Editor };
 
 export type MenuHandle = { key: (event: KeyboardEvent) => boolean; hasChoices: () => boolean };
 

@@ -6,7 +6,7 @@ import { Avatar } from "../../components/people";
 import type { Company, Member } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { pictureAddress } from "../../lib/files";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { companiesApi } from "./api";
 import { membersInOrder } from "./words";
 

@@ -7,7 +7,7 @@ import type { Company, Lead } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { address, compactNumber, dateAndTime, leadName, number, relativePast } from "../../lib/format";
-import { HeaderEnd, useTrail } from "../../shell/frame";
+import { HeaderEnd, useTrail } from "../../components/frame";
 import { LeadPage } from "../leads/LeadPage";
 import { SubjectTagsPicker } from "../tags/SubjectTagsPicker";
 import { visitsApi } from "../visits/api";

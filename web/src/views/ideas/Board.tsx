@@ -17,7 +17,8 @@ import {
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { Button, IconButton, Skeleton, Tooltip, cx } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
-import { GrowingText, InlineText } from "../../components/fields";
+import { GrowingText } from "../../components/fields";
+import { InlineText } from "../../editor/InlineText";
 import { Select } from "../../components/menus";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { useOptimisticRows } from "../../components/rows";
@@ -25,7 +26,7 @@ import type { Idea, IdeaGroup } from "../../ipc/generated";
 import { usePaged, useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { dateAndTime, shortDate } from "../../lib/format";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
 import { ideasApi } from "./api";
 import { columnCount, dropTarget, placed, reordered, sentences, spoken, type Over, type Placement } from "./drag";

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { ActivityFeed, type CommentCalls } from "../../components/ActivityFeed";
+import { ActivityFeed, type CommentCalls } from "../../editor/ActivityFeed";
 import { Button, Skeleton, Tooltip } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { Select } from "../../components/menus";
@@ -12,12 +12,13 @@ import { Idea, type IdeaGroup } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { report, run } from "../../ipc/toasts";
 import { dateAndTime } from "../../lib/format";
-import { useTrail } from "../../shell/frame";
-import { useWindow } from "../../shell/window";
+import { useTrail } from "../../components/frame";
+import { useWindow } from "../../components/window";
 import { formatReference } from "../agent/codec";
 import { contentLibrary } from "../assets/library";
 import type { DraftSeed } from "../publications/editor/seed";
 import { ContentTagPicker } from "../tags/ContentTagPicker";
+import { visitsApi } from "../visits/api";
 import { ideasApi } from "./api";
 import { IssuesPanel } from "./IssuesPanel";
 import { memberFace, PlaceRing } from "./marks";
@@ -147,7 +148,7 @@ function Loaded({ fetched, groups, reload, back, draft }: { fetched: Idea; group
         <div className="min-h-48 rounded-lg border border-hairline p-3">
           <MarkdownEditor label="The idea" placeholder="Write it out, or type / for headings, lists, images…" value={text} onChange={changed} shared={page.shared} library={contentLibrary} />
         </div>
-        <ActivityFeed feedKey={`idea:${shown.id}`} noun="idea" events={events} calls={calls} topics={["ideas"]} />
+        <ActivityFeed feedKey={`idea:${shown.id}`} noun="idea" events={events} calls={calls} topics={["ideas"]} onLink={(url) => void run(() => visitsApi.openLink(url))} />
       </article>
       <aside className="flex w-72 shrink-0 flex-col gap-6">
         <section aria-label="The idea's properties" className="flex flex-col gap-3">

@@ -1,6 +1,6 @@
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { Skeleton } from "../../components/basics";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { newOpening, type DraftOpening, type DraftSeed } from "../publications/editor/seed";
 import { Board, type BoardFilter } from "./Board";
 import { IdeaPage } from "./IdeaPage";

@@ -1,5 +1,5 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
-import { ActivityFeed } from "../../components/ActivityFeed";
+import { ActivityFeed } from "../../editor/ActivityFeed";
 import { Button, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { PresenceFaces } from "../../components/PresenceFaces";
@@ -9,9 +9,10 @@ import { useLoad, usePaged } from "../../ipc/hooks";
 import { show } from "../../ipc/show";
 import { report, run } from "../../ipc/toasts";
 import { sentenceOf } from "../../ipc/call";
-import { HeaderEnd, useTrail } from "../../shell/frame";
-import { useWindow } from "../../shell/window";
+import { HeaderEnd, useTrail } from "../../components/frame";
+import { useWindow } from "../../components/window";
 import { contentLibrary } from "../assets/library";
+import { visitsApi } from "../visits/api";
 import { issuesApi, type IssueEdit } from "./api";
 import { IssueRow, useRowChanges } from "./IssueList";
 import { ProgressPie, StatusIcon } from "./marks";
@@ -141,6 +142,7 @@ function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: I
             remove: issuesApi.removeIssueComment,
           }}
           topics={["issues"]}
+          onLink={(url) => void run(() => visitsApi.openLink(url))}
           eventIcon={(kind) => <StatusIcon status={kind === "started" ? "in-progress" : kind === "canceled" ? "canceled" : "done"} />}
         />
       </article>

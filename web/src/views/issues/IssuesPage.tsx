@@ -1,8 +1,8 @@
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { Button, Skeleton } from "../../components/basics";
-import type { AnyPage } from "../../shell/navigation";
-import { HeaderEnd } from "../../shell/frame";
-import { useWindow } from "../../shell/window";
+import type { AnyPage } from "../../lib/navigation";
+import { HeaderEnd } from "../../components/frame";
+import { useWindow } from "../../components/window";
 import { inTextEntry } from "../../lib/choice";
 import { IssueList } from "./IssueList";
 import { blankDraft, useNewIssue } from "./NewIssueDialog";

@@ -3,7 +3,7 @@ import { LoadFailure } from "../../components/feedback";
 import { Skeleton } from "../../components/basics";
 import type { IssueLabel, Member } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { membersApi } from "../members/api";
 import { issuesApi } from "./api";
 

@@ -5,7 +5,7 @@ import { putText, type PartFormat } from "../../editor/sharing/fragments";
 import { useLatest, useRoom, useTextPart, writerOf } from "../../editor/sharing/hooks";
 import { sentenceOf } from "../../ipc/call";
 import { report } from "../../ipc/toasts";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import type { Writer } from "../../editor";
 
 export const SAVE_AFTER_MS = 600;

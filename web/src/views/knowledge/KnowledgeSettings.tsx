@@ -11,7 +11,7 @@ import type { ClaudeCode, Link, Status } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { bytes, countWith } from "../../lib/format";
 import { platformOf } from "../../lib/platform";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { agentApi } from "../agent/api";
 import { settingsApi } from "../settings/api";
 import { visitsApi } from "../visits/api";

@@ -5,7 +5,7 @@ import { run } from "../../ipc/toasts";
 import { cx, IconButton, Skeleton } from "../../components/basics";
 import { GrowingText } from "../../components/fields";
 import { LoadFailure } from "../../components/feedback";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { notesApi } from "./api";
 
 // What shows before the back end answers: a new note's text, edited texts, removed notes.

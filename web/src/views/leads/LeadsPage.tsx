@@ -1,7 +1,7 @@
 // Leads › Leads: the list, and a lead's page opened over it with the list kept as it was.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { Lead } from "../../ipc/generated";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { scroller } from "../../components/NearRows";
 import { LeadList } from "./LeadList";
 import { LeadPage } from "./LeadPage";

@@ -11,7 +11,7 @@ import { useAction, useLoad, useSetting } from "../../ipc/hooks";
 import { dateAndTime, relativeFuture } from "../../lib/format";
 import { pictureAddress } from "../../lib/files";
 import { textDirection } from "../../lib/direction";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { settingsApi } from "../settings/api";
 import { StageSettings } from "../stages/StageSettings";
 import { membersApi } from "./api";

@@ -5,7 +5,7 @@ import { PresenceFaces } from "../../components/PresenceFaces";
 import { Avatar } from "../../components/people";
 import type { Project } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
-import { HeaderEnd } from "../../shell/frame";
+import { HeaderEnd } from "../../components/frame";
 import { PriorityIcon, ProgressPie, ProjectStatusIcon } from "../issues/marks";
 import { dayWords, PRIORITY_WORDS } from "../issues/rules";
 import { IssueSectionFrame, useIssueSection } from "../issues/section";

@@ -1,6 +1,6 @@
 import { Button } from "../../components/basics";
 import { MoreSentinel } from "../../components/feedback";
-import { HeaderEnd } from "../../shell/frame";
+import { HeaderEnd } from "../../components/frame";
 import { EMPTY_SEED, newOpening } from "./editor/seed";
 import { EmptyList, ListState, OpenedDraft, PublicationRow, useChannels, useOpening, usePublications } from "./PublicationRow";
 

@@ -7,7 +7,7 @@ import { PresenceFaces } from "../../components/PresenceFaces";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import type { Channel, Listed } from "../../ipc/generated";
 import { clockTime, dateAndTime, shortDate } from "../../lib/format";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { publicationsApi } from "./api";
 import { newOpening, type DraftOpening } from "./editor/seed";
 import { Glyph } from "./glyphs";

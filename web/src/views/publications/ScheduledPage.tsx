@@ -1,7 +1,7 @@
 import { z } from "zod";
 import { MoreSentinel } from "../../components/feedback";
 import { useRemembered } from "../../lib/storage";
-import { HeaderEnd } from "../../shell/frame";
+import { HeaderEnd } from "../../components/frame";
 import Calendar from "./Calendar";
 import { newOpening } from "./editor/seed";
 import { DayGroups, EmptyList, ListState, OpenedDraft, PillChoice, PublicationRow, useChannels, useOpening, usePublications } from "./PublicationRow";

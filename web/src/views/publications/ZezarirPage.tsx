@@ -11,7 +11,7 @@ import { useOptimisticRows } from "../../components/rows";
 import { useLoad, useSetting } from "../../ipc/hooks";
 import type { Member, ZezarirAccount, ZezarirKey } from "../../ipc/generated";
 import { error, run } from "../../ipc/toasts";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { visitsApi } from "../visits/api";
 import { publicationsApi } from "./api";
 import { accountName, keyChange, ownerOf, ownerValue, PLATFORM_LABELS, platformCounts, sameAsSentence, ZEZARIR_APP } from "./zezarir";

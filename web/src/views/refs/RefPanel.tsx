@@ -10,7 +10,7 @@ import { Ref, type RefChange } from "../../ipc/generated";
 import { sentenceOf } from "../../ipc/call";
 import { report, run } from "../../ipc/toasts";
 import { fileAddress } from "../../lib/files";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { DownloadButton } from "../assets/FilePreview";
 import { previewKind } from "../assets/rules";
 import { ContentTagPicker } from "../tags/ContentTagPicker";

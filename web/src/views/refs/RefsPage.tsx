@@ -13,7 +13,7 @@ import { report } from "../../ipc/toasts";
 import type { Topic } from "../../ipc/topics";
 import { fileAddress } from "../../lib/files";
 import { shortDate } from "../../lib/format";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { FilePreview, type PreviewedFile } from "../assets/FilePreview";
 import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useRemoving, useSettled } from "../assets/LibraryBar";
 import { groupByDate } from "../assets/rules";

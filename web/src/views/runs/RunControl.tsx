@@ -4,7 +4,7 @@ import { Button, cx, IconButton, Tooltip } from "../../components/basics";
 import type { Run } from "../../ipc/generated";
 import { run as act } from "../../ipc/toasts";
 import { clockTime } from "../../lib/format";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { runsApi } from "./api";
 import { runNowHint, silent } from "./words";
 

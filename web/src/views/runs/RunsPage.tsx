@@ -7,7 +7,7 @@ import { MasterDetail } from "../../components/MasterDetail";
 import type { Lead, Run, RunDetails, Scrape } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { dateAndTime, leadName, number } from "../../lib/format";
-import { HeaderEnd } from "../../shell/frame";
+import { HeaderEnd } from "../../components/frame";
 import { leadsApi } from "../leads/api";
 import { leadsCount } from "../leads/words";
 import { runsApi } from "./api";

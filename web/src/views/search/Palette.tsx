@@ -6,7 +6,7 @@ import type { Found } from "../../ipc/generated";
 import { publicationPage, show } from "../../ipc/show";
 import { run } from "../../ipc/toasts";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { chatsApi } from "../chats/api";
 import { publicationsApi } from "../publications/api";
 import { isScopeKind, matchPlaces, PLACES, readQuery, Recents, SCOPES, shownRecents, withRecent, type Place, type Recent, type Scope, type ScopeKind } from "./places";

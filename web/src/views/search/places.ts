@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { PAGE_LABELS, PAGES, SECTION_LABELS, SECTIONS, VIEW_LABELS, VIEWS, type AnyPage, type Section } from "../../shell/navigation";
+import { PAGE_LABELS, PAGES, SECTION_LABELS, SECTIONS, VIEW_LABELS, VIEWS, type AnyPage, type Section } from "../../lib/navigation";
 
 /** A section, page or tab of the window, in the order of the navigation. */
 export type Place = { id: string; title: string; detail: string | null; section: Section; page: AnyPage | null; view: string | null };

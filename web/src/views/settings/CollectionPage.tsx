@@ -1,10 +1,9 @@
 import { Switch } from "../../components/choices";
-import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
+import { SettingsBlock, SettingsRow, SettingsSection, WithStatus } from "../../components/layout";
 import { useSetting } from "../../ipc/hooks";
-import { NumberForm } from "../../settings/NumberForm";
-import { SecretEditor } from "../../settings/SecretEditor";
-import { WithStatus } from "../../settings/SettingsFrame";
-import { useWindow } from "../../shell/window";
+import { NumberForm } from "./NumberForm";
+import { SecretEditor } from "./SecretEditor";
+import { useWindow } from "../../components/window";
 import type { Status } from "../status/api";
 import { settingsApi } from "./api";
 import { budgetHelp, runHelp } from "./collection";

@@ -1,12 +1,11 @@
 import { Button, Skeleton } from "../../components/basics";
 import { Switch } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
-import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
+import { SettingsBlock, SettingsRow, SettingsSection, WithStatus } from "../../components/layout";
 import { Avatar } from "../../components/people";
 import { useLoad, useSetting } from "../../ipc/hooks";
-import { NumberForm } from "../../settings/NumberForm";
-import { WithStatus } from "../../settings/SettingsFrame";
-import { useWindow } from "../../shell/window";
+import { NumberForm } from "./NumberForm";
+import { useWindow } from "../../components/window";
 import { publicationsApi } from "../publications/api";
 import { accountName, commentableAccounts, paceLine, queuedSentence, zezarirUsable } from "../publications/zezarir";
 import type { Status } from "../status/api";

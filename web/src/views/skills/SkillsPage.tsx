@@ -16,7 +16,7 @@ import { bytes } from "../../lib/format";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { useSharedPlain, writerOf } from "../../editor/sharing/hooks";
 import { RoomNote } from "../../editor/opening";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { visitsApi } from "../visits/api";
 import { skillsApi } from "./api";
 import { SKILL_TEMPLATE, SOURCE_LABELS, shownAddress, skillFacts } from "./skills";

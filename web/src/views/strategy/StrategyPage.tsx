@@ -9,7 +9,7 @@ import type { Item } from "../../editor/sharing/live";
 import { MemberStrategy, Strategy, type Member, type Pillar } from "../../ipc/generated";
 import { useLoad, type LoadState } from "../../ipc/hooks";
 import { pictureAddress } from "../../lib/files";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { membersApi } from "../members/api";
 import { strategyApi } from "./api";
 import { useDrafting, type Calls, type Drafting, type Loaded } from "./drafting";

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Button, IconButton, Skeleton, cx } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
-import { InlineText } from "../../components/fields";
+import { InlineText } from "../../editor/InlineText";
 import { Icon } from "../../components/icons";
 import { useOptimisticRows } from "../../components/rows";
 import type { ContentTag } from "../../ipc/generated";

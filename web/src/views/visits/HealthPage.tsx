@@ -2,14 +2,13 @@ import { Skeleton } from "../../components/basics";
 import { ColumnChart } from "../../components/ColumnChart";
 import { LoadFailure } from "../../components/feedback";
 import { VisitsRing } from "../../components/gauges";
-import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
+import { SettingsBlock, SettingsRow, SettingsSection, WithStatus } from "../../components/layout";
 import { Select, type Option } from "../../components/menus";
 import { Avatar } from "../../components/people";
 import type { LinkedinPlan, Member, MemberVisits, SourceCounts, VisitsLevel } from "../../ipc/generated";
 import { useLoad, useSetting } from "../../ipc/hooks";
 import { pictureAddress } from "../../lib/files";
-import { WithStatus } from "../../settings/SettingsFrame";
-import { useWindow } from "../../shell/window";
+import { useWindow } from "../../components/window";
 import { visitsApi } from "./api";
 import { againstLimit, dayLabels, PLAN_LABELS } from "./health";
 

@@ -4,7 +4,7 @@ import { LoadFailure } from "../../../components/feedback";
 import type { Publication } from "../../../ipc/generated";
 import { useLoad } from "../../../ipc/hooks";
 import type { Topic } from "../../../ipc/topics";
-import { useTrail } from "../../../shell/frame";
+import { useTrail } from "../../../components/frame";
 import { publicationsApi } from "../api";
 import { Editor } from "./Editor";
 import { ReadOnly } from "./ReadOnly";

@@ -6,8 +6,8 @@ import { Diffs, Progress, type Annotation, type Diff, type Linked } from "../../
 import { LoadCache, useEvent, useLoad } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
 import { relativePast, shortDate } from "../../../lib/format";
-import { useTrail } from "../../../shell/frame";
-import { useWindow } from "../../../shell/window";
+import { useTrail } from "../../../components/frame";
+import { useWindow } from "../../../components/window";
 import { annotationsApi } from "../../annotations/api";
 import { readingOrderApi } from "../../reading_order/api";
 import { visitsApi } from "../../visits/api";

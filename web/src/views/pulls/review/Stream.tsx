@@ -3,7 +3,7 @@ import { memo, useCallback, useEffect, useImperativeHandle, useMemo, useRef, use
 import { cx } from "../../../components/basics";
 import { Icon } from "../../../components/icons";
 import { Markdown } from "../../../components/Markdown";
-import { readCodeSize } from "../../../shell/appearance";
+import { readCodeSize } from "../../../lib/appearance";
 import { visitsApi } from "../../visits/api";
 import { CodeTokens } from "../../code/CodeLine";
 import type { Token } from "../../code/highlight";

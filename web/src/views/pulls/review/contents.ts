@@ -1,4 +1,4 @@
-import { repositoriesApi } from "../../repositories/api";
+import { githubApi } from "../../github/api";
 
 // Whole files are fetched once per commit and path for drawings, colouring and moved annotations.
 const files = new Map<string, Promise<string | null>>();
@@ -8,7 +8,7 @@ export function fileAt(repositoryId: string, path: string, commit: string): Prom
   const key = `${repositoryId}\u0000${commit}\u0000${path}`;
   let known = files.get(key);
   if (!known) {
-    known = repositoriesApi.repositoryContent(repositoryId, path, commit).then((content) => content.text);
+    known = githubApi.repositoryContent(repositoryId, path, commit).then((content) => content.text);
     known.catch(() => files.delete(key));
     files.set(key, known);
   }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { layerLimit, moved, repositoryOf } from "./repositories";
+import { layerLimit, moved, repositoryOf } from "./github";
 
 describe("a typed repository", () => {
   it.each([

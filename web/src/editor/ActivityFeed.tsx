@@ -1,21 +1,19 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { TextField } from "../editor";
+import { TextField } from "./index";
 import { usePaged } from "../ipc/hooks";
-import { run } from "../ipc/toasts";
 import type { Topic } from "../ipc/topics";
 import { feedEntries, type FeedEvent, type FeedEventKind } from "../lib/feed";
 import { pictureAddress } from "../lib/files";
 import { relativePast } from "../lib/format";
 import { modifierCap } from "../lib/keys";
-import { useWindow } from "../shell/window";
-import { visitsApi } from "../views/visits/api";
-import { Button, Skeleton, Tooltip } from "./basics";
-import { LoadFailure, MoreSentinel } from "./feedback";
-import { InlineText } from "./fields";
-import { Markdown } from "./Markdown";
-import { ActionsMenu, type Action } from "./menus";
-import { Avatar } from "./people";
-import { useOptimisticRows } from "./rows";
+import { useWindow } from "../components/window";
+import { Button, Skeleton, Tooltip } from "../components/basics";
+import { LoadFailure, MoreSentinel } from "../components/feedback";
+import { InlineText } from "./InlineText";
+import { Markdown } from "../components/Markdown";
+import { ActionsMenu, type Action } from "../components/menus";
+import { Avatar } from "../components/people";
+import { useOptimisticRows } from "../components/rows";
 
 export type { FeedEvent, FeedEventKind } from "../lib/feed";
 
@@ -48,6 +46,8 @@ export type ActivityFeedProps = {
   topics: readonly Topic[];
   /** The icon of a status event (started, completed, canceled). */
   eventIcon?: (kind: FeedEventKind) => ReactNode;
+  /** Opens a link of a comment's text. */
+  onLink: (url: string) => void;
 };
 
 const EVENT_WORDS: Record<Exclude<FeedEventKind, "created">, string> = { started: "Started", completed: "Completed", canceled: "Canceled" };
@@ -64,7 +64,7 @@ function useNow(): number {
 }
 
 /** "Activity": the thing's events and threads of comments in time order, with the boxes to write more. */
-export function ActivityFeed({ feedKey, noun, events, calls, topics, eventIcon }: ActivityFeedProps) {
+export function ActivityFeed({ feedKey, noun, events, calls, topics, eventIcon, onLink }: ActivityFeedProps) {
   const { members, account } = useWindow();
   const me = account.state === "signed-in" ? account.user.id : null;
   const admin = account.state === "signed-in" && account.orgs.some((org) => org.id === account.org && org.role === "admin");
@@ -108,7 +108,7 @@ export function ActivityFeed({ feedKey, noun, events, calls, topics, eventIcon }
     return actions;
   };
 
-  const comment = (c: FeedComment) => <Comment key={c.id} comment={c} now={now} nameOf={nameOf} face={face} actionsOf={actionsOf} edit={edit} />;
+  const comment = (c: FeedComment) => <Comment key={c.id} comment={c} now={now} nameOf={nameOf} face={face} actionsOf={actionsOf} edit={edit} onLink={onLink} />;
 
   return (
     <section aria-label="Activity" className="flex flex-col gap-3">
@@ -178,9 +178,10 @@ type CommentProps = {
   face: (id: string) => ReactNode;
   actionsOf: (comment: FeedComment, startEdit: () => void) => Action[];
   edit: (comment: FeedComment, body: string) => Promise<boolean>;
+  onLink: (url: string) => void;
 };
 
-function Comment({ comment, now, nameOf, face, actionsOf, edit }: CommentProps) {
+function Comment({ comment, now, nameOf, face, actionsOf, edit, onLink }: CommentProps) {
   const [editing, setEditing] = useState(false);
   const box = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -189,7 +190,6 @@ function Comment({ comment, now, nameOf, face, actionsOf, edit }: CommentProps) 
     const frame = requestAnimationFrame(() => box.current?.querySelector<HTMLElement>('[role="textbox"]')?.focus());
     return () => cancelAnimationFrame(frame);
   }, [editing]);
-  const open = (url: string) => void run(() => visitsApi.openLink(url));
   return (
     <article aria-label={`Comment by ${nameOf(comment.createdBy)}`} className="flex flex-col gap-1">
       <header className="flex items-center gap-2 text-ui">
@@ -213,7 +213,7 @@ function Comment({ comment, now, nameOf, face, actionsOf, edit }: CommentProps) 
         </div>
       ) : (
         <div className="ps-8 text-body-md text-ink">
-          <Markdown text={comment.body} onLink={open} />
+          <Markdown text={comment.body} onLink={onLink} />
         </div>
       )}
     </article>

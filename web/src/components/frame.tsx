@@ -1,7 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useId, useMemo, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { cx } from "../components/basics";
-import { Icon } from "../components/icons";
+import { cx } from "./basics";
+import { Icon } from "./icons";
 
 type Entry = { id: string; name?: string; back: () => void };
 

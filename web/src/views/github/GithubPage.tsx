@@ -4,7 +4,8 @@ import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-
 import { CSS } from "@dnd-kit/utilities";
 import { Button, IconButton, Skeleton, TextButton } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
-import { Field, InlineText } from "../../components/fields";
+import { Field } from "../../components/fields";
+import { InlineText } from "../../editor/InlineText";
 import { Icon } from "../../components/icons";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
 import { Select } from "../../components/menus";
@@ -14,12 +15,12 @@ import { useLoad } from "../../ipc/hooks";
 import type { NewLayer, Repository } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { plainSet } from "../../lib/storage";
-import { SecretEditor } from "../../settings/SecretEditor";
-import { applyCodeSize, readCodeSize } from "../../shell/appearance";
-import { useWindow } from "../../shell/window";
+import { SecretEditor } from "../settings/SecretEditor";
+import { applyCodeSize, readCodeSize } from "../../lib/appearance";
+import { useWindow } from "../../components/window";
 import { visitsApi } from "../visits/api";
-import { repositoriesApi } from "./api";
-import { CODE_SIZES, CONTEXT_MAX, DESCRIPTION_MAX, MAX_LAYERS, fullName, layerLimit, moved, repositoryOf, sentLayers } from "./repositories";
+import { githubApi } from "./api";
+import { CODE_SIZES, CONTEXT_MAX, DESCRIPTION_MAX, MAX_LAYERS, fullName, layerLimit, moved, repositoryOf, sentLayers } from "./github";
 
 export default function GithubPage() {
   return (
@@ -50,7 +51,7 @@ function TokenSection() {
             label="GitHub personal access token"
             hint={status.data.githubTokenHint}
             placeholder="github_pat_11ABCDEFG0123456789_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV"
-            save={(token) => repositoriesApi.setGithubToken(token)}
+            save={(token) => githubApi.setGithubToken(token)}
             changed={reloadStatus}
           />
         )}
@@ -94,7 +95,7 @@ function RepositoryFields({ fields, onChange }: { fields: Fields; onChange: (fie
 const noneIfEmpty = (text: string) => (text.trim().length === 0 ? null : text);
 
 function RepositoriesSection() {
-  const [repositories, reload] = useLoad(repositoriesApi.repositories, "repositories", { topics: ["settings"] });
+  const [repositories, reload] = useLoad(githubApi.repositories, "repositories", { topics: ["settings"] });
   return (
     <SettingsSection
       title="Repositories"
@@ -121,7 +122,7 @@ function RepositoryList({ loaded, reload }: { loaded: Repository[]; reload: () =
     setFields({ description: "", context: "" });
     const { owner, name } = repositoryOf(sent.typed);
     const shown: Repository = { id: `new:${owner}/${name}`, owner, name, description: sent.fields.description, context: noneIfEmpty(sent.fields.context), createdAt: 0, updatedAt: 0 };
-    const ok = await rows.add(shown, () => repositoriesApi.addRepository(sent.typed, sent.fields.description, sent.fields.context));
+    const ok = await rows.add(shown, () => githubApi.addRepository(sent.typed, sent.fields.description, sent.fields.context));
     if (!ok) {
       setTyped(sent.typed);
       setFields(sent.fields);
@@ -148,7 +149,7 @@ function RepositoryList({ loaded, reload }: { loaded: Repository[]; reload: () =
                 void rows.update(
                   named,
                   (r) => ({ ...r, description: next.description, context: noneIfEmpty(next.context) }),
-                  () => repositoriesApi.updateRepository(named, next.description, next.context),
+                  () => githubApi.updateRepository(named, next.description, next.context),
                 );
               }}
             />
@@ -162,7 +163,7 @@ function RepositoryList({ loaded, reload }: { loaded: Repository[]; reload: () =
                 icon="trash"
                 label={`Remove ${named}`}
                 hint="The agent no longer reads it. Nothing changes on GitHub."
-                onClick={() => void rows.hide(named, () => repositoriesApi.removeRepository(named))}
+                onClick={() => void rows.hide(named, () => githubApi.removeRepository(named))}
               />
             </SettingsRow>
             {!rows.isAdded(named) && <Layers repository={named} />}
@@ -210,7 +211,7 @@ function EditRepository({ repo, onCancel, onSave }: { repo: Repository; onCancel
 type LayerRow = NewLayer & { key: string };
 
 function Layers({ repository }: { repository: string }) {
-  const [layers, reload] = useLoad(() => repositoriesApi.repositoryLayers(repository), ["layers", repository], { topics: ["settings"] });
+  const [layers, reload] = useLoad(() => githubApi.repositoryLayers(repository), ["layers", repository], { topics: ["settings"] });
   return (
     <SettingsBlock
       label="Layers"
@@ -233,7 +234,7 @@ function Layers({ repository }: { repository: string }) {
 function LayerList({ repository, loaded, reload }: { repository: string; loaded: LayerRow[]; reload: () => Promise<void> }) {
   const rows = useOptimisticRows(loaded, (l) => l.key, reload);
   const shown = rows.rows;
-  const send = (next: LayerRow[]) => rows.change(() => next, () => repositoriesApi.setRepositoryLayers(repository, sentLayers(next)));
+  const send = (next: LayerRow[]) => rows.change(() => next, () => githubApi.setRepositoryLayers(repository, sentLayers(next)));
   // Dragged with the pointer; on the handle, the up and down arrows move a layer one place.
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 4 } }));
   const [focusKey, setFocusKey] = useState<string | null>(null);

@@ -1,20 +1,20 @@
 import { useState, useTransition } from "react";
-import { Button, Skeleton, Tooltip } from "../components/basics";
-import { Dialog } from "../components/dialogs";
-import { LoadFailure } from "../components/feedback";
-import { Field, InlineText } from "../components/fields";
-import { Icon } from "../components/icons";
-import { SettingsRow, SettingsSection } from "../components/layout";
-import { Avatar } from "../components/people";
-import { NEW_PASSWORD_MIN } from "../gates/invitation";
-import { NewPasswordField } from "../gates/SignIn";
-import { useAction, useLoad } from "../ipc/hooks";
-import type { Session, User } from "../ipc/generated";
-import { done, run } from "../ipc/toasts";
-import { dateAndTime, relativePast } from "../lib/format";
-import { pictureAddress } from "../lib/files";
-import { useWindow } from "../shell/window";
-import { accountApi } from "../views/account/api";
+import { Button, Skeleton, Tooltip } from "../../components/basics";
+import { Dialog } from "../../components/dialogs";
+import { LoadFailure } from "../../components/feedback";
+import { Field } from "../../components/fields";
+import { InlineText } from "../../editor/InlineText";
+import { Icon } from "../../components/icons";
+import { SettingsRow, SettingsSection } from "../../components/layout";
+import { Avatar } from "../../components/people";
+import { useAction, useLoad } from "../../ipc/hooks";
+import type { Session, User } from "../../ipc/generated";
+import { done, run } from "../../ipc/toasts";
+import { dateAndTime, relativePast } from "../../lib/format";
+import { pictureAddress } from "../../lib/files";
+import { useWindow } from "../../components/window";
+import { accountApi } from "../account/api";
+import { NEW_PASSWORD_MIN, NewPasswordField } from "../account/password";
 
 const YOU_HELP = "Your Quorvel account, which your org knows you by.";
 

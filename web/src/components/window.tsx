@@ -1,9 +1,8 @@
 import { createContext, useContext } from "react";
 import type { LoadState } from "../ipc/hooks";
-import type { Member, Standing } from "../ipc/generated";
+import type { Member, Standing, Status } from "../ipc/generated";
 import type { ShowItem } from "../ipc/show";
-import type { Status } from "../views/status/api";
-import type { Navigation, Section } from "./navigation";
+import type { Navigation, Section } from "../lib/navigation";
 
 export type Quote = { text: string; title: string; kind?: string; id?: string };
 

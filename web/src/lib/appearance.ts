@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { plainGet, plainWhole } from "../lib/storage";
+import { plainGet, plainWhole } from "./storage";
 
 export const Theme = z.enum(["system", "light", "dark"]);
 export type Theme = z.output<typeof Theme>;

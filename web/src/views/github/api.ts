@@ -14,7 +14,7 @@ import {
 // The org's GitHub repositories, each named by a reference (owner/name, or its address on GitHub),
 // their layers base first, a file at a commit, and the GitHub token, which never comes back. Every
 // change announces `settings`.
-export const repositoriesApi = {
+export const githubApi = {
   repositories: () => call(RepositoriesAnswer, "repositories"),
   addRepository: (repository: string, description: string, context: string | null = null) =>
     call(AddRepositoryAnswer, "add_repository", { repository, description, context }),

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { rememberedGet, rememberedSet } from "../lib/storage";
+import { rememberedGet, rememberedSet } from "./storage";
 
 export const SECTIONS = ["agent", "leads", "content", "work", "settings"] as const;
 export type Section = (typeof SECTIONS)[number];

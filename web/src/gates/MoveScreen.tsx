@@ -1,25 +1,24 @@
 import { useEffect, useRef } from "react";
 import { Button, Callout } from "../components/basics";
 import { useAction } from "../ipc/hooks";
-import type { BackupReport } from "../ipc/generated";
 import { run } from "../ipc/toasts";
-import { backupApi } from "../views/backup/api";
+import { moveApi, type MoveReport } from "../views/move/api";
 import { GateFrame } from "./GateFrame";
 import { leftOut, sendingShare, statusLine, TABLE_LABELS } from "./move";
 
 /** Blocks the window while the back end moves this computer's data; it never polls. */
-export function CloudMoveScreen({ backup }: { backup: BackupReport }) {
-  const { status } = backup;
+export function MoveScreen({ move }: { move: MoveReport }) {
+  const { status } = move;
   const before = useRef<string | null>(null);
   const [busy, act] = useAction();
 
   useEffect(() => {
     // Each time the move comes (back) to `needed`, start it once.
-    if (status.state === "needed" && before.current !== "needed") void run(() => backupApi.backUp());
+    if (status.state === "needed" && before.current !== "needed") void run(() => moveApi.start());
     before.current = status.state;
   }, [status.state]);
 
-  const skipped = leftOut(backup);
+  const skipped = leftOut(move);
   return (
     <GateFrame
       title="Moving your data to the cloud"
@@ -30,7 +29,7 @@ export function CloudMoveScreen({ backup }: { backup: BackupReport }) {
           <Callout tone="warning" title="The backup stopped">
             {status.reason}
           </Callout>
-          <Button variant="primary" busy={busy} onClick={() => void act(() => backupApi.backUp())}>
+          <Button variant="primary" busy={busy} onClick={() => void act(() => moveApi.start())}>
             Try again
           </Button>
         </div>

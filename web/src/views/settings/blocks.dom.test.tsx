@@ -2,9 +2,9 @@
 import { act, useState } from "react";
 import type { Root } from "react-dom/client";
 import { beforeEach, describe, expect, it } from "vitest";
-import { useOptimisticRows, type OptimisticRows } from "../components/rows";
-import { currentToasts } from "../ipc/toasts";
-import { deferred, settle, useTestRoot, type Deferred } from "../lib/testing";
+import { useOptimisticRows, type OptimisticRows } from "../../components/rows";
+import { currentToasts } from "../../ipc/toasts";
+import { deferred, settle, useTestRoot, type Deferred } from "../../lib/testing";
 import { NumberForm, readScaled, readWhole } from "./NumberForm";
 import { SecretEditor } from "./SecretEditor";
 
