@@ -34,11 +34,17 @@ export default defineConfig({
     target: "es2022",
     assetsInlineLimit: 0,
     cssCodeSplit: false,
+    // The web view knows modulepreload; without it a chunk would only load at its import, never fail.
+    modulePreload: { polyfill: false },
     rolldownOptions: {
       output: {
         chunkFileNames: (chunk) => `assets/${chunkLabel(chunk)}-[hash].js`,
         codeSplitting: {
-          groups: [{ name: (id, ctx) => (ctx.getModuleInfo(id)?.isEntry ? "index" : null), includeDependenciesRecursively: true }],
+          groups: [
+            { name: (id, ctx) => (ctx.getModuleInfo(id)?.isEntry ? "index" : null), includeDependenciesRecursively: true },
+            // The long lists' rows and the package that places them go together: one chunk, not two.
+            { name: "near-rows", test: /[\\/]components[\\/]NearRows\.tsx$|[\\/]node_modules[\\/]@tanstack[\\/]/ },
+          ],
         },
       },
     },

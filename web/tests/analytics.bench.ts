@@ -1,10 +1,10 @@
-// Measures Leads › Analytics: its first render (from choosing it in the sidebar to its last chart
-// drawn), the median of a few rounds in fresh pages, and the size of every chunk it loads beyond the
+// Measures Leads › Analytics: its figures' first render and its charts' (from choosing it in the
+// sidebar to its figures drawn, then to its last chart drawn), the median of a few rounds in fresh pages, and the size of every chunk it loads beyond the
 // first screen, as built and compressed the way the application carries them (Brotli). Run with
 // `npx vitest run --config vitest.bench.config.ts tests/analytics.bench.ts`; the tests do not run it.
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import { openPage, serveWorking, sharedHarness } from "./browser";
-import { report, scriptsLoaded, timeToDrawn } from "./first-render";
+import { median, report, scriptsLoaded, timesToDrawn } from "./first-render";
 import { day, moved, sampleAnalytics, week } from "./analytics.fixtures";
 import type { Analytics } from "../src/ipc/generated";
 
@@ -26,6 +26,7 @@ const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
 it("renders Leads › Analytics and sizes its chunks", async () => {
   const renders: number[] = [];
+  const figures: number[] = [];
   const chunks = new Set<string>();
   const h = get();
   for (let round = 0; round < ROUNDS; round++) {
@@ -36,15 +37,16 @@ it("renders Leads › Analytics and sizes its chunks", async () => {
     const screens = page.getByRole("navigation", { name: "Screens" });
     await screens.getByRole("button", { name: "Analytics" }).waitFor();
     const loaded = scriptsLoaded(page);
-    // From the press in the sidebar to the last of its charts drawn.
-    const took = await timeToDrawn(
-      page,
-      { selector: "nav[aria-label=Screens] button", text: "Analytics" },
+    // From the press in the sidebar to its figures drawn, and to the last of its charts drawn.
+    const [shown, took] = await timesToDrawn(page, { selector: "nav[aria-label=Screens] button", text: "Analytics" }, [
+      ["[data-tile]"],
       ["Leads by tier", "Leads who responded", "Your leads from your list", "Leads added and removed", "Your leads' stages", "Activities collected a day"].map((label) => `figure[aria-label^="${label}"] svg path`),
-    );
+    ]);
+    figures.push(shown);
     renders.push(took);
     for (const name of loaded) chunks.add(name);
     await page.context().close();
   }
+  console.log(`Analytics' figures drawn: median ${median(figures).toFixed(0)} ms (${figures.map((f) => f.toFixed(0)).join(", ")})`);
   report("Analytics", renders, chunks, "Analytics' chunks");
 });

@@ -24,24 +24,34 @@ export function scriptsLoaded(page: Page): string[] {
  * Timed inside the page: from pressing the first element `press` matches (with `text` as its
  * whole text, when given) to the moment every selector of `drawn` matches.
  */
-export function timeToDrawn(page: Page, press: { selector: string; text?: string }, drawn: string[]): Promise<number> {
-  return page.evaluate(async ({ press, drawn }) => {
-    const all = () => drawn.every((selector) => document.querySelector(selector));
+export async function timeToDrawn(page: Page, press: { selector: string; text?: string }, drawn: string[]): Promise<number> {
+  const [took] = await timesToDrawn(page, press, [drawn]);
+  return took;
+}
+
+/** As `timeToDrawn`, for each of several stages: the time to each stage's selectors all matching. */
+export function timesToDrawn(page: Page, press: { selector: string; text?: string }, stages: string[][]): Promise<number[]> {
+  return page.evaluate(async ({ press, stages }) => {
     const target = [...document.querySelectorAll(press.selector)].find((el) => press.text === undefined || el.textContent === press.text);
     if (!(target instanceof HTMLElement)) throw new Error(`nothing to press: ${press.selector}`);
     const start = performance.now();
+    const times: (number | undefined)[] = stages.map(() => undefined);
     const done = new Promise<void>((resolve) => {
       const seen = new MutationObserver(() => {
-        if (!all()) return;
-        seen.disconnect();
-        resolve();
+        stages.forEach((drawn, at) => {
+          if (times[at] === undefined && drawn.every((selector) => document.querySelector(selector))) times[at] = performance.now() - start;
+        });
+        if (times.every((t) => t !== undefined)) {
+          seen.disconnect();
+          resolve();
+        }
       });
       seen.observe(document.body, { childList: true, subtree: true, attributes: true });
     });
     target.click();
     await done;
-    return performance.now() - start;
-  }, { press, drawn });
+    return times as number[];
+  }, { press, stages });
 }
 
 /** Prints the renders' median and each chunk's size, raw and compressed, then their sum under `label`. */

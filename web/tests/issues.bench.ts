@@ -4,7 +4,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import type { Issue } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
-import { heapMb, plainFloor, scrollThrough } from "./scrolling";
+import { heapMb, plainFloor, scrollThrough, tasks } from "./scrolling";
 import { issue, LABELS, MEMBERS } from "./issues.fixtures";
 
 const TOTAL = 2_000;
@@ -40,12 +40,14 @@ it("renders All issues and scrolls through 2,000 of them", async () => {
   const page = await openPage(h, { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) });
   await page.waitForFunction(() => document.querySelector("[data-issue]") !== null, undefined, { polling: "raf", timeout: 30_000 });
   const first = await page.evaluate(() => performance.now());
+  // The first page's answer, as the page received it.
+  const answered = await page.evaluate(() => (performance.getEntriesByType("resource") as PerformanceResourceTiming[]).find((entry) => entry.name.includes("/ipc/issues"))?.responseEnd ?? 0);
 
   const figures = await scrollThrough(page, 'div:has(> [role="list"][aria-label="Issues"])', '[role="list"][aria-label="Issues"]', TOTAL);
 
   const heap = await heapMb(page);
   console.log(
-    `All issues: first row ${first.toFixed(0)} ms after navigation; ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms; heap ${heap.toFixed(1)} MB`,
+    `All issues: first row ${first.toFixed(0)} ms after navigation, ${(first - answered).toFixed(0)} ms after the first answer; ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${heap.toFixed(1)} MB`,
   );
   // The floor of this browser and machine: as many plain rows of text, already there, scrolled alike.
   console.log(await plainFloor(page, TOTAL, { rowHeight: 40, text: "#{i} Issue {i}: words about the work" }));

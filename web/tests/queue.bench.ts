@@ -1,11 +1,11 @@
-// Scrolls To review and the Feed from top to bottom over 10,000 cards loaded 50 a page, in
+// Scrolls To review, the Feed and Writing from top to bottom over 10,000 cards loaded 50 a page, in
 // Debian's Chromium. Prints, for each list, the frames over 16 ms (how many, of how many, and the
 // longest) and the page's heap at the end. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/queue.bench.ts`; the tests never run it.
 import { afterAll, beforeAll, it } from "vitest";
 import { harness, idleFrame, openPage, serveWorking, type Harness } from "./browser";
-import { heapMb, plainFloor, scrollThrough } from "./scrolling";
-import { activity, card, queueStatus } from "./queue.fixtures";
+import { heapMb, plainFloor, scrollThrough, tasks } from "./scrolling";
+import { activity, card, proposalCard, queueStatus } from "./queue.fixtures";
 
 const TOTAL = 10_000;
 const PAGE = 50;
@@ -37,9 +37,10 @@ const at = (view: string) => ({
 const LISTS = [
   { view: "review", box: 'div:has(> [role="listbox"][aria-label="To review"])', count: '[role="listbox"][aria-label="To review"]', card: '[role="option"]' },
   { view: "feed", box: '[data-scroll="activities"]', count: '[data-list="feed"]', card: '[data-list="feed"] [data-id]' },
+  { view: "writing", box: '[data-scroll="activities"]', count: '[data-list="writing"]', card: '[data-list="writing"] [data-id]' },
 ];
 
-it("scrolls To review and the Feed through 10,000 cards", async () => {
+it("scrolls To review, the Feed and Writing through 10,000 cards", async () => {
   for (const list of LISTS) {
     h.backend.reset();
     serveWorking(h.backend, queueStatus());
@@ -52,6 +53,11 @@ it("scrolls To review and the Feed through 10,000 cards", async () => {
         const { items, next } = pageOf(query.from, (i) => activity(`f${i}`, { text: text(i), leadName: `Lead ${i}`, proposalStatus: null, proposalId: null }));
         return { activities: items, next };
       })
+      .on("proposals", ({ status, from }) => {
+        if (status !== "writing") return { proposals: [], next: null };
+        const { items, next } = pageOf(from, (i) => ({ ...proposalCard(`w${i}`, "writing"), activity: activity(`w${i}`, { text: text(i), leadName: `Lead ${i}`, proposalStatus: "writing" }) }));
+        return { proposals: items, next };
+      })
       .on("count_feed", { high: 1, medium: 2, low: 3 })
       .on("leads", []);
     const page = await openPage(h, at(list.view));
@@ -61,7 +67,7 @@ it("scrolls To review and the Feed through 10,000 cards", async () => {
     const heap = await heapMb(page);
     const share = ((figures.slow / figures.frames) * 100).toFixed(1);
     console.log(
-      `${list.view}: ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${share} %), median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms; heap ${heap.toFixed(1)} MB; an idle frame ${idle.toFixed(1)} ms`,
+      `${list.view}: ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${share} %), median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${heap.toFixed(1)} MB; an idle frame ${idle.toFixed(1)} ms`,
     );
     await page.context().close();
   }

@@ -9,7 +9,7 @@ import type { Diff, File } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { MEMBERS } from "./issues.fixtures";
 import { BASE, builtDiff, HEAD, linkedPull, serveIssueWithPull } from "./review.fixtures";
-import { heapMb, plainFloor, scrollThrough } from "./scrolling";
+import { heapMb, plainFloor, scrollThrough, tasks } from "./scrolling";
 
 const LAYERS = [
   { id: "y-ui", name: "UI", description: "What the page draws", folder: "web/src/views", ext: "tsx", count: 1_600 },
@@ -212,7 +212,18 @@ it(`opens, colours and scrolls a pull request of ${TOTAL.toLocaleString("en")} f
     const opened = await open(page);
     const first = await colouring(page, wholeSides);
     // A file in the middle, reached through the side tree: its header at the top, its first lines in view.
-    await page.getByRole("tree", { name: "Server" }).getByRole("button", { name: `module${LAYERS[0].count + LAYERS[1].count + 600}.ts`, exact: true }).click();
+    // The tree draws only its rows near the view: it is scrolled until the file's row is drawn.
+    const file = page.getByRole("tree", { name: "Server" }).getByRole("button", { name: `module${LAYERS[0].count + LAYERS[1].count + 600}.ts`, exact: true });
+    await page.evaluate(async (name) => {
+      const side = document.querySelector<HTMLElement>('nav[aria-label="The changed files"]')!;
+      const drawn = () => [...side.querySelectorAll('[role="tree"][aria-label="Server"] button')].some((b) => b.textContent === name);
+      while (!drawn() && side.scrollTop + side.clientHeight < side.scrollHeight - 1) {
+        side.scrollTop += side.clientHeight / 2;
+        await new Promise((done) => requestAnimationFrame(done));
+        await new Promise((done) => requestAnimationFrame(done));
+      }
+    }, `module${LAYERS[0].count + LAYERS[1].count + 600}.ts`);
+    await file.click();
     const middle = await colouring(page, wholeSides);
     const sides = wholeSides ? "whole sides served" : "no whole sides";
     console.log(
@@ -226,7 +237,7 @@ it(`opens, colours and scrolls a pull request of ${TOTAL.toLocaleString("en")} f
       const figures = await scrollThrough(page, "[data-stream]", "[data-stream]", 0);
       const height = await page.evaluate(() => document.querySelector<HTMLElement>("[data-stream]")!.scrollHeight);
       console.log(
-        `review stream (${(height / 1e6).toFixed(2)} Mpx): ${figures.frames} frames in ${figures.seconds.toFixed(1)} s${figures.seconds >= 300 ? " (stopped before the end)" : ""}, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms; heap ${(await heapMb(page)).toFixed(1)} MB`,
+        `review stream (${(height / 1e6).toFixed(2)} Mpx): ${figures.frames} frames in ${figures.seconds.toFixed(1)} s${figures.seconds >= 300 ? " (stopped before the end)" : ""}, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${(await heapMb(page)).toFixed(1)} MB`,
       );
       console.log(await plainFloor(page, 20_000, { width: "1000px", rowHeight: 20, text: "  const label = row.label ?? {i};" }));
     }

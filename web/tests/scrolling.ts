@@ -2,13 +2,19 @@
 // screen a frame to its end, the heap after, and the floor of plain rows of text scrolled alike.
 import type { Page } from "playwright-core";
 
-export type Scrolled = { frames: number; slow: number; longest: number; median: number; p95: number; seconds: number };
+export type Scrolled = { frames: number; slow: number; longest: number; median: number; p95: number; seconds: number; longTasks: number; longestTask: number };
 
 /** Scrolls `box` one screen a frame until `count`'s `data-count` reaches `total` and the end is reached. */
 export async function scrollThrough(page: Page, box: string, count: string, total: number): Promise<Scrolled> {
   return page.evaluate(
     async ({ box, count, total }) => {
       const frames: number[] = [];
+      // Tasks over 50 ms while scrolling, as the browser counts them.
+      const tasks: number[] = [];
+      const watcher = new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) tasks.push(entry.duration);
+      });
+      watcher.observe({ type: "longtask" });
       const started = performance.now();
       let last = started;
       let still = 0;
@@ -25,11 +31,13 @@ export async function scrollThrough(page: Page, box: string, count: string, tota
         still = atEnd && loaded >= total ? still + 1 : 0;
         if (still >= 5 || now - started > 300_000) break;
       }
+      for (const entry of watcher.takeRecords()) tasks.push(entry.duration);
+      watcher.disconnect();
       // A frame of a 60 Hz display lasts 16.7 ms; the half millisecond is the timer's jitter.
       const slow = frames.filter((f) => f > 17.2);
       const sorted = [...frames].sort((a, b) => a - b);
       const p = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-      return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), median: p(0.5), p95: p(0.95), seconds: (performance.now() - started) / 1000 };
+      return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), median: p(0.5), p95: p(0.95), seconds: (performance.now() - started) / 1000, longTasks: tasks.length, longestTask: Math.max(0, ...tasks) };
     },
     { box, count, total },
   );
@@ -62,5 +70,8 @@ export async function plainFloor(page: Page, total: number, box: { width?: strin
     { total, box },
   );
   const plain = await scrollThrough(page, "#plain", "#plain", total);
-  return `plain rows: ${plain.frames} frames, ${plain.slow} over 16 ms (${((plain.slow / plain.frames) * 100).toFixed(1)} %), median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms`;
+  return `plain rows: ${plain.frames} frames, ${plain.slow} over 16 ms (${((plain.slow / plain.frames) * 100).toFixed(1)} %), median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms; ${tasks(plain)}`;
 }
+
+/** The tasks over 50 ms of a scroll, for the report. */
+export const tasks = (scrolled: Scrolled) => `${scrolled.longTasks} tasks over 50 ms, longest ${scrolled.longestTask.toFixed(0)} ms`;

@@ -2,10 +2,13 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { Icon } from "./icons";
 import { useDismiss } from "./menus";
+import { NearList } from "./NearRows";
 import { choicesMatching, creatable } from "./choosing";
 import { inWindow } from "./placement";
 
 export type Choice<V extends string = string> = { value: V; label: string; icon?: ReactNode };
+
+const choiceValue = (choice: Choice) => choice.value;
 
 type Common<V extends string> = {
   /** Names the trigger and the menu. */
@@ -119,20 +122,25 @@ export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | Mul
           />
           <div ref={list} role="menu" aria-label={label} onKeyDown={moveFocus} className="min-h-0 flex-1 overflow-y-auto">
             {shown.length === 0 && !offerCreate && <div className="px-2 py-1.5 text-ui text-mute">Nothing matches.</div>}
-            {shown.map((choice) => (
-              <button
-                key={choice.value}
-                type="button"
-                role={props.multiple ? "menuitemcheckbox" : "menuitemradio"}
-                aria-checked={chosen.has(choice.value)}
-                onClick={() => pick(choice.value)}
-                className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
-              >
-                {choice.icon && <span className="inline-flex shrink-0">{choice.icon}</span>}
-                <bdi className="min-w-0 flex-1 truncate">{choice.label}</bdi>
-                <span className="w-4 shrink-0">{chosen.has(choice.value) && <Icon name="check" size={14} />}</span>
-              </button>
-            ))}
+            {/* A focused choice is scrolled into view, which draws the ones after it: the arrows reach every one. */}
+            <NearList
+              items={shown}
+              id={choiceValue}
+              estimate={32}
+              row={(choice) => (
+                <button
+                  type="button"
+                  role={props.multiple ? "menuitemcheckbox" : "menuitemradio"}
+                  aria-checked={chosen.has(choice.value)}
+                  onClick={() => pick(choice.value)}
+                  className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
+                >
+                  {choice.icon && <span className="inline-flex shrink-0">{choice.icon}</span>}
+                  <bdi className="min-w-0 flex-1 truncate">{choice.label}</bdi>
+                  <span className="w-4 shrink-0">{chosen.has(choice.value) && <Icon name="check" size={14} />}</span>
+                </button>
+              )}
+            />
             {offerCreate && (
               <button
                 type="button"

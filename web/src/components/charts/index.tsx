@@ -1,7 +1,7 @@
 // The charts, each a chunk of its own loaded on its first drawing (or ahead of it, by a view that
 // knows it will draw one); the charting library comes with the first of them. Views import these,
 // never the drawings themselves.
-import { lazy, Suspense, type ComponentProps, type ReactElement } from "react";
+import { createContext, lazy, Suspense, useContext, useEffect, useState, type ComponentProps, type ReactElement, type ReactNode } from "react";
 import { Skeleton } from "../basics";
 import type { FlowProps, RadarProps, RingProps, SeriesProps } from "./types";
 
@@ -26,8 +26,33 @@ export function preloadCharts(...charts: (keyof typeof loads)[]): void {
   for (const chart of charts) void loads[chart]();
 }
 
+const Waiting = createContext(false);
+
+/**
+ * Holds the charts inside back in their placeholders until the frame that shows everything else has
+ * been painted: a page of figures and charts shows its figures first.
+ */
+export function ChartsAfterFirstFrame({ children }: { children: ReactNode }) {
+  const [waiting, setWaiting] = useState(true);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // A frame's callback runs before its paint; the timer it sets, after.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setWaiting(false));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  return <Waiting.Provider value={waiting}>{children}</Waiting.Provider>;
+}
+
+// Called at the top of each chart's component, so the hook's order holds.
 function held(chart: ReactElement, label: string, height: string) {
-  return <Suspense fallback={<Skeleton label={label} className={height} />}>{chart}</Suspense>;
+  const waiting = useContext(Waiting);
+  const placeholder = <Skeleton label={label} className={height} />;
+  return waiting ? placeholder : <Suspense fallback={placeholder}>{chart}</Suspense>;
 }
 
 export function RingChart(props: RingProps) {

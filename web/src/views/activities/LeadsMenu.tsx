@@ -3,9 +3,12 @@ import { useEffect, useRef, useState } from "react";
 import { cx, IconButton } from "../../components/basics";
 import { Icon } from "../../components/icons";
 import { useDismiss } from "../../components/menus";
+import { NearList } from "../../components/NearRows";
 import type { Lead } from "../../ipc/generated";
 import { displayName, leadsLabel, matchingLeads } from "./narrowing";
 import { inWindow } from "../../components/placement";
+
+const leadId = (lead: Lead) => lead.id;
 
 export function LeadsMenu({ leads, chosen, onChange }: { leads: readonly Lead[]; chosen: string[]; onChange: (leadIds: string[]) => void }) {
   const [open, setOpen] = useState(false);
@@ -57,22 +60,26 @@ export function LeadsMenu({ leads, chosen, onChange }: { leads: readonly Lead[];
             {found.length === 0 ? (
               <div className="px-2 py-1.5 text-ui text-mute">Nothing matches.</div>
             ) : (
-              found.map((lead) => {
-                const ticked = chosen.includes(lead.id);
-                return (
-                  <button
-                    key={lead.id}
-                    type="button"
-                    role="menuitemcheckbox"
-                    aria-checked={ticked}
-                    onClick={() => toggle(lead.id)}
-                    className="flex w-full items-center gap-2 rounded-md px-2 py-1 text-start text-ui text-ink hover:bg-menu-highlight"
-                  >
-                    <span className="w-4">{ticked && <Icon name="check" size={14} />}</span>
-                    <bdi className="min-w-0 flex-1 truncate">{displayName(lead)}</bdi>
-                  </button>
-                );
-              })
+              <NearList
+                items={found}
+                id={leadId}
+                estimate={28}
+                row={(lead) => {
+                  const ticked = chosen.includes(lead.id);
+                  return (
+                    <button
+                      type="button"
+                      role="menuitemcheckbox"
+                      aria-checked={ticked}
+                      onClick={() => toggle(lead.id)}
+                      className="flex w-full items-center gap-2 rounded-md px-2 py-1 text-start text-ui text-ink hover:bg-menu-highlight"
+                    >
+                      <span className="w-4">{ticked && <Icon name="check" size={14} />}</span>
+                      <bdi className="min-w-0 flex-1 truncate">{displayName(lead)}</bdi>
+                    </button>
+                  );
+                }}
+              />
             )}
           </div>
         </div>

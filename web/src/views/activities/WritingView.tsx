@@ -3,6 +3,7 @@ import { useCallback } from "react";
 import { Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { useLeaving } from "../../components/MasterDetail";
+import { NearList } from "../../components/NearRows";
 import type { ProposalCard, ProposalsStatus } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
 import type { Topic } from "../../ipc/topics";
@@ -43,18 +44,18 @@ export function WritingView() {
   const card = (item: ProposalCard) => {
     const id = item.proposal.id;
     return (
-      <section key={id} data-id={id} aria-label="Suggestion" className="rounded-xl border border-hairline">
+      <section data-id={id} aria-label="Suggestion" className="rounded-xl border border-hairline">
         <div className="p-4">{item.activity ? <ActivityView activity={item.activity} /> : <p className="text-ui text-mute">The post is gone.</p>}</div>
         <div className="h-px bg-divider" />
         <ProposalBlock proposal={item.proposal} activity={item.activity} out={(action) => leave(id, action)} keep={stay} reload={reload} />
       </section>
     );
   };
+  // The failed ones follow only once the first list is whole, so both sentinels sit after every card.
   return (
-    <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-3 p-4">
-      {first.map(card)}
+    <div className="mx-auto flex w-full max-w-[42rem] flex-col p-4">
+      <NearList items={[...first, ...then]} id={cardId} estimate={320} overscan={3} rowClassName="pb-3" row={card} attributes={{ "data-list": "writing", "data-count": first.length + then.length }} />
       {!writingDone && writing.next !== null && <MoreSentinel next={writing.next} more={moreWriting} />}
-      {then.map(card)}
       {writingDone && failed.next !== null && <MoreSentinel next={failed.next} more={moreFailed} />}
     </div>
   );

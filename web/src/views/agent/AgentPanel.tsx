@@ -4,6 +4,7 @@ import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useSta
 import { cx, IconButton, Skeleton } from "../../components/basics";
 import { Dialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
+import { NearList, scroller } from "../../components/NearRows";
 import { Icon } from "../../components/icons";
 import type { Chat, ChatView, FileToSend, Message } from "../../ipc/generated";
 import { sentenceOf } from "../../ipc/call";
@@ -169,13 +170,38 @@ function Answering() {
   );
 }
 
+const messageId = (message: Message) => message.id;
+
 function Messages({ read, pending }: { read: Read; pending: string | null }) {
   const end = useRef<HTMLDivElement>(null);
+  const box = useRef<HTMLDivElement>(null);
   const count = read.state === "ready" ? read.view.messages.length : 0;
   const answering = read.state === "ready" && read.view.answering;
+  // Only the messages near the view are drawn, measured as they draw: while the chat is read at its
+  // end, every change of its height (a message measured, an answer growing) keeps the end in view.
+  const atEnd = useRef(true);
   useLayoutEffect(() => {
+    atEnd.current = true;
     end.current?.scrollIntoView({ block: "end" });
   }, [count, answering, pending !== null]);
+  const ready = read.state === "ready";
+  useEffect(() => {
+    const el = box.current;
+    const around = scroller(el);
+    if (!el || !around) return;
+    const scrolled = () => {
+      atEnd.current = around.scrollTop + around.clientHeight >= around.scrollHeight - 8;
+    };
+    const grown = new ResizeObserver(() => {
+      if (atEnd.current) end.current?.scrollIntoView({ block: "end" });
+    });
+    grown.observe(el);
+    around.addEventListener("scroll", scrolled, { passive: true });
+    return () => {
+      grown.disconnect();
+      around.removeEventListener("scroll", scrolled);
+    };
+  }, [ready]);
   if (read.state === "loading") {
     return (
       <div className="flex flex-col gap-2 p-3">
@@ -187,10 +213,18 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
   if (read.state === "failed") return <LoadFailure what="the chat" />;
   if (read.state === "deleted") return <div className="p-6 text-center text-ui text-mute">This chat was deleted.</div>;
   return (
-    <div data-messages className="flex flex-col gap-3 p-3">
-      {read.view.messages.map((m) => (
-        <MessageView key={m.id} message={m} proposalCard={proposalCard} />
-      ))}
+    <div ref={box} data-messages className="flex flex-col gap-3 p-3">
+      <NearList
+        items={read.view.messages}
+        id={messageId}
+        estimate={(index) => (read.view.messages[index].role === "tool" ? 36 : 110)}
+        overscan={6}
+        row={(m, index) => (
+          <div className={index > 0 ? "pt-3" : undefined}>
+            <MessageView message={m} proposalCard={proposalCard} />
+          </div>
+        )}
+      />
       {pending !== null && <Pending text={pending} />}
       {read.view.answering && <Answering />}
       <div ref={end} />

@@ -1,6 +1,6 @@
 // Leads › Analytics: the last 30 days and the list as it stands, as the back end counted them.
 import { Skeleton } from "../../components/basics";
-import { ColumnChart, FlowChart, preloadCharts, RingChart, SeriesChart } from "../../components/charts";
+import { ChartsAfterFirstFrame, ColumnChart, FlowChart, preloadCharts, RingChart, SeriesChart } from "../../components/charts";
 import { LoadFailure } from "../../components/feedback";
 import { PageFrame } from "../../components/layout";
 import { SectionBlock, Tiles } from "../../components/sections";
@@ -72,7 +72,9 @@ export default function AnalyticsPage() {
       ) : analytics.state === "failed" ? (
         <LoadFailure what="the analytics" />
       ) : (
-        <Report data={analytics.data} />
+        <ChartsAfterFirstFrame>
+          <Report data={analytics.data} />
+        </ChartsAfterFirstFrame>
       )}
     </PageFrame>
   );

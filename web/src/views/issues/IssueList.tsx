@@ -3,6 +3,7 @@ import { z } from "zod";
 import { Button, cx, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Icon } from "../../components/icons";
+import { useNearRows } from "../../components/NearRows";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { StatusStatus, type Issue, type IssueFilter } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
@@ -117,13 +118,7 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
                 <IconButton size="sm" icon="plus" label={`New issue in ${name}`} onClick={() => onNew(group.status)} />
               </span>
             </header>
-            {!closed && (
-              <ul aria-label={`${name} issues`}>
-                {group.issues.map((issue) => (
-                  <IssueRow key={issue.id} issue={issue} onOpen={onOpen} onChange={change} />
-                ))}
-              </ul>
-            )}
+            {!closed && <GroupRows label={`${name} issues`} issues={group.issues} onOpen={onOpen} onChange={change} />}
           </section>
         );
       })}
@@ -132,17 +127,44 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
   );
 }
 
-type RowProps = { issue: Issue; onOpen: (issue: Issue) => void; onChange: (issue: Issue, change: RowChange) => void };
+// A group's rows, only those near the view drawn; every group's list scrolls in the same box.
+function GroupRows({ label, issues, onOpen, onChange }: { label: string; issues: Issue[]; onOpen: (issue: Issue) => void; onChange: (issue: Issue, change: RowChange) => void }) {
+  const { list, virtual, drawn, listStyle, top } = useNearRows<HTMLUListElement>({ items: issues, estimate: 40, key: (index) => issues[index].id, overscan: 12 });
+  return (
+    <ul ref={list} aria-label={label} className="relative" style={listStyle}>
+      {drawn.map((at) => (
+        <IssueRow key={at.key} issue={issues[at.index]} onOpen={onOpen} onChange={onChange} index={at.index} top={top(at.start)} measure={virtual.measureElement} />
+      ))}
+    </ul>
+  );
+}
+
+// In a list drawn near the view, a row also gets its index, its place (as plain values, so that a row
+// whose place is unchanged is not drawn again) and the list's measure.
+type RowProps = {
+  issue: Issue;
+  onOpen: (issue: Issue) => void;
+  onChange: (issue: Issue, change: RowChange) => void;
+  index?: number;
+  top?: number;
+  measure?: (el: HTMLElement | null) => void;
+};
 
 // Rows already drawn stay as they are while further pages arrive.
-export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: changeIssue }: RowProps) {
+export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: changeIssue, index, top, measure }: RowProps) {
   const { members, self } = useIssueSection();
   const onChange = (change: RowChange) => changeIssue(issue, change);
   const now = new Date();
   const labels = shownLabels(issue.labels);
   const late = overdue(issue.dueOn, now);
   return (
-    <li data-issue={issue.number} className="flex h-10 items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft">
+    <li
+      data-issue={issue.number}
+      data-index={index}
+      ref={measure}
+      style={top === undefined ? undefined : { transform: `translateY(${top}px)` }}
+      className={cx("flex h-10 items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft", top !== undefined && "absolute inset-x-0 top-0")}
+    >
       <PriorityPicker look="bare" value={issue.priority} onChange={(priority) => onChange({ priority })} />
       <span className="w-12 shrink-0 text-ui text-mute tabular-nums">#{issue.number}</span>
       <StatusPicker look="bare" value={issue.status} onChange={(status) => onChange({ status })} />

@@ -1,11 +1,11 @@
 // Leads › Leads: the org's leads in the order a run checks them, with filters, picking and actions.
-import { measureElement, useVirtualizer } from "@tanstack/react-virtual";
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import type { Lead, Mark, Member, Stage } from "../../ipc/generated";
 import { usePaged, useLoad, type Page } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { Button, cx, IconButton, Skeleton, Tooltip } from "../../components/basics";
 import { ChoicePicker } from "../../components/ChoicePicker";
+import { useNearRows } from "../../components/NearRows";
 import { FindBox } from "../../components/fields";
 import { FilterChips, FilterMenu, HiddenByFilters, type IconedGroup } from "../../components/filters";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
@@ -244,43 +244,13 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
   );
 }
 
-/** The nearest box that scrolls the view. */
-export function scroller(el: HTMLElement | null): HTMLElement | null {
-  for (let at = el?.parentElement ?? null; at; at = at.parentElement) {
-    const { overflowY } = getComputedStyle(at);
-    if (overflowY === "auto" || overflowY === "scroll") return at;
-  }
-  return null;
-}
-
 /** Only the rows near the visible part of the view are drawn, each measured as it is drawn. */
 function VirtualRows({ rows, children }: { rows: Lead[]; children: (lead: Lead) => React.ReactNode }) {
-  const list = useRef<HTMLUListElement>(null);
-  const [box, setBox] = useState<HTMLElement | null>(null);
-  const [margin, setMargin] = useState(0);
-  useLayoutEffect(() => {
-    const el = list.current;
-    const found = scroller(el);
-    if (found !== box) setBox(found);
-    if (!el || !found || el.offsetParent === null) return;
-    const at = el.getBoundingClientRect().top - found.getBoundingClientRect().top + found.scrollTop;
-    if (Math.abs(at - margin) > 0.5) setMargin(at);
-  });
-  const virtual = useVirtualizer({
-    count: rows.length,
-    getScrollElement: () => box,
-    estimateSize: () => 49,
-    // While a lead's page hides the list its rows measure 0; keeping their sizes keeps the place to return to.
-    measureElement: (el, entry, instance) =>
-      (el as HTMLElement).offsetParent === null ? (instance.measurementsCache[instance.indexFromElement(el)]?.size ?? 49) : measureElement(el, entry, instance),
-    overscan: 8,
-    scrollMargin: margin,
-    getItemKey: (index) => rows[index].id,
-  });
+  const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLUListElement>({ items: rows, estimate: 49, key: (index) => rows[index].id });
   return (
-    <ul ref={list} aria-label="Leads" data-list data-loaded={rows.length} className="relative px-1" style={{ height: virtual.getTotalSize() }}>
-      {virtual.getVirtualItems().map((at) => (
-        <li key={at.key} data-index={at.index} ref={virtual.measureElement} className="absolute inset-x-1 top-0 focus-within:z-20 hover:z-10" style={{ transform: `translateY(${at.start - margin}px)` }}>
+    <ul ref={list} aria-label="Leads" data-list data-loaded={rows.length} className="relative px-1" style={listStyle}>
+      {drawn.map((at) => (
+        <li key={at.key} data-index={at.index} ref={virtual.measureElement} className="absolute inset-x-1 top-0 focus-within:z-20 hover:z-10" style={rowStyle(at.start)}>
           {children(rows[at.index])}
         </li>
       ))}

@@ -2,7 +2,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { Lead } from "../../ipc/generated";
 import { useWindow } from "../../components/window";
-import { LeadList, scroller } from "./LeadList";
+import { scroller } from "../../components/NearRows";
+import { LeadList } from "./LeadList";
 import { LeadPage } from "./LeadPage";
 
 export default function LeadsPage() {

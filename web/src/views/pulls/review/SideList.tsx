@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Tooltip } from "../../../components/basics";
 import { Icon, type IconName } from "../../../components/icons";
+import { useNearRows } from "../../../components/NearRows";
 import type { Annotation, File } from "../../../ipc/generated";
 import { checkState, fileTree, openThreads, treePaths, type Layout, type TreeNode } from "./diff";
 
@@ -23,38 +24,45 @@ function Check({ label, paths, viewed, mark }: { label: string; paths: string[];
 
 const STATUS_ICONS: Record<string, IconName> = { added: "plus", removed: "trash" };
 
-function Nodes({ nodes, depth, test, props }: { nodes: TreeNode[]; depth: number; test: boolean; props: Props }) {
-  return (
-    <ul role="group">
-      {nodes.map((node) => (
-        <NodeRow key={node.kind === "file" ? node.file.path : node.path} node={node} depth={depth} test={test} props={props} />
-      ))}
-    </ul>
-  );
+/** A tree's node as one row of the list: its depth, and for a folder the key that folds it. */
+type Row = { node: TreeNode; depth: number; key: string };
+
+/** The rows of the nodes a member sees: every node, but none inside a folded folder. */
+function visibleRows(nodes: readonly TreeNode[], folded: ReadonlySet<string>, prefix: string): Row[] {
+  const rows: Row[] = [];
+  const walk = (level: readonly TreeNode[], depth: number) => {
+    for (const node of level) {
+      const key = `${prefix}:${node.kind === "file" ? node.file.path : node.path}`;
+      rows.push({ node, depth, key });
+      if (node.kind === "folder" && !folded.has(key)) walk(node.children, depth + 1);
+    }
+  };
+  walk(nodes, 0);
+  return rows;
 }
 
-function NodeRow({ node, depth, test, props }: { node: TreeNode; depth: number; test: boolean; props: Props }) {
-  const [open, setOpen] = useState(true);
+function NodeRow({ row, test, props, folded, fold }: { row: Row; test: boolean; props: Props; folded: boolean; fold: (key: string) => void }) {
+  const { node, depth } = row;
   const indent = { paddingInlineStart: 8 + 12 * depth };
   if (node.kind === "folder") {
+    const open = !folded;
     return (
-      <li role="treeitem" aria-expanded={open} aria-label={node.name}>
+      <div role="treeitem" aria-level={depth + 1} aria-expanded={open} aria-label={node.name}>
         <div className="flex items-center gap-1 py-0.5 text-ui text-mute" style={indent}>
-          <button type="button" aria-label={open ? `Fold ${node.name}` : `Open ${node.name}`} onClick={() => setOpen(!open)}>
+          <button type="button" aria-label={open ? `Fold ${node.name}` : `Open ${node.name}`} onClick={() => fold(row.key)}>
             <Icon name={open ? "chevronDown" : "chevronRight"} size={12} />
           </button>
           <Icon name="folder" size={14} />
           <span className="min-w-0 flex-1 truncate">{node.name}</span>
           {props.viewed && <Check label={`${node.name} viewed`} paths={treePaths(node.children)} viewed={props.viewed} mark={props.mark} />}
         </div>
-        {open && <Nodes nodes={node.children} depth={depth + 1} test={test} props={props} />}
-      </li>
+      </div>
     );
   }
   const { file } = node;
   const threads = openThreads(props.annotations, file.path);
   return (
-    <li role="treeitem" aria-label={node.name} className="flex items-center gap-1 py-0.5 text-ui" style={indent}>
+    <div role="treeitem" aria-level={depth + 1} aria-label={node.name} className="flex items-center gap-1 py-0.5 text-ui" style={indent}>
       <Icon name={STATUS_ICONS[file.status] ?? "edit"} size={12} className="shrink-0 text-mute" />
       <Tooltip label={file.path} className="min-w-0 flex-1">
         <button type="button" className="min-w-0 flex-1 truncate text-start text-body hover:text-ink" onClick={() => props.jump(file, test)}>
@@ -71,21 +79,51 @@ function NodeRow({ node, depth, test, props }: { node: TreeNode; depth: number; 
         <span className="text-success">+{file.additions}</span> <span className="text-danger">−{file.deletions}</span>
       </span>
       {props.viewed && <Check label={`${node.name} viewed`} paths={[file.path]} viewed={props.viewed} mark={props.mark} />}
-    </li>
+    </div>
+  );
+}
+
+// A group's tree as a flat list of rows, only those near the view drawn: a large pull request has
+// thousands, and every group's tree scrolls in the same box.
+function Tree({ title, nodes, prefix, test, props, folded, fold }: { title: string; nodes: readonly TreeNode[]; prefix: string; test: boolean; props: Props; folded: ReadonlySet<string>; fold: (key: string) => void }) {
+  const rows = useMemo(() => visibleRows(nodes, folded, prefix), [nodes, folded, prefix]);
+  const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLDivElement>({ items: rows, estimate: 24, key: (index) => rows[index].key, overscan: 16 });
+  return (
+    <div ref={list} role="tree" aria-label={title} className="relative" style={listStyle}>
+      {drawn.map((at) => {
+        const row = rows[at.index];
+        return (
+          <div key={at.key} data-index={at.index} ref={virtual.measureElement} className="absolute inset-x-0 top-0" style={rowStyle(at.start)}>
+            <NodeRow row={row} test={test} props={props} folded={folded.has(row.key)} fold={fold} />
+          </div>
+        );
+      })}
+    </div>
   );
 }
 
 /** The changed files as a tree per section, with the organisation's viewed marks. */
 export function SideList(props: Props) {
   const { layout, viewed } = props;
-  const groups = [
-    ...layout.sections.map((section) => ({ key: section.key, title: section.title, files: section.files.map((placed) => placed.file), test: false })),
-    ...(layout.tests.length > 0 ? [{ key: "tests", title: "Tests", files: layout.tests, test: true }] : []),
-  ];
+  const groups = useMemo(
+    () => [
+      ...layout.sections.map((section) => ({ key: section.key, title: section.title, files: section.files.map((placed) => placed.file), test: false })),
+      ...(layout.tests.length > 0 ? [{ key: "tests", title: "Tests", files: layout.tests, test: true }] : []),
+    ].map((group) => ({ ...group, nodes: fileTree(group.files) })),
+    [layout],
+  );
+  const [folded, setFolded] = useState<ReadonlySet<string>>(() => new Set());
+  const fold = useCallback((key: string) => {
+    setFolded((now) => {
+      const next = new Set(now);
+      if (next.has(key)) next.delete(key);
+      else next.add(key);
+      return next;
+    });
+  }, []);
   const all = groups.flatMap((group) => group.files.map((file) => file.path));
   return (
-    // Contained, so a large pull request's thousands of rows here are not laid out again each time the
-    // stream beside them draws new rows.
+    // Contained, so that the rows here are not laid out again each time the stream beside them draws new rows.
     <nav aria-label="The changed files" className="w-72 shrink-0 overflow-y-auto border-s border-hairline p-2 contain-strict">
       {viewed && (
         <p className="px-2 pb-2 text-body-sm text-mute">
@@ -100,9 +138,7 @@ export function SideList(props: Props) {
             </span>
             {viewed && <Check label={`${group.title} viewed`} paths={group.files.map((file) => file.path)} viewed={viewed} mark={props.mark} />}
           </div>
-          <div role="tree" aria-label={group.title}>
-            <Nodes nodes={fileTree(group.files)} depth={0} test={group.test} props={props} />
-          </div>
+          <Tree title={group.title} nodes={group.nodes} prefix={group.key} test={group.test} props={props} folded={folded} fold={fold} />
         </div>
       ))}
     </nav>

@@ -1,0 +1,138 @@
+// Long lists draw only the rows near the visible part of the box that scrolls them, each row
+// measured as it is drawn and its height kept, so that the list's length and a jump to a row stay true.
+import { measureElement, useVirtualizer, type VirtualItem, type Virtualizer } from "@tanstack/react-virtual";
+import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { cx } from "./basics";
+
+/** The nearest box that scrolls `el`. */
+export function scroller(el: HTMLElement | null): HTMLElement | null {
+  for (let at = el?.parentElement ?? null; at; at = at.parentElement) {
+    const { overflowY } = getComputedStyle(at);
+    if (overflowY === "auto" || overflowY === "scroll") return at;
+  }
+  return null;
+}
+
+export type NearRowsOptions = {
+  /** The rows: a new list lays them out again; the same list keeps every measured height. */
+  items: readonly unknown[];
+  /** A row's height before it is drawn: its index's estimate, or one for every row. */
+  estimate: number | ((index: number) => number);
+  key: (index: number) => string;
+  overscan?: number;
+};
+
+export type NearRows<E extends HTMLElement> = {
+  /** Goes on the element that holds the rows; it must sit inside the box that scrolls. */
+  list: React.RefObject<E | null>;
+  virtual: Virtualizer<HTMLElement, Element>;
+  /** The rows to draw: those near the view, or every row of a list that no box scrolls. */
+  drawn: VirtualItem[];
+  /** The style of the element that holds the rows (placed relative): as tall as every row together. */
+  listStyle: CSSProperties;
+  /** The style of the row drawn at `start` (a virtual item's `start`), placed absolute at the list's top. */
+  rowStyle: (start: number) => CSSProperties;
+  /** How far below the list's own top the row drawn at `start` sits. */
+  top: (start: number) => number;
+};
+
+/**
+ * The rows of a list that scrolls with the box around it (found, not given, so the list may sit
+ * below a header or beside other lists in the same box). Each list counts its rows from its own top.
+ */
+export function useNearRows<E extends HTMLElement>({ items, estimate, key, overscan = 8 }: NearRowsOptions): NearRows<E> {
+  const list = useRef<E>(null);
+  // Undefined until the list is in the page and its box was looked for.
+  const [box, setBox] = useState<HTMLElement | null | undefined>(undefined);
+  const [margin, setMargin] = useState(0);
+  // The box is looked for once the list is in the page, and again only if the list left it.
+  useLayoutEffect(() => {
+    const el = list.current;
+    if (box && el && box.contains(el)) return;
+    const found = scroller(el);
+    if (found !== box) setBox(found);
+  });
+  // Where the list starts in its box changes with what is above it. Read after layout, when the list
+  // or anything around it inside the box changes size: reading it on every drawing would lay the
+  // page out again for each list on every scrolled frame.
+  useLayoutEffect(() => {
+    const el = list.current;
+    if (!el || !box) return;
+    const place = () => {
+      if (el.offsetParent === null) return;
+      const at = el.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+      setMargin((was) => (Math.abs(at - was) > 0.5 ? at : was));
+    };
+    place();
+    const sized = new ResizeObserver(place);
+    for (let at: HTMLElement | null = el; at && at !== box; at = at.parentElement) {
+      sized.observe(at);
+      if (at.previousElementSibling) sized.observe(at.previousElementSibling);
+    }
+    return () => sized.disconnect();
+  }, [box]);
+  // The list lays every row out again whenever these change, so they change with the rows only: new
+  // ones on each drawing would walk every row on every scrolled frame.
+  const given = useRef({ estimate, key });
+  given.current = { estimate, key };
+  const size = useCallback(
+    (index: number) => {
+      const e = given.current.estimate;
+      return typeof e === "number" ? e : e(index);
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [items],
+  );
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const keyOf = useCallback((index: number) => given.current.key(index), [items]);
+  const virtual = useVirtualizer<HTMLElement, Element>({
+    count: items.length,
+    getScrollElement: () => box ?? null,
+    estimateSize: size,
+    // While a page in front hides the list its rows measure 0; keeping their sizes keeps the place to return to.
+    measureElement: (el, entry, instance) =>
+      (el as HTMLElement).offsetParent === null ? (instance.measurementsCache[instance.indexFromElement(el)]?.size ?? size(instance.indexFromElement(el))) : measureElement(el, entry, instance),
+    overscan,
+    scrollMargin: margin,
+    getItemKey: keyOf,
+  });
+  const total = virtual.getTotalSize();
+  return {
+    list,
+    virtual,
+    drawn: box === null ? virtual.measurementsCache : virtual.getVirtualItems(),
+    listStyle: { height: total },
+    rowStyle: (start) => ({ transform: `translateY(${start - margin}px)` }),
+    top: (start) => start - margin,
+  };
+}
+
+export type NearListProps<I> = {
+  items: readonly I[];
+  id: (item: I) => string;
+  estimate: number | ((index: number) => number);
+  row: (item: I, index: number) => ReactNode;
+  overscan?: number;
+  /** The element holding the rows and each row's element ("div" by default; "ul" gives "li" rows). */
+  as?: "div" | "ul";
+  className?: string;
+  rowClassName?: string;
+  /** Further attributes of the element holding the rows: its role, name and data. */
+  attributes?: Record<string, string | number | undefined>;
+};
+
+/** A list of rows drawn only near the view, in the box that scrolls it. */
+export function NearList<I>({ items, id, estimate, row, overscan, as = "div", className, rowClassName, attributes }: NearListProps<I>) {
+  const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLElement>({ items, estimate, key: (index) => id(items[index]), overscan });
+  const List = as;
+  const Row = as === "ul" ? "li" : "div";
+  return (
+    <List ref={list as React.RefObject<never>} className={cx("relative", className)} style={listStyle} {...attributes}>
+      {drawn.map((at) => (
+        <Row key={at.key} data-index={at.index} ref={virtual.measureElement} className={cx("absolute inset-x-0 top-0", rowClassName)} style={rowStyle(at.start)}>
+          {row(items[at.index], at.index)}
+        </Row>
+      ))}
+    </List>
+  );
+}

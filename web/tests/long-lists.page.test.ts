@@ -1,0 +1,212 @@
+// Long lists draw only the rows near the view, and still reach every row: scrolled to, searched for,
+// stepped to with the keys, or jumped to from a tree.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import type { ChatView, File, Issue, Message } from "../src/ipc/generated";
+import { openPage, serveWorking, sharedHarness } from "./browser";
+import { member } from "./fixtures";
+import { issue, LABELS, MEMBERS } from "./issues.fixtures";
+import { activity, lead, proposalCard, queueStatus } from "./queue.fixtures";
+import { builtDiff, HEAD, BASE, linkedPull, serveIssueWithPull } from "./review.fixtures";
+import { sampleAnalytics } from "./analytics.fixtures";
+
+const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
+
+/** Scrolls the box to its end, a screen a frame, until its height stops growing there. */
+async function scrollToEnd(page: Page, box: string): Promise<void> {
+  await page.evaluate(async (selector) => {
+    const el = document.querySelector<HTMLElement>(selector)!;
+    let still = 0;
+    while (still < 3) {
+      const before = el.scrollHeight;
+      el.scrollTop = el.scrollHeight;
+      await new Promise((done) => requestAnimationFrame(done));
+      await new Promise((done) => requestAnimationFrame(done));
+      still = el.scrollHeight === before && el.scrollTop + el.clientHeight >= el.scrollHeight - 2 ? still + 1 : 0;
+    }
+  }, box);
+}
+
+/** Whether the element lies inside the box's visible part. */
+const inView = (page: Page, box: string, element: string) =>
+  page.evaluate(
+    ({ box, element }) => {
+      const outer = document.querySelector(box)!.getBoundingClientRect();
+      const inner = document.querySelector(element)?.getBoundingClientRect();
+      return inner !== undefined && inner.top >= outer.top - 1 && inner.bottom <= outer.bottom + 1;
+    },
+    { box, element },
+  );
+
+const ISSUES_BOX = 'div:has(> [role="list"][aria-label="Issues"])';
+
+describe("long lists", () => {
+  it("draws All issues near the view, each group keeping its header, and scrolls to the last issue and back", async () => {
+    const statuses: Issue["status"][] = ["backlog", "todo", "done"];
+    const all = Array.from({ length: 1_500 }, (_, i) => issue(i + 1, `Issue ${i + 1}`, { status: statuses[Math.floor((i * 3) / 1_500)] }));
+    serveWorking(get().backend);
+    get().backend.on("org_members", MEMBERS).on("issue_labels", LABELS).on("projects", { projects: [], next: null }).on("issues", { issues: all, next: null });
+    const page = await openPage(get(), { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) });
+    await page.locator('[data-issue="1"]').waitFor();
+    expect(await page.locator("[data-issue]").count()).toBeLessThan(120);
+    expect(await page.getByRole("list", { name: "Backlog issues" }).getAttribute("style")).toMatch(/height: 2\d{4}px/);
+
+    await scrollToEnd(page, ISSUES_BOX);
+    await page.locator('[data-issue="1500"]').waitFor();
+    expect(await inView(page, ISSUES_BOX, '[data-issue="1500"]')).toBe(true);
+    expect(await page.locator('[data-issue="1"]').count()).toBe(0);
+    // The group's header stays pinned at the top of the box while its rows scroll under it.
+    expect(await inView(page, ISSUES_BOX, '[data-group="done"] header')).toBe(true);
+
+    await page.evaluate((box) => document.querySelector<HTMLElement>(box)!.scrollTo({ top: 0 }), ISSUES_BOX);
+    await page.locator('[data-issue="1"]').waitFor();
+    expect(await inView(page, ISSUES_BOX, '[data-issue="1"]')).toBe(true);
+  });
+
+  it("draws Writing's cards near the view and reaches the last", async () => {
+    const cards = Array.from({ length: 200 }, (_, i) => ({ ...proposalCard(`w${i}`, "writing"), activity: activity(`w${i}`, { text: `Post ${i}`, proposalStatus: "writing" }) }));
+    serveWorking(get().backend, queueStatus());
+    get().backend.on("proposals", ({ status }) => ({ proposals: status === "writing" ? cards : [], next: null })).on("leads", []);
+    const page = await openPage(get(), {
+      "remembered:screen": JSON.stringify("leads"),
+      "remembered:pages": JSON.stringify({ leads: "activities", content: "ideas", work: "mine", settings: "account" }),
+      "remembered:views": JSON.stringify({ activities: "writing", schedules: "queue" }),
+    });
+    await page.locator('[data-list="writing"] [data-id]').first().waitFor();
+    expect(await page.locator('[data-list="writing"] [data-id]').count()).toBeLessThan(30);
+    await scrollToEnd(page, '[data-scroll="activities"]');
+    const last = `[data-id="${cards[199].proposal.id}"]`;
+    await page.locator(last).waitFor();
+    expect(await inView(page, '[data-scroll="activities"]', last)).toBe(true);
+  });
+
+  it("draws the Feed's leads menu near the view and finds a lead far down by its name", async () => {
+    const leads = Array.from({ length: 1_000 }, (_, i) => lead(`l${i}`, `Lead ${String(i).padStart(4, "0")}`));
+    serveWorking(get().backend, queueStatus());
+    get().backend.on("leads", leads).on("feed", { activities: [], next: null }).on("count_feed", { high: 0, medium: 0, low: 0 });
+    const page = await openPage(get(), {
+      "remembered:screen": JSON.stringify("leads"),
+      "remembered:pages": JSON.stringify({ leads: "activities", content: "ideas", work: "mine", settings: "account" }),
+      "remembered:views": JSON.stringify({ activities: "feed", schedules: "queue" }),
+    });
+    // The menu's button, not the sidebar's: it shows once the leads are read.
+    const button = page.locator('button[aria-haspopup="menu"][aria-label="Leads"]');
+    await button.click();
+    const menu = page.getByRole("menu", { name: "Leads" });
+    await menu.getByRole("menuitemcheckbox").first().waitFor();
+    expect(await menu.getByRole("menuitemcheckbox").count()).toBeLessThan(60);
+    await menu.getByRole("textbox", { name: "Search leads" }).fill("Lead 0987");
+    await menu.getByRole("menuitemcheckbox", { name: "Lead 0987" }).click();
+    await expect.poll(() => button.innerText()).toContain("Lead 0987");
+  });
+
+  it("draws a picker's choices near the view, and the arrow keys step to a choice far down", async () => {
+    const members = Array.from({ length: 300 }, (_, i) => member(`u-${i}`, `Member ${String(i).padStart(3, "0")}`));
+    serveWorking(get().backend);
+    get()
+      .backend.on("org_members", members)
+      .on("issue_labels", LABELS)
+      .on("projects", { projects: [], next: null })
+      .on("issues", { issues: [issue(1, "One")], next: null })
+      .on("update_issue", issue(1, "One"));
+    const page = await openPage(get(), { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) });
+    await page.locator('[data-issue="1"]').getByRole("button", { name: "Assignee" }).click();
+    const menu = page.getByRole("menu", { name: "Assignee" });
+    await menu.getByRole("menuitemradio").first().waitFor();
+    expect(await menu.getByRole("menuitemradio").count()).toBeLessThan(60);
+    await page.getByRole("searchbox", { name: "Assign to…" }).press("ArrowDown");
+    // "No assignee" first, then the members by name: forty steps down is Member 039.
+    for (let step = 0; step < 40; step++) await page.keyboard.press("ArrowDown");
+    await expect.poll(() => page.evaluate(() => document.activeElement?.querySelector(":scope > bdi")?.textContent ?? "")).toBe("Member 039");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "update_issue").map((c) => c.args.change)).toEqual([{ assigneeId: "u-39" }]);
+  });
+
+  it("draws a pull request's side tree near the view and jumps the stream to a file far down it", async () => {
+    const files: File[] = Array.from({ length: 1_000 }, (_, i) => ({ path: `web/src/views/module${String(i).padStart(4, "0")}.ts`, status: "modified", additions: 1, deletions: 1, patch: "@@ -1,1 +1,1 @@\n-a\n+b", previous: null }));
+    const { backend } = get();
+    serveWorking(backend);
+    serveIssueWithPull(backend, linkedPull("A big change", { additions: 1_000, deletions: 1_000, changedFiles: files.length }));
+    const diff = builtDiff({
+      layers: [{ id: "y-ui", name: "UI", description: "What the page draws" }],
+      groups: [{ layer: "y-ui", files: files.map((f) => ({ path: f.path, why: "" })) }],
+      files: files.length,
+    });
+    backend
+      .on("org_members", MEMBERS)
+      .on("pull_diffs", { diffs: [diff] })
+      .on("diff_files", { files, truncated: false })
+      .on("pull_files", { headSha: HEAD, baseSha: BASE, files, truncated: false })
+      .on("diff_views", { paths: [] })
+      .on("annotations", { annotations: [] })
+      .on("diff_progress", null)
+      .on("repository_content", { text: null });
+    const page = await openPage(get(), { "remembered:screen": '"settings"' });
+    await page.getByRole("navigation", { name: "Where you are" }).waitFor();
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-7", page: "all" } })));
+    await page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "northwind/site#118" }).click();
+    const tree = page.getByRole("tree", { name: "UI" });
+    await tree.getByRole("treeitem").first().waitFor();
+    expect(await tree.getByRole("treeitem").count()).toBeLessThan(120);
+
+    const side = 'nav[aria-label="The changed files"]';
+    await scrollToEnd(page, side);
+    await tree.getByRole("button", { name: "module0999.ts", exact: true }).click();
+    const header = '[data-pinned] [data-file-header="web/src/views/module0999.ts"], [data-stream] [data-file-header="web/src/views/module0999.ts"]';
+    await page.locator(header).first().waitFor();
+    expect(await inView(page, "[data-stream]", '[data-stream] [data-file-header="web/src/views/module0999.ts"]')).toBe(true);
+  });
+
+  it("opens a chat of 2,000 messages at its end, drawing only the messages near it", async () => {
+    const message = (i: number): Message => ({
+      id: `m${i}`, chatId: "c1", role: i % 2 === 0 ? "user" : "claude", text: `Message ${i}`, toolInput: null, toolStatus: null, toolOutput: null,
+      proposalId: null, images: [], files: [], page: null, attachments: [], compacted: null, createdAt: i,
+    });
+    const chat = { id: "c1", title: "Long", createdAt: 1, updatedAt: Date.now() };
+    const view: ChatView = { chat, messages: Array.from({ length: 2_000 }, (_, i) => message(i)), answering: false };
+    serveWorking(get().backend);
+    get().backend.on("chats", [chat]).on("chat", view);
+    const page = await openPage(get(), { "remembered:agent-open": "true" });
+    const panel = page.getByRole("complementary", { name: "Agent" });
+    await panel.getByRole("button", { name: "Earlier chats" }).click();
+    await panel.getByRole("button", { name: "Long" }).click();
+    await page.locator("[data-id=m1999]").waitFor();
+    const box = "div:has(> [data-messages])";
+    await expect.poll(() => inView(page, box, "[data-id=m1999]")).toBe(true);
+    expect(await page.locator("[data-messages] [data-message]").count()).toBeLessThan(100);
+    expect(await page.locator("[data-id=m0]").count()).toBe(0);
+
+    await page.evaluate((selector) => document.querySelector<HTMLElement>(selector)!.scrollTo({ top: 0 }), box);
+    await page.locator("[data-id=m0]").waitFor();
+  });
+
+  it("shows Analytics' figures in a frame before its charts, even with the charts at hand", async () => {
+    serveWorking(get().backend);
+    get().backend.on("analytics", sampleAnalytics()).on("runs", { runs: [], next: null });
+    const page = await openPage(get());
+    const screens = page.getByRole("navigation", { name: "Screens" });
+    // A first visit loads the charts' code, so the second has nothing to wait for.
+    await screens.getByRole("button", { name: "Analytics" }).click();
+    await page.locator("figure svg path").first().waitFor();
+    await screens.getByRole("button", { name: "Companies" }).click();
+    await expect.poll(() => page.locator("[data-tile]").count()).toBe(0);
+    // Looked at in each frame before it is painted: the first frame with figures has no chart yet.
+    const seen = page.evaluate(
+      () =>
+        new Promise<{ chartsWithFigures: number; charts: number }>((resolve) => {
+          let chartsWithFigures = -1;
+          const look = () => {
+            const charts = document.querySelectorAll("figure svg path").length;
+            if (chartsWithFigures < 0 && document.querySelector("[data-tile]")) chartsWithFigures = charts;
+            if (chartsWithFigures >= 0 && charts > 0) resolve({ chartsWithFigures, charts });
+            else requestAnimationFrame(look);
+          };
+          requestAnimationFrame(look);
+        }),
+    );
+    await screens.getByRole("button", { name: "Analytics" }).click();
+    const { chartsWithFigures, charts } = await seen;
+    expect(chartsWithFigures).toBe(0);
+    expect(charts).toBeGreaterThan(0);
+  });
+});
