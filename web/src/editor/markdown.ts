@@ -143,15 +143,15 @@ const TOKENS: Record<string, ParseSpec & { need: string }> = {
 };
 
 // Whatever the schema lacks is read as the nearest thing it has: marks dropped, blocks as paragraphs.
-function specsFor(schema: Schema): Record<string, ParseSpec> {
-  const specs: Record<string, ParseSpec> = {};
-  for (const [token, { need, ...spec }] of Object.entries(TOKENS)) {
-    if (schema.nodes[need] || schema.marks[need]) specs[token] = spec;
-    else if (spec.mark) specs[token] = { ignore: true, noCloseToken: spec.noCloseToken };
-    else if (spec.node) specs[token] = { ignore: true, noCloseToken: true };
-    else specs[token] = { block: "paragraph", noCloseToken: spec.noCloseToken };
+function readingsFor(schema: Schema): Record<string, ParseSpec> {
+  const readings: Record<string, ParseSpec> = {};
+  for (const [token, { need, ...reading }] of Object.entries(TOKENS)) {
+    if (schema.nodes[need] || schema.marks[need]) readings[token] = reading;
+    else if (reading.mark) readings[token] = { ignore: true, noCloseToken: reading.noCloseToken };
+    else if (reading.node) readings[token] = { ignore: true, noCloseToken: true };
+    else readings[token] = { block: "paragraph", noCloseToken: reading.noCloseToken };
   }
-  return specs;
+  return readings;
 }
 
 export type MarkdownCodec = { read: (text: string) => PMNode; write: (doc: PMNode) => string };
@@ -293,7 +293,7 @@ export function markdownCodec(schema: Schema): MarkdownCodec {
   const known = codecs.get(schema);
   if (known) return known;
   const features = { tasks: !!schema.nodes.taskList, assets: !!schema.nodes.asset, inlineImages: !!schema.nodes.inlineImage };
-  const parser = new MarkdownParser(schema, tokenizer(features), specsFor(schema));
+  const parser = new MarkdownParser(schema, tokenizer(features), readingsFor(schema));
   const codec: MarkdownCodec = {
     read: (text) => parser.parse(normalizeMarkdown(text)) ?? schema.topNodeType.createAndFill()!,
     write: (doc) => {
