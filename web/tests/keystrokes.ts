@@ -1,45 +1,77 @@
 // How long a keystroke takes to reach the screen in Debian's Chromium, for the benchmarks: from the
 // key down to the next frame laid out, and the floor of the same keys typed into a plain text area
 // on the same page.
+//
+// The frame figure holds the wait for the browser's next frame (up to a frame's length, 16.7 ms), so
+// even the plain text area sits near that at the 95th percentile. Each key is therefore also timed
+// by the page's own work alone: from the key down until its events and the tasks they queued are
+// done, plus the next frame from its start until it is drawn; the wait between the two is left out.
 import type { Page } from "playwright-core";
 
-export type Typed = { keys: number; median: number; p95: number };
+export type Typed = { keys: number; median: number; p95: number; work: { median: number; p95: number } };
 
-type Watched = { keystrokes: number[] };
+type Watched = { keystrokes: number[]; worked: number[] };
 
 const quantile = (values: number[], q: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
 
 /** Starts timing every key pressed on the page: each key until the frame after it has been laid out. */
 export async function watchKeys(page: Page): Promise<void> {
   await page.evaluate(() => {
-    const w = window as unknown as Watched & { watchingKeys?: boolean };
+    const w = window as unknown as Watched & { watchingKeys?: boolean; keyAt?: number; keyDone?: number };
     w.keystrokes = [];
+    w.worked = [];
     if (w.watchingKeys) return;
     w.watchingKeys = true;
+    // A message posted from an event runs once that event's task and what it queued before are done.
+    const after = (then: () => void) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        then();
+      };
+      channel.port2.postMessage(null);
+    };
+    const done = () => after(() => (w.keyDone = performance.now()));
     document.addEventListener(
       "keydown",
       () => {
         const at = performance.now();
+        w.keyAt = at;
+        w.keyDone = at;
+        done();
         requestAnimationFrame(() => {
+          const frame = performance.now();
           // Reading a size makes the frame lay out what the key changed, so the layout is counted.
           void document.body.offsetHeight;
           w.keystrokes.push(performance.now() - at);
+          // Posted from the frame, it runs once the frame's callbacks, style, layout and paint are done.
+          after(() => {
+            const drawn = performance.now();
+            const busy = Math.max(at, w.keyDone ?? at);
+            // The key's own tasks and the frame, without the idle wait between them (when any).
+            w.worked.push(busy <= frame ? busy - at + (drawn - frame) : Math.max(busy, drawn) - at);
+          });
         });
       },
       true,
     );
+    // The key's text goes in with its input event, which may come as a task of its own.
+    window.addEventListener("input", done);
   });
 }
 
-/** Presses `key` `count` times, each once the frame after the previous one is in, and sums them up. */
+/** Presses `key` `count` times, each once the frame after the previous one is drawn, and sums them up. */
 export async function typeKeys(page: Page, count: number, key = "x"): Promise<Typed> {
   await watchKeys(page);
   for (let i = 0; i < count; i++) {
     await page.keyboard.press(key);
-    await page.waitForFunction((n) => (window as unknown as Watched).keystrokes.length >= n, i + 1);
+    await page.waitForFunction((n) => (window as unknown as Watched).worked.length >= n, i + 1);
   }
-  const each = await page.evaluate(() => (window as unknown as Watched).keystrokes);
-  return { keys: each.length, median: quantile(each, 0.5), p95: quantile(each, 0.95) };
+  const { keystrokes, worked } = await page.evaluate(() => {
+    const w = window as unknown as Watched;
+    return { keystrokes: w.keystrokes, worked: w.worked };
+  });
+  return { keys: keystrokes.length, median: quantile(keystrokes, 0.5), p95: quantile(keystrokes, 0.95), work: { median: quantile(worked, 0.5), p95: quantile(worked, 0.95) } };
 }
 
 /** The same keys typed into a plain text area added to the page, which is then taken away. */
@@ -56,6 +88,13 @@ export async function plainTyping(page: Page, count: number): Promise<Typed> {
   return typed;
 }
 
+const ms = (n: number) => `${n.toFixed(1)} ms`;
+
 export function typedLine(name: string, typed: Typed, floor: Typed): string {
-  return `${name}: a keystroke until the frame after it: median ${typed.median.toFixed(1)} ms, 95th percentile ${typed.p95.toFixed(1)} ms (${typed.keys} keys); a plain text area: median ${floor.median.toFixed(1)} ms, 95th percentile ${floor.p95.toFixed(1)} ms`;
+  return (
+    `${name}: a keystroke until the frame after it: median ${ms(typed.median)}, 95th percentile ${ms(typed.p95)} (${typed.keys} keys); ` +
+    `a plain text area: median ${ms(floor.median)}, 95th percentile ${ms(floor.p95)}; ` +
+    `the page's own work per keystroke (without the wait for the frame): median ${ms(typed.work.median)}, 95th percentile ${ms(typed.work.p95)}; ` +
+    `in the plain text area: median ${ms(floor.work.median)}, 95th percentile ${ms(floor.work.p95)}`
+  );
 }
