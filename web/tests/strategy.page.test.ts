@@ -139,6 +139,43 @@ describe("an admin drafting the org's strategy", () => {
   });
 });
 
+describe("a long strategy", () => {
+  // Whether the browser draws a section's content: away from the view it is neither laid out nor painted.
+  const drawn = (page: Page, title: string) => section(page, title).getByRole("heading", { name: title }).evaluate((el) => el.checkVisibility({ contentVisibilityAuto: true }));
+
+  it("draws only the sections near the view, and the one worked in whole", async () => {
+    const strategy = payroll();
+    strategy.examples = Array.from({ length: 9 }, (_, i) => ({ refId: null, text: `Post ${i + 1}`, verdict: "good" as const, pillarId: null, why: `Because ${i + 1}` }));
+    const page = await open({ strategy });
+    await field(page, "One-liner").waitFor();
+    expect(await drawn(page, "Positioning")).toBe(true);
+    expect(await drawn(page, "Goals and channels")).toBe(false);
+
+    const examples = section(page, "Examples");
+    await examples.getByRole("button", { name: "Add an example" }).click();
+    const choice = examples.getByRole("button", { name: "For", exact: true }).last();
+    // Near the top of the view, so that the menu opens downwards.
+    await choice.evaluate((button) => button.scrollIntoView({ block: "start" }));
+    await choice.click();
+    const menu = page.getByRole("menu", { name: "For", exact: true });
+    // The menu reaches below the example's row: each of its choices is there to be clicked.
+    const hit = await menu.evaluate((panel) => {
+      const row = panel.closest(".drawn-near")!.getBoundingClientRect();
+      const items = [...panel.querySelectorAll("button")];
+      const last = items[items.length - 1].getBoundingClientRect();
+      return { below: last.bottom > row.bottom, reached: items.every((item) => {
+        const box = item.getBoundingClientRect();
+        return item.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2));
+      }) };
+    });
+    expect(hit).toEqual({ below: true, reached: true });
+    await menu.getByRole("menuitemradio", { name: "Our team" }).click();
+    await expect.poll(() => examples.getByRole("button", { name: "For", exact: true }).last().innerText()).toBe("Our team");
+    expect(await drawn(page, "Examples")).toBe(true);
+    expect(await drawn(page, "Positioning")).toBe(false);
+  });
+});
+
 describe("who sees which controls", () => {
   const controls = ["See the brief", "History", "Discard changes", "Publish", "Set up with Quorvel"];
   it.each<[string, boolean, string | null, string[]]>([
@@ -158,7 +195,8 @@ describe("who sees which controls", () => {
     if (row === "Ben Ito") {
       await expect.poll(() => page.locator("header p").innerText()).toBe("Theirs, on top of the org's · Version 1 · Only they edit it");
       expect(await page.getByRole("group", { name: "Role", exact: true }).innerText()).toBe("Head of sales");
-      expect(await page.getByRole("group", { name: "Your instructions", exact: true }).innerText()).toBe("Empty");
+      // Sections away from the view are not laid out, so their text is read as held, not as drawn.
+      expect(await page.getByRole("group", { name: "Your instructions", exact: true }).textContent()).toBe("Empty");
       expect(await page.getByRole("button", { name: /^Remove / }).count()).toBe(0);
     }
   });
@@ -166,7 +204,8 @@ describe("who sees which controls", () => {
 
 describe("two admins on the org's strategy", () => {
   const item = { kind: "org-strategy", id: "o-north" } as const;
-  const shown = (page: Page) => Promise.all([field(page, "One-liner").innerText(), field(page, "Category").innerText(), page.getByRole("group", { name: "Never write", exact: true }).getByRole("button", { name: /^Take off/ }).count()]);
+  // Read as held: the section of the fields is away from the view of the page typing further down.
+  const shown = (page: Page) => Promise.all([field(page, "One-liner").textContent(), field(page, "Category").textContent(), page.getByRole("group", { name: "Never write", exact: true }).getByRole("button", { name: /^Take off/ }).count()]);
 
   it("converge field by field, the keeper alone filling the room", async () => {
     serve();

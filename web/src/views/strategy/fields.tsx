@@ -196,7 +196,7 @@ type RowProps<I> = {
 const Row = memo(
   function Row<I>({ item, at, editable, describe, setAt, remove, render }: RowProps<I>) {
     return (
-      <div className="flex items-start gap-2 rounded-lg p-3 ring-1 ring-hairline">
+      <div className="drawn-near flex items-start gap-2 rounded-lg p-3 ring-1 ring-hairline [--drawn-near-size:10rem]">
         <div className="flex min-w-0 flex-1 flex-col gap-3">{render(item, (next) => setAt(at, next), at)}</div>
         {editable && <IconButton size="sm" icon="trash" label={`Remove ${describe(item, at)}`} onClick={() => remove(at)} />}
       </div>

@@ -8,7 +8,7 @@ import { newExample, newPillar, TONE_SCALES, toneLabel, toneSteps } from "./rule
 
 export function Section({ title, help, children }: { title: string; help: string; children: ReactNode }) {
   return (
-    <section aria-label={title} className="flex flex-col gap-4 border-t border-divider pt-6">
+    <section aria-label={title} className="drawn-near flex flex-col gap-4 border-t border-divider pt-6">
       <div className="flex flex-col gap-0.5">
         <h2 className="text-section font-medium text-ink">{title}</h2>
         <p className="text-ui text-mute">{help}</p>
