@@ -110,6 +110,22 @@ describe("a room", () => {
     expect(relay.saidBy("ann", "update").length - before).toBe(1);
   });
 
+  it("says a burst of caret moves once, after the changes they point into", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const a = open(ann, idea, (doc) => doc.getText("plain").insert(0, "Hello"));
+    const b = open(ben, idea);
+    await settle(relay);
+    const before = relay.saidBy("ann").length;
+    for (let at = 1; at <= 5; at++) {
+      type(a, 5, "!");
+      a.awareness.setLocalStateField("cursor", { at: 5 + at });
+    }
+    await settle(relay);
+    expect(relay.saidBy("ann").slice(before).map((said) => said.type)).toEqual(["update", "awareness"]);
+    expect(text(b)).toBe("Hello!!!!!");
+    expect((b.awareness.getStates().get(a.doc.clientID) as { cursor?: unknown }).cursor).toEqual({ at: 10 });
+  });
+
   it("carries what was typed while the connection was down to the others after the reset", async () => {
     const { ann, ben } = start("ann", "ben");
     const a = open(ann, idea);

@@ -4,7 +4,8 @@ import { fromBase64, sameItem, toBase64, type Heard, type Item } from "./live";
 import type { Speaker, Wire } from "./wire";
 
 // One open item's shared document: opened over the window's wire, caught up from the server's
-// stored updates, sending local changes in 50 ms batches; the keeper fills it once and compacts.
+// stored updates, sending local changes and caret moves in 50 ms batches; the keeper fills it once
+// and compacts.
 
 /** The origin of every change that came from another page. */
 export const REMOTE = "remote";
@@ -25,6 +26,8 @@ export class Room {
   private seen = 0;
   private counted = 0;
   private pending: Uint8Array[] = [];
+  // The local caret moved since it was last said: a keystroke moves it, and only its latest place counts.
+  private moved = false;
   private sending: ReturnType<typeof setTimeout> | null = null;
   private listeners = new Set<() => void>();
   private speaker: Speaker;
@@ -70,8 +73,11 @@ export class Room {
 
   close(): void {
     if (this.closed) return;
+    this.moved = false;
     this.flush();
     this.awareness.setLocalState(null);
+    // The others drop this page's caret now rather than after a batch.
+    this.flush();
     this.speaker.say({ type: "close" });
     this.closed = true;
     this.speaker.remove();
@@ -123,6 +129,7 @@ export class Room {
     this.keeper = message.keeper;
     this.caught = true;
     this.pending = [];
+    this.moved = false;
     if (held) this.speaker.say({ type: "update", data: toBase64(Y.encodeStateAsUpdate(this.doc)) });
     if (this.keeper) this.fillOnce();
     this.sayAwareness();
@@ -155,18 +162,26 @@ export class Room {
   private changed(update: Uint8Array, origin: unknown): void {
     if (origin === REMOTE || !this.caught || this.closed) return;
     this.pending.push(update);
+    this.later();
+  }
+
+  private later(): void {
     this.sending ??= setTimeout(() => {
       this.sending = null;
       this.flush();
     }, BATCH_MS);
   }
 
+  // The changes go before the caret, so that the others place it in the text it points into.
   private flush(): void {
-    if (this.pending.length === 0 || !this.caught) return;
-    const merged = Y.mergeUpdates(this.pending);
-    this.pending = [];
-    this.speaker.say({ type: "update", data: toBase64(merged) });
-    this.count();
+    if (!this.caught) return;
+    if (this.pending.length > 0) {
+      const merged = Y.mergeUpdates(this.pending);
+      this.pending = [];
+      this.speaker.say({ type: "update", data: toBase64(merged) });
+      this.count();
+    }
+    if (this.moved) this.sayAwareness();
   }
 
   private count(): void {
@@ -178,10 +193,12 @@ export class Room {
 
   private aware(origin: unknown): void {
     if (origin === REMOTE || !this.caught || this.closed) return;
-    this.sayAwareness();
+    this.moved = true;
+    this.later();
   }
 
   private sayAwareness(): void {
+    this.moved = false;
     this.speaker.say({ type: "awareness", data: toBase64(encodeAwarenessUpdate(this.awareness, [this.doc.clientID])) });
   }
 
