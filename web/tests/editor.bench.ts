@@ -1,13 +1,14 @@
 // Measures the page editor without a room on a document of 50,000 characters: its load (from the
 // value given to the editor to the text drawn) and one keystroke (from the key to the Markdown written
 // and reported), median and 95th percentile in milliseconds; then a keystroke until the frame after
-// it in that editor and in the post field, beside a plain text area on the same page. Run with
+// it in that editor and in the post field, beside a plain text area on the same page and a copy of
+// the document in a plain editable area (the browser's own cost of editing that much text). Run with
 // `npx vitest run --config vitest.bench.config.ts tests/editor.bench.ts`; the ordinary tests do not run it.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launch } from "./browser";
 import { buildLab } from "./editor-lab/build";
-import { plainTyping, typedLine, typeKeys } from "./keystrokes";
+import { editableTyping, floorLine, plainTyping, typedLine, typeKeys } from "./keystrokes";
 import { FakeBackend } from "./fake-backend";
 
 const LOADS = 7;
@@ -97,11 +98,13 @@ it("loads and types into a document of 50,000 characters", async () => {
   console.log(`editor, 50,000 characters, no room: keystroke to Markdown median ${quantile(keys, 0.5).toFixed(1)} ms, p95 ${quantile(keys, 0.95).toFixed(1)} ms (${keys.length} keys)`);
 
   const framed = await typeKeys(page, KEYS);
+  const editable = await editableTyping(page, '[aria-label="Body"]', KEYS);
   const post = page.getByRole("textbox", { name: "Post" });
   await post.click();
   await page.keyboard.press("End");
   const posted = await typeKeys(page, KEYS);
   const floor = await plainTyping(page, KEYS);
   console.log(typedLine("editor, 50,000 characters, no room", framed, floor));
+  console.log(floorLine("the same document in a plain editable area", editable));
   console.log(typedLine("post field, no room", posted, floor));
 });

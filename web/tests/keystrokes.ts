@@ -98,3 +98,38 @@ export function typedLine(name: string, typed: Typed, floor: Typed): string {
     `in the plain text area: median ${ms(floor.work.median)}, 95th percentile ${ms(floor.work.p95)}`
   );
 }
+
+/**
+ * The same keys typed into a copy of an editor's document in a plain editable area, with the editor
+ * hidden meanwhile: the browser's own cost of editing that much text, which no editor goes under.
+ * The caret goes where the editor's is.
+ */
+export async function editableTyping(page: Page, editor: string, count: number): Promise<Typed> {
+  await page.evaluate((selector) => {
+    const held = document.querySelector<HTMLElement>(selector)!;
+    const path: number[] = [];
+    const selection = getSelection()!;
+    for (let node = selection.focusNode; node && node !== held; node = node.parentNode) path.unshift([...node.parentNode!.childNodes].indexOf(node as ChildNode));
+    const copy = document.createElement("div");
+    copy.id = "plain-editable";
+    copy.className = held.className;
+    copy.contentEditable = "true";
+    copy.innerHTML = held.innerHTML;
+    held.style.display = "none";
+    held.after(copy);
+    copy.focus();
+    let node: Node = copy;
+    for (const at of path) node = node.childNodes[at] ?? node;
+    selection.collapse(node, node.nodeType === Node.TEXT_NODE ? (node.textContent?.length ?? 0) : node.childNodes.length);
+  }, editor);
+  const typed = await typeKeys(page, count);
+  await page.evaluate((selector) => {
+    document.getElementById("plain-editable")?.remove();
+    document.querySelector<HTMLElement>(selector)!.style.display = "";
+  }, editor);
+  return typed;
+}
+
+export function floorLine(name: string, floor: Typed): string {
+  return `${name}: a keystroke until the frame after it: median ${ms(floor.median)}, 95th percentile ${ms(floor.p95)}; its own work: median ${ms(floor.work.median)}, 95th percentile ${ms(floor.work.p95)}`;
+}
