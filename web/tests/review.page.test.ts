@@ -165,10 +165,11 @@ describe("the pull-request review", () => {
     await expect.poll(() => sent("repository_content").filter((one) => one.path === "web/src/edge.ts").length).toBe(2);
     const edgeLines = () =>
       page.evaluate(() => {
-        let row = document.querySelector('[data-file-header="web/src/edge.ts"]')?.closest("[data-index]")?.nextElementSibling ?? null;
+        // The items after the file's header, up to the next file's, hold its rows.
+        let item = document.querySelector('[data-file-header="web/src/edge.ts"]')?.closest("[data-index]")?.nextElementSibling ?? null;
         const lines: boolean[] = [];
-        for (; row && !row.querySelector("[data-file-header]"); row = row.nextElementSibling) {
-          if (row.querySelector("[data-line]")) lines.push(row.querySelector(".code-token") !== null);
+        for (; item && !item.querySelector("[data-file-header]"); item = item.nextElementSibling) {
+          for (const row of item.querySelectorAll("[data-row]")) if (row.querySelector("[data-line]")) lines.push(row.querySelector(".code-token") !== null);
         }
         return lines;
       });
@@ -200,7 +201,7 @@ describe("the pull-request review", () => {
     const found = review(page).getByRole("region", { name: "Annotation on lines 8–9" });
     await expect.poll(() => found.innerText()).toContain("From an earlier commit");
     // It sits after new line 6, where the function's two lines are now.
-    const after = await found.evaluate((thread) => thread.closest("[data-index]")?.previousElementSibling?.textContent ?? "");
+    const after = await found.evaluate((thread) => thread.closest("[data-row]")?.previousElementSibling?.textContent ?? "");
     expect(after).toContain("return x + y;");
     expect(sent("repository_content")).toEqual(expect.arrayContaining([{ repositoryId: "r-site", path: "web/src/app.ts", commit: EARLIER }]));
     await expect.poll(() => review(page).getByRole("region", { name: "Annotation on line 2" }).innerText()).toContain("Outdated");
