@@ -3,7 +3,7 @@
 // of a `chat_changes` answer (from the notice to the new message drawn), in milliseconds, the median
 // of a few rounds. Run with `npm run bench`; the ordinary tests do not run it.
 import { afterAll, beforeAll, it } from "vitest";
-import { harness, notify, openPage, serveWorking, type Harness } from "./browser";
+import { arrived, harness, notify, openPage, serveWorking, type Harness } from "./browser";
 import type { ChatView, Message } from "../src/ipc/generated";
 
 const ROUNDS = 5;
@@ -45,6 +45,7 @@ it("renders and merges a chat of 2,000 messages", async () => {
   const chat = { id: "c1", title: "Long", createdAt: 1, updatedAt: Date.now() };
   const first: ChatView = { chat, messages, answering: false };
   const renders: number[] = [];
+  const answered: number[] = [];
   const merges: number[] = [];
   for (let round = 0; round < ROUNDS; round++) {
     h.backend.reset();
@@ -53,10 +54,13 @@ it("renders and merges a chat of 2,000 messages", async () => {
     const page = await openPage(h, { "remembered:agent-open": "true" });
     const panel = page.getByRole("complementary", { name: "Agent" });
     await panel.getByRole("button", { name: "Earlier chats" }).click();
+    // The floor: when the chat's answer has arrived whole, from the same click, before anything of it is read or drawn.
+    await page.evaluate(() => document.addEventListener("click", () => ((window as { clickedAt?: number }).clickedAt = performance.now()), { capture: true, once: true }));
     const started = Date.now();
     await panel.getByRole("button", { name: "Long" }).click();
     await page.locator("[data-id=m1999]").waitFor();
     renders.push(Date.now() - started);
+    answered.push(await arrived(page, "/ipc/chat"));
 
     h.backend.on("chat_changes", { chat, messages: [message(2000)], answering: false });
     const merged = await page.evaluate(async () => {
@@ -78,6 +82,6 @@ it("renders and merges a chat of 2,000 messages", async () => {
     await notify(page, []);
     await page.context().close();
   }
-  console.log(`first render of 2,000 messages: median ${median(renders)} ms (${renders.join(", ")})`);
+  console.log(`first render of 2,000 messages: median ${median(renders)} ms (${renders.join(", ")}); the answer (${(JSON.stringify(first).length / 1e6).toFixed(1)} MB) arrived after ${median(answered).toFixed(0)} ms (${answered.map((a) => a.toFixed(0)).join(", ")})`);
   console.log(`one chat_changes merge: median ${median(merges).toFixed(1)} ms (${merges.map((m) => m.toFixed(1)).join(", ")})`);
 });

@@ -96,6 +96,17 @@ export function sharedHarness(hooks: {
   };
 }
 
+/**
+ * How long after the click the page noted in `window.clickedAt` the last answer of a command path
+ * (such as "/ipc/chat") had arrived whole: the floor of a view's first render, which cannot start before it.
+ */
+export function arrived(page: Page, path: string): Promise<number> {
+  return page.evaluate((path) => {
+    const answers = performance.getEntriesByType("resource").filter((entry) => new URL(entry.name).pathname === path) as PerformanceResourceTiming[];
+    return answers.at(-1)!.responseEnd - (window as { clickedAt?: number }).clickedAt!;
+  }, path);
+}
+
 /** The median of the page's frames while nothing changes: what a frame of this browser takes at best. */
 export async function idleFrame(page: Page, count = 120): Promise<number> {
   return page.evaluate(async (count) => {

@@ -27,6 +27,32 @@ async function scrollToEnd(page: Page, box: string): Promise<void> {
   }, box);
 }
 
+/** Opens the review of a pull request of these files, in one layer, each with its reason. */
+async function openPull(files: File[], why: (index: number) => string): Promise<Page> {
+  const { backend } = get();
+  serveWorking(backend);
+  serveIssueWithPull(backend, linkedPull("A big change", { additions: 1_000, deletions: 1_000, changedFiles: files.length }));
+  const diff = builtDiff({
+    layers: [{ id: "y-ui", name: "UI", description: "What the page draws" }],
+    groups: [{ layer: "y-ui", files: files.map((f, i) => ({ path: f.path, why: why(i) })) }],
+    files: files.length,
+  });
+  backend
+    .on("org_members", MEMBERS)
+    .on("pull_diffs", { diffs: [diff] })
+    .on("diff_files", { files, truncated: false })
+    .on("pull_files", { headSha: HEAD, baseSha: BASE, files, truncated: false })
+    .on("diff_views", { paths: [] })
+    .on("annotations", { annotations: [] })
+    .on("diff_progress", null)
+    .on("repository_content", { text: null });
+  const page = await openPage(get(), { "remembered:screen": '"settings"' });
+  await page.getByRole("navigation", { name: "Where you are" }).waitFor();
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-7", page: "all" } })));
+  await page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "northwind/site#118" }).click();
+  return page;
+}
+
 /** Whether the element lies inside the box's visible part. */
 const inView = (page: Page, box: string, element: string) =>
   page.evaluate(
@@ -124,27 +150,7 @@ describe("long lists", () => {
 
   it("draws a pull request's side tree near the view and jumps the stream to a file far down it", async () => {
     const files: File[] = Array.from({ length: 1_000 }, (_, i) => ({ path: `web/src/views/module${String(i).padStart(4, "0")}.ts`, status: "modified", additions: 1, deletions: 1, patch: "@@ -1,1 +1,1 @@\n-a\n+b", previous: null }));
-    const { backend } = get();
-    serveWorking(backend);
-    serveIssueWithPull(backend, linkedPull("A big change", { additions: 1_000, deletions: 1_000, changedFiles: files.length }));
-    const diff = builtDiff({
-      layers: [{ id: "y-ui", name: "UI", description: "What the page draws" }],
-      groups: [{ layer: "y-ui", files: files.map((f) => ({ path: f.path, why: "" })) }],
-      files: files.length,
-    });
-    backend
-      .on("org_members", MEMBERS)
-      .on("pull_diffs", { diffs: [diff] })
-      .on("diff_files", { files, truncated: false })
-      .on("pull_files", { headSha: HEAD, baseSha: BASE, files, truncated: false })
-      .on("diff_views", { paths: [] })
-      .on("annotations", { annotations: [] })
-      .on("diff_progress", null)
-      .on("repository_content", { text: null });
-    const page = await openPage(get(), { "remembered:screen": '"settings"' });
-    await page.getByRole("navigation", { name: "Where you are" }).waitFor();
-    await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-7", page: "all" } })));
-    await page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "northwind/site#118" }).click();
+    const page = await openPull(files, () => "");
     const tree = page.getByRole("tree", { name: "UI" });
     await tree.getByRole("treeitem").first().waitFor();
     expect(await tree.getByRole("treeitem").count()).toBeLessThan(120);
@@ -155,6 +161,35 @@ describe("long lists", () => {
     const header = '[data-pinned] [data-file-header="web/src/views/module0999.ts"], [data-stream] [data-file-header="web/src/views/module0999.ts"]';
     await page.locator(header).first().waitFor();
     expect(await inView(page, "[data-stream]", '[data-stream] [data-file-header="web/src/views/module0999.ts"]')).toBe(true);
+  });
+
+  it("sizes a pull request's stream from its files' line counts before drawing them, and draws a long file in parts near the view", async () => {
+    // Files of 1 to 31 lines, every third with a reason under its header; the last one is 1,200 lines long.
+    const patchOf = (lines: number) => [`@@ -1,${lines} +1,${lines} @@`, ...Array.from({ length: lines }, (_, k) => (k % 2 === 0 ? ` same ${k}` : `+added ${k}`))].join("\n");
+    const files: File[] = Array.from({ length: 600 }, (_, i) => ({ path: `web/src/views/module${String(i).padStart(4, "0")}.ts`, status: "modified", additions: 1, deletions: 0, patch: patchOf(i === 599 ? 1_200 : 1 + (i % 31)), previous: null }));
+    const page = await openPull(files, (i) => (i % 3 === 0 ? `Why ${files[i]!.path}` : ""));
+    await page.locator("[data-stream] [data-line]").first().waitFor();
+    const stream = "[data-stream]";
+    const estimated = await page.evaluate((box) => document.querySelector<HTMLElement>(box)!.scrollHeight, stream);
+
+    // Walked a screen a frame to the end, every file is drawn and measured once; the long file never all at once.
+    const walk = await page.evaluate(async (box) => {
+      const el = document.querySelector<HTMLElement>(box)!;
+      let most = 0;
+      let still = 0;
+      while (still < 3) {
+        const before = el.scrollTop;
+        el.scrollTop += el.clientHeight;
+        await new Promise((done) => requestAnimationFrame(done));
+        await new Promise((done) => requestAnimationFrame(done));
+        most = Math.max(most, el.querySelectorAll("[data-line]").length);
+        still = el.scrollTop === before ? still + 1 : 0;
+      }
+      return { most, height: el.scrollHeight };
+    }, stream);
+    expect(Math.abs(walk.height - estimated) / walk.height).toBeLessThan(0.03);
+    expect(walk.most).toBeLessThan(300);
+    await expect.poll(() => page.locator("[data-stream] [data-line]").last().innerText()).toContain("added 1199");
   });
 
   it("opens a chat of 2,000 messages at its end, drawing only the messages near it", async () => {

@@ -6,7 +6,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Diff, File } from "../src/ipc/generated";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { arrived, openPage, serveWorking, sharedHarness } from "./browser";
 import { MEMBERS } from "./issues.fixtures";
 import { BASE, builtDiff, HEAD, linkedPull, serveIssueWithPull } from "./review.fixtures";
 import { heapMb, plainFloor, scrollThrough, tasks } from "./scrolling";
@@ -145,6 +145,7 @@ async function open(page: Page) {
     const observer = new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration)));
     observer.observe({ type: "longtask", buffered: false });
     const started = performance.now();
+    (window as { clickedAt?: number }).clickedAt = started;
     document.querySelector<HTMLElement>("[data-bench-open]")!.click();
     while (!document.querySelector('[data-view="pull-review"] [data-line]')) await new Promise((done) => requestAnimationFrame(done));
     const drawn = performance.now() - started;
@@ -210,6 +211,7 @@ it(`opens, colours and scrolls a pull request of ${TOTAL.toLocaleString("en")} f
     serve(wholeSides);
     const page = await openPage(get(), { "remembered:screen": '"settings"' });
     const opened = await open(page);
+    const files = await arrived(page, "/ipc/diff_files");
     const first = await colouring(page, wholeSides);
     // A file in the middle, reached through the side tree: its header at the top, its first lines in view.
     // The tree draws only its rows near the view: it is scrolled until the file's row is drawn.
@@ -227,7 +229,7 @@ it(`opens, colours and scrolls a pull request of ${TOTAL.toLocaleString("en")} f
     const middle = await colouring(page, wholeSides);
     const sides = wholeSides ? "whole sides served" : "no whole sides";
     console.log(
-      `review (${sides}): first rows ${opened.drawn.toFixed(0)} ms after the click (longest task ${opened.longestTask.toFixed(0)} ms, ${opened.tasks} over 50 ms); ` +
+      `review (${sides}): first rows ${opened.drawn.toFixed(0)} ms after the click (longest task ${opened.longestTask.toFixed(0)} ms, ${opened.tasks} over 50 ms; the files' answer arrived after ${files.toFixed(0)} ms); ` +
         `coloured after settling: at the top hunks ${ms(first.hunks)}${wholeSides ? `, whole sides ${ms(first.whole)}` : ""}; ` +
         `in the middle hunks ${ms(middle.hunks)}${wholeSides ? `, whole sides ${ms(middle.whole)}` : ""} (${middle.lines} lines in view)`,
     );

@@ -68,7 +68,7 @@ const CONTENTS: Record<string, string> = {
   [`assets/old-icon.svg@${BASE}`]: DRAWING,
 };
 
-type Setup = { diffs?: Diff[]; annotations?: Annotation[]; viewed?: string[]; theme?: "light" | "dark" };
+type Setup = { diffs?: Diff[]; annotations?: Annotation[]; viewed?: string[]; theme?: "light" | "dark"; beforeOpening?: (page: Page) => Promise<void> };
 
 async function openReview(setup: Setup = {}): Promise<Page> {
   const { backend } = get();
@@ -98,7 +98,10 @@ async function openReview(setup: Setup = {}): Promise<Page> {
   const page = await openPage(get(), { "remembered:screen": '"settings"', ...(setup.theme ? { theme: setup.theme } : {}) });
   await page.getByRole("navigation", { name: "Where you are" }).waitFor();
   await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-7", page: "all" } })));
-  await page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "northwind/site#118" }).click();
+  const opener = page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "northwind/site#118" });
+  await opener.waitFor();
+  await setup.beforeOpening?.(page);
+  await opener.click();
   await page.locator('[data-view="pull-review"]').waitFor();
   return page;
 }
@@ -128,6 +131,21 @@ describe("the pull-request review", () => {
     expect(await review(page).locator('[data-file-header="web/src/app.test.ts"]').count()).toBe(0);
     expect(await review(page).getByRole("tree", { name: "Other" }).innerText()).toContain("icon.svg");
     expect(sent("diff_files")).toEqual([{ id: "d1" }]);
+  });
+
+  it("replaces the issue with the review at once, with no placeholder shown while the review's code loads", async () => {
+    // Every element the page ever draws is looked at, so a placeholder shown for a moment is seen.
+    const page = await openReview({
+      beforeOpening: (page) =>
+        page.evaluate(() => {
+          const seen = new MutationObserver(() => {
+            if (document.querySelector('[aria-label="Loading the review"]')) (window as { placeholder?: boolean }).placeholder = true;
+          });
+          seen.observe(document.body, { childList: true, subtree: true });
+        }),
+    });
+    await review(page).locator("[data-line]").first().waitFor();
+    expect(await page.evaluate(() => (window as { placeholder?: boolean }).placeholder ?? false)).toBe(false);
   });
 
   it("keeps the trail in the order it was opened while the agent's panel opens and closes over the review", async () => {
@@ -165,10 +183,11 @@ describe("the pull-request review", () => {
     await expect.poll(() => sent("repository_content").filter((one) => one.path === "web/src/edge.ts").length).toBe(2);
     const edgeLines = () =>
       page.evaluate(() => {
-        let row = document.querySelector('[data-file-header="web/src/edge.ts"]')?.closest("[data-index]")?.nextElementSibling ?? null;
+        // The items after the file's header, up to the next file's, hold its rows.
+        let item = document.querySelector('[data-file-header="web/src/edge.ts"]')?.closest("[data-index]")?.nextElementSibling ?? null;
         const lines: boolean[] = [];
-        for (; row && !row.querySelector("[data-file-header]"); row = row.nextElementSibling) {
-          if (row.querySelector("[data-line]")) lines.push(row.querySelector(".code-token") !== null);
+        for (; item && !item.querySelector("[data-file-header]"); item = item.nextElementSibling) {
+          for (const row of item.querySelectorAll("[data-row]")) if (row.querySelector("[data-line]")) lines.push(row.querySelector(".code-token") !== null);
         }
         return lines;
       });
@@ -200,7 +219,7 @@ describe("the pull-request review", () => {
     const found = review(page).getByRole("region", { name: "Annotation on lines 8–9" });
     await expect.poll(() => found.innerText()).toContain("From an earlier commit");
     // It sits after new line 6, where the function's two lines are now.
-    const after = await found.evaluate((thread) => thread.closest("[data-index]")?.previousElementSibling?.textContent ?? "");
+    const after = await found.evaluate((thread) => thread.closest("[data-row]")?.previousElementSibling?.textContent ?? "");
     expect(after).toContain("return x + y;");
     expect(sent("repository_content")).toEqual(expect.arrayContaining([{ repositoryId: "r-site", path: "web/src/app.ts", commit: EARLIER }]));
     await expect.poll(() => review(page).getByRole("region", { name: "Annotation on line 2" }).innerText()).toContain("Outdated");

@@ -1,7 +1,8 @@
 // The charts, each a chunk of its own loaded on its first drawing (or ahead of it, by a view that
 // knows it will draw one); the charting library comes with the first of them. Views import these,
 // never the drawings themselves.
-import { createContext, lazy, Suspense, useContext, useEffect, useState, type ComponentProps, type ReactElement, type ReactNode } from "react";
+import { createContext, lazy, Suspense, useContext, type ComponentProps, type ReactElement, type ReactNode } from "react";
+import { useAfterFirstPaint } from "../../lib/settled";
 import { Skeleton } from "../basics";
 import type { FlowProps, RadarProps, RingProps, SeriesProps } from "./types";
 
@@ -33,19 +34,8 @@ const Waiting = createContext(false);
  * been painted: a page of figures and charts shows its figures first.
  */
 export function ChartsAfterFirstFrame({ children }: { children: ReactNode }) {
-  const [waiting, setWaiting] = useState(true);
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    // A frame's callback runs before its paint; the timer it sets, after.
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setWaiting(false));
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, []);
-  return <Waiting.Provider value={waiting}>{children}</Waiting.Provider>;
+  const painted = useAfterFirstPaint();
+  return <Waiting.Provider value={!painted}>{children}</Waiting.Provider>;
 }
 
 // Called at the top of each chart's component, so the hook's order holds.

@@ -23,7 +23,15 @@ import { issueEvents, issueName, parentFilter, withChange } from "./rules";
 import { useIssueSection } from "./section";
 import { useOpenRecord, useSharedText } from "./sharedText";
 
-const PullReview = lazy(() => import("../pulls/review/PullReview"));
+// The review's code is fetched before the review replaces the page: a view that suspends is shown
+// only after React's pause for fallbacks, which a large pull request's first rows would wait out.
+let LoadedReview: typeof import("../pulls/review/PullReview").default | null = null;
+const loadReview = () =>
+  import("../pulls/review/PullReview").then((module) => {
+    LoadedReview = module.default;
+    return module;
+  });
+const PullReview = lazy(loadReview);
 
 type Props = { id: string; onBack: () => void; onOpen: (id: string) => void };
 
@@ -39,6 +47,8 @@ export default function IssuePage({ id, onBack, onOpen }: Props) {
   // A linked pull request's review takes the page's place; its back step returns here.
   const [reviewing, setReviewing] = useState<Linked | null>(null);
   const closeReview = useCallback(() => setReviewing(null), []);
+  // A failed fetch still opens the review, whose Suspense below shows it loading again.
+  const openReview = useCallback((pull: Linked) => void loadReview().catch(() => undefined).then(() => setReviewing(pull)), []);
   useEffect(() => {
     if (reviewing) return;
     const key = (event: KeyboardEvent) => {
@@ -56,12 +66,16 @@ export default function IssuePage({ id, onBack, onOpen }: Props) {
       <>
         {/* Named before the review, so the trail reads issue › pull request. */}
         <Trailed back={back} name={issueName(loaded.data)}>{null}</Trailed>
-        <Suspense fallback={<Skeleton label="Loading the review" className="m-3 h-40" />}>
-          <PullReview issueKey={loaded.data.id} linked={reviewing} onBack={closeReview} />
-        </Suspense>
+        {LoadedReview ? (
+          <LoadedReview issueKey={loaded.data.id} linked={reviewing} onBack={closeReview} />
+        ) : (
+          <Suspense fallback={<Skeleton label="Loading the review" className="m-3 h-40" />}>
+            <PullReview issueKey={loaded.data.id} linked={reviewing} onBack={closeReview} />
+          </Suspense>
+        )}
       </>
     );
-  return <IssueView key={loaded.data.id} fetched={loaded.data} reload={reload} onBack={back} onOpen={onOpen} onOpenPull={setReviewing} />;
+  return <IssueView key={loaded.data.id} fetched={loaded.data} reload={reload} onBack={back} onOpen={onOpen} onOpenPull={openReview} />;
 }
 
 function Trailed({ back, name, children }: { back: () => void; name: string | undefined; children: React.ReactNode }) {

@@ -15,7 +15,7 @@ import { pullsApi } from "../api";
 import type { Commits } from "./colours";
 import { fileAt } from "./contents";
 import { draftRange, isDrawing, isOutdated, layoutOfDiff, layoutOfFiles, opensAtFirst, relocate, shownDiff, toggleViewed, type Layout } from "./diff";
-import { entryOf, streamRows, type Draft, type Entry, type Placement } from "./rows";
+import { entryOf, streamItems, type Draft, type Entry, type Placement } from "./rows";
 import { SideList } from "./SideList";
 import { isPreparing, progressLine, pullAddress, startOverTitle, statusLine, type Namer } from "./status";
 import { Stream, type StreamHandle, type StreamHandlers } from "./Stream";
@@ -95,12 +95,16 @@ export default function PullReview({ issueKey, linked, onBack }: { issueKey: str
 
   // Changes shown before the server answers.
   const [viewedChange, setViewedChange] = useState<{ paths: string[]; viewed: boolean } | null>(null);
+  // Kept while the marks read the same, so that their answer lays the stream out again only when it changes them.
+  const viewedPaths = viewsState.state === "ready" ? viewsState.data.paths : [];
+  const viewedKey = viewedPaths.join("\n");
   const viewed = useMemo(() => {
     if (!shown) return null;
-    const set = new Set(viewsState.state === "ready" ? viewsState.data.paths : []);
+    const set = new Set(viewedPaths);
     if (viewedChange) for (const path of viewedChange.paths) viewedChange.viewed ? set.add(path) : set.delete(path);
     return set;
-  }, [shown, viewsState, viewedChange]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [shown, viewedKey, viewedChange]);
 
   const [edits, setEdits] = useState<((list: Annotation[]) => Annotation[])[]>([]);
   const annotations = useMemo(() => {
@@ -167,14 +171,14 @@ export default function PullReview({ issueKey, linked, onBack }: { issueKey: str
     [annotations, outdated, relocated],
   );
 
-  const rows = useMemo(
-    () => (layout ? streamRows(layout, { open: isOpen, rendered: (entry) => rendered(entry) && isOpen(entry), testsOpen, threads, draft }) : []),
+  const items = useMemo(
+    () => (layout ? streamItems(layout, { open: isOpen, rendered: (entry) => rendered(entry) && isOpen(entry), testsOpen, threads, draft }) : []),
     [layout, isOpen, rendered, testsOpen, threads, draft],
   );
 
   useEffect(() => {
     if (pendingJump && stream.current?.scrollToFile(pendingJump)) setPendingJump(null);
-  }, [pendingJump, rows]);
+  }, [pendingJump, items]);
 
   // A selection becomes a draft when it ends.
   const finish = useCallback(
@@ -386,7 +390,7 @@ export default function PullReview({ issueKey, linked, onBack }: { issueKey: str
           <Skeleton label="Loading its changed files" className="m-4 h-40" />
         ) : (
           <div className="flex min-h-0 flex-1">
-            <Stream ref={stream} rows={rows} commits={commits} handlers={handlers} />
+            <Stream ref={stream} items={items} commits={commits} handlers={handlers} />
             <SideList
               layout={layout}
               viewed={viewed}

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Tooltip } from "../../../components/basics";
 import { Icon, type IconName } from "../../../components/icons";
 import { useNearRows } from "../../../components/NearRows";
+import { useAfterFirstPaint } from "../../../lib/settled";
 import type { Annotation, File } from "../../../ipc/generated";
 import { checkState, fileTree, openThreads, treePaths, type Layout, type TreeNode } from "./diff";
 
@@ -102,8 +103,16 @@ function Tree({ title, nodes, prefix, test, props, folded, fold }: { title: stri
   );
 }
 
-/** The changed files as a tree per section, with the organisation's viewed marks. */
+/**
+ * The changed files as a tree per section, with the organisation's viewed marks. It draws after the
+ * stream's first frame: a large pull request's tree takes as long to build and lay out as the stream.
+ */
 export function SideList(props: Props) {
+  const painted = useAfterFirstPaint();
+  return painted ? <Trees {...props} /> : <div className="w-72 shrink-0 border-s border-hairline" />;
+}
+
+function Trees(props: Props) {
   const { layout, viewed } = props;
   const groups = useMemo(
     () => [

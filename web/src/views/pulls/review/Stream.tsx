@@ -1,16 +1,16 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
-import { memo, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
+import { memo, useEffect, useImperativeHandle, useMemo, useState, type Ref } from "react";
 import { cx } from "../../../components/basics";
 import { Icon } from "../../../components/icons";
 import { Markdown } from "../../../components/Markdown";
+import { useNearRows } from "../../../components/NearRows";
 import { readCodeSize } from "../../../lib/appearance";
 import { visitsApi } from "../../visits/api";
 import { CodeTokens } from "../../code/CodeLine";
 import type { Token } from "../../code/highlight";
 import { fileAt } from "./contents";
-import { useColours, type Commits } from "./colours";
+import { useColours, type Commits, type LineTokens } from "./colours";
 import { openThreads } from "./diff";
-import { drawingFile, estimateRow, type Entry, type Row } from "./rows";
+import { bodyRows, drawingFile, estimateItem, itemKey, type Entry, type Item, type Row } from "./rows";
 import { DraftBox, ThreadRow } from "./Threads";
 import type { Annotation } from "../../../ipc/generated";
 
@@ -200,64 +200,42 @@ function Drawing({ entry, commits, handlers }: { entry: Entry; commits: Commits 
   );
 }
 
-function rowKey(row: Row): string {
-  switch (row.kind) {
-    case "section":
-      return `section:${row.key}`;
-    case "tests":
-      return "tests";
-    case "line":
-      return `line:${row.entry.file.path}:${row.at}`;
-    case "thread":
-      return `thread:${row.annotation.id}`;
-    default:
-      return `${row.kind}:${row.entry.file.path}`;
-  }
-}
-
-/** The changed files as one virtual list of rows, the header of the file at the top pinned above it. */
-export function Stream({ rows, commits, handlers, ref }: { rows: readonly Row[]; commits: Commits | null; handlers: StreamHandlers; ref?: Ref<StreamHandle> }) {
-  const scroller = useRef<HTMLDivElement>(null);
+/** The changed files as one list drawn near the view (a header and body parts per file), the header of the file at the top pinned above it. */
+export function Stream({ items, commits, handlers, ref }: { items: readonly Item[]; commits: Commits | null; handlers: StreamHandlers; ref?: Ref<StreamHandle> }) {
   const codeSize = useMemo(readCodeSize, []);
-  // The list lays out every row again whenever these change, so they follow the rows only: a new
-  // function on each render would walk all of a large pull request's rows on every scrolled frame.
-  const estimateSize = useCallback((index: number) => estimateRow(rows[index]!, codeSize), [rows, codeSize]);
-  const getItemKey = useCallback((index: number) => rowKey(rows[index]!), [rows]);
-  const list = useVirtualizer({
-    count: rows.length,
-    getScrollElement: () => scroller.current,
-    estimateSize,
-    overscan: 20,
-    getItemKey,
+  const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLDivElement>({
+    items,
+    estimate: (index) => estimateItem(items[index]!, codeSize),
+    key: (index) => itemKey(items[index]!),
+    overscan: 2,
   });
-  const items = list.getVirtualItems();
 
   useImperativeHandle(ref, () => ({
     scrollToFile(path) {
-      const index = rows.findIndex((row) => row.kind === "header" && row.entry.file.path === path);
+      const index = items.findIndex((item) => item.kind === "header" && item.entry.file.path === path);
       if (index < 0) return false;
-      list.scrollToIndex(index, { align: "start" });
+      virtual.scrollToIndex(index, { align: "start" });
       return true;
     },
-  }), [rows, list]);
+  }), [items, virtual]);
 
   const visible = useMemo(() => {
     const seen = new Map<string, Entry>();
-    for (const item of items) {
-      const row = rows[item.index];
-      if (row?.kind === "line") seen.set(row.entry.file.path, row.entry);
+    for (const at of drawn) {
+      const item = items[at.index];
+      if (item?.kind === "body" && item.look === "lines") seen.set(item.entry.file.path, item.entry);
     }
     return [...seen.values()];
-    // The visible files change only when the drawn rows do.
+    // The visible files change only when the drawn items do.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [items.map((item) => item.key).join(","), rows]);
+  }, [drawn.map((at) => at.key).join(","), items]);
   const colours = useColours(visible, commits);
 
-  // The file whose rows are at the top keeps its header pinned.
-  const offset = list.scrollOffset ?? 0;
-  const top = items.find((item) => item.end > offset);
-  const topRow = top ? rows[top.index] : undefined;
-  const pinned = topRow && "entry" in topRow && topRow.kind !== "header" ? topRow.entry : null;
+  // The file whose lines are at the top keeps its header pinned.
+  const offset = virtual.scrollOffset ?? 0;
+  const top = drawn.find((at) => at.end > offset);
+  const topItem = top ? items[top.index] : undefined;
+  const pinned = topItem?.kind === "body" ? topItem.entry : null;
 
   return (
     <div className="relative min-h-0 min-w-0 flex-1">
@@ -266,13 +244,13 @@ export function Stream({ rows, commits, handlers, ref }: { rows: readonly Row[];
           <FileHeader entry={pinned} handlers={handlers} />
         </div>
       )}
-      <div ref={scroller} className="h-full overflow-y-auto" data-stream>
-        <div className="relative w-full" style={{ height: list.getTotalSize() }}>
-          {items.map((item) => {
-            const row = rows[item.index]!;
+      <div className="h-full overflow-y-auto" data-stream>
+        <div ref={list} className="relative w-full" style={listStyle}>
+          {drawn.map((at) => {
+            const item = items[at.index]!;
             return (
-              <div key={item.key} ref={list.measureElement} data-index={item.index} className="absolute inset-x-0 top-0" style={{ transform: `translateY(${item.start}px)` }}>
-                {rowView(row, { commits, handlers, tokens: row.kind === "line" ? (colours.get(row.entry.file.path)?.[row.at] ?? null) : null })}
+              <div key={at.key} ref={virtual.measureElement} data-index={at.index} className="absolute inset-x-0 top-0" style={rowStyle(at.start)}>
+                {itemView(item, { commits, handlers, colours })}
               </div>
             );
           })}
@@ -282,28 +260,41 @@ export function Stream({ rows, commits, handlers, ref }: { rows: readonly Row[];
   );
 }
 
-function rowView(row: Row, { commits, handlers, tokens }: { commits: Commits | null; handlers: StreamHandlers; tokens: readonly Token[] | null }) {
-  switch (row.kind) {
+function itemView(item: Item, { commits, handlers, colours }: { commits: Commits | null; handlers: StreamHandlers; colours: ReadonlyMap<string, LineTokens> }) {
+  switch (item.kind) {
     case "section":
       return (
         <div className="px-3 pb-2 pt-5">
           <h2 className="text-section font-medium text-ink">
-            {row.title} · {row.count}
+            {item.title} · {item.count}
           </h2>
-          {row.description && <p className="text-ui text-mute">{row.description}</p>}
+          {item.description && <p className="text-ui text-mute">{item.description}</p>}
         </div>
       );
     case "tests":
       return (
         <div className="px-3 pb-2 pt-5">
-          <button type="button" aria-expanded={row.open} className="flex items-center gap-1 text-section font-medium text-ink" onClick={handlers.toggleTests}>
-            <Icon name={row.open ? "chevronDown" : "chevronRight"} size={14} />
-            Tests · {row.count}
+          <button type="button" aria-expanded={item.open} className="flex items-center gap-1 text-section font-medium text-ink" onClick={handlers.toggleTests}>
+            <Icon name={item.open ? "chevronDown" : "chevronRight"} size={14} />
+            Tests · {item.count}
           </button>
         </div>
       );
     case "header":
-      return <FileHeader entry={row.entry} handlers={handlers} />;
+      return <FileHeader entry={item.entry} handlers={handlers} />;
+    case "body": {
+      const tokens = colours.get(item.entry.file.path);
+      return bodyRows(item).map((row) => (
+        <div key={row.kind === "line" ? row.at : row.kind === "thread" ? row.annotation.id : row.kind} data-row>
+          {rowView(row, { commits, handlers, tokens: row.kind === "line" ? (tokens?.[row.at] ?? null) : null })}
+        </div>
+      ));
+    }
+  }
+}
+
+function rowView(row: Row, { commits, handlers, tokens }: { commits: Commits | null; handlers: StreamHandlers; tokens: readonly Token[] | null }) {
+  switch (row.kind) {
     case "note":
       return <p className="px-3 py-2 text-ui text-mute">No changes to show: a binary file, or one too large for GitHub to show.</p>;
     case "drawing":

@@ -36,6 +36,30 @@ export function parsePatch(patch: string): Hunk[] {
   return hunks;
 }
 
+/**
+ * How many lines `parsePatch` finds in a patch and where each hunk starts among them, read without
+ * building the lines: a long stream sizes its files from this and reads only the lines it draws.
+ */
+export function patchShape(patch: string): { lines: number; hunkStarts: number[] } {
+  const hunkStarts: number[] = [];
+  let lines = 0;
+  let inHunk = false;
+  // The pieces `parsePatch` splits on newlines, without the empty one after a trailing newline.
+  for (let start = 0; start < patch.length; ) {
+    let end = patch.indexOf("\n", start);
+    if (end < 0) end = patch.length;
+    const mark = end === start ? "" : patch[start];
+    if (mark === "@" && HEADER.test(patch.slice(start, end))) {
+      hunkStarts.push(lines);
+      inHunk = true;
+    } else if (inHunk && (mark === "" || mark === "+" || mark === "-" || mark === " ")) {
+      lines += 1;
+    }
+    start = end + 1;
+  }
+  return { lines, hunkStarts };
+}
+
 function markChanges(lines: DiffLine[]): void {
   let start = 0;
   while (start < lines.length) {
