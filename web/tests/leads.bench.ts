@@ -8,6 +8,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DIST, openPage, serveWorking, sharedHarness } from "./browser";
 import { brotli, median, report, scriptsLoaded, timeToDrawn } from "./first-render";
+import { plainFloor } from "./scrolling";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, page, profile, stage } from "./leads.fixtures";
 import { orgMembers } from "./org.fixtures";
@@ -143,6 +144,8 @@ it("scrolls 10,000 leads and opens one", async () => {
   console.log(`scrolling back up, all loaded: ${back.length} frames; over 17 ms ${share(17, back)}, over 25 ms ${share(25, back)}, over 50 ms ${share(50, back)}; longest ${Math.max(...back).toFixed(0)} ms`);
   const ms = (key: keyof typeof after) => `${((after[key] - before[key]) * 1000).toFixed(0)} ms`;
   console.log(`scrolling back up, the main thread's time: tasks ${ms("task")}, script ${ms("script")}, layout ${ms("layout")}, style ${ms("style")}`);
+  // The floor of this browser and machine: as many plain rows of text, already there, scrolled alike.
+  console.log(await plainFloor(p, LEADS, { rowHeight: 49, text: "Lead number {i} · Cairo · new" }));
   await p.context().close();
 
   const renders: number[] = [];

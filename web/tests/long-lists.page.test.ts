@@ -89,6 +89,40 @@ describe("long lists", () => {
     expect(await inView(page, ISSUES_BOX, '[data-issue="1"]')).toBe(true);
   });
 
+  it("draws every group a scroll reaches in one go, not one group after another", async () => {
+    const all = Array.from({ length: 600 }, (_, i) => issue(i + 1, `Issue ${i + 1}`, { status: i < 300 ? "backlog" : "todo" }));
+    serveWorking(get().backend);
+    get().backend.on("org_members", MEMBERS).on("issue_labels", LABELS).on("projects", { projects: [], next: null }).on("issues", { issues: all, next: null });
+    const page = await openPage(get(), { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) });
+    await page.locator('[data-issue="1"]').waitFor();
+    // The view stands where the backlog ends and the to-dos begin, both groups' rows drawn.
+    await page.evaluate((selector) => {
+      const box = document.querySelector<HTMLElement>(selector)!;
+      const todo = box.querySelector<HTMLElement>('[data-group="todo"]')!;
+      box.scrollTop = todo.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop - box.clientHeight / 2;
+    }, ISSUES_BOX);
+    await page.locator('[data-issue="300"]').waitFor();
+    await page.locator('[data-issue="301"]').waitFor();
+
+    // Each batch of changes the page makes between two points where scripts end, by the lists it changed.
+    const batches = await page.evaluate(async (selector) => {
+      const box = document.querySelector<HTMLElement>(selector)!;
+      const seen: string[][] = [];
+      const watcher = new MutationObserver((records) => {
+        const lists = new Set(records.map((record) => (record.target as Element).closest?.("ul[aria-label]")?.getAttribute("aria-label") ?? "other"));
+        seen.push([...lists].sort());
+      });
+      watcher.observe(box, { childList: true, subtree: true });
+      box.scrollTop += 200;
+      await new Promise((done) => requestAnimationFrame(done));
+      await new Promise((done) => requestAnimationFrame(done));
+      watcher.disconnect();
+      return seen;
+    }, ISSUES_BOX);
+    // One batch for both lists: a batch for each list would lay the page out again for each.
+    expect(batches[0]).toEqual(["Backlog issues", "Todo issues"]);
+  });
+
   it("draws Writing's cards near the view and reaches the last", async () => {
     const cards = Array.from({ length: 200 }, (_, i) => ({ ...proposalCard(`w${i}`, "writing"), activity: activity(`w${i}`, { text: `Post ${i}`, proposalStatus: "writing" }) }));
     serveWorking(get().backend, queueStatus());

@@ -1,13 +1,19 @@
-// How a long list scrolls in Debian's Chromium, for the benchmarks: frames while it is scrolled a
-// screen a frame to its end, the heap after, and the floor of plain rows of text scrolled alike.
+// How a long list scrolls in Debian's Chromium, for the benchmarks: frames while it is scrolled to its
+// end at a fast fling's speed, the heap after, and the floor of plain rows of text scrolled alike.
 import type { Page } from "playwright-core";
 
 export type Scrolled = { frames: number; slow: number; longest: number; median: number; p95: number; seconds: number; longTasks: number; longestTask: number };
 
-/** Scrolls `box` one screen a frame until `count`'s `data-count` reaches `total` and the end is reached. */
+/** A fast fling: 12,000 pixels a second, 200 a frame of a 60 Hz display. */
+export const SPEED = 12_000;
+
+/**
+ * Scrolls `box` at `SPEED` by the clock (a late frame scrolls further, as a fling does) until
+ * `count`'s `data-count` reaches `total` and the end is reached.
+ */
 export async function scrollThrough(page: Page, box: string, count: string, total: number): Promise<Scrolled> {
   return page.evaluate(
-    async ({ box, count, total }) => {
+    async ({ box, count, total, speed }) => {
       const frames: number[] = [];
       // Tasks over 50 ms while scrolling, as the browser counts them.
       const tasks: number[] = [];
@@ -25,7 +31,8 @@ export async function scrollThrough(page: Page, box: string, count: string, tota
         last = now;
         const el = document.querySelector<HTMLElement>(box);
         if (!el) continue;
-        el.scrollTop += el.clientHeight;
+        // As far as the fling went since the last frame.
+        el.scrollTop += Math.round((frames[frames.length - 1] * speed) / 1000);
         const loaded = Number(document.querySelector<HTMLElement>(count)?.dataset.count ?? 0);
         const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
         still = atEnd && loaded >= total ? still + 1 : 0;
@@ -39,7 +46,7 @@ export async function scrollThrough(page: Page, box: string, count: string, tota
       const p = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
       return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), median: p(0.5), p95: p(0.95), seconds: (performance.now() - started) / 1000, longTasks: tasks.length, longestTask: Math.max(0, ...tasks) };
     },
-    { box, count, total },
+    { box, count, total, speed: SPEED },
   );
 }
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { Icon } from "./icons";
-import { useDismiss } from "./menus";
+import { useDismissOutside } from "./menus";
 import { NearList } from "./NearRows";
 import { choicesMatching, creatable } from "./choosing";
 import { inWindow } from "./placement";
@@ -40,20 +40,48 @@ const LOOKS = {
 
 /** A trigger that opens a searchable menu of choices under it: one choice, or a set of them. */
 export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | MultiplePickerProps<V>) {
-  const { label, placeholder, choices, trigger, look = "chip", onSearch, onCreate, disabled, align = "start", title } = props;
+  const { label, trigger, look = "chip", onSearch, disabled, title } = props;
+  // A closed picker holds nothing but this: long lists draw three in every row.
   const [open, setOpen] = useState(false);
+  const ref = useRef<HTMLDivElement>(null);
+  const close = () => {
+    setOpen(false);
+    onSearch?.("");
+  };
+  const button = (
+    <button
+      type="button"
+      aria-label={label}
+      title={title}
+      aria-haspopup="menu"
+      aria-expanded={open}
+      disabled={disabled}
+      onClick={() => (open ? close() : setOpen(true))}
+      className={cx("inline-flex min-w-0 items-center gap-1.5 text-ui text-ink disabled:opacity-50", LOOKS[look])}
+    >
+      {trigger}
+    </button>
+  );
+  // Closed, an inline trigger stands alone: one element fewer in each of a long list's rows.
+  if (!open && look !== "row") return button;
+  return (
+    <div ref={ref} className={cx("relative", look === "row" ? "w-full" : "inline-flex")}>
+      {button}
+      {open && <ChoiceMenu picker={props} around={ref} close={close} />}
+    </div>
+  );
+}
+
+// The open menu: its search text goes with it when it closes.
+function ChoiceMenu<V extends string>({ picker: props, around, close }: { picker: SinglePickerProps<V> | MultiplePickerProps<V>; around: React.RefObject<HTMLDivElement | null>; close: () => void }) {
+  const { label, placeholder, choices, onSearch, onCreate, align = "start" } = props;
   const [text, setText] = useState("");
   const search = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
-  const close = () => {
-    setOpen(false);
-    setText("");
-    onSearch?.("");
-  };
-  const ref = useDismiss(open, close);
+  useDismissOutside(around, true, close);
   useEffect(() => {
-    if (open) search.current?.focus();
-  }, [open]);
+    search.current?.focus();
+  }, []);
 
   const chosen = new Set<string>(props.multiple ? props.value : props.value === null ? [] : [props.value]);
   const shown = choicesMatching(choices, text);
@@ -76,85 +104,66 @@ export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | Mul
   };
 
   return (
-    <div ref={ref} className={cx("relative", look === "row" ? "w-full" : "inline-flex")}>
-      <button
-        type="button"
-        aria-label={label}
-        title={title}
-        aria-haspopup="menu"
-        aria-expanded={open}
-        disabled={disabled}
-        onClick={() => (open ? close() : setOpen(true))}
-        className={cx("inline-flex min-w-0 items-center gap-1.5 text-ui text-ink disabled:opacity-50", LOOKS[look])}
-      >
-        {trigger}
-      </button>
-      {open && (
-        <div
-          ref={inWindow}
-          data-choice-menu
-          className={cx(
-            "absolute top-full z-40 mt-1 flex max-h-[22rem] w-[15rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline",
-            align === "end" ? "end-0" : "start-0",
+    <div
+      ref={inWindow}
+      data-choice-menu
+      className={cx("absolute top-full z-40 mt-1 flex max-h-[22rem] w-[15rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline", align === "end" ? "end-0" : "start-0")}
+    >
+      <input
+        ref={search}
+        type="search"
+        aria-label={placeholder}
+        placeholder={placeholder}
+        value={text}
+        onChange={(e) => {
+          setText(e.target.value);
+          onSearch?.(e.target.value);
+        }}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") {
+            e.preventDefault();
+            if (offerCreate) create();
+            else if (shown.length === 1) pick(shown[0].value);
+          } else if (e.key === "ArrowDown") {
+            e.preventDefault();
+            list.current?.querySelector<HTMLElement>('[role^="menuitem"]')?.focus();
+          }
+        }}
+        className="mb-1 h-7 w-full shrink-0 rounded-md border border-hairline bg-canvas-elevated px-2 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+      />
+      <div ref={list} role="menu" aria-label={label} onKeyDown={moveFocus} className="min-h-0 flex-1 overflow-y-auto">
+        {shown.length === 0 && !offerCreate && <div className="px-2 py-1.5 text-ui text-mute">Nothing matches.</div>}
+        {/* A focused choice is scrolled into view, which draws the ones after it: the arrows reach every one. */}
+        <NearList
+          items={shown}
+          id={choiceValue}
+          estimate={32}
+          row={(choice) => (
+            <button
+              type="button"
+              role={props.multiple ? "menuitemcheckbox" : "menuitemradio"}
+              aria-checked={chosen.has(choice.value)}
+              onClick={() => pick(choice.value)}
+              className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
+            >
+              {choice.icon && <span className="inline-flex shrink-0">{choice.icon}</span>}
+              <bdi className="min-w-0 flex-1 truncate">{choice.label}</bdi>
+              <span className="w-4 shrink-0">{chosen.has(choice.value) && <Icon name="check" size={14} />}</span>
+            </button>
           )}
-        >
-          <input
-            ref={search}
-            type="search"
-            aria-label={placeholder}
-            placeholder={placeholder}
-            value={text}
-            onChange={(e) => {
-              setText(e.target.value);
-              onSearch?.(e.target.value);
-            }}
-            onKeyDown={(e) => {
-              if (e.key === "Enter") {
-                e.preventDefault();
-                if (offerCreate) create();
-                else if (shown.length === 1) pick(shown[0].value);
-              } else if (e.key === "ArrowDown") {
-                e.preventDefault();
-                list.current?.querySelector<HTMLElement>('[role^="menuitem"]')?.focus();
-              }
-            }}
-            className="mb-1 h-7 w-full shrink-0 rounded-md border border-hairline bg-canvas-elevated px-2 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none"
-          />
-          <div ref={list} role="menu" aria-label={label} onKeyDown={moveFocus} className="min-h-0 flex-1 overflow-y-auto">
-            {shown.length === 0 && !offerCreate && <div className="px-2 py-1.5 text-ui text-mute">Nothing matches.</div>}
-            {/* A focused choice is scrolled into view, which draws the ones after it: the arrows reach every one. */}
-            <NearList
-              items={shown}
-              id={choiceValue}
-              estimate={32}
-              row={(choice) => (
-                <button
-                  type="button"
-                  role={props.multiple ? "menuitemcheckbox" : "menuitemradio"}
-                  aria-checked={chosen.has(choice.value)}
-                  onClick={() => pick(choice.value)}
-                  className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
-                >
-                  {choice.icon && <span className="inline-flex shrink-0">{choice.icon}</span>}
-                  <bdi className="min-w-0 flex-1 truncate">{choice.label}</bdi>
-                  <span className="w-4 shrink-0">{chosen.has(choice.value) && <Icon name="check" size={14} />}</span>
-                </button>
-              )}
-            />
-            {offerCreate && (
-              <button
-                type="button"
-                role="menuitem"
-                onClick={create}
-                className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
-              >
-                <Icon name="plus" size={14} />
-                <span className="min-w-0 flex-1 truncate">Create “{text.trim()}”</span>
-              </button>
-            )}
-          </div>
-        </div>
-      )}
+        />
+        {offerCreate && (
+          <button
+            type="button"
+            role="menuitem"
+            onClick={create}
+            className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
+          >
+            <Icon name="plus" size={14} />
+            <span className="min-w-0 flex-1 truncate">Create “{text.trim()}”</span>
+          </button>
+        )}
+      </div>
     </div>
   );
 }

@@ -151,7 +151,7 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
                 data-index={at.index}
                 ref={rows.measureElement}
                 onClick={() => choose(itemId)}
-                style={{ transform: `translateY(${at.start - margin}px)` }}
+                style={{ top: at.start - margin }}
                 className={cx("absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
               >
                 {row(item)}

@@ -2,6 +2,7 @@
 // measured as it is drawn and its height kept, so that the list's length and a jump to a row stay true.
 import { measureElement, useVirtualizer, type VirtualItem, type Virtualizer } from "@tanstack/react-virtual";
 import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { flushSync } from "react-dom";
 import { cx } from "./basics";
 
 /** The nearest box that scrolls `el`. */
@@ -11,6 +12,51 @@ export function scroller(el: HTMLElement | null): HTMLElement | null {
     if (overflowY === "auto" || overflowY === "scroll") return at;
   }
   return null;
+}
+
+type Told = (offset: number, scrolling: boolean) => void;
+
+// How long after the last scroll event the box counts as still.
+const STILL_AFTER = 150;
+
+// Every list in a box hears its scroll from one listener, which reads the offset once and lets every
+// list place its rows before any of them draws, then draws them all in one go: a listener of its own
+// per list would lay the page out again for each list, after the one before it drew.
+const heard = new WeakMap<Element, { lists: Set<Told>; stop: () => void }>();
+
+function hearOffset(box: Element, told: Told): () => void {
+  let hearing = heard.get(box);
+  if (!hearing) {
+    const lists = new Set<Told>();
+    let still: ReturnType<typeof setTimeout> | undefined;
+    const tell = (scrolling: boolean) => {
+      const offset = box.scrollTop;
+      flushSync(() => {
+        for (const list of lists) list(offset, scrolling);
+      });
+    };
+    const scrolled = () => {
+      clearTimeout(still);
+      still = setTimeout(() => tell(false), STILL_AFTER);
+      tell(true);
+    };
+    box.addEventListener("scroll", scrolled, { passive: true });
+    hearing = {
+      lists,
+      stop: () => {
+        clearTimeout(still);
+        box.removeEventListener("scroll", scrolled);
+        heard.delete(box);
+      },
+    };
+    heard.set(box, hearing);
+  }
+  const { lists, stop } = hearing;
+  lists.add(told);
+  return () => {
+    lists.delete(told);
+    if (lists.size === 0) stop();
+  };
 }
 
 export type NearRowsOptions = {
@@ -95,6 +141,9 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
     overscan,
     scrollMargin: margin,
     getItemKey: keyOf,
+    observeElementOffset: (instance, told) => (instance.scrollElement ? hearOffset(instance.scrollElement as Element, told) : undefined),
+    // The box's one listener draws every list at once.
+    useFlushSync: false,
   });
   const total = virtual.getTotalSize();
   return {
@@ -102,7 +151,7 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
     virtual,
     drawn: box === null ? virtual.measurementsCache : virtual.getVirtualItems(),
     listStyle: { height: total },
-    rowStyle: (start) => ({ transform: `translateY(${start - margin}px)` }),
+    rowStyle: (start) => ({ top: start - margin }),
     top: (start) => start - margin,
   };
 }

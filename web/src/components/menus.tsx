@@ -17,6 +17,12 @@ export type Action = {
 /** Closes on a press outside and on Escape. */
 export function useDismiss(open: boolean, close: () => void) {
   const ref = useRef<HTMLDivElement>(null);
+  useDismissOutside(ref, open, close);
+  return ref;
+}
+
+/** Closes on a press outside `ref`'s element and on Escape, while `open`. */
+export function useDismissOutside(ref: React.RefObject<HTMLElement | null>, open: boolean, close: () => void) {
   useEffect(() => {
     if (!open) return;
     const press = (event: PointerEvent) => {
@@ -36,8 +42,7 @@ export function useDismiss(open: boolean, close: () => void) {
       document.removeEventListener("pointerdown", press);
       document.removeEventListener("keydown", key, true);
     };
-  }, [open, close]);
-  return ref;
+  }, [ref, open, close]);
 }
 
 /** Moves focus through a menu's items with the arrow keys. */

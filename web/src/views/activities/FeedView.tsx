@@ -63,7 +63,7 @@ function FeedList({ items, next, more, reload }: { items: Activity[]; next: stri
         {rows.getVirtualItems().map((at) => {
           const activity = items[at.index];
           return (
-            <div key={activity.id} data-id={activity.id} data-index={at.index} ref={rows.measureElement} style={{ transform: `translateY(${at.start}px)` }} className="absolute inset-x-0 top-0 pt-3">
+            <div key={activity.id} data-id={activity.id} data-index={at.index} ref={rows.measureElement} style={{ top: at.start }} className="absolute inset-x-0 top-0 pt-3">
               <FeedItem activity={activity} reload={reload} />
             </div>
           );

@@ -162,11 +162,11 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
       data-issue={issue.number}
       data-index={index}
       ref={measure}
-      style={top === undefined ? undefined : { transform: `translateY(${top}px)` }}
+      style={top === undefined ? undefined : { top }}
       className={cx("flex h-10 items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft", top !== undefined && "absolute inset-x-0 top-0")}
     >
       <PriorityPicker look="bare" value={issue.priority} onChange={(priority) => onChange({ priority })} />
-      <span className="w-12 shrink-0 text-ui text-mute tabular-nums">#{issue.number}</span>
+      <span className="w-12 shrink-0 text-ui text-mute tabular-nums">{`#${issue.number}`}</span>
       <StatusPicker look="bare" value={issue.status} onChange={(status) => onChange({ status })} />
       <button type="button" onClick={() => onOpen(issue)} className="min-w-0 flex-1 truncate text-start text-ui text-ink">
         <bdi>{issue.title}</bdi>
@@ -175,7 +175,7 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
       {issue.subIssues.total > 0 && (
         <span data-sub-issues className="inline-flex items-center gap-1 text-body-sm text-mute">
           <ProgressPie done={issue.subIssues.done} total={issue.subIssues.total} label="Sub-issues done" />
-          {issue.subIssues.done}/{issue.subIssues.total}
+          {`${issue.subIssues.done}/${issue.subIssues.total}`}
         </span>
       )}
       {labels.shown.map((label) => (
@@ -184,7 +184,7 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
           <bdi>{label.name}</bdi>
         </span>
       ))}
-      {labels.more > 0 && <span className="text-body-sm text-mute">+{labels.more}</span>}
+      {labels.more > 0 && <span className="text-body-sm text-mute">{`+${labels.more}`}</span>}
       {issue.dueOn !== null && (
         <span data-due={late ? "late" : "due"} className={cx("inline-flex h-6 items-center gap-1 rounded-full border px-2 text-body-sm", late ? "border-danger text-danger" : "border-hairline text-body")}>
           <Icon name="calendar" size={12} />

@@ -26,14 +26,16 @@ function Shown({ look, label, icon, text }: { look: Look; label: string; icon?: 
   );
 }
 
+// The same for every picker: a list draws them in every row.
+const STATUS_CHOICES = STATUSES.map((s) => ({ value: s, label: STATUS_WORDS[s], icon: <StatusIcon status={s} /> }));
+const PRIORITY_CHOICES = PRIORITIES.map((p) => ({ value: p, label: PRIORITY_WORDS[p], icon: <PriorityIcon priority={p} /> }));
+
 export function StatusPicker({ value, onChange, look }: { value: IssueStatus; onChange: (status: IssueStatus) => void; look: Look }) {
-  const choices = STATUSES.map((s) => ({ value: s, label: STATUS_WORDS[s], icon: <StatusIcon status={s} /> }));
-  return <ChoicePicker label="Status" placeholder="Change status…" look={look} value={value} onChange={onChange} choices={choices} trigger={<Shown look={look} label="Status" icon={<StatusIcon status={value} />} text={STATUS_WORDS[value]} />} />;
+  return <ChoicePicker label="Status" placeholder="Change status…" look={look} value={value} onChange={onChange} choices={STATUS_CHOICES} trigger={<Shown look={look} label="Status" icon={<StatusIcon status={value} />} text={STATUS_WORDS[value]} />} />;
 }
 
 export function PriorityPicker({ value, onChange, look }: { value: Priority; onChange: (priority: Priority) => void; look: Look }) {
-  const choices = PRIORITIES.map((p) => ({ value: p, label: PRIORITY_WORDS[p], icon: <PriorityIcon priority={p} /> }));
-  return <ChoicePicker label="Priority" placeholder="Set priority…" look={look} value={value} onChange={onChange} choices={choices} trigger={<Shown look={look} label="Priority" icon={<PriorityIcon priority={value} />} text={PRIORITY_WORDS[value]} />} />;
+  return <ChoicePicker label="Priority" placeholder="Set priority…" look={look} value={value} onChange={onChange} choices={PRIORITY_CHOICES} trigger={<Shown look={look} label="Priority" icon={<PriorityIcon priority={value} />} text={PRIORITY_WORDS[value]} />} />;
 }
 
 type Words = { label: string; placeholder: string; empty: string };
