@@ -42,7 +42,7 @@ export function invoke(command: string, args: Record<string, unknown> = {}): Pro
   });
 }
 
-/** A file's parts: read one at a time, so the page never holds more of the file than one. */
+/** A file's parts: read as they go, so the page never holds more of the file than two of them. */
 export const PART_BYTES = 4 * 1024 * 1024;
 const PART_TRIES = 3;
 
@@ -51,6 +51,11 @@ export type Sending = {
   onSent?: (sent: number, total: number) => void;
   /** Aborted, the parts stop and the application drops what it holds. */
   signal?: AbortSignal;
+  /**
+   * The command is called once the first part is in, and sends the file on as the rest arrive; only
+   * for commands that send the file on from the disk (the library's).
+   */
+  alongside?: boolean;
 };
 
 // A part that failed on its way is sent again; one the application refused is not.
@@ -70,40 +75,48 @@ async function sendPart(id: string, offset: number, total: number, bytes: ArrayB
   }
 }
 
+async function readPart(file: Blob, offset: number): Promise<ArrayBuffer> {
+  try {
+    return await file.slice(offset, offset + PART_BYTES).arrayBuffer();
+  } catch {
+    throw new UnreadableFile("The file couldn't be read.");
+  }
+}
+
 /**
  * Sends a file in parts of PART_BYTES, each read from the file as it goes (the web view, WebKitGTK,
- * crashes on a file or blob body sent to its own scheme, so each is sent as bytes), and answers
- * the upload's id for the command to name. A failure or an abort drops what was sent.
+ * crashes on a file or blob body sent to its own scheme, so each is sent as bytes): the next part is
+ * read while one is sent, and the parts go one after another, in order. `opened` is called once the
+ * first is in. A failure or an abort drops what was sent.
  */
-async function sendParts(file: Blob, sending: Sending): Promise<string> {
-  const id = crypto.randomUUID();
+async function sendParts(file: Blob, id: string, sending: Sending, opened?: () => void): Promise<void> {
   const total = file.size;
+  let next: Promise<ArrayBuffer> | null = null;
   try {
     let offset = 0;
-    do {
+    next = readPart(file, 0);
+    while (next) {
       sending.signal?.throwIfAborted();
-      let bytes: ArrayBuffer;
-      try {
-        bytes = await file.slice(offset, offset + PART_BYTES).arrayBuffer();
-      } catch {
-        throw new UnreadableFile("The file couldn't be read.");
-      }
+      const bytes: ArrayBuffer = await next;
+      const size = bytes.byteLength;
+      next = size > 0 && offset + size < total ? readPart(file, offset + size) : null;
       sending.signal?.throwIfAborted();
       await sendPart(id, offset, total, bytes);
-      offset += bytes.byteLength;
+      if (offset === 0) opened?.();
+      offset += size;
       sending.onSent?.(offset, total);
-      if (bytes.byteLength === 0) break;
-    } while (offset < total);
+    }
   } catch (error) {
+    // A part read ahead is no longer wanted; its failure says nothing more.
+    next?.catch(() => undefined);
     void fetch(`/upload/${id}`, { method: "DELETE" }).catch(() => undefined);
     throw error;
   }
-  return id;
 }
 
 /**
  * Invokes a raw-body command: the named values travel as headers, and the bytes are the body; a
- * file goes first in parts, which the command then names.
+ * file goes in parts, which the command names: after them, or alongside them once the first is in.
  */
 export async function invokeRaw(
   command: string,
@@ -114,8 +127,16 @@ export async function invokeRaw(
   if (!(bytes instanceof Blob)) {
     return post(command, { headers: { "content-type": "application/octet-stream", ...headers }, body: bytes });
   }
-  const upload = await sendParts(bytes, sending);
-  return post(command, { headers: { "content-type": "application/octet-stream", ...headers, "x-upload-file": upload } });
+  const upload = crypto.randomUUID();
+  let answer: Promise<unknown> | null = null;
+  const start = () => {
+    answer = post(command, { headers: { "content-type": "application/octet-stream", ...headers, "x-upload-file": upload } });
+    // Awaited below once the parts are in; a failure of the parts speaks first.
+    answer.catch(() => undefined);
+  };
+  await sendParts(bytes, upload, sending, sending.alongside ? start : undefined);
+  if (answer === null) start();
+  return await (answer as unknown as Promise<unknown>);
 }
 
 type EventCallback = (payload: unknown) => void;

@@ -94,6 +94,49 @@ describe("the call wrapper", () => {
     expect(stopping.mock.calls.map(([, init]) => init.method)).toEqual(["PUT", "DELETE"]);
   });
 
+  it("calls a command that sends on alongside its parts once the first is in, reading one part ahead at most", async () => {
+    const file = new File([new Uint8Array(PART_BYTES * 3 + 1).fill(5)], "clip.mp4", { type: "video/mp4" });
+    // Each read started, and how many had started when each request went out.
+    let reads = 0;
+    const slice = file.slice.bind(file);
+    Object.defineProperty(file, "slice", {
+      value: (start?: number, end?: number) => {
+        const part = slice(start, end);
+        const read = part.arrayBuffer.bind(part);
+        Object.defineProperty(part, "arrayBuffer", { value: () => (reads++, read()) });
+        return part;
+      },
+    });
+    const seen: [string, string | undefined, number][] = [];
+    const fetch = vi.fn(async (url: string, init: RequestInit) => {
+      seen.push([`${init.method} ${url.startsWith("/upload/") ? "/upload" : url}`, (init.headers as Record<string, string>)["x-offset"], reads]);
+      return new Response("null", { status: 200 });
+    });
+    vi.stubGlobal("fetch", fetch);
+    await callRaw(z.null(), "add_asset_bytes", file, { name: file.name, mime: file.type }, { alongside: true });
+    expect(seen).toEqual([
+      ["PUT /upload", "0", 2],
+      ["POST /ipc/add_asset_bytes", undefined, 2],
+      ["PUT /upload", String(PART_BYTES), 3],
+      ["PUT /upload", String(PART_BYTES * 2), 4],
+      ["PUT /upload", String(PART_BYTES * 3), 4],
+    ]);
+  });
+
+  it("fails with the part's sentence when a part fails after its command started, and drops the upload", async () => {
+    const file = new File([new Uint8Array(PART_BYTES * 2)], "clip.mp4", { type: "video/mp4" });
+    const fetch = vi.fn(async (_url: string, init: RequestInit) => {
+      if (init.method === "POST") return new Response(JSON.stringify("clip.mp4 can't be read: the file stopped coming"), { status: 400 });
+      const refused = (init.headers as Record<string, string> | undefined)?.["x-offset"] === String(PART_BYTES);
+      return new Response(JSON.stringify(refused ? "the file couldn't be kept: No space left on device" : null), { status: refused ? 400 : 200 });
+    });
+    vi.stubGlobal("fetch", fetch);
+    await expect(callRaw(z.null(), "add_asset_bytes", file, { name: file.name, mime: file.type }, { alongside: true })).rejects.toThrow(
+      "the file couldn't be kept: No space left on device",
+    );
+    expect(fetch.mock.calls.map(([, init]) => init.method)).toEqual(["PUT", "POST", "PUT", "DELETE"]);
+  });
+
   it("types a served command's keys and answer by the generated table", async () => {
     const fetch = answer(200, null);
     vi.stubGlobal("fetch", fetch);
