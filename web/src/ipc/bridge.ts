@@ -59,7 +59,7 @@ export type Sending = {
 };
 
 // A part that failed on its way is sent again; one the application refused is not.
-async function sendPart(id: string, offset: number, total: number, bytes: ArrayBuffer): Promise<void> {
+async function sendPart(id: string, offset: number, total: number, bytes: Uint8Array<ArrayBuffer>): Promise<void> {
   for (let tried = 1; ; tried++) {
     let response: Response | null = null;
     try {
@@ -75,9 +75,40 @@ async function sendPart(id: string, offset: number, total: number, bytes: ArrayB
   }
 }
 
-async function readPart(file: Blob, offset: number): Promise<ArrayBuffer> {
+/**
+ * Reads a part of the file into `buffer`, which holds PART_BYTES, and answers the bytes read, in the
+ * same memory: a new buffer for each part would leave the web process a gigabyte of them to collect.
+ * A byte stream fills the buffer itself; another stream's pieces are copied in.
+ */
+async function readInto(part: Blob, buffer: ArrayBuffer): Promise<Uint8Array<ArrayBuffer>> {
+  let filled = 0;
   try {
-    return await file.slice(offset, offset + PART_BYTES).arrayBuffer();
+    const stream = part.stream();
+    let reader: ReadableStreamBYOBReader | null = null;
+    try {
+      reader = stream.getReader({ mode: "byob" });
+    } catch {
+      reader = null;
+    }
+    if (reader) {
+      let memory = buffer;
+      while (filled < part.size) {
+        const { value, done } = await reader.read(new Uint8Array(memory, filled, memory.byteLength - filled));
+        if (value) memory = value.buffer as ArrayBuffer;
+        if (done || !value) break;
+        filled += value.byteLength;
+      }
+      return new Uint8Array(memory, 0, filled);
+    }
+    const pieces = stream.getReader();
+    const into = new Uint8Array(buffer);
+    for (;;) {
+      const { value, done } = await pieces.read();
+      if (done) break;
+      into.set(value, filled);
+      filled += value.byteLength;
+    }
+    return new Uint8Array(buffer, 0, filled);
   } catch {
     throw new UnreadableFile("The file couldn't be read.");
   }
@@ -86,22 +117,26 @@ async function readPart(file: Blob, offset: number): Promise<ArrayBuffer> {
 /**
  * Sends a file in parts of PART_BYTES, each read from the file as it goes (the web view, WebKitGTK,
  * crashes on a file or blob body sent to its own scheme, so each is sent as bytes): the next part is
- * read while one is sent, and the parts go one after another, in order. `opened` is called once the
- * first is in. A failure or an abort drops what was sent.
+ * read into one buffer while the other's part is sent (its bytes are copied as the request is made),
+ * and the parts go one after another, in order. `opened` is called once the first is in. A failure
+ * or an abort drops what was sent.
  */
 async function sendParts(file: Blob, id: string, sending: Sending, opened?: () => void): Promise<void> {
   const total = file.size;
-  let next: Promise<ArrayBuffer> | null = null;
+  const read = (offset: number, buffer: ArrayBuffer) => readInto(file.slice(offset, offset + PART_BYTES), buffer);
+  let spare: ArrayBuffer | null = total > PART_BYTES ? new ArrayBuffer(PART_BYTES) : null;
+  let next: Promise<Uint8Array<ArrayBuffer>> | null = null;
   try {
     let offset = 0;
-    next = readPart(file, 0);
+    next = read(0, new ArrayBuffer(Math.min(total, PART_BYTES)));
     while (next) {
       sending.signal?.throwIfAborted();
-      const bytes: ArrayBuffer = await next;
-      const size = bytes.byteLength;
-      next = size > 0 && offset + size < total ? readPart(file, offset + size) : null;
+      const bytes: Uint8Array<ArrayBuffer> = await next;
+      const size: number = bytes.byteLength;
+      next = size > 0 && offset + size < total && spare ? read(offset + size, spare) : null;
       sending.signal?.throwIfAborted();
       await sendPart(id, offset, total, bytes);
+      spare = bytes.buffer;
       if (offset === 0) opened?.();
       offset += size;
       sending.onSent?.(offset, total);

@@ -47,9 +47,16 @@ describe("the call wrapper", () => {
   });
 
   it("sends a file ahead in parts of bytes read one at a time, which the command then names", async () => {
-    const fetch = answer(200, null);
+    // The bytes as each request is made: the request copies them, and the page then reads the next part into their memory.
+    const bodies: number[][] = [];
+    const fetch = vi.fn(async (_url: string, init: RequestInit) => {
+      const body = init.body as Uint8Array | undefined;
+      bodies.push(body ? [body.byteLength, body[0], body[body.byteLength - 1]] : []);
+      return new Response("null", { status: 200 });
+    });
     vi.stubGlobal("fetch", fetch);
-    const file = new File([new Uint8Array(PART_BYTES * 2 + 3).fill(7)], "plan.pdf", { type: "application/pdf" });
+    const bytes = new Uint8Array(PART_BYTES * 2 + 3).fill(7, 0, PART_BYTES).fill(8, PART_BYTES, PART_BYTES * 2).fill(9, PART_BYTES * 2);
+    const file = new File([bytes], "plan.pdf", { type: "application/pdf" });
     const sent: number[] = [];
     await callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type }, { onSent: (n) => sent.push(n) });
     const calls = fetch.mock.calls.map(([url, init]) => ({ url, method: init.method, headers: init.headers as Record<string, string>, body: init.body }));
@@ -60,7 +67,11 @@ describe("the call wrapper", () => {
       [`/upload/${id}`, "PUT", String(PART_BYTES * 2), String(file.size)],
       ["/ipc/add_file_ref", "POST", undefined, undefined],
     ]);
-    expect(calls.slice(0, 3).map((c) => (c.body as ArrayBuffer).byteLength)).toEqual([PART_BYTES, PART_BYTES, 3]);
+    expect(bodies.slice(0, 3)).toEqual([
+      [PART_BYTES, 7, 7],
+      [PART_BYTES, 8, 8],
+      [3, 9, 9],
+    ]);
     expect(calls[3].headers).toMatchObject({ "x-upload-file": id, "x-name": "plan.pdf" });
     expect(calls[3].body).toBeUndefined();
     expect(sent).toEqual([PART_BYTES, PART_BYTES * 2, file.size]);
@@ -102,8 +113,8 @@ describe("the call wrapper", () => {
     Object.defineProperty(file, "slice", {
       value: (start?: number, end?: number) => {
         const part = slice(start, end);
-        const read = part.arrayBuffer.bind(part);
-        Object.defineProperty(part, "arrayBuffer", { value: () => (reads++, read()) });
+        const read = part.stream.bind(part);
+        Object.defineProperty(part, "stream", { value: () => (reads++, read()) });
         return part;
       },
     });
