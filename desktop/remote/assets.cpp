@@ -9,10 +9,10 @@
 
 #include "core/assets/uploads.hpp"
 #include "core/json/codec.hpp"
+#include "transport/arriving.hpp"
 #include "transport/http.hpp"
 #include "transport/send.hpp"
 #include "transport/sourced.hpp"
-#include "uploads/staged.hpp"
 
 namespace quorvel::remote::assets {
 
@@ -54,10 +54,10 @@ class FileRange final : public cloud::http::Source {
     int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(ReadFailure{std::strerror(errno)});
     // A file the page is still sending is read as its parts arrive.
-    return std::make_shared<FileRange>(fd, uploads::staged_file(file.path), start, length);
+    return std::make_shared<FileRange>(fd, cloud::arriving_at(file.path), start, length);
   }
 
-  FileRange(int fd, std::shared_ptr<uploads::StagedFile> arriving, std::uint64_t start, std::uint64_t length)
+  FileRange(int fd, std::shared_ptr<cloud::Arriving> arriving, std::uint64_t start, std::uint64_t length)
       : fd_(fd), arriving_(std::move(arriving)), start_(start), length_(length) {}
   ~FileRange() override { ::close(fd_); }
   FileRange(const FileRange&) = delete;
@@ -105,7 +105,7 @@ class FileRange final : public cloud::http::Source {
   }
 
   int fd_;
-  std::shared_ptr<uploads::StagedFile> arriving_;
+  std::shared_ptr<cloud::Arriving> arriving_;
   std::uint64_t start_;
   std::uint64_t length_;
   std::uint64_t waiting_at_ = 0;

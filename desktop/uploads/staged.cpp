@@ -43,23 +43,10 @@ Result<void> write_all(int fd, std::uint64_t offset, std::string_view bytes) {
 constexpr std::string_view path_header = "x-quorvel-staged-path";
 constexpr std::string_view size_header = "x-quorvel-staged-size";
 
-// The staged files alive, by path: a command finds the one its headers name.
-struct Kept {
-  std::mutex mutex;
-  std::map<std::string, std::weak_ptr<StagedFile>> files;
-};
-Kept& kept() {
-  static Kept k;
-  return k;
-}
-
 }  // namespace
 
 std::shared_ptr<StagedFile> staged_file(const fs::path& path) {
-  auto& k = kept();
-  std::lock_guard guard(k.mutex);
-  auto it = k.files.find(path.string());
-  return it == k.files.end() ? nullptr : it->second.lock();
+  return std::dynamic_pointer_cast<StagedFile>(cloud::arriving_at(path));
 }
 
 void name_staged(StagedHeaders& headers, const StagedFile& file) {
@@ -82,12 +69,7 @@ std::optional<StagedPlace> staged_of(const StagedHeaders& headers) {
 StagedFile::StagedFile(fs::path path, std::uint64_t size) : path_(std::move(path)), size_(size) {}
 
 StagedFile::~StagedFile() {
-  {
-    auto& k = kept();
-    std::lock_guard guard(k.mutex);
-    auto it = k.files.find(path_.string());
-    if (it != k.files.end() && it->second.expired()) k.files.erase(it);
-  }
+  cloud::leave_arriving(path_);
   std::error_code ec;
   fs::remove(path_, ec);
 }
@@ -177,11 +159,7 @@ Result<void> StagedUploads::append(std::string_view window, std::string_view id,
     upload.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (upload.fd < 0) return fail(std::string("the file couldn't be kept: ") + std::strerror(errno));
     upload.file = std::make_shared<StagedFile>(path, total);
-    {
-      auto& k = kept();
-      std::lock_guard known(k.mutex);
-      k.files[path.string()] = upload.file;
-    }
+    cloud::enter_arriving(path, upload.file);
     upload.total = total;
     it = open_.emplace(std::move(key), std::move(upload)).first;
   }

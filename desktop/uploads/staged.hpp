@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "transport/arriving.hpp"
 
 namespace quorvel::uploads {
 
@@ -25,10 +26,10 @@ inline constexpr std::uint64_t max_part_bytes = 16ull << 20;
 
 // A file the page sends, on the disk until its last owner lets it go: then it is removed. It may be
 // taken while its parts still arrive, so that it is sent on as it comes. Any thread.
-class StagedFile {
+class StagedFile final : public cloud::Arriving {
  public:
   StagedFile(std::filesystem::path path, std::uint64_t size);
-  ~StagedFile();
+  ~StagedFile() override;
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
@@ -36,12 +37,12 @@ class StagedFile {
   std::uint64_t size() const { return size_; }
 
   // How many bytes from the start have come; all of them once whole.
-  std::uint64_t there() const;
-  bool whole() const { return there() == size_; }
+  std::uint64_t there() const override;
+  bool whole() const override { return there() == size_; }
   // No more will come: the upload was cancelled, or a part could not be kept.
-  bool broken() const;
+  bool broken() const override;
   // Calls `wake` once more than `had` bytes are there or none will come: at once when so already.
-  void when_more(std::uint64_t had, std::function<void()> wake);
+  void when_more(std::uint64_t had, std::function<void()> wake) override;
 
   // The upload's own news: bytes kept, or the end of it.
   void arrived(std::uint64_t there);
