@@ -3,9 +3,9 @@
 #include "app_state.hpp"
 #include "commands/files.hpp"
 #include "commands/registry.hpp"
+#include "commands/sent_body.hpp"
 #include "core/json/codec.hpp"
 #include "state/assets.hpp"
-#include "uploads/staged.hpp"
 
 namespace quorvel::commands {
 
@@ -23,14 +23,8 @@ Result<records::Purpose> purpose_header(const RawCall& call) {
   return *purpose;
 }
 
-// A file the page sent in parts is sent on from the disk, never read whole.
-remote::assets::UploadBody body_of(const RawCall& call, SentFile& file) {
-  if (auto staged = uploads::staged_of(call.body->headers)) return remote::assets::FileBody{staged->path, staged->size};
-  return std::move(file.bytes);
-}
-
 remote::assets::NewAsset new_upload(const RawCall& call, SentFile file, records::Purpose purpose) {
-  auto body = body_of(call, file);
+  auto body = sent_body(call, file);
   return {std::move(file.name), std::move(file.mime), std::nullopt, std::move(body), purpose, records::Source::upload};
 }
 
@@ -46,7 +40,7 @@ Task<records::UploadOutcome> upload_asset_bytes(std::shared_ptr<AppState> state,
 Task<records::Asset> add_asset_bytes(std::shared_ptr<AppState> state, RawCall call) {
   QV_CO_TRY(auto file, take_sent_file(call));
   QV_CO_TRY(auto purpose, purpose_header(call));
-  auto body = body_of(call, file);
+  auto body = sent_body(call, file);
   co_return co_await state->assets->add_file(std::move(file.name), std::move(file.mime), std::move(body), purpose);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -19,6 +20,8 @@
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
 #include "support/fake_web.hpp"
+#include "support/wait.hpp"
+#include "uploads/staged.hpp"
 
 namespace quorvel::commands {
 namespace {
@@ -180,6 +183,91 @@ TEST_F(AssetsTest, abandons_an_upload_whose_part_failed_and_never_completes_it) 
   EXPECT_EQ(requests[3].target, "/v1/orgs/o1/assets/uploads/a9?upload=up1");
   EXPECT_TRUE(requests[3].body.empty());
   EXPECT_TRUE(announced().empty());
+}
+
+// A file the page is still sending: its first bytes in, taken as the bridge takes it, its call naming it.
+struct Arriving {
+  std::filesystem::path folder;
+  uploads::StagedUploads staged{folder};
+  std::shared_ptr<uploads::StagedFile> file;
+
+  Arriving(std::filesystem::path at, std::uint64_t total, std::uint64_t first) : folder(std::move(at)) {
+    append(0, total, first);
+    file = staged.take("main", "u-page").value();
+  }
+  // The bytes from `from` to `to` of a file whose every MiB holds its own letter.
+  void append(std::uint64_t from, std::uint64_t total, std::uint64_t to) {
+    for (std::uint64_t at = from; at < to;) {
+      const std::uint64_t end = std::min(to, (at / mib + 1) * mib);
+      const std::string bytes(end - at, char('a' + (at / mib) % 26));
+      ASSERT_TRUE(staged.append("main", "u-page", at, total, bytes).ok());
+      at = end;
+    }
+  }
+  RawBody call(Headers headers) const {
+    uploads::StagedHeaders named;
+    uploads::name_staged(named, *file);
+    for (auto& [k, v] : named) headers[k] = v;
+    return RawBody{{}, std::move(headers)};
+  }
+};
+
+TEST_F(AssetsTest, sends_a_file_on_to_the_server_as_its_parts_arrive) {
+  start();
+  fake().keep_bodies_up_to(256);
+  fake().route("POST", "/v1/orgs/o1/assets/uploads", Reply::json(200, R"({"asset":"a9","upload":"up1"})"));
+  for (int n = 1; n <= 3; ++n)
+    fake().route("PUT", "/v1/orgs/o1/assets/uploads/a9/" + std::to_string(n),
+                 Reply::json(200, R"({"part":)" + std::to_string(n) + R"(,"etag":"e"})"));
+  fake().route("POST", "/v1/orgs/o1/assets/uploads/a9", Reply::json(200, asset_json("a9", "big.mov")));
+  const std::uint64_t total = 100 * mib + 5;
+  Arriving page(folder() / "tmp", total, 50 * mib + 3);
+  auto running = std::async(std::launch::async, [&] {
+    return call_raw("upload_asset_bytes",
+                    page.call({{"x-upload", "u1"}, {"x-name", "big.mov"}, {"x-purpose", "content"}}));
+  });
+  // The server has the first part while the rest of the file is still to come.
+  const auto first_part = [](const std::vector<testing::Recorded>& seen) {
+    return std::ranges::any_of(seen, [](const auto& r) { return r.target.starts_with("/v1/orgs/o1/assets/uploads/a9/1?"); });
+  };
+  ASSERT_TRUE(fake().wait_for(first_part, std::chrono::minutes(5)));
+  EXPECT_FALSE(page.file->whole());
+  page.append(50 * mib + 3, total, total);
+  auto answer = running.get();
+  ASSERT_TRUE(answer.ok) << answer.sentence();
+  EXPECT_EQ(answer.value["outcome"], "added");
+  auto requests = fake().requests();
+  ASSERT_EQ(requests.size(), 5u);
+  const std::uint64_t sizes[] = {50 * mib, 50 * mib, 5};
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(requests[n].body_size, sizes[n - 1]);
+    // Each part starts with the bytes of its place in the file.
+    EXPECT_EQ(requests[n].body.substr(0, 4), std::string(4, char('a' + (50 * (n - 1)) % 26))) << n;
+  }
+  EXPECT_EQ(progress_of("u1").back()["sent"], total);
+}
+
+TEST_F(AssetsTest, a_file_cancelled_while_it_arrives_ends_its_upload_and_leaves_nothing) {
+  start();
+  fake().route("POST", "/v1/orgs/o1/assets", Reply::json(200, asset_json("a1")));
+  Arriving page(folder() / "tmp", 3 * mib, mib);
+  auto running = std::async(std::launch::async, [&] {
+    return call_raw("upload_asset_bytes", page.call({{"x-upload", "u1"}, {"x-name", "a.mov"}, {"x-purpose", "content"}}));
+  });
+  // Waiting for the rest: what came is read, then the sending pauses.
+  ASSERT_TRUE(testing::eventually([&] { return !progress_of("u1").empty(); }, std::chrono::minutes(5)));
+  EXPECT_TRUE(page.staged.cancel("main", "u-page"));
+  EXPECT_FALSE(std::filesystem::exists(page.file->path()));
+  EXPECT_EQ(running.get().value.dump(), R"({"outcome":"failed","failure":{"reason":"unreadable"}})");
+  for (const auto& r : fake().requests()) EXPECT_LT(r.body_size, 3 * mib) << r.target;
+}
+
+TEST_F(AssetsTest, a_command_that_reads_its_file_whole_refuses_one_still_arriving) {
+  start();
+  Arriving page(folder() / "tmp", 3 * mib, mib);
+  auto answer = call_raw("add_skill_bytes", page.call({{"x-name", "skill.zip"}}));
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.sentence(), "the upload isn't complete: 1048576 of 3145728 bytes came");
 }
 
 TEST_F(AssetsTest, answers_cancelled_for_an_early_cancel_and_one_during_the_upload) {

@@ -1,4 +1,5 @@
 #include "commands/files.hpp"
+#include "commands/sent_body.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -53,7 +54,12 @@ quorvel::core::Result<SentFile> sent_file(const RawCall& call) {
     file.bytes = call.body->bytes;
     return file;
   }
-  // A file sent in parts is read from the disk here: the command needs its bytes.
+  // A file sent in parts is read from the disk here, once all of it has come: the command needs its bytes.
+  if (auto arriving = uploads::staged_file(staged->path); !arriving || !arriving->whole()) {
+    const auto there = arriving ? arriving->there() : 0;
+    return quorvel::core::fail("the upload isn't complete: " + std::to_string(there) + " of " +
+                               std::to_string(staged->size) + " bytes came");
+  }
   auto bytes = file_system::read_file(staged->path);
   if (!bytes) return quorvel::core::fail(file.name + " can't be read: " + bytes.error().message());
   file.bytes = std::move(bytes).value();
@@ -64,6 +70,13 @@ quorvel::core::Result<SentFile> take_sent_file(RawCall& call) {
   QV_TRY(auto file, described_file(call));
   file.bytes = std::move(call.body->bytes);
   return file;
+}
+
+remote::assets::UploadBody sent_body(const RawCall& call, SentFile& file) {
+  if (!call.body) return std::move(file.bytes);
+  auto staged = uploads::staged_of(call.body->headers);
+  if (!staged) return std::move(file.bytes);
+  return remote::assets::FileBody{staged->path, staged->size};
 }
 
 }  // namespace quorvel::commands

@@ -4,6 +4,7 @@
 
 #include "app_state.hpp"
 #include "commands/files.hpp"
+#include "commands/sent_body.hpp"
 #include "commands/registry.hpp"
 #include "state/refs.hpp"
 
@@ -27,8 +28,9 @@ Task<std::vector<refs::Ref>> add_refs(std::shared_ptr<AppState> state, refs::Ref
 }
 
 Task<refs::Ref> add_file_ref(std::shared_ptr<AppState> state, RawCall call) {
-  QV_CO_TRY(auto file, sent_file(call));
-  co_return co_await state->refs->add_file(std::move(file.name), std::move(file.mime), std::move(file.bytes));
+  QV_CO_TRY(auto file, take_sent_file(call));
+  auto body = sent_body(call, file);
+  co_return co_await state->refs->add_file(std::move(file.name), std::move(file.mime), std::move(body));
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <nlohmann/json.hpp>
 
 #include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 #include "support/fake_web.hpp"
+#include "uploads/staged.hpp"
 
 namespace quorvel::commands {
 namespace {
@@ -333,6 +336,24 @@ TEST_F(RefsTest, chat_images_and_sent_files_go_into_the_library_first) {
   fake().route("POST", "/v1/orgs/o1/refs/add", Reply::json(200, R"({"refs":[]})"));
   EXPECT_EQ(call_raw("add_file_ref", RawBody{"abc", {{"x-name", "deck.pdf"}}}).sentence(),
             "the file was kept, but no ref was saved for it");
+}
+
+TEST_F(RefsTest, a_file_sent_in_parts_goes_into_the_library_from_the_disk_as_it_arrives) {
+  fake().route("POST", "/v1/orgs/o1/assets", Reply::json(200, asset_json("as9")));
+  fake().route("POST", "/v1/orgs/o1/refs/add", Reply::json(200, json{{"refs", {ref_json("f1", "file")}}}.dump()));
+  uploads::StagedUploads staged(folder() / "tmp");
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 6, "abc").ok());
+  auto file = staged.take("main", "u-1").value();
+  Headers headers{{"x-name", "deck.pdf"}};
+  uploads::name_staged(headers, *file);
+  auto running = std::async(std::launch::async, [&] { return call_raw("add_file_ref", RawBody{{}, headers}); });
+  ASSERT_TRUE(staged.append("main", "u-1", 3, 6, "def").ok());
+  auto answer = running.get();
+  ASSERT_TRUE(answer.ok) << answer.sentence();
+  EXPECT_EQ(answer.value["id"], "f1");
+  ASSERT_EQ(fake().requests().size(), 2u);
+  EXPECT_EQ(fake().requests()[0].body, "abcdef");
+  EXPECT_EQ(json::parse(fake().requests()[1].body)["files"][0]["assetId"], "as9");
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "remote/assets.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
 #include "core/assets/uploads.hpp"
 #include "core/json/codec.hpp"
+#include "transport/arriving.hpp"
+#include "transport/http.hpp"
 #include "transport/send.hpp"
-#include "runtime/blocking.hpp"
+#include "transport/sourced.hpp"
 
 namespace quorvel::remote::assets {
 
@@ -41,37 +45,95 @@ namespace {
 
 using Uploaded = quorvel::core::Result<records::Asset, UploadError>;
 
-// Up to `length` bytes of the file from `offset`, the file opened anew for this read alone.
-quorvel::core::Result<std::string, ReadFailure> read_part(const std::filesystem::path& path, std::uint64_t offset,
-                                                         std::uint64_t length) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(ReadFailure{std::strerror(errno)});
-  in.seekg(static_cast<std::streamoff>(offset));
-  if (!in) return fail(ReadFailure{"the file can't be positioned"});
-  std::string bytes(length, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(length));
-  if (in.bad()) return fail(ReadFailure{std::strerror(errno)});
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
-awaitable<quorvel::core::Result<std::string, ReadFailure>> bytes_of(const UploadBody& body, std::uint64_t offset,
-                                                                   std::uint64_t length) {
-  if (const auto* held = std::get_if<std::string>(&body)) {
-    if (offset >= held->size()) co_return std::string();
-    co_return held->substr(offset, length);
+// `length` bytes of a file from `start`, read as they go out, never held whole; a file still arriving
+// is waited for. Its reads come from the HTTP engine's strand, one at a time.
+class FileRange final : public cloud::http::Source {
+ public:
+  static quorvel::core::Result<std::shared_ptr<FileRange>, ReadFailure> open(const FileBody& file, std::uint64_t start,
+                                                                             std::uint64_t length) {
+    int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(ReadFailure{std::strerror(errno)});
+    // A file the page is still sending is read as its parts arrive.
+    return std::make_shared<FileRange>(fd, cloud::arriving_at(file.path), start, length);
   }
-  const auto& file = std::get<FileBody>(body);
-  auto read = [&] { return read_part(file.path, offset, length); };
-  co_return co_await runtime::run_blocking(read);
-}
 
+  FileRange(int fd, std::shared_ptr<cloud::Arriving> arriving, std::uint64_t start, std::uint64_t length)
+      : fd_(fd), arriving_(std::move(arriving)), start_(start), length_(length) {}
+  ~FileRange() override { ::close(fd_); }
+  FileRange(const FileRange&) = delete;
+  FileRange& operator=(const FileRange&) = delete;
+
+  std::uint64_t size() const override { return length_; }
+
+  std::ptrdiff_t read(std::uint64_t offset, char* into, std::size_t n) override {
+    const std::uint64_t at = start_ + offset;
+    if (arriving_) {
+      const std::uint64_t there = arriving_->there();
+      if (there <= at) {
+        if (!arriving_->broken() && !arriving_->whole()) {
+          waiting_at_ = at;
+          return later;
+        }
+        return failure("the file stopped coming");
+      }
+      n = static_cast<std::size_t>(std::min<std::uint64_t>(n, there - at));
+    }
+    for (;;) {
+      ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return failure(std::strerror(errno));
+      if (got == 0) return failure("the file is shorter than it was");
+      return got;
+    }
+  }
+
+  void when_more(std::function<void()> wake) override {
+    if (arriving_) {
+      arriving_->when_more(waiting_at_, std::move(wake));
+    } else {
+      wake();
+    }
+  }
+
+  // Why a read failed, once one has.
+  const std::optional<std::string>& failed_reading() const { return failed_; }
+
+ private:
+  std::ptrdiff_t failure(std::string why) {
+    if (!failed_) failed_ = std::move(why);
+    return failed;
+  }
+
+  int fd_;
+  std::shared_ptr<cloud::Arriving> arriving_;
+  std::uint64_t start_;
+  std::uint64_t length_;
+  std::uint64_t waiting_at_ = 0;
+  std::optional<std::string> failed_;
+};
+
+// The body of one request: the held bytes, or a range of the file read as it goes out. A failed read
+// of the file is the upload's failure, whatever the request then answered.
 template <class T>
-awaitable<quorvel::core::Result<T, ApiError>> sent_bytes(const cloud::Scope& scope, Method method, std::string path,
-                                                       std::string content_type, std::string bytes,
-                                                       cloud::Progress progress) {
-  co_return co_await cloud::upload<T>(scope.cloud->client(), method, org_path(scope, path), scope.token,
-                                      std::move(content_type), std::move(bytes), std::move(progress));
+awaitable<quorvel::core::Result<T, UploadError>> sent_range(
+    const cloud::Scope& scope, Method method, std::string path, std::string content_type, const UploadBody& body,
+    std::uint64_t offset, std::uint64_t length, cloud::Progress progress) {
+  auto& client = scope.cloud->client();
+  if (const auto* held = std::get_if<std::string>(&body)) {
+    std::string bytes = offset >= held->size() ? std::string() : held->substr(offset, length);
+    auto made = co_await cloud::upload<T>(client, method, org_path(scope, path), scope.token,
+                                                       std::move(content_type), std::move(bytes), std::move(progress));
+    if (!made.ok()) co_return fail(UploadError(std::move(made).error()));
+    co_return std::move(made).value();
+  }
+  auto range = FileRange::open(std::get<FileBody>(body), offset, length);
+  if (!range.ok()) co_return fail(UploadError(std::move(range).error()));
+  auto source = std::move(range).value();
+  auto made = co_await cloud::upload_source<T>(client, method, org_path(scope, path), scope.token,
+                                                            std::move(content_type), source, std::move(progress));
+  if (auto why = source->failed_reading()) co_return fail(UploadError(ReadFailure{*why}));
+  if (!made.ok()) co_return fail(UploadError(std::move(made).error()));
+  co_return std::move(made).value();
 }
 
 awaitable<Uploaded> in_parts(const cloud::Scope& scope, NewAsset asset, Progress progress) {
@@ -94,25 +156,20 @@ awaitable<Uploaded> in_parts(const cloud::Scope& scope, NewAsset asset, Progress
   for (std::uint64_t n = 1; n <= parts; ++n) {
     const std::uint64_t offset = (n - 1) * part_size;
     std::optional<UploadError> failure;
-    auto bytes = co_await bytes_of(asset.body, offset, part_size);
-    if (!bytes.ok()) {
-      failure.emplace(std::move(bytes).error());
-    } else {
-      cloud::Progress hook;
-      if (shared->second)
-        hook = [shared, offset](std::size_t sent) {
-          std::lock_guard guard(shared->first);
-          shared->second(offset + sent);
-        };
-      auto path = path_with_query(upload_path + "/" + std::to_string(n), {{"upload", started.upload}});
-      auto part = co_await sent_bytes<records::SentPart>(scope, Method::put, std::move(path),
-                                                         "application/octet-stream", std::move(bytes).value(),
-                                                         std::move(hook));
-      if (part.ok())
-        finished.parts.push_back(std::move(part).value());
-      else
-        failure.emplace(std::move(part).error());
-    }
+    cloud::Progress hook;
+    if (shared->second)
+      hook = [shared, offset](std::size_t sent) {
+        std::lock_guard guard(shared->first);
+        shared->second(offset + sent);
+      };
+    auto path = path_with_query(upload_path + "/" + std::to_string(n), {{"upload", started.upload}});
+    auto part = co_await sent_range<records::SentPart>(scope, Method::put, std::move(path), "application/octet-stream",
+                                                       asset.body, offset, std::min(part_size, size - offset),
+                                                       std::move(hook));
+    if (part.ok())
+      finished.parts.push_back(std::move(part).value());
+    else
+      failure.emplace(std::move(part).error());
     if (failure) {
       cloud::Call abandon(Method::del,
                           org_path(scope, path_with_query(upload_path, {{"upload", started.upload}})), scope.token);
@@ -133,25 +190,22 @@ awaitable<Uploaded> in_parts(const cloud::Scope& scope, NewAsset asset, Progress
 
 awaitable<Uploaded> upload(const cloud::Scope& scope, NewAsset asset, Progress progress) {
   if (size_of(asset.body) > one_request_limit) co_return co_await in_parts(scope, std::move(asset), std::move(progress));
-  std::string bytes;
-  if (auto* held = std::get_if<std::string>(&asset.body)) {
-    bytes = std::move(*held);
-  } else {
-    const auto& file = std::get<FileBody>(asset.body);
-    auto read = co_await bytes_of(asset.body, 0, file.bytes);
-    if (!read.ok()) co_return fail(UploadError(std::move(read).error()));
-    bytes = std::move(read).value();
-  }
   auto path = path_with_query("/assets", {{"name", asset.name},
                                           {"purpose", std::string(json::to_word(asset.purpose))},
                                           {"source", std::string(json::to_word(asset.source))},
                                           {"sourceUrl", asset.source_url}});
   cloud::Progress hook;
   if (progress) hook = [progress = std::move(progress)](std::size_t sent) { progress(sent); };
-  auto made = co_await sent_bytes<records::Asset>(scope, Method::post, std::move(path), std::move(asset.mime),
-                                                  std::move(bytes), std::move(hook));
-  if (!made.ok()) co_return fail(UploadError(std::move(made).error()));
-  co_return std::move(made).value();
+  if (auto* held = std::get_if<std::string>(&asset.body)) {
+    auto made = co_await cloud::upload<records::Asset>(scope.cloud->client(), Method::post, org_path(scope, path),
+                                                       scope.token, std::move(asset.mime), std::move(*held),
+                                                       std::move(hook));
+    if (!made.ok()) co_return fail(UploadError(std::move(made).error()));
+    co_return std::move(made).value();
+  }
+  const std::uint64_t size = size_of(asset.body);
+  co_return co_await sent_range<records::Asset>(scope, Method::post, std::move(path), std::move(asset.mime), asset.body,
+                                                0, size, std::move(hook));
 }
 
 Task<std::optional<records::Asset>> update(const cloud::Scope& scope, const std::string& id,

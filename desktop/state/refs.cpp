@@ -298,8 +298,8 @@ Task<std::vector<refs::Ref>> Refs::add(refs::RefsToAdd refs, Asker asker) {
   co_return answer;
 }
 
-Task<refs::Ref> Refs::add_file(std::string name, std::string mime, std::string bytes) {
-  QV_CO_TRY(auto asset, co_await assets_.add_file(std::move(name), std::move(mime), std::move(bytes),
+Task<refs::Ref> Refs::add_file(std::string name, std::string mime, remote::assets::UploadBody body) {
+  QV_CO_TRY(auto asset, co_await assets_.add_file(std::move(name), std::move(mime), std::move(body),
                                                   core::assets::Purpose::reference));
   refs::RefsToAdd one;
   one.files.push_back(refs::FileToAdd{.asset_id = asset.id});

@@ -11,6 +11,7 @@
 
 #include "core/refs.hpp"
 #include "knowledge/asker.hpp"
+#include "remote/assets.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel::state {
@@ -59,7 +60,7 @@ class Refs {
   Task<core::refs::Ref> save_post(core::refs::Post post, std::optional<std::string> note,
                                   std::vector<std::string> tag_ids, knowledge::Asker asker);
   // A file the page sent, put into the library and saved as a file ref.
-  Task<core::refs::Ref> add_file(std::string name, std::string mime, std::string bytes);
+  Task<core::refs::Ref> add_file(std::string name, std::string mime, remote::assets::UploadBody body);
 
  private:
   Task<core::refs::NewFile> resolve_file(core::refs::FileToAdd file);

@@ -13,6 +13,7 @@
 
 #include "transport/answer_limit.hpp"
 #include "transport/http.hpp"
+#include "transport/sourced.hpp"
 #include "text/utf8.hpp"
 
 namespace quorvel::cloud {
@@ -265,6 +266,20 @@ awaitable<Outcome> Client::send_bytes(Method method, std::string path, std::opti
   request = bounded(std::move(request));
   const auto limit = request.max_body;
   co_return outcome_of(co_await http_->perform(std::move(request)), limit);
+}
+
+awaitable<Outcome> send_source(Client& client, Method method, std::string path, std::optional<std::string> token,
+                               std::string content_type, std::shared_ptr<http::Source> source, Progress progress) {
+  Call call(method, std::move(path), std::move(token));
+  call.limit = limits::bytes;
+  http::Request request = request_for(client, call);
+  request.headers.push_back("Content-Type: " + content_type);
+  request.source = std::move(source);
+  request.progress = std::move(progress);
+  request = bounded(std::move(request));
+  const auto limit = request.max_body;
+  http::Engine engine(client.executor());
+  co_return outcome_of(co_await engine.perform(std::move(request)), limit);
 }
 
 }  // namespace quorvel::cloud

@@ -31,6 +31,8 @@ namespace quorvel::cloud::http {
 namespace {
 
 constexpr long connect_limit_ms = 5000;
+// What libcurl reads of a source at once: large, as a file's bytes are at hand.
+constexpr long source_buffer = 1024 * 1024;
 // TCP keep-alive stands in for HTTP/2 pings, which libcurl offers only through curl_easy_upkeep on
 // a single handle: probes after 10 idle seconds, one every 5 seconds.
 constexpr long keepalive_idle_s = 10;
@@ -69,6 +71,7 @@ struct Transfer {
   std::size_t sent = 0;
   std::size_t piece_end = 0;
   std::optional<runtime::Oneshot<CURLcode>::Sender> done;
+  std::function<void()> wake;  // resumes a request paused for its source, from any thread
 
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
@@ -149,10 +152,33 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t n, void* user) {
   return take;
 }
 
+// A source's bytes as it has them: the request pauses while it has none and goes on when woken.
+std::size_t on_read_source(char* buffer, std::size_t size, std::size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  Source& source = *t->request.source;
+  if (t->sent >= source.size()) return 0;
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size * n, source.size() - t->sent));
+  const std::ptrdiff_t got = source.read(t->sent, buffer, want);
+  if (got == Source::later) {
+    source.when_more(t->wake);
+    return CURL_READFUNC_PAUSE;
+  }
+  // A source shorter than it said ends the request rather than leave it waiting.
+  if (got <= 0) return CURL_READFUNC_ABORT;
+  t->sent += static_cast<std::size_t>(got);
+  if (t->request.progress && (t->sent >= t->piece_end || t->sent == source.size())) {
+    t->piece_end = t->sent + piece_size;
+    t->request.progress(t->sent);
+  }
+  return static_cast<std::size_t>(got);
+}
+
+std::uint64_t body_size(const Request& r) { return r.source ? r.source->size() : r.body->size(); }
+
 // libcurl rewinds when it must send the body again on a fresh connection.
 int on_seek(void* user, curl_off_t offset, int origin) {
   auto* t = static_cast<Transfer*>(user);
-  if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > t->request.body->size())
+  if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > body_size(t->request))
     return CURL_SEEKFUNC_CANTSEEK;
   t->sent = t->piece_end = static_cast<std::size_t>(offset);
   return CURL_SEEKFUNC_OK;
@@ -354,7 +380,16 @@ struct Engine::State : std::enable_shared_from_this<Engine::State> {
       t.headers = curl_slist_append(t.headers, "Expect:");
       set(CURLOPT_HTTPHEADER, t.headers);
 
-      if (r.method == "GET" && !r.body) {
+      if (r.source) {
+        set(CURLOPT_POST, 1L);
+        if (r.method != "POST") set(CURLOPT_CUSTOMREQUEST, r.method.c_str());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.source->size()));
+        set(CURLOPT_READFUNCTION, &on_read_source);
+        set(CURLOPT_READDATA, static_cast<void*>(&t));
+        set(CURLOPT_SEEKFUNCTION, &on_seek);
+        set(CURLOPT_SEEKDATA, static_cast<void*>(&t));
+        set(CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(source_buffer));
+      } else if (r.method == "GET" && !r.body) {
         set(CURLOPT_HTTPGET, 1L);
       } else if (r.method == "POST" || r.body) {
         set(CURLOPT_POST, 1L);
@@ -405,6 +440,18 @@ awaitable<Response> Engine::perform(Request request) {
   }
   auto [tx, rx] = runtime::Oneshot<CURLcode>::make(state->strand);
   t->done.emplace(std::move(tx));
+  // Posted even when called on the strand, so that it runs after the read that paused has returned.
+  t->wake = [weak_state = std::weak_ptr<State>(state), weak = std::weak_ptr<Transfer>(t)] {
+    auto s = weak_state.lock();
+    if (!s) return;
+    asio::post(s->strand, [weak_state, weak] {
+      auto s = weak_state.lock();
+      auto t = weak.lock();
+      if (!s || !t || !s->transfers.contains(t->easy)) return;
+      curl_easy_pause(t->easy, CURLPAUSE_CONT);
+      s->collect();
+    });
+  };
   asio::post(state->strand, [state, t] { state->add(t); });
   auto code = co_await rx.receive();
   if (!code) {

@@ -25,11 +25,28 @@ using Progress = std::function<void(std::size_t)>;
 // Uploads given a progress callback go out in pieces of this size.
 inline constexpr std::size_t piece_size = 256 * 1024;
 
+// A body read as it goes out rather than held whole (a file on the disk): read in order from 0, and
+// again from an earlier offset when libcurl rewinds. Its calls come from the engine's strand.
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual std::uint64_t size() const = 0;
+  // What `read` answers besides a count of bytes: none there yet, or none will ever come.
+  static constexpr std::ptrdiff_t later = -1;
+  static constexpr std::ptrdiff_t failed = -2;
+  // Up to `n` bytes at `offset` into `into`: how many (more than 0), `later` or `failed`.
+  virtual std::ptrdiff_t read(std::uint64_t offset, char* into, std::size_t n) = 0;
+  // After a read answered `later`: calls `wake` once more bytes are there or none will come, from any
+  // thread, perhaps at once.
+  virtual void when_more(std::function<void()> wake) { wake(); }
+};
+
 struct Request {
   std::string method;
   std::string url;
   std::vector<std::string> headers;  // "name: value"
   std::optional<std::string> body;
+  std::shared_ptr<Source> source;  // in place of `body`, the request waiting while it has nothing yet
   std::chrono::milliseconds limit{20000};  // the whole request, to the end of the answer's body
   Progress progress;
 

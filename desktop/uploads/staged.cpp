@@ -45,6 +45,10 @@ constexpr std::string_view size_header = "x-quorvel-staged-size";
 
 }  // namespace
 
+std::shared_ptr<StagedFile> staged_file(const fs::path& path) {
+  return std::dynamic_pointer_cast<StagedFile>(cloud::arriving_at(path));
+}
+
 void name_staged(StagedHeaders& headers, const StagedFile& file) {
   headers[std::string(path_header)] = file.path().string();
   headers[std::string(size_header)] = std::to_string(file.size());
@@ -62,9 +66,52 @@ std::optional<StagedPlace> staged_of(const StagedHeaders& headers) {
   return StagedPlace{path->second, std::stoull(size->second)};
 }
 
+StagedFile::StagedFile(fs::path path, std::uint64_t size) : path_(std::move(path)), size_(size) {}
+
 StagedFile::~StagedFile() {
+  cloud::leave_arriving(path_);
   std::error_code ec;
   fs::remove(path_, ec);
+}
+
+std::uint64_t StagedFile::there() const {
+  std::lock_guard guard(mutex_);
+  return there_;
+}
+
+bool StagedFile::broken() const {
+  std::lock_guard guard(mutex_);
+  return broken_;
+}
+
+std::vector<std::function<void()>> StagedFile::woken(std::unique_lock<std::mutex>& lock) {
+  auto wake = std::move(waiting_);
+  waiting_.clear();
+  lock.unlock();
+  return wake;
+}
+
+void StagedFile::when_more(std::uint64_t had, std::function<void()> wake) {
+  std::unique_lock lock(mutex_);
+  if (there_ > had || broken_ || there_ == size_) {
+    lock.unlock();
+    wake();
+    return;
+  }
+  waiting_.push_back(std::move(wake));
+}
+
+void StagedFile::arrived(std::uint64_t there) {
+  std::unique_lock lock(mutex_);
+  there_ = there;
+  // Woken outside the lock: a waiter may read at once.
+  for (auto& wake : woken(lock)) wake();
+}
+
+void StagedFile::broke() {
+  std::unique_lock lock(mutex_);
+  broken_ = true;
+  for (auto& wake : woken(lock)) wake();
 }
 
 StagedUploads::StagedUploads(fs::path folder) : folder_(std::move(folder)) {
@@ -82,11 +129,17 @@ StagedUploads::~StagedUploads() {
   for (auto& [key, upload] : open_) close_and_remove(upload);
 }
 
-void StagedUploads::close_and_remove(Open& upload) {
+void StagedUploads::close(Open& upload) {
   if (upload.fd >= 0) ::close(upload.fd);
   upload.fd = -1;
+}
+
+// A taken file is removed now too, though its taker still holds it: no more of it will come.
+void StagedUploads::close_and_remove(Open& upload) {
+  close(upload);
+  upload.file->broke();
   std::error_code ec;
-  fs::remove(upload.path, ec);
+  fs::remove(upload.file->path(), ec);
 }
 
 Result<void> StagedUploads::append(std::string_view window, std::string_view id, std::uint64_t offset,
@@ -102,9 +155,11 @@ Result<void> StagedUploads::append(std::string_view window, std::string_view id,
   if (it == open_.end()) {
     if (offset != 0) return fail(unknown(id));
     Open upload;
-    upload.path = folder_ / (std::string(file_prefix) + std::to_string(::getpid()) + "-" + std::to_string(++made_));
-    upload.fd = ::open(upload.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    auto path = folder_ / (std::string(file_prefix) + std::to_string(::getpid()) + "-" + std::to_string(++made_));
+    upload.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (upload.fd < 0) return fail(std::string("the file couldn't be kept: ") + std::strerror(errno));
+    upload.file = std::make_shared<StagedFile>(path, total);
+    cloud::enter_arriving(path, upload.file);
     upload.total = total;
     it = open_.emplace(std::move(key), std::move(upload)).first;
   }
@@ -122,6 +177,12 @@ Result<void> StagedUploads::append(std::string_view window, std::string_view id,
     return written;
   }
   upload.received += bytes.size();
+  upload.file->arrived(upload.received);
+  // A taken file is done with here once whole; its taker has it.
+  if (upload.taken && upload.received == upload.total) {
+    close(upload);
+    open_.erase(it);
+  }
   return {};
 }
 
@@ -130,13 +191,14 @@ Result<std::shared_ptr<StagedFile>> StagedUploads::take(std::string_view window,
   auto it = open_.find(Key{std::string(window), std::string(id)});
   if (it == open_.end()) return fail(unknown(id));
   Open& upload = it->second;
-  if (upload.received != upload.total) {
-    return fail("the upload isn't complete: " + std::to_string(upload.received) + " of " +
-                std::to_string(upload.total) + " bytes came");
+  if (upload.taken) return fail(unknown(id));
+  auto file = upload.file;
+  if (upload.received == upload.total) {
+    close(upload);
+    open_.erase(it);
+  } else {
+    upload.taken = true;
   }
-  ::close(upload.fd);
-  auto file = std::make_shared<StagedFile>(upload.path, upload.total);
-  open_.erase(it);
   return file;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,8 +13,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/result.hpp"
+#include "transport/arriving.hpp"
 
 namespace quorvel::uploads {
 
@@ -21,21 +24,43 @@ namespace quorvel::uploads {
 inline constexpr std::uint64_t max_staged_bytes = 1ull << 30;
 inline constexpr std::uint64_t max_part_bytes = 16ull << 20;
 
-// A file the page sent whole, on the disk until its last owner lets it go: then it is removed.
-class StagedFile {
+// A file the page sends, on the disk until its last owner lets it go: then it is removed. It may be
+// taken while its parts still arrive, so that it is sent on as it comes. Any thread.
+class StagedFile final : public cloud::Arriving {
  public:
-  StagedFile(std::filesystem::path path, std::uint64_t size) : path_(std::move(path)), size_(size) {}
-  ~StagedFile();
+  StagedFile(std::filesystem::path path, std::uint64_t size);
+  ~StagedFile() override;
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   std::uint64_t size() const { return size_; }
 
+  // How many bytes from the start have come; all of them once whole.
+  std::uint64_t there() const override;
+  bool whole() const override { return there() == size_; }
+  // No more will come: the upload was cancelled, or a part could not be kept.
+  bool broken() const override;
+  // Calls `wake` once more than `had` bytes are there or none will come: at once when so already.
+  void when_more(std::uint64_t had, std::function<void()> wake) override;
+
+  // The upload's own news: bytes kept, or the end of it.
+  void arrived(std::uint64_t there);
+  void broke();
+
  private:
+  std::vector<std::function<void()>> woken(std::unique_lock<std::mutex>& lock);
+
   std::filesystem::path path_;
   std::uint64_t size_;
+  mutable std::mutex mutex_;
+  std::uint64_t there_ = 0;
+  bool broken_ = false;
+  std::vector<std::function<void()>> waiting_;
 };
+
+// The staged file a taken upload named in its headers, while it is kept; none for any other path.
+std::shared_ptr<StagedFile> staged_file(const std::filesystem::path& path);
 
 // A taken file as its command reads it: the bridge names it in two headers of its own, which it
 // takes off any request of the page, and keeps the file until the command has answered.
@@ -64,25 +89,28 @@ class StagedUploads {
   quorvel::core::Result<void> append(std::string_view window, std::string_view id, std::uint64_t offset,
                                      std::uint64_t total, std::string_view bytes);
 
-  // The whole file of the window's upload, which is no longer open: removed once its owners let it go.
+  // The file of the window's upload, whole or still arriving; once taken, it is removed when its
+  // owners let it go, and it can be taken no more. Its parts go on arriving until it is whole.
   quorvel::core::Result<std::shared_ptr<StagedFile>> take(std::string_view window, std::string_view id);
 
-  // Ends the window's upload and removes its file; false when it had none of that id.
+  // Ends the window's upload, taken or not, and removes its file; false when it had none of that id.
   bool cancel(std::string_view window, std::string_view id);
 
-  // How many uploads are open.
+  // How many uploads are open (still arriving).
   std::size_t open() const;
 
  private:
   struct Open {
     int fd = -1;
-    std::filesystem::path path;
+    std::shared_ptr<StagedFile> file;
     std::uint64_t total = 0;
     std::uint64_t received = 0;
+    bool taken = false;
   };
   using Key = std::pair<std::string, std::string>;  // window, id
 
   void close_and_remove(Open& upload);
+  static void close(Open& upload);
 
   std::filesystem::path folder_;
   mutable std::mutex mutex_;

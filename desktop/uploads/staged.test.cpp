@@ -98,15 +98,59 @@ TEST_F(StagedUploadsTest, takes_a_part_sent_again_once) {
   EXPECT_EQ(read(staged.take("main", "u-1").value()->path()), "abcdef");
 }
 
-TEST_F(StagedUploadsTest, takes_only_a_whole_file) {
+TEST_F(StagedUploadsTest, takes_a_file_still_arriving_and_tells_its_taker_of_each_part) {
   ASSERT_TRUE(staged.append("main", "u-1", 0, 10, "abcd").ok());
-  auto early = staged.take("main", "u-1");
-  ASSERT_FALSE(early.ok());
-  EXPECT_EQ(early.error().message, "the upload isn't complete: 4 of 10 bytes came");
+  auto file = [&] {
+    auto taken = staged.take("main", "u-1");
+    EXPECT_TRUE(taken.ok()) << taken.error().message;
+    return taken.ok() ? std::move(taken).value() : nullptr;
+  }();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->there(), 4u);
+  EXPECT_FALSE(file->whole());
+  EXPECT_EQ(staged_file(file->path()), file);
+  // Taken once only.
+  auto again = staged.take("main", "u-1");
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().message, "no upload u-1 is open in this window");
+
+  int woken = 0;
+  file->when_more(4, [&] { ++woken; });
+  EXPECT_EQ(woken, 0);
+  ASSERT_TRUE(staged.append("main", "u-1", 4, 10, "efgh").ok());
+  EXPECT_EQ(woken, 1);
+  EXPECT_EQ(file->there(), 8u);
+  // Asked after the bytes came, it wakes at once.
+  file->when_more(4, [&] { ++woken; });
+  EXPECT_EQ(woken, 2);
+  ASSERT_TRUE(staged.append("main", "u-1", 8, 10, "ij").ok());
+  EXPECT_TRUE(file->whole());
+  EXPECT_EQ(staged.open(), 0u);
+  EXPECT_EQ(read(file->path()), "abcdefghij");
+  const auto path = file->path();
+  file.reset();
+  EXPECT_EQ(staged_file(path), nullptr);
+  EXPECT_EQ(files_in(folder), 0u);
+
   ASSERT_TRUE(staged.append("main", "u-empty", 0, 0, "").ok());
   auto empty = staged.take("main", "u-empty");
   ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(empty.value()->size(), 0u);
+  EXPECT_TRUE(empty.value()->whole());
+  EXPECT_EQ(staged.open(), 0u);
+}
+
+TEST_F(StagedUploadsTest, a_taken_file_cancelled_is_broken_and_removed_at_once) {
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 10, "abcd").ok());
+  auto file = staged.take("main", "u-1").value();
+  int woken = 0;
+  file->when_more(4, [&] { ++woken; });
+  EXPECT_TRUE(staged.cancel("main", "u-1"));
+  EXPECT_EQ(woken, 1);
+  EXPECT_TRUE(file->broken());
+  EXPECT_FALSE(fs::exists(file->path()));
+  auto after = staged.append("main", "u-1", 4, 10, "efgh");
+  ASSERT_FALSE(after.ok());
+  EXPECT_EQ(after.error().message, "no upload u-1 is open in this window");
 }
 
 TEST_F(StagedUploadsTest, cancelling_removes_the_file) {

@@ -211,7 +211,7 @@ describe("uploads", () => {
     expect(decodeURIComponent(String(uploadsSent()[0].headers?.["x-name"]))).toBe("photo.png");
   });
 
-  it("hands a dropped file over in parts read one at a time, then uploads it", async () => {
+  it("hands a dropped file over in parts read one at a time, and uploads it as they arrive", async () => {
     const page = await savedDraft(draft("p1"));
     const held = holdUploads();
     await page.evaluate(() => {
@@ -227,7 +227,11 @@ describe("uploads", () => {
     const [sent] = uploadsSent();
     expect([sent.bytes, sent.parts, sent.headers?.["x-mime"], sent.headers?.["x-purpose"]]).toEqual([9 * 1024 * 1024 + 5, 3, "video/mp4", "content"]);
     expect(get().backend.uploads.size).toBe(0);
-    await expect.poll(() => page.getByRole("progressbar", { name: "Uploading film.mp4" }).getAttribute("value")).toBe(String(Math.round((9 * 1024 * 1024 + 5) / 2)));
+    // Handed over whole, yet the bar is the server's, which has had nothing yet.
+    const bar = page.getByRole("progressbar", { name: "Uploading film.mp4" });
+    expect(await bar.getAttribute("value")).toBe("0");
+    await progress(page, uploadIdOf("film.mp4"), 4 * 1024 * 1024, 9 * 1024 * 1024 + 5);
+    await expect.poll(() => bar.getAttribute("value")).toBe(String(4 * 1024 * 1024));
     held.get("film.mp4")!.resolve({ outcome: "added", asset: libraryFile("a-film", "film.mp4") });
   });
 
@@ -242,9 +246,9 @@ describe("uploads", () => {
     expect(await schedule.isDisabled()).toBe(true);
     expect(await schedule.getAttribute("title")).toBe("Wait for the files to finish uploading.");
 
-    // One bar: its first half the file handed to the application, its second the server's.
+    // One bar: the server's, which the file's handing over leads.
     await progress(page, uploadIdOf("a.png"), 8, 16);
-    await expect.poll(() => page.getByRole("progressbar", { name: "Uploading a.png" }).getAttribute("value")).toBe("12");
+    await expect.poll(() => page.getByRole("progressbar", { name: "Uploading a.png" }).getAttribute("value")).toBe("8");
     await progress(page, uploadIdOf("a.png"), 16, 16);
     await page.locator('[data-upload="a.png"]').getByText("Saving to your library").waitFor();
     held.get("a.png")!.resolve({ outcome: "added", asset: libraryFile("a-a", "a.png") });

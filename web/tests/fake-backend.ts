@@ -85,6 +85,29 @@ export class FakeBackend {
 
   /** The files sent in parts, by the page's upload id, until a command takes one or the page drops it. */
   readonly uploads = new Map<string, { total: number; parts: number[] }>();
+  // Commands that named an upload still arriving, told of each part and each drop.
+  private arrivals = new Set<() => void>();
+
+  private arrived(): void {
+    for (const wake of [...this.arrivals]) wake();
+  }
+
+  /** As the application: a command may name an upload whose parts still arrive, and waits for the rest. */
+  private async whole(id: string): Promise<void> {
+    const done = () => {
+      const upload = this.uploads.get(id);
+      return !upload || upload.parts.reduce((a, b) => a + b, 0) >= upload.total;
+    };
+    while (!done()) {
+      await new Promise<void>((resolve) => {
+        const wake = () => {
+          this.arrivals.delete(wake);
+          resolve();
+        };
+        this.arrivals.add(wake);
+      });
+    }
+  }
 
   private async answer(req: IncomingMessage): Promise<{ status: number; type: string; body: string | Buffer }> {
     const url = new URL(req.url ?? "/", "http://fake");
@@ -93,6 +116,7 @@ export class FakeBackend {
       const id = decodeURIComponent(url.pathname.slice(8));
       if (req.method === "DELETE") {
         this.uploads.delete(id);
+        this.arrived();
         return { status: 200, type: "application/json", body: "null" };
       }
       let size = 0;
@@ -104,6 +128,7 @@ export class FakeBackend {
       if (!upload || offset !== received || offset + size > total) return { status: 400, type: "application/json", body: JSON.stringify("the part is out of order") };
       upload.parts.push(size);
       this.uploads.set(id, upload);
+      this.arrived();
       return { status: 200, type: "application/json", body: "null" };
     }
     if (url.pathname.startsWith("/ipc/")) {
@@ -116,6 +141,7 @@ export class FakeBackend {
       const args = json && text ? JSON.parse(text) : {};
       const staged = req.headers["x-upload-file"];
       if (typeof staged === "string") {
+        await this.whole(staged);
         const upload = this.uploads.get(staged);
         this.uploads.delete(staged);
         const { "x-upload-file": _, ...headers } = req.headers;

@@ -42,7 +42,7 @@ export function invoke(command: string, args: Record<string, unknown> = {}): Pro
   });
 }
 
-/** A file's parts: read one at a time, so the page never holds more of the file than one. */
+/** A file's parts: read as they go, so the page never holds more of the file than two of them. */
 export const PART_BYTES = 4 * 1024 * 1024;
 const PART_TRIES = 3;
 
@@ -51,10 +51,15 @@ export type Sending = {
   onSent?: (sent: number, total: number) => void;
   /** Aborted, the parts stop and the application drops what it holds. */
   signal?: AbortSignal;
+  /**
+   * The command is called once the first part is in, and sends the file on as the rest arrive; only
+   * for commands that send the file on from the disk (the library's).
+   */
+  alongside?: boolean;
 };
 
 // A part that failed on its way is sent again; one the application refused is not.
-async function sendPart(id: string, offset: number, total: number, bytes: ArrayBuffer): Promise<void> {
+async function sendPart(id: string, offset: number, total: number, bytes: Uint8Array<ArrayBuffer>): Promise<void> {
   for (let tried = 1; ; tried++) {
     let response: Response | null = null;
     try {
@@ -71,39 +76,82 @@ async function sendPart(id: string, offset: number, total: number, bytes: ArrayB
 }
 
 /**
- * Sends a file in parts of PART_BYTES, each read from the file as it goes (the web view, WebKitGTK,
- * crashes on a file or blob body sent to its own scheme, so each is sent as bytes), and answers
- * the upload's id for the command to name. A failure or an abort drops what was sent.
+ * Reads a part of the file into `buffer`, which holds PART_BYTES, and answers the bytes read, in the
+ * same memory: a new buffer for each part would leave the web process a gigabyte of them to collect.
+ * A byte stream fills the buffer itself; another stream's pieces are copied in.
  */
-async function sendParts(file: Blob, sending: Sending): Promise<string> {
-  const id = crypto.randomUUID();
+async function readInto(part: Blob, buffer: ArrayBuffer): Promise<Uint8Array<ArrayBuffer>> {
+  let filled = 0;
+  try {
+    const stream = part.stream();
+    let reader: ReadableStreamBYOBReader | null = null;
+    try {
+      reader = stream.getReader({ mode: "byob" });
+    } catch {
+      reader = null;
+    }
+    if (reader) {
+      let memory = buffer;
+      while (filled < part.size) {
+        const { value, done } = await reader.read(new Uint8Array(memory, filled, memory.byteLength - filled));
+        if (value) memory = value.buffer as ArrayBuffer;
+        if (done || !value) break;
+        filled += value.byteLength;
+      }
+      return new Uint8Array(memory, 0, filled);
+    }
+    const pieces = stream.getReader();
+    const into = new Uint8Array(buffer);
+    for (;;) {
+      const { value, done } = await pieces.read();
+      if (done) break;
+      into.set(value, filled);
+      filled += value.byteLength;
+    }
+    return new Uint8Array(buffer, 0, filled);
+  } catch {
+    throw new UnreadableFile("The file couldn't be read.");
+  }
+}
+
+/**
+ * Sends a file in parts of PART_BYTES, each read from the file as it goes (the web view, WebKitGTK,
+ * crashes on a file or blob body sent to its own scheme, so each is sent as bytes): the next part is
+ * read into one buffer while the other's part is sent (its bytes are copied as the request is made),
+ * and the parts go one after another, in order. `opened` is called once the first is in. A failure
+ * or an abort drops what was sent.
+ */
+async function sendParts(file: Blob, id: string, sending: Sending, opened?: () => void): Promise<void> {
   const total = file.size;
+  const read = (offset: number, buffer: ArrayBuffer) => readInto(file.slice(offset, offset + PART_BYTES), buffer);
+  let spare: ArrayBuffer | null = total > PART_BYTES ? new ArrayBuffer(PART_BYTES) : null;
+  let next: Promise<Uint8Array<ArrayBuffer>> | null = null;
   try {
     let offset = 0;
-    do {
+    next = read(0, new ArrayBuffer(Math.min(total, PART_BYTES)));
+    while (next) {
       sending.signal?.throwIfAborted();
-      let bytes: ArrayBuffer;
-      try {
-        bytes = await file.slice(offset, offset + PART_BYTES).arrayBuffer();
-      } catch {
-        throw new UnreadableFile("The file couldn't be read.");
-      }
+      const bytes: Uint8Array<ArrayBuffer> = await next;
+      const size: number = bytes.byteLength;
+      next = size > 0 && offset + size < total && spare ? read(offset + size, spare) : null;
       sending.signal?.throwIfAborted();
       await sendPart(id, offset, total, bytes);
-      offset += bytes.byteLength;
+      spare = bytes.buffer;
+      if (offset === 0) opened?.();
+      offset += size;
       sending.onSent?.(offset, total);
-      if (bytes.byteLength === 0) break;
-    } while (offset < total);
+    }
   } catch (error) {
+    // A part read ahead is no longer wanted; its failure says nothing more.
+    next?.catch(() => undefined);
     void fetch(`/upload/${id}`, { method: "DELETE" }).catch(() => undefined);
     throw error;
   }
-  return id;
 }
 
 /**
  * Invokes a raw-body command: the named values travel as headers, and the bytes are the body; a
- * file goes first in parts, which the command then names.
+ * file goes in parts, which the command names: after them, or alongside them once the first is in.
  */
 export async function invokeRaw(
   command: string,
@@ -114,8 +162,16 @@ export async function invokeRaw(
   if (!(bytes instanceof Blob)) {
     return post(command, { headers: { "content-type": "application/octet-stream", ...headers }, body: bytes });
   }
-  const upload = await sendParts(bytes, sending);
-  return post(command, { headers: { "content-type": "application/octet-stream", ...headers, "x-upload-file": upload } });
+  const upload = crypto.randomUUID();
+  let answer: Promise<unknown> | null = null;
+  const start = () => {
+    answer = post(command, { headers: { "content-type": "application/octet-stream", ...headers, "x-upload-file": upload } });
+    // Awaited below once the parts are in; a failure of the parts speaks first.
+    answer.catch(() => undefined);
+  };
+  await sendParts(bytes, upload, sending, sending.alongside ? start : undefined);
+  if (answer === null) start();
+  return await (answer as unknown as Promise<unknown>);
 }
 
 type EventCallback = (payload: unknown) => void;

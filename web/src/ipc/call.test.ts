@@ -47,9 +47,16 @@ describe("the call wrapper", () => {
   });
 
   it("sends a file ahead in parts of bytes read one at a time, which the command then names", async () => {
-    const fetch = answer(200, null);
+    // The bytes as each request is made: the request copies them, and the page then reads the next part into their memory.
+    const bodies: number[][] = [];
+    const fetch = vi.fn(async (_url: string, init: RequestInit) => {
+      const body = init.body as Uint8Array | undefined;
+      bodies.push(body ? [body.byteLength, body[0], body[body.byteLength - 1]] : []);
+      return new Response("null", { status: 200 });
+    });
     vi.stubGlobal("fetch", fetch);
-    const file = new File([new Uint8Array(PART_BYTES * 2 + 3).fill(7)], "plan.pdf", { type: "application/pdf" });
+    const bytes = new Uint8Array(PART_BYTES * 2 + 3).fill(7, 0, PART_BYTES).fill(8, PART_BYTES, PART_BYTES * 2).fill(9, PART_BYTES * 2);
+    const file = new File([bytes], "plan.pdf", { type: "application/pdf" });
     const sent: number[] = [];
     await callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type }, { onSent: (n) => sent.push(n) });
     const calls = fetch.mock.calls.map(([url, init]) => ({ url, method: init.method, headers: init.headers as Record<string, string>, body: init.body }));
@@ -60,7 +67,11 @@ describe("the call wrapper", () => {
       [`/upload/${id}`, "PUT", String(PART_BYTES * 2), String(file.size)],
       ["/ipc/add_file_ref", "POST", undefined, undefined],
     ]);
-    expect(calls.slice(0, 3).map((c) => (c.body as ArrayBuffer).byteLength)).toEqual([PART_BYTES, PART_BYTES, 3]);
+    expect(bodies.slice(0, 3)).toEqual([
+      [PART_BYTES, 7, 7],
+      [PART_BYTES, 8, 8],
+      [3, 9, 9],
+    ]);
     expect(calls[3].headers).toMatchObject({ "x-upload-file": id, "x-name": "plan.pdf" });
     expect(calls[3].body).toBeUndefined();
     expect(sent).toEqual([PART_BYTES, PART_BYTES * 2, file.size]);
@@ -92,6 +103,49 @@ describe("the call wrapper", () => {
     const stop = new AbortController();
     await expect(callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type }, { signal: stop.signal, onSent: () => stop.abort() })).rejects.toThrow();
     expect(stopping.mock.calls.map(([, init]) => init.method)).toEqual(["PUT", "DELETE"]);
+  });
+
+  it("calls a command that sends on alongside its parts once the first is in, reading one part ahead at most", async () => {
+    const file = new File([new Uint8Array(PART_BYTES * 3 + 1).fill(5)], "clip.mp4", { type: "video/mp4" });
+    // Each read started, and how many had started when each request went out.
+    let reads = 0;
+    const slice = file.slice.bind(file);
+    Object.defineProperty(file, "slice", {
+      value: (start?: number, end?: number) => {
+        const part = slice(start, end);
+        const read = part.stream.bind(part);
+        Object.defineProperty(part, "stream", { value: () => (reads++, read()) });
+        return part;
+      },
+    });
+    const seen: [string, string | undefined, number][] = [];
+    const fetch = vi.fn(async (url: string, init: RequestInit) => {
+      seen.push([`${init.method} ${url.startsWith("/upload/") ? "/upload" : url}`, (init.headers as Record<string, string>)["x-offset"], reads]);
+      return new Response("null", { status: 200 });
+    });
+    vi.stubGlobal("fetch", fetch);
+    await callRaw(z.null(), "add_asset_bytes", file, { name: file.name, mime: file.type }, { alongside: true });
+    expect(seen).toEqual([
+      ["PUT /upload", "0", 2],
+      ["POST /ipc/add_asset_bytes", undefined, 2],
+      ["PUT /upload", String(PART_BYTES), 3],
+      ["PUT /upload", String(PART_BYTES * 2), 4],
+      ["PUT /upload", String(PART_BYTES * 3), 4],
+    ]);
+  });
+
+  it("fails with the part's sentence when a part fails after its command started, and drops the upload", async () => {
+    const file = new File([new Uint8Array(PART_BYTES * 2)], "clip.mp4", { type: "video/mp4" });
+    const fetch = vi.fn(async (_url: string, init: RequestInit) => {
+      if (init.method === "POST") return new Response(JSON.stringify("clip.mp4 can't be read: the file stopped coming"), { status: 400 });
+      const refused = (init.headers as Record<string, string> | undefined)?.["x-offset"] === String(PART_BYTES);
+      return new Response(JSON.stringify(refused ? "the file couldn't be kept: No space left on device" : null), { status: refused ? 400 : 200 });
+    });
+    vi.stubGlobal("fetch", fetch);
+    await expect(callRaw(z.null(), "add_asset_bytes", file, { name: file.name, mime: file.type }, { alongside: true })).rejects.toThrow(
+      "the file couldn't be kept: No space left on device",
+    );
+    expect(fetch.mock.calls.map(([, init]) => init.method)).toEqual(["PUT", "POST", "PUT", "DELETE"]);
   });
 
   it("types a served command's keys and answer by the generated table", async () => {

@@ -26,15 +26,16 @@ type Purpose = "content" | "design-system" | "reference";
 export const assetsApi = {
   assets: (filter: z.input<typeof AssetFilter>, from?: string | null) => call(AssetsAnswer, "assets", { filter, from }),
   asset: (id: string) => call(AssetAnswer, "asset", { id }),
-  // The file goes in parts, each read as it is sent: the page never holds it whole.
+  // The file goes in parts, each read as it is sent: the page never holds it whole, and the
+  // application sends it on to the server as the parts arrive.
   uploadAssetBytes: (upload: string, file: File, purpose: Purpose, sending: Sending) =>
-    callRaw(UploadAssetBytesAnswer, "upload_asset_bytes", file, { name: file.name, mime: file.type, purpose, upload }, sending),
+    callRaw(UploadAssetBytesAnswer, "upload_asset_bytes", file, { name: file.name, mime: file.type, purpose, upload }, { ...sending, alongside: true }),
   cancelUpload: (id: string) => call(CancelUploadAnswer, "cancel_upload", { id }),
   chooseFiles: (media: boolean) => call(ChooseFilesAnswer, "choose_files", { media }),
   addChosenFile: (token: string, purpose: Purpose) => call(AddChosenFileAnswer, "add_chosen_file", { token, purpose }),
   pickAssets: (purpose: Purpose, media: boolean) => call(PickAssetsAnswer, "pick_assets", { purpose, media }),
   addAssetBytes: (file: File, purpose: Purpose) =>
-    callRaw(AddAssetBytesAnswer, "add_asset_bytes", file, { name: file.name, mime: file.type, purpose }),
+    callRaw(AddAssetBytesAnswer, "add_asset_bytes", file, { name: file.name, mime: file.type, purpose }, { alongside: true }),
   addAssetUrl: (url: string, purpose: Purpose) => call(AddAssetUrlAnswer, "add_asset_url", { url, purpose }),
   downloadAsset: (id: string) => call(DownloadAssetAnswer, "download_asset", { id }),
   updateAsset: (id: string, change: z.input<typeof AssetChange>) => call(UpdateAssetAnswer, "update_asset", { id, change }),

@@ -19,7 +19,8 @@ export const refsApi = {
   refs: (filter: RefFilter, from: string | null) => call(RefsAnswer, "refs", { filter, from }),
   addRefs: (refs: RefsToAdd) => call(AddRefsAnswer, "add_refs", { refs }),
   // A dropped file or one chosen in the page's own picker, kept in the library and saved as a ref.
-  addFileRef: (file: File) => callRaw(AddFileRefAnswer, "add_file_ref", file, { name: file.name, mime: file.type }),
+  // Sent on to the library as its parts arrive.
+  addFileRef: (file: File) => callRaw(AddFileRefAnswer, "add_file_ref", file, { name: file.name, mime: file.type }, { alongside: true }),
   readRef: (id: string, from: number) => call(ReadRefAnswer, "read_ref", { id, from }),
   tagRef: (id: string, tagIds: string[]) => call(TagRefAnswer, "tag_ref", { id, tagIds }),
   setRefNote: (id: string, note: string | null) => call(SetRefNoteAnswer, "set_ref_note", { id, note }),

@@ -119,13 +119,14 @@ describe("the upload manager", () => {
     ]);
   });
 
-  it("shows a dropped file's handing over and its sending on as one bar", async () => {
+  it("shows a dropped file's sending on, which follows its handing over, as its one bar", async () => {
     const { uploads, settle } = setup();
     uploads.addFiles("draft", [file("a.png", 1000)]);
     await settle();
-    expect(uploads.all()[0].stage).toEqual({ stage: "uploading", sent: 500 });
+    // Handed over whole, yet nothing sent on: the bar has not moved.
+    expect(uploads.all()[0].stage).toEqual({ stage: "uploading", sent: 0 });
     uploads.progress({ upload: "u1", sent: 500, total: 1000 });
-    expect(uploads.all()[0].stage).toEqual({ stage: "uploading", sent: 750 });
+    expect(uploads.all()[0].stage).toEqual({ stage: "uploading", sent: 500 });
     uploads.progress({ upload: "u1", sent: 1000, total: 1000 });
     expect(uploads.all()[0].stage).toEqual({ stage: "saving" });
   });
@@ -135,8 +136,7 @@ describe("the upload manager", () => {
     uploads.addFiles("draft", [file("a.png"), file("b.png"), file("c.png")]);
     uploads.progress({ upload: "u3", sent: 5, total: 10 });
     uploads.progress({ upload: "u1", sent: 4, total: 10 });
-    // A dropped file's server half starts where its handing over ended.
-    expect(uploads.all().map((r) => r.stage)).toEqual([{ stage: "uploading", sent: 7 }, { stage: "uploading", sent: 0 }, { stage: "waiting" }]);
+    expect(uploads.all().map((r) => r.stage)).toEqual([{ stage: "uploading", sent: 4 }, { stage: "uploading", sent: 0 }, { stage: "waiting" }]);
     expect(stages()[2]).toEqual(["c.png", "waiting"]);
   });
 

@@ -116,14 +116,13 @@ export class Uploads {
   }
 
   /**
-   * An `upload-progress` event: only a row that is uploading moves. A dropped file's one bar is
-   * its first half handed to the application, its second sent on to the server.
+   * An `upload-progress` event: only a row that is uploading moves. A dropped file is sent on to the
+   * server as it is handed to the application, so the server's count is its one bar.
    */
   progress({ upload, sent, total }: UploadProgress): void {
     const row = this.find(upload);
     if (!row || row.stage.stage !== "uploading") return;
-    const shown = row.source.kind === "dropped" ? Math.round(row.bytes / 2 + (sent / Math.max(1, total)) * (row.bytes / 2)) : sent;
-    this.set(upload, { stage: sent >= total ? { stage: "saving" } : { stage: "uploading", sent: shown } });
+    this.set(upload, { stage: sent >= total ? { stage: "saving" } : { stage: "uploading", sent } });
   }
 
   retry(id: string): void {
@@ -171,12 +170,8 @@ export class Uploads {
       if (row.source.kind === "dropped") {
         const handing = new AbortController();
         this.handing.set(row.id, handing);
-        const half = (sent: number, total: number) => {
-          const now = this.find(row.id);
-          if (now?.stage.stage === "uploading") this.set(row.id, { stage: { stage: "uploading", sent: Math.round((sent / Math.max(1, total)) * (row.bytes / 2)) } });
-        };
         try {
-          outcome = await this.transfers.upload(row.id, row.source.file, { onSent: half, signal: handing.signal });
+          outcome = await this.transfers.upload(row.id, row.source.file, { signal: handing.signal });
         } finally {
           this.handing.delete(row.id);
         }
