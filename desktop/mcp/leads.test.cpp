@@ -104,6 +104,48 @@ TEST_F(LeadTools, refuse_every_call_while_signed_out_before_sending_anything) {
   EXPECT_TRUE(announced().empty());
 }
 
+// The page's text is written from its records rather than from the structured value: both must
+// still say the same, byte for byte, whatever the leads' texts hold.
+TEST_F(LeadTools, list_leads_answers_its_page_as_text_and_structure_alike) {
+  start(R"({"token":"t","org":"o1"})");
+  const std::string all =
+      R"({"leads":[{"id":"l1","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","name":"Zoë \"Z\" \\ Ünal",)"
+      R"("headline":"tab\there\u0001 \u2028 😀","createdAt":1,"tagIds":["t1"],"stage":"warm"},)"
+      R"({"id":"l2","ownerId":"u2","linkedinUrl":"https://www.linkedin.com/in/b","name":null,"createdAt":-2,)"
+      R"("removedAt":null,"companyTagIds":["c1","c2"]},)"
+      R"({"id":"l3","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/c","createdAt":3}]})";
+  fake().route("GET", "/v1/orgs/o1/leads/all", Reply::json(200, all));
+  fake().route("GET", "/v1/orgs/o1/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+  fake().route("GET", "/v1/orgs/o1/tags", Reply::json(200, R"({"tags":[]})"));
+  struct Case {
+    Json arguments;
+    std::vector<std::string> ids;
+    Json next;
+  };
+  const std::vector<Case> cases = {
+      {{{"limit", 2}}, {"l1", "l2"}, "l3"},
+      {{{"limit", 2}, {"cursor", "l3"}}, {"l3"}, nullptr},
+      {{{"search", "zoë"}}, {"l1"}, nullptr},
+      {{{"search", "nobody"}}, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.dump());
+    auto result = ask("list_leads", c.arguments);
+    ASSERT_TRUE(result);
+    const Json& structured = result.value()["structuredContent"];
+    EXPECT_EQ(result.value()["content"][0]["text"], structured.dump());
+    std::vector<std::string> ids;
+    for (const auto& lead : structured["leads"]) ids.push_back(lead["id"]);
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(structured["next"], c.next);
+  }
+  auto first = answer("list_leads", {{"limit", 1}});
+  EXPECT_EQ(first["leads"][0]["name"], "Zoë \"Z\" \\ Ünal");
+  EXPECT_EQ(first["leads"][0]["headline"], "tab\there\u0001 \u2028 😀");
+  EXPECT_EQ(first["total"], 3);
+  EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/leads/all"), 1u);
+}
+
 TEST_F(LeadTools, refuse_arguments_the_records_do_not_take) {
   start(R"({"token":"t","org":"o1"})");
   const std::vector<std::pair<const char*, Json>> calls = {

@@ -39,26 +39,6 @@ using namespace asio::experimental::awaitable_operators;
 
 Json error_body(int code, std::string message) { return Json{{"code", code}, {"message", std::move(message)}}; }
 
-// One answer object's text, without the line feed that ends a line.
-std::string text_of(const Json& id, const CallResult& outcome) {
-  Json message = Json::object();
-  message["jsonrpc"] = "2.0";
-  message["id"] = id;
-  if (outcome)
-    message["result"] = outcome.value();
-  else
-    message["error"] = error_body(outcome.error().code, outcome.error().message);
-  auto text = json::dump(message);
-  if (!text) {
-    message.erase("result");
-    message["error"] = error_body(-32603, "Failed to serialize the answer: " + text.error().message);
-    text = json::dump(message);
-  }
-  return std::move(*text);
-}
-
-std::string line_of(const Json& id, const CallResult& outcome) { return text_of(id, outcome) + "\n"; }
-
 // The same bytes as text_of(id, result) for a result already written as text.
 std::string text_with_result(const Json& id, std::string_view result) {
   Json head = Json::object();
@@ -66,11 +46,35 @@ std::string text_with_result(const Json& id, std::string_view result) {
   head["id"] = id;
   std::string text = json::dump(head).value();  // an id is a number or a string that read as UTF-8
   text.pop_back();
+  text.reserve(text.size() + result.size() + 12);
   text += ",\"result\":";
   text += result;
   text += "}";
   return text;
 }
+
+// One answer object's text, without the line feed that ends a line. A result is written where it
+// lies rather than copied into the message first: a page of a hundred records would be copied whole.
+std::string text_of(const Json& id, const CallResult& outcome) {
+  std::optional<std::string> why;
+  if (outcome) {
+    auto result = json::dump(outcome.value());
+    if (result) return text_with_result(id, *result);
+    why = "Failed to serialize the answer: " + result.error().message;
+  }
+  Json message = Json::object();
+  message["jsonrpc"] = "2.0";
+  message["id"] = id;
+  message["error"] = why ? error_body(-32603, std::move(*why)) : error_body(outcome.error().code, outcome.error().message);
+  auto text = json::dump(message);
+  if (!text) {
+    message["error"] = error_body(-32603, "Failed to serialize the answer: " + text.error().message);
+    text = json::dump(message);
+  }
+  return std::move(*text);
+}
+
+std::string line_of(const Json& id, const CallResult& outcome) { return text_of(id, outcome) + "\n"; }
 
 CallResult invalid_request(std::string why = {}) {
   return quorvel::core::fail(CallError{-32600, why.empty() ? "Invalid request" : "Invalid request: " + why});

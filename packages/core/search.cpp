@@ -175,6 +175,12 @@ namespace {
 // The lists a listing keeps: enough for a few views and the assistant paging at once.
 constexpr std::size_t kept_lists = 8;
 
+// Whether the matcher passes every lead, with a place or without: no filter asks anything.
+bool keeps_every_lead(const Matcher& m) {
+  return m.words.empty() && !m.regex && !m.profiles && m.tiers.empty() && m.importance.empty() && m.owners.empty() &&
+         m.lead_tags.empty() && m.company_tags.empty() && m.stages.empty();
+}
+
 }  // namespace
 
 Listing::Listing(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order)
@@ -215,10 +221,19 @@ Result<std::shared_ptr<const Listing::Matches>> Listing::matches_of(const Query&
     const Place& place = p.of_lead[i];
     if (matches(matcher, leads_[i], place.entry ? &place : nullptr)) list->kept.push_back(i);
   };
-  if (query.order == Order::run)
+  if (keeps_every_lead(matcher)) {
+    // The whole list, most often asked, is its order itself.
+    if (query.order == Order::run) {
+      list->kept = p.run;
+    } else {
+      list->kept.resize(leads_.size());
+      for (std::uint32_t i = 0; i < leads_.size(); ++i) list->kept[i] = i;
+    }
+  } else if (query.order == Order::run) {
     for (std::uint32_t i : p.run) test(i);
-  else
+  } else {
     for (std::uint32_t i = 0; i < leads_.size(); ++i) test(i);
+  }
   std::lock_guard guard(lock_);
   ++computed_;
   std::erase_if(recent_, [&](const auto& r) { return r.first == key; });

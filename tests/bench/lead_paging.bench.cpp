@@ -172,7 +172,8 @@ class PagingServer : public AppHarness {
     state::run_order_timing() = {};
   }
 
-  // One list_leads call's page; null when it failed.
+  // One list_leads call's page, read once from the answer's structured content, as a client that
+  // reads the whole answer has it; null when it failed.
   json page(const json& arguments) {
     const json request = {{"jsonrpc", "2.0"},
                           {"id", ++id_},
@@ -181,7 +182,7 @@ class PagingServer : public AppHarness {
     auto line = ask(request.dump());
     auto answer = json::parse(line, nullptr, false);
     if (answer.is_discarded() || !answer.contains("result") || answer["result"].value("isError", false)) return nullptr;
-    return json::parse(answer["result"]["content"][0]["text"].get<std::string>());
+    return std::move(answer["result"]["structuredContent"]);
   }
 
   // The leads listed walking the list 100 at a time to its end.
