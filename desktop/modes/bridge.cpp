@@ -1,22 +1,26 @@
 #include "modes/bridge.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
 
 #include "base/folder_move.hpp"
 #include "base/paths.hpp"
 #include "integrations/process_path.hpp"
-#include "modes/standard_streams.hpp"
 
 extern char** environ;
 
@@ -26,7 +30,6 @@ namespace {
 
 using quorvel::core::fail;
 using quorvel::core::Result;
-using namespace asio::experimental::awaitable_operators;
 
 // Starts the application without waiting for it: null standard streams, and a process group of its
 // own so that a signal meant for the client's group (Claude quitting, Chrome closing a port) does not
@@ -64,18 +67,66 @@ bool move_running() {
 constexpr std::size_t first_piece = std::size_t(64) << 10;
 constexpr std::size_t largest_piece = std::size_t(4) << 20;
 
-template <class From, class To>
-Task<void> copy(From& from, To& to) {
-  std::vector<char> buffer(first_piece);
-  for (;;) {
-    auto [read_error, n] = co_await from.async_read_some(asio::buffer(buffer), use_tuple);
-    if (read_error == asio::error::eof) co_return Result<void>{};
-    if (read_error) co_return fail(read_error.message());
-    auto [write_error, written] = co_await asio::async_write(to, asio::buffer(buffer.data(), n), use_tuple);
-    if (write_error) co_return fail(write_error.message());
-    if (n == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
+std::string os_error(int code) { return std::error_code(code, std::system_category()).message(); }
+
+// Waits until fd is ready for what `events` asks: a descriptor another process made non-blocking
+// (a shared terminal, an inherited pipe) is then read and written as if it blocked.
+void wait_until_ready(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
   }
 }
+
+// One direction of the relay, on a thread of its own, in plain blocking reads and writes: a message
+// costs one read and one write, where a reactor adds a wait and a read that finds nothing to each.
+Result<void> relay(int from, int to) {
+  std::vector<char> buffer(first_piece);
+  for (;;) {
+    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    if (n == 0) return {};
+    if (n < 0) {
+      const int e = errno;
+      if (e == EAGAIN || e == EWOULDBLOCK) wait_until_ready(from, POLLIN);
+      if (e == EINTR || e == EAGAIN || e == EWOULDBLOCK) continue;
+      return fail(os_error(e));
+    }
+    for (std::size_t sent = 0; sent < std::size_t(n);) {
+      const ssize_t w = ::write(to, buffer.data() + sent, std::size_t(n) - sent);
+      const int e = errno;
+      if (w >= 0) {
+        sent += std::size_t(w);
+      } else if (e == EAGAIN || e == EWOULDBLOCK) {
+        wait_until_ready(to, POLLOUT);
+      } else if (e != EINTR) {
+        return fail(os_error(e));
+      }
+    }
+    if (std::size_t(n) == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
+  }
+}
+
+// The outcome of whichever direction ends first.
+class FirstEnd {
+ public:
+  void report(Result<void> outcome) {
+    {
+      std::lock_guard guard(lock_);
+      if (outcome_) return;
+      outcome_ = std::move(outcome);
+    }
+    ended_.notify_one();
+  }
+  Result<void> wait() {
+    std::unique_lock guard(lock_);
+    ended_.wait(guard, [&] { return outcome_.has_value(); });
+    return std::move(*outcome_);
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ended_;
+  std::optional<Result<void>> outcome_;
+};
 
 // A pipe to the client holds a megabyte, where the kernel's 64 KB would make a large answer wait
 // for the client to drain it sixteen times; anything else is left as it is.
@@ -119,11 +170,22 @@ Task<ipc::Connection> connect_or_launch(LaunchSettings settings) {
 
 Task<void> run() {
   QV_CO_TRY(auto connection, co_await connect_or_launch());
-  StandardStreams stdio(co_await asio::this_coro::executor);
-  widen_pipe(stdio.out().native_handle());
-  // One direction ending ends the bridge; the other is cancelled with whatever it still held.
-  auto ended = co_await (copy(stdio.in(), connection) || copy(connection, stdio.out()));
-  co_return std::visit([](auto& outcome) { return std::move(outcome); }, ended);
+  // From here the socket is the relay's alone, in blocking mode; the standard streams stay as the
+  // client left them.
+  error_code released;
+  const int socket = connection.release(released);
+  if (released) co_return fail(released.message());
+  if (const int flags = ::fcntl(socket, F_GETFL); flags >= 0) (void)::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK);
+  widen_pipe(STDOUT_FILENO);
+
+  // One direction ending ends the bridge. Shutting the socket down wakes the other direction wherever
+  // it waits on the socket; one still waiting on standard input ends with the process, which follows.
+  auto first = std::make_shared<FirstEnd>();
+  for (auto [from, to] : {std::pair{STDIN_FILENO, socket}, std::pair{socket, STDOUT_FILENO}})
+    std::thread([first, from, to] { first->report(relay(from, to)); }).detach();
+  Result<void> ended = first->wait();
+  ::shutdown(socket, SHUT_RDWR);
+  co_return ended;
 }
 
 }  // namespace quorvel::bridge
