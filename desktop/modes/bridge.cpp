@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
@@ -77,6 +79,22 @@ void wait_until_ready(int fd, short events) {
   }
 }
 
+bool again(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
+
+Result<void> write_all(int to, const char* data, std::size_t size) {
+  for (std::size_t sent = 0; sent < size;) {
+    const ssize_t w = ::write(to, data + sent, size - sent);
+    const int e = errno;
+    if (w >= 0)
+      sent += std::size_t(w);
+    else if (again(e))
+      wait_until_ready(to, POLLOUT);
+    else if (e != EINTR)
+      return fail(os_error(e));
+  }
+  return {};
+}
+
 // One direction of the relay, on a thread of its own, in plain blocking reads and writes: a message
 // costs one read and one write, where a reactor adds a wait and a read that finds nothing to each.
 Result<void> relay(int from, int to) {
@@ -86,23 +104,66 @@ Result<void> relay(int from, int to) {
     if (n == 0) return {};
     if (n < 0) {
       const int e = errno;
-      if (e == EAGAIN || e == EWOULDBLOCK) wait_until_ready(from, POLLIN);
-      if (e == EINTR || e == EAGAIN || e == EWOULDBLOCK) continue;
+      if (again(e)) wait_until_ready(from, POLLIN);
+      if (e == EINTR || again(e)) continue;
       return fail(os_error(e));
     }
-    for (std::size_t sent = 0; sent < std::size_t(n);) {
-      const ssize_t w = ::write(to, buffer.data() + sent, std::size_t(n) - sent);
+    QV_CHECK(write_all(to, buffer.data(), std::size_t(n)));
+    if (std::size_t(n) == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Moves what a pipe of ours holds to `to` by reads and writes, for a `to` that took no splice.
+Result<void> drain(int pipe, int to) {
+  std::vector<char> buffer(first_piece);
+  for (;;) {
+    int held = 0;
+    if (::ioctl(pipe, FIONREAD, &held) != 0 || held <= 0) return {};
+    const ssize_t n = ::read(pipe, buffer.data(), std::min(buffer.size(), std::size_t(held)));
+    if (n <= 0) return {};
+    QV_CHECK(write_all(to, buffer.data(), std::size_t(n)));
+  }
+}
+
+// The answers' direction when standard output is a pipe or a socket: spliced through a pipe of our
+// own, so that a listing of a megabyte crosses without being copied through this process, and a small
+// answer still in one call each way.
+Result<void> relay_spliced(int from, int to) {
+  int through[2];
+  if (::pipe2(through, O_CLOEXEC) != 0) return relay(from, to);
+  (void)::fcntl(through[1], F_SETPIPE_SZ, int(largest_piece / 4));
+  const int held = ::fcntl(through[1], F_GETPIPE_SZ);
+  const std::size_t room = held > 0 ? std::size_t(held) : first_piece;
+  for (;;) {
+    const ssize_t n = ::splice(from, nullptr, through[1], nullptr, room, SPLICE_F_MOVE);
+    if (n == 0) return {};
+    if (n < 0) {
       const int e = errno;
-      if (w >= 0) {
-        sent += std::size_t(w);
-      } else if (e == EAGAIN || e == EWOULDBLOCK) {
+      if (again(e)) wait_until_ready(from, POLLIN);
+      if (e == EINTR || again(e)) continue;
+      return fail(os_error(e));
+    }
+    for (std::size_t left = std::size_t(n); left > 0;) {
+      const ssize_t m = ::splice(through[0], nullptr, to, nullptr, left, SPLICE_F_MOVE);
+      const int e = errno;
+      if (m >= 0) {
+        left -= std::size_t(m);
+      } else if (again(e)) {
         wait_until_ready(to, POLLOUT);
+      } else if (e == EINVAL) {
+        // This output takes no splice after all: what the pipe holds goes by hand, the rest as ever.
+        QV_CHECK(drain(through[0], to));
+        return relay(from, to);
       } else if (e != EINTR) {
         return fail(os_error(e));
       }
     }
-    if (std::size_t(n) == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
   }
+}
+
+bool takes_splice(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 // The outcome of whichever direction ends first.
@@ -181,8 +242,10 @@ Task<void> run() {
   // One direction ending ends the bridge. Shutting the socket down wakes the other direction wherever
   // it waits on the socket; one still waiting on standard input ends with the process, which follows.
   auto first = std::make_shared<FirstEnd>();
-  for (auto [from, to] : {std::pair{STDIN_FILENO, socket}, std::pair{socket, STDOUT_FILENO}})
-    std::thread([first, from, to] { first->report(relay(from, to)); }).detach();
+  std::thread([first, socket] { first->report(relay(STDIN_FILENO, socket)); }).detach();
+  std::thread([first, socket] {
+    first->report(takes_splice(STDOUT_FILENO) ? relay_spliced(socket, STDOUT_FILENO) : relay(socket, STDOUT_FILENO));
+  }).detach();
   Result<void> ended = first->wait();
   ::shutdown(socket, SHUT_RDWR);
   co_return ended;
