@@ -202,6 +202,12 @@ class Batch {
   std::function<void(std::string)> send_;
 };
 
+// A call that waits for nothing, taken from a line of its own.
+struct AtOnce {
+  Json id;
+  Call call;
+};
+
 // A request in flight, which a cancellation may stop. Its task runs on a strand of its own, so that
 // the cancellation is emitted between two of its steps, never while one runs.
 struct Running {
@@ -335,6 +341,11 @@ class Session : public std::enable_shared_from_this<Session> {
           open = false;
           break;
         }
+        if (at_once_) {
+          AtOnce call = std::move(*at_once_);
+          at_once_.reset();
+          co_await run_at_once(std::move(call));
+        }
         start = feed + 1;
         scanned = start;
       }
@@ -366,10 +377,27 @@ class Session : public std::enable_shared_from_this<Session> {
       take_batch(line, std::move(read));
       return true;
     }
-    answer(std::move(read.message), std::move(read.fault), [self = shared_from_this()](std::optional<std::string> text) {
+    at_once_ = answer(std::move(read.message), std::move(read.fault), [self = shared_from_this()](std::optional<std::string> text) {
       if (text) self->send(std::move(*text) + "\n");
     });
     return true;
+  }
+
+  // A call that waits for nothing, run by the reading coroutine itself before it takes the next line:
+  // no task, strand or hand-over, and its answer leaves before anything read after it. Its tool never
+  // suspends, so nothing else can be read meanwhile, nor a cancellation reach it.
+  awaitable<void> run_at_once(AtOnce taken) {
+    std::optional<CallResult> outcome;
+    {
+      // The call's log entry is written on this thread; a compaction it sets off is not.
+      logs::CompactingElsewhere on_the_reading_thread;
+      try {
+        outcome = co_await make_call(server_, std::move(taken.call), peer_);
+      } catch (const std::exception& e) {
+        logs::record(logs::Level::error, "mcp-request-failed", std::string("an MCP request failed: ") + e.what());
+      }
+    }
+    send(line_of(taken.id, outcome ? std::move(*outcome) : quorvel::core::fail(CallError{-32603, "Internal error"})));
   }
 
   // A batch: its messages are taken as if each came on a line of its own, and their answers go out
@@ -392,18 +420,20 @@ class Session : public std::enable_shared_from_this<Session> {
     });
     for (std::size_t i = 0; i < messages.size(); ++i) {
       Reply reply = [batch, i](std::optional<std::string> text) { batch->report(i, std::move(text)); };
-      if (messages[i].message.is_discarded())
+      if (messages[i].message.is_discarded()) {
         reply(text_of(nullptr, parse_error(messages[i].why)));
-      else
-        answer(std::move(messages[i].message), std::move(messages[i].fault), std::move(reply));
+      } else if (auto at_once = answer(std::move(messages[i].message), std::move(messages[i].fault), reply)) {
+        start(std::move(at_once->id), std::move(at_once->call), std::move(reply));
+      }
     }
   }
 
-  // One message, answered through reply exactly once.
-  void answer(Json message, std::optional<std::string> fault, Reply reply) {
+  // One message, answered through reply exactly once; except a call that waits for nothing, which is
+  // handed back to be answered by the caller.
+  std::optional<AtOnce> answer(Json message, std::optional<std::string> fault, const Reply& reply) {
     if (!message.is_object()) {
       reply(text_of(nullptr, invalid_request()));
-      return;
+      return std::nullopt;
     }
     auto method = message.find("method");
     auto id = message.find("id");
@@ -411,42 +441,45 @@ class Session : public std::enable_shared_from_this<Session> {
       // An answer to the server, which asks nothing, or a notification: nothing to answer.
       if (method != message.end() && *method == "notifications/cancelled") cancel(message);
       reply(std::nullopt);
-      return;
+      return std::nullopt;
     }
     if (!method->is_string() || !valid_id(*id)) {
       reply(text_of(valid_id(*id) ? *id : Json(nullptr), invalid_request()));
-      return;
+      return std::nullopt;
     }
     Request request{method->get<std::string>(), Json(), std::nullopt};
     if (auto p = message.find("params"); p != message.end()) request.params = std::move(*p);
     if (fault) {
       if (request.method != "tools/call") {
         reply(text_of(*id, invalid_request(*fault)));
-        return;
+        return std::nullopt;
       }
       request.argument_fault = std::move(fault);
     }
     // What waits for nothing is answered here, on the reading thread; the listing from its kept text.
     if (request.method == "tools/list") {
       reply(text_with_result(*id, listing_text(server_.router_for(peer_.client_name))));
-      return;
+      return std::nullopt;
     }
     if (auto at_once = answer_at_once(server_, request, peer_)) {
       reply(text_of(*id, *at_once));
-      return;
+      return std::nullopt;
     }
     auto taken = take_call(server_, request, peer_);
     if (auto* refused = std::get_if<CallResult>(&taken)) {
       reply(text_of(*id, *refused));
-      return;
+      return std::nullopt;
     }
-    start(Json(*id), std::get<Call>(std::move(taken)), std::move(reply));
+    Call call = std::get<Call>(std::move(taken));
+    if (answers_at_once(call)) return AtOnce{Json(*id), std::move(call)};
+    start(Json(*id), std::move(call), reply);
+    return std::nullopt;
   }
 
   // A call: a task of its own on a strand of its own, bound to the signal that a cancellation of its id
-  // emits. A call that waits runs on the pool; one that answers at once runs on the reading thread's
-  // executor, where it starts, answers and ends before the next line is read, with no hand-over to
-  // another thread.
+  // emits. A call that waits runs on the pool; one of a batch that answers at once runs on the reading
+  // thread's executor, where it starts, answers and ends before the next line is read, with no
+  // hand-over to another thread.
   void start(Json id, Call call, Reply reply) {
     const bool at_once = answers_at_once(call);
     auto running = std::make_shared<Running>(asio::make_strand(at_once ? stream_.get_executor() : requests_));
@@ -571,6 +604,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   Server server_;
   ipc::Connection stream_;
+  std::optional<AtOnce> at_once_;  // left by take() for read() to answer
   asio::any_io_executor requests_;
   runtime::WakeSignal wake_;
   Peer peer_;  // set by the handshake, before any request task exists; only read afterwards

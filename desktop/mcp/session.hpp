@@ -1,7 +1,8 @@
 #pragma once
 // One MCP session over one connection: newline-delimited JSON-RPC 2.0, the initialize handshake,
-// then every tool call in a task of its own (on the pool when it waits on something, on the reading
-// thread when it waits for nothing), each answer written as it finishes, one at a time. A
+// then every tool call that waits on something in a task of its own on the pool, and every one that
+// waits for nothing answered by the reading coroutine before it reads on, each answer written as it
+// finishes, one at a time. A
 // request cancelled by notifications/cancelled stops where it stands and is not answered; a batch
 // (an array of messages, in the 2025-03-26 revision alone) is answered by one array.
 

@@ -265,5 +265,47 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_is_answered_without_the_pool)
   serving.join();
 }
 
+// A call that waits for nothing costs the reading thread what a ping costs: the same number of
+// handlers run from its line's arrival until the thread is idle again, with no task or strand of
+// its own left to run after the answer.
+TEST(SessionThreads, a_call_that_waits_for_nothing_takes_the_reading_thread_no_more_steps_than_a_ping) {
+  asio::io_context reading, pool;  // both stepped here, on this thread
+  auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
+  AppState::Parts parts;
+  parts.app_version = "2.17.0";
+  parts.cloud = cloud;
+  auto state = std::make_shared<AppState>(pool.get_executor(), std::move(parts));
+  cloud->signed_in_flag()->store(true);
+  const std::string page = page::keep_page(state->kept_pages, page::Page{"https://a/", "A", "<p>x</p>", "one", {}})->id;
+
+  ipc::Connection session_end(reading), client(reading);
+  asio::local::connect_pair(session_end, client);
+  asio::co_spawn(reading, serve_connection(Server::create(state), std::move(session_end), pool.get_executor()),
+                 asio::detached);
+  const int fd = client.native_handle();
+  // The handlers one line sets off: the first waits for the line to arrive, the rest were ready behind it.
+  auto steps_of = [&](const std::string& line) {
+    EXPECT_TRUE(testing::write_all(fd, line + "\n"));
+    std::size_t steps = reading.run_one();
+    steps += reading.poll();
+    EXPECT_EQ(pool.poll(), 0u) << line;
+    return steps;
+  };
+  steps_of(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
+           R"("capabilities":{},"clientInfo":{"name":"test","version":"1"}}})");
+  EXPECT_EQ(Json::parse(testing::read_line(fd, 60s))["id"], 0);
+
+  const std::size_t ping = steps_of(ping_line(1));
+  EXPECT_EQ(Json::parse(testing::read_line(fd, 60s))["id"], 1);
+  for (const std::string& call : {call_line("2", "read_page", {{"pageId", page}}),
+                                  call_line("2", "read_page", {{"pageId", "p-none"}}), call_line("2", "no_such_tool")}) {
+    EXPECT_EQ(steps_of(call), ping) << call;
+    EXPECT_EQ(Json::parse(testing::read_line(fd, 60s))["id"], 2) << call;
+  }
+  error_code ignored;
+  client.shutdown(asio::socket_base::shutdown_both, ignored);
+  reading.run();
+}
+
 }  // namespace
 }  // namespace quorvel::mcp

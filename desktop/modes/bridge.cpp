@@ -1,22 +1,28 @@
 #include "modes/bridge.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
 
 #include "base/folder_move.hpp"
 #include "base/paths.hpp"
 #include "integrations/process_path.hpp"
-#include "modes/standard_streams.hpp"
 
 extern char** environ;
 
@@ -26,7 +32,6 @@ namespace {
 
 using quorvel::core::fail;
 using quorvel::core::Result;
-using namespace asio::experimental::awaitable_operators;
 
 // Starts the application without waiting for it: null standard streams, and a process group of its
 // own so that a signal meant for the client's group (Claude quitting, Chrome closing a port) does not
@@ -64,18 +69,125 @@ bool move_running() {
 constexpr std::size_t first_piece = std::size_t(64) << 10;
 constexpr std::size_t largest_piece = std::size_t(4) << 20;
 
-template <class From, class To>
-Task<void> copy(From& from, To& to) {
-  std::vector<char> buffer(first_piece);
-  for (;;) {
-    auto [read_error, n] = co_await from.async_read_some(asio::buffer(buffer), use_tuple);
-    if (read_error == asio::error::eof) co_return Result<void>{};
-    if (read_error) co_return fail(read_error.message());
-    auto [write_error, written] = co_await asio::async_write(to, asio::buffer(buffer.data(), n), use_tuple);
-    if (write_error) co_return fail(write_error.message());
-    if (n == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
+std::string os_error(int code) { return std::error_code(code, std::system_category()).message(); }
+
+// Waits until fd is ready for what `events` asks: a descriptor another process made non-blocking
+// (a shared terminal, an inherited pipe) is then read and written as if it blocked.
+void wait_until_ready(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
   }
 }
+
+bool again(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
+
+Result<void> write_all(int to, const char* data, std::size_t size) {
+  for (std::size_t sent = 0; sent < size;) {
+    const ssize_t w = ::write(to, data + sent, size - sent);
+    const int e = errno;
+    if (w >= 0)
+      sent += std::size_t(w);
+    else if (again(e))
+      wait_until_ready(to, POLLOUT);
+    else if (e != EINTR)
+      return fail(os_error(e));
+  }
+  return {};
+}
+
+// One direction of the relay, on a thread of its own, in plain blocking reads and writes: a message
+// costs one read and one write, where a reactor adds a wait and a read that finds nothing to each.
+Result<void> relay(int from, int to) {
+  std::vector<char> buffer(first_piece);
+  for (;;) {
+    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    if (n == 0) return {};
+    if (n < 0) {
+      const int e = errno;
+      if (again(e)) wait_until_ready(from, POLLIN);
+      if (e == EINTR || again(e)) continue;
+      return fail(os_error(e));
+    }
+    QV_CHECK(write_all(to, buffer.data(), std::size_t(n)));
+    if (std::size_t(n) == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Moves what a pipe of ours holds to `to` by reads and writes, for a `to` that took no splice.
+Result<void> drain(int pipe, int to) {
+  std::vector<char> buffer(first_piece);
+  for (;;) {
+    int held = 0;
+    if (::ioctl(pipe, FIONREAD, &held) != 0 || held <= 0) return {};
+    const ssize_t n = ::read(pipe, buffer.data(), std::min(buffer.size(), std::size_t(held)));
+    if (n <= 0) return {};
+    QV_CHECK(write_all(to, buffer.data(), std::size_t(n)));
+  }
+}
+
+// The answers' direction when standard output is a pipe or a socket: spliced through a pipe of our
+// own, so that a listing of a megabyte crosses without being copied through this process, and a small
+// answer still in one call each way.
+Result<void> relay_spliced(int from, int to) {
+  int through[2];
+  if (::pipe2(through, O_CLOEXEC) != 0) return relay(from, to);
+  (void)::fcntl(through[1], F_SETPIPE_SZ, int(largest_piece / 4));
+  const int held = ::fcntl(through[1], F_GETPIPE_SZ);
+  const std::size_t room = held > 0 ? std::size_t(held) : first_piece;
+  for (;;) {
+    const ssize_t n = ::splice(from, nullptr, through[1], nullptr, room, SPLICE_F_MOVE);
+    if (n == 0) return {};
+    if (n < 0) {
+      const int e = errno;
+      if (again(e)) wait_until_ready(from, POLLIN);
+      if (e == EINTR || again(e)) continue;
+      return fail(os_error(e));
+    }
+    for (std::size_t left = std::size_t(n); left > 0;) {
+      const ssize_t m = ::splice(through[0], nullptr, to, nullptr, left, SPLICE_F_MOVE);
+      const int e = errno;
+      if (m >= 0) {
+        left -= std::size_t(m);
+      } else if (again(e)) {
+        wait_until_ready(to, POLLOUT);
+      } else if (e == EINVAL) {
+        // This output takes no splice after all: what the pipe holds goes by hand, the rest as ever.
+        QV_CHECK(drain(through[0], to));
+        return relay(from, to);
+      } else if (e != EINTR) {
+        return fail(os_error(e));
+      }
+    }
+  }
+}
+
+bool takes_splice(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// The outcome of whichever direction ends first.
+class FirstEnd {
+ public:
+  void report(Result<void> outcome) {
+    {
+      std::lock_guard guard(lock_);
+      if (outcome_) return;
+      outcome_ = std::move(outcome);
+    }
+    ended_.notify_one();
+  }
+  Result<void> wait() {
+    std::unique_lock guard(lock_);
+    ended_.wait(guard, [&] { return outcome_.has_value(); });
+    return std::move(*outcome_);
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ended_;
+  std::optional<Result<void>> outcome_;
+};
 
 // A pipe to the client holds a megabyte, where the kernel's 64 KB would make a large answer wait
 // for the client to drain it sixteen times; anything else is left as it is.
@@ -119,11 +231,24 @@ Task<ipc::Connection> connect_or_launch(LaunchSettings settings) {
 
 Task<void> run() {
   QV_CO_TRY(auto connection, co_await connect_or_launch());
-  StandardStreams stdio(co_await asio::this_coro::executor);
-  widen_pipe(stdio.out().native_handle());
-  // One direction ending ends the bridge; the other is cancelled with whatever it still held.
-  auto ended = co_await (copy(stdio.in(), connection) || copy(connection, stdio.out()));
-  co_return std::visit([](auto& outcome) { return std::move(outcome); }, ended);
+  // From here the socket is the relay's alone, in blocking mode; the standard streams stay as the
+  // client left them.
+  error_code released;
+  const int socket = connection.release(released);
+  if (released) co_return fail(released.message());
+  if (const int flags = ::fcntl(socket, F_GETFL); flags >= 0) (void)::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK);
+  widen_pipe(STDOUT_FILENO);
+
+  // One direction ending ends the bridge. Shutting the socket down wakes the other direction wherever
+  // it waits on the socket; one still waiting on standard input ends with the process, which follows.
+  auto first = std::make_shared<FirstEnd>();
+  std::thread([first, socket] { first->report(relay(STDIN_FILENO, socket)); }).detach();
+  std::thread([first, socket] {
+    first->report(takes_splice(STDOUT_FILENO) ? relay_spliced(socket, STDOUT_FILENO) : relay(socket, STDOUT_FILENO));
+  }).detach();
+  Result<void> ended = first->wait();
+  ::shutdown(socket, SHUT_RDWR);
+  co_return ended;
 }
 
 }  // namespace quorvel::bridge

@@ -84,11 +84,14 @@ struct Lines {
   }
 };
 
-// Context switches of every thread of this process so far: the client's and those of Quorvel's
-// server, which runs here.
+// Context switches so far of the threads of Quorvel's server, which runs in this process: every thread
+// but the client's own. The client sleeps once per round trip whichever server answers, so counting it
+// would only add one to every figure.
 long context_switches() {
   long total = 0;
+  const std::string client = std::to_string(::gettid());
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == client) continue;
     std::ifstream status(task.path() / "status");
     std::string key;
     long value = 0;

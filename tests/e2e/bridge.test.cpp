@@ -101,6 +101,35 @@ TEST(Bridge, relays_a_large_answer_in_a_few_large_pieces) {
   EXPECT_LE(writes_of(b.bridge.pid()) - before, 60);
 }
 
+// The read calls a process has made so far, those that found nothing included (its socket receives
+// by recvmsg are not counted, its reads are).
+long reads_of(int pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long value = -1;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+TEST(Bridge, relays_each_small_message_with_one_read) {
+  // A request waits for nothing else: a read that comes back empty before each wait would double
+  // the calls every message costs.
+  Bridged b;
+  ASSERT_TRUE(b.app);
+  ASSERT_TRUE(write_all(b.bridge.stdin_fd(), "{\"id\":0}\n"));
+  ASSERT_EQ(read_exactly(b.app.get(), 9, 20s), "{\"id\":0}\n");
+  const long before = reads_of(b.bridge.pid());
+  ASSERT_GE(before, 0) << "no /proc/<pid>/io to read";
+  constexpr int messages = 200;
+  const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n";
+  for (int i = 0; i < messages; ++i) {
+    ASSERT_TRUE(write_all(b.bridge.stdin_fd(), line));
+    ASSERT_EQ(read_exactly(b.app.get(), line.size(), 20s), line);
+  }
+  EXPECT_LE(reads_of(b.bridge.pid()) - before, messages + 10);
+}
+
 TEST(Bridge, ends_with_success_when_standard_input_closes) {
   Bridged b;
   ASSERT_TRUE(b.app);
