@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,26 +290,47 @@ TEST_F(ScheduleTools, retry_schedules_of_all_stops_at_a_failing_walk_before_any_
 }
 
 TEST_F(ScheduleTools, retry_schedules_of_all_stops_when_the_walk_is_given_a_cursor_again) {
-  // f2 leads to f3, which leads back to f2: the walk stops there rather than going round.
-  fake().route("GET", "/v1/orgs/o1/schedules?status=failed&limit=100",
-               Reply::json(200, schedules_page({schedule("f1", "p1", "comment")}, {}, "f2")));
-  fake().route("GET", "/v1/orgs/o1/schedules?status=failed&from=f2&limit=100",
-               {Reply::json(200, schedules_page({schedule("f2", "p2", "comment")}, {}, "f3")),
-                Reply::refusal(400, "walked round again")});
-  fake().route("GET", "/v1/orgs/o1/schedules?status=failed&from=f3&limit=100",
-               Reply::json(200, schedules_page({schedule("f3", "p3", "comment")}, {}, "f2")));
-  fake().route("GET", "/v1/orgs/o1/schedules?status=scheduled&limit=100", Reply::json(200, schedules_page({})));
-  // The same cursor answered again at once.
-  fake().route("GET", "/v1/orgs/o1/schedules?status=sending&limit=100",
-               Reply::json(200, schedules_page({}, {}, "s1")));
-  fake().route("GET", "/v1/orgs/o1/schedules?status=sending&from=s1&limit=100",
-               {Reply::json(200, schedules_page({}, {}, "s1")), Reply::refusal(400, "walked round again")});
-  EXPECT_EQ(failure("retry_schedules", {{"schedules", {{"from", "all"}}}}),
-            "the server answered 200 OK in an unexpected shape");
-  EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/schedules?status=failed&from=f2&limit=100"), 1u);
-  EXPECT_LE(fake().count("GET", "/v1/orgs/o1/schedules?status=sending&from=s1&limit=100"), 1u);
-  for (const auto& t : targets()) EXPECT_TRUE(t.starts_with("GET")) << t;
-  EXPECT_TRUE(announced().empty());
+  // The three walks run at once and the first to fail ends the others, so each case lets one walk
+  // go round while the others end on their own.
+  const auto failed_round = [&] {
+    // f2 leads to f3, which leads back to f2: the walk stops there rather than going round.
+    fake().route("GET", "/v1/orgs/o1/schedules?status=failed&limit=100",
+                 Reply::json(200, schedules_page({schedule("f1", "p1", "comment")}, {}, "f2")));
+    fake().route("GET", "/v1/orgs/o1/schedules?status=failed&from=f2&limit=100",
+                 {Reply::json(200, schedules_page({schedule("f2", "p2", "comment")}, {}, "f3")),
+                  Reply::refusal(400, "walked round again")});
+    fake().route("GET", "/v1/orgs/o1/schedules?status=failed&from=f3&limit=100",
+                 Reply::json(200, schedules_page({schedule("f3", "p3", "comment")}, {}, "f2")));
+    fake().route("GET", "/v1/orgs/o1/schedules?status=sending&limit=100", Reply::json(200, schedules_page({})));
+  };
+  const auto sending_again = [&] {
+    fake().route("GET", "/v1/orgs/o1/schedules?status=failed&limit=100",
+                 Reply::json(200, schedules_page({schedule("f1", "p1", "comment")})));
+    // The same cursor answered again at once.
+    fake().route("GET", "/v1/orgs/o1/schedules?status=sending&limit=100",
+                 Reply::json(200, schedules_page({}, {}, "s1")));
+    fake().route("GET", "/v1/orgs/o1/schedules?status=sending&from=s1&limit=100",
+                 {Reply::json(200, schedules_page({}, {}, "s1")), Reply::refusal(400, "walked round again")});
+  };
+  struct Case {
+    std::function<void()> routes;
+    const char* walked_once;
+  };
+  const Case cases[] = {
+      {failed_round, "/v1/orgs/o1/schedules?status=failed&from=f2&limit=100"},
+      {sending_again, "/v1/orgs/o1/schedules?status=sending&from=s1&limit=100"},
+  };
+  for (const auto& c : cases) {
+    fake().forget_requests();
+    fake().route("GET", "/v1/orgs/o1/schedules?status=scheduled&limit=100", Reply::json(200, schedules_page({})));
+    c.routes();
+    EXPECT_EQ(failure("retry_schedules", {{"schedules", {{"from", "all"}}}}),
+              "the server answered 200 OK in an unexpected shape")
+        << c.walked_once;
+    EXPECT_EQ(fake().count("GET", c.walked_once), 1u);
+    for (const auto& t : targets()) EXPECT_TRUE(t.starts_with("GET")) << t;
+    EXPECT_TRUE(announced().empty());
+  }
 }
 
 TEST_F(ScheduleTools, record_engagement_answers_a_conflict_with_the_sentence_of_the_part_sent) {
