@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <optional>
 
 #include "storage/sqlite.hpp"
 
@@ -212,6 +214,162 @@ Result<void> migrate_step_by_step(Connection& c, std::int64_t from, std::span<co
   return {};
 }
 
+// A column added with ALTER TABLE: its table, and the expressions of its CHECK clauses. Known only
+// for a column without a default, so that every row already there holds NULL in it.
+struct AddedColumn {
+  std::string table;
+  std::vector<std::string> checks;
+};
+
+bool is_word_char(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_'; }
+
+bool same_word(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// Where the comment or quoted piece that starts at `i` ends (its last character), `i` itself when
+// none starts there, or npos when it never closes.
+std::size_t skip_quoted(std::string_view sql, std::size_t i) {
+  const char ch = sql[i];
+  if (ch == '-' && sql.substr(i).starts_with("--")) {
+    const auto end = sql.find('\n', i);
+    return end == std::string_view::npos ? sql.size() - 1 : end;
+  }
+  if (ch == '/' && sql.substr(i).starts_with("/*")) {
+    const auto end = sql.find("*/", i + 2);
+    return end == std::string_view::npos ? std::string_view::npos : end + 1;
+  }
+  const char close = ch == '[' ? ']' : ch;
+  if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') return sql.find(close, i + 1);
+  return i;
+}
+
+// The text with its leading blanks and comments taken off.
+std::string_view without_leading_comments(std::string_view sql) {
+  for (;;) {
+    const auto start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return {};
+    sql.remove_prefix(start);
+    if (!sql.starts_with("--") && !sql.starts_with("/*")) return sql;
+    const auto end = skip_quoted(sql, 0);
+    if (end == std::string_view::npos || end + 1 >= sql.size()) return {};
+    sql.remove_prefix(end + 1);
+  }
+}
+
+// Takes the next word off the text (letters, digits and "_"); empty when the text starts otherwise.
+std::string_view next_word(std::string_view& sql) {
+  sql = without_leading_comments(sql);
+  std::size_t n = 0;
+  while (n < sql.size() && is_word_char(sql[n])) ++n;
+  const auto word = sql.substr(0, n);
+  sql.remove_prefix(n);
+  return word;
+}
+
+// "ALTER TABLE t ADD [COLUMN] c …" as the steps write it, up to its end: a plain table name and a
+// column without DEFAULT, GENERATED or AS, every quote, comment and parenthesis closed. Anything else
+// is none, and runs with SQLite's own checks.
+std::optional<AddedColumn> added_column(std::string_view sql) {
+  if (!same_word(next_word(sql), "ALTER") || !same_word(next_word(sql), "TABLE")) return std::nullopt;
+  AddedColumn out;
+  out.table = std::string(next_word(sql));
+  if (out.table.empty() || !same_word(next_word(sql), "ADD")) return std::nullopt;
+  std::string_view definition = without_leading_comments(sql);
+  if (auto rest = definition; same_word(next_word(rest), "COLUMN")) definition = rest;
+  int depth = 0;
+  bool after_check = false;  // the last word at the outer level was CHECK
+  std::size_t check_open = 0;
+  for (std::size_t i = 0; i < definition.size(); ++i) {
+    const char ch = definition[i];
+    if (const auto end = skip_quoted(definition, i); end != i) {
+      if (end == std::string_view::npos) return std::nullopt;
+      if (depth == 0 && ch != '-' && ch != '/') after_check = false;
+      i = end;
+    } else if (ch == ';') {
+      if (depth == 0) break;
+    } else if (ch == '(') {
+      if (depth++ == 0) check_open = after_check ? i + 1 : 0;
+      after_check = false;
+    } else if (ch == ')') {
+      if (--depth < 0) return std::nullopt;
+      if (depth == 0 && check_open != 0) out.checks.emplace_back(definition.substr(check_open, i - check_open));
+    } else if (is_word_char(ch)) {
+      std::size_t n = i;
+      while (n < definition.size() && is_word_char(definition[n])) ++n;
+      const auto word = definition.substr(i, n - i);
+      if (depth == 0) {
+        if (same_word(word, "DEFAULT") || same_word(word, "GENERATED") || same_word(word, "AS")) return std::nullopt;
+        after_check = same_word(word, "CHECK");
+      }
+      i = n - 1;
+    } else if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && depth == 0) {
+      after_check = false;
+    }
+  }
+  if (depth != 0) return std::nullopt;
+  return out;
+}
+
+// A guard that turns SQLite's CHECK constraints off for as long as it lives.
+class ChecksOff {
+ public:
+  explicit ChecksOff(Connection& c) : c_(c), ok_(c.exec("PRAGMA ignore_check_constraints = 1")) {}
+  ~ChecksOff() { (void)c_.exec("PRAGMA ignore_check_constraints = 0"); }
+  ChecksOff(const ChecksOff&) = delete;
+  ChecksOff& operator=(const ChecksOff&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  Connection& c_;
+  bool ok_;
+};
+
+// Runs one step's statements in order. SQLite adds a column to a STRICT table only after checking
+// every CHECK of the table on every row again, a pass over the table per column. The rows already
+// hold the table's other checks, and the new column is NULL in all of them, so it is added with the
+// checks off and its own checks alone are tried on the rows: one pass for a run of columns added to
+// one table. Answers whether every statement ran and every row holds the new checks.
+bool run_step(Connection& c, std::string_view script) {
+  const std::string text(script);
+  const char* at = text.c_str();
+  std::string pending_table;
+  std::vector<std::string> pending_checks;
+  auto rows_hold_the_checks = [&] {
+    if (pending_checks.empty()) return true;
+    std::string sql = "SELECT count(*) FROM \"" + pending_table + "\" WHERE ";
+    for (std::size_t i = 0; i < pending_checks.size(); ++i)
+      sql += (i > 0 ? " OR NOT (" : "NOT (") + pending_checks[i] + ")";
+    pending_checks.clear();
+    auto broken = c.query_integer(sql);
+    return broken && *broken == 0;
+  };
+  while (*at != '\0') {
+    const char* next = nullptr;
+    const auto column = added_column(at);
+    if (!column || column->table != pending_table) {
+      if (!rows_hold_the_checks()) return false;
+      pending_table = column ? column->table : std::string();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    {
+      std::optional<ChecksOff> off;
+      if (column) {
+        off.emplace(c);
+        if (!off->ok()) return false;
+      }
+      if (sqlite3_prepare_v2(c.handle(), at, -1, &stmt, &next) != SQLITE_OK) return false;
+      Statement statement(stmt);
+      if (stmt != nullptr && !statement.run()) return false;
+    }
+    if (column) pending_checks.insert(pending_checks.end(), column->checks.begin(), column->checks.end());
+    at = next;
+  }
+  return rows_hold_the_checks();
+}
+
 // Every remaining step in one transaction, the foreign keys checked once at its end: one commit and
 // one sync in all, and a crash anywhere leaves the file at the version it had. Answers whether it
 // was all done; after any failure nothing of it stays.
@@ -219,7 +377,7 @@ bool migrate_at_once(Connection& c, std::int64_t from, std::span<const Step> ste
   if (!c.exec("BEGIN IMMEDIATE")) return false;
   auto all_done = [&] {
     for (std::size_t i = std::size_t(from); i < steps.size(); ++i)
-      if (!c.exec(steps[i].sql)) return false;
+      if (!run_step(c, steps[i].sql)) return false;
     auto broken = c.query_integer("SELECT count(*) FROM pragma_foreign_key_check");
     if (!broken || *broken > 0) return false;
     return c.exec("PRAGMA user_version = " + std::to_string(steps.size())) && c.exec("COMMIT");
@@ -233,8 +391,18 @@ bool migrate_at_once(Connection& c, std::int64_t from, std::span<const Step> ste
 // stay and the failure names its step.
 Result<void> migrate(Connection& c, std::int64_t from, std::span<const Step> steps) {
   if (from >= std::int64_t(steps.size())) return {};
-  if (migrate_at_once(c, std::max<std::int64_t>(from, 0), steps)) return {};
-  return migrate_step_by_step(c, from, steps);
+  // The steps pass over whole tables again and again, and a file of many leads is larger than the
+  // default page cache: with room for 256 MiB of pages, and sorts in memory, a page is read from the
+  // file once. Both settings are the connection's own and come back afterwards.
+  QV_TRY(const auto cache_size, c.query_integer("PRAGMA cache_size"));
+  QV_TRY(const auto temp_store, c.query_integer("PRAGMA temp_store"));
+  QV_CHECK(c.exec("PRAGMA cache_size = -262144; PRAGMA temp_store = memory"));
+  auto migrated = migrate_at_once(c, std::max<std::int64_t>(from, 0), steps) ? Result<void>()
+                                                                             : migrate_step_by_step(c, from, steps);
+  auto restored = c.exec("PRAGMA cache_size = " + std::to_string(cache_size) +
+                         "; PRAGMA temp_store = " + std::to_string(temp_store));
+  QV_CHECK(migrated);
+  return restored;
 }
 
 }  // namespace

@@ -186,6 +186,126 @@ INSERT INTO scrapes (id, run_id, lead_id, source, started_at) VALUES ('s2', 'r1'
   EXPECT_EQ(value(*database, "SELECT count(*) FROM runs"), "0");
 }
 
+// The rows of the monitor's tables, each table's in its own order.
+std::vector<std::string> monitor_dump(Database& database) {
+  std::vector<std::string> out;
+  for (const auto* table : {"leads", "runs", "scrapes", "activities"}) {
+    out.push_back(table);
+    for (auto& row : rows(database, std::string("SELECT * FROM ") + table + " ORDER BY id")) out.push_back(row);
+  }
+  return out;
+}
+
+// A file left at any earlier version, rows and all, ends with the schema of a new file, and with the
+// rows that a file taken there from the first version in one go holds.
+TEST_F(DbFile, every_earlier_version_upgrades_to_the_schema_of_a_new_file) {
+  const std::string fresh = schema_dump(*open_fresh());
+  constexpr std::string_view first_rows = R"sql(
+INSERT INTO leads (id, linkedin_url, name, created_at) VALUES ('l1', 'https://www.linkedin.com/in/ada', 'Ada', 1);
+INSERT INTO runs (id, "trigger", status, started_at, finished_at) VALUES ('r1', 'manual', 'succeeded', 1, 2);
+INSERT INTO scrapes (id, run_id, lead_id, source, status, found, added, started_at, finished_at)
+  VALUES ('s1', 'r1', 'l1', 'posts', 'succeeded', 2, 2, 1, 2);
+INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, raw, created_at) VALUES
+  ('a1', 'l1', 's1', 'post', '7001', 'https://example.test/a1', 'Hello', 5,
+   '{"shareUrn":"urn:li:share:42","engagement":{"id":7001,"likes":3,"comments":1,"shares":0,"reactions":[{"type":"LIKE","count":3}]}}', 10);
+INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url, raw, created_at)
+  VALUES ('a2', 'l1', 's1', 'comment', '7002', 'https://example.test/a2', 'Agreed', 6, 'https://example.test/p',
+          '{"actor":{"picture":{"url":"https://img.test/ada.jpg"},"position":"Founder"}}', 11);
+)sql";
+  std::vector<std::string> straight;
+  {
+    const auto one_go = home.path() / "one-go.db";
+    exec(*testing::open_at(one_go, 1), first_rows);
+    auto database = testing::open_at(one_go, int(steps().size()));
+    ASSERT_TRUE(database);
+    straight = monitor_dump(*database);
+  }
+  ASSERT_EQ(straight.size(), 9u);
+  for (int version = 1; version < int(steps().size()); ++version) {
+    SCOPED_TRACE("from version " + std::to_string(version));
+    const auto file = home.path() / ("at-" + std::to_string(version) + ".db");
+    exec(*testing::open_at(file, 1), first_rows);
+    ASSERT_TRUE(testing::open_at(file, version));
+    auto opened = open(file);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    EXPECT_EQ(user_version(**opened), int(steps().size()));
+    EXPECT_EQ(schema_dump(**opened), fresh);
+    EXPECT_EQ(monitor_dump(**opened), straight);
+  }
+}
+
+// An added column is NULL in every row there is: a row that its checks refuse so fails its step, in
+// however the step writes it, and the steps before it stay done.
+TEST_F(DbFile, a_column_added_with_a_check_a_row_breaks_fails_its_step) {
+  const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+      {"a plain check", "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (flag IS NOT NULL);"},
+      {"lower case", "alter table leads add flag text check (flag is not null);"},
+      {"a comment before the check's expression", "ALTER TABLE leads ADD COLUMN flag TEXT CHECK -- why\n (flag IS NOT NULL);"},
+      {"a block comment inside the expression", "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (/* ) */ flag IS NOT NULL);"},
+      {"quoted parentheses and words", "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (coalesce(flag, ')check(') = 'x');"},
+      {"the second of two checks",
+       "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (length(flag) > 0) CHECK ((flag IS NULL) = (name IS NULL));"},
+      {"a named check", "ALTER TABLE leads ADD COLUMN flag TEXT CONSTRAINT flag_set CHECK (flag IS NOT NULL);"},
+      {"the last of a run of columns",
+       "ALTER TABLE leads ADD COLUMN a TEXT; ALTER TABLE leads ADD COLUMN b TEXT CHECK (b IS NOT NULL);"},
+      {"a run that moves to another table",
+       "ALTER TABLE leads ADD COLUMN a TEXT CHECK (a IS NOT NULL); ALTER TABLE runs ADD COLUMN b TEXT;"},
+      {"a row set right only after", "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (flag IS NOT NULL); UPDATE leads SET flag = 'set';"},
+      {"a default", "ALTER TABLE leads ADD COLUMN flag TEXT DEFAULT 'no' CHECK (flag = 'yes');"},
+  };
+  for (const auto& [what, sql] : cases) {
+    SCOPED_TRACE(what);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    std::vector<Step> some(steps().begin(), steps().begin() + 3);
+    some.push_back({"0004_rows", R"sql(
+INSERT INTO leads (id, linkedin_url, name, created_at) VALUES ('l1', 'https://www.linkedin.com/in/ada', 'Ada', 1);
+INSERT INTO runs (id, "trigger", status, started_at) VALUES ('r1', 'manual', 'running', 1);
+)sql"});
+    some.push_back({"0005_column", std::string(sql)});
+    auto opened = open_with(path, some);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().message, "CHECK constraint failed");
+
+    auto database = testing::open_at(path, 4);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(user_version(*database), 4);
+    EXPECT_EQ(rows(*database, "SELECT id FROM leads"), std::vector<std::string>{"l1"});
+    EXPECT_EQ(value(*database, "SELECT count(*) FROM pragma_table_info('leads') WHERE name IN ('flag', 'a', 'b')"), "0");
+  }
+}
+
+TEST_F(DbFile, columns_added_with_checks_every_row_holds_keep_the_rows) {
+  std::vector<Step> some(steps().begin(), steps().begin() + 3);
+  some.push_back({"0004_rows", R"sql(
+INSERT INTO leads (id, linkedin_url, name, created_at) VALUES
+  ('l1', 'https://www.linkedin.com/in/ada', 'Ada', 1), ('l2', 'https://www.linkedin.com/in/bo', NULL, 2);
+)sql"});
+  some.push_back({"0005_columns", R"sql(
+-- Checks that hold while the new columns are NULL, one of them on a column the rows had before.
+ALTER TABLE leads ADD COLUMN note TEXT CHECK (note IS NULL OR name IS NOT NULL);
+ALTER TABLE leads ADD b TEXT check (length(b) > 0);
+ALTER TABLE leads ADD COLUMN a TEXT CHECK ((a IS NULL) = (b IS NULL));
+UPDATE leads SET note = 'Met at a fair', a = 'x', b = 'y' WHERE id = 'l1';
+)sql"});
+  auto opened = open_with(path, some);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  EXPECT_EQ(user_version(**opened), 5);
+  EXPECT_EQ(rows(**opened, "SELECT id, name, note, a, b FROM leads ORDER BY id"),
+            (std::vector<std::string>{"l1|Ada|Met at a fair|x|y", "l2|NULL|NULL|NULL|NULL"}));
+  // The checks hold afterwards as they always do.
+  EXPECT_FALSE((*opened)->lock()->exec("UPDATE leads SET a = 'x' WHERE id = 'l2'").ok());
+  EXPECT_FALSE((*opened)->lock()->exec("UPDATE leads SET note = 'n' WHERE id = 'l2'").ok());
+}
+
+// The upgrade's own settings of the connection do not outlive it.
+TEST_F(DbFile, the_upgrade_leaves_the_connection_as_it_found_it) {
+  auto database = open_fresh();
+  ASSERT_TRUE(database);
+  EXPECT_EQ(value(*database, "PRAGMA cache_size"), "-2000");
+  EXPECT_EQ(value(*database, "PRAGMA temp_store"), "0");
+  EXPECT_EQ(value(*database, "PRAGMA ignore_check_constraints"), "0");
+}
+
 TEST_F(DbFile, refuses_a_file_that_is_not_a_database) {
   std::ofstream(path) << std::string(4096, 'x');
   auto opened = open(path);

@@ -286,12 +286,17 @@ CREATE TABLE settings (
 -- Leads show their profile picture. It is taken from the newest comment or reaction of the lead that
 -- names one: both actors are asked about one profile, so their actor is always the lead. Posts are
 -- left out, since a repost's author is someone else.
+-- One pass over the activities; a lead without a picture keeps the new column's NULL.
 ALTER TABLE leads ADD COLUMN picture_url TEXT;
-UPDATE leads SET picture_url = (
-  SELECT json_extract(a.raw, '$.actor.picture.url') FROM activities a
-  WHERE a.lead_id = leads.id AND a.kind IN ('comment', 'reaction')
-    AND json_extract(a.raw, '$.actor.picture.url') IS NOT NULL
-  ORDER BY a.created_at DESC, a.rowid DESC LIMIT 1);
+UPDATE leads SET picture_url = newest.url
+FROM (
+  SELECT lead_id, url FROM (
+    SELECT a.lead_id, json_extract(a.raw, '$.actor.picture.url') AS url,
+      row_number() OVER (PARTITION BY a.lead_id ORDER BY a.created_at DESC, a.rowid DESC) AS n
+    FROM activities a
+    WHERE a.kind IN ('comment', 'reaction') AND json_extract(a.raw, '$.actor.picture.url') IS NOT NULL)
+  WHERE n = 1) AS newest
+WHERE newest.lead_id = leads.id;
 )sql"});
 
   s.push_back({"0005_target_pictures", R"sql(

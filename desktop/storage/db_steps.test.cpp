@@ -75,13 +75,20 @@ VALUES
   ('c2', 'l1', 's1', 'comment', '2', 'u', 'New', 2, 'https://example.test/p2',
    '{"actor":{"picture":{"url":"https://img.test/new.jpg"}},"post":{"author":{"avatar":{"url":"https://img.test/avatar.jpg"},"picture":{"url":"https://img.test/ignored.jpg"},"linkedinUrl":"https://www.linkedin.com/company/acme"}}}', 30),
   ('c3', 'l1', 's1', 'comment', '3', 'u', 'Newest, no picture', 3, 'https://example.test/p3', '{}', 40);
+INSERT INTO leads (id, linkedin_url, created_at) VALUES
+  ('l2', 'https://www.linkedin.com/in/bo', 1), ('l3', 'https://www.linkedin.com/in/cy', 1);
+INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url, raw, created_at)
+VALUES ('d1', 'l2', 's1', 'comment', '4', 'u', 'Older than l1''s', 1, 'https://example.test/p4',
+        '{"actor":{"picture":{"url":"https://img.test/bo.jpg"}}}', 15);
 )sql",
                           7);
   ASSERT_TRUE(database);
-  EXPECT_EQ(value(*database, "SELECT picture_url FROM leads"), "https://img.test/new.jpg");
+  EXPECT_EQ(rows(*database, "SELECT id, picture_url FROM leads ORDER BY id"),
+            (Rows{"l1|https://img.test/new.jpg", "l2|https://img.test/bo.jpg", "l3|NULL"}));
   EXPECT_EQ(rows(*database, "SELECT id, target_author_picture, target_author_url FROM activities ORDER BY id"),
             (Rows{"a1|NULL|NULL", "c1|https://img.test/author.jpg|https://www.linkedin.com/in/bo",
-                  "c2|https://img.test/avatar.jpg|https://www.linkedin.com/company/acme", "c3|NULL|NULL"}));
+                  "c2|https://img.test/avatar.jpg|https://www.linkedin.com/company/acme", "c3|NULL|NULL",
+                  "d1|NULL|NULL"}));
 }
 
 TEST_F(OldFile, reactions_are_deleted_and_their_scrapes_kept) {
