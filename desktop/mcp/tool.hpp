@@ -108,11 +108,9 @@ CallResult result_of(const quorvel::core::Result<Answer>& answer) {
     json::ops_of<typename Listed<Answer>::type>().write(&answer.value().value, structured);
     return json::written_result(std::move(structured), answer.value().text);
   } else {
-  json::Value structured;
-  json::ops_of<Answer>().write(&answer.value(), structured);
-  auto result = json::answer_result(structured);
-  if (!result) return quorvel::core::fail(CallError{-32603, std::move(result).error().message});
-  return std::move(result).value();
+    auto result = json::record_result(json::ops_of<Answer>(), &answer.value());
+    if (!result) return quorvel::core::fail(CallError{-32603, std::move(result).error().message});
+    return std::move(result).value();
   }
 }
 

@@ -5,7 +5,9 @@
 //   QV_CO_TRY(auto listed, co_await get<Streamed<&records::Leads::leads>>(scope, "/leads/all"));
 //   co_return std::move(listed.value);
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -29,6 +31,14 @@ template <auto List>
 struct Reader<remote::Streamed<List>> {
   static std::optional<remote::Streamed<List>> read(std::string_view text) {
     auto value = core::json::read_streamed<List>(text, answer_nesting_budget - 1);
+    if (!value.ok()) return std::nullopt;
+    return remote::Streamed<List>{std::move(value).value()};
+  }
+  // The answer's text is the reader's: what it has read goes back to the system as it reads.
+  static std::optional<remote::Streamed<List>> read_owned(std::string text) {
+    ReadOnce once(std::move(text));
+    auto value = core::json::read_streamed<List>(once.text(), answer_nesting_budget - 1,
+                                                 [&once](std::size_t offset) { once.passed(offset); });
     if (!value.ok()) return std::nullopt;
     return remote::Streamed<List>{std::move(value).value()};
   }

@@ -9,6 +9,7 @@
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <date/tz.h>
 
+#include "base/memory.hpp"
 #include "transport/cloud.hpp"
 #include "remote/leads.hpp"
 #include "remote/tags.hpp"
@@ -77,6 +78,9 @@ struct Listed final : RunOrderSnapshot {
   explicit Listed(RunOrderSnapshot built) : RunOrderSnapshot(std::move(built)), listing(leads, order) {}
   core::search::Listing listing;
 };
+
+// How many leads make a snapshot whose freed memory goes back to the system when it is dropped.
+constexpr std::size_t large_snapshot = 10'000;
 
 struct Gathering {
   explicit Gathering(const asio::any_io_executor& ex) : done(ex, 3) {}
@@ -148,7 +152,11 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
   }
   snapshot->built_at = run_order_timing().clock();
   snapshot->owner = owner;
-  std::shared_ptr<const RunOrderSnapshot> shared = std::make_shared<const Listed>(std::move(built));
+  std::shared_ptr<const RunOrderSnapshot> shared(new Listed(std::move(built)), [](const Listed* snapshot) {
+    const bool large = snapshot->leads.size() >= large_snapshot;
+    delete snapshot;
+    if (large) memory::give_back_free_pages();
+  });
   run_order.set(shared);
   co_return shared;
 }

@@ -122,16 +122,20 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
     if (!visible(value)) return size * n;
     if (starts_with_nocase(name, "content-type") && name.size() == 12) t->response.content_type = value;
     if (starts_with_nocase(name, "content-range") && name.size() == 13) t->response.content_range = value;
-    // A file that says it is longer than the caller takes can be refused before its body is read.
-    if (t->request.refuse_declared_length && starts_with_nocase(name, "content-length") && name.size() == 14 &&
-        t->request.max_body && t->response.status >= 200 && t->response.status < 300) {
+    if (starts_with_nocase(name, "content-length") && name.size() == 14 && t->request.max_body &&
+        t->response.status >= 200 && t->response.status < 300) {
       std::uint64_t length = 0;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-      if (ec == std::errc() && end == value.data() + value.size() && length > *t->request.max_body) {
+      const bool read = ec == std::errc() && end == value.data() + value.size();
+      // A file that says it is longer than the caller takes can be refused before its body is read.
+      if (read && length > *t->request.max_body && t->request.refuse_declared_length) {
         t->response.failure = Response::Failure::too_large;
         t->response.declared_length = length;
         return 0;  // ends the transfer
       }
+      // A long body grown piece by piece would be copied at each doubling, the old and the new buffer
+      // held together: room for all of it is taken once, within what the caller reads.
+      if (read && length <= *t->request.max_body) t->response.body.reserve(static_cast<std::size_t>(length));
     }
   }
   return size * n;

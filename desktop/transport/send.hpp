@@ -57,9 +57,19 @@ struct Reader {
   }
 };
 
+// A reader that takes the answer's text for its own (read_owned), to drop it as it reads.
 template <class T>
-quorvel::core::Result<T, ApiError> decode(unsigned status, std::string_view text) {
-  if (auto value = Reader<T>::read(text)) return std::move(*value);
+concept OwnsText = requires(std::string text) { Reader<T>::read_owned(std::move(text)); };
+
+// The text is taken: the answer is read once.
+template <class T>
+quorvel::core::Result<T, ApiError> decode(unsigned status, std::string&& text) {
+  std::optional<T> value;
+  if constexpr (OwnsText<T>)
+    value = Reader<T>::read_owned(std::move(text));
+  else
+    value = Reader<T>::read(text);
+  if (value) return std::move(*value);
   return quorvel::core::fail(ApiError{ApiErrorKind::unavailable, sentences::unexpected_shape(status)});
 }
 
@@ -72,7 +82,7 @@ awaitable<quorvel::core::Result<T, ApiError>> send(Client& client, Call call, Sh
   Method method = call.method;
   std::string path = call.path;
   QV_CO_TRY(Answer answer, co_await client.send(std::move(call)));
-  auto value = decode<T>(answer.status, answer.text);
+  auto value = decode<T>(answer.status, std::move(answer.text));
   if (!value.ok() && shape_log == ShapeLog::logged) log_failed(client, method, path, start, value.error());
   co_return value;
 }
@@ -92,7 +102,7 @@ awaitable<quorvel::core::Result<std::optional<T>, ApiError>> send_or_none(Client
   QV_CO_TRY(Answer answer, co_await client.send(std::move(call)));
   const bool empty_2xx = answer.status >= 200 && answer.status <= 299 && answer.text.empty();
   if (answer.status == 204 || (nothing == Nothing::empty && empty_2xx)) co_return std::optional<T>();
-  auto value = decode<T>(answer.status, answer.text);
+  auto value = decode<T>(answer.status, std::move(answer.text));
   if (!value.ok()) {
     if (shape_log == ShapeLog::logged) log_failed(client, method, path, start, value.error());
     co_return quorvel::core::fail(std::move(value).error());
@@ -112,7 +122,7 @@ awaitable<quorvel::core::Result<T, ApiError>> upload(Client& client, Method meth
                                                std::move(bytes), std::move(progress));
   log_answered(client, method, path, start, outcome);
   QV_CO_TRY(Answer answer, std::move(outcome));
-  auto value = decode<T>(answer.status, answer.text);
+  auto value = decode<T>(answer.status, std::move(answer.text));
   if (!value.ok()) log_failed(client, method, path, start, value.error());
   co_return value;
 }

@@ -1,5 +1,11 @@
 #include "transport/strict_json.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "core/json/codec.hpp"
 
 namespace quorvel::cloud {
@@ -14,6 +20,17 @@ std::optional<nlohmann::ordered_json> read_answer_strictly(std::string_view text
   auto value = quorvel::core::json::parse_strict(text, answer_nesting_budget - 1);
   if (!value.ok()) return std::nullopt;
   return std::move(value).value();
+}
+
+void ReadOnce::passed(std::size_t offset) {
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(text_.data());
+  // Only whole pages inside the text: the allocator's own words lie around it.
+  const std::uintptr_t from = (base + given_back_ + page - 1) / page * page;
+  const std::uintptr_t to = (base + std::min(offset, text_.size())) / page * page;
+  if (to <= from) return;
+  // The pages read as zeros if touched again; the allocator frees the buffer as any other.
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) given_back_ = to - base;
 }
 
 }  // namespace quorvel::cloud

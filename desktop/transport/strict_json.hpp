@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -17,5 +18,23 @@ std::optional<nlohmann::ordered_json> read_json_strictly(std::string_view text);
 // comments) are read from values that deep.
 inline constexpr std::size_t answer_nesting_budget = 128;
 std::optional<nlohmann::ordered_json> read_answer_strictly(std::string_view text);
+
+// An answer's text read once, front to back, then dropped: the whole pages a reader has passed go back
+// to the system as it reads, so that a long answer and the records read from it are never held whole
+// together. Nothing reads the text behind the reader's place again.
+class ReadOnce {
+ public:
+  explicit ReadOnce(std::string text) : text_(std::move(text)) {}
+  ReadOnce(const ReadOnce&) = delete;
+  ReadOnce& operator=(const ReadOnce&) = delete;
+
+  std::string_view text() const { return text_; }
+  // The reader has read the text up to offset.
+  void passed(std::size_t offset);
+
+ private:
+  std::string text_;
+  std::size_t given_back_ = 0;  // where the pages given back end
+};
 
 }  // namespace quorvel::cloud

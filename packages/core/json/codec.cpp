@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include "core/json/stream.hpp"
@@ -257,6 +260,45 @@ class StrictBuilder {
   std::size_t failed_at_ = std::string::npos;
 };
 
+// The text as the library reads it, a byte at a time, telling its reader how far it has come at
+// every mebibyte.
+class Passing {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  static constexpr std::size_t every = std::size_t(1) << 20;
+
+  Passing(std::string_view text, const std::function<void(std::size_t)>* told)
+      : at_(text.data()), start_(text.data()), told_(told) {}
+  explicit Passing(const char* end) : at_(end) {}
+
+  const char& operator*() const { return *at_; }
+  Passing& operator++() {
+    ++at_;
+    if (--until_ == 0) {
+      (*told_)(static_cast<std::size_t>(at_ - start_));
+      until_ = every;
+    }
+    return *this;
+  }
+  Passing operator++(int) {
+    Passing before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const Passing& other) const { return at_ == other.at_; }
+
+ private:
+  const char* at_;
+  const char* start_ = nullptr;
+  std::size_t until_ = every;  // bytes left to the next telling
+  const std::function<void(std::size_t)>* told_ = nullptr;
+};
+
 // Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
 std::string position_of(std::string_view text, std::size_t at) {
   auto before = text.substr(0, at);
@@ -271,14 +313,23 @@ std::string position_of(std::string_view text, std::size_t at) {
 Result<Value> parse_strict(std::string_view text, std::size_t deepest) { return parse_strict(text, deepest, nullptr); }
 
 Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Stream* stream) {
-  Value root;
-  StrictBuilder builder(root, deepest, stream);
-  bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
   // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
   // JSON text never holds a raw NUL, inside a string or out. Only a fault of syntax before it keeps its
-  // own reason: a repeated member must not hide it from callers that forgive one and read again.
-  if (auto nul = text.find('\0'); nul != std::string_view::npos && builder.failed_at() > nul)
-    return fail("parse error at " + position_of(text, nul) + ": unexpected NUL byte");
+  // own reason: a repeated member must not hide it from callers that forgive one and read again. It is
+  // looked for first, as the text behind the reader may be gone once it has read.
+  const auto nul = text.find('\0');
+  const std::string nul_reason =
+      nul == std::string_view::npos ? std::string() : "parse error at " + position_of(text, nul) + ": unexpected NUL byte";
+  Value root;
+  StrictBuilder builder(root, deepest, stream);
+  bool ok = false;
+  if (stream && stream->passed) {
+    ok = Value::sax_parse(Passing(text, &stream->passed), Passing(text.data() + text.size()), &builder,
+                          nlohmann::detail::input_format_t::json, true);
+  } else {
+    ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+  }
+  if (nul != std::string_view::npos && builder.failed_at() > nul) return fail(nul_reason);
   if (!ok) return fail(builder.why().empty() ? std::string("unreadable JSON") : builder.why());
   return root;
 }
@@ -365,6 +416,7 @@ void TextWriter::floating(double v) {
 
 void TextWriter::string(std::string_view v) {
   if (!is_utf8(v)) {
+    lossy_ = true;
     // Rare: the library replaces what is not UTF-8, as Value::dump does with its replacing handler.
     out_ += Value(std::string(v)).dump(-1, ' ', false, Value::error_handler_t::replace);
     return;

@@ -70,6 +70,8 @@ class TextWriter {
   void value(const Value& v);
 
   std::string take() { return std::move(out_); }
+  // Whether a string that is not UTF-8 was written, with replacements: Value::dump refuses one.
+  bool lossy() const { return lossy_; }
 
  private:
   void open(char c);
@@ -79,6 +81,7 @@ class TextWriter {
   bool pretty_;
   std::string out_;
   std::vector<bool> fresh_;  // per open container: nothing written in it yet
+  bool lossy_ = false;
 };
 
 namespace detail {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -482,6 +484,42 @@ TEST(StreamedReader, agrees_with_the_whole_reader) {
   auto shallow = json::read_streamed<&Whole::items>(R"({"items": [{"text": "a", "extra": [[1]]}]})", 3);
   ASSERT_FALSE(shallow);
   EXPECT_EQ(shallow.error().message, "arrays and objects nest deeper than 3 levels");
+}
+
+TEST(StreamedReader, never_reads_again_what_it_has_told_it_passed) {
+  using namespace std::string_view_literals;
+  // About 3.5 MiB of items, so that the reader tells of its place a few times on the way.
+  std::string list;
+  for (int i = 0; i < 40'000; ++i)
+    list += std::string(i ? ", " : "") + R"({"text": "item number )" + std::to_string(i) + R"(", "count": )" +
+            std::to_string(i) + R"(, "links": [{"url": "https://example.com/)" + std::to_string(i) + R"(", "text": "t"}]})";
+  const std::string whole = R"({"note": "n", "items": [)" + list + "]}";
+  const std::vector<std::string> texts = {
+      whole,
+      R"({"note": "n", "items": [)" + list + R"(], "note": "again"})",
+      R"({"note": "n", "items": [)" + list + R"(, {"text": 5}]})",
+      R"({"note": "n", "items": [)" + list + "]} junk",
+      R"({"note": "n", "items": [)" + list + "]}" + std::string("\0"sv),
+      R"({"note": "n", "items": [)" + list + ", ",
+  };
+  for (const auto& original : texts) {
+    // What it has passed reads as pages given back to the system read: zeros.
+    std::string text = original;
+    std::vector<std::size_t> told;
+    auto streamed = json::read_streamed<&Whole::items>(text, json::streamed_nesting, [&](std::size_t offset) {
+      told.push_back(offset);
+      std::fill(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\0');
+    });
+    auto expected = json::read<Whole>(original);
+    ASSERT_EQ(expected.ok(), streamed.ok()) << original.substr(original.size() - 20);
+    if (expected.ok())
+      EXPECT_EQ(json::write_text(*expected), json::write_text(*streamed));
+    else
+      EXPECT_EQ(expected.error().message, streamed.error().message);
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_LE(told.back(), original.size());
+  }
 }
 
 TEST(StreamedReader, hands_each_item_over_as_soon_as_it_is_read_whole) {

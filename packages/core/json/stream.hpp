@@ -24,6 +24,8 @@ namespace quorvel::core::json {
 struct Stream {
   std::string_view member;
   std::function<void(Value&& item)> item;
+  // Told now and then how far the reader has read: it never reads the text before that offset again.
+  std::function<void(std::size_t offset)> passed = {};
 };
 // As parse_strict (core/json/codec.hpp), with the stream's items taken out as they are read.
 Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Stream* stream);
@@ -56,9 +58,11 @@ constexpr std::string_view field_name() {
 // How deep the streamed reader lets arrays and objects nest, as the strict reader's default.
 inline constexpr std::size_t streamed_nesting = 128;
 
-// List: a record's field holding a list of declared records.
+// List: a record's field holding a list of declared records. passed, when given, is told how far the
+// reader has read, as Stream::passed is.
 template <auto List>
-Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, std::size_t deepest = streamed_nesting) {
+Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, std::size_t deepest = streamed_nesting,
+                                                        std::function<void(std::size_t offset)> passed = {}) {
   using T = decltype(detail::owner_of(List));
   using Item = decltype(detail::item_of(List));
   static_assert(Declared<T> && Declared<Item>, "a declared record's list of declared records");
@@ -74,7 +78,8 @@ Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, st
                           items.pop_back();
                           refused = std::move(item);
                         }
-                      }};
+                      },
+                      std::move(passed)};
   QV_TRY(Value root, parse_strict(text, deepest, &stream));
   // The record reads its other fields around the list read already; a refused item stands alone in
   // the list's place, to be refused where the record meets it, after any field before it.

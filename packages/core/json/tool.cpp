@@ -66,14 +66,20 @@ SharedSchema empty_input_schema() {
   return schema;
 }
 
-Result<Value> answer_result(const Value& answer) {
+Result<Value> answer_result(Value answer) {
   auto text = dump(answer);
   if (!text) return fail("Failed to serialize structured content: " + text.error().message);
-  Value result = Value::object();
-  result["content"] = Value::array({Value{{"type", "text"}, {"text", std::move(*text)}}});
-  result["structuredContent"] = answer;
-  result["isError"] = false;
-  return result;
+  return written_result(std::move(answer), std::move(*text));
+}
+
+Result<Value> record_result(const Ops& ops, const void* answer) {
+  Value structured;
+  ops.write(answer, structured);
+  TextWriter text(Style::compact);
+  ops.text(answer, text);
+  // A string that is not UTF-8 is refused as the value's own text refuses it.
+  if (text.lossy()) return answer_result(std::move(structured));
+  return written_result(std::move(structured), text.take());
 }
 
 Value written_result(Value answer, std::string text) {

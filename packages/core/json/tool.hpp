@@ -38,7 +38,10 @@ SharedSchema empty_input_schema();
 
 // A tool's answer as the call's result: the record as structured content and as compact text.
 // Fails with "Failed to serialize structured content: " and the reason when it cannot be written.
-Result<Value> answer_result(const Value& answer);
+Result<Value> answer_result(Value answer);
+// As answer_result for the record the operations describe, its text written from the record itself
+// rather than from its value.
+Result<Value> record_result(const Ops& ops, const void* answer);
 // As answer_result, with the compact text written already (the same value's, as dump writes it).
 Value written_result(Value answer, std::string text);
 // A failure sentence (or an argument error) as the call's result: one text item, isError true.

@@ -108,4 +108,24 @@ TEST(ToolResults, carry_the_answer_twice_or_the_sentence_once) {
   EXPECT_EQ(broken.error().message.rfind("Failed to serialize structured content: ", 0), 0u);
 }
 
+TEST(ToolResults, a_record_carries_the_text_its_value_writes_and_is_refused_as_its_value_is) {
+  const auto value_of = [](const FindArgs& answer) {
+    json::Value value;
+    json::ops_of<FindArgs>().write(&answer, value);
+    return value;
+  };
+  for (const FindArgs& answer : {FindArgs{"caf\u00e9 \"quoted\"\n", 5, {"a", "b"}}, FindArgs{"", std::nullopt, {}}}) {
+    auto result = json::record_result(json::ops_of<FindArgs>(), &answer);
+    ASSERT_TRUE(result);
+    auto expected = json::answer_result(value_of(answer));
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(result->dump(), expected->dump());
+  }
+  const FindArgs broken{"\xff", std::nullopt, {"fine"}};
+  auto refused = json::record_result(json::ops_of<FindArgs>(), &broken);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, json::answer_result(value_of(broken)).error().message);
+  EXPECT_EQ(refused.error().message.rfind("Failed to serialize structured content: ", 0), 0u);
+}
+
 }  // namespace

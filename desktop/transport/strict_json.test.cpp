@@ -1,0 +1,62 @@
+// An answer's text read once: the pages behind the reader go back to the system, and nothing else.
+
+#include "transport/strict_json.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel::cloud {
+namespace {
+
+// Whether each whole page inside the text is resident, in order.
+std::vector<bool> resident(std::string_view text) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(text.data());
+  const std::uintptr_t from = (base + page - 1) / page * page;
+  const std::uintptr_t to = (base + text.size()) / page * page;
+  std::vector<unsigned char> pages((to - from) / page);
+  if (::mincore(reinterpret_cast<void*>(from), to - from, pages.data()) != 0) return {};
+  std::vector<bool> out;
+  for (unsigned char p : pages) out.push_back((p & 1) != 0);
+  return out;
+}
+
+TEST(ReadOnce, gives_back_the_whole_pages_the_reader_has_passed_and_keeps_the_rest) {
+  const std::size_t size = std::size_t(8) << 20;
+  std::string text(size, 'x');
+  text.back() = 'y';
+  ReadOnce once(std::move(text));
+  const std::string_view view = once.text();
+  ASSERT_EQ(view.size(), size);
+  const auto all = resident(view);
+  ASSERT_FALSE(all.empty());
+  ASSERT_EQ(std::count(all.begin(), all.end(), true), std::ptrdiff_t(all.size())) << "filled pages are resident";
+
+  const std::size_t half = size / 2 + 100;
+  once.passed(half);
+  once.passed(size / 4);  // a place behind one already told changes nothing
+  const auto after = resident(view);
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(view.data());
+  const std::size_t first = ((base + page - 1) / page * page - base);  // offset of the first whole page
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const std::size_t ends = first + (i + 1) * page;
+    EXPECT_EQ(after[i], ends > half) << "page " << i;
+  }
+  // What lies ahead of the reader reads as it was.
+  EXPECT_EQ(view.substr(half), std::string(size - half - 1, 'x') + "y");
+
+  once.passed(size);
+  const auto none = resident(view);
+  EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
+}
+
+}  // namespace
+}  // namespace quorvel::cloud
