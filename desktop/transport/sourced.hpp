@@ -31,7 +31,7 @@ awaitable<quorvel::core::Result<T, ApiError>> upload_source(Client& client, Meth
                                          std::move(source), std::move(progress));
   log_answered(client, method, path, start, outcome);
   QV_CO_TRY(Answer answer, std::move(outcome));
-  auto value = decode<T>(answer.status, answer.text);
+  auto value = decode<T>(answer.status, std::move(answer.text));
   if (!value.ok()) log_failed(client, method, path, start, value.error());
   co_return value;
 }
