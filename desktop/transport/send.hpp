@@ -113,6 +113,17 @@ awaitable<quorvel::core::Result<std::optional<T>, ApiError>> send_or_none(Client
 // A call whose answer carries nothing: any 2xx is done, its body dropped.
 awaitable<quorvel::core::Result<void, ApiError>> send_no_content(Client& client, Call call);
 
+// An upload's outcome logged and read, whatever carried its body.
+template <class T>
+quorvel::core::Result<T, ApiError> uploaded(Client& client, Method method, const std::string& path,
+                                            Clock::time_point start, Outcome outcome) {
+  log_answered(client, method, path, start, outcome);
+  QV_TRY(Answer answer, std::move(outcome));
+  auto value = decode<T>(answer.status, std::move(answer.text));
+  if (!value.ok()) log_failed(client, method, path, start, value.error());
+  return value;
+}
+
 template <class T>
 awaitable<quorvel::core::Result<T, ApiError>> upload(Client& client, Method method, std::string path,
                                                      std::optional<std::string> token, std::string content_type,
@@ -120,11 +131,7 @@ awaitable<quorvel::core::Result<T, ApiError>> upload(Client& client, Method meth
   auto start = Clock::now();
   Outcome outcome = co_await client.send_bytes(method, path, std::move(token), std::move(content_type),
                                                std::move(bytes), std::move(progress));
-  log_answered(client, method, path, start, outcome);
-  QV_CO_TRY(Answer answer, std::move(outcome));
-  auto value = decode<T>(answer.status, std::move(answer.text));
-  if (!value.ok()) log_failed(client, method, path, start, value.error());
-  co_return value;
+  co_return uploaded<T>(client, method, path, start, std::move(outcome));
 }
 
 }  // namespace quorvel::cloud

@@ -29,11 +29,7 @@ awaitable<quorvel::core::Result<T, ApiError>> upload_source(Client& client, Meth
   auto start = Clock::now();
   Outcome outcome = co_await send_source(client, method, path, std::move(token), std::move(content_type),
                                          std::move(source), std::move(progress));
-  log_answered(client, method, path, start, outcome);
-  QV_CO_TRY(Answer answer, std::move(outcome));
-  auto value = decode<T>(answer.status, std::move(answer.text));
-  if (!value.ok()) log_failed(client, method, path, start, value.error());
-  co_return value;
+  co_return uploaded<T>(client, method, path, start, std::move(outcome));
 }
 
 }  // namespace quorvel::cloud

@@ -121,6 +121,10 @@ TEST(LookWindow, the_chosen_sidebar_entry_is_brought_into_view_in_an_820_pixel_t
   page.wait_for("//aside[@aria-label='Sidebar']", 60s);
   ASSERT_TRUE(eventually([&] { return page.script("return innerHeight;").get<int>() <= 820; }, 10s));
 
+  // The list brings its chosen row back into view whenever it changes size: a click is aimed only
+  // once its counts and the visits gauge have come, or the list may scroll under it.
+  page.wait_for("//nav[@aria-label='Screens']//button[starts-with(normalize-space(.),'Activities') and contains(., 'to review')]");
+  page.wait_for("//aside[@aria-label='Sidebar']//button[contains(., 'profiles today')]");
   // Settings › App, the last entry, chosen; the page opened again where the member left it, its
   // sidebar's list from the top.
   page.click(page.wait_for(sidebar_row("Settings")));
