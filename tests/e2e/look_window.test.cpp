@@ -121,15 +121,23 @@ TEST(LookWindow, the_chosen_sidebar_entry_is_brought_into_view_in_an_820_pixel_t
   page.wait_for("//aside[@aria-label='Sidebar']", 60s);
   ASSERT_TRUE(eventually([&] { return page.script("return innerHeight;").get<int>() <= 820; }, 10s));
 
-  // The list brings its chosen row back into view whenever it changes size: a click is aimed only
-  // once its counts and the visits gauge have come, or the list may scroll under it.
-  page.wait_for("//nav[@aria-label='Screens']//button[starts-with(normalize-space(.),'Activities') and contains(., 'to review')]");
-  page.wait_for("//aside[@aria-label='Sidebar']//button[contains(., 'profiles today')]");
   // Settings › App, the last entry, chosen; the page opened again where the member left it, its
-  // sidebar's list from the top.
-  page.click(page.wait_for(sidebar_row("Settings")));
-  page.click(page.wait_for(sidebar_row("App")));
-  page.wait_for("//nav[@aria-label='Screens']//button[@aria-current='page' and normalize-space(.)='App']");
+  // sidebar's list from the top. The list brings its chosen row back into view whenever it changes
+  // size, so while its counts arrive it may scroll under a click: each click is made again until it
+  // has done its part.
+  const auto shown_now = [&](const std::string& xpath) {
+    return page.script("return document.evaluate(" + nlohmann::json(xpath).dump() +
+                       ", document, null, 9, null).singleNodeValue !== null;") == true;
+  };
+  const std::string chosen_app = "//nav[@aria-label='Screens']//button[@aria-current='page' and normalize-space(.)='App']";
+  ASSERT_TRUE(eventually([&] {
+    page.click(page.wait_for(sidebar_row("Settings")));
+    return shown_now(sidebar_row("App"));
+  }, 60s));
+  ASSERT_TRUE(eventually([&] {
+    page.click(page.wait_for(sidebar_row("App")));
+    return shown_now(chosen_app);
+  }, 60s));
   // The old page marked, so that the wait is for the page that opens again.
   page.script("window.__before_reload = true; location.reload(); return null;");
   ASSERT_TRUE(eventually([&] {
