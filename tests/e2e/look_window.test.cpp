@@ -122,22 +122,10 @@ TEST(LookWindow, the_chosen_sidebar_entry_is_brought_into_view_in_an_820_pixel_t
   ASSERT_TRUE(eventually([&] { return page.script("return innerHeight;").get<int>() <= 820; }, 10s));
 
   // Settings › App, the last entry, chosen; the page opened again where the member left it, its
-  // sidebar's list from the top. The list brings its chosen row back into view whenever it changes
-  // size, so while its counts arrive it may scroll under a click: each click is made again until it
-  // has done its part.
-  const auto shown_now = [&](const std::string& xpath) {
-    return page.script("return document.evaluate(" + nlohmann::json(xpath).dump() +
-                       ", document, null, 9, null).singleNodeValue !== null;") == true;
-  };
-  const std::string chosen_app = "//nav[@aria-label='Screens']//button[@aria-current='page' and normalize-space(.)='App']";
-  ASSERT_TRUE(eventually([&] {
-    page.click(page.wait_for(sidebar_row("Settings")));
-    return shown_now(sidebar_row("App"));
-  }, 60s));
-  ASSERT_TRUE(eventually([&] {
-    page.click(page.wait_for(sidebar_row("App")));
-    return shown_now(chosen_app);
-  }, 60s));
+  // sidebar's list from the top.
+  ASSERT_TRUE(choose_in_sidebar(page, "Settings", sidebar_row("App")));
+  ASSERT_TRUE(choose_in_sidebar(page, "App",
+                                "//nav[@aria-label='Screens']//button[@aria-current='page' and normalize-space(.)='App']"));
   // The old page marked, so that the wait is for the page that opens again.
   page.script("window.__before_reload = true; location.reload(); return null;");
   ASSERT_TRUE(eventually([&] {

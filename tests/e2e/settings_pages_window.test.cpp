@@ -67,11 +67,9 @@ TEST(SettingsPagesWindow, previews_and_saves_the_stage_window_on_the_org_page_th
   std::string sidebar;
   ASSERT_TRUE(sidebar_shows_the_status(page, sidebar)) << sidebar;
 
-  page.click(page.wait_for(sidebar_row("Settings")));
-  page.wait_for("//h1[normalize-space(.)='Account']");
+  ASSERT_TRUE(choose_in_sidebar(page, "Settings", "//h1[normalize-space(.)='Account']"));
   page.painted();
-  page.click(page.wait_for(sidebar_row("Org")));
-  page.wait_for("//h1[normalize-space(.)='Org']");
+  ASSERT_TRUE(choose_in_sidebar(page, "Org", "//h1[normalize-space(.)='Org']"));
   page.wait_for("//div[starts-with(normalize-space(.),'bo@example.com · Joined')]");
 
   const auto window = page.wait_for("//input[@aria-label='Window']");

@@ -64,6 +64,15 @@ bool sidebar_shows_the_status(WebDriver& page, std::string& sidebar) {
       std::chrono::seconds(30));
 }
 
+bool choose_in_sidebar(WebDriver& page, const std::string& label, const std::string& opened) {
+  const std::string there = "return document.evaluate(" + nlohmann::json(opened).dump() +
+                            ", document, null, 9, null).singleNodeValue !== null;";
+  return eventually([&] {
+    page.click(page.wait_for(sidebar_row(label)));
+    return page.script(there) == true;
+  });
+}
+
 std::vector<std::string> failure_toasts(WebDriver& page) {
   std::vector<std::string> out;
   for (const auto& title :

@@ -40,6 +40,9 @@ bool sidebar_shows_the_status(WebDriver& page, std::string& sidebar);
 std::vector<std::string> failure_toasts(WebDriver& page);
 // The XPath of the row of the sidebar's screens whose text starts with this label.
 std::string sidebar_row(const std::string& label);
+// Clicks the sidebar's row with this label until what the click opens (an XPath) is there. The list
+// brings its chosen row back into view whenever it changes size, so it may scroll under a click.
+bool choose_in_sidebar(WebDriver& page, const std::string& label, const std::string& opened);
 // The requests the fake server has recorded with this method and target (path and query).
 std::vector<Recorded> requests_to(const FakeApi& fake, const std::string& method, const std::string& target);
 
