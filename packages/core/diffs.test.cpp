@@ -12,7 +12,7 @@ using namespace quorvel::core::diffs;
 using quorvel::core::layers::Layer;
 
 TEST(TestFiles, are_told_by_their_folders_and_names) {
-  // RSpec's "spec" folder and Jasmine's ".spec." suffix among the other tool chains' conventions.
+  // RSpec's folder and Jasmine's suffix among the other tool chains' conventions.
   for (const char* path : {
            "src/__tests__/app.ts", "a/b/__snapshots__/view.tsx", "test/main.c", "pkg/tests/x.rs", "spec/a.rb",
            "web/src/Button.test.tsx", "web/src/Button.spec.ts", "server/handler_test.go", "Main/FooTest.java",
