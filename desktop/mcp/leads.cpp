@@ -52,12 +52,8 @@ std::string all_blocked(const std::vector<std::string>& blocked) {
          "settings)";
 }
 
-// The page's text is written straight from its records, once; the answer carries it as it is.
-Task<Written<core::search::Page>> list_leads(Server& server, core::search::Query query) {
-  auto listing = leads_of(server).list(std::move(query));
-  QV_CO_TRY(auto page, co_await std::move(listing));
-  auto text = core::json::write_text(page);
-  co_return Written<core::search::Page>{std::move(page), std::move(text)};
+Task<core::search::Page> list_leads(Server& server, core::search::Query query) {
+  return leads_of(server).list(std::move(query));
 }
 
 Task<core::search::Counts> count_leads(Server& server, core::search::Query query) {
