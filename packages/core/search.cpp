@@ -175,12 +175,6 @@ namespace {
 // The lists a listing keeps: enough for a few views and the assistant paging at once.
 constexpr std::size_t kept_lists = 8;
 
-// Whether the matcher passes every lead, with a place or without: no filter asks anything.
-bool keeps_every_lead(const Matcher& m) {
-  return m.words.empty() && !m.regex && !m.profiles && m.tiers.empty() && m.importance.empty() && m.owners.empty() &&
-         m.lead_tags.empty() && m.company_tags.empty() && m.stages.empty();
-}
-
 }  // namespace
 
 Listing::Listing(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order)
@@ -221,7 +215,7 @@ Result<std::shared_ptr<const Listing::Matches>> Listing::matches_of(const Query&
     const Place& place = p.of_lead[i];
     if (matches(matcher, leads_[i], place.entry ? &place : nullptr)) list->kept.push_back(i);
   };
-  if (keeps_every_lead(matcher)) {
+  if (matcher.asks_nothing()) {
     // The whole list, most often asked, is its order itself.
     if (query.order == Order::run) {
       list->kept = p.run;

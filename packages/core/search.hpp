@@ -154,6 +154,13 @@ struct Matcher {
   std::vector<std::string> lead_tags;
   std::vector<std::string> company_tags;
   std::vector<Stage> stages;
+
+  // Whether no filter asks anything, so that every lead passes: kept beside the fields, as a field
+  // added without it would pass every lead unasked.
+  bool asks_nothing() const {
+    return words.empty() && !regex && !profiles && tiers.empty() && importance.empty() && owners.empty() &&
+           lead_tags.empty() && company_tags.empty() && stages.empty();
+  }
 };
 
 // Fails only for a regex the engine refuses: "not a valid regular expression: …".
