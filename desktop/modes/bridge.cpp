@@ -11,10 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +21,7 @@
 #include "base/folder_move.hpp"
 #include "base/paths.hpp"
 #include "integrations/process_path.hpp"
+#include "runtime/sync.hpp"
 
 extern char** environ;
 
@@ -129,7 +128,14 @@ Result<void> drain(int pipe, int to) {
 // own, so that a listing of a megabyte crosses without being copied through this process, and a small
 // answer still in one call each way.
 Result<void> relay_spliced(int from, int to) {
-  int through[2];
+  struct Pipe {
+    int ends[2] = {-1, -1};
+    ~Pipe() {
+      for (const int fd : ends)
+        if (fd >= 0) ::close(fd);
+    }
+  } pipe;
+  int* through = pipe.ends;
   if (::pipe2(through, O_CLOEXEC) != 0) return relay(from, to);
   (void)::fcntl(through[1], F_SETPIPE_SZ, int(largest_piece / 4));
   const int held = ::fcntl(through[1], F_GETPIPE_SZ);
@@ -165,29 +171,6 @@ bool takes_splice(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
-
-// The outcome of whichever direction ends first.
-class FirstEnd {
- public:
-  void report(Result<void> outcome) {
-    {
-      std::lock_guard guard(lock_);
-      if (outcome_) return;
-      outcome_ = std::move(outcome);
-    }
-    ended_.notify_one();
-  }
-  Result<void> wait() {
-    std::unique_lock guard(lock_);
-    ended_.wait(guard, [&] { return outcome_.has_value(); });
-    return std::move(*outcome_);
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable ended_;
-  std::optional<Result<void>> outcome_;
-};
 
 // A pipe to the client holds a megabyte, where the kernel's 64 KB would make a large answer wait
 // for the client to drain it sixteen times; anything else is left as it is.
@@ -241,14 +224,18 @@ Task<void> run() {
 
   // One direction ending ends the bridge. Shutting the socket down wakes the other direction wherever
   // it waits on the socket; one still waiting on standard input ends with the process, which follows.
-  auto first = std::make_shared<FirstEnd>();
-  std::thread([first, socket] { first->report(relay(STDIN_FILENO, socket)); }).detach();
+  using FirstEnd = runtime::Oneshot<Result<void>>;
+  auto [tell, ended] = FirstEnd::make(co_await asio::this_coro::executor);
+  auto first = std::make_shared<FirstEnd::Sender>(std::move(tell));
+  std::thread([first, socket] { first->send(relay(STDIN_FILENO, socket)); }).detach();
   std::thread([first, socket] {
-    first->report(takes_splice(STDOUT_FILENO) ? relay_spliced(socket, STDOUT_FILENO) : relay(socket, STDOUT_FILENO));
+    first->send(takes_splice(STDOUT_FILENO) ? relay_spliced(socket, STDOUT_FILENO) : relay(socket, STDOUT_FILENO));
   }).detach();
-  Result<void> ended = first->wait();
+  first.reset();
+  // Each direction tells its end before it lets go of the sender, so an end always comes.
+  auto outcome = co_await ended.receive();
   ::shutdown(socket, SHUT_RDWR);
-  co_return ended;
+  co_return outcome ? std::move(*outcome) : Result<void>();
 }
 
 }  // namespace quorvel::bridge
