@@ -29,11 +29,6 @@ namespace quorvel::cloud {
 
 template <auto List>
 struct Reader<remote::Streamed<List>> {
-  static std::optional<remote::Streamed<List>> read(std::string_view text) {
-    auto value = core::json::read_streamed<List>(text, answer_nesting_budget - 1);
-    if (!value.ok()) return std::nullopt;
-    return remote::Streamed<List>{std::move(value).value()};
-  }
   // The answer's text is the reader's: what it has read goes back to the system as it reads.
   static std::optional<remote::Streamed<List>> read_owned(std::string text) {
     ReadOnce once(std::move(text));

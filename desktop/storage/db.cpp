@@ -327,11 +327,12 @@ class ChecksOff {
   bool ok_;
 };
 
-// Runs one step's statements in order. SQLite adds a column to a STRICT table only after checking
-// every CHECK of the table on every row again, a pass over the table per column. The rows already
+// Runs one step's statements in order. SQLite adds a column to a STRICT table only after a check of
+// every row, which evaluates every CHECK of the table again, once per column added. The rows already
 // hold the table's other checks, and the new column is NULL in all of them, so it is added with the
-// checks off and its own checks alone are tried on the rows: one pass for a run of columns added to
-// one table. Answers whether every statement ran and every row holds the new checks.
+// checks off (its row check then tests types and NOT NULL alone) and its own checks are tried on the
+// rows in one query for a run of columns added to one table: about half the time of a long upgrade.
+// Answers whether every statement ran and every row holds the new checks.
 bool run_step(Connection& c, std::string_view script) {
   const std::string text(script);
   const char* at = text.c_str();

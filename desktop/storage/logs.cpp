@@ -32,20 +32,11 @@ using quorvel::core::Result;
 
 std::atomic<Log*> the_log{nullptr};
 
-std::string_view level_word(Level level) {
-  switch (level) {
-    case Level::info: return "info";
-    case Level::warn: return "warn";
-    case Level::error: return "error";
-  }
-  return "error";
-}
-
 // Warnings and errors also go to standard error, which the desktop session's journal keeps, and
 // which is never the protocol of the bridge or the browser host (that is standard output).
 void mirror(Level level, std::string_view event, std::string_view message) {
   if (level == Level::info) return;
-  std::string line = "quorvel: " + std::string(level_word(level)) + ": " + std::string(event) + ": " +
+  std::string line = "quorvel: " + std::string(level_name(level)) + ": " + std::string(event) + ": " +
                      cut(message, message_limit) + "\n";
   // One write, so that lines of other threads never cut into it.
   (void)!::write(STDERR_FILENO, line.data(), line.size());
