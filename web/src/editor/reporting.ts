@@ -6,6 +6,7 @@ export class LaterReport {
   private work: (() => void) | null = null;
   private frame = 0;
   private timer: ReturnType<typeof setTimeout> | null = null;
+  private fallback: ReturnType<typeof setTimeout> | null = null;
 
   get pending(): boolean {
     return this.work !== null;
@@ -21,7 +22,7 @@ export class LaterReport {
       this.timer = setTimeout(() => this.flush(), 0);
     });
     // A page that draws no frames (hidden) still reports.
-    this.timer = setTimeout(() => this.flush(), 200);
+    this.fallback = setTimeout(() => this.flush(), 200);
   }
 
   /** Runs what waits now: before the text is read elsewhere (a blur, a submit, the editor going away). */
@@ -35,7 +36,9 @@ export class LaterReport {
     this.work = null;
     if (this.frame) cancelAnimationFrame(this.frame);
     if (this.timer) clearTimeout(this.timer);
+    if (this.fallback) clearTimeout(this.fallback);
     this.frame = 0;
     this.timer = null;
+    this.fallback = null;
   }
 }
