@@ -43,12 +43,17 @@ function isObject(value: Json | undefined): value is { [key: string]: Json } {
   return value !== null && typeof value === "object" && !Array.isArray(value);
 }
 
+// A part the edit left as it was is the same object on both sides: its text need not be written.
+function same(before: Json | undefined, after: Json): boolean {
+  return before === after || text(before) === text(after);
+}
+
 function intoArray(target: Y.Array<unknown>, before: Json[], after: Json[]): void {
   let start = 0;
   const shorter = Math.min(before.length, after.length);
-  while (start < shorter && text(before[start]) === text(after[start])) start++;
+  while (start < shorter && same(before[start], after[start])) start++;
   let end = 0;
-  while (end < shorter - start && text(before[before.length - 1 - end]) === text(after[after.length - 1 - end])) end++;
+  while (end < shorter - start && same(before[before.length - 1 - end], after[after.length - 1 - end])) end++;
   const oldMiddle = before.slice(start, before.length - end);
   const newMiddle = after.slice(start, after.length - end);
   if (oldMiddle.length === newMiddle.length) {
@@ -86,7 +91,7 @@ function intoExisting(current: unknown, before: Json | undefined, after: Json): 
 function intoMap(target: Y.Map<unknown>, before: { [key: string]: Json }, after: { [key: string]: Json }): void {
   for (const key of Object.keys(before)) if (!(key in after)) target.delete(key);
   for (const [key, value] of Object.entries(after)) {
-    if (key in before && text(before[key]) === text(value) && target.has(key)) continue;
+    if (key in before && same(before[key], value) && target.has(key)) continue;
     if (!intoExisting(target.get(key), before[key], value)) target.set(key, shared(value));
   }
 }

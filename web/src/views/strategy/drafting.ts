@@ -130,7 +130,7 @@ export function useDrafting<T extends object>({
   }, [room, ready]);
 
   // A draft or published strategy that changed elsewhere.
-  const basisText = text(basis);
+  const basisText = useMemo(() => text(basis), [basis]);
   const seen = useRef(basisText);
   useEffect(() => {
     if (seen.current === basisText) return;
