@@ -378,4 +378,15 @@ describe("a row's pickers", () => {
     expect(sent("update_issue")).toEqual([{ key: "i-1", change: { status: "done" } }]);
     await expect.poll(() => row(page, 1).locator("[data-status]").first().getAttribute("data-status")).toBe("todo");
   });
+
+  it("keep the focus on the trigger when it closes the menu it opened", async () => {
+    serveIssues([issue(1, "One", { status: "todo" })]);
+    const page = await openPage(get(), on("all"));
+    const status = row(page, 1).getByRole("button", { name: "Status" });
+    await status.click();
+    await page.getByRole("menuitemradio", { name: "Done" }).waitFor();
+    await status.click();
+    await expect.poll(() => page.getByRole("menuitemradio", { name: "Done" }).count()).toBe(0);
+    await expect.poll(() => status.evaluate((button) => document.activeElement === button)).toBe(true);
+  });
 });

@@ -44,19 +44,32 @@ export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | Mul
   // A closed picker holds nothing but this: long lists draw three in every row.
   const [open, setOpen] = useState(false);
   const ref = useRef<HTMLDivElement>(null);
+  const triggerRef = useRef<HTMLButtonElement>(null);
+  // Closed from its trigger, the picker keeps the focus there: the trigger is drawn anew on closing.
+  const refocus = useRef(false);
+  useEffect(() => {
+    if (open || !refocus.current) return;
+    refocus.current = false;
+    triggerRef.current?.focus();
+  }, [open]);
   const close = () => {
     setOpen(false);
     onSearch?.("");
   };
   const button = (
     <button
+      ref={triggerRef}
       type="button"
       aria-label={label}
       title={title}
       aria-haspopup="menu"
       aria-expanded={open}
       disabled={disabled}
-      onClick={() => (open ? close() : setOpen(true))}
+      onClick={() => {
+        if (!open) return setOpen(true);
+        refocus.current = true;
+        close();
+      }}
       className={cx("inline-flex min-w-0 items-center gap-1.5 text-ui text-ink disabled:opacity-50", LOOKS[look])}
     >
       {trigger}
