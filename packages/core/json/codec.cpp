@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "core/json/scanner.hpp"
 #include "core/json/stream.hpp"
 #include "core/texts.hpp"
 
@@ -260,45 +261,6 @@ class StrictBuilder {
   std::size_t failed_at_ = std::string::npos;
 };
 
-// The text as the library reads it, a byte at a time, telling its reader how far it has come at
-// every mebibyte.
-class Passing {
- public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  static constexpr std::size_t every = std::size_t(1) << 20;
-
-  Passing(std::string_view text, const std::function<void(std::size_t)>* told)
-      : at_(text.data()), start_(text.data()), told_(told) {}
-  explicit Passing(const char* end) : at_(end) {}
-
-  const char& operator*() const { return *at_; }
-  Passing& operator++() {
-    ++at_;
-    if (--until_ == 0) {
-      (*told_)(static_cast<std::size_t>(at_ - start_));
-      until_ = every;
-    }
-    return *this;
-  }
-  Passing operator++(int) {
-    Passing before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const Passing& other) const { return at_ == other.at_; }
-
- private:
-  const char* at_;
-  const char* start_ = nullptr;
-  std::size_t until_ = every;  // bytes left to the next telling
-  const std::function<void(std::size_t)>* told_ = nullptr;
-};
-
 // Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
 std::string position_of(std::string_view text, std::size_t at) {
   auto before = text.substr(0, at);
@@ -306,6 +268,67 @@ std::string position_of(std::string_view text, std::size_t at) {
   auto feed = before.rfind('\n');
   auto column = at - (feed == std::string_view::npos ? 0 : feed + 1) + 1;
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// What the library's parser made of a text: read or not, why not, and how far it had read.
+struct Reading {
+  bool ok = false;
+  std::string why;
+  std::size_t failed_at = std::string::npos;
+};
+
+// The library's parser reads the text from where the quick pass's last string or number began, put
+// first in the same place by a small made-up text before it, so that its reason is the one it gives
+// for the whole text; the line and column it names are moved back to the whole text's.
+Reading read_again(std::string_view text, std::size_t deepest, const detail::Resume& at) {
+  Value ignored;
+  if (at.from == detail::Resume::start) {
+    StrictBuilder builder(ignored, deepest);
+    const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+    return {ok, builder.why(), builder.failed_at()};
+  }
+  using detail::Expecting;
+  std::string before;
+  const std::size_t outer = at.open.empty() ? 0 : at.open.size() - 1;
+  for (std::size_t i = 0; i < outer; ++i) before += at.open[i] == '[' ? "[" : "{\"\":";
+  switch (at.expecting) {
+    case Expecting::value:
+      if (!at.open.empty()) before += at.open.back() == '[' ? "[" : "{\"\":";
+      break;
+    case Expecting::key: before += "{"; break;
+    case Expecting::colon: before += "{\"\""; break;
+    case Expecting::next_item: before += "[0"; break;
+    case Expecting::next_member: before += "{\"\":0"; break;
+    case Expecting::end: before += "0"; break;
+  }
+  before += ' ';  // so that no number of its runs on into the text's
+  std::string again = before;
+  again += text.substr(at.from);
+  StrictBuilder builder(ignored, deepest);
+  Reading out;
+  out.ok = Value::sax_parse(again.begin(), again.end(), &builder, nlohmann::detail::input_format_t::json, true);
+  out.why = builder.why();
+  if (builder.failed_at() != std::string::npos) out.failed_at = builder.failed_at() - before.size() + at.from;
+  // "parse error at line L, column C: …", counted in the made-up text.
+  static constexpr std::string_view head = "parse error at line ";
+  if (!out.why.starts_with(head)) return out;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  const char* from = out.why.data() + head.size();
+  const char* end = out.why.data() + out.why.size();
+  auto [after_line, ec] = std::from_chars(from, end, line);
+  static constexpr std::string_view between = ", column ";
+  if (ec != std::errc() || std::string_view(after_line, std::size_t(end - after_line)).substr(0, between.size()) != between)
+    return out;
+  auto [after_column, ec2] = std::from_chars(after_line + between.size(), end, column);
+  if (ec2 != std::errc()) return out;
+  // On the made-up text's first line the column counts its bytes; the library says column 0 only just
+  // after it has stepped back over a line feed, and says so for the whole text too.
+  if (line == 1 && column != 0) column = column - before.size() + at.column;
+  line += at.line;
+  out.why = std::string(head) + std::to_string(line) + std::string(between) + std::to_string(column) +
+            std::string(after_column, std::size_t(end - after_column));
+  return out;
 }
 
 }  // namespace
@@ -322,15 +345,28 @@ Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Str
       nul == std::string_view::npos ? std::string() : "parse error at " + position_of(text, nul) + ": unexpected NUL byte";
   Value root;
   StrictBuilder builder(root, deepest, stream);
-  bool ok = false;
-  if (stream && stream->passed) {
-    ok = Value::sax_parse(Passing(text, &stream->passed), Passing(text.data() + text.size()), &builder,
-                          nlohmann::detail::input_format_t::json, true);
+  Reading reading;
+  if (stream) {
+    // Long answers: the quick pass, with the library's parser for the reason of a fault.
+    detail::Scanner scanner(text, builder, stream->passed ? &stream->passed : nullptr);
+    switch (scanner.run()) {
+      case detail::Scanned::read: reading.ok = true; break;
+      case detail::Scanned::refused: reading.why = builder.why(); break;
+      case detail::Scanned::fault:
+        reading = read_again(text, deepest, scanner.resume());
+        // Read whole by the library, the text is refused all the same: at its NUL, or for no reason
+        // the quick pass could find.
+        if (reading.ok && nul == std::string_view::npos) return fail(std::string("unreadable JSON"));
+        reading.ok = false;
+        break;
+    }
   } else {
-    ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+    reading.ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+    reading.why = builder.why();
+    reading.failed_at = builder.failed_at();
   }
-  if (nul != std::string_view::npos && builder.failed_at() > nul) return fail(nul_reason);
-  if (!ok) return fail(builder.why().empty() ? std::string("unreadable JSON") : builder.why());
+  if (nul != std::string_view::npos && reading.failed_at > nul) return fail(nul_reason);
+  if (!reading.ok) return fail(reading.why.empty() ? std::string("unreadable JSON") : reading.why);
   return root;
 }
 

@@ -532,6 +532,60 @@ TEST(StreamedReader, hands_each_item_over_as_soon_as_it_is_read_whole) {
   EXPECT_EQ(seen, (std::vector<std::string>{"1", R"({"b":[2]})", "[3]", R"("x")"}));
 }
 
+// The streamed list is read by a quick pass of its own: each token, good or bad, anywhere in the
+// text and on any line, is taken as the whole reader takes it, or refused with the reason, line and
+// column the whole reader gives.
+TEST(StreamedReader, takes_or_refuses_each_token_as_the_whole_reader_does) {
+  using namespace std::string_view_literals;
+  const std::vector<std::string> tokens = {
+      // numbers: kinds, limits and malformed ones
+      "0", "-0", "-0.0", "1.5e3", "2E-2", "7e+1", "18446744073709551615", "18446744073709551616",
+      "-9223372036854775808", "-9223372036854775809", "1e400", "-1e400", "1e-400", "01", "1.", "-", "-x", "1e",
+      "1e+", ".5", "+1", "1.5.3", "1x",
+      // literals, alone and run on
+      "true", "false", "null", "tru", "nul", "truex", "[true false]", "[true, \n\n  fals]",
+      // structure
+      "[1 2]", "[1,]", "[,]", R"({"a" 1})", R"({"a":1 "b":2})", R"({"a":1,})", "{,}", "{1:2}", R"({"a":1, "b"})",
+      "[\"a\",\n  x]", R"({"a": [1, {"b": [true,)", R"({"a": {"b": 1}})", "]", "}", ":",
+      // strings: escapes, surrogates and UTF-8 as the library checks them
+      R"("\u00e9\ud83d\ude00\/\b\f\n\r\t\"\\")", R"("\u0000")", R"("\ud83d")", R"("\ude00")", R"("\ud83d\u0041")",
+      R"("\ud83dx")", R"("\u12")", R"("\u12G4")", R"("\x")", "\"tab\there\"", "\"line\nfeed\"", "\"\xc3\xa9\"",
+      "\"\xc3\"", "\"\xc3x\"", "\"\xed\xa0\x80\"", "\"\xed\x9f\xbf\"", "\"\xf4\x90\x80\x80\"", "\"\xf4\x8f\xbf\xbf\"",
+      "\"\xe0\x80\x80\"", "\"\xf0\x8f\xbf\xbf\"", "\"\xc1\xbf\"", "\"\xf5\"", "\"\x7f\"", "\"open", "\"",
+  };
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {R"({"items": [)", "]}"},
+      {"{\n  \"items\": [\n    ", "\n  ]\n}"},
+      {"{\"items\": [{\"text\": \"a\"},\n\n  ", " ]}"},
+      {R"({"items": [{"text": "a", "extra": )", "}]}"},
+      {"\xEF\xBB\xBF{\"items\": [", "]}"},
+      {"{\"items\": [], \"note\":\n ", "}"},
+      {"", R"({"items": []})"},
+      {R"({"items": []} )", ""},
+      {"\xEF\xBB", ""},
+  };
+  for (const auto& [before, after] : around) {
+    for (const auto& token : tokens) {
+      const std::string text = before + token + after;
+      std::vector<std::string> handed;
+      const json::Stream stream{"items", [&](json::Value&& item) { handed.push_back(item.dump()); }};
+      auto whole = json::parse_strict(text);
+      auto streamed = json::parse_strict(text, json::deepest_nesting, &stream);
+      ASSERT_EQ(whole.ok(), streamed.ok()) << text;
+      if (!whole.ok()) {
+        EXPECT_EQ(whole.error().message, streamed.error().message) << text;
+        continue;
+      }
+      std::vector<std::string> items;
+      if (whole->is_object() && whole->contains("items"))
+        for (const auto& item : (*whole)["items"]) items.push_back(item.dump());
+      EXPECT_EQ(handed, items) << text;
+      (*whole)["items"] = json::Value::array();
+      EXPECT_EQ(whole->dump(), streamed->dump()) << text;
+    }
+  }
+}
+
 TEST(TaggedUnion, reads_the_alternative_its_tag_names) {
   auto said = json::read<Part>(R"({"text": "Well said!", "part": "said", "other": 1})");
   ASSERT_TRUE(said) << said.error().message;
