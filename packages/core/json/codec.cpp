@@ -172,7 +172,14 @@ class StrictBuilder {
   bool string(std::string& v) { return put(std::move(v)); }
   bool binary(Value::binary_t& v) { return put(std::move(v)); }
 
-  bool start_object(std::size_t) { return open(Value::object()); }
+  bool start_object(std::size_t) {
+    if (!open(Value::object())) return false;
+    // An item of the streamed list lives only until its record is read: room for a record's members
+    // at once spares the doublings.
+    if (streaming_)
+      static_cast<Value::object_t::Container&>(stack_.back()->get_ref<Value::object_t&>()).reserve(streamed_members);
+    return true;
+  }
   bool key(std::string& k) {
     auto& object = *stack_.back();
     if (object.contains(k)) {
@@ -249,6 +256,8 @@ class StrictBuilder {
     *slot_ = std::move(v);
     return slot_;
   }
+
+  static constexpr std::size_t streamed_members = 16;
 
   Value& root_;
   std::size_t deepest_;

@@ -601,6 +601,8 @@ struct RecordCodec {
 
   static void write(const T& in, Value& out) {
     out = Value::object();
+    // One allocation for the members rather than one per doubling: long lists of records are written.
+    static_cast<Value::object_t::Container&>(out.get_ref<Value::object_t&>()).reserve(N);
     write_fields(in, out);
   }
 
