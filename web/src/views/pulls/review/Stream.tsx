@@ -232,7 +232,7 @@ export function Stream({ items, busy, commits, handlers, ref }: { items: readonl
     // The visible files change only when the drawn items do.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [drawn.map((at) => at.key).join(","), items]);
-  const colours = useColours(visible, commits);
+  const colours = useColours(visible, commits, busy);
 
   // The file whose lines are at the top keeps its header pinned.
   const offset = virtual.scrollOffset ?? 0;
