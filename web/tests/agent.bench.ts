@@ -1,5 +1,6 @@
 // Measures the agent's panel on a long chat: 2,000 messages, a third of them tool calls with 20 KB
-// outputs. Prints the first render (from opening the chat to its last message drawn) and one merge
+// outputs. Prints the first render (from the click that opens the chat to its last message drawn, timed
+// in the page, beside when its answer arrived, and as the driver sees it) and one merge
 // of a `chat_changes` answer (from the notice to the new message drawn), in milliseconds, the median
 // of a few rounds. Run with `npm run bench`; the ordinary tests do not run it.
 import { afterAll, beforeAll, it } from "vitest";
@@ -45,6 +46,7 @@ it("renders and merges a chat of 2,000 messages", async () => {
   const chat = { id: "c1", title: "Long", createdAt: 1, updatedAt: Date.now() };
   const first: ChatView = { chat, messages, answering: false };
   const renders: number[] = [];
+  const driven: number[] = [];
   const answered: number[] = [];
   const merges: number[] = [];
   for (let round = 0; round < ROUNDS; round++) {
@@ -55,11 +57,22 @@ it("renders and merges a chat of 2,000 messages", async () => {
     const panel = page.getByRole("complementary", { name: "Agent" });
     await panel.getByRole("button", { name: "Earlier chats" }).click();
     // The floor: when the chat's answer has arrived whole, from the same click, before anything of it is read or drawn.
-    await page.evaluate(() => document.addEventListener("click", () => ((window as { clickedAt?: number }).clickedAt = performance.now()), { capture: true, once: true }));
+    // The page notes the click and the drawing of the last message itself, without the driver's round trips.
+    await page.evaluate(() => {
+      const noted = window as { clickedAt?: number; drawnAt?: number };
+      document.addEventListener("click", () => (noted.clickedAt = performance.now()), { capture: true, once: true });
+      const seen = new MutationObserver(() => {
+        if (!document.querySelector("[data-id=m1999]")) return;
+        noted.drawnAt = performance.now();
+        seen.disconnect();
+      });
+      seen.observe(document.body, { childList: true, subtree: true });
+    });
     const started = Date.now();
     await panel.getByRole("button", { name: "Long" }).click();
     await page.locator("[data-id=m1999]").waitFor();
-    renders.push(Date.now() - started);
+    driven.push(Date.now() - started);
+    renders.push(await page.evaluate(() => (window as { drawnAt?: number }).drawnAt! - (window as { clickedAt?: number }).clickedAt!));
     answered.push(await arrived(page, "/ipc/chat"));
 
     h.backend.on("chat_changes", { chat, messages: [message(2000)], answering: false });
@@ -82,6 +95,10 @@ it("renders and merges a chat of 2,000 messages", async () => {
     await notify(page, []);
     await page.context().close();
   }
-  console.log(`first render of 2,000 messages: median ${median(renders)} ms (${renders.join(", ")}); the answer (${(JSON.stringify(first).length / 1e6).toFixed(1)} MB) arrived after ${median(answered).toFixed(0)} ms (${answered.map((a) => a.toFixed(0)).join(", ")})`);
+  console.log(
+    `first render of 2,000 messages, timed in the page: median ${median(renders).toFixed(0)} ms (${renders.map((r) => r.toFixed(0)).join(", ")}); ` +
+      `the answer (${(JSON.stringify(first).length / 1e6).toFixed(1)} MB) arrived after ${median(answered).toFixed(0)} ms (${answered.map((a) => a.toFixed(0)).join(", ")}); ` +
+      `timed by the driver, from its click to its seeing the message: median ${median(driven)} ms (${driven.join(", ")})`,
+  );
   console.log(`one chat_changes merge: median ${median(merges).toFixed(1)} ms (${merges.map((m) => m.toFixed(1)).join(", ")})`);
 });

@@ -27,8 +27,8 @@ async function scrollToEnd(page: Page, box: string): Promise<void> {
   }, box);
 }
 
-/** Opens the review of a pull request of these files, in one layer, each with its reason. */
-async function openPull(files: File[], why: (index: number) => string): Promise<Page> {
+/** Opens the review of a pull request of these files, in one layer, each with its reason; `before` runs before the click. */
+async function openPull(files: File[], why: (index: number) => string, before?: (page: Page) => Promise<void>): Promise<Page> {
   const { backend } = get();
   serveWorking(backend);
   serveIssueWithPull(backend, linkedPull("A big change", { additions: 1_000, deletions: 1_000, changedFiles: files.length }));
@@ -49,7 +49,10 @@ async function openPull(files: File[], why: (index: number) => string): Promise<
   const page = await openPage(get(), { "remembered:screen": '"settings"' });
   await page.getByRole("navigation", { name: "Where you are" }).waitFor();
   await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-7", page: "all" } })));
-  await page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "northwind/site#118" }).click();
+  const open = page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "northwind/site#118" });
+  await open.waitFor();
+  await before?.(page);
+  await open.click();
   return page;
 }
 
@@ -203,6 +206,8 @@ describe("long lists", () => {
     const files: File[] = Array.from({ length: 600 }, (_, i) => ({ path: `web/src/views/module${String(i).padStart(4, "0")}.ts`, status: "modified", additions: 1, deletions: 0, patch: patchOf(i === 599 ? 1_200 : 1 + (i % 31)), previous: null }));
     const page = await openPull(files, (i) => (i % 3 === 0 ? `Why ${files[i]!.path}` : ""));
     await page.locator("[data-stream] [data-line]").first().waitFor();
+    // Once every file is laid out, before any below the first screen is drawn.
+    await page.locator("[data-stream]:not([aria-busy])").waitFor();
     const stream = "[data-stream]";
     const estimated = await page.evaluate((box) => document.querySelector<HTMLElement>(box)!.scrollHeight, stream);
 
@@ -224,6 +229,30 @@ describe("long lists", () => {
     expect(Math.abs(walk.height - estimated) / walk.height).toBeLessThan(0.03);
     expect(walk.most).toBeLessThan(300);
     await expect.poll(() => page.locator("[data-stream] [data-line]").last().innerText()).toContain("added 1199");
+  });
+
+  it("draws a pull request's first rows from its first files, then lays out the rest and reaches its last file", async () => {
+    const files: File[] = Array.from({ length: 3_000 }, (_, i) => ({ path: `web/src/views/module${String(i).padStart(4, "0")}.ts`, status: "modified", additions: 2, deletions: 1, patch: "@@ -1,2 +1,3 @@\n same\n-a\n+b\n+c", previous: null }));
+    // What the stream holds when its first line is drawn, noted in the same task as that drawing.
+    const page = await openPull(files, () => "", (page) =>
+      page.evaluate(() => {
+        const seen = new MutationObserver(() => {
+          const stream = document.querySelector<HTMLElement>("[data-stream]");
+          if (!stream?.querySelector("[data-line]")) return;
+          seen.disconnect();
+          (window as { firstRows?: object }).firstRows = { height: stream.scrollHeight, busy: stream.getAttribute("aria-busy"), file: stream.querySelector("[data-file-header]")?.getAttribute("data-file-header") };
+        });
+        seen.observe(document.body, { childList: true, subtree: true });
+      }),
+    );
+    await page.locator("[data-stream]:not([aria-busy])").waitFor();
+    const first = await page.evaluate(() => (window as { firstRows?: { height: number; busy: string | null; file: string } }).firstRows!);
+    const height = await page.evaluate(() => document.querySelector<HTMLElement>("[data-stream]")!.scrollHeight);
+    expect(first).toMatchObject({ busy: "true", file: "web/src/views/module0000.ts" });
+    expect(first.height * 20).toBeLessThan(height);
+
+    await scrollToEnd(page, "[data-stream]");
+    await page.locator('[data-stream] [data-file-header="web/src/views/module2999.ts"]').waitFor();
   });
 
   it("opens a chat of 2,000 messages at its end, drawing only the messages near it", async () => {

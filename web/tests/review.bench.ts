@@ -1,8 +1,8 @@
 // A pull request of 5,000 files (about 195,000 diff lines) reviewed in Debian's Chromium: the time
-// from the click on the linked pull request to the first rows drawn (and the longest task meanwhile),
-// the stream scrolled end to end (frames over 16 ms, how many of how many, the longest), the heap at
-// the end, and the time from the stream settling to coloured visible lines, hunks first and then the
-// whole sides. Run with `npx vitest run --config vitest.bench.config.ts tests/review.bench.ts`.
+// from the click on the linked pull request to the first rows drawn and then to the whole side tree
+// (and the longest task in each), the stream scrolled end to end (frames over 16 ms, how many of how
+// many, the longest), the heap at the end, and the time from the stream settling to coloured visible
+// lines, hunks first and then the whole sides. Run with `npx vitest run --config vitest.bench.config.ts tests/review.bench.ts`.
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Diff, File } from "../src/ipc/generated";
@@ -114,6 +114,9 @@ const DIFF: Diff = builtDiff({
   files: TOTAL,
 });
 
+// The side tree's groups: one per layer, the files no layer holds, and the tests.
+const GROUPS = LAYERS.length + 2;
+
 const LINKED = linkedPull("Every module reads its rows", { additions: 4 * TOTAL, deletions: 5 * TOTAL, changedFiles: TOTAL });
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
@@ -140,19 +143,25 @@ async function open(page: Page) {
   const button = page.locator('[data-pull="northwind/site#118"]').getByRole("button", { name: "northwind/site#118" });
   await button.waitFor();
   await button.evaluate((element) => element.setAttribute("data-bench-open", ""));
-  return page.evaluate(async () => {
+  return page.evaluate(async (groups) => {
     const tasks: number[] = [];
     const observer = new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration)));
     observer.observe({ type: "longtask", buffered: false });
     const started = performance.now();
     (window as { clickedAt?: number }).clickedAt = started;
     document.querySelector<HTMLElement>("[data-bench-open]")!.click();
-    while (!document.querySelector('[data-view="pull-review"] [data-line]')) await new Promise((done) => requestAnimationFrame(done));
+    const frame = () => new Promise((done) => requestAnimationFrame(done));
+    while (!document.querySelector('[data-view="pull-review"] [data-line]')) await frame();
     const drawn = performance.now() - started;
     await new Promise((done) => setTimeout(done, 50));
+    const first = tasks.length;
+    // Then the side tree, a group at a time, while the rest of the stream is laid out.
+    while (document.querySelectorAll('nav[aria-label="The changed files"] [role="tree"]').length < groups) await frame();
+    const tree = performance.now() - started;
+    await new Promise((done) => setTimeout(done, 50));
     observer.disconnect();
-    return { drawn, longestTask: Math.max(0, ...tasks), tasks: tasks.length };
-  });
+    return { drawn, longestTask: Math.max(0, ...tasks.slice(0, first)), tasks: first, tree, longestAfter: Math.max(0, ...tasks.slice(first)), after: tasks.length - first };
+  }, GROUPS);
 }
 
 // From the stream settling (the drawn rows unchanged over two frames) to every visible line with
@@ -205,7 +214,9 @@ async function colouring(page: Page, wholeSides: boolean) {
 
 const ms = (value: number) => (value < 0 ? "never (30 s)" : `${value.toFixed(0)} ms`);
 
-it(`opens, colours and scrolls a pull request of ${TOTAL.toLocaleString("en")} files`, async () => {
+// Opened with whole sides served or not; the scroll below is a test of its own, so that
+// `-t "opens and colours"` times the opening alone.
+it(`opens and colours a pull request of ${TOTAL.toLocaleString("en")} files`, async () => {
   console.log(`${TOTAL} files (${STREAMED} in the stream, ${TESTS} tests behind their toggle), ${LINES} diff lines`);
   for (const wholeSides of [false, true]) {
     serve(wholeSides);
@@ -230,19 +241,23 @@ it(`opens, colours and scrolls a pull request of ${TOTAL.toLocaleString("en")} f
     const sides = wholeSides ? "whole sides served" : "no whole sides";
     console.log(
       `review (${sides}): first rows ${opened.drawn.toFixed(0)} ms after the click (longest task ${opened.longestTask.toFixed(0)} ms, ${opened.tasks} over 50 ms; the files' answer arrived after ${files.toFixed(0)} ms); ` +
+        `whole side tree ${opened.tree.toFixed(0)} ms (longest task after the first rows ${opened.longestAfter.toFixed(0)} ms, ${opened.after} over 50 ms, colouring among them); ` +
         `coloured after settling: at the top hunks ${ms(first.hunks)}${wholeSides ? `, whole sides ${ms(first.whole)}` : ""}; ` +
         `in the middle hunks ${ms(middle.hunks)}${wholeSides ? `, whole sides ${ms(middle.whole)}` : ""} (${middle.lines} lines in view)`,
     );
-    if (wholeSides) {
-      await page.evaluate(() => document.querySelector<HTMLElement>("[data-stream]")!.scrollTo({ top: 0 }));
-      // The stream says nothing about loading: every row is there from the start.
-      const figures = await scrollThrough(page, "[data-stream]", "[data-stream]", 0);
-      const height = await page.evaluate(() => document.querySelector<HTMLElement>("[data-stream]")!.scrollHeight);
-      console.log(
-        `review stream (${(height / 1e6).toFixed(2)} Mpx): ${figures.frames} frames in ${figures.seconds.toFixed(1)} s${figures.seconds >= 300 ? " (stopped before the end)" : ""}, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${(await heapMb(page)).toFixed(1)} MB`,
-      );
-      console.log(await plainFloor(page, 20_000, { width: "1000px", rowHeight: 20, text: "  const label = row.label ?? {i};" }));
-    }
     await page.context().close();
   }
+});
+
+it(`scrolls the stream of a pull request of ${TOTAL.toLocaleString("en")} files`, async () => {
+  serve(true);
+  const page = await openPage(get(), { "remembered:screen": '"settings"' });
+  await open(page);
+  await colouring(page, true);
+  const figures = await scrollThrough(page, "[data-stream]", "[data-stream]", 0);
+  const height = await page.evaluate(() => document.querySelector<HTMLElement>("[data-stream]")!.scrollHeight);
+  console.log(
+    `review stream (${(height / 1e6).toFixed(2)} Mpx): ${figures.frames} frames in ${figures.seconds.toFixed(1)} s${figures.seconds >= 300 ? " (stopped before the end)" : ""}, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${(await heapMb(page)).toFixed(1)} MB`,
+  );
+  console.log(await plainFloor(page, 20_000, { width: "1000px", rowHeight: 20, text: "  const label = row.label ?? {i};" }));
 });

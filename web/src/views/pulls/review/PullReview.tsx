@@ -15,7 +15,7 @@ import { pullsApi } from "../api";
 import type { Commits } from "./colours";
 import { fileAt } from "./contents";
 import { draftRange, isDrawing, isOutdated, layoutOfDiff, layoutOfFiles, opensAtFirst, relocate, shownDiff, toggleViewed, type Layout } from "./diff";
-import { entryOf, streamItems, type Draft, type Entry, type Placement } from "./rows";
+import { entryOf, streamItems, StreamItems, type Draft, type Entry, type Item, type Placement, type StreamState } from "./rows";
 import { SideList } from "./SideList";
 import { isPreparing, progressLine, pullAddress, startOverTitle, statusLine, type Namer } from "./status";
 import { Stream, type StreamHandle, type StreamHandlers } from "./Stream";
@@ -30,6 +30,48 @@ type Loaded = { files: import("../../../ipc/generated").File[]; commits: { head:
 
 let counter = 0;
 const pendingId = () => `pending:${++counter}`;
+
+// The files a stream is first drawn from, enough to fill a screen, and how long a slice of laying out
+// the rest may take before the page draws its next frame.
+const FIRST_FILES = 40;
+const SLICE_MS = 8;
+
+/**
+ * The stream's items: at first those of its first files only, then, once that frame is painted, every
+ * file's, laid out in slices between frames; once whole, a change lays the stream out again at once.
+ */
+function useStreamItems(layout: Layout | null, state: StreamState): { items: Item[]; whole: boolean } {
+  const [whole, setWhole] = useState<{ layout: Layout; state: StreamState; items: Item[] } | null>(null);
+  const wholeOnce = whole?.layout === layout;
+  const items = useMemo(() => {
+    if (!layout) return [];
+    if (whole && wholeOnce && whole.state === state) return whole.items;
+    return streamItems(layout, state, wholeOnce ? Infinity : FIRST_FILES);
+  }, [layout, state, whole, wholeOnce]);
+  useEffect(() => {
+    if (!layout || wholeOnce) return;
+    const built = new StreamItems(layout, state);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const slice = () => {
+      const until = performance.now() + SLICE_MS;
+      // A few files at a time, so that a slice ends soon after its time is up.
+      for (;;) {
+        if (built.more(50)) return setWhole({ layout, state, items: built.items });
+        if (performance.now() > until) break;
+      }
+      timer = setTimeout(slice);
+    };
+    // A frame's callback runs before its paint; the timer it sets, after.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(slice);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [layout, state, wholeOnce]);
+  return { items, whole: layout === null || wholeOnce };
+}
 
 /** A pull request read in the order a desktop prepared, with its viewed marks and annotations. */
 export default function PullReview({ issueKey, linked, onBack }: { issueKey: string; linked: Linked; onBack: () => void }) {
@@ -171,10 +213,11 @@ export default function PullReview({ issueKey, linked, onBack }: { issueKey: str
     [annotations, outdated, relocated],
   );
 
-  const items = useMemo(
-    () => (layout ? streamItems(layout, { open: isOpen, rendered: (entry) => rendered(entry) && isOpen(entry), testsOpen, threads, draft }) : []),
-    [layout, isOpen, rendered, testsOpen, threads, draft],
+  const streamState = useMemo<StreamState>(
+    () => ({ open: isOpen, rendered: (entry) => rendered(entry) && isOpen(entry), testsOpen, threads, draft }),
+    [isOpen, rendered, testsOpen, threads, draft],
   );
+  const { items, whole } = useStreamItems(layout, streamState);
 
   useEffect(() => {
     if (pendingJump && stream.current?.scrollToFile(pendingJump)) setPendingJump(null);
@@ -390,7 +433,7 @@ export default function PullReview({ issueKey, linked, onBack }: { issueKey: str
           <Skeleton label="Loading its changed files" className="m-4 h-40" />
         ) : (
           <div className="flex min-h-0 flex-1">
-            <Stream ref={stream} items={items} commits={commits} handlers={handlers} />
+            <Stream ref={stream} items={items} busy={!whole} commits={commits} handlers={handlers} />
             <SideList
               layout={layout}
               viewed={viewed}

@@ -86,7 +86,8 @@ function NodeRow({ row, test, props, folded, fold }: { row: Row; test: boolean; 
 
 // A group's tree as a flat list of rows, only those near the view drawn: a large pull request has
 // thousands, and every group's tree scrolls in the same box.
-function Tree({ title, nodes, prefix, test, props, folded, fold }: { title: string; nodes: readonly TreeNode[]; prefix: string; test: boolean; props: Props; folded: ReadonlySet<string>; fold: (key: string) => void }) {
+function Tree({ title, files, prefix, test, props, folded, fold }: { title: string; files: readonly File[]; prefix: string; test: boolean; props: Props; folded: ReadonlySet<string>; fold: (key: string) => void }) {
+  const nodes = useMemo(() => fileTree(files), [files]);
   const rows = useMemo(() => visibleRows(nodes, folded, prefix), [nodes, folded, prefix]);
   const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLDivElement>({ items: rows, estimate: 24, key: (index) => rows[index].key, overscan: 16 });
   return (
@@ -118,9 +119,16 @@ function Trees(props: Props) {
     () => [
       ...layout.sections.map((section) => ({ key: section.key, title: section.title, files: section.files.map((placed) => placed.file), test: false })),
       ...(layout.tests.length > 0 ? [{ key: "tests", title: "Tests", files: layout.tests, test: true }] : []),
-    ].map((group) => ({ ...group, nodes: fileTree(group.files) })),
+    ],
     [layout],
   );
+  // One group's tree is built and drawn per task, so that thousands of files never hold up a frame.
+  const [built, setBuilt] = useState(1);
+  useEffect(() => {
+    if (built >= groups.length) return;
+    const timer = setTimeout(() => setBuilt((count) => count + 1));
+    return () => clearTimeout(timer);
+  }, [built, groups.length]);
   const [folded, setFolded] = useState<ReadonlySet<string>>(() => new Set());
   const fold = useCallback((key: string) => {
     setFolded((now) => {
@@ -139,7 +147,7 @@ function Trees(props: Props) {
           {all.filter((path) => viewed.has(path)).length} of {all.length} viewed
         </p>
       )}
-      {groups.map((group) => (
+      {groups.slice(0, built).map((group) => (
         <div key={group.key} className="mb-3">
           <div className="flex items-center gap-2 ps-2 py-1 text-body-sm font-medium text-ink">
             <span className="min-w-0 flex-1 truncate">
@@ -147,7 +155,7 @@ function Trees(props: Props) {
             </span>
             {viewed && <Check label={`${group.title} viewed`} paths={group.files.map((file) => file.path)} viewed={viewed} mark={props.mark} />}
           </div>
-          <Tree title={group.title} nodes={group.nodes} prefix={group.key} test={group.test} props={props} folded={folded} fold={fold} />
+          <Tree title={group.title} files={group.files} prefix={group.key} test={group.test} props={props} folded={folded} fold={fold} />
         </div>
       ))}
     </nav>

@@ -200,8 +200,11 @@ function Drawing({ entry, commits, handlers }: { entry: Entry; commits: Commits 
   );
 }
 
-/** The changed files as one list drawn near the view (a header and body parts per file), the header of the file at the top pinned above it. */
-export function Stream({ items, commits, handlers, ref }: { items: readonly Item[]; commits: Commits | null; handlers: StreamHandlers; ref?: Ref<StreamHandle> }) {
+/**
+ * The changed files as one list drawn near the view (a header and body parts per file), the header of
+ * the file at the top pinned above it; busy while its later files are still being laid out.
+ */
+export function Stream({ items, busy, commits, handlers, ref }: { items: readonly Item[]; busy: boolean; commits: Commits | null; handlers: StreamHandlers; ref?: Ref<StreamHandle> }) {
   const codeSize = useMemo(readCodeSize, []);
   const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLDivElement>({
     items,
@@ -229,7 +232,7 @@ export function Stream({ items, commits, handlers, ref }: { items: readonly Item
     // The visible files change only when the drawn items do.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [drawn.map((at) => at.key).join(","), items]);
-  const colours = useColours(visible, commits);
+  const colours = useColours(visible, commits, busy);
 
   // The file whose lines are at the top keeps its header pinned.
   const offset = virtual.scrollOffset ?? 0;
@@ -244,7 +247,7 @@ export function Stream({ items, commits, handlers, ref }: { items: readonly Item
           <FileHeader entry={pinned} handlers={handlers} />
         </div>
       )}
-      <div className="h-full overflow-y-auto" data-stream>
+      <div className="h-full overflow-y-auto" data-stream aria-busy={busy || undefined}>
         <div ref={list} className="relative w-full" style={listStyle}>
           {drawn.map((at) => {
             const item = items[at.index]!;

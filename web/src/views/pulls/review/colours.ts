@@ -53,9 +53,11 @@ export type Commits = { repositoryId: string; head: string; base: string };
 
 /**
  * Colours the files whose lines are in view, 100 ms after that set changes: hunks first, then
- * both whole sides of each file, which replace the hunk colours for that patch.
+ * both whole sides of each file, which replace the hunk colours for that patch. While `wait` holds
+ * (the stream still laying out its later files and its side tree), nothing starts: a grammar's
+ * first use compiles its patterns in one long task, which would hold that work up.
  */
-export function useColours(visible: readonly Entry[], commits: Commits | null): ReadonlyMap<string, LineTokens> {
+export function useColours(visible: readonly Entry[], commits: Commits | null, wait = false): ReadonlyMap<string, LineTokens> {
   const [colours, setColours] = useState<ReadonlyMap<string, LineTokens>>(new Map());
   // Per file: coloured by hunks, or by its whole sides (which nothing replaces).
   const done = useRef(new Map<string, "hunks" | "whole">());
@@ -65,6 +67,7 @@ export function useColours(visible: readonly Entry[], commits: Commits | null): 
     done.current.forEach((stage, path) => stage === "whole" || done.current.delete(path));
   }, [commitsKey]);
   useEffect(() => {
+    if (wait) return;
     let current = true;
     const timer = setTimeout(() => {
       for (const entry of visible) {
@@ -98,6 +101,6 @@ export function useColours(visible: readonly Entry[], commits: Commits | null): 
     };
     // The set of files in view and the commits are the key; the entries follow them.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key, commitsKey]);
+  }, [key, commitsKey, wait]);
   return colours;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { Annotation, File } from "../../../ipc/generated";
 import * as diff from "./diff";
-import { bodyRows, estimateItem, PART_LINES, streamItems, type Item, type StreamState, type Thread } from "./rows";
+import { bodyRows, estimateItem, PART_LINES, streamItems, StreamItems, type Item, type StreamState, type Thread } from "./rows";
 
 vi.mock("./diff", async (original) => {
   const real = await original<typeof import("./diff")>();
@@ -59,6 +59,44 @@ describe("the stream's items", () => {
     // Drawing a part reads that file's lines alone.
     expect(bodyRows(long[1]!).map((row) => (row.kind === "line" ? row.at : -1))).toEqual(Array.from({ length: PART_LINES }, (_, k) => PART_LINES + k));
     expect(diff.parsePatch).toHaveBeenCalledTimes(1);
+  });
+
+  it("lays out its first files alone, reading no later patch, and the rest in steps as one pass would", () => {
+    const read = new Set<string>();
+    // Each patch notes when it is read: the first files' alone may be, for the first rows.
+    const watched = (path: string, patch: string | null): File => ({
+      ...file(path, null),
+      get patch() {
+        read.add(path);
+        return patch;
+      },
+    });
+    const layout = {
+      sections: [
+        { key: "a", title: "A", description: null, files: Array.from({ length: 30 }, (_, i) => ({ file: watched(`a${i}.ts`, patchOf(i === 3 ? 2 * PART_LINES : 4)), why: null })) },
+        { key: "empty", title: "Empty", description: null, files: [] },
+        { key: "b", title: "B", description: "Two\nlines", files: [{ file: watched("b.bin", null), why: "Binary" }] },
+      ],
+      tests: Array.from({ length: 12 }, (_, i) => watched(`t${i}.test.ts`, patchOf(2))),
+    };
+    const look = (items: Item[]) => items.map((item) => (item.kind === "body" ? `${item.entry.file.path}:${item.from}` : item.kind === "header" ? item.entry.file.path : item.kind));
+    for (const testsOpen of [false, true]) {
+      read.clear();
+      const first = streamItems(layout, state({ testsOpen }), 5);
+      expect(look(first)).toEqual(["section", "a0.ts", "a0.ts:0", "a1.ts", "a1.ts:0", "a2.ts", "a2.ts:0", "a3.ts", "a3.ts:0", `a3.ts:${PART_LINES}`, "a4.ts", "a4.ts:0"]);
+      expect([...read].sort()).toEqual(["a0.ts", "a1.ts", "a2.ts", "a3.ts", "a4.ts"]);
+
+      const whole = look(streamItems(layout, state({ testsOpen })));
+      expect(whole.filter((one) => one === "section" || one === "tests")).toHaveLength(4);
+      expect(whole.at(-1)).toBe(testsOpen ? "t11.test.ts:0" : "tests");
+      for (const step of [1, 7, 31]) {
+        const built = new StreamItems(layout, state({ testsOpen }));
+        let steps = 1;
+        while (!built.more(step)) steps += 1;
+        expect(look(built.items)).toEqual(whole);
+        expect(steps).toBeLessThanOrEqual(Math.ceil((31 + (testsOpen ? 12 : 0)) / step) + 1);
+      }
+    }
   });
 
   it("draws a note, a drawing and the tests' files as they are asked for", () => {

@@ -88,10 +88,73 @@ export type StreamState = {
   draft: Draft | null;
 };
 
-/** The items of the file stream, in order: sections with their files, then the tests when open. */
-export function streamItems(layout: Layout, state: StreamState): Item[] {
-  const items: Item[] = [];
-  const fileItems = (entry: Entry) => {
+/**
+ * The items of the file stream, in order (sections with their files, then the tests when open), laid
+ * out a number of files at a time: a stream of thousands of files draws its first rows from the first
+ * few, and lays out the rest between frames.
+ */
+export class StreamItems {
+  readonly items: Item[] = [];
+  private section = 0;
+  // The next file of the current section, or of the tests; -1 before the section's title.
+  private file = -1;
+  private inTests = false;
+  private done = false;
+
+  constructor(
+    private readonly layout: Layout,
+    private readonly state: StreamState,
+  ) {}
+
+  /** Lays out up to `count` more files; true once every file is laid out. */
+  more(count: number): boolean {
+    const { layout, state, items } = this;
+    let left = count;
+    while (!this.done && left > 0) {
+      if (!this.inTests) {
+        const section = layout.sections[this.section];
+        if (!section) {
+          this.inTests = true;
+          this.file = -1;
+          continue;
+        }
+        if (this.file < 0) {
+          items.push({ kind: "section", key: section.key, title: section.title, count: section.files.length, description: section.description?.split("\n")[0] ?? null });
+          this.file = 0;
+        }
+        const placed = section.files[this.file];
+        if (placed) {
+          this.fileItems(entryOf(placed.file, placed.why, false));
+          this.file += 1;
+          left -= 1;
+        } else {
+          this.section += 1;
+          this.file = -1;
+        }
+        continue;
+      }
+      if (layout.tests.length === 0) {
+        this.done = true;
+        break;
+      }
+      if (this.file < 0) {
+        items.push({ kind: "tests", count: layout.tests.length, open: state.testsOpen });
+        this.file = 0;
+      }
+      const test = state.testsOpen ? layout.tests[this.file] : undefined;
+      if (!test) {
+        this.done = true;
+        break;
+      }
+      this.fileItems(entryOf(test, null, true));
+      this.file += 1;
+      left -= 1;
+    }
+    return this.done;
+  }
+
+  private fileItems(entry: Entry): void {
+    const { items, state } = this;
     items.push({ kind: "header", entry });
     if (!state.open(entry)) return;
     const threads = state.threads(entry.file.path);
@@ -109,16 +172,14 @@ export function streamItems(layout: Layout, state: StreamState): Item[] {
       const separators = hunkStarts.filter((at) => at > 0 && at >= from && at < to).length;
       items.push({ kind: "body", look: "lines", ...whole, from, to, last: to === lines, separators });
     }
-  };
-  for (const section of layout.sections) {
-    items.push({ kind: "section", key: section.key, title: section.title, count: section.files.length, description: section.description?.split("\n")[0] ?? null });
-    for (const placed of section.files) fileItems(entryOf(placed.file, placed.why, false));
   }
-  if (layout.tests.length > 0) {
-    items.push({ kind: "tests", count: layout.tests.length, open: state.testsOpen });
-    if (state.testsOpen) for (const file of layout.tests) fileItems(entryOf(file, null, true));
-  }
-  return items;
+}
+
+/** The items of the stream's first `files` files, or of all of them. */
+export function streamItems(layout: Layout, state: StreamState, files = Infinity): Item[] {
+  const built = new StreamItems(layout, state);
+  built.more(files);
+  return built.items;
 }
 
 function endsAt(line: DiffLine, side: Side, end: number): boolean {
