@@ -1,7 +1,7 @@
 // Long lists draw only the rows near the visible part of the box that scrolls them, each row
 // measured as it is drawn and its height kept, so that the list's length and a jump to a row stay true.
 import { measureElement, useVirtualizer, type VirtualItem, type Virtualizer } from "@tanstack/react-virtual";
-import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { cx } from "./basics";
 
@@ -179,9 +179,15 @@ export function NearList<I>({ items, id, estimate, row, overscan, as = "div", cl
     <List ref={list as React.RefObject<never>} className={cx("relative", className)} style={listStyle} {...attributes}>
       {drawn.map((at) => (
         <Row key={at.key} data-index={at.index} ref={virtual.measureElement} className={cx("absolute inset-x-0 top-0", rowClassName)} style={rowStyle(at.start)}>
-          {row(items[at.index], at.index)}
+          <Drawn item={items[at.index]} index={at.index} row={row} />
         </Row>
       ))}
     </List>
   );
 }
+
+// A row's content is drawn again only when its item, its place in the list or the drawing changes:
+// the window of rows moving on every scrolled frame leaves the rows already drawn as they are.
+const Drawn = memo(function Drawn<I>({ item, index, row }: { item: I; index: number; row: (item: I, index: number) => ReactNode }) {
+  return row(item, index);
+}) as <I>(props: { item: I; index: number; row: (item: I, index: number) => ReactNode }) => ReactNode;

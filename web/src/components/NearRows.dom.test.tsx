@@ -1,0 +1,84 @@
+// @vitest-environment happy-dom
+import { act, useState } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, expect, it } from "vitest";
+import { NearList } from "./NearRows";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let box: HTMLElement;
+const offsetHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "offsetHeight")!;
+
+type Row = { id: string; text: string };
+const ROWS: Row[] = Array.from({ length: 500 }, (_, i) => ({ id: `r${i}`, text: `Row ${i}` }));
+
+beforeEach(() => {
+  box = document.createElement("div");
+  box.style.overflowY = "auto";
+  // This document lays nothing out: the box shows 200 pixels, ten rows of the estimate.
+  Object.defineProperty(box, "clientHeight", { value: 200 });
+  // …and measures each drawn row 20 pixels tall.
+  Object.defineProperty(HTMLElement.prototype, "offsetHeight", {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.dataset.index === undefined ? 0 : 20;
+    },
+  });
+  document.body.append(box);
+  root = createRoot(box);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  box.remove();
+  Object.defineProperty(HTMLElement.prototype, "offsetHeight", offsetHeight);
+});
+
+function scrollTo(top: number) {
+  act(() => {
+    box.scrollTop = top;
+    box.dispatchEvent(new Event("scroll"));
+  });
+}
+
+const shown = () => [...box.querySelectorAll("[data-row]")].map((el) => el.textContent);
+
+it("draws each row's content once while the list scrolls past it, and again when the drawing changes", () => {
+  const drawn = new Map<string, number>();
+  let mark = (_: string) => {};
+  function List() {
+    const [suffix, setSuffix] = useState("");
+    mark = setSuffix;
+    return (
+      <NearList
+        items={ROWS}
+        id={(row) => row.id}
+        estimate={20}
+        overscan={2}
+        row={(row) => {
+          drawn.set(row.id, (drawn.get(row.id) ?? 0) + 1);
+          return <span data-row>{row.text + suffix}</span>;
+        }}
+      />
+    );
+  }
+  act(() => root.render(<List />));
+  expect(shown()).toContain("Row 0");
+  for (let top = 20; top <= 2_000; top += 60) scrollTo(top);
+  expect(shown()).toContain("Row 105");
+  expect(shown()).not.toContain("Row 0");
+  // Rows that left the window and came back are new rows; those that stayed were never drawn again.
+  expect([...drawn.values()].every((times) => times === 1)).toBe(true);
+  expect(drawn.size).toBeGreaterThan(100);
+
+  // A new drawing of the rows reaches every row in the window.
+  const before = new Map(drawn);
+  act(() => mark("!"));
+  expect(shown().every((text) => text!.endsWith("!"))).toBe(true);
+  expect(shown().length).toBeGreaterThan(0);
+  for (const text of shown()) {
+    const id = `r${text!.slice(4, -1)}`;
+    expect(drawn.get(id)).toBe((before.get(id) ?? 0) + 1);
+  }
+});
