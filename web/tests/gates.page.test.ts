@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { notify, openPage, serveWorking, sharedHarness } from "./browser";
+import { notify, openPage, serveWorking, sharedHarness, UNTIMED } from "./browser";
 import { refuse } from "./fake-backend";
 import { moved, signedIn } from "./fixtures";
 import type { Standing } from "../src/ipc/generated";
@@ -13,6 +13,25 @@ async function toast(page: Page): Promise<string> {
   await alert.waitFor();
   return (await alert.textContent()) ?? "";
 }
+
+describe("opening", () => {
+  it("draws the opening frame in the stored theme and text size before the page's script has run", async () => {
+    const context = await get().browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript(() => {
+      localStorage.setItem("theme", "dark");
+      localStorage.setItem("text-size", "16");
+    });
+    // The page's scripts are never answered, so nothing but index.html itself draws.
+    await context.route("**/assets/*.js", () => undefined);
+    const page = await context.newPage();
+    page.setDefaultTimeout(UNTIMED);
+    await page.goto(get().origin, { waitUntil: "commit" });
+    await page.getByRole("status", { name: "Loading your account" }).waitFor();
+    expect(await page.getByText("Opening your account.").isVisible()).toBe(true);
+    expect(await page.evaluate(() => [document.documentElement.dataset.theme, document.documentElement.style.getPropertyValue("--text-scale")])).toEqual(["dark", String(16 / 14)]);
+    expect(get().backend.calls).toEqual([]);
+  });
+});
 
 describe("signing in", () => {
   it("keeps what was typed when the server refuses, and moves on when it accepts", async () => {
