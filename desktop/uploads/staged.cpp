@@ -165,10 +165,22 @@ Result<void> StagedUploads::append(std::string_view window, std::string_view id,
   }
   Open& upload = it->second;
   if (total != upload.total) return fail("the part declares another size than its upload");
+  const std::uint64_t end = offset + bytes.size();
+  auto& parts = upload.parts;
+  auto after = parts.upper_bound(offset);
+  auto before = after == parts.begin() ? parts.end() : std::prev(after);
   // Sent again after its answer was lost: already here.
-  if (offset < upload.received && offset + bytes.size() == upload.received) return {};
-  if (offset != upload.received) {
+  if (before != parts.end() && before->first == offset && before->second == end && !bytes.empty()) return {};
+  const bool overlaps = bytes.empty() ? offset != upload.received
+                                      : offset < upload.received || (before != parts.end() && before->second > offset) ||
+                                            (after != parts.end() && after->first < end);
+  if (overlaps) {
     return fail("the part at " + std::to_string(offset) + " is out of order: the upload has " +
+                std::to_string(upload.received) + " bytes");
+  }
+  if (offset > upload.received &&
+      (end - upload.received > max_ahead_bytes || parts.size() - upload.whole_parts >= max_parts_ahead)) {
+    return fail("the part at " + std::to_string(offset) + " is too far ahead: the upload has " +
                 std::to_string(upload.received) + " bytes");
   }
   if (auto written = write_all(upload.fd, offset, bytes); !written.ok()) {
@@ -176,8 +188,16 @@ Result<void> StagedUploads::append(std::string_view window, std::string_view id,
     open_.erase(it);
     return written;
   }
-  upload.received += bytes.size();
-  upload.file->arrived(upload.received);
+  if (!bytes.empty()) {
+    parts.emplace(offset, end);
+    // The whole start grows over every part that waited for this one.
+    const std::uint64_t had = upload.received;
+    for (auto next = parts.find(upload.received); next != parts.end(); next = parts.find(upload.received)) {
+      upload.received = next->second;
+      ++upload.whole_parts;
+    }
+    if (upload.received != had) upload.file->arrived(upload.received);
+  }
   // A taken file is done with here once whole; its taker has it.
   if (upload.taken && upload.received == upload.total) {
     close(upload);

@@ -23,6 +23,10 @@ namespace quorvel::uploads {
 // The largest file the page may send, and the largest part of it in one request.
 inline constexpr std::uint64_t max_staged_bytes = 1ull << 30;
 inline constexpr std::uint64_t max_part_bytes = 16ull << 20;
+// The page sends a few parts at once, so one may come before those ahead of it: it is kept when it
+// ends within this many bytes past the whole start, and while no more than so many wait.
+inline constexpr std::uint64_t max_ahead_bytes = 64ull << 20;
+inline constexpr std::size_t max_parts_ahead = 8;
 
 // A file the page sends, on the disk until its last owner lets it go: then it is removed. It may be
 // taken while its parts still arrive, so that it is sent on as it comes. Any thread.
@@ -82,10 +86,11 @@ class StagedUploads {
   StagedUploads(const StagedUploads&) = delete;
   StagedUploads& operator=(const StagedUploads&) = delete;
 
-  // One part of the file of `total` bytes, at `offset`: the first (at 0) opens the upload. Refused: an
-  // id the page does not make, a total over 1 GiB, a part over 16 MiB, past the declared size, out of
-  // order or of another size, or of an upload this window did not open. A part sent again whose
-  // answer was lost (it ends where the file ends) is taken once. A failed write ends the upload.
+  // One part of the file of `total` bytes, at `offset`: the first (at 0) opens the upload; the others
+  // may come in any order within the reach above, and count once all before them have come. Refused:
+  // an id the page does not make, a total over 1 GiB, a part over 16 MiB, past the declared size, too
+  // far ahead, overlapping another part, of another size, or of an upload this window did not open. A
+  // part sent again whose answer was lost is taken once. A failed write ends the upload.
   quorvel::core::Result<void> append(std::string_view window, std::string_view id, std::uint64_t offset,
                                      std::uint64_t total, std::string_view bytes);
 
@@ -104,7 +109,10 @@ class StagedUploads {
     int fd = -1;
     std::shared_ptr<StagedFile> file;
     std::uint64_t total = 0;
-    std::uint64_t received = 0;
+    std::uint64_t received = 0;  // whole from the start
+    // Every part kept, by its offset, to its end: those past `received` wait for the ones before.
+    std::map<std::uint64_t, std::uint64_t> parts;
+    std::size_t whole_parts = 0;  // of them, within `received`
     bool taken = false;
   };
   using Key = std::pair<std::string, std::string>;  // window, id

@@ -72,7 +72,8 @@ TEST_F(StagedUploadsTest, refuses_a_part_that_does_not_follow_its_upload) {
       {"a part over 16 MiB", "main", "u-2", 0, max_staged_bytes, big, "a part is over 16 MiB"},
       {"past the declared size", "main", "u-1", 4, 10, "efghijk", "the part goes past the file's declared size"},
       {"an offset past the size", "main", "u-1", 11, 10, "", "the part goes past the file's declared size"},
-      {"a part skipped", "main", "u-1", 8, 10, "ij", "the part at 8 is out of order: the upload has 4 bytes"},
+      {"a part over what is here", "main", "u-1", 2, 10, "cdef", "the part at 2 is out of order: the upload has 4 bytes"},
+      {"an empty part ahead", "main", "u-1", 6, 10, "", "the part at 6 is out of order: the upload has 4 bytes"},
       {"a part sent twice out of place", "main", "u-1", 0, 10, "ab", "the part at 0 is out of order: the upload has 4 bytes"},
       {"another size", "main", "u-1", 4, 12, "efgh", "the part declares another size than its upload"},
       {"an unknown upload", "main", "u-9", 4, 10, "efgh", "no upload u-9 is open in this window"},
@@ -96,6 +97,53 @@ TEST_F(StagedUploadsTest, takes_a_part_sent_again_once) {
   ASSERT_TRUE(staged.append("main", "u-1", 0, 6, "abc").ok());
   ASSERT_TRUE(staged.append("main", "u-1", 3, 6, "def").ok());
   EXPECT_EQ(read(staged.take("main", "u-1").value()->path()), "abcdef");
+}
+
+TEST_F(StagedUploadsTest, keeps_parts_that_come_out_of_order_and_counts_only_the_whole_start) {
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 12, "abc").ok());
+  auto file = staged.take("main", "u-1").value();
+  int woken = 0;
+  file->when_more(3, [&] { ++woken; });
+  ASSERT_TRUE(staged.append("main", "u-1", 9, 12, "jkl").ok());
+  ASSERT_TRUE(staged.append("main", "u-1", 6, 12, "ghi").ok());
+  EXPECT_EQ(file->there(), 3u);
+  EXPECT_EQ(woken, 0);
+  // A part ahead sent again is taken once; one over a part already here is refused.
+  ASSERT_TRUE(staged.append("main", "u-1", 6, 12, "ghi").ok());
+  ASSERT_TRUE(staged.append("main", "u-1", 0, 12, "abc").ok());
+  for (auto [offset, bytes] : {std::pair<std::uint64_t, std::string_view>{5, "fg"}, {7, "h"}, {8, "ij"}, {2, "cd"}}) {
+    auto refused = staged.append("main", "u-1", offset, 12, bytes);
+    ASSERT_FALSE(refused.ok()) << offset;
+    EXPECT_EQ(refused.error().message, "the part at " + std::to_string(offset) + " is out of order: the upload has 3 bytes");
+  }
+  ASSERT_TRUE(staged.append("main", "u-1", 3, 12, "def").ok());
+  EXPECT_EQ(woken, 1);
+  EXPECT_TRUE(file->whole());
+  EXPECT_EQ(staged.open(), 0u);
+  EXPECT_EQ(read(file->path()), "abcdefghijkl");
+}
+
+TEST_F(StagedUploadsTest, refuses_a_part_too_far_ahead_of_the_whole_start) {
+  // By its reach past the whole start.
+  ASSERT_TRUE(staged.append("main", "u-1", 0, max_staged_bytes, "a").ok());
+  ASSERT_TRUE(staged.append("main", "u-1", max_ahead_bytes, max_staged_bytes, "z").ok());
+  auto far = staged.append("main", "u-1", max_ahead_bytes + 1, max_staged_bytes, "z");
+  ASSERT_FALSE(far.ok());
+  EXPECT_EQ(far.error().message, "the part at " + std::to_string(max_ahead_bytes + 1) + " is too far ahead: the upload has 1 bytes");
+
+  // By how many wait: once the gap before them is filled, the start takes them all and more may come.
+  ASSERT_TRUE(staged.append("main", "u-2", 0, 100, "a").ok());
+  for (std::uint64_t at = 2; at < 2 + max_parts_ahead; ++at) ASSERT_TRUE(staged.append("main", "u-2", at, 100, "x").ok()) << at;
+  const std::uint64_t next = 2 + max_parts_ahead;
+  auto many = staged.append("main", "u-2", next, 100, "x");
+  ASSERT_FALSE(many.ok());
+  EXPECT_EQ(many.error().message, "the part at " + std::to_string(next) + " is too far ahead: the upload has 1 bytes");
+  ASSERT_TRUE(staged.append("main", "u-2", 1, 100, "b").ok());
+  ASSERT_TRUE(staged.append("main", "u-2", next + 1, 100, "y").ok());
+  ASSERT_TRUE(staged.append("main", "u-2", next, 100, "x").ok());
+  auto file = staged.take("main", "u-2").value();
+  EXPECT_EQ(file->there(), next + 2);
+  EXPECT_EQ(read(file->path()), "ab" + std::string(max_parts_ahead + 1, 'x') + "y");
 }
 
 TEST_F(StagedUploadsTest, takes_a_file_still_arriving_and_tells_its_taker_of_each_part) {
