@@ -67,7 +67,10 @@ describe("the Zezarir keys", () => {
     await add.getByLabel("The Zezarir key").fill("zz_bad");
     await add.getByRole("button", { name: "Add key" }).click();
     await page.getByText("Zezarir refused this key.").waitFor();
-    expect([await add.getByLabel("The key's name").inputValue(), await add.getByLabel("The Zezarir key").inputValue()]).toEqual(["Agency", "zz_bad"]);
+    // The form is given back once the reload after the refusal has settled, which may come after the toast.
+    await expect
+      .poll(async () => [await add.getByLabel("The key's name").inputValue(), await add.getByLabel("The Zezarir key").inputValue()])
+      .toEqual(["Agency", "zz_bad"]);
   });
 
   it.each<[string, string, string, unknown]>([
