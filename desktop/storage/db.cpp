@@ -313,13 +313,13 @@ std::optional<AddedColumn> added_column(std::string_view sql) {
   return out;
 }
 
-// A guard that turns SQLite's CHECK constraints off for as long as it lives.
-class ChecksOff {
+// A guard that lets the connection write sqlite_schema for as long as it lives.
+class WritableSchema {
  public:
-  explicit ChecksOff(Connection& c) : c_(c), ok_(c.exec("PRAGMA ignore_check_constraints = 1")) {}
-  ~ChecksOff() { (void)c_.exec("PRAGMA ignore_check_constraints = 0"); }
-  ChecksOff(const ChecksOff&) = delete;
-  ChecksOff& operator=(const ChecksOff&) = delete;
+  explicit WritableSchema(Connection& c) : c_(c), ok_(c.exec("PRAGMA writable_schema = 1")) {}
+  ~WritableSchema() { (void)c_.exec("PRAGMA writable_schema = 0"); }
+  WritableSchema(const WritableSchema&) = delete;
+  WritableSchema& operator=(const WritableSchema&) = delete;
   bool ok() const { return ok_; }
 
  private:
@@ -327,48 +327,137 @@ class ChecksOff {
   bool ok_;
 };
 
-// Runs one step's statements in order. SQLite adds a column to a STRICT table only after a check of
-// every row, which evaluates every CHECK of the table again, once per column added. The rows already
-// hold the table's other checks, and the new column is NULL in all of them, so it is added with the
-// checks off (its row check then tests types and NOT NULL alone) and its own checks are tried on the
-// rows in one query for a run of columns added to one table: about half the time of a long upgrade.
-// Answers whether every statement ran and every row holds the new checks.
+// The table's columns as SQLite reads them, one line each: name, type, NOT NULL, default, key and
+// hidden.
+std::optional<std::vector<std::string>> columns_of(Connection& c, const std::string& table) {
+  auto stmt = c.prepare(R"sql(SELECT name, type, "notnull", quote(dflt_value), pk, hidden
+                               FROM pragma_table_xinfo(?1) ORDER BY cid)sql");
+  if (!stmt) return std::nullopt;
+  stmt->bind(1, table);
+  std::vector<std::string> out;
+  for (;;) {
+    auto row = stmt->step();
+    if (!row) return std::nullopt;
+    if (!*row) return out;
+    std::string line;
+    for (int i = 0; i < 6; ++i) line += stmt->text(i) + "|";
+    out.push_back(std::move(line));
+  }
+}
+
+// A table's CREATE text as sqlite_schema holds it, and its name as stored there.
+struct StoredTable {
+  std::string name;
+  std::string sql;
+};
+
+std::optional<StoredTable> stored_table(Connection& c, std::string_view name) {
+  auto stmt = c.prepare("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+  if (!stmt) return std::nullopt;
+  stmt->bind(1, name);
+  auto row = stmt->step();
+  if (!row || !*row) return std::nullopt;
+  return StoredTable{stmt->text(0), stmt->text(1)};
+}
+
+// What add_columns did with the run of statements it was given.
+struct AddedColumns {
+  const char* end = nullptr;        // where the run ended; the start when it was left to SQLite
+  std::vector<std::string> checks;  // the added columns' CHECK expressions, to try on the rows
+};
+
+// Adds the run of nullable columns without a default that starts at `at`, all to one table, by
+// writing the table's new CREATE text into sqlite_schema, as SQLite documents for a change that
+// leaves every stored row as it is: SQLite's own ADD COLUMN adds nothing to the rows either, but
+// checks every row of a STRICT table again after each column, which for a table of many rows is
+// most of a long upgrade. The new text is the one ADD COLUMN writes, made by SQLite itself: the
+// same statements run on an empty copy of the table in a database in memory. The file's format
+// number, which ADD COLUMN raises to 3 at least, is already 4 in every file this SQLite made.
+// Answers the run's end, or the start when nothing was changed and the statements are SQLite's to
+// run (a NOT NULL column, say, which SQLite refuses on a table with rows); none after a failure
+// once the file was written, which the caller's transaction then undoes.
+std::optional<AddedColumns> add_columns(Connection& c, const char* at, const AddedColumn& first) {
+  AddedColumns left_to_sqlite{at, {}};
+  const auto table = stored_table(c, first.table);
+  if (!table) return left_to_sqlite;
+  auto copy = Connection::open(":memory:");
+  if (!copy || !copy->exec(table->sql)) return left_to_sqlite;
+  const auto before = columns_of(*copy, table->name);
+  if (!before) return left_to_sqlite;
+
+  AddedColumns added{at, {}};
+  for (;;) {
+    const auto column = added_column(added.end);
+    if (!column || !same_word(column->table, first.table)) break;
+    sqlite3_stmt* stmt = nullptr;
+    const char* next = nullptr;
+    if (sqlite3_prepare_v2(copy->handle(), added.end, -1, &stmt, &next) != SQLITE_OK) return left_to_sqlite;
+    Statement statement(stmt);
+    if (stmt == nullptr || !statement.run()) return left_to_sqlite;
+    added.checks.insert(added.checks.end(), column->checks.begin(), column->checks.end());
+    added.end = next;
+  }
+  const auto after = columns_of(*copy, table->name);
+  if (added.end == at || !after || after->size() <= before->size() ||
+      !std::equal(before->begin(), before->end(), after->begin()))
+    return left_to_sqlite;
+  // Every stored row reads as NULL in a column it lacks: NULL must be what each new column holds.
+  for (auto line = after->begin() + std::ptrdiff_t(before->size()); line != after->end(); ++line)
+    if (!line->ends_with("|0|NULL|0|0|")) return left_to_sqlite;
+  const auto written = stored_table(*copy, table->name);
+  if (!written) return left_to_sqlite;
+
+  const auto version = c.query_integer("PRAGMA schema_version");
+  if (!version) return std::nullopt;
+  {
+    WritableSchema writable(c);
+    if (!writable.ok()) return std::nullopt;
+    auto update = c.prepare("UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2");
+    if (!update) return std::nullopt;
+    update->bind(1, written->sql).bind(2, table->name);
+    if (!update->run() || sqlite3_changes(c.handle()) != 1) return std::nullopt;
+    // The new version number makes the connection read the schema again at its next statement.
+    if (!c.exec("PRAGMA schema_version = " + std::to_string(*version + 1))) return std::nullopt;
+  }
+  // The file now reads the table as the copy does.
+  if (columns_of(c, table->name) != after) return std::nullopt;
+  return added;
+}
+
+// Whether every row of the table holds the given CHECK expressions.
+bool rows_hold(Connection& c, const std::string& table, const std::vector<std::string>& checks) {
+  if (checks.empty()) return true;
+  std::string sql = "SELECT count(*) FROM \"" + table + "\" WHERE ";
+  for (std::size_t i = 0; i < checks.size(); ++i) sql += (i > 0 ? " OR NOT (" : "NOT (") + checks[i] + ")";
+  auto broken = c.query_integer(sql);
+  return broken && *broken == 0;
+}
+
+// Runs one step's statements in order, each run of columns added to one table through add_columns,
+// whose checks are then tried on the rows in one query. A row that broke another of the table's
+// checks is not looked for again, as SQLite's ADD COLUMN would: only a writer with checks off could
+// have left one. Answers whether every statement ran and every row holds the new checks.
 bool run_step(Connection& c, std::string_view script) {
   const std::string text(script);
   const char* at = text.c_str();
-  std::string pending_table;
-  std::vector<std::string> pending_checks;
-  auto rows_hold_the_checks = [&] {
-    if (pending_checks.empty()) return true;
-    std::string sql = "SELECT count(*) FROM \"" + pending_table + "\" WHERE ";
-    for (std::size_t i = 0; i < pending_checks.size(); ++i)
-      sql += (i > 0 ? " OR NOT (" : "NOT (") + pending_checks[i] + ")";
-    pending_checks.clear();
-    auto broken = c.query_integer(sql);
-    return broken && *broken == 0;
-  };
   while (*at != '\0') {
-    const char* next = nullptr;
-    const auto column = added_column(at);
-    if (!column || column->table != pending_table) {
-      if (!rows_hold_the_checks()) return false;
-      pending_table = column ? column->table : std::string();
+    if (const auto column = added_column(at)) {
+      const auto added = add_columns(c, at, *column);
+      if (!added) return false;
+      if (added->end != at) {
+        if (!rows_hold(c, column->table, added->checks)) return false;
+        at = added->end;
+        continue;
+      }
     }
     sqlite3_stmt* stmt = nullptr;
-    {
-      std::optional<ChecksOff> off;
-      if (column) {
-        off.emplace(c);
-        if (!off->ok()) return false;
-      }
-      if (sqlite3_prepare_v2(c.handle(), at, -1, &stmt, &next) != SQLITE_OK) return false;
-      Statement statement(stmt);
-      if (stmt != nullptr && !statement.run()) return false;
-    }
-    if (column) pending_checks.insert(pending_checks.end(), column->checks.begin(), column->checks.end());
+    const char* next = nullptr;
+    if (sqlite3_prepare_v2(c.handle(), at, -1, &stmt, &next) != SQLITE_OK) return false;
+    Statement statement(stmt);
+    if (stmt != nullptr && !statement.run()) return false;
     at = next;
   }
-  return rows_hold_the_checks();
+  return true;
 }
 
 // Every remaining step in one transaction, the foreign keys checked once at its end: one commit and

@@ -297,6 +297,75 @@ UPDATE leads SET note = 'Met at a fair', a = 'x', b = 'y' WHERE id = 'l1';
   EXPECT_FALSE((*opened)->lock()->exec("UPDATE leads SET note = 'n' WHERE id = 'l2'").ok());
 }
 
+// A run of columns added to a table that holds rows leaves the table as SQLite's own ADD COLUMN
+// leaves it: the same CREATE text, the same columns, the same rows, and the checks in force.
+TEST_F(DbFile, a_run_of_added_columns_leaves_the_table_as_add_column_leaves_it) {
+  struct Case {
+    std::string_view what, table, added;
+  };
+  const std::vector<Case> cases = {
+      {"a strict table with constraints after its columns",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER NOT NULL CHECK (n >= 0), UNIQUE (n), CHECK (id <> '')) STRICT;",
+       "ALTER TABLE t ADD COLUMN a TEXT CHECK (a IS NULL OR n > 0);\nALTER TABLE t ADD COLUMN b INTEGER;"},
+      {"a constraint named first, and comments", "CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER -- the count\n, CONSTRAINT positive CHECK (n >= 0)) STRICT;",
+       "-- why\nALTER TABLE t ADD COLUMN a TEXT /* kept */ CHECK (a <> 'x');"},
+      {"a table without rowid", "CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER) STRICT, WITHOUT ROWID;",
+       "alter table t add a text; alter table t add column b real check (b > 0);"},
+      {"a check on a column added just before", "CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER) STRICT;",
+       "ALTER TABLE t ADD COLUMN a TEXT;\nALTER TABLE t ADD COLUMN b TEXT CHECK ((a IS NULL) = (b IS NULL));"},
+      {"a reference and a collation", "CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER);",
+       "ALTER TABLE t ADD COLUMN other TEXT REFERENCES t (id) ON DELETE SET NULL;\nALTER TABLE t ADD COLUMN c TEXT COLLATE NOCASE;"},
+      {"columns filled at once", "CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER) STRICT;",
+       "ALTER TABLE t ADD COLUMN a INTEGER CHECK (a IS NULL OR a > n);\nUPDATE t SET a = n + 1 WHERE id = 'r2';\n"
+       "ALTER TABLE t ADD COLUMN b TEXT;"},
+      {"a default, added by SQLite alone", "CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER) STRICT;",
+       "ALTER TABLE t ADD COLUMN a TEXT; ALTER TABLE t ADD COLUMN d INTEGER NOT NULL DEFAULT 7;"},
+  };
+  const std::string_view rows_in = "INSERT INTO t (id, n) VALUES ('r1', 0), ('r2', 5);";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto by_hand = home.path() / "by-hand.db";
+    for (const auto& file : {path, by_hand})
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+    std::vector<Step> some = {{"0001_table", std::string(c.table) + std::string(rows_in)}, {"0002_columns", std::string(c.added)}};
+    auto opened = open_with(path, some);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    auto plain = testing::open_at(by_hand, 0);
+    ASSERT_TRUE(plain);
+    exec(*plain, std::string(c.table) + std::string(rows_in) + std::string(c.added));
+
+    for (const char* sql : {"SELECT sql FROM sqlite_schema WHERE name = 't'",
+                            "SELECT * FROM pragma_table_xinfo('t')", "SELECT * FROM t ORDER BY id",
+                            "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"}) {
+      EXPECT_EQ(rows(**opened, sql), rows(*plain, sql)) << sql;
+    }
+    // The added columns' checks hold from here on.
+    const bool refused = !(*opened)->lock()->exec("UPDATE t SET a = 'x', b = -1 WHERE id = 'r1'").ok();
+    EXPECT_EQ(refused, !plain->lock()->exec("UPDATE t SET a = 'x', b = -1 WHERE id = 'r1'").ok());
+  }
+}
+
+// A column SQLite refuses on a table with rows is refused in SQLite's words, and added to an empty one.
+TEST_F(DbFile, a_not_null_column_without_a_default_is_added_only_to_an_empty_table) {
+  for (const bool with_rows : {true, false}) {
+    SCOPED_TRACE(with_rows ? "with rows" : "empty");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    std::vector<Step> some = {
+        {"0001_table", std::string("CREATE TABLE t (id TEXT PRIMARY KEY) STRICT;") + (with_rows ? "INSERT INTO t VALUES ('r1');" : "")},
+        {"0002_columns", "ALTER TABLE t ADD COLUMN a TEXT; ALTER TABLE t ADD COLUMN b TEXT NOT NULL;"}};
+    auto opened = open_with(path, some);
+    if (with_rows) {
+      ASSERT_FALSE(opened.ok());
+      EXPECT_EQ(opened.error().message, "Cannot add a NOT NULL column with default value NULL");
+      auto database = testing::open_at(path, 1);
+      EXPECT_EQ(value(*database, "SELECT group_concat(name) FROM pragma_table_info('t')"), "id");
+    } else {
+      ASSERT_TRUE(opened.ok()) << opened.error().message;
+      EXPECT_EQ(value(**opened, "SELECT group_concat(name || ':' || \"notnull\") FROM pragma_table_info('t')"), "id:1,a:0,b:1");
+    }
+  }
+}
+
 // The upgrade's own settings of the connection do not outlive it.
 TEST_F(DbFile, the_upgrade_leaves_the_connection_as_it_found_it) {
   auto database = open_fresh();
@@ -304,6 +373,7 @@ TEST_F(DbFile, the_upgrade_leaves_the_connection_as_it_found_it) {
   EXPECT_EQ(value(*database, "PRAGMA cache_size"), "-2000");
   EXPECT_EQ(value(*database, "PRAGMA temp_store"), "0");
   EXPECT_EQ(value(*database, "PRAGMA ignore_check_constraints"), "0");
+  EXPECT_EQ(value(*database, "PRAGMA writable_schema"), "0");
 }
 
 TEST_F(DbFile, refuses_a_file_that_is_not_a_database) {
