@@ -3,8 +3,9 @@
 // floor, and the share of it the window reaches), and how much the resident memory of the web
 // process and of the application grows while it goes (their peak over what they held before the
 // drop, read every few milliseconds). The file is a sparse one on the disk, handed to the page
-// through a file input as a dropped file is; the page sends it in parts read one at a time. Needs
-// the test display and WebKitWebDriver.
+// through a file input as a dropped file is; the page sends it in parts read one at a time, a few
+// on their way at once (staged_s: when the window held all of it). Needs the test display and
+// WebKitWebDriver.
 
 #include <benchmark/benchmark.h>
 
@@ -146,11 +147,18 @@ void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
       return files.length;)");
     double web_peak = 0;
     double app_peak = 0;
+    double staged_at = 0;  // when the window held the whole file, so that a slow side shows
     const bool finished = eventually(
         [&] {
           for (int pid : descendants(page.program_pid()))
             if (command_of(pid).starts_with("WebKitWebProces")) web_peak = std::max(web_peak, status_kb(pid, "VmRSS:"));
           app_peak = std::max(app_peak, status_kb(page.program_pid(), "VmRSS:"));
+          if (staged_at == 0) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(home.data_folder() / "tmp", ec))
+              if (std::filesystem::file_size(entry.path(), ec) == gib)
+                staged_at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          }
           return fake.count("POST", "/v1/orgs/o1/assets/uploads/a1") == 1;
         },
         10min, 5ms);
@@ -163,6 +171,7 @@ void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
     state.counters["MB_per_s"] = 1024.0 / took.count();
     state.counters["curl_MB_per_s"] = 1024.0 / floor_took.count();
     state.counters["of_curl"] = floor_took.count() / took.count();
+    state.counters["staged_s"] = staged_at;
     state.counters["web_growth_mb"] = (web_peak - web_before) / 1024;
     state.counters["app_growth_mb"] = (app_peak - app_before) / 1024;
   }

@@ -7,6 +7,7 @@ import { refuse } from "./fake-backend";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { signedIn } from "./fixtures";
 import { deferred, type Deferred } from "../src/lib/testing";
+import { PART_BYTES } from "../src/ipc/bridge";
 import { draft, fits, libraryFile, northwind, northwindSky, northwindX } from "./drafts.fixtures";
 import type { Channel, Checked, Member, Publication, UploadFailure, UploadOutcome } from "../src/ipc/generated";
 
@@ -225,7 +226,7 @@ describe("uploads", () => {
     });
     await expect.poll(() => uploadsSent().length).toBe(1);
     const [sent] = uploadsSent();
-    expect([sent.bytes, sent.parts, sent.headers?.["x-mime"], sent.headers?.["x-purpose"]]).toEqual([9 * 1024 * 1024 + 5, 3, "video/mp4", "content"]);
+    expect([sent.bytes, sent.parts, sent.headers?.["x-mime"], sent.headers?.["x-purpose"]]).toEqual([9 * 1024 * 1024 + 5, Math.ceil((9 * 1024 * 1024 + 5) / PART_BYTES), "video/mp4", "content"]);
     expect(get().backend.uploads.size).toBe(0);
     // Handed over whole, yet the bar is the server's, which has had nothing yet.
     const bar = page.getByRole("progressbar", { name: "Uploading film.mp4" });

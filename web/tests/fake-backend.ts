@@ -84,7 +84,7 @@ export class FakeBackend {
   }
 
   /** The files sent in parts, by the page's upload id, until a command takes one or the page drops it. */
-  readonly uploads = new Map<string, { total: number; parts: number[] }>();
+  readonly uploads = new Map<string, { total: number; parts: number[]; at: number[] }>();
   // Commands that named an upload still arriving, told of each part and each drop.
   private arrivals = new Set<() => void>();
 
@@ -112,7 +112,7 @@ export class FakeBackend {
   private async answer(req: IncomingMessage): Promise<{ status: number; type: string; body: string | Buffer }> {
     const url = new URL(req.url ?? "/", "http://fake");
     if (url.pathname.startsWith("/upload/")) {
-      // As the application keeps a file sent in parts: in order, within its declared size.
+      // As the application keeps a file sent in parts: the first opening it, within its declared size.
       const id = decodeURIComponent(url.pathname.slice(8));
       if (req.method === "DELETE") {
         this.uploads.delete(id);
@@ -123,10 +123,12 @@ export class FakeBackend {
       for await (const chunk of req) size += (chunk as Buffer).length;
       const offset = Number(req.headers["x-offset"]);
       const total = Number(req.headers["x-total"]);
-      const upload = this.uploads.get(id) ?? (offset === 0 ? { total, parts: [] } : null);
-      const received = upload?.parts.reduce((a, b) => a + b, 0) ?? 0;
-      if (!upload || offset !== received || offset + size > total) return { status: 400, type: "application/json", body: JSON.stringify("the part is out of order") };
+      const upload = this.uploads.get(id) ?? (offset === 0 ? { total, parts: [], at: [] } : null);
+      // A part may pass the one before it, never overlap another.
+      const overlaps = upload?.at.some((start, n) => offset < start + upload.parts[n] && start < offset + size) ?? false;
+      if (!upload || overlaps || offset + size > total) return { status: 400, type: "application/json", body: JSON.stringify("the part is out of order") };
       upload.parts.push(size);
+      upload.at.push(offset);
       this.uploads.set(id, upload);
       this.arrived();
       return { status: 200, type: "application/json", body: "null" };

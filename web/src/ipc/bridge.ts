@@ -42,12 +42,17 @@ export function invoke(command: string, args: Record<string, unknown> = {}): Pro
   });
 }
 
-/** A file's parts: read as they go, so the page never holds more of the file than two of them. */
-export const PART_BYTES = 4 * 1024 * 1024;
+/**
+ * A file's parts, read from it as they go, so that the page never holds more of it than a few parts.
+ * The web view, WebKitGTK, crashes on a file or blob body sent to its own scheme, so each goes as bytes.
+ */
+export const PART_BYTES = 2 * 1024 * 1024;
+/** Parts on their way at once, after the first: the application keeps one that passes another. */
+export const PARTS_AT_ONCE = 2;
 const PART_TRIES = 3;
 
 export type Sending = {
-  /** Told how many of the file's bytes the application holds, after each part. */
+  /** Told how many of the file's bytes the application holds from the start, as that grows. */
   onSent?: (sent: number, total: number) => void;
   /** Aborted, the parts stop and the application drops what it holds. */
   signal?: AbortSignal;
@@ -75,10 +80,18 @@ async function sendPart(id: string, offset: number, total: number, bytes: Uint8A
   }
 }
 
+// Frees a piece's memory now, by moving it into a buffer of no bytes, where the piece owns its whole buffer.
+function release(piece: Uint8Array): void {
+  const memory = piece.buffer as ArrayBuffer & { transfer?: (length: number) => ArrayBuffer };
+  if (piece.byteOffset === 0 && piece.byteLength === memory.byteLength) memory.transfer?.(0);
+}
+
 /**
  * Reads a part of the file into `buffer`, which holds PART_BYTES, and answers the bytes read, in the
- * same memory: a new buffer for each part would leave the web process a gigabyte of them to collect.
- * A byte stream fills the buffer itself; another stream's pieces are copied in.
+ * same memory: a new buffer for each part would leave a gigabyte of them to collect. A byte stream
+ * fills the buffer itself; another stream's pieces (WebKitGTK's) are copied in, and each piece's
+ * memory is given back at once, as the collector of the page's large heap would let hundreds of MiB
+ * of them wait. A stream of its own for each part: WebKitGTK's reads a whole file ahead of its reader.
  */
 async function readInto(part: Blob, buffer: ArrayBuffer): Promise<Uint8Array<ArrayBuffer>> {
   let filled = 0;
@@ -107,6 +120,7 @@ async function readInto(part: Blob, buffer: ArrayBuffer): Promise<Uint8Array<Arr
       if (done) break;
       into.set(value, filled);
       filled += value.byteLength;
+      release(value);
     }
     return new Uint8Array(buffer, 0, filled);
   } catch {
@@ -115,35 +129,83 @@ async function readInto(part: Blob, buffer: ArrayBuffer): Promise<Uint8Array<Arr
 }
 
 /**
- * Sends a file in parts of PART_BYTES, each read from the file as it goes (the web view, WebKitGTK,
- * crashes on a file or blob body sent to its own scheme, so each is sent as bytes): the next part is
- * read into one buffer while the other's part is sent (its bytes are copied as the request is made),
- * and the parts go one after another, in order. `opened` is called once the first is in. A failure
- * or an abort drops what was sent.
+ * Sends a file in parts of PART_BYTES, each read from the file into one of a few buffers kept for
+ * the whole file (a request copies its bytes as it is made, and its buffer is read into again once
+ * it is answered). The first part goes alone, as it opens the upload; then up to PARTS_AT_ONCE go
+ * at once while the next is read; `opened` is called once the first is in. A failure or an abort
+ * drops what was sent, once the parts on their way have answered.
  */
 async function sendParts(file: Blob, id: string, sending: Sending, opened?: () => void): Promise<void> {
   const total = file.size;
-  const read = (offset: number, buffer: ArrayBuffer) => readInto(file.slice(offset, offset + PART_BYTES), buffer);
-  let spare: ArrayBuffer | null = total > PART_BYTES ? new ArrayBuffer(PART_BYTES) : null;
-  let next: Promise<Uint8Array<ArrayBuffer>> | null = null;
+  const parts = Math.max(1, Math.ceil(total / PART_BYTES));
+  const buffers = Array.from({ length: Math.min(parts, PARTS_AT_ONCE + 1) }, () => new ArrayBuffer(Math.min(total, PART_BYTES)));
+  const read = (offset: number) => readInto(file.slice(offset, offset + PART_BYTES), buffers.pop() as ArrayBuffer);
+
+  let whole = 0;
+  const ahead = new Map<number, number>();
+  const arrived = (offset: number, end: number) => {
+    ahead.set(offset, end);
+    const had = whole;
+    for (let next = ahead.get(whole); next !== undefined; next = ahead.get(whole)) {
+      ahead.delete(whole);
+      whole = next;
+    }
+    if (whole > had || total === 0) sending.onSent?.(whole, total);
+  };
+  const going = new Set<Promise<void>>();
+  let failure = null as { error: unknown } | null;
+  const send = (offset: number, bytes: Uint8Array<ArrayBuffer>) => {
+    const part: Promise<void> = sendPart(id, offset, total, bytes)
+      .then(
+        () => {
+          arrived(offset, offset + bytes.byteLength);
+          buffers.push(bytes.buffer);
+        },
+        (error: unknown) => {
+          failure ??= { error };
+        },
+      )
+      .finally(() => going.delete(part));
+    going.add(part);
+  };
+  const waitWhile = async (busy: () => boolean) => {
+    while (busy() && failure === null) await Promise.race(going);
+    if (failure !== null) throw failure.error;
+  };
+
+  let reading: Promise<Uint8Array<ArrayBuffer>> | null = null;
   try {
     let offset = 0;
-    next = read(0, new ArrayBuffer(Math.min(total, PART_BYTES)));
-    while (next) {
+    reading = read(0);
+    for (let first = true; reading; first = false) {
       sending.signal?.throwIfAborted();
-      const bytes: Uint8Array<ArrayBuffer> = await next;
-      const size: number = bytes.byteLength;
-      next = size > 0 && offset + size < total && spare ? read(offset + size, spare) : null;
+      const bytes: Uint8Array<ArrayBuffer> = await reading;
+      reading = null;
+      const at = offset;
+      offset += bytes.byteLength;
+      const more = bytes.byteLength > 0 && offset < total;
+      if (first) {
+        if (more) reading = read(offset);
+        await sendPart(id, at, total, bytes);
+        arrived(at, offset);
+        buffers.push(bytes.buffer);
+        opened?.();
+        continue;
+      }
+      await waitWhile(() => going.size >= PARTS_AT_ONCE);
       sending.signal?.throwIfAborted();
-      await sendPart(id, offset, total, bytes);
-      spare = bytes.buffer;
-      if (offset === 0) opened?.();
-      offset += size;
-      sending.onSent?.(offset, total);
+      send(at, bytes);
+      if (more) {
+        await waitWhile(() => buffers.length === 0);
+        reading = read(offset);
+      }
     }
+    await waitWhile(() => going.size > 0);
   } catch (error) {
     // A part read ahead is no longer wanted; its failure says nothing more.
-    next?.catch(() => undefined);
+    reading?.catch(() => undefined);
+    // The parts on their way land before the drop, so that none outlives it.
+    await Promise.allSettled([...going]);
     void fetch(`/upload/${id}`, { method: "DELETE" }).catch(() => undefined);
     throw error;
   }

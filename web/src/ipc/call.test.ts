@@ -105,7 +105,7 @@ describe("the call wrapper", () => {
     expect(stopping.mock.calls.map(([, init]) => init.method)).toEqual(["PUT", "DELETE"]);
   });
 
-  it("calls a command that sends on alongside its parts once the first is in, reading one part ahead at most", async () => {
+  it("calls a command that sends on alongside its parts once the first is in, reading one part ahead of those sent at most", async () => {
     const file = new File([new Uint8Array(PART_BYTES * 3 + 1).fill(5)], "clip.mp4", { type: "video/mp4" });
     // Each read started, and how many had started when each request went out.
     let reads = 0;
@@ -128,10 +128,81 @@ describe("the call wrapper", () => {
     expect(seen).toEqual([
       ["PUT /upload", "0", 2],
       ["POST /ipc/add_asset_bytes", undefined, 2],
-      ["PUT /upload", String(PART_BYTES), 3],
-      ["PUT /upload", String(PART_BYTES * 2), 4],
+      ["PUT /upload", String(PART_BYTES), 2],
+      ["PUT /upload", String(PART_BYTES * 2), 3],
       ["PUT /upload", String(PART_BYTES * 3), 4],
     ]);
+  });
+
+  it("gives back each piece a part is read in once copied, and leaves alone a piece that shares its memory", async () => {
+    const file = new File([new Uint8Array(8)], "clip.mp4", { type: "video/mp4" });
+    const own = new Uint8Array([1, 2, 3]);
+    const shared = new Uint8Array([4, 5, 6, 7, 8, 0]);
+    const pieces = [own, shared.subarray(0, 3), shared.subarray(3, 5)];
+    Object.defineProperty(file, "slice", {
+      value: () => {
+        const part = new Blob([new Uint8Array(8)]);
+        Object.defineProperty(part, "stream", {
+          value: () => new ReadableStream<Uint8Array>({ start: (c) => (pieces.forEach((p) => c.enqueue(p)), c.close()) }),
+        });
+        return part;
+      },
+    });
+    const bodies: number[][] = [];
+    vi.stubGlobal("fetch", vi.fn(async (_url: string, init: RequestInit) => {
+      if (init.body instanceof Uint8Array) bodies.push(Array.from(init.body as Uint8Array));
+      return new Response("null", { status: 200 });
+    }));
+    // The web view gives memory back through ArrayBuffer.prototype.transfer, which this Node lacks: a stand-in detaches as it does.
+    const native = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, "transfer");
+    if (!native) {
+      Object.defineProperty(ArrayBuffer.prototype, "transfer", {
+        configurable: true,
+        value(this: ArrayBuffer, length: number) {
+          structuredClone(this, { transfer: [this] });
+          return new ArrayBuffer(length);
+        },
+      });
+    }
+    try {
+      await callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type });
+    } finally {
+      if (!native) delete (ArrayBuffer.prototype as { transfer?: unknown }).transfer;
+    }
+    expect(bodies).toEqual([[1, 2, 3, 4, 5, 6, 7, 8]]);
+    expect([own.buffer.byteLength, shared.buffer.byteLength]).toEqual([0, 6]);
+  });
+
+  it("keeps two parts on their way after the first, and tells only the bytes the application holds from the start", async () => {
+    const file = new File([new Uint8Array(PART_BYTES * 4 + 5)], "clip.mp4", { type: "video/mp4" });
+    // Each part's answer waits until the test gives it; the second part is answered before the first.
+    const waiting = new Map<string, () => void>();
+    const fetch = vi.fn(async (_url: string, init: RequestInit) => {
+      const offset = (init.headers as Record<string, string>)["x-offset"];
+      if (init.method === "PUT") await new Promise<void>((resolve) => waiting.set(offset, resolve));
+      return new Response("null", { status: 200 });
+    });
+    vi.stubGlobal("fetch", fetch);
+    const sent: number[] = [];
+    const done = callRaw(z.null(), "add_file_ref", file, { name: file.name, mime: file.type }, { onSent: (n) => sent.push(n) });
+    const answer = async (offset: number) => {
+      await vi.waitFor(() => expect(waiting.has(String(offset))).toBe(true));
+      const resolve = waiting.get(String(offset)) as () => void;
+      waiting.delete(String(offset));
+      resolve();
+    };
+    await answer(0);
+    await vi.waitFor(() => expect([...waiting.keys()]).toEqual([String(PART_BYTES), String(PART_BYTES * 2)]));
+    await answer(PART_BYTES * 2);
+    await vi.waitFor(() => expect(waiting.size).toBe(2));
+    expect([...waiting.keys()]).toEqual([String(PART_BYTES), String(PART_BYTES * 3)]);
+    expect(sent).toEqual([PART_BYTES]);
+    await answer(PART_BYTES);
+    await answer(PART_BYTES * 3);
+    await answer(PART_BYTES * 4);
+    await done;
+    expect(sent).toEqual([PART_BYTES, PART_BYTES * 3, PART_BYTES * 4, file.size]);
+    expect(fetch.mock.calls.map(([url]) => (url.startsWith("/upload/") ? "/upload" : url))).toEqual([...Array(5).fill("/upload"), "/ipc/add_file_ref"]);
   });
 
   it("fails with the part's sentence when a part fails after its command started, and drops the upload", async () => {
