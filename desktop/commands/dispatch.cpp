@@ -1,6 +1,8 @@
 #include "commands/dispatch.hpp"
 
 #include <array>
+#include <cstdint>
+#include <limits>
 
 #include "app_state.hpp"
 #include "base/app_handle.hpp"
@@ -19,6 +21,50 @@ std::string not_available(std::string_view command) {
 std::string handler_failed(std::string_view command, std::string_view what) {
   return "The command " + std::string(command) + " failed unexpectedly: " + std::string(what);
 }
+
+namespace detail {
+
+Schemas make_schemas(std::string_view declared_keys, const SchemaOf* key_schemas, SchemaOf answer) {
+  using json = nlohmann::ordered_json;
+  namespace records = quorvel::core::json;
+  const Keys keys(declared_keys);
+  Schemas out;
+  records::SchemaContext arguments;
+  json properties = json::object();
+  json required = json::array();
+  if (keys.raw()) {
+    out.raw = true;
+    for (std::string_view rest = keys.headers(); !rest.empty();) {
+      auto comma = rest.find(',');
+      out.headers.emplace_back(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    for (const auto& header : out.headers) {
+      properties[header] = json{{"type", "string"}};
+      required.push_back(header);
+    }
+  } else {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const Key& key = keys[k];
+      json schema = key_schemas[k](arguments, false);
+      // A u32 key says its upper bound.
+      if (key.kind == Kind::whole || key.kind == Kind::whole_or_null)
+        schema["maximum"] = std::numeric_limits<std::uint32_t>::max();
+      properties[std::string(key.name)] = std::move(schema);
+      if (!may_be_missing(key.kind)) required.push_back(std::string(key.name));
+    }
+  }
+  json object{{"type", "object"}, {"properties", std::move(properties)}};
+  if (!required.empty()) object["required"] = std::move(required);
+  object["additionalProperties"] = false;
+  out.arguments = with_defs(std::move(object), arguments);
+
+  records::SchemaContext answer_context;
+  out.answer = with_defs(answer ? answer(answer_context, false) : json{{"type", "null"}}, answer_context);
+  return out;
+}
+
+}  // namespace detail
 
 std::vector<std::string_view> forgotten_commands(const Registry& registry) {
   std::array<bool, domain_count> registers{};

@@ -203,13 +203,12 @@ Answer answer_of(V&& value) {
 template <class R>
 using answer_type = typename result_of<typename awaited<R>::type>::type;
 
-// The schema of one key: its type's, a u32 with its upper bound.
+// A type's schema under the context that collects its definitions.
+using SchemaOf = nlohmann::ordered_json (*)(quorvel::core::json::SchemaContext& context, bool nullable);
+
 template <class T>
-nlohmann::ordered_json key_schema(const Key& key, quorvel::core::json::SchemaContext& context) {
-  auto schema = quorvel::core::json::Codec<T>::schema(context, false);
-  if (key.kind == Kind::whole || key.kind == Kind::whole_or_null)
-    schema["maximum"] = std::numeric_limits<std::uint32_t>::max();
-  return schema;
+nlohmann::ordered_json schema_of_type(quorvel::core::json::SchemaContext& context, bool nullable) {
+  return quorvel::core::json::Codec<T>::schema(context, nullable);
 }
 
 // A schema document: the root with the definitions it refers to.
@@ -222,45 +221,24 @@ inline nlohmann::ordered_json with_defs(nlohmann::ordered_json root, quorvel::co
   return root;
 }
 
+// The schemas of a command from its declared keys, one schema per key (none for a file command)
+// and the answer's (none for null). One body for every command: each command's own part is the
+// list of its types' schemas.
+Schemas make_schemas(std::string_view declared_keys, const SchemaOf* key_schemas, SchemaOf answer);
+
 template <std::size_t Index, class Params, class A>
 Schemas schemas_of() {
-  using json = nlohmann::ordered_json;
-  namespace records = quorvel::core::json;
-  constexpr Keys keys(table[Index].keys);
-  Schemas out;
-  records::SchemaContext arguments;
-  json properties = json::object();
-  json required = json::array();
-  if constexpr (keys.raw()) {
-    out.raw = true;
-    for (std::string_view rest = keys.headers(); !rest.empty();) {
-      auto comma = rest.find(',');
-      out.headers.emplace_back(rest.substr(0, comma));
-      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  constexpr bool raw = Keys(table[Index].keys).raw();
+  static constexpr auto key_schemas = []<std::size_t... K>(std::index_sequence<K...>) {
+    if constexpr (raw) {
+      return std::array<SchemaOf, 0>{};
+    } else {
+      return std::array<SchemaOf, sizeof...(K)>{&schema_of_type<std::tuple_element_t<K, Params>>...};
     }
-    for (const auto& header : out.headers) {
-      properties[header] = json{{"type", "string"}};
-      required.push_back(header);
-    }
-  } else {
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-      ((properties[std::string(keys[K].name)] = key_schema<std::tuple_element_t<K, Params>>(keys[K], arguments),
-        may_be_missing(keys[K].kind) ? void() : required.push_back(std::string(keys[K].name))),
-       ...);
-    }(std::make_index_sequence<std::tuple_size_v<Params>>());
-  }
-  json object{{"type", "object"}, {"properties", std::move(properties)}};
-  if (!required.empty()) object["required"] = std::move(required);
-  object["additionalProperties"] = false;
-  out.arguments = with_defs(std::move(object), arguments);
-
-  records::SchemaContext answer;
-  if constexpr (std::is_void_v<A>) {
-    out.answer = with_defs(json{{"type", "null"}}, answer);
-  } else {
-    out.answer = with_defs(records::Codec<A>::schema(answer, false), answer);
-  }
-  return out;
+  }(std::make_index_sequence<std::tuple_size_v<Params>>());
+  SchemaOf answer = nullptr;
+  if constexpr (!std::is_void_v<A>) answer = &schema_of_type<A>;
+  return make_schemas(table[Index].keys, key_schemas.data(), answer);
 }
 
 // Reads one key of the payload into T, or answers the refusal sentence.
