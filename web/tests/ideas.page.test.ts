@@ -368,6 +368,33 @@ describe("the board's columns", () => {
     expect(await count()).toBe("1");
   });
 
+  it("keeps a tag chosen while a cleared search is still waiting to go out", async () => {
+    const board = sampleBoard();
+    board.tags = [contentTag("t1", "Hiring")];
+    board.ideas[2] = { ...board.ideas[2], tags: [contentTag("t1", "Hiring")] };
+    serveBoard(get().backend, board);
+    // On a clock the test moves, so that the tag is surely chosen before the search's wait ends.
+    const context = await get().browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.clock.install();
+    await context.addInitScript((items) => {
+      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+    }, AT_IDEAS);
+    const page = await context.newPage();
+    await page.goto(get().origin);
+    const search = page.getByRole("searchbox", { name: "Search ideas" });
+    await search.fill("hiring");
+    await page.clock.runFor(1_000);
+    await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring plan", "Hiring engineers"]);
+
+    await search.fill("");
+    await page.getByRole("button", { name: "Tag", exact: true }).click();
+    await page.getByRole("menuitemradio", { name: "Hiring" }).click();
+    await page.clock.runFor(1_000);
+    await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring engineers"]);
+    expect(await page.getByRole("button", { name: "Tag", exact: true }).textContent()).toContain("Hiring");
+    await context.close();
+  });
+
   it("adds an idea at the top at once, and gives its text back when refused", async () => {
     const board = sampleBoard();
     serveBoard(get().backend, board);

@@ -129,10 +129,15 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
   const groups = useOptimisticRows(groupsLoad.state === "ready" ? groupsLoad.data : NO_GROUPS, (group) => group.id, reloadGroups);
   const [tags] = useContentTags();
   const [typed, setTyped] = useState(filter.search);
+  // The search goes out a moment after the typing stops, onto the filter as it is then: a tag chosen
+  // in that moment stays chosen.
+  const filterNow = useRef(filter);
+  filterNow.current = filter;
   useEffect(() => {
     const timer = setTimeout(() => {
       const search = typed.trim();
-      if (search !== filter.search) setFilter({ ...filter, search });
+      const now = filterNow.current;
+      if (search !== now.search) setFilter({ ...now, search });
     }, SEARCH_MS);
     return () => clearTimeout(timer);
   }, [typed]);
