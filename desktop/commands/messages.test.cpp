@@ -208,11 +208,13 @@ TEST_F(SendTest, what_the_lookups_refuse_and_the_images_are_refused_only_after_t
     const auto answer = call("send_message", payload(row.changes));
     ASSERT_FALSE(answer.ok) << row.what;
     EXPECT_EQ(answer.sentence(), row.sentence) << row.what;
-    auto asked = targets();
-    std::sort(asked.begin(), asked.end());
     auto expected = row.asked;
     expected.push_back("GET /v1/orgs/o1/chats/" + payload(row.changes)["chatId"].get<std::string>());
     std::sort(expected.begin(), expected.end());
+    // The lookups go out at once and the first refusal answers: the others may still be arriving.
+    fake().wait_for_requests(expected.size());
+    auto asked = targets();
+    std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, expected) << row.what;
   }
   EXPECT_EQ(fake().count("POST", "/v1/orgs/o1/chats/c9/messages") + posts(), 0u);
