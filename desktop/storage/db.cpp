@@ -9,6 +9,8 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "storage/sqlite.hpp"
 
@@ -483,16 +485,32 @@ Result<void> migrate(Connection& c, std::int64_t from, std::span<const Step> ste
   if (from >= std::int64_t(steps.size())) return {};
   // The steps pass over whole tables again and again, and a file of many leads is larger than the
   // default page cache: with room for 256 MiB of pages, and sorts in memory, a page is read from the
-  // file once. Both settings are the connection's own and come back afterwards.
+  // file once. The commit leaves its pages in the write-ahead log, without the checkpoint that
+  // would copy them into the file at once: that is about half of a long upgrade's commit, and
+  // open_with has it done in the background. The settings are the connection's own and come back
+  // afterwards.
   QV_TRY(const auto cache_size, c.query_integer("PRAGMA cache_size"));
   QV_TRY(const auto temp_store, c.query_integer("PRAGMA temp_store"));
-  QV_CHECK(c.exec("PRAGMA cache_size = -262144; PRAGMA temp_store = memory"));
+  QV_TRY(const auto autocheckpoint, c.query_integer("PRAGMA wal_autocheckpoint"));
+  QV_CHECK(c.exec("PRAGMA cache_size = -262144; PRAGMA temp_store = memory; PRAGMA wal_autocheckpoint = 0"));
   auto migrated = migrate_at_once(c, std::max<std::int64_t>(from, 0), steps) ? Result<void>()
                                                                              : migrate_step_by_step(c, from, steps);
   auto restored = c.exec("PRAGMA cache_size = " + std::to_string(cache_size) +
-                         "; PRAGMA temp_store = " + std::to_string(temp_store));
+                         "; PRAGMA temp_store = " + std::to_string(temp_store) +
+                         "; PRAGMA wal_autocheckpoint = " + std::to_string(autocheckpoint));
   QV_CHECK(migrated);
   return restored;
+}
+
+// Whether the write-ahead log holds more than the connection's automatic checkpoint lets it grow to
+// before copying it into the file, as a long upgrade leaves it.
+bool log_is_long(Connection& c, const std::filesystem::path& path) {
+  auto pages = c.query_integer("PRAGMA wal_autocheckpoint");
+  auto page_size = c.query_integer("PRAGMA page_size");
+  if (!pages || !page_size || *pages <= 0) return false;
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(path.string() + "-wal", ec);
+  return !ec && bytes > std::uintmax_t(*pages * *page_size);
 }
 
 }  // namespace
@@ -512,6 +530,28 @@ void keep_private(const std::filesystem::path& path) {
 
 }  // namespace
 
+struct Database::Checkpoint {
+  std::thread thread;
+  ~Checkpoint() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+Database::Database(Connection connection) : connection_(std::move(connection)) {}
+
+Database::~Database() = default;
+
+// A checkpoint that fails or finds the log in use leaves the pages in the log, where every reader
+// finds them, and the next automatic checkpoint copies them; a crash during one leaves the file as
+// SQLite's own checkpoint would.
+void Database::checkpoint_in_background(const std::filesystem::path& path) {
+  if (checkpoint_) return;
+  checkpoint_ = std::make_unique<Checkpoint>();
+  checkpoint_->thread = std::thread([path] {
+    if (auto c = Connection::open(path)) (void)c->exec("PRAGMA wal_checkpoint(PASSIVE)");
+  });
+}
+
 Result<std::shared_ptr<Database>> open_with(const std::filesystem::path& path, std::span<const Step> steps) {
   keep_private(path);
   QV_TRY(auto c, Connection::open(path));
@@ -524,7 +564,10 @@ Result<std::shared_ptr<Database>> open_with(const std::filesystem::path& path, s
   // Enforcement comes back whatever the steps did; its own failure is the one reported.
   QV_CHECK(set_foreign_keys(c, true));
   QV_CHECK(migrated);
-  return std::make_shared<Database>(std::move(c));
+  const bool long_log = version < std::int64_t(steps.size()) && log_is_long(c, path);
+  auto database = std::make_shared<Database>(std::move(c));
+  if (long_log) database->checkpoint_in_background(path);
+  return database;
 }
 
 Result<std::shared_ptr<Database>> open(const std::filesystem::path& path) { return open_with(path, steps()); }

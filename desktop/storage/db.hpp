@@ -100,7 +100,8 @@ class Connection {
 // The connection under its lock. Nothing closes it before the process ends.
 class Database {
  public:
-  explicit Database(Connection connection) : connection_(std::move(connection)) {}
+  explicit Database(Connection connection);
+  ~Database();
 
   class Lock {
    public:
@@ -115,9 +116,15 @@ class Database {
 
   Lock lock() { return Lock(mutex_, connection_); }
 
+  // Copies what the write-ahead log holds into the file on a connection and thread of their own,
+  // so that the upgrade's pages reach the file without holding up the window or the first write.
+  void checkpoint_in_background(const std::filesystem::path& path);
+
  private:
+  struct Checkpoint;
   std::mutex mutex_;
   Connection connection_;
+  std::unique_ptr<Checkpoint> checkpoint_;  // last, so it ends before the connection closes
 };
 
 // One numbered migration step: a script that brings a file from version N-1 to N.

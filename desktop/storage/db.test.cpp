@@ -7,6 +7,7 @@
 #include "support/db_files.hpp"
 #include "support/golden.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::db {
 namespace {
@@ -374,6 +375,49 @@ TEST_F(DbFile, the_upgrade_leaves_the_connection_as_it_found_it) {
   EXPECT_EQ(value(*database, "PRAGMA temp_store"), "0");
   EXPECT_EQ(value(*database, "PRAGMA ignore_check_constraints"), "0");
   EXPECT_EQ(value(*database, "PRAGMA writable_schema"), "0");
+  EXPECT_EQ(value(*database, "PRAGMA wal_autocheckpoint"), "1000");
+}
+
+// A first-version file of many leads, each with a scrape and a post: its upgrade leaves a log far
+// longer than the automatic checkpoint's limit.
+void first_version_file_of(const std::filesystem::path& path, int leads) {
+  auto database = testing::open_at(path, 1);
+  exec(*database, "BEGIN");
+  exec(*database, "INSERT INTO runs (id, \"trigger\", status, started_at, finished_at) "
+                  "VALUES ('run-1', 'manual', 'succeeded', 1, 2)");
+  exec(*database, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(leads) +
+                      ") INSERT INTO leads (id, linkedin_url, name, created_at) "
+                      "SELECT 'lead-' || i, 'https://www.linkedin.com/in/person-' || i, 'Person ' || i, i FROM n");
+  exec(*database, R"sql(
+    INSERT INTO scrapes (id, run_id, lead_id, source, status, found, added, started_at, finished_at)
+      SELECT 'scrape-' || id, 'run-1', id, 'posts', 'succeeded', 1, 1, 1, 2 FROM leads;
+    INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, raw, created_at)
+      SELECT 'activity-' || id, id, 'scrape-' || id, 'post', 'urn:li:activity:' || rowid,
+             'https://www.linkedin.com/feed/update/urn:li:activity:' || rowid, 'A post', 1, '{}', rowid FROM leads;
+    COMMIT;)sql");
+}
+
+TEST_F(DbFile, a_long_upgrade_reaches_the_file_itself_without_waiting_for_a_write) {
+  first_version_file_of(path, 20'000);
+  {
+    auto database = open_fresh();
+    ASSERT_TRUE(database);
+    EXPECT_EQ(user_version(*database), 58);
+    // The commit left the pages in the log; they reach the file with no further commit to copy them.
+    const auto pages = std::stoull(*value(*database, "PRAGMA page_count"));
+    const auto page_size = std::stoull(*value(*database, "PRAGMA page_size"));
+    ASSERT_GT(std::filesystem::file_size(path.string() + "-wal"), 1000 * page_size);
+    ASSERT_TRUE(testing::eventually([&] { return std::filesystem::file_size(path) == pages * page_size; }))
+        << "the file never reached the upgraded size";
+    // Meanwhile and after, the connection reads and writes as ever.
+    EXPECT_EQ(value(*database, "SELECT count(*) FROM activities"), "20000");
+    ASSERT_TRUE(write_setting(*database, SettingKey::launch_at_login, "true").ok());
+  }
+  auto again = open_fresh();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(value(*again, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(value(*again, "SELECT count(*) FROM leads l JOIN activities a ON a.lead_id = l.id"), "20000");
+  EXPECT_EQ(read_setting(*again, SettingKey::launch_at_login)->value_or(""), "true");
 }
 
 TEST_F(DbFile, refuses_a_file_that_is_not_a_database) {
