@@ -73,6 +73,24 @@ describe("the Zezarir keys", () => {
       .toEqual(["Agency", "zz_bad"]);
   });
 
+  it("keeps the typed name and key while the keys fail to load again, and shows them once they load", async () => {
+    const page = await zezarirPage();
+    const keys = page.getByRole("region", { name: "Keys" });
+    await keys.getByRole("button", { name: "Refresh Studio" }).waitFor();
+    get().backend.on("add_zezarir_key", refuse("Zezarir refused this key.")).on("zezarir_keys", refuse("The server did not answer."));
+    const add = keys.getByRole("group", { name: "Add a key" });
+    await add.getByLabel("The key's name").fill("Agency");
+    await add.getByLabel("The Zezarir key").fill("zz_bad");
+    await add.getByRole("button", { name: "Add key" }).click();
+    await keys.getByText("Could not load the Zezarir keys.").waitFor();
+    get().backend.on("zezarir_keys", [agency, studio]);
+    await keys.getByRole("button", { name: "Try again" }).click();
+    await keys.getByRole("button", { name: "Refresh Studio" }).waitFor();
+    await expect
+      .poll(async () => [await add.getByLabel("The key's name").inputValue(), await add.getByLabel("The Zezarir key").inputValue()])
+      .toEqual(["Agency", "zz_bad"]);
+  });
+
   it.each<[string, string, string, unknown]>([
     ["only the name sends no key", "Studio two ", "", { name: "Studio two", key: null, publishes: null }],
     ["only a new value sends no name", "Studio", "zz_live_new", { name: null, key: "zz_live_new", publishes: null }],

@@ -147,7 +147,12 @@ function Keys({ admin, keys, failed, reload }: { admin: boolean; keys: ZezarirKe
   return (
     <SettingsSection title="Keys" help={KEYS_HELP}>
       {body()}
-      {admin && keys !== null && <AddKey add={add} />}
+      {/* Hidden, not unmounted, while the keys load or fail to, so what was typed stays. */}
+      {admin && (
+        <div hidden={keys === null}>
+          <AddKey add={add} />
+        </div>
+      )}
     </SettingsSection>
   );
 }
