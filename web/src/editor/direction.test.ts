@@ -66,8 +66,10 @@ describe("the marks the view takes block by block", () => {
     ["a long mixed document", long],
   ])("gives each block of %s the marks a plain set gives it", (_case, markdown) => {
     let state = EditorState.create({ doc: codec.read(markdown), plugins: [directionPlugin()] });
-    for (const letter of ["x", "س"]) {
-      state = state.apply(state.tr.setSelection(Selection.atStart(state.doc)).insertText(letter));
+    // Letters that change the first block's direction, then one after its first letter that does not.
+    for (const [letter, after] of [["x", 0], ["س", 0], ["y", 2]] as const) {
+      const at = Selection.atStart(state.doc).from + after;
+      state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, at)).insertText(letter));
       const held = state.plugins[0].getState(state) as DecorationSet;
       const pairs: string[][] = [];
       shares(held, DecorationSet.create(state.doc, held.find()), state.doc, "", pairs);
