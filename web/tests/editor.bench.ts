@@ -2,7 +2,8 @@
 // value given to the editor to the text drawn) and one keystroke (from the key to the Markdown written
 // and reported), median and 95th percentile in milliseconds; then a keystroke until the frame after
 // it in that editor and in the post field, beside a plain text area on the same page and a copy of
-// the document in a plain editable area (the browser's own cost of editing that much text). Run with
+// the document in a plain editable area (the browser's own cost of editing that much text); then the
+// same keystroke and floors in a document of 1,000 characters. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/editor.bench.ts`; the ordinary tests do not run it.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Browser } from "playwright-core";
@@ -14,10 +15,10 @@ import { FakeBackend } from "./fake-backend";
 const LOADS = 7;
 const KEYS = 60;
 
-// Headings, lists, quotes, code and marked text, until the document holds 50,000 characters.
-function longDocument(): string {
+// Headings, lists, quotes, code and marked text, until the document holds `size` characters.
+function longDocument(size = 50_000): string {
   const blocks: string[] = [];
-  for (let i = 0; blocks.join("\n\n").length < 50_000; i++) {
+  for (let i = 0; blocks.join("\n\n").length < size; i++) {
     blocks.push(
       [
         `## Part ${i}`,
@@ -28,7 +29,7 @@ function longDocument(): string {
       ][i % 5],
     );
   }
-  return blocks.join("\n\n").slice(0, 50_000);
+  return blocks.join("\n\n").slice(0, size);
 }
 
 const quantile = (values: number[], q: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
@@ -107,4 +108,22 @@ it("loads and types into a document of 50,000 characters", async () => {
   console.log(typedLine("editor, 50,000 characters, no room", framed, floor));
   console.log(floorLine("the same document in a plain editable area", editable));
   console.log(typedLine("post field, no room", posted, floor));
+});
+
+it("types into a document of 1,000 characters", async () => {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+  await page.goto(`${origin}?library=none`);
+  const body = page.getByRole("textbox", { name: "Body" });
+  await body.waitFor();
+  const text = longDocument(1_000);
+  await page.evaluate((text) => window.lab!.body(text), text);
+  // Drawn once the editor holds most of its characters (the Markdown's own marks are not drawn).
+  await page.waitForFunction((n) => (document.querySelector('[aria-label="Body"]')?.textContent?.length ?? 0) > n, text.length / 2);
+  await body.locator("p").last().click();
+  await page.keyboard.press("End");
+  const framed = await typeKeys(page, KEYS);
+  const editable = await editableTyping(page, '[aria-label="Body"]', KEYS);
+  const floor = await plainTyping(page, KEYS);
+  console.log(typedLine("editor, 1,000 characters, no room", framed, floor));
+  console.log(floorLine("the same document in a plain editable area", editable));
 });

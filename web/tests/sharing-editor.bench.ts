@@ -1,4 +1,5 @@
-// Measures the page editor on a 50,000-character Markdown document in Debian's Chromium: bound to an
+// Measures the page editor on a 50,000-character Markdown document in Debian's Chromium (and on one of
+// 1,000 characters in a room): bound to an
 // idea's room (opened over the fake relay, filled by this page as keeper) against the editor without
 // a room. Prints the load (from opening the page to the text drawn) and one keystroke until its
 // Markdown is handed out, and one keystroke until the frame after it beside the same keys in a plain
@@ -28,7 +29,7 @@ afterAll(async () => {
 
 const percentile = (values: number[], p: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 
-async function measure(name: string, query: string) {
+async function measure(name: string, query: string, size = 50_000) {
   backend.reset();
   const relay = new FakeRelay();
   relayThrough(backend, relay);
@@ -36,9 +37,9 @@ async function measure(name: string, query: string) {
   const page = await context.newPage();
   joinRelay(relay, "ada", page);
   const started = Date.now();
-  await page.goto(`${origin}?member=u-ada&size=50000${query}`);
+  await page.goto(`${origin}?member=u-ada&size=${size}${query}`);
   const editor = page.getByRole("textbox", { name: "Body" });
-  await page.waitForFunction(() => (document.querySelector("[data-page-editor]")?.textContent?.length ?? 0) > 40_000, null, { timeout: 60_000 });
+  await page.waitForFunction((least) => (document.querySelector("[data-page-editor]")?.textContent?.length ?? 0) > least, size * 0.8, { timeout: 60_000 });
   const load = Date.now() - started;
   await editor.click();
   await page.evaluate(() => {
@@ -63,4 +64,8 @@ async function measure(name: string, query: string) {
 it("loads and types into a 50,000-character document with and without a room", async () => {
   await measure("without a room", "&alone");
   await measure("in a room", "");
+});
+
+it("types into a 1,000-character document in a room", async () => {
+  await measure("in a room, 1,000 characters", "", 1_000);
 });

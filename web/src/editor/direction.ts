@@ -94,6 +94,22 @@ function keepsDirections(tr: Transaction, before: PMNode): boolean {
   return keeps;
 }
 
+// The view asks the set for each block's marks in turn, and DecorationSet.forChild looks through every
+// mark held at that level for inline marks reaching into the block: with a mark on every block, each
+// keystroke cost the square of the number of blocks. These marks are node marks only, so that search
+// runs on a view of the set showing none at its own level. The set itself is unchanged, and should
+// ProseMirror name its fields otherwise, the search is only as slow as before.
+const asking = new WeakSet<DecorationSet>();
+
+function askedByChild(set: DecorationSet): DecorationSet {
+  if (set === DecorationSet.empty || asking.has(set)) return set;
+  const bare = Object.create(set, { local: { value: [] } }) as DecorationSet;
+  const asked = Object.create(set) as DecorationSet;
+  asked.forChild = (offset, node) => DecorationSet.prototype.forChild.call(bare, offset, node);
+  asking.add(asked);
+  return asked;
+}
+
 const key = new PluginKey<DecorationSet>("direction");
 
 /** The plugin that keeps every block's `data-dir`. */
@@ -101,8 +117,8 @@ export function directionPlugin(): Plugin<DecorationSet> {
   return new Plugin<DecorationSet>({
     key,
     state: {
-      init: (_config, state) => decorate(state.doc),
-      apply: (tr, set, before) => (!tr.docChanged ? set : keepsDirections(tr, before.doc) ? set.map(tr.mapping, tr.doc) : redecorate(set, tr)),
+      init: (_config, state) => askedByChild(decorate(state.doc)),
+      apply: (tr, set, before) => (!tr.docChanged ? set : askedByChild(keepsDirections(tr, before.doc) ? set.map(tr.mapping, tr.doc) : redecorate(set, tr))),
     },
     props: { decorations: (state) => key.getState(state) },
   });
