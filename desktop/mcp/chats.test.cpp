@@ -70,7 +70,7 @@ class ChatTools : public ::testing::Test, protected testing::FakeClaudeFirst, pr
   Json call(std::string name, Json arguments = Json::object()) {
     auto result = answer(std::string(extension_client), std::move(name), std::move(arguments));
     EXPECT_TRUE(result.ok()) << result.error().message;
-    return result ? *result : Json();
+    return result ? result->as_value() : Json();
   }
   static std::string text_of(const Json& result) { return result["content"][0]["text"].get<std::string>(); }
 };

@@ -452,7 +452,7 @@ TEST_F(ContentTools, two_edits_of_one_idea_sent_at_once_both_land) {
   for (auto* done : {&first, &second}) {
     auto result = *done->get();
     ASSERT_TRUE(result) << result.error().message;
-    EXPECT_EQ((*result)["isError"], false) << result->dump();
+    EXPECT_EQ(result->as_value()["isError"], false) << result->as_value().dump();
   }
   EXPECT_EQ(kept.body(), "ALPHA\nBETA\n");
   // Each edit read what the other wrote, or was read before it: never two reads before a write.

@@ -182,7 +182,7 @@ awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
   logs::record(logs::Level::info, "mcp-called", call.name, context);
 
   if (!outcome || !call.fields) co_return outcome;
-  co_return project_answer(std::move(outcome).value(), *call.fields);
+  co_return project_answer(std::move(outcome).value().as_value(), *call.fields);
 }
 
 awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer) {

@@ -43,7 +43,9 @@ class Requests : public ::testing::Test {
     page_id = page::keep_page(state->kept_pages, page::Page{"https://a/", "A", "<p>x</p>", "one\ntwo", {}})->id;
   }
 
-  CallResult ask(const std::string& method, Json params = nullptr, Peer peer = {"claude-ai", "2025-06-18"}) {
+  // The result as a tree, as a client reads the text the session sends.
+  quorvel::core::Result<Json, CallError> ask(const std::string& method, Json params = nullptr,
+                                             Peer peer = {"claude-ai", "2025-06-18"}) {
     std::optional<CallResult> out;
     Server server = Server::create(state);
     Request request{method, std::move(params), std::nullopt};
@@ -52,7 +54,8 @@ class Requests : public ::testing::Test {
         asio::detached);
     io.restart();
     io.run();
-    return std::move(*out);
+    if (!*out) return quorvel::core::fail(std::move(*out).error());
+    return std::move(*out).value().as_value();
   }
   Json call(Json params) {
     auto r = ask("tools/call", std::move(params));
@@ -127,7 +130,7 @@ TEST_F(Requests, answers_argument_errors_and_tool_failures_as_error_results) {
       asio::detached);
   io.restart();
   io.run();
-  EXPECT_EQ(text_of(faulted->value()), "failed to deserialize parameters: duplicate field `pageId`");
+  EXPECT_EQ(text_of(faulted->value().as_value()), "failed to deserialize parameters: duplicate field `pageId`");
 }
 
 TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers) {

@@ -58,7 +58,8 @@ std::string text_with_result(const Json& id, std::string_view result) {
 std::string text_of(const Json& id, const CallResult& outcome) {
   std::optional<std::string> why;
   if (outcome) {
-    auto result = json::dump(outcome.value());
+    if (const std::string* written = outcome->text()) return text_with_result(id, *written);
+    auto result = json::dump(*outcome->tree());
     if (result) return text_with_result(id, *result);
     why = "Failed to serialize the answer: " + result.error().message;
   }

@@ -50,7 +50,7 @@ class SkillTools : public ::testing::Test, protected testing::AppHarness {
     Request request{"tools/call", Json{{"name", std::move(name)}, {"arguments", std::move(arguments)}}, std::nullopt};
     auto result = testing::run_task(app().executor(), handle_request(server, request, Peer{"claude-ai", "2025-06-18"}));
     EXPECT_TRUE(result.ok()) << result.error().message;
-    return result ? *result : Json();
+    return result ? result->as_value() : Json();
   }
   static std::string text_of(const Json& result) { return result["content"][0]["text"].get<std::string>(); }
 

@@ -91,7 +91,7 @@ TEST(SwitchTool, starts_its_work_only_with_a_switch_that_reads) {
 
   auto ok = testing::run_task(runtime.executor(), route.handler(server, Json{{"enabled", false}}));
   ASSERT_TRUE(ok);
-  EXPECT_EQ((*ok)["structuredContent"], Json({{"message", "Saved."}}));
+  EXPECT_EQ(ok->as_value()["structuredContent"], Json({{"message", "Saved."}}));
   EXPECT_EQ(server.values, std::vector<bool>{false});
 
   auto refused = testing::run_task(runtime.executor(), route.handler(server, Json{{"enabled", 1}}));

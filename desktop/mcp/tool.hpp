@@ -51,7 +51,8 @@ struct CallError {
   int code;
   std::string message;
 };
-using CallResult = quorvel::core::Result<json::Value, CallError>;
+// A result is a tree, or its text written once from the answer's records (json::ToolResult).
+using CallResult = quorvel::core::Result<json::ToolResult, CallError>;
 
 template <class Context>
 using Handler = std::function<awaitable<CallResult>(Context&, json::Value arguments)>;

@@ -44,7 +44,8 @@ struct Calls {
   int bodies = 0;
 };
 
-CallResult call(const BasicRoute<Calls>& route, Calls& calls, json::Value arguments) {
+// The result as a tree, as a client reads the text the session sends.
+quorvel::core::Result<json::Value, CallError> call(const BasicRoute<Calls>& route, Calls& calls, json::Value arguments) {
   asio::io_context io;
   std::optional<CallResult> out;
   auto run = [&]() -> awaitable<void> { out.emplace(co_await route.handler(calls, std::move(arguments))); };
@@ -52,7 +53,8 @@ CallResult call(const BasicRoute<Calls>& route, Calls& calls, json::Value argume
     if (e) std::rethrow_exception(e);
   });
   io.run();
-  return std::move(*out);
+  if (!*out) return quorvel::core::fail(std::move(*out).error());
+  return std::move(*out).value().as_value();
 }
 
 Task<Thing> read_thing(Calls& calls, GetArgs args) {

@@ -114,7 +114,7 @@ void bulk_settle_2500_ids(benchmark::State& state) {
     auto result = testing::run_task(s.rt.executor(), route.handler(server, arguments));
     state.PauseTiming();
     cpu += cpu_seconds() - before;
-    if (!result || (*result)["structuredContent"]["done"] != id_count) state.SkipWithError("the settle failed");
+    if (!result || result->as_value()["structuredContent"]["done"] != id_count) state.SkipWithError("the settle failed");
     state.ResumeTiming();
   }
   state.counters["client_cpu_ms"] = benchmark::Counter(cpu * 1000 / double(state.iterations()));

@@ -1,8 +1,9 @@
 // read_diff_files on a large diff: the snapshot of 500, 5,000 and 50,000 changed files, each with a
 // patch, read from the fake API server through the tool's handler, 20 of its paths named (target:
 // 200 ms at 50,000). The median latency covers the request, reading the snapshot, dropping the other
-// patches and writing the answer; beside it, the same request's answer fetched and not read. The
-// bytes are those of the answer the assistant reads and of the snapshot the server sent.
+// patches and writing the result as the session sends it; beside it, the same request's answer fetched
+// and not read. The bytes are those of the result sent to the assistant and of the snapshot the server
+// sent.
 
 #include <benchmark/benchmark.h>
 
@@ -49,12 +50,15 @@ class SnapshotBench : public testing::AppHarness {
     arguments_ = json{{"diff", "d1"}, {"paths", named_}};
   }
   // The answer's text, or empty when the call failed.
+  // The result's text, as the session writes it into its answer.
   std::string call() {
     mcp::Server server = mcp::Server::create(state());
     const mcp::Route* route = router_.find("read_diff_files");
     auto result = testing::run_task(state()->executor, route->handler(server, arguments_));
-    if (!result || (*result)["isError"] == true) return {};
-    return (*result)["content"][0]["text"].get<std::string>();
+    if (!result) return {};
+    if (const std::string* text = result->text()) return *text;
+    if ((*result->tree())["isError"] == true) return {};
+    return result->tree()->dump();
   }
   // The same request's answer, fetched and not read: the floor of any reading of it.
   bool fetch() {
@@ -97,7 +101,7 @@ void read_diff_files_with_20_paths(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["fetch_only_ms"] = fetched_ms / double(state.iterations());
-  state.counters["answer_bytes"] = double(text.size());
+  state.counters["result_bytes"] = double(text.size());
   state.counters["snapshot_bytes"] = double(bench.snapshot_bytes());
   state.counters["paths"] = double(bench.named());
 }

@@ -85,12 +85,12 @@ void call_often(benchmark::State& state, runtime::Runtime& rt, const mcp::Route&
   std::size_t kept = 0;
   for (auto _ : state) {
     auto result = quorvel::testing::run_task(rt.executor(), route.handler(server, arguments));
-    if (!result || (*result)["structuredContent"]["next"].is_null()) {
+    if (!result || !result->tree() || (*result->tree())["structuredContent"]["next"].is_null()) {
       state.SkipWithError("the page was not answered");
       break;
     }
-    kept = (*result)["structuredContent"]["activities"].size();
-    bytes = result->dump().size();
+    kept = (*result->tree())["structuredContent"]["activities"].size();
+    bytes = result->tree()->dump().size();
   }
   state.counters["bytes_written"] = double(bytes);
   state.counters["cards_answered"] = double(kept);

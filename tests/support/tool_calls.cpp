@@ -9,12 +9,14 @@ namespace quorvel::testing {
 
 using Json = nlohmann::ordered_json;
 
-mcp::CallResult ToolHarness::ask(std::string_view name, Json arguments) {
+quorvel::core::Result<Json, mcp::CallError> ToolHarness::ask(std::string_view name, Json arguments) {
   mcp::Server server = mcp::Server::create(state());
   const mcp::Route* route = router_().find(name);
   EXPECT_NE(route, nullptr) << name;
   if (!route) return quorvel::core::fail(mcp::CallError{0, "no tool " + std::string(name)});
-  return run_task(state()->executor, route->handler(server, std::move(arguments)));
+  auto result = run_task(state()->executor, route->handler(server, std::move(arguments)));
+  if (!result) return quorvel::core::fail(std::move(result).error());
+  return std::move(result).value().as_value();
 }
 
 Json ToolHarness::answer(std::string_view name, Json arguments) {

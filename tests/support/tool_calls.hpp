@@ -16,7 +16,9 @@ class ToolHarness : public AppHarness {
  public:
   explicit ToolHarness(const mcp::Router& (*router)()) : router_(router) {}
 
-  mcp::CallResult ask(std::string_view name, nlohmann::ordered_json arguments);
+  // The call's result as a tree, as a client reads the text the session sends.
+  quorvel::core::Result<nlohmann::ordered_json, mcp::CallError> ask(std::string_view name,
+                                                                   nlohmann::ordered_json arguments);
   // The structured answer of a call that succeeded.
   nlohmann::ordered_json answer(std::string_view name, nlohmann::ordered_json arguments);
   // The sentence of a call that answered an error result.

@@ -72,14 +72,49 @@ Result<Value> answer_result(Value answer) {
   return written_result(std::move(answer), std::move(*text));
 }
 
-Result<Value> record_result(const Ops& ops, const void* answer) {
-  Value structured;
-  ops.write(answer, structured);
-  TextWriter text(Style::compact);
-  ops.text(answer, text);
-  // A string that is not UTF-8 is refused as the value's own text refuses it.
-  if (text.lossy()) return answer_result(std::move(structured));
-  return written_result(std::move(structured), text.take());
+ToolResult ToolResult::written(std::string text) {
+  ToolResult result{Value()};
+  result.text_ = std::move(text);
+  result.written_ = true;
+  return result;
+}
+
+Value ToolResult::as_value() const& {
+  if (!written_) return tree_;
+  return Value::parse(text_);
+}
+
+Value ToolResult::as_value() && {
+  if (!written_) return std::move(tree_);
+  return Value::parse(text_);
+}
+
+Result<ToolResult> record_result(const Ops& ops, const void* answer) {
+  TextWriter structured(Style::compact);
+  ops.text(answer, structured);
+  if (structured.lossy()) {
+    // A string that is not UTF-8 is refused as the value's own text refuses it.
+    Value value;
+    ops.write(answer, value);
+    QV_TRY(Value tree, answer_result(std::move(value)));
+    return ToolResult(std::move(tree));
+  }
+  const std::string content = structured.take();
+  TextWriter item(Style::compact);
+  item.string(content);
+  const std::string quoted = item.take();
+  // The members in the order written_result puts them, as its tree writes them.
+  static constexpr std::string_view head = R"({"content":[{"type":"text","text":)";
+  static constexpr std::string_view middle = R"(}],"structuredContent":)";
+  static constexpr std::string_view tail = R"(,"isError":false})";
+  std::string text;
+  text.reserve(head.size() + quoted.size() + middle.size() + content.size() + tail.size());
+  text += head;
+  text += quoted;
+  text += middle;
+  text += content;
+  text += tail;
+  return ToolResult::written(std::move(text));
 }
 
 Value written_result(Value answer, std::string text) {

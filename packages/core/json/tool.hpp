@@ -7,6 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "core/json/record.hpp"
 
@@ -36,12 +39,37 @@ SharedSchema output_schema(const Ops& ops);
 // {"type": "object", "properties": {}} for tools that take no arguments.
 SharedSchema empty_input_schema();
 
+// A call's result as the session sends it: a tree it writes out, or the result's compact text written
+// once from the answer's records, the bytes the tree would write, which it sends as they stand. A
+// page of records is then neither built as a tree, written, nor freed.
+class ToolResult {
+ public:
+  ToolResult(Value tree) : tree_(std::move(tree)) {}  // NOLINT: a result built as a tree stands for itself
+
+  // The compact text of a whole result object, as Value::dump writes its tree.
+  static ToolResult written(std::string text);
+
+  // The text of a written result; null for a tree.
+  const std::string* text() const { return written_ ? &text_ : nullptr; }
+  // The tree of a result built as one; null for a written result.
+  const Value* tree() const { return written_ ? nullptr : &tree_; }
+  // The result as a tree, a written one read again from its text: for what takes it apart (the
+  // `fields` cut, the tests).
+  Value as_value() const&;
+  Value as_value() &&;
+
+ private:
+  Value tree_;
+  std::string text_;
+  bool written_ = false;
+};
+
 // A tool's answer as the call's result: the record as structured content and as compact text.
 // Fails with "Failed to serialize structured content: " and the reason when it cannot be written.
 Result<Value> answer_result(Value answer);
-// As answer_result for the record the operations describe, its text written from the record itself
-// rather than from its value.
-Result<Value> record_result(const Ops& ops, const void* answer);
+// As answer_result for the record the operations describe, written from the record itself: the
+// structured content and the text item are one text, written once, and no tree is built.
+Result<ToolResult> record_result(const Ops& ops, const void* answer);
 // As answer_result, with the compact text written already (the same value's, as dump writes it).
 Value written_result(Value answer, std::string text);
 // A failure sentence (or an argument error) as the call's result: one text item, isError true.

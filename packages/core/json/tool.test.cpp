@@ -33,6 +33,22 @@ struct BrowseArgs {
 QV_JSON(BrowseArgs);
 QV_JSON_DEFINE(BrowseArgs)
 
+struct Reading {
+  std::string text;
+  std::uint64_t big = 0;
+  std::int64_t low = 0;
+  double ratio = 0;
+  std::optional<std::string> note;
+  std::vector<std::string> words;
+  static constexpr auto describe() {
+    return json::record<Reading>("", json::field<&Reading::text>("text"), json::field<&Reading::big>("big"),
+                                 json::field<&Reading::low>("low"), json::field<&Reading::ratio>("ratio"),
+                                 json::field<&Reading::note>("note"), json::field<&Reading::words>("words"));
+  }
+};
+QV_JSON(Reading);
+QV_JSON_DEFINE(Reading)
+
 }  // namespace tool_fixture
 
 namespace {
@@ -40,6 +56,7 @@ namespace {
 namespace json = quorvel::core::json;
 using tool_fixture::BrowseArgs;
 using tool_fixture::FindArgs;
+using tool_fixture::Reading;
 
 std::string refusal(const json::Value* arguments) {
   auto r = json::read_arguments<FindArgs>(arguments);
@@ -119,13 +136,44 @@ TEST(ToolResults, a_record_carries_the_text_its_value_writes_and_is_refused_as_i
     ASSERT_TRUE(result);
     auto expected = json::answer_result(value_of(answer));
     ASSERT_TRUE(expected);
-    EXPECT_EQ(result->dump(), expected->dump());
+    ASSERT_NE(result->text(), nullptr);
+    EXPECT_EQ(*result->text(), expected->dump());
   }
   const FindArgs broken{"\xff", std::nullopt, {"fine"}};
   auto refused = json::record_result(json::ops_of<FindArgs>(), &broken);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, json::answer_result(value_of(broken)).error().message);
   EXPECT_EQ(refused.error().message.rfind("Failed to serialize structured content: ", 0), 0u);
+}
+
+TEST(ToolResults, a_written_record_is_the_bytes_its_tree_writes) {
+  static constexpr char controls[] = "tab\tline\nfeed\r\b\f nul\0 unit\x1f del\x7f";
+  const auto tree_of = [](const Reading& answer) {
+    json::Value value;
+    json::ops_of<Reading>().write(&answer, value);
+    auto result = json::answer_result(std::move(value));
+    EXPECT_TRUE(result);
+    return result ? *result : json::Value();
+  };
+  const std::vector<Reading> answers = {
+      {"", 0, 0, 0, std::nullopt, {}},
+      {"say \"hi\" \\ back\\", 1, -1, 0.1, "\"", {"\"\"", "\\\""}},
+      {std::string(controls, sizeof controls - 1), 42, 7, -2.5, std::nullopt, {"\x01"}},
+      {"line\u2028para\u2029 emoji 😀👩‍💻 é ü ß 中文", 18446744073709551615ull, -9223372036854775807ll - 1,
+       1e300, "\u2028", {"😀", "\u00ad", "\ufeff"}},
+      {"{\"structuredContent\":1}", 9007199254740993ull, 9223372036854775807ll, 5e-324, "}]", {",\"isError\":true"}},
+  };
+  for (const Reading& answer : answers) {
+    SCOPED_TRACE(answer.text);
+    auto written = json::record_result(json::ops_of<Reading>(), &answer);
+    ASSERT_TRUE(written);
+    ASSERT_NE(written->text(), nullptr);
+    const json::Value tree = tree_of(answer);
+    EXPECT_EQ(*written->text(), tree.dump());
+    // Read again, it is the tree itself: what the `fields` cut takes apart.
+    EXPECT_EQ(written->as_value(), tree);
+    EXPECT_EQ(written->as_value().dump(), tree.dump());
+  }
 }
 
 }  // namespace
