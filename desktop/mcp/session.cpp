@@ -39,17 +39,22 @@ using namespace asio::experimental::awaitable_operators;
 
 Json error_body(int code, std::string message) { return Json{{"code", code}, {"message", std::move(message)}}; }
 
-// The same bytes as text_of(id, result) for a result already written as text.
+// The same bytes as text_of(id, result) for a result already written as text, and room for the
+// line feed that ends its line. The head is written by hand: an object built and dumped for two
+// members cost a small call as much as its own answer.
 std::string text_with_result(const Json& id, std::string_view result) {
-  Json head = Json::object();
-  head["jsonrpc"] = "2.0";
-  head["id"] = id;
-  std::string text = json::dump(head).value();  // an id is a number or a string that read as UTF-8
-  text.pop_back();
-  text.reserve(text.size() + result.size() + 12);
-  text += ",\"result\":";
+  constexpr std::string_view head = "{\"jsonrpc\":\"2.0\",\"id\":";
+  constexpr std::string_view between = ",\"result\":";
+  json::TextWriter id_text(json::Style::compact);
+  id_text.value(id);  // a number, or a string that read as UTF-8
+  const std::string written_id = id_text.take();
+  std::string text;
+  text.reserve(head.size() + written_id.size() + between.size() + result.size() + 2);
+  text += head;
+  text += written_id;
+  text += between;
   text += result;
-  text += "}";
+  text += '}';
   return text;
 }
 
@@ -59,6 +64,11 @@ std::string text_of(const Json& id, const CallResult& outcome) {
   std::optional<std::string> why;
   if (outcome) {
     if (const std::string* written = outcome->text()) return text_with_result(id, *written);
+    // The writer copies each run of plain characters at once, where the library escapes byte by
+    // byte; a string that is not UTF-8 is left to the library, which refuses it.
+    json::TextWriter writer(json::Style::compact);
+    writer.value(*outcome->tree());
+    if (!writer.lossy()) return text_with_result(id, writer.take());
     auto result = json::dump(*outcome->tree());
     if (result) return text_with_result(id, *result);
     why = "Failed to serialize the answer: " + result.error().message;

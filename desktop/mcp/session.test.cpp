@@ -307,5 +307,51 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_takes_the_reading_thread_no_m
   reading.run();
 }
 
+// Answers are written by the session's own writer: each line is exactly what the library writes for
+// the same value, for ids of every kind and texts full of what JSON escapes.
+TEST(SessionAnswers, each_line_is_written_as_the_library_writes_its_value) {
+  asio::io_context reading, pool;
+  auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
+  AppState::Parts parts;
+  parts.app_version = "2.17.0";
+  parts.cloud = cloud;
+  auto state = std::make_shared<AppState>(pool.get_executor(), std::move(parts));
+  cloud->signed_in_flag()->store(true);
+  const std::string awkward = "quote \" backslash \\ slash / tab \t bell \x07 del \x7f e\xCC\x81 \xE2\x80\xA8 \xF0\x9F\x98\x80";
+  const std::string page =
+      page::keep_page(state->kept_pages, page::Page{"https://a/?q=\"x\"", awkward, "<p>" + awkward + "</p>",
+                                                     awkward + "\nline two\n" + awkward, {}})
+          ->id;
+
+  ipc::Connection session_end(reading), client(reading);
+  asio::local::connect_pair(session_end, client);
+  asio::co_spawn(reading, serve_connection(Server::create(state), std::move(session_end), pool.get_executor()),
+                 asio::detached);
+  std::thread serving([&] { reading.run(); });
+  const int fd = client.native_handle();
+  ASSERT_TRUE(testing::write_all(fd, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":)"
+                                     R"("2024-11-05","capabilities":{},"clientInfo":{"name":"test","version":"1"}}})" "\n"));
+  const std::string initialized = testing::read_line(fd, 60s);
+  EXPECT_EQ(Json::parse(initialized).dump(), initialized);
+
+  const std::string ids[] = {"7", "-3", "18446744073709551615", R"("plain")", R"("\" \\ \u0001 é 😀 \u2028")"};
+  for (const std::string& id : ids) {
+    for (const std::string& line :
+         {call_line(id, "read_page", {{"pageId", page}}), call_line(id, "read_page_text", {{"pageId", page}}),
+          call_line(id, "read_page", {{"pageId", "p-\"none\""}}), call_line(id, "no_such_tool"),
+          R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})",
+          R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"no/such/method"})"}) {
+      ASSERT_TRUE(testing::write_all(fd, line + "\n"));
+      const std::string answer = testing::read_line(fd, 60s);
+      const Json read = Json::parse(answer);
+      EXPECT_EQ(read.dump(), answer) << line;
+      EXPECT_EQ(read["id"], Json::parse(id)) << line;
+    }
+  }
+  error_code ignored;
+  client.shutdown(asio::socket_base::shutdown_both, ignored);
+  serving.join();
+}
+
 }  // namespace
 }  // namespace quorvel::mcp

@@ -3,7 +3,8 @@
 // tools/list, straight on each server's socket and through a process on standard streams (Quorvel's
 // "--mcp" bridge, the twin started as a standard-streams server), and the time from spawning that
 // process to its initialize answer. Quorvel's server runs here with as many runtime threads as the
-// application; each benchmark reports its figures as counters (microseconds, and the twin's).
+// application; each benchmark reports its figures as counters (microseconds, and the twin's), with
+// the context switches and CPU time a request costs Quorvel's server threads.
 
 #include <benchmark/benchmark.h>
 
@@ -101,6 +102,20 @@ long context_switches() {
         total += value;
       }
     }
+  }
+  return total;
+}
+
+// CPU time so far, in microseconds, of the same threads: what a request costs the server, which the
+// machine's load does not add to as it adds to a round trip's wait.
+double server_cpu_us() {
+  double total = 0;
+  const std::string client = std::to_string(::gettid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == client) continue;
+    std::ifstream schedstat(task.path() / "schedstat");
+    double on_cpu_ns = 0;
+    if (schedstat >> on_cpu_ns) total += on_cpu_ns / 1000;
   }
   return total;
 }
@@ -223,8 +238,12 @@ void compare(benchmark::State& state, const std::string& request, std::string_vi
       auto once = [&] { return session.lines().ask(request).find(expected) != std::string::npos; };
       time_each(rounds / 10, once);  // warm up
       long switched = context_switches();
+      const double cpu = server_cpu_us();
       (is_twin ? twin : ours) = time_each(rounds, once);
-      if (!is_twin) state.counters["switches_per_request"] = double(context_switches() - switched) / rounds;
+      if (!is_twin) {
+        state.counters["switches_per_request"] = double(context_switches() - switched) / rounds;
+        state.counters["server_cpu_us_per_request"] = (server_cpu_us() - cpu) / rounds;
+      }
       if ((is_twin ? twin : ours).p50 == 0) return state.SkipWithError("an unexpected answer");
     }
     state.counters["p50_us"] = ours.p50;
