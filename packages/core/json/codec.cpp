@@ -136,6 +136,83 @@ Value SchemaContext::ref(const Ops& ops) {
   return Value{{"$ref", "#/$defs/" + std::string(ops.def_name)}};
 }
 
+namespace detail {
+
+namespace {
+
+// The schema of one field: its type's schema, then its description and default.
+Value field_schema(SchemaContext& context, const FieldSchema& f, const Value& fresh) {
+  Value s = f.type(context, false);
+  if (f.nonempty) s["minLength"] = 1;
+  bool has_default = f.sort == Sort::defaulted;
+  if (s.is_boolean() && (!f.description.empty() || has_default)) s = Value::object();
+  if (!f.description.empty()) s["description"] = f.description;
+  if (has_default) {
+    // A member the writer leaves out when it holds nothing is written alone as null.
+    auto found = fresh.find(f.name);
+    s["default"] = found == fresh.end() ? Value(nullptr) : *found;
+  }
+  return s;
+}
+
+}  // namespace
+
+void record_members(SchemaContext& context, const RecordSchema& record, Value& properties, Value& required,
+                    Value& one_of) {
+  Value fresh = Value::object();
+  if (record.fresh) record.fresh(fresh);
+  for (const auto& f : record.fields) {
+    if (f.taken_in) {
+      record_members(context, *f.taken_in, properties, required, one_of);
+    } else if (f.flattened) {
+      one_of = union_alternatives(context, *f.flattened);
+    } else {
+      append(properties, f.name) = field_schema(context, f, fresh);
+      if (f.sort == Sort::required) required.push_back(f.name);
+    }
+  }
+}
+
+Value record_schema(SchemaContext& context, const RecordSchema& record, std::string_view tag, std::string_view word,
+                    bool with_description, std::string_view description) {
+  Value s = Value::object();
+  s["type"] = "object";
+  bool fieldless = record.fields.empty();
+  if (record.closed && !fieldless) s["additionalProperties"] = false;
+  Value properties = Value::object();
+  Value required = Value::array();
+  Value one_of;
+  if (!tag.empty()) required.push_back(tag);
+  record_members(context, record, properties, required, one_of);
+  if (!tag.empty()) append(properties, tag) = Value{{"type", "string"}, {"const", word}};
+  s["properties"] = std::move(properties);
+  if (!required.empty()) s["required"] = std::move(required);
+  if (record.closed && fieldless) s["additionalProperties"] = false;
+  if (!one_of.is_null()) s["oneOf"] = std::move(one_of);
+  if (!with_description) return s;
+  if (!description.empty())
+    s["description"] = description;
+  else if (!record.description.empty())
+    s["description"] = record.description;
+  return s;
+}
+
+Value union_alternatives(SchemaContext& context, const UnionSchema& tagged) {
+  Value list = Value::array();
+  for (const auto& kind : tagged.kinds)
+    list.push_back(record_schema(context, *kind.record, tagged.tag, kind.word, true, kind.description));
+  return list;
+}
+
+Value union_schema(SchemaContext& context, const UnionSchema& tagged) {
+  Value s = Value::object();
+  s["oneOf"] = union_alternatives(context, tagged);
+  if (!tagged.description.empty()) s["description"] = tagged.description;
+  return s;
+}
+
+}  // namespace detail
+
 Value schema_for(const Ops& ops) {
   SchemaContext context;
   Value root;

@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -409,22 +410,65 @@ struct TaggedCodec;
 
 namespace detail {
 
-template <class F>
-using field_type = typename F::type;
+struct RecordSchema;
+struct UnionSchema;
 
-// The schema of one field: its type's schema, then its description and default.
-template <class F, class Owner>
-Value field_schema(SchemaContext& context, const F& f) {
-  Value s = Codec<field_type<F>>::schema(context, false);
-  if (f.nonempty) s["minLength"] = 1;
-  bool has_default = f.sort == Sort::defaulted;
-  if (s.is_boolean() && (!f.description.empty() || has_default)) s = Value::object();
-  if (!f.description.empty()) s["description"] = f.description;
-  if (has_default) {
-    Owner fresh{};
-    Codec<field_type<F>>::write(fresh.*F::member, s["default"]);
-  }
-  return s;
+// What a record's schema says of one field, as data, so that one body writes every record's schema.
+struct FieldSchema {
+  std::string_view name;
+  std::string_view description;
+  Sort sort;
+  bool nonempty;
+  Value (*type)(SchemaContext& context, bool nullable);  // none when flattened
+  const RecordSchema* taken_in;                          // a flattened record
+  const UnionSchema* flattened;                          // a flattened tagged union
+};
+
+struct RecordSchema {
+  std::string_view description;
+  bool closed;  // "additionalProperties": false
+  std::span<const FieldSchema> fields;
+  // Writes a fresh record, whose members are the defaulted fields' defaults; none without such fields.
+  void (*fresh)(Value& out);
+};
+
+struct KindSchema {
+  std::string_view word;
+  std::string_view description;
+  const RecordSchema* record;
+};
+
+struct UnionSchema {
+  std::string_view tag;
+  std::string_view description;
+  std::span<const KindSchema> kinds;
+};
+
+// The object schema. A tagged union's alternative passes its tag: the tag's property comes after
+// the fields and first among the required.
+Value record_schema(SchemaContext& context, const RecordSchema& record, std::string_view tag = {},
+                    std::string_view word = {}, bool with_description = true, std::string_view description = {});
+// The fields' properties and required names, in order; a flattened record's stand in its place.
+void record_members(SchemaContext& context, const RecordSchema& record, Value& properties, Value& required,
+                    Value& one_of);
+Value union_alternatives(SchemaContext& context, const UnionSchema& tagged);
+Value union_schema(SchemaContext& context, const UnionSchema& tagged);
+
+template <class T>
+void write_fresh(Value& out) {
+  RecordCodec<T>::write(T{}, out);
+}
+
+template <class T, std::size_t I>
+constexpr FieldSchema field_schema_of() {
+  constexpr auto f = std::get<I>(T::describe().fields);
+  using Type = typename std::remove_cvref_t<decltype(f)>::type;
+  if constexpr (f.sort == Sort::flattened && RecordType<Type>)
+    return {f.name, f.description, f.sort, f.nonempty, nullptr, &RecordCodec<Type>::schema_table, nullptr};
+  else if constexpr (f.sort == Sort::flattened)
+    return {f.name, f.description, f.sort, f.nonempty, nullptr, nullptr, &TaggedCodec<Type>::schema_table};
+  else
+    return {f.name, f.description, f.sort, f.nonempty, &Codec<Type>::schema, nullptr, nullptr};
 }
 
 }  // namespace detail
@@ -632,51 +676,27 @@ struct RecordCodec {
     out.end_object();
   }
 
-  // The object schema. A tagged union's alternative passes its tag: the tag's property comes after
-  // the fields and first among the required.
+  static constexpr auto schema_fields = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<detail::FieldSchema, N>{detail::field_schema_of<T, I>()...};
+  }(std::make_index_sequence<N>{});
+
+  static constexpr bool has_defaults = []<std::size_t... I>(std::index_sequence<I...>) {
+    return ((std::get<I>(decl.fields).sort == Sort::defaulted) || ... || false);
+  }(std::make_index_sequence<N>{});
+
+  static constexpr auto fresh_writer = []() -> void (*)(Value&) {
+    if constexpr (has_defaults)
+      return &detail::write_fresh<T>;
+    else
+      return nullptr;
+  }();
+
+  static constexpr detail::RecordSchema schema_table{decl.description, decl.is_closed || decl.closed_in_schema,
+                                                     schema_fields, fresh_writer};
+
   static Value schema(SchemaContext& context, std::string_view tag = {}, std::string_view word = {},
                       bool with_description = true, std::string_view description = {}) {
-    Value s = Value::object();
-    s["type"] = "object";
-    bool fieldless = N == 0;
-    bool closed = decl.is_closed || decl.closed_in_schema;
-    if (closed && !fieldless) s["additionalProperties"] = false;
-    Value properties = Value::object();
-    Value required = Value::array();
-    Value one_of;
-    if (!tag.empty()) required.push_back(tag);
-    members(context, properties, required, one_of);
-    if (!tag.empty()) detail::append(properties, tag) = Value{{"type", "string"}, {"const", word}};
-    s["properties"] = std::move(properties);
-    if (!required.empty()) s["required"] = std::move(required);
-    if (closed && fieldless) s["additionalProperties"] = false;
-    if (!one_of.is_null()) s["oneOf"] = std::move(one_of);
-    if (!with_description) return s;
-    if (!description.empty())
-      s["description"] = description;
-    else if (!decl.description.empty())
-      s["description"] = decl.description;
-    return s;
-  }
-
-  // The fields' properties and required names, in order; a flattened record's stand in its place.
-  static void members(SchemaContext& context, Value& properties, Value& required, Value& one_of) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (
-          [&] {
-            using F = FieldAt<I>;
-            constexpr auto f = std::get<I>(decl.fields);
-            if constexpr (f.sort == Sort::flattened && flat_record<F>) {
-              RecordCodec<typename F::type>::members(context, properties, required, one_of);
-            } else if constexpr (f.sort == Sort::flattened) {
-              one_of = TaggedCodec<typename F::type>::alternatives(context);
-            } else {
-              detail::append(properties, f.name) = detail::field_schema<F, T>(context, f);
-              if (f.sort == Sort::required) required.push_back(f.name);
-            }
-          }(),
-          ...);
-    }(std::make_index_sequence<N>{});
+    return detail::record_schema(context, schema_table, tag, word, with_description, description);
   }
 };
 
@@ -751,22 +771,15 @@ struct TaggedCodec {
     out.end_object();
   }
 
-  static Value alternatives(SchemaContext& context) {
-    Value list = Value::array();
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (list.push_back(
-           RecordCodec<AltAt<I>>::schema(context, decl.tag, words[I], true, std::get<I>(decl.kinds).description)),
-       ...);
-    }(std::make_index_sequence<N>{});
-    return list;
-  }
+  static constexpr auto schema_kinds = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<detail::KindSchema, N>{detail::KindSchema{
+        words[I], std::get<I>(decl.kinds).description, &RecordCodec<AltAt<I>>::schema_table}...};
+  }(std::make_index_sequence<N>{});
 
-  static Value schema(SchemaContext& context) {
-    Value s = Value::object();
-    s["oneOf"] = alternatives(context);
-    if (!decl.description.empty()) s["description"] = decl.description;
-    return s;
-  }
+  static constexpr detail::UnionSchema schema_table{decl.tag, decl.description, schema_kinds};
+
+  static Value alternatives(SchemaContext& context) { return detail::union_alternatives(context, schema_table); }
+  static Value schema(SchemaContext& context) { return detail::union_schema(context, schema_table); }
 };
 
 template <class E>
