@@ -1,6 +1,7 @@
 // All issues over 2,000 issues loaded 50 a page, in Debian's Chromium: the time to the first row,
 // then the list scrolled top to bottom (frames over 16 ms, how many of how many, the longest) and
-// the heap at the end. Run with `npx vitest run --config vitest.bench.config.ts tests/issues.bench.ts`.
+// the heap at the end. Run with `npx vitest run --config vitest.bench.config.ts tests/issues.bench.ts`;
+// TRACE=1 (or PROFILE=1) also prints where the main thread's time went while it scrolled.
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import type { Issue } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";

@@ -2,6 +2,7 @@
 // Debian's Chromium. Prints, for each list, the frames over 16 ms (how many, of how many, and the
 // longest) and the page's heap at the end. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/queue.bench.ts`; the tests never run it.
+// TRACE=1 (or PROFILE=1) also prints where the main thread's time went while each list scrolled.
 import { afterAll, beforeAll, it } from "vitest";
 import { harness, idleFrame, openPage, serveWorking, type Harness } from "./browser";
 import { heapMb, plainFloor, scrollThrough, tasks } from "./scrolling";
@@ -40,8 +41,11 @@ const LISTS = [
   { view: "writing", box: '[data-scroll="activities"]', count: '[data-list="writing"]', card: '[data-list="writing"] [data-id]' },
 ];
 
+// LISTS=review,feed scrolls only those lists (and the floor).
+const CHOSEN = process.env.LISTS?.split(",");
+
 it("scrolls To review, the Feed and Writing through 10,000 cards", async () => {
-  for (const list of LISTS) {
+  for (const list of LISTS.filter((one) => !CHOSEN || CHOSEN.includes(one.view))) {
     h.backend.reset();
     serveWorking(h.backend, queueStatus());
     h.backend

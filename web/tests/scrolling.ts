@@ -1,6 +1,7 @@
 // How a long list scrolls in Debian's Chromium, for the benchmarks: frames while it is scrolled to its
 // end at a fast fling's speed, the heap after, and the floor of plain rows of text scrolled alike.
 import type { Page } from "playwright-core";
+import { endProfile, endTrace, spentWords, startProfile, startTrace } from "./tracing";
 
 export type Scrolled = { frames: number; slow: number; longest: number; median: number; p95: number; seconds: number; longTasks: number; longestTask: number };
 
@@ -9,9 +10,23 @@ export const SPEED = 12_000;
 
 /**
  * Scrolls `box` at `SPEED` by the clock (a late frame scrolls further, as a fling does) until
- * `count`'s `data-count` reaches `total` and the end is reached.
+ * `count`'s `data-count` reaches `total` and the end is reached. With TRACE set it also prints the
+ * main thread's time by kind; with PROFILE, the script's own time by function (build the page with
+ * `npx vite build --minify false` for names).
  */
 export async function scrollThrough(page: Page, box: string, count: string, total: number): Promise<Scrolled> {
+  const trace = process.env.TRACE ? await startTrace(page) : null;
+  const profile = process.env.PROFILE ? await startProfile(page) : null;
+  const scrolled = await scrolling(page, box, count, total);
+  if (profile) console.log(`${box}: script by function\n${await endProfile(profile)}`);
+  if (trace) {
+    const spent = await endTrace(trace);
+    console.log(`${box}, main thread over ${scrolled.seconds.toFixed(1)} s: ${spentWords(spent, scrolled.seconds * 1000)}\n${spent.byName.map(([n, ms]) => `  ${n} ${ms.toFixed(0)}`).join("\n")}`);
+  }
+  return scrolled;
+}
+
+function scrolling(page: Page, box: string, count: string, total: number): Promise<Scrolled> {
   return page.evaluate(
     async ({ box, count, total, speed }) => {
       const frames: number[] = [];
