@@ -210,17 +210,22 @@ TEST_F(Sessions, a_batch_is_answered_as_one_array_in_the_revision_that_has_them)
   }
 }
 
+// The state of a signed-in session whose pool runs on the given context.
+std::shared_ptr<AppState> signed_in_state(asio::io_context& pool) {
+  auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
+  AppState::Parts parts;
+  parts.app_version = "2.17.0";
+  parts.cloud = cloud;
+  cloud->signed_in_flag()->store(true);
+  return std::make_shared<AppState>(pool.get_executor(), std::move(parts));
+}
+
 // A call refused before its tool runs, or one whose tool answers from memory, is answered on the
 // thread that read it: with the pool's threads never running, each call still answers before the
 // ping sent behind it, whatever its outcome.
 TEST(SessionThreads, a_call_that_waits_for_nothing_is_answered_without_the_pool) {
   asio::io_context reading, pool;  // nothing ever runs the pool
-  auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
-  AppState::Parts parts;
-  parts.app_version = "2.17.0";
-  parts.cloud = cloud;
-  auto state = std::make_shared<AppState>(pool.get_executor(), std::move(parts));
-  cloud->signed_in_flag()->store(true);
+  auto state = signed_in_state(pool);
   const std::string page = page::keep_page(state->kept_pages, page::Page{"https://a/", "A", "<p>x</p>", "one\ntwo", {}})->id;
 
   ipc::Connection session_end(reading), client(reading);
@@ -253,7 +258,7 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_is_answered_without_the_pool)
   };
   int behind = 100;
   for (const auto& c : cases) {
-    cloud->signed_in_flag()->store(c.signed_in);
+    state->cloud->signed_in_flag()->store(c.signed_in);
     ASSERT_TRUE(testing::write_all(fd, c.call + "\n" + ping_line(++behind) + "\n"));
     auto answer = heard();
     EXPECT_EQ(answer["id"], 1) << c.what;
@@ -270,12 +275,7 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_is_answered_without_the_pool)
 // its own left to run after the answer.
 TEST(SessionThreads, a_call_that_waits_for_nothing_takes_the_reading_thread_no_more_steps_than_a_ping) {
   asio::io_context reading, pool;  // both stepped here, on this thread
-  auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
-  AppState::Parts parts;
-  parts.app_version = "2.17.0";
-  parts.cloud = cloud;
-  auto state = std::make_shared<AppState>(pool.get_executor(), std::move(parts));
-  cloud->signed_in_flag()->store(true);
+  auto state = signed_in_state(pool);
   const std::string page = page::keep_page(state->kept_pages, page::Page{"https://a/", "A", "<p>x</p>", "one", {}})->id;
 
   ipc::Connection session_end(reading), client(reading);
@@ -311,12 +311,7 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_takes_the_reading_thread_no_m
 // the same value, for ids of every kind and texts full of what JSON escapes.
 TEST(SessionAnswers, each_line_is_written_as_the_library_writes_its_value) {
   asio::io_context reading, pool;
-  auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
-  AppState::Parts parts;
-  parts.app_version = "2.17.0";
-  parts.cloud = cloud;
-  auto state = std::make_shared<AppState>(pool.get_executor(), std::move(parts));
-  cloud->signed_in_flag()->store(true);
+  auto state = signed_in_state(pool);
   const std::string awkward = "quote \" backslash \\ slash / tab \t bell \x07 del \x7f e\xCC\x81 \xE2\x80\xA8 \xF0\x9F\x98\x80";
   const std::string page =
       page::keep_page(state->kept_pages, page::Page{"https://a/?q=\"x\"", awkward, "<p>" + awkward + "</p>",
