@@ -220,6 +220,15 @@ std::shared_ptr<AppState> signed_in_state(asio::io_context& pool) {
   return std::make_shared<AppState>(pool.get_executor(), std::move(parts));
 }
 
+// The client's end of a session over the state, read on `reading` and running its tasks on `pool`.
+ipc::Connection served(asio::io_context& reading, asio::io_context& pool, std::shared_ptr<AppState> state) {
+  ipc::Connection session_end(reading), client(reading);
+  asio::local::connect_pair(session_end, client);
+  asio::co_spawn(reading, serve_connection(Server::create(std::move(state)), std::move(session_end), pool.get_executor()),
+                 asio::detached);
+  return client;
+}
+
 // A call refused before its tool runs, or one whose tool answers from memory, is answered on the
 // thread that read it: with the pool's threads never running, each call still answers before the
 // ping sent behind it, whatever its outcome.
@@ -228,10 +237,7 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_is_answered_without_the_pool)
   auto state = signed_in_state(pool);
   const std::string page = page::keep_page(state->kept_pages, page::Page{"https://a/", "A", "<p>x</p>", "one\ntwo", {}})->id;
 
-  ipc::Connection session_end(reading), client(reading);
-  asio::local::connect_pair(session_end, client);
-  asio::co_spawn(reading, serve_connection(Server::create(state), std::move(session_end), pool.get_executor()),
-                 asio::detached);
+  ipc::Connection client = served(reading, pool, state);
   std::thread serving([&] { reading.run(); });
   const int fd = client.native_handle();
   auto heard = [&] { return Json::parse(testing::read_line(fd, 60s)); };
@@ -278,10 +284,7 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_takes_the_reading_thread_no_m
   auto state = signed_in_state(pool);
   const std::string page = page::keep_page(state->kept_pages, page::Page{"https://a/", "A", "<p>x</p>", "one", {}})->id;
 
-  ipc::Connection session_end(reading), client(reading);
-  asio::local::connect_pair(session_end, client);
-  asio::co_spawn(reading, serve_connection(Server::create(state), std::move(session_end), pool.get_executor()),
-                 asio::detached);
+  ipc::Connection client = served(reading, pool, state);
   const int fd = client.native_handle();
   // The handlers one line sets off: the first waits for the line to arrive, the rest were ready behind it.
   auto steps_of = [&](const std::string& line) {
@@ -318,10 +321,7 @@ TEST(SessionAnswers, each_line_is_written_as_the_library_writes_its_value) {
                                                      awkward + "\nline two\n" + awkward, {}})
           ->id;
 
-  ipc::Connection session_end(reading), client(reading);
-  asio::local::connect_pair(session_end, client);
-  asio::co_spawn(reading, serve_connection(Server::create(state), std::move(session_end), pool.get_executor()),
-                 asio::detached);
+  ipc::Connection client = served(reading, pool, state);
   std::thread serving([&] { reading.run(); });
   const int fd = client.native_handle();
   ASSERT_TRUE(testing::write_all(fd, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":)"
