@@ -5,8 +5,20 @@
 
 namespace quorvel::memory {
 
-// Returns the allocator's free pages to the system. It walks every arena: call it after freeing
-// something large, not on every free.
-void give_back_free_pages();
+// Fixes the allocator's thresholds for the life of the process; call it once at start, before any
+// thread. See memory.cpp for why.
+void fix_thresholds();
+
+// While one lives, what any thread frees is merged at once with its free neighbours, and a thread
+// arena's free top past a small margin goes back to the system; when the last ends, every arena's
+// free pages go back too and the usual thresholds return. Free a structure of many small blocks
+// (tens of thousands of records) inside one. Normal work is slower meanwhile: keep it short.
+class GivingBack {
+ public:
+  GivingBack();
+  ~GivingBack();
+  GivingBack(const GivingBack&) = delete;
+  GivingBack& operator=(const GivingBack&) = delete;
+};
 
 }  // namespace quorvel::memory

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string_view>
 
+#include "base/memory.hpp"
 #include "integrations/process_path.hpp"
 #include "modes/bridge.hpp"
 #include "modes/chrome.hpp"
@@ -22,8 +23,10 @@ constexpr std::string_view mcp_flag = "--mcp";
 constexpr std::string_view extension_prefix = "chrome-extension://";
 
 // A write to a vanished reader must come back as an error, and the standard descriptors must exist,
-// so that nothing the process opens later takes their numbers.
+// so that nothing the process opens later takes their numbers. The allocator's thresholds are fixed
+// before any thread starts.
 void prepare_process() {
+  memory::fix_thresholds();
   ::signal(SIGPIPE, SIG_IGN);
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1) {

@@ -153,9 +153,12 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
   snapshot->built_at = run_order_timing().clock();
   snapshot->owner = owner;
   std::shared_ptr<const RunOrderSnapshot> shared(new Listed(std::move(built)), [](const Listed* snapshot) {
-    const bool large = snapshot->leads.size() >= large_snapshot;
+    if (snapshot->leads.size() < large_snapshot) {
+      delete snapshot;
+      return;
+    }
+    memory::GivingBack giving_back;
     delete snapshot;
-    if (large) memory::give_back_free_pages();
   });
   run_order.set(shared);
   co_return shared;
