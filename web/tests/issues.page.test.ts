@@ -35,6 +35,22 @@ const sent = (command: string) => get().backend.calls.filter((c) => c.command ==
 const issuesSent = () => get().backend.calls.filter((c) => c.command === "issues").map((c) => c.args);
 const row = (page: Page, number: number) => page.locator(`[data-issue="${number}"]`);
 
+/** The share of a screenshot's pixels that differ from its corner's colour: none for a blank or flat mark. */
+async function paintedShare(page: Page, png: string): Promise<number> {
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = Object.assign(document.createElement("canvas"), { width: image.width, height: image.height });
+    const pen = canvas.getContext("2d")!;
+    pen.drawImage(image, 0, 0);
+    const pixels = pen.getImageData(0, 0, image.width, image.height).data;
+    let differing = 0;
+    for (let i = 0; i < pixels.length; i += 4) if (pixels[i] !== pixels[0] || pixels[i + 1] !== pixels[1] || pixels[i + 2] !== pixels[2]) differing += 1;
+    return differing / (pixels.length / 4);
+  }, png);
+}
+
 describe("the issue lists", () => {
   it("asks for each page's issues and groups them by status in order", async () => {
     const cases = [
@@ -60,6 +76,31 @@ describe("the issue lists", () => {
     await row(page, 1).waitFor();
     const looks = await Promise.all([1, 2, 3].map((n) => row(page, n).locator("[data-due]").getAttribute("data-due")));
     expect(looks).toEqual(["late", "due", "due"]);
+  });
+
+  it("draws a row's marks without SVG, the status, priority and sub-issue pie as one named element each, every shape its own", async () => {
+    const STATUSES = ["backlog", "todo", "in-progress", "in-review", "done", "canceled"] as const;
+    const PRIORITIES = ["none", "urgent", "high", "medium", "low"] as const;
+    const PIES = [{ done: 0, total: 3 }, { done: 1, total: 3 }, { done: 3, total: 3 }];
+    const issues = STATUSES.map((status, i) =>
+      issue(i + 1, `Issue ${i + 1}`, { status, priority: PRIORITIES[i % PRIORITIES.length], assigneeId: "u-grace", labels: LABELS.slice(0, 1), dueOn: i % 2 === 0 ? dayFromToday(3) : null, subIssues: PIES[i] ?? { done: 0, total: 0 } }),
+    );
+    serveIssues(issues);
+    const page = await openPage(get(), on("all"));
+    await row(page, STATUSES.length).waitFor();
+    const words = { backlog: "Backlog", todo: "Todo", "in-progress": "In Progress", "in-review": "In Review", done: "Done", canceled: "Canceled", none: "No priority", urgent: "Urgent", high: "High", medium: "Medium", low: "Low" } as const;
+    for (const [i, one] of issues.entries()) {
+      const names = [words[one.priority], words[one.status], ...(PIES[i] ? ["Sub-issues done"] : []), "Grace Hopper"];
+      expect(await row(page, one.number).getByRole("img").evaluateAll((marks) => marks.map((m) => m.getAttribute("aria-label"))), one.status).toEqual(names);
+      expect(await row(page, one.number).locator("svg").count(), one.status).toBe(0);
+    }
+    // Each mark is drawn (not a flat box, not nothing) and tells its value apart from the others'.
+    const shots = async (selector: string) => Promise.all((await page.locator(`[data-issue] ${selector}`).all()).map(async (mark) => (await mark.screenshot()).toString("base64")));
+    for (const [what, selector, count] of [["status", "[data-status]", STATUSES.length], ["priority", "[data-priority]", PRIORITIES.length], ["pie", "[data-pie]", PIES.length]] as const) {
+      const drawn = (await shots(selector)).slice(0, count);
+      expect(new Set(drawn).size, what).toBe(count);
+      for (const png of drawn) expect(await paintedShare(page, png), what).toBeGreaterThan(0.03);
+    }
   });
 
   it("keeps a folded group folded after a reload, on that page only", async () => {
@@ -141,7 +182,7 @@ describe("the New issue dialog", () => {
     expect(await assignee.innerText()).toBe("Add assignee");
     expect(await assignee.locator("svg").count()).toBe(1);
     for (const name of ["Status", "Priority", "Assignee", "Labels", "Due date", "Project"]) {
-      expect(await dialog(page).getByRole("button", { name, exact: true }).locator("svg").count(), name).toBeGreaterThanOrEqual(1);
+      expect(await dialog(page).getByRole("button", { name, exact: true }).locator("svg, [role=img]").count(), name).toBeGreaterThanOrEqual(1);
     }
   });
 
