@@ -60,10 +60,11 @@ export function markRules(): string {
     [':root[data-theme="dark"]', MARK_COLOURS.dark],
   ] as const;
   return [
-    ".mark, .mark-before::before { display: inline-block; flex-shrink: 0; width: 14px; height: 14px; background: var(--mark) center / contain no-repeat; }",
+    // Laid out as an SVG icon is: a block, in the middle of a line beside text.
+    ".mark, .mark-before::before { display: block; vertical-align: middle; flex-shrink: 0; width: 14px; height: 14px; background: var(--mark) center / contain no-repeat; }",
     '.mark-before::before { content: ""; width: 12px; height: 12px; }',
     // The pie: a ring, and inside it a share of a disc from the top, clockwise.
-    ".mark-pie { box-sizing: border-box; width: 12.6875px; height: 12.6875px; margin: 0.65625px; border: 1.3125px solid; border-radius: 50%; padding: 1.09375px; background: conic-gradient(currentColor calc(var(--share) * 1turn), transparent 0) content-box; }",
+    ".mark-pie { display: block; flex-shrink: 0; box-sizing: border-box; width: 12.6875px; height: 12.6875px; margin: 0.65625px; border: 1.3125px solid; border-radius: 50%; padding: 1.09375px; background: conic-gradient(currentColor calc(var(--share) * 1turn), transparent 0) content-box; }",
     ...themes.flatMap(([root, colours]) => DRAWINGS.map(([name, tone, drawing]) => `${root} .mark-${name} { --mark: ${image(drawing, colours[tone])}; }`)),
   ].join("\n");
 }
@@ -122,7 +123,7 @@ export function ProgressPie({ done, total, label }: { done: number; total: numbe
       aria-label={label ?? `${done} of ${total} done`}
       data-pie={look === "none" ? "empty" : look}
       style={{ "--share": share } as CSSProperties}
-      className={look === "full" ? "mark-pie inline-block shrink-0 text-accent" : "mark-pie inline-block shrink-0 text-mute"}
+      className={look === "full" ? "mark-pie text-accent" : "mark-pie text-mute"}
     />
   );
 }
