@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Page } from "playwright-core";
 import type { Issue } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
+import { shades } from "./shots";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { refuse } from "./fake-backend";
 import { dayFromToday, issue, LABELS, MEMBERS, NOW } from "./issues.fixtures";
@@ -34,22 +35,6 @@ const dialog = (page: Page) => page.getByRole("dialog");
 const sent = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);
 const issuesSent = () => get().backend.calls.filter((c) => c.command === "issues").map((c) => c.args);
 const row = (page: Page, number: number) => page.locator(`[data-issue="${number}"]`);
-
-/** The share of a screenshot's pixels that differ from its corner's colour: none for a blank or flat mark. */
-async function paintedShare(page: Page, png: string): Promise<number> {
-  return page.evaluate(async (data) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${data}`;
-    await image.decode();
-    const canvas = Object.assign(document.createElement("canvas"), { width: image.width, height: image.height });
-    const pen = canvas.getContext("2d")!;
-    pen.drawImage(image, 0, 0);
-    const pixels = pen.getImageData(0, 0, image.width, image.height).data;
-    let differing = 0;
-    for (let i = 0; i < pixels.length; i += 4) if (pixels[i] !== pixels[0] || pixels[i + 1] !== pixels[1] || pixels[i + 2] !== pixels[2]) differing += 1;
-    return differing / (pixels.length / 4);
-  }, png);
-}
 
 describe("the issue lists", () => {
   it("asks for each page's issues and groups them by status in order", async () => {
@@ -95,11 +80,14 @@ describe("the issue lists", () => {
       expect(await row(page, one.number).locator("svg").count(), one.status).toBe(0);
     }
     // Each mark is drawn (not a flat box, not nothing) and tells its value apart from the others'.
-    const shots = async (selector: string) => Promise.all((await page.locator(`[data-issue] ${selector}`).all()).map(async (mark) => (await mark.screenshot()).toString("base64")));
     for (const [what, selector, count] of [["status", "[data-status]", STATUSES.length], ["priority", "[data-priority]", PRIORITIES.length], ["pie", "[data-pie]", PIES.length]] as const) {
-      const drawn = (await shots(selector)).slice(0, count);
-      expect(new Set(drawn).size, what).toBe(count);
-      for (const png of drawn) expect(await paintedShare(page, png), what).toBeGreaterThan(0.03);
+      const drawn = await Promise.all((await page.locator(`[data-issue] ${selector}`).all()).slice(0, count).map((mark) => mark.screenshot()));
+      expect(new Set(drawn.map((png) => png.toString("base64"))).size, what).toBe(count);
+      for (const png of drawn) {
+        const { colours, commonest } = await shades(page, png);
+        expect(colours, what).toBeGreaterThan(2);
+        expect(commonest, what).toBeLessThan(0.97);
+      }
     }
   });
 
