@@ -179,7 +179,7 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
         </span>
       )}
       {labels.shown.map((label) => (
-        <span key={label.id} data-label className="inline-flex items-center gap-1 rounded-full border border-hairline px-2 text-body-sm text-body before:size-1.5 before:rounded-full before:bg-accent">
+        <span key={label.id} data-label className="inline-flex items-center gap-1 rounded-full border border-hairline px-2 text-body-sm text-body mark-dot">
           <bdi>{label.name}</bdi>
         </span>
       ))}

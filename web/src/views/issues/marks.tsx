@@ -63,6 +63,8 @@ export function markRules(): string {
     // Laid out as an SVG icon is: a block, in the middle of a line beside text.
     ".mark, .mark-before::before { display: block; vertical-align: middle; flex-shrink: 0; width: 14px; height: 14px; background: var(--mark) center / contain no-repeat; }",
     '.mark-before::before { content: ""; width: 12px; height: 12px; }',
+    // A label's dot, drawn ahead of its name.
+    '.mark-dot::before { content: ""; width: 0.375rem; height: 0.375rem; border-radius: 9999px; background: var(--c-accent); }',
     // The pie: a ring, and inside it a share of a disc from the top, clockwise.
     ".mark-pie { display: block; flex-shrink: 0; box-sizing: border-box; width: 12.6875px; height: 12.6875px; margin: 0.65625px; border: 1.3125px solid; border-radius: 50%; padding: 1.09375px; background: conic-gradient(currentColor calc(var(--share) * 1turn), transparent 0) content-box; }",
     ...themes.flatMap(([root, colours]) => DRAWINGS.map(([name, tone, drawing]) => `${root} .mark-${name} { --mark: ${image(drawing, colours[tone])}; }`)),
