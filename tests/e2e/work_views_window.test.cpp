@@ -178,7 +178,7 @@ TEST(WorkViewsWindow, lists_all_issues_by_status_and_creates_a_new_one) {
   EXPECT_TRUE(page.screenshot(shots / "work-views-new-issue.png"));
   EXPECT_EQ(page.script("return [...document.querySelectorAll('[role=dialog] button[aria-label]')]"
                         ".filter((b) => ['Status', 'Priority', 'Assignee', 'Labels', 'Due date', 'Project'].includes(b.getAttribute('aria-label')))"
-                        ".map((b) => b.getAttribute('aria-label') + ' ' + b.querySelectorAll('svg').length);"),
+                        ".map((b) => b.getAttribute('aria-label') + ' ' + b.querySelectorAll('svg, [role=img]').length);"),
             json::array({"Status 1", "Priority 1", "Assignee 1", "Labels 1", "Due date 1", "Project 1"}));
   const auto title = page.wait_for("//*[@role='dialog']//*[@role='textbox' and @aria-label='Issue title']");
   page.click(title);

@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Page } from "playwright-core";
 import type { Issue } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
+import { shades } from "./shots";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { refuse } from "./fake-backend";
 import { dayFromToday, issue, LABELS, MEMBERS, NOW } from "./issues.fixtures";
@@ -60,6 +61,34 @@ describe("the issue lists", () => {
     await row(page, 1).waitFor();
     const looks = await Promise.all([1, 2, 3].map((n) => row(page, n).locator("[data-due]").getAttribute("data-due")));
     expect(looks).toEqual(["late", "due", "due"]);
+  });
+
+  it("draws a row's marks without SVG, the status, priority and sub-issue pie as one named element each, every shape its own", async () => {
+    const STATUSES = ["backlog", "todo", "in-progress", "in-review", "done", "canceled"] as const;
+    const PRIORITIES = ["none", "urgent", "high", "medium", "low"] as const;
+    const PIES = [{ done: 0, total: 3 }, { done: 1, total: 3 }, { done: 3, total: 3 }];
+    const issues = STATUSES.map((status, i) =>
+      issue(i + 1, `Issue ${i + 1}`, { status, priority: PRIORITIES[i % PRIORITIES.length], assigneeId: "u-grace", labels: LABELS.slice(0, 1), dueOn: i % 2 === 0 ? dayFromToday(3) : null, subIssues: PIES[i] ?? { done: 0, total: 0 } }),
+    );
+    serveIssues(issues);
+    const page = await openPage(get(), on("all"));
+    await row(page, STATUSES.length).waitFor();
+    const words = { backlog: "Backlog", todo: "Todo", "in-progress": "In Progress", "in-review": "In Review", done: "Done", canceled: "Canceled", none: "No priority", urgent: "Urgent", high: "High", medium: "Medium", low: "Low" } as const;
+    for (const [i, one] of issues.entries()) {
+      const names = [words[one.priority], words[one.status], ...(PIES[i] ? ["Sub-issues done"] : []), "Grace Hopper"];
+      expect(await row(page, one.number).getByRole("img").evaluateAll((marks) => marks.map((m) => m.getAttribute("aria-label"))), one.status).toEqual(names);
+      expect(await row(page, one.number).locator("svg").count(), one.status).toBe(0);
+    }
+    // Each mark is drawn (not a flat box, not nothing) and tells its value apart from the others'.
+    for (const [what, selector, count] of [["status", "[data-status]", STATUSES.length], ["priority", "[data-priority]", PRIORITIES.length], ["pie", "[data-pie]", PIES.length]] as const) {
+      const drawn = await Promise.all((await page.locator(`[data-issue] ${selector}`).all()).slice(0, count).map((mark) => mark.screenshot()));
+      expect(new Set(drawn.map((png) => png.toString("base64"))).size, what).toBe(count);
+      for (const png of drawn) {
+        const { colours, commonest } = await shades(page, png);
+        expect(colours, what).toBeGreaterThan(2);
+        expect(commonest, what).toBeLessThan(0.97);
+      }
+    }
   });
 
   it("keeps a folded group folded after a reload, on that page only", async () => {
@@ -141,7 +170,7 @@ describe("the New issue dialog", () => {
     expect(await assignee.innerText()).toBe("Add assignee");
     expect(await assignee.locator("svg").count()).toBe(1);
     for (const name of ["Status", "Priority", "Assignee", "Labels", "Due date", "Project"]) {
-      expect(await dialog(page).getByRole("button", { name, exact: true }).locator("svg").count(), name).toBeGreaterThanOrEqual(1);
+      expect(await dialog(page).getByRole("button", { name, exact: true }).locator("svg, [role=img]").count(), name).toBeGreaterThanOrEqual(1);
     }
   });
 

@@ -13,7 +13,13 @@ export const SHOTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "
 export async function screenshot(page: Page, name: string): Promise<string | null> {
   mkdirSync(SHOTS, { recursive: true });
   const png = await page.screenshot({ path: join(SHOTS, `${name}.png`) });
-  const { colours, commonest } = await page.evaluate(async (data) => {
+  const { colours, commonest } = await shades(page, png);
+  return colours < 16 || commonest > 0.999 ? `${name}.png is blank: ${colours} colours, the commonest on ${(commonest * 100).toFixed(1)}%` : null;
+}
+
+/** How many colours a PNG holds, and the share of its pixels in the commonest one. */
+export async function shades(page: Page, png: Buffer): Promise<{ colours: number; commonest: number }> {
+  return page.evaluate(async (data) => {
     const image = new Image();
     image.src = `data:image/png;base64,${data}`;
     await image.decode();
@@ -28,5 +34,4 @@ export async function screenshot(page: Page, name: string): Promise<string | nul
     }
     return { colours: counts.size, commonest: Math.max(...counts.values()) / (pixels.length / 4) };
   }, png.toString("base64"));
-  return colours < 16 || commonest > 0.999 ? `${name}.png is blank: ${colours} colours, the commonest on ${(commonest * 100).toFixed(1)}%` : null;
 }

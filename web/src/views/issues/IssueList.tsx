@@ -179,15 +179,13 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
         </span>
       )}
       {labels.shown.map((label) => (
-        <span key={label.id} data-label className="inline-flex items-center gap-1 rounded-full border border-hairline px-2 text-body-sm text-body">
-          <span className="size-1.5 rounded-full bg-accent" />
+        <span key={label.id} data-label className="inline-flex items-center gap-1 rounded-full border border-hairline px-2 text-body-sm text-body mark-dot">
           <bdi>{label.name}</bdi>
         </span>
       ))}
       {labels.more > 0 && <span className="text-body-sm text-mute">{`+${labels.more}`}</span>}
       {issue.dueOn !== null && (
-        <span data-due={late ? "late" : "due"} className={cx("inline-flex h-6 items-center gap-1 rounded-full border px-2 text-body-sm", late ? "border-danger text-danger" : "border-hairline text-body")}>
-          <Icon name="calendar" size={12} />
+        <span data-due={late ? "late" : "due"} className={cx("mark-before inline-flex h-6 items-center gap-1 rounded-full border px-2 text-body-sm", late ? "mark-calendar-late border-danger text-danger" : "mark-calendar border-hairline text-body")}>
           {dayWords(issue.dueOn)}
         </span>
       )}

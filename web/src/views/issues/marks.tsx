@@ -1,43 +1,86 @@
+import type { CSSProperties } from "react";
 import type { Priority, ProjectStatus } from "../../ipc/generated";
-import { pieLook, PRIORITY_WORDS, STATUS_WORDS, type IssueStatus } from "./rules";
+import { pieLook, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "./rules";
 
-const R = 5.5;
+// Each mark is one element with a background drawn from a small SVG: a long list draws several in
+// every row, and a background image costs the page far less to create, lay out and paint than the same
+// shapes as SVG elements (or as a mask, which the browser paints as an effect of its own). An image
+// cannot take the text colour, so each colour is drawn in, once for each theme.
 
-// A share of a ring drawn as a thick arc from the top, clockwise.
-function Filled({ share }: { share: number }) {
-  return (
-    <circle cx="8" cy="8" r="2.75" fill="none" stroke="currentColor" strokeWidth="5.5" strokeDasharray={`${share * 2 * Math.PI * 2.75} 100`} transform="rotate(-90 8 8)" />
-  );
+/** The theme colours the marks are drawn in: the style sheet's tokens of the same names. */
+export const MARK_COLOURS = {
+  light: { body: "#2b2f36", mute: "#5f6670", faint: "#8d939c", accent: "#2563eb", link: "#1d4ed8", warning: "#b54708", danger: "#c0262d" },
+  dark: { body: "#d9dce1", mute: "#a0a6b0", faint: "#737984", accent: "#5b8cff", link: "#7ea3ff", warning: "#f7a94b", danger: "#ff5c63" },
+} as const;
+type Tone = keyof (typeof MARK_COLOURS)["light"];
+
+const ring = (dashed: boolean) => `<circle cx='8' cy='8' r='6.5' fill='none' stroke='currentColor' stroke-width='1.5'${dashed ? " stroke-dasharray='2 2'" : ""}/>`;
+// A share of the ring's inside, drawn as a thick arc from the top, clockwise.
+const filled = (share: number) => `<circle cx='8' cy='8' r='2.75' fill='none' stroke='currentColor' stroke-width='5.5' stroke-dasharray='${(share * 2 * Math.PI * 2.75).toFixed(2)} 100' transform='rotate(-90 8 8)'/>`;
+// A shape with a line cut out of it, so that the row's own background shows through.
+const cut = (line: string, width: number, shape: string) =>
+  `<mask id='m'><rect width='16' height='16' fill='white'/><path d='${line}' fill='none' stroke='black' stroke-width='${width}' stroke-linecap='round' stroke-linejoin='round'/></mask>${shape.replace("/>", " mask='url(#m)'/>")}`;
+const bars = (lit: number) => [0, 1, 2].map((bar) => `<rect x='${2 + bar * 4.5}' y='${10 - bar * 3}' width='3' height='${4 + bar * 3}' rx='.75' fill='currentColor'${bar < lit ? "" : " opacity='.3'"}/>`).join("");
+
+// A ring dashed for the backlog, filled by a quarter or three while under way, a disc with a tick or a cross when closed.
+const STATUS_LOOK: Record<IssueStatus, [Tone, string]> = {
+  backlog: ["faint", ring(true)],
+  todo: ["mute", ring(false)],
+  "in-progress": ["warning", ring(false) + filled(0.25)],
+  "in-review": ["link", ring(false) + filled(0.75)],
+  done: ["accent", cut("M5 8.2l2 2 4-4.2", 1.6, "<circle cx='8' cy='8' r='7' fill='currentColor'/>")],
+  canceled: ["mute", cut("M5.5 5.5l5 5M10.5 5.5l-5 5", 1.6, "<circle cx='8' cy='8' r='7' fill='currentColor'/>")],
+};
+
+// Three flat dashes for none, a square with "!" for urgent, else three bars with 3, 2 or 1 lit.
+const PRIORITY_LOOK: Record<Priority, [Tone, string]> = {
+  none: ["mute", "<path d='M2.5 8h2.5M6.75 8h2.5M11 8h2.5' stroke='currentColor' stroke-width='1.5' stroke-linecap='round'/>"],
+  urgent: ["warning", cut("M8 4.5v4.5M8 11.5v.2", 1.8, "<rect x='1.5' y='1.5' width='13' height='13' rx='3' fill='currentColor'/>")],
+  high: ["mute", bars(3)],
+  medium: ["mute", bars(2)],
+  low: ["mute", bars(1)],
+};
+
+const CALENDAR = "<path d='M2.5 3.5h11v10h-11zM2.5 6.5h11M5.5 2v3M10.5 2v3' fill='none' stroke='currentColor' stroke-width='1.5' stroke-linecap='round' stroke-linejoin='round'/>";
+
+// Each mark's class, its colour and its drawing, drawn in currentColor.
+const DRAWINGS: [string, Tone, string][] = [
+  ...STATUSES.map((status): [string, Tone, string] => [`status-${status}`, ...STATUS_LOOK[status]]),
+  ...PRIORITIES.map((priority): [string, Tone, string] => [`priority-${priority}`, ...PRIORITY_LOOK[priority]]),
+  ["calendar", "body", CALENDAR],
+  ["calendar-late", "danger", CALENDAR],
+];
+
+/** The style sheet of the marks: their box, and each one's drawing in each theme's colours. */
+export function markRules(): string {
+  const image = (drawing: string, colour: string) =>
+    `url("data:image/svg+xml,${encodeURIComponent(`<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>${drawing.replaceAll("currentColor", colour)}</svg>`)}")`;
+  const themes = [
+    [":root", MARK_COLOURS.light],
+    [':root[data-theme="dark"]', MARK_COLOURS.dark],
+  ] as const;
+  return [
+    // Laid out as an SVG icon is: a block, in the middle of a line beside text.
+    ".mark, .mark-before::before { display: block; vertical-align: middle; flex-shrink: 0; width: 14px; height: 14px; background: var(--mark) center / contain no-repeat; }",
+    '.mark-before::before { content: ""; width: 12px; height: 12px; }',
+    // A label's dot, drawn ahead of its name.
+    '.mark-dot::before { content: ""; width: 0.375rem; height: 0.375rem; border-radius: 9999px; background: var(--c-accent); }',
+    // The pie: a ring, and inside it a share of a disc from the top, clockwise.
+    ".mark-pie { display: block; flex-shrink: 0; box-sizing: border-box; width: 12.6875px; height: 12.6875px; margin: 0.65625px; border: 1.3125px solid; border-radius: 50%; padding: 1.09375px; background: conic-gradient(currentColor calc(var(--share) * 1turn), transparent 0) content-box; }",
+    ...themes.flatMap(([root, colours]) => DRAWINGS.map(([name, tone, drawing]) => `${root} .mark-${name} { --mark: ${image(drawing, colours[tone])}; }`)),
+  ].join("\n");
 }
 
-const STATUS_TONE: Record<IssueStatus, string> = {
-  backlog: "text-faint",
-  todo: "text-mute",
-  "in-progress": "text-warning",
-  "in-review": "text-link",
-  done: "text-accent",
-  canceled: "text-mute",
-};
+// The page takes the marks' rules once, with the first list that draws them.
+if (typeof document !== "undefined") document.head.append(Object.assign(document.createElement("style"), { textContent: markRules() }));
+
+function sized(size: number) {
+  return size === 14 ? undefined : { width: size, height: size };
+}
 
 /** The status's ring: dashed for the backlog, filled by a quarter or three while under way, a disc when closed. */
 export function StatusIcon({ status, size = 14 }: { status: IssueStatus; size?: number }) {
-  const closed = status === "done" || status === "canceled";
-  return (
-    <svg role="img" aria-label={STATUS_WORDS[status]} data-status={status} width={size} height={size} viewBox="0 0 16 16" className={`shrink-0 ${STATUS_TONE[status]}`}>
-      {closed ? (
-        <>
-          <circle cx="8" cy="8" r="7" fill="currentColor" />
-          <path d={status === "done" ? "M5 8.2l2 2 4-4.2" : "M5.5 5.5l5 5M10.5 5.5l-5 5"} fill="none" stroke="var(--c-canvas, white)" strokeWidth="1.6" strokeLinecap="round" strokeLinejoin="round" />
-        </>
-      ) : (
-        <>
-          <circle cx="8" cy="8" r={R + 1} fill="none" stroke="currentColor" strokeWidth="1.5" strokeDasharray={status === "backlog" ? "2 2" : undefined} />
-          {status === "in-progress" && <Filled share={0.25} />}
-          {status === "in-review" && <Filled share={0.75} />}
-        </>
-      )}
-    </svg>
-  );
+  return <span role="img" aria-label={STATUS_WORDS[status]} data-status={status} style={sized(size)} className={`mark mark-status-${status}`} />;
 }
 
 // A project's statuses borrow the issue marks of the same standing.
@@ -69,34 +112,20 @@ export function ProjectStatusIcon({ status, size = 14 }: { status: ProjectStatus
 
 /** Three flat dashes for none, a square with "!" for urgent, else three bars with 3, 2 or 1 lit. */
 export function PriorityIcon({ priority, size = 14 }: { priority: Priority; size?: number }) {
-  const lit = priority === "high" ? 3 : priority === "medium" ? 2 : priority === "low" ? 1 : 0;
-  return (
-    <svg role="img" aria-label={PRIORITY_WORDS[priority]} data-priority={priority} width={size} height={size} viewBox="0 0 16 16" className="shrink-0 text-mute">
-      {priority === "none" ? (
-        <path d="M2.5 8h2.5M6.75 8h2.5M11 8h2.5" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" />
-      ) : priority === "urgent" ? (
-        <>
-          <rect x="1.5" y="1.5" width="13" height="13" rx="3" className="fill-warning" />
-          <path d="M8 4.5v4.5M8 11.5v.2" stroke="var(--c-canvas, white)" strokeWidth="1.8" strokeLinecap="round" />
-        </>
-      ) : (
-        [0, 1, 2].map((bar) => (
-          <rect key={bar} x={2 + bar * 4.5} y={10 - bar * 3} width="3" height={4 + bar * 3} rx="0.75" fill="currentColor" opacity={bar < lit ? 1 : 0.3} />
-        ))
-      )}
-    </svg>
-  );
+  return <span role="img" aria-label={PRIORITY_WORDS[priority]} data-priority={priority} style={sized(size)} className={`mark mark-priority-${priority}`} />;
 }
 
 /** A small pie of done over total: a bare ring with none done, coloured once all are. */
-export function ProgressPie({ done, total, size = 14, label }: { done: number; total: number; size?: number; label?: string }) {
+export function ProgressPie({ done, total, label }: { done: number; total: number; label?: string }) {
   const look = pieLook({ done, total });
   const share = total > 0 ? Math.min(1, done / total) : 0;
   return (
-    <svg role="img" aria-label={label ?? `${done} of ${total} done`} data-pie={look === "none" ? "empty" : look} width={size} height={size} viewBox="0 0 16 16" className={look === "full" ? "shrink-0 text-accent" : "shrink-0 text-mute"}>
-      <circle cx="8" cy="8" r="6.5" fill="none" stroke="currentColor" strokeWidth="1.5" />
-      {look === "full" ? <circle cx="8" cy="8" r="4.5" fill="currentColor" /> : look === "partial" ? <circle cx="8" cy="8" r="2.25" fill="none" stroke="currentColor" strokeWidth="4.5" strokeDasharray={`${share * 2 * Math.PI * 2.25} 100`} transform="rotate(-90 8 8)" /> : null}
-    </svg>
+    <span
+      role="img"
+      aria-label={label ?? `${done} of ${total} done`}
+      data-pie={look === "none" ? "empty" : look}
+      style={{ "--share": share } as CSSProperties}
+      className={look === "full" ? "mark-pie text-accent" : "mark-pie text-mute"}
+    />
   );
 }
-
