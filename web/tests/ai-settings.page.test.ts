@@ -99,8 +99,8 @@ describe("a tag set", () => {
 
     answer.resolve(refuse("A tag named Job post already exists."));
     await page.getByText("A tag named Job post already exists.").waitFor();
-    expect(await add.getByLabel("Tag name").inputValue()).toBe("job POST");
-    expect(await add.getByLabel("What the tag means").inputValue()).toBe("Again.");
+    await expect.poll(() => add.getByLabel("Tag name").inputValue()).toBe("job POST");
+    await expect.poll(() => add.getByLabel("What the tag means").inputValue()).toBe("Again.");
   });
 
   it("edits and removes at once, and a refused removal brings the row back with the reload", async () => {

@@ -353,7 +353,7 @@ describe("the board's columns", () => {
 
     await page.getByRole("searchbox", { name: "Search ideas" }).fill("  hiring ");
     await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring plan", "Hiring engineers"]);
-    expect(await count()).toBe("2");
+    await expect.poll(count).toBe("2");
     const searched = get().backend.calls.filter((c) => c.command === "ideas" && (c.args.filter as { search: string | null }).search !== null);
     expect(searched.map((c) => c.args)).toEqual([
       { filter: { group: "g1", tag: null, search: "hiring" }, from: null },
@@ -365,7 +365,7 @@ describe("the board's columns", () => {
     await page.getByRole("button", { name: "Tag", exact: true }).click();
     await page.getByRole("menuitemradio", { name: "Hiring" }).click();
     await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring engineers"]);
-    expect(await count()).toBe("1");
+    await expect.poll(count).toBe("1");
   });
 
   it("keeps a tag chosen while a cleared search is still waiting to go out", async () => {
