@@ -1,5 +1,6 @@
 #include "core/json/tool.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "core/base64.hpp"
@@ -100,17 +101,35 @@ Result<ToolResult> record_result(const Ops& ops, const void* answer) {
     return ToolResult(std::move(tree));
   }
   const std::string content = structured.take();
-  TextWriter item(Style::compact);
-  item.string(content);
-  const std::string quoted = item.take();
   // The members in the order written_result puts them, as its tree writes them.
   static constexpr std::string_view head = R"({"content":[{"type":"text","text":)";
   static constexpr std::string_view middle = R"(}],"structuredContent":)";
   static constexpr std::string_view tail = R"(,"isError":false})";
+  // The text item is the content quoted. Written compact and UTF-8 throughout, the content holds
+  // no control character, so only its quotes and backslashes take a backslash before them; it is
+  // written straight into the result, sized once.
+  std::size_t escaped = 0;
+  bool control = false;
+  for (const char c : content) {
+    escaped += c == '"' || c == '\\';
+    control |= static_cast<unsigned char>(c) < 0x20;
+  }
   std::string text;
-  text.reserve(head.size() + quoted.size() + middle.size() + content.size() + tail.size());
-  text += head;
-  text += quoted;
+  if (control) {
+    TextWriter item(Style::compact);
+    item.string(content);
+    text = std::string(head) + item.take();
+  } else {
+    text.resize(head.size() + content.size() + escaped + 2);
+    char* out = std::copy(head.begin(), head.end(), text.data());
+    *out++ = '"';
+    for (const char c : content) {
+      if (c == '"' || c == '\\') *out++ = '\\';
+      *out++ = c;
+    }
+    *out = '"';
+  }
+  text.reserve(text.size() + middle.size() + content.size() + tail.size());
   text += middle;
   text += content;
   text += tail;
