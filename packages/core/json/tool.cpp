@@ -105,34 +105,20 @@ Result<ToolResult> record_result(const Ops& ops, const void* answer) {
   static constexpr std::string_view head = R"({"content":[{"type":"text","text":)";
   static constexpr std::string_view middle = R"(}],"structuredContent":)";
   static constexpr std::string_view tail = R"(,"isError":false})";
-  // The text item is the content quoted. Written compact and UTF-8 throughout, the content holds
-  // no control character, so only its quotes and backslashes take a backslash before them; it is
-  // written straight into the result, sized once.
-  std::size_t escaped = 0;
-  bool control = false;
+  // The text item is the content quoted. Written compact, the content's strings have every control
+  // character escaped, so only its quotes and backslashes take a backslash; it goes straight into the
+  // result, sized once.
+  const auto escaped = static_cast<std::size_t>(std::count_if(content.begin(), content.end(),
+                                                              [](char c) { return c == '"' || c == '\\'; }));
+  std::string text(head.size() + content.size() + escaped + 2 + middle.size() + content.size() + tail.size(), '"');
+  char* out = std::copy(head.begin(), head.end(), text.data()) + 1;
   for (const char c : content) {
-    escaped += c == '"' || c == '\\';
-    control |= static_cast<unsigned char>(c) < 0x20;
+    if (c == '"' || c == '\\') *out++ = '\\';
+    *out++ = c;
   }
-  std::string text;
-  if (control) {
-    TextWriter item(Style::compact);
-    item.string(content);
-    text = std::string(head) + item.take();
-  } else {
-    text.resize(head.size() + content.size() + escaped + 2);
-    char* out = std::copy(head.begin(), head.end(), text.data());
-    *out++ = '"';
-    for (const char c : content) {
-      if (c == '"' || c == '\\') *out++ = '\\';
-      *out++ = c;
-    }
-    *out = '"';
-  }
-  text.reserve(text.size() + middle.size() + content.size() + tail.size());
-  text += middle;
-  text += content;
-  text += tail;
+  out = std::copy(middle.begin(), middle.end(), out + 1);
+  out = std::copy(content.begin(), content.end(), out);
+  std::copy(tail.begin(), tail.end(), out);
   return ToolResult::written(std::move(text));
 }
 
