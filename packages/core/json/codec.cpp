@@ -1,6 +1,7 @@
 #include "core/json/codec.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -241,15 +242,34 @@ class StrictBuilder {
   StrictBuilder(Value& root, std::size_t deepest, const Stream* stream = nullptr)
       : root_(root), deepest_(deepest), stream_(stream) {}
 
-  bool null() { return put(nullptr); }
-  bool boolean(bool v) { return put(v); }
-  bool number_integer(std::int64_t v) { return put(v); }
-  bool number_unsigned(std::uint64_t v) { return put(v); }
-  bool number_float(double v, const std::string&) { return put(v); }
-  bool string(std::string& v) { return put(std::move(v)); }
+  bool null() { return direct_ ? stream_->direct->null() || no() : put(nullptr); }
+  bool boolean(bool v) { return direct_ ? stream_->direct->boolean(v) || no() : put(v); }
+  bool number_integer(std::int64_t v) { return direct_ ? stream_->direct->number_integer(v) || no() : put(v); }
+  bool number_unsigned(std::uint64_t v) { return direct_ ? stream_->direct->number_unsigned(v) || no() : put(v); }
+  bool number_float(double v, const std::string&) { return direct_ ? stream_->direct->number_float(v) || no() : put(v); }
+  bool string(std::string& v) { return direct_ ? stream_->direct->string(v) || no() : put(std::move(v)); }
   bool binary(Value::binary_t& v) { return put(std::move(v)); }
 
+  // An object item of the streamed list, read straight into its record; the scanner keeps its place.
+  bool place_wanted() const {
+    return stream_ && stream_->direct && streaming_ && !direct_ && !slow_ && stack_.back() == streaming_ &&
+           stack_.size() < deepest_;
+  }
+  // After the direct reader's no, the item is read again into a value.
+  bool rewind() {
+    if (!said_no_) return false;
+    said_no_ = false;
+    slow_ = true;
+    return true;
+  }
+
   bool start_object(std::size_t) {
+    if (direct_) return no();
+    if (place_wanted()) {
+      direct_ = true;
+      stream_->direct->begin();
+      return true;
+    }
     if (!open(Value::object())) return false;
     // An item of the streamed list lives only until its record is read: room for a record's members
     // at once spares the doublings.
@@ -258,6 +278,7 @@ class StrictBuilder {
     return true;
   }
   bool key(std::string& k) {
+    if (direct_) return stream_->direct->key(k) || no();
     auto& object = *stack_.back();
     if (object.contains(k)) {
       why_ = reason::duplicate_field(k);
@@ -267,8 +288,14 @@ class StrictBuilder {
     slot_ = &detail::append(object, k);
     return true;
   }
-  bool end_object() { return close(); }
+  bool end_object() {
+    if (!direct_) return close();
+    if (!stream_->direct->end()) return no();
+    direct_ = false;
+    return true;
+  }
   bool start_array(std::size_t) {
+    if (direct_) return no();
     // The streamed list: the array under its member of the top-level object.
     const bool streamed = stream_ && stack_.size() == 1 && streamed_member_ && stack_.back()->is_object();
     if (!open(Value::array())) return false;
@@ -312,9 +339,17 @@ class StrictBuilder {
     return true;
   }
 
+  bool no() {
+    stream_->direct->drop();
+    direct_ = false;
+    said_no_ = true;
+    return false;
+  }
+
   // An item of the streamed list read whole goes to its reader and leaves the tree.
   void hand_over() {
     if (!streaming_ || stack_.back() != streaming_) return;
+    slow_ = false;
     auto& items = streaming_->get_ref<Value::array_t&>();
     stream_->item(std::move(items.back()));
     items.pop_back();
@@ -341,6 +376,9 @@ class StrictBuilder {
   const Stream* stream_;
   bool streamed_member_ = false;  // the last member key of the top-level object is the stream's
   Value* streaming_ = nullptr;    // the streamed list while it is being read
+  bool direct_ = false;           // inside an item the stream's direct reader reads
+  bool slow_ = false;             // the item it said no to, read again into a value
+  bool said_no_ = false;          // the last refusal was the direct reader's
   std::vector<Value*> stack_;
   Value* slot_ = nullptr;
   std::string why_;
@@ -537,6 +575,18 @@ void TextWriter::floating(double v) {
 }
 
 void TextWriter::string(std::string_view v) {
+  // Most strings are printable ASCII with nothing to escape: one look at each byte, one copy.
+  static constexpr std::array<bool, 256> plain = [] {
+    std::array<bool, 256> out{};
+    for (int c = 0x20; c < 0x80; ++c) out[std::size_t(c)] = c != '"' && c != '\\';
+    return out;
+  }();
+  if (std::all_of(v.begin(), v.end(), [](char c) { return plain[static_cast<unsigned char>(c)]; })) {
+    out_ += '"';
+    out_ += v;
+    out_ += '"';
+    return;
+  }
   if (!is_utf8(v)) {
     lossy_ = true;
     // Rare: the library replaces what is not UTF-8, as Value::dump does with its replacing handler.

@@ -5,9 +5,14 @@
 // library's parser can be set to read the rest and give its own reason (codec.cpp), since the
 // library's lexer has run-on quirks (what it "last read", where it counts a column) no copy should
 // chase.
+//
+// A handler may read an item straight into its record and give up on it part way: at a `{` it asks
+// the scanner to keep its place (place_wanted), and when it says no it may ask to read that object
+// again from its start (rewind), which it then reads the slow way.
 
 #include <array>
 #include <charconv>
+#include <concepts>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -65,13 +70,22 @@ class Scanner {
           if (at_ == n_) return fault(expecting);
           switch (p_[at_]) {
             case '{':
+              if constexpr (rewinds) {
+                if (handler_.place_wanted()) keep_place();
+              }
               ++at_;
-              if (!handler_.start_object(std::size_t(-1))) return Scanned::refused;
+              if (!handler_.start_object(std::size_t(-1))) {
+                if (rewound(expecting)) continue;
+                return Scanned::refused;
+              }
               open_.push_back('{');
               skip_space();
               if (at_ < n_ && p_[at_] == '}') {
                 ++at_;
-                if (!close()) return Scanned::refused;
+                if (!close()) {
+                  if (rewound(expecting)) continue;
+                  return Scanned::refused;
+                }
                 expecting = after();
               } else {
                 expecting = Expecting::key;
@@ -79,40 +93,59 @@ class Scanner {
               continue;
             case '[':
               ++at_;
-              if (!handler_.start_array(std::size_t(-1))) return Scanned::refused;
+              if (!handler_.start_array(std::size_t(-1))) {
+                if (rewound(expecting)) continue;
+                return Scanned::refused;
+              }
               open_.push_back('[');
               skip_space();
               if (at_ < n_ && p_[at_] == ']') {
                 ++at_;
-                if (!close()) return Scanned::refused;
+                if (!close()) {
+                  if (rewound(expecting)) continue;
+                  return Scanned::refused;
+                }
                 expecting = after();
               }
               continue;
             case '"':
               mark(expecting);
               if (!string()) return Scanned::fault;
-              if (!handler_.string(buffer_)) return Scanned::refused;
+              if (!handler_.string(buffer_)) {
+                if (rewound(expecting)) continue;
+                return Scanned::refused;
+              }
               expecting = after();
               continue;
             case 't':
               if (!literal("true")) return fault(expecting);
-              if (!handler_.boolean(true)) return Scanned::refused;
+              if (!handler_.boolean(true)) {
+                if (rewound(expecting)) continue;
+                return Scanned::refused;
+              }
               expecting = after();
               continue;
             case 'f':
               if (!literal("false")) return fault(expecting);
-              if (!handler_.boolean(false)) return Scanned::refused;
+              if (!handler_.boolean(false)) {
+                if (rewound(expecting)) continue;
+                return Scanned::refused;
+              }
               expecting = after();
               continue;
             case 'n':
               if (!literal("null")) return fault(expecting);
-              if (!handler_.null()) return Scanned::refused;
+              if (!handler_.null()) {
+                if (rewound(expecting)) continue;
+                return Scanned::refused;
+              }
               expecting = after();
               continue;
             default: {
               if (!starts_number(p_[at_])) return fault(expecting);
               mark(expecting);
               const Scanned number = this->number();
+              if (number == Scanned::refused && rewound(expecting)) continue;
               if (number != Scanned::read) return number;
               expecting = after();
               continue;
@@ -122,7 +155,10 @@ class Scanner {
           if (at_ == n_ || p_[at_] != '"') return fault(expecting);
           mark(expecting);
           if (!string()) return Scanned::fault;
-          if (!handler_.key(buffer_)) return Scanned::refused;
+          if (!handler_.key(buffer_)) {
+            if (rewound(expecting)) continue;
+            return Scanned::refused;
+          }
           expecting = Expecting::colon;
           continue;
         case Expecting::colon:
@@ -138,7 +174,10 @@ class Scanner {
             expecting = expecting == Expecting::next_item ? Expecting::value : Expecting::key;
           } else if (at_ < n_ && p_[at_] == closing) {
             ++at_;
-            if (!close()) return Scanned::refused;
+            if (!close()) {
+              if (rewound(expecting)) continue;
+              return Scanned::refused;
+            }
             expecting = after();
           } else {
             return fault(expecting);
@@ -166,6 +205,40 @@ class Scanner {
     return out;
   }();
 
+  static constexpr bool rewinds = requires(Handler& h) {
+    { h.place_wanted() } -> std::same_as<bool>;
+    { h.rewind() } -> std::same_as<bool>;
+  };
+
+  // Where an object began that the handler may ask to read again.
+  struct Place {
+    std::size_t at = 0;
+    std::size_t line = 0;
+    std::size_t line_start = 0;
+    std::size_t open = 0;
+  };
+
+  void keep_place() {
+    place_ = Place{at_, line_, line_start_, open_.size()};
+    holding_ = true;
+  }
+
+  // After a handler's no: the kept object is read again from its `{` when the handler asks.
+  bool rewound(Expecting& expecting) {
+    if constexpr (rewinds) {
+      if (!holding_ || !handler_.rewind()) return false;
+      holding_ = false;
+      at_ = place_.at;
+      line_ = place_.line;
+      line_start_ = place_.line_start;
+      open_.resize(place_.open);
+      expecting = Expecting::value;
+      return true;
+    } else {
+      return false;
+    }
+  }
+
   Expecting after() const {
     if (open_.empty()) return Expecting::end;
     return open_.back() == '[' ? Expecting::next_item : Expecting::next_member;
@@ -174,7 +247,9 @@ class Scanner {
   bool close() {
     const bool array = open_.back() == '[';
     open_.pop_back();
-    return array ? handler_.end_array() : handler_.end_object();
+    const bool taken = array ? handler_.end_array() : handler_.end_object();
+    if (taken && holding_ && open_.size() == place_.open) holding_ = false;
+    return taken;
   }
 
   void skip_space() {
@@ -199,7 +274,8 @@ class Scanner {
     last_.column = at_ - line_start_;
     last_.expecting = expecting;
     last_.open = open_;
-    if (passed_ && at_ - told_ >= tell_every) {
+    // A kept place may be read again: nothing after it is told.
+    if (passed_ && !holding_ && at_ - told_ >= tell_every) {
       told_ = at_;
       (*passed_)(at_);
     }
@@ -381,6 +457,8 @@ class Scanner {
   std::size_t line_start_ = 0;
   Resume last_;
   std::string buffer_;
+  Place place_;
+  bool holding_ = false;
 };
 
 }  // namespace quorvel::core::json::detail

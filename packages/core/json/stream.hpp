@@ -5,10 +5,14 @@
 // and its value dropped, so no tree of the whole list is ever built.
 
 #include <cstddef>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -19,6 +23,26 @@
 
 namespace quorvel::core::json {
 
+// Reads an object item of the streamed list straight into its record, with no value built. It takes
+// only what it is sure the record's own reader takes alike; at anything else it says no (false), and
+// the strict reader reads the item again into a value for item, whose reader then says why.
+class ItemReader {
+ public:
+  virtual void begin() = 0;  // the item's `{`
+  virtual bool key(std::string_view key) = 0;
+  virtual bool string(std::string& text) = 0;
+  virtual bool number_unsigned(std::uint64_t number) = 0;
+  virtual bool number_integer(std::int64_t number) = 0;
+  virtual bool number_float(double number) = 0;
+  virtual bool boolean(bool value) = 0;
+  virtual bool null() = 0;
+  virtual bool end() = 0;   // the item's `}`: its record is whole
+  virtual void drop() = 0;  // after a no: the record begun is let go
+
+ protected:
+  ~ItemReader() = default;
+};
+
 // What the strict reader hands over while it reads: each item of the array under one member of the
 // top-level object, as soon as the item is read whole. The value it returns holds that array empty.
 struct Stream {
@@ -26,6 +50,8 @@ struct Stream {
   std::function<void(Value&& item)> item;
   // Told now and then how far the reader has read: it never reads the text before that offset again.
   std::function<void(std::size_t offset)> passed = {};
+  // When given, reads object items first; item gets only those it says no to, and any other item.
+  ItemReader* direct = nullptr;
 };
 // As parse_strict (core/json/codec.hpp), with the stream's items taken out as they are read.
 Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Stream* stream);
@@ -53,6 +79,213 @@ constexpr std::string_view field_name() {
   }
 }
 
+template <class T>
+struct is_optional_field : std::false_type {};
+template <class T>
+struct is_optional_field<std::optional<T>> : std::true_type {
+  using type = T;
+};
+
+// A field's type the direct reader takes from one token: a string, a boolean, a number, or one of
+// them that may be null.
+template <class T>
+constexpr bool scalar_field = std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
+                              (std::is_arithmetic_v<T> && !std::is_same_v<T, char>);
+template <class T>
+constexpr bool flat_field = [] {
+  if constexpr (is_optional_field<T>::value)
+    return scalar_field<typename is_optional_field<T>::type>;
+  else
+    return scalar_field<T>;
+}();
+
+// A record the direct reader reads: every field its own, of such a type.
+template <class T>
+constexpr bool flat_record = [] {
+  if constexpr (requires { T::describe().fields; T::describe().is_closed; }) {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+      constexpr auto fields = T::describe().fields;
+      return ((std::get<I>(fields).sort != Sort::flattened &&
+               flat_field<typename std::tuple_element_t<I, std::remove_cv_t<decltype(fields)>>::type>) &&
+              ... && true);
+    }(std::make_index_sequence<std::tuple_size_v<std::remove_cv_t<decltype(T::describe().fields)>>>{});
+  } else {
+    return false;
+  }
+}();
+
+// One token as the direct reader is given it.
+struct Token {
+  enum class Kind : std::uint8_t { string, unsigned_number, integer, floating, boolean, null };
+  Kind kind;
+  std::string* text = nullptr;
+  std::uint64_t unsigned_number = 0;
+  std::int64_t integer = 0;
+  double floating = 0;
+  bool boolean = false;
+};
+
+// A token into a field's value, as the record's reader would take it from the token's value; false
+// where that reader might not.
+template <class T>
+bool take(T& out, const Token& token) {
+  using Kind = Token::Kind;
+  if constexpr (is_optional_field<T>::value) {
+    if (token.kind == Kind::null) {
+      out.reset();
+      return true;
+    }
+    return take(out.emplace(), token);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (token.kind != Kind::string) return false;
+    out.assign(*token.text);
+    return true;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (token.kind != Kind::boolean) return false;
+    out = token.boolean;
+    return true;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    switch (token.kind) {
+      case Kind::unsigned_number: out = static_cast<T>(static_cast<double>(token.unsigned_number)); return true;
+      case Kind::integer: out = static_cast<T>(static_cast<double>(token.integer)); return true;
+      case Kind::floating: out = static_cast<T>(token.floating); return true;
+      default: return false;
+    }
+  } else {
+    if (token.kind == Kind::unsigned_number) {
+      if (token.unsigned_number > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return false;
+      out = static_cast<T>(token.unsigned_number);
+      return true;
+    }
+    if (token.kind != Kind::integer) return false;
+    const std::int64_t v = token.integer;
+    bool fits;
+    if constexpr (std::is_signed_v<T>)
+      fits = v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+             v <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
+    else
+      fits = v >= 0 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    if (!fits) return false;
+    out = static_cast<T>(v);
+    return true;
+  }
+}
+
+// Reads items of a flat record straight into the list.
+template <class Item>
+class FlatReader final : public ItemReader {
+ public:
+  explicit FlatReader(std::vector<Item>& items) : items_(items) {}
+
+  void begin() override {
+    record_ = &items_.emplace_back();
+    seen_ = {};
+    strangers_.clear();
+    field_ = none;
+  }
+  bool key(std::string_view key) override {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (names[i] != key) continue;
+      if (seen_[i]) return false;  // given twice
+      field_ = i;
+      return true;
+    }
+    if (decl.is_closed) return false;
+    // Another member of an open record is skipped, once.
+    for (const std::string& stranger : strangers_)
+      if (stranger == key) return false;
+    strangers_.emplace_back(key);
+    field_ = skipped;
+    return true;
+  }
+  bool string(std::string& text) override { return value({.kind = Token::Kind::string, .text = &text}); }
+  bool number_unsigned(std::uint64_t number) override {
+    return value({.kind = Token::Kind::unsigned_number, .unsigned_number = number});
+  }
+  bool number_integer(std::int64_t number) override { return value({.kind = Token::Kind::integer, .integer = number}); }
+  bool number_float(double number) override { return value({.kind = Token::Kind::floating, .floating = number}); }
+  bool boolean(bool v) override { return value({.kind = Token::Kind::boolean, .boolean = v}); }
+  bool null() override { return value({.kind = Token::Kind::null}); }
+  bool end() override {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (seen_[i]) continue;
+      if (sorts[i] == Sort::required) return false;
+      if (sorts[i] == Sort::optional) resets[i](*record_);
+    }
+    return true;
+  }
+  void drop() override { items_.pop_back(); }
+
+ private:
+  static constexpr auto decl = Item::describe();
+  using Fields = std::remove_cv_t<decltype(decl.fields)>;
+  static constexpr std::size_t N = std::tuple_size_v<Fields>;
+  static constexpr std::size_t none = std::size_t(-1);
+  static constexpr std::size_t skipped = std::size_t(-2);
+  template <std::size_t I>
+  using FieldAt = std::tuple_element_t<I, Fields>;
+
+  template <std::size_t I>
+  static bool take_field(Item& out, const Token& token) {
+    constexpr auto f = std::get<I>(decl.fields);
+    auto& member = out.*FieldAt<I>::member;
+    if (!take(member, token)) return false;
+    if constexpr (f.nonempty) {
+      if constexpr (is_optional_field<typename FieldAt<I>::type>::value) {
+        if (member && member->empty()) return false;
+      } else if (member.empty()) {
+        return false;
+      }
+    }
+    return true;
+  }
+  template <std::size_t I>
+  static void reset_field(Item& out) {
+    if constexpr (is_optional_field<typename FieldAt<I>::type>::value) (out.*FieldAt<I>::member).reset();
+  }
+
+  static constexpr auto names = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, N>{std::get<I>(decl.fields).name...};
+  }(std::make_index_sequence<N>{});
+  static constexpr auto sorts = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Sort, N>{std::get<I>(decl.fields).sort...};
+  }(std::make_index_sequence<N>{});
+  static constexpr auto takers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<bool (*)(Item&, const Token&), N>{&take_field<I>...};
+  }(std::make_index_sequence<N>{});
+  static constexpr auto resets = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<void (*)(Item&), N>{&reset_field<I>...};
+  }(std::make_index_sequence<N>{});
+
+  bool value(const Token& token) {
+    const std::size_t field = field_;
+    field_ = none;
+    if (field == skipped) return true;
+    if (!takers[field](*record_, token)) return false;
+    seen_[field] = true;
+    return true;
+  }
+
+  std::vector<Item>& items_;
+  Item* record_ = nullptr;
+  std::array<bool, N> seen_{};
+  std::vector<std::string> strangers_;  // the other members of this item
+  std::size_t field_ = none;            // the member whose value comes next
+};
+
+// The direct reader of a list's items, where its record is flat.
+template <class Item, bool = flat_record<Item>>
+struct DirectFor {
+  explicit DirectFor(std::vector<Item>&) {}
+  ItemReader* get() { return nullptr; }
+};
+template <class Item>
+struct DirectFor<Item, true> {
+  explicit DirectFor(std::vector<Item>& items) : reader(items) {}
+  ItemReader* get() { return &reader; }
+  FlatReader<Item> reader;
+};
+
 }  // namespace detail
 
 // How deep the streamed reader lets arrays and objects nest, as the strict reader's default.
@@ -72,14 +305,16 @@ Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, st
   std::vector<Item> items;
   std::optional<Value> refused;  // the first item its record refused, as it was read
   std::string why;
-  const Stream stream{name, [&](Value&& item) {
+  detail::DirectFor<Item> direct(items);
+  const Stream stream{name,
+                      [&](Value&& item) {
                         if (refused) return;
                         if (!item_ops.read(item, &items.emplace_back(), why)) {
                           items.pop_back();
                           refused = std::move(item);
                         }
                       },
-                      std::move(passed)};
+                      std::move(passed), direct.get()};
   QV_TRY(Value root, parse_strict(text, deepest, &stream));
   // The record reads its other fields around the list read already; a refused item stands alone in
   // the list's place, to be refused where the record meets it, after any field before it.

@@ -1,5 +1,6 @@
 #include "core/json/tool.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "core/base64.hpp"
@@ -100,20 +101,24 @@ Result<ToolResult> record_result(const Ops& ops, const void* answer) {
     return ToolResult(std::move(tree));
   }
   const std::string content = structured.take();
-  TextWriter item(Style::compact);
-  item.string(content);
-  const std::string quoted = item.take();
   // The members in the order written_result puts them, as its tree writes them.
   static constexpr std::string_view head = R"({"content":[{"type":"text","text":)";
   static constexpr std::string_view middle = R"(}],"structuredContent":)";
   static constexpr std::string_view tail = R"(,"isError":false})";
-  std::string text;
-  text.reserve(head.size() + quoted.size() + middle.size() + content.size() + tail.size());
-  text += head;
-  text += quoted;
-  text += middle;
-  text += content;
-  text += tail;
+  // The text item is the content quoted. Written compact, the content's strings have every control
+  // character escaped, so only its quotes and backslashes take a backslash; it goes straight into the
+  // result, sized once.
+  const auto escaped = static_cast<std::size_t>(std::count_if(content.begin(), content.end(),
+                                                              [](char c) { return c == '"' || c == '\\'; }));
+  std::string text(head.size() + content.size() + escaped + 2 + middle.size() + content.size() + tail.size(), '"');
+  char* out = std::copy(head.begin(), head.end(), text.data()) + 1;
+  for (const char c : content) {
+    if (c == '"' || c == '\\') *out++ = '\\';
+    *out++ = c;
+  }
+  out = std::copy(middle.begin(), middle.end(), out + 1);
+  out = std::copy(content.begin(), content.end(), out);
+  std::copy(tail.begin(), tail.end(), out);
   return ToolResult::written(std::move(text));
 }
 

@@ -1,0 +1,244 @@
+#include "core/json/stream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/codec.hpp"
+
+namespace direct_fixture {
+
+namespace json = quorvel::core::json;
+
+// A record of one-token fields only, as a diff's files are: read straight from the text.
+struct Row {
+  std::string path;
+  std::optional<std::string> patch;
+  std::uint32_t additions = 0;
+  std::int8_t shift = 0;
+  bool binary = false;
+  double weight = 0;
+  std::optional<std::string> previous = "kept only when given";
+  std::string kind = "file";
+  static constexpr auto describe() {
+    return json::record<Row>("", json::field<&Row::path>("path"), json::field<&Row::patch>("patch"),
+                             json::field<&Row::additions>("additions"), json::field<&Row::shift>("shift").or_default(),
+                             json::field<&Row::binary>("binary").or_default(),
+                             json::field<&Row::weight>("weight").or_default(),
+                             json::field<&Row::previous>("previous").non_empty(),
+                             json::field<&Row::kind>("kind").or_default());
+  }
+};
+QV_JSON(Row);
+
+struct Rows {
+  std::vector<Row> rows;
+  bool truncated = false;
+  static constexpr auto describe() {
+    return json::record<Rows>("", json::field<&Rows::rows>("rows"), json::field<&Rows::truncated>("truncated"))
+        .closed();
+  }
+};
+QV_JSON(Rows);
+
+struct Pin {
+  std::string id;
+  static constexpr auto describe() { return json::record<Pin>("", json::field<&Pin::id>("id")).closed(); }
+};
+QV_JSON(Pin);
+
+struct Pins {
+  std::vector<Pin> pins;
+  static constexpr auto describe() { return json::record<Pins>("", json::field<&Pins::pins>("pins")); }
+};
+QV_JSON(Pins);
+
+QV_JSON_DEFINE(Row)
+QV_JSON_DEFINE(Rows)
+QV_JSON_DEFINE(Pin)
+QV_JSON_DEFINE(Pins)
+
+}  // namespace direct_fixture
+
+namespace {
+
+namespace json = quorvel::core::json;
+using namespace direct_fixture;
+using namespace std::literals;
+
+static_assert(json::detail::flat_record<Row> && json::detail::flat_record<Pin>);
+static_assert(!json::detail::flat_record<Rows>, "a list is not one token");
+
+// Items a flat record's direct reader must take, or leave to the record's own reader, as that
+// reader would: every refusal, with its sentence, and every awkward form a server may send.
+const std::vector<std::string> row_items = {
+    R"({"path": "a", "patch": "@@ -1 +1 @@\n-x\n+y", "additions": 3, "shift": -2, "binary": true,)"
+    R"( "weight": 1.5, "previous": "b", "kind": "dir"})",
+    R"({"kind": "dir", "additions": 0, "patch": null, "path": "z"})",
+    R"({"path": "a", "additions": 1})",
+    R"({"path": "a", "additions": 1, "previous": null})",
+    R"({"path": "a", "additions": 1, "previous": ""})",
+    R"({"path": "", "additions": 1, "patch": ""})",
+    R"({"path": null, "additions": 1})",
+    R"({"additions": 1})",
+    R"({"path": "a"})",
+    R"({})",
+    R"({"path": "a", "additions": -1})",
+    R"({"path": "a", "additions": 4294967295})",
+    R"({"path": "a", "additions": 4294967296})",
+    R"({"path": "a", "additions": 18446744073709551615})",
+    R"({"path": "a", "additions": 1.0})",
+    R"({"path": "a", "additions": "3"})",
+    R"({"path": "a", "additions": true})",
+    R"({"path": "a", "additions": null})",
+    R"({"path": "a", "additions": 1, "shift": -128})",
+    R"({"path": "a", "additions": 1, "shift": -129})",
+    R"({"path": "a", "additions": 1, "shift": 127})",
+    R"({"path": "a", "additions": 1, "shift": 128})",
+    R"({"path": "a", "additions": 1, "shift": -9223372036854775808})",
+    R"({"path": "a", "additions": 1, "binary": 0})",
+    R"({"path": "a", "additions": 1, "binary": null})",
+    R"({"path": "a", "additions": 1, "weight": 7})",
+    R"({"path": "a", "additions": 1, "weight": -7})",
+    R"({"path": "a", "additions": 1, "weight": 18446744073709551615})",
+    R"({"path": "a", "additions": 1, "weight": 5e-324})",
+    R"({"path": "a", "additions": 1, "weight": "1"})",
+    R"({"path": "a", "additions": 1, "patch": 5})",
+    R"({"path": "a", "additions": 1, "patch": ["x"]})",
+    R"({"path": "a", "additions": 1, "patch": {"x": 1}})",
+    R"({"path": "a", "additions": 1, "path": "b"})",
+    R"({"path": "a", "additions": 1, "patch": null, "patch": "p"})",
+    R"({"pa\u0074h": "\u00e9\ud83d\ude00\/\"\\", "additions": 1})",
+    R"({"path": "a", "path\u0000": "b", "additions": 1})",
+    R"({"path": "a", "additions": 1, "other": 1, "more": "m", "": null, "flag": false, "at": -4, "f": 0.5})",
+    R"({"path": "a", "additions": 1, "other": 1, "other": 2})",
+    R"({"path": "a", "additions": 1, "other": [1, {"b": [2]}], "after": "x"})",
+    R"({"path": "a", "additions": 1, "other": {"b": 1, "b": 2}})",
+    R"({"path": "a", "additions": 1, "other": {}})",
+    R"({"path": "a", "additions": 1, "other": []})",
+    R"(["a", "p", 1])",
+    R"(["a", null, 2, -1, true, 0.5, "b", "k"])",
+    R"(["a", null, 2, -1, true, 0.5, "b", "k", "extra"])",
+    R"(["a"])",
+    R"([])",
+    R"("a")",
+    "null",
+    "7",
+};
+
+std::string outcome(const quorvel::core::Result<Rows>& rows) {
+  return rows ? json::write_text(*rows) : "refused: " + rows.error().message;
+}
+
+// Read by the direct reader, an item is taken as the whole reader takes it, or refused with the
+// same sentence, wherever it stands in the list and whatever comes before or after it.
+TEST(DirectReader, takes_or_refuses_each_flat_item_as_the_whole_reader_does) {
+  const std::string fine = R"({"path": "fine", "additions": 2})";
+  const std::string odd = "{\"path\": \"odd\",\n  \"additions\": 2, \"other\": [1]}";
+  for (const auto& item : row_items) {
+    for (const std::string& text : {
+             R"({"rows": [)" + item + "]}",
+             R"({"rows": [)" + fine + ", " + item + ", " + fine + R"(], "truncated": true})",
+             R"({"rows": [)" + odd + ",\n " + item + ",\n " + odd + ", " + fine + "]}",
+             R"({"rows": [)" + odd + ",\n " + item + ",\n " + odd + "]]}",
+             R"({"rows": [)" + item + ", " + item + "]}",
+             R"({"rows": [)" + item + R"(, {"path": 5, "additions": 1}, )" + fine + "]}",
+             R"({"truncated": 5, "rows": [)" + item + "]}",
+             R"({"rows": [)" + item + R"(], "zzz": 1})",
+             R"({"rows": [)" + item + "]} junk",
+             R"({"rows": [)" + item + R"(], "rows": []})",
+             R"({"rows": [)" + item + "]}" + std::string("\0"sv),
+             R"({"rows": [)" + item + ", ",
+             R"({"rows": [)" + item.substr(0, item.size() - 1),
+         }) {
+      EXPECT_EQ(outcome(json::read<Rows>(text)), outcome(json::read_streamed<&Rows::rows>(text))) << text;
+    }
+  }
+  // A closed record's other member is refused with its names; the list's own record sees the rest.
+  for (const std::string& text : {R"({"pins": [{"id": "a"}, {"id": "b", "idx": 1}]})"s,
+                                  R"({"pins": [{"id": "a"}, {"id": "a", "id": "b"}]})"s,
+                                  R"({"pins": [{"id": "a"}], "other": {"x": 1}})"s}) {
+    auto whole = json::read<Pins>(text);
+    auto streamed = json::read_streamed<&Pins::pins>(text);
+    ASSERT_EQ(whole.ok(), streamed.ok()) << text;
+    if (whole)
+      EXPECT_EQ(json::write_text(*whole), json::write_text(*streamed)) << text;
+    else
+      EXPECT_EQ(whole.error().message, streamed.error().message) << text;
+  }
+}
+
+TEST(DirectReader, keeps_the_nesting_limit_for_items_it_reads_and_those_it_leaves) {
+  struct Limit {
+    std::string text;
+    std::size_t deepest;
+    std::string_view outcome;
+  };
+  const std::vector<Limit> limits = {
+      {R"({"rows": [{"path": "a", "additions": 1}], "truncated": false})", 3, R"({"rows":[{"path":"a",)"},
+      {R"({"rows": [{"path": "a", "additions": 1}], "truncated": false})", 2,
+       "refused: arrays and objects nest deeper than 2 levels"},
+      {R"({"rows": [{"path": "a", "additions": 1, "x": []}], "truncated": false})", 3,
+       "refused: arrays and objects nest deeper than 3 levels"},
+      {R"({"rows": [{"path": "a", "additions": 1, "x": []}], "truncated": false})", 4, R"({"rows":[{"path":"a",)"},
+  };
+  for (const auto& limit : limits)
+    EXPECT_TRUE(outcome(json::read_streamed<&Rows::rows>(limit.text, limit.deepest)).starts_with(limit.outcome))
+        << limit.text << " within " << limit.deepest;
+}
+
+// The reader's own items never become values; the ones it leaves do, in the list's order.
+TEST(DirectReader, leaves_only_what_it_is_unsure_of_to_the_values) {
+  std::vector<Row> rows;
+  json::detail::FlatReader<Row> reader(rows);
+  std::vector<std::string> handed;
+  const json::Stream stream{"rows", [&](json::Value&& item) { handed.push_back(item.dump()); }, {}, &reader};
+  auto root = json::parse_strict(
+      R"({"rows": [{"path": "a", "additions": 1}, {"path": "b", "additions": 1, "x": [1]}, ["c", null, 1],)"
+      R"( {"path": "d", "additions": -1}, {"path": "g", "additions": 7}]})",
+      json::deepest_nesting, &stream);
+  ASSERT_TRUE(root) << root.error().message;
+  EXPECT_EQ(root->dump(), R"({"rows":[]})");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].path, "a");
+  EXPECT_EQ(rows[1].path, "g");
+  EXPECT_EQ(rows[1].additions, 7u);
+  EXPECT_EQ(handed, (std::vector<std::string>{R"({"path":"b","additions":1,"x":[1]})", R"(["c",null,1])",
+                                              R"({"path":"d","additions":-1})"}));
+}
+
+// An item read again from its start is never read from text the reader has said it passed, even
+// when the place it keeps lies a long way back.
+TEST(DirectReader, never_reads_again_what_it_has_told_it_passed) {
+  std::string list;
+  for (int i = 0; i < 12'000; ++i) {
+    list += i ? ", " : "";
+    list += R"({"path": "src/file_)" + std::to_string(i) + R"(.rs", "additions": )" + std::to_string(i) +
+            R"(, "patch": "@@ -1 +1 @@\n)" + std::string(60, 'x') + "\"";
+    // Now and then one the direct reader leaves, some with a long member before what it is unsure of.
+    if (i % 3001 == 0) list += R"(, "other": ")" + std::string(std::size_t(5) << 18, 'y') + R"(", "nested": [1])";
+    if (i % 1009 == 0) list += R"(, "more": {"k": [true]})";
+    list += "}";
+  }
+  for (const std::string& original : {R"({"rows": [)" + list + "]}", R"({"rows": [)" + list + R"(, {"path": 5}]})",
+                                      R"({"rows": [)" + list + ", "}) {
+    std::string text = original;
+    std::vector<std::size_t> told = {0};
+    auto streamed = json::read_streamed<&Rows::rows>(text, json::streamed_nesting, [&](std::size_t offset) {
+      std::fill(text.begin() + static_cast<std::ptrdiff_t>(told.back()),
+                text.begin() + static_cast<std::ptrdiff_t>(std::max(offset, told.back())), '\0');
+      told.push_back(offset);
+    });
+    EXPECT_EQ(outcome(json::read<Rows>(original)), outcome(streamed));
+    ASSERT_GE(told.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  }
+}
+
+}  // namespace
