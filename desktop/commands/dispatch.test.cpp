@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -93,6 +94,36 @@ QV_JSON_DEFINE(UploadSeen);
 
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
+// A record key that knows whether it still exists: a handler's task may hold its keys by reference
+// across a wait.
+std::mutex probes_mutex;
+std::set<const void*> live_probes;
+struct Probe {
+  std::string text;
+  Probe() { live(); }
+  Probe(const Probe& other) : text(other.text) { live(); }
+  Probe(Probe&& other) noexcept : text(std::move(other.text)) { live(); }
+  Probe& operator=(const Probe&) = default;
+  Probe& operator=(Probe&&) = default;
+  ~Probe() {
+    std::lock_guard lock(probes_mutex);
+    live_probes.erase(this);
+  }
+  bool alive() const {
+    std::lock_guard lock(probes_mutex);
+    return live_probes.contains(this);
+  }
+  static constexpr auto describe() { return records::record<Probe>("", records::field<&Probe::text>("text")); }
+
+ private:
+  void live() {
+    std::lock_guard lock(probes_mutex);
+    live_probes.insert(this);
+  }
+};
+QV_JSON(Probe);
+QV_JSON_DEFINE(Probe);
+
 
 // What the test handlers saw.
 std::atomic<int> calls{0};
@@ -171,6 +202,18 @@ Task<UploadSeen> upload_asset_bytes(std::shared_ptr<AppState>, RawCall call) {
   co_return UploadSeen{upload, file.name, file.mime, purpose};
 }
 
+Task<std::string> list_leads(std::shared_ptr<AppState>, const Probe& query) {
+  if (!query.alive()) co_return quorvel::core::fail("the key was gone when the task began");
+  co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+  if (!query.alive()) co_return quorvel::core::fail("the key was gone after a wait");
+  co_return query.text;
+}
+
+// Throws before it has a task to answer.
+Task<void> set_default_owner(std::shared_ptr<AppState>, std::optional<std::string>) {
+  throw std::runtime_error("no owner list");
+}
+
 Task<std::vector<RefRead>> tags(std::shared_ptr<AppState>) {
   throw std::runtime_error("the tag list broke");
   co_return std::vector<RefRead>();
@@ -191,6 +234,8 @@ std::shared_ptr<const Registry> test_registry() {
   r->add<"set_effort">(&set_effort);
   r->add<"mark_diff_views">(&mark_diff_views);
   r->add<"publications">(&publications);
+  r->add<"list_leads">(&list_leads);
+  r->add<"set_default_owner">(&set_default_owner);
   return r;
 }
 
@@ -424,6 +469,16 @@ TEST_F(DispatchTest, answers_a_handler_that_throws_with_a_sentence) {
   auto a = call("tags");
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.sentence(), "The command tags failed unexpectedly: the tag list broke");
+  // Thrown as the handler starts, before it has a task.
+  auto b = call("set_default_owner", json{{"owner", "m1"}});
+  EXPECT_FALSE(b.ok);
+  EXPECT_EQ(b.sentence(), "The command set_default_owner failed unexpectedly: no owner list");
+}
+
+TEST_F(DispatchTest, keeps_a_handlers_keys_until_its_task_ends) {
+  auto a = call("list_leads", json{{"query", {{"text", "kept"}}}});
+  EXPECT_TRUE(a.ok) << a.sentence();
+  EXPECT_EQ(a.value, json("kept"));
 }
 
 TEST(DispatchBeforeSetup, asks_to_wait_until_the_state_is_registered) {

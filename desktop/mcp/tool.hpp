@@ -115,16 +115,26 @@ CallResult result_of(const quorvel::core::Result<Answer>& answer) {
   }
 }
 
+// A call refused before its body starts.
+inline awaitable<CallResult> refused(CallError error) { co_return quorvel::core::fail(std::move(error)); }
+
+// Awaits a tool's body and makes its result: one body per answer type, whatever the arguments.
+template <class Answer>
+awaitable<CallResult> result_when_done(Task<Answer> running) {
+  co_return result_of<Answer>(co_await std::move(running));
+}
+
+// Reads the arguments, then starts the body, which owns them.
 template <class Context, class Args, class Answer>
 awaitable<CallResult> run(Task<Answer> (*body)(Context&, Args), Context& context, json::Value arguments) {
   auto args = json::read_arguments<Args>(&arguments);
-  if (!args) co_return quorvel::core::fail(CallError{-32602, std::move(args).error().message});
-  co_return result_of<Answer>(co_await body(context, std::move(args).value()));
+  if (!args) return refused(CallError{-32602, std::move(args).error().message});
+  return result_when_done<Answer>(body(context, std::move(args).value()));
 }
 
 template <class Context, class Answer>
 awaitable<CallResult> run(Task<Answer> (*body)(Context&), Context& context, json::Value) {
-  co_return result_of<Answer>(co_await body(context));
+  return result_when_done<Answer>(body(context));
 }
 
 // Content answers have no output schema; a written answer lists its record's.

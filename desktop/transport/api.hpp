@@ -118,8 +118,8 @@ cloud::Call call_at(const S& scope, Method method, std::string_view path, const 
 template <class R>
 struct Receive {
   using type = R;
-  static auto send(cloud::Client& client, cloud::Call call, cloud::ShapeLog log) {
-    return cloud::send<R>(client, std::move(call), log);
+  static auto read(cloud::Client& client, cloud::Sent&& sent, cloud::ShapeLog log) {
+    return cloud::read_sent<R>(client, std::move(sent), log);
   }
 };
 template <>
@@ -132,15 +132,15 @@ struct Receive<void> {
 template <class T>
 struct Receive<OrNoContent<T>> {
   using type = std::optional<T>;
-  static auto send(cloud::Client& client, cloud::Call call, cloud::ShapeLog log) {
-    return cloud::send_or_none<T>(client, std::move(call), log);
+  static auto read(cloud::Client& client, cloud::Sent&& sent, cloud::ShapeLog log) {
+    return cloud::read_sent_or_none<T>(client, std::move(sent), log, cloud::Nothing::no_content);
   }
 };
 template <class T>
 struct Receive<OrEmpty<T>> {
   using type = std::optional<T>;
-  static auto send(cloud::Client& client, cloud::Call call, cloud::ShapeLog log) {
-    return cloud::send_or_none<T>(client, std::move(call), log, cloud::Nothing::empty);
+  static auto read(cloud::Client& client, cloud::Sent&& sent, cloud::ShapeLog log) {
+    return cloud::read_sent_or_none<T>(client, std::move(sent), log, cloud::Nothing::empty);
   }
 };
 
@@ -227,11 +227,19 @@ typename Outcome<T>::type answer(Cloud& cloud, const std::optional<std::string>&
   }
 }
 
+// One wait per asked-for type: the answer is read here rather than in a task of the type's own.
 template <class T>
 awaitable<typename Outcome<T>::type> perform(std::shared_ptr<Cloud> cloud, cloud::Call call, cloud::ShapeLog log) {
+  using R = Receive<typename Shape<T>::Read>;
   const std::optional<std::string> carried_token = call.token;
-  auto received = co_await Receive<typename Shape<T>::Read>::send(cloud->client(), std::move(call), log);
-  co_return answer<T>(*cloud, carried_token, std::move(received));
+  if constexpr (std::is_void_v<typename R::type>) {
+    auto received = co_await R::send(cloud->client(), std::move(call), log);
+    co_return answer<T>(*cloud, carried_token, std::move(received));
+  } else {
+    auto sent = co_await cloud::send_for_reading(cloud->client(), std::move(call));
+    if (!sent.ok()) co_return answer<T>(*cloud, carried_token, quorvel::core::fail(std::move(sent).error()));
+    co_return answer<T>(*cloud, carried_token, R::read(cloud->client(), std::move(sent).value(), log));
+  }
 }
 
 template <class T>

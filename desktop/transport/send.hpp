@@ -76,41 +76,58 @@ quorvel::core::Result<T, ApiError> decode(unsigned status, std::string&& text) {
 // Whether an answer of an unexpected shape gets an api-failed entry of its own, after the attempt's.
 enum class ShapeLog : std::uint8_t { logged, quiet };
 
+// An answer as it came, with what the entry of a failed reading says.
+struct Sent {
+  Answer answer;
+  Method method;
+  std::string path;
+  Clock::time_point start;
+};
+
+// Sends a call whose answer is to be read; the reading is read_sent's. One body for every type an
+// answer is read as.
+awaitable<quorvel::core::Result<Sent, ApiError>> send_for_reading(Client& client, Call call);
+
+template <class T>
+quorvel::core::Result<T, ApiError> read_sent(Client& client, Sent&& sent, ShapeLog shape_log) {
+  auto value = decode<T>(sent.answer.status, std::move(sent.answer.text));
+  if (!value.ok() && shape_log == ShapeLog::logged) log_failed(client, sent.method, sent.path, sent.start, value.error());
+  return value;
+}
+
 template <class T>
 awaitable<quorvel::core::Result<T, ApiError>> send(Client& client, Call call, ShapeLog shape_log = ShapeLog::logged) {
-  auto start = Clock::now();
-  Method method = call.method;
-  std::string path = call.path;
-  QV_CO_TRY(Answer answer, co_await client.send(std::move(call)));
-  auto value = decode<T>(answer.status, std::move(answer.text));
-  if (!value.ok() && shape_log == ShapeLog::logged) log_failed(client, method, path, start, value.error());
-  co_return value;
+  QV_CO_TRY(Sent sent, co_await send_for_reading(client, std::move(call)));
+  co_return read_sent<T>(client, std::move(sent), shape_log);
 }
 
 // Which answers carry nothing to read: a 204 only, or any 2xx with an empty body.
 enum class Nothing : std::uint8_t { no_content, empty };
 
-// As send<T>, but an answer that carries nothing (a 204, unless told otherwise) answers nothing and is
-// not read.
+// As read_sent<T>, but an answer that carries nothing (a 204, unless told otherwise) answers nothing
+// and is not read.
+template <class T>
+quorvel::core::Result<std::optional<T>, ApiError> read_sent_or_none(Client& client, Sent&& sent, ShapeLog shape_log,
+                                                                    Nothing nothing) {
+  const auto& answer = sent.answer;
+  const bool empty_2xx = answer.status >= 200 && answer.status <= 299 && answer.text.empty();
+  if (answer.status == 204 || (nothing == Nothing::empty && empty_2xx)) return std::optional<T>();
+  auto value = decode<T>(answer.status, std::move(sent.answer.text));
+  if (!value.ok()) {
+    if (shape_log == ShapeLog::logged) log_failed(client, sent.method, sent.path, sent.start, value.error());
+    return quorvel::core::fail(std::move(value).error());
+  }
+  return std::optional<T>(std::move(value).value());
+}
+
 template <class T>
 awaitable<quorvel::core::Result<std::optional<T>, ApiError>> send_or_none(Client& client, Call call,
                                                                           ShapeLog shape_log = ShapeLog::logged,
                                                                           Nothing nothing = Nothing::no_content) {
-  auto start = Clock::now();
-  Method method = call.method;
-  std::string path = call.path;
-  QV_CO_TRY(Answer answer, co_await client.send(std::move(call)));
-  const bool empty_2xx = answer.status >= 200 && answer.status <= 299 && answer.text.empty();
-  if (answer.status == 204 || (nothing == Nothing::empty && empty_2xx)) co_return std::optional<T>();
-  auto value = decode<T>(answer.status, std::move(answer.text));
-  if (!value.ok()) {
-    if (shape_log == ShapeLog::logged) log_failed(client, method, path, start, value.error());
-    co_return quorvel::core::fail(std::move(value).error());
-  }
-  co_return std::optional<T>(std::move(value).value());
+  QV_CO_TRY(Sent sent, co_await send_for_reading(client, std::move(call)));
+  co_return read_sent_or_none<T>(client, std::move(sent), shape_log, nothing);
 }
 
-// A call whose answer carries nothing: any 2xx is done, its body dropped.
 awaitable<quorvel::core::Result<void, ApiError>> send_no_content(Client& client, Call call);
 
 // An upload's outcome logged and read, whatever carried its body.

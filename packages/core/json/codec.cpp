@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "core/json/scanner.hpp"
@@ -142,7 +144,7 @@ namespace detail {
 namespace {
 
 // The schema of one field: its type's schema, then its description and default.
-Value field_schema(SchemaContext& context, const FieldSchema& f, const Value& fresh) {
+Value field_schema(SchemaContext& context, const FieldEntry& f, const Value& fresh) {
   Value s = f.type(context, false);
   if (f.nonempty) s["minLength"] = 1;
   bool has_default = f.sort == Sort::defaulted;
@@ -158,7 +160,7 @@ Value field_schema(SchemaContext& context, const FieldSchema& f, const Value& fr
 
 }  // namespace
 
-void record_members(SchemaContext& context, const RecordSchema& record, Value& properties, Value& required,
+void record_members(SchemaContext& context, const RecordTable& record, Value& properties, Value& required,
                     Value& one_of) {
   Value fresh = Value::object();
   if (record.fresh) record.fresh(fresh);
@@ -174,7 +176,7 @@ void record_members(SchemaContext& context, const RecordSchema& record, Value& p
   }
 }
 
-Value record_schema(SchemaContext& context, const RecordSchema& record, std::string_view tag, std::string_view word,
+Value record_schema(SchemaContext& context, const RecordTable& record, std::string_view tag, std::string_view word,
                     bool with_description, std::string_view description) {
   Value s = Value::object();
   s["type"] = "object";
@@ -198,18 +200,239 @@ Value record_schema(SchemaContext& context, const RecordSchema& record, std::str
   return s;
 }
 
-Value union_alternatives(SchemaContext& context, const UnionSchema& tagged) {
+Value union_alternatives(SchemaContext& context, const UnionTable& tagged) {
   Value list = Value::array();
   for (const auto& kind : tagged.kinds)
     list.push_back(record_schema(context, *kind.record, tagged.tag, kind.word, true, kind.description));
   return list;
 }
 
-Value union_schema(SchemaContext& context, const UnionSchema& tagged) {
+Value union_schema(SchemaContext& context, const UnionTable& tagged) {
   Value s = Value::object();
   s["oneOf"] = union_alternatives(context, tagged);
   if (!tagged.description.empty()) s["description"] = tagged.description;
   return s;
+}
+
+Value declared_schema(SchemaContext& context, const Ops& ops, bool nullable) {
+  Value ref = context.ref(ops);
+  if (!nullable) return ref;
+  Value s = Value::object();
+  s["anyOf"] = Value::array({std::move(ref), Value{{"type", "null"}}});
+  return s;
+}
+
+Value enum_schema(std::string_view description, std::span<const WordEntry> words) {
+  bool described = false;
+  for (const auto& w : words) described = described || !w.description.empty();
+  Value s = Value::object();
+  if (described) {
+    Value choices = Value::array();
+    for (const auto& w : words) {
+      Value c{{"type", "string"}, {"const", w.text}};
+      if (!w.description.empty()) c["description"] = w.description;
+      choices.push_back(std::move(c));
+    }
+    s["oneOf"] = std::move(choices);
+  } else {
+    s["type"] = "string";
+    Value list = Value::array();
+    for (const auto& w : words) list.push_back(w.text);
+    s["enum"] = std::move(list);
+  }
+  if (!description.empty()) s["description"] = description;
+  return s;
+}
+
+namespace {
+
+void* field_member(const FieldEntry& f, void* record) { return f.at(record); }
+const void* field_member(const FieldEntry& f, const void* record) { return f.at(const_cast<void*>(record)); }
+
+bool has_flattened(const RecordTable& record) {
+  return std::ranges::any_of(record.fields, [](const FieldEntry& f) { return f.sort == Sort::flattened; });
+}
+
+// Whether a key is one of this record's, its taken-in records' included.
+bool claims(const RecordTable& record, std::string_view key) {
+  for (const auto& f : record.fields)
+    if (f.sort != Sort::flattened && f.name == key) return true;
+  for (const auto& f : record.fields)
+    if (f.taken_in && claims(*f.taken_in, key)) return true;
+  return false;
+}
+
+bool read_field(const FieldEntry& f, const Value& in, void* record, std::string& why) {
+  void* member = field_member(f, record);
+  if (!f.member->read(in, member, why)) return false;
+  if (f.nonempty && f.member->empty(member)) return why = reason::invalid_length(0, "a non-empty string"), false;
+  return true;
+}
+
+bool read_record_array(const RecordTable& record, const Value& in, void* out, std::string& why) {
+  const auto& items = in.get_ref<const Value::array_t&>();
+  const std::size_t n = record.fields.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& f = record.fields[i];
+    if (i >= items.size()) {
+      if (f.sort == Sort::defaulted) continue;
+      return why = reason::invalid_length(items.size(), reason::struct_with(record.name, n)), false;
+    }
+    if (!read_field(f, items[i], out, why)) return false;
+  }
+  if (items.size() > n) return why = reason::invalid_length(items.size(), "fewer elements in array"), false;
+  return true;
+}
+
+// The fields a record has already read, on the stack for any record of ordinary size.
+class Seen {
+ public:
+  explicit Seen(std::size_t n) {
+    if (n > few) {
+      many_ = std::make_unique<bool[]>(n);
+      at_ = many_.get();
+    } else {
+      std::fill_n(few_, n, false);
+    }
+  }
+  Seen(const Seen&) = delete;
+  Seen& operator=(const Seen&) = delete;
+  bool& operator[](std::size_t i) { return at_[i]; }
+
+ private:
+  static constexpr std::size_t few = 64;
+  bool few_[few];
+  std::unique_ptr<bool[]> many_;
+  bool* at_ = few_;
+};
+
+}  // namespace
+
+bool read_record(const RecordTable& record, const Value& in, void* out, std::string& why, std::string_view skip) {
+  if (in.is_object()) return read_record_object(record, in, out, why, skip);
+  if (in.is_array() && !has_flattened(record)) return read_record_array(record, in, out, why);
+  why = reason::invalid_type(in, "struct " + std::string(record.name));
+  return false;
+}
+
+bool read_record_object(const RecordTable& record, const Value& in, void* out, std::string& why,
+                        std::string_view skip, bool taken_in) {
+  const auto& fields = record.fields;
+  const std::size_t n = fields.size();
+  Seen seen(n);
+  std::optional<std::string_view> stranger;
+  for (const auto& [key, value] : in.get_ref<const Value::object_t&>()) {
+    std::size_t i = 0;
+    while (i < n && (fields[i].sort == Sort::flattened || fields[i].name != key)) ++i;
+    if (i == n) {
+      if (!record.refuses_unknown || taken_in || key == skip) continue;
+      if (!has_flattened(record)) {
+        std::vector<std::string_view> names;
+        for (const auto& f : fields)
+          if (f.sort != Sort::flattened) names.push_back(f.name);
+        return why = reason::unknown_field(key, names.data(), names.size()), false;
+      }
+      if (!stranger && !claims(record, key)) stranger = key;
+      continue;
+    }
+    if (!read_field(fields[i], value, out, why)) return false;
+    seen[i] = true;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& f = fields[i];
+    if (f.taken_in) {
+      if (!read_record_object(*f.taken_in, in, field_member(f, out), why, {}, true)) return false;
+    } else if (f.flattened) {
+      if (!read_union_object(*f.flattened, in, field_member(f, out), why)) return false;
+    } else if (!seen[i]) {
+      if (f.sort == Sort::required) return why = reason::missing_field(f.name), false;
+      if (f.sort == Sort::optional) f.member->reset(field_member(f, out));
+    }
+  }
+  if (stranger) return why = "unknown field `" + std::string(*stranger) + "`", false;
+  return true;
+}
+
+void write_record_fields(const RecordTable& record, const void* in, Value& object) {
+  for (const auto& f : record.fields) {
+    const void* member = field_member(f, in);
+    if (f.taken_in)
+      write_record_fields(*f.taken_in, member, object);
+    else if (f.flattened)
+      write_union_into(*f.flattened, member, object);
+    else if (!(f.omit_absent && f.member->holds_nothing(member)))
+      f.member->write(member, append(object, f.name));
+  }
+}
+
+void write_record(const RecordTable& record, const void* in, Value& out) {
+  out = Value::object();
+  // One allocation for the members rather than one per doubling: long lists of records are written.
+  static_cast<Value::object_t::Container&>(out.get_ref<Value::object_t&>()).reserve(record.fields.size());
+  write_record_fields(record, in, out);
+}
+
+void text_record_fields(const RecordTable& record, const void* in, TextWriter& out) {
+  for (const auto& f : record.fields) {
+    const void* member = field_member(f, in);
+    if (f.taken_in) {
+      text_record_fields(*f.taken_in, member, out);
+    } else if (f.flattened) {
+      text_union_into(*f.flattened, member, out);
+    } else if (!(f.omit_absent && f.member->holds_nothing(member))) {
+      out.key(f.name);
+      f.member->text(member, out);
+    }
+  }
+}
+
+void text_record(const RecordTable& record, const void* in, TextWriter& out) {
+  out.begin_object();
+  text_record_fields(record, in, out);
+  out.end_object();
+}
+
+bool read_union_object(const UnionTable& tagged, const Value& in, void* out, std::string& why) {
+  auto tag = in.find(tagged.tag);
+  if (tag == in.end()) return why = reason::missing_field(tagged.tag), false;
+  if (!tag->is_string()) return why = reason::invalid_type(*tag, "variant identifier"), false;
+  const auto& word = tag->get_ref<const std::string&>();
+  for (const auto& kind : tagged.kinds)
+    if (kind.word == word) return read_record_object(*kind.record, in, kind.emplace(out), why, tagged.tag);
+  std::vector<std::string_view> words;
+  for (const auto& kind : tagged.kinds) words.push_back(kind.word);
+  why = reason::unknown_variant(word, words.data(), words.size());
+  return false;
+}
+
+bool read_union(const UnionTable& tagged, const Value& in, void* out, std::string& why) {
+  if (!in.is_object())
+    return why = reason::invalid_type(in, "internally tagged enum " + std::string(tagged.name)), false;
+  return read_union_object(tagged, in, out, why);
+}
+
+void write_union_into(const UnionTable& tagged, const void* in, Value& object) {
+  const auto& kind = tagged.kinds[tagged.index(in)];
+  append(object, tagged.tag) = kind.word;
+  write_record_fields(*kind.record, kind.get(in), object);
+}
+
+void write_union(const UnionTable& tagged, const void* in, Value& out) {
+  out = Value::object();
+  write_union_into(tagged, in, out);
+}
+
+void text_union_into(const UnionTable& tagged, const void* in, TextWriter& out) {
+  const auto& kind = tagged.kinds[tagged.index(in)];
+  out.key(tagged.tag);
+  out.string(kind.word);
+  text_record_fields(*kind.record, kind.get(in), out);
+}
+
+void text_union(const UnionTable& tagged, const void* in, TextWriter& out) {
+  out.begin_object();
+  text_union_into(tagged, in, out);
+  out.end_object();
 }
 
 }  // namespace detail

@@ -388,6 +388,11 @@ struct Codec<T, std::enable_if_t<detail::is_string_map<T>::value>> {
   }
 };
 
+namespace detail {
+// A declared type's "$ref", or for a nullable one a choice of it and null.
+Value declared_schema(SchemaContext& context, const Ops& ops, bool nullable);
+}  // namespace detail
+
 // A declared type nested in another goes through its operations, compiled in its own module.
 template <class T>
 struct Codec<T, std::enable_if_t<Declared<T>>> {
@@ -395,11 +400,7 @@ struct Codec<T, std::enable_if_t<Declared<T>>> {
   static void write(const T& in, Value& out) { ops_of<T>().write(&in, out); }
   static void text(const T& in, TextWriter& out) { ops_of<T>().text(&in, out); }
   static Value schema(SchemaContext& context, bool nullable) {
-    Value ref = context.ref(ops_of<T>());
-    if (!nullable) return ref;
-    Value s = Value::object();
-    s["anyOf"] = Value::array({std::move(ref), Value{{"type", "null"}}});
-    return s;
+    return detail::declared_schema(context, ops_of<T>(), nullable);
   }
 };
 
@@ -410,65 +411,184 @@ struct TaggedCodec;
 
 namespace detail {
 
-struct RecordSchema;
-struct UnionSchema;
+struct RecordTable;
+struct UnionTable;
 
-// What a record's schema says of one field, as data, so that one body writes every record's schema.
-struct FieldSchema {
+// How a member of one type is read and written, whatever record holds it: one set per member type,
+// so that a record adds a table rather than code.
+struct MemberOps {
+  bool (*read)(const Value& in, void* member, std::string& why);
+  void (*write)(const void* member, Value& out);
+  void (*text)(const void* member, TextWriter& out);
+  bool (*holds_nothing)(const void* member);
+  void (*reset)(void* member);        // an optional member whose key is missing; none for others
+  bool (*empty)(const void* member);  // a text that may not be empty; none for others
+};
+
+template <class M>
+bool read_member(const Value& in, void* member, std::string& why) {
+  return Codec<M>::read(in, *static_cast<M*>(member), why);
+}
+template <class M>
+void write_member(const void* member, Value& out) {
+  Codec<M>::write(*static_cast<const M*>(member), out);
+}
+template <class M>
+void text_member(const void* member, TextWriter& out) {
+  Codec<M>::text(*static_cast<const M*>(member), out);
+}
+template <class M>
+bool member_holds_nothing(const void* member) {
+  return holds_nothing(*static_cast<const M*>(member));
+}
+template <class M>
+void reset_member(void* member) {
+  static_cast<M*>(member)->reset();
+}
+template <class M>
+bool member_is_empty(const void* member) {
+  const auto& text = *static_cast<const M*>(member);
+  if constexpr (is_optional<M>::value)
+    return text && text->empty();
+  else
+    return text.empty();
+}
+
+template <class M>
+inline constexpr MemberOps member_ops{
+    &read_member<M>,
+    &write_member<M>,
+    &text_member<M>,
+    &member_holds_nothing<M>,
+    [] {
+      if constexpr (can_be_left_out<M>)
+        return &reset_member<M>;
+      else
+        return static_cast<void (*)(void*)>(nullptr);
+    }(),
+    [] {
+      if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, std::optional<std::string>>)
+        return &member_is_empty<M>;
+      else
+        return static_cast<bool (*)(const void*)>(nullptr);
+    }(),
+};
+
+template <class T, auto Member>
+void* member_at(void* record) {
+  return &(static_cast<T*>(record)->*Member);
+}
+
+// One field of a record, as data, so that one body reads, writes and describes every record.
+struct FieldEntry {
   std::string_view name;
   std::string_view description;
   Sort sort;
   bool nonempty;
+  bool omit_absent;
+  void* (*at)(void* record);                             // the member within its record
+  const MemberOps* member;                               // none when flattened
   Value (*type)(SchemaContext& context, bool nullable);  // none when flattened
-  const RecordSchema* taken_in;                          // a flattened record
-  const UnionSchema* flattened;                          // a flattened tagged union
+  const RecordTable* taken_in;                           // a flattened record
+  const UnionTable* flattened;                           // a flattened tagged union
 };
 
-struct RecordSchema {
+struct RecordTable {
+  std::string_view name;
   std::string_view description;
-  bool closed;  // "additionalProperties": false
-  std::span<const FieldSchema> fields;
+  bool closed;            // its schema says "additionalProperties": false
+  bool refuses_unknown;   // its reader refuses members it does not name
+  std::span<const FieldEntry> fields;
   // Writes a fresh record, whose members are the defaulted fields' defaults; none without such fields.
   void (*fresh)(Value& out);
 };
 
-struct KindSchema {
+struct KindEntry {
   std::string_view word;
   std::string_view description;
-  const RecordSchema* record;
+  const RecordTable* record;
+  void* (*emplace)(void* holder);              // makes this the holder's alternative
+  const void* (*get)(const void* holder);      // the holder's alternative, when it is this one
 };
 
-struct UnionSchema {
+struct UnionTable {
+  std::string_view name;
   std::string_view tag;
   std::string_view description;
-  std::span<const KindSchema> kinds;
+  std::span<const KindEntry> kinds;
+  std::size_t (*index)(const void* holder);
 };
+
+// Reads an object, or an array of the field values in order. skip is a key that belongs to the
+// holder (a tagged union's tag) and is passed over.
+bool read_record(const RecordTable& record, const Value& in, void* out, std::string& why, std::string_view skip = {});
+// taken_in: the record is read from its holder's object, so keys it does not know are the
+// holder's to judge. A closed record that takes in others puts an unknown key aside and reports
+// it, without the expected names, only once everything else has read.
+bool read_record_object(const RecordTable& record, const Value& in, void* out, std::string& why,
+                        std::string_view skip, bool taken_in = false);
+// Writes the fields into an object that may already hold a tag.
+void write_record_fields(const RecordTable& record, const void* in, Value& object);
+void write_record(const RecordTable& record, const void* in, Value& out);
+void text_record_fields(const RecordTable& record, const void* in, TextWriter& out);
+void text_record(const RecordTable& record, const void* in, TextWriter& out);
+
+// Reads the tag and its alternative's members from an object that may hold other members too.
+bool read_union_object(const UnionTable& tagged, const Value& in, void* out, std::string& why);
+bool read_union(const UnionTable& tagged, const Value& in, void* out, std::string& why);
+void write_union_into(const UnionTable& tagged, const void* in, Value& object);
+void write_union(const UnionTable& tagged, const void* in, Value& out);
+void text_union_into(const UnionTable& tagged, const void* in, TextWriter& out);
+void text_union(const UnionTable& tagged, const void* in, TextWriter& out);
 
 // The object schema. A tagged union's alternative passes its tag: the tag's property comes after
 // the fields and first among the required.
-Value record_schema(SchemaContext& context, const RecordSchema& record, std::string_view tag = {},
+Value record_schema(SchemaContext& context, const RecordTable& record, std::string_view tag = {},
                     std::string_view word = {}, bool with_description = true, std::string_view description = {});
 // The fields' properties and required names, in order; a flattened record's stand in its place.
-void record_members(SchemaContext& context, const RecordSchema& record, Value& properties, Value& required,
+void record_members(SchemaContext& context, const RecordTable& record, Value& properties, Value& required,
                     Value& one_of);
-Value union_alternatives(SchemaContext& context, const UnionSchema& tagged);
-Value union_schema(SchemaContext& context, const UnionSchema& tagged);
+Value union_alternatives(SchemaContext& context, const UnionTable& tagged);
+Value union_schema(SchemaContext& context, const UnionTable& tagged);
 
 template <class T>
 void write_fresh(Value& out) {
-  RecordCodec<T>::write(T{}, out);
+  T fresh{};
+  write_record(RecordCodec<T>::table, &fresh, out);
 }
 
 template <class T, std::size_t I>
-constexpr FieldSchema field_schema_of() {
+constexpr FieldEntry field_entry_of() {
   constexpr auto f = std::get<I>(T::describe().fields);
-  using Type = typename std::remove_cvref_t<decltype(f)>::type;
-  if constexpr (f.sort == Sort::flattened && RecordType<Type>)
-    return {f.name, f.description, f.sort, f.nonempty, nullptr, &RecordCodec<Type>::schema_table, nullptr};
-  else if constexpr (f.sort == Sort::flattened)
-    return {f.name, f.description, f.sort, f.nonempty, nullptr, nullptr, &TaggedCodec<Type>::schema_table};
-  else
-    return {f.name, f.description, f.sort, f.nonempty, &Codec<Type>::schema, nullptr, nullptr};
+  using F = std::remove_cvref_t<decltype(f)>;
+  using Type = typename F::type;
+  constexpr auto at = &member_at<T, F::member>;
+  if constexpr (f.sort == Sort::flattened && RecordType<Type>) {
+    static_assert(T::describe().is_closed || !RecordCodec<Type>::decl.is_closed,
+                  "a record taken into an open one stays open");
+    return {f.name, f.description, f.sort, f.nonempty, f.omit_absent, at, nullptr, nullptr,
+            &RecordCodec<Type>::table, nullptr};
+  } else if constexpr (f.sort == Sort::flattened) {
+    static_assert(!T::describe().is_closed, "a record that carries a flattened union stays open");
+    return {f.name, f.description, f.sort, f.nonempty, f.omit_absent, at, nullptr, nullptr, nullptr,
+            &TaggedCodec<Type>::table};
+  } else {
+    return {f.name, f.description, f.sort, f.nonempty, f.omit_absent, at, &member_ops<Type>, &Codec<Type>::schema,
+            nullptr, nullptr};
+  }
+}
+
+template <class T, class Variant, std::size_t I>
+void* emplace_alternative(void* holder) {
+  return &static_cast<Variant&>(*static_cast<T*>(holder)).template emplace<I>();
+}
+template <class T, class Variant, std::size_t I>
+const void* alternative(const void* holder) {
+  return std::get_if<I>(&static_cast<const Variant&>(*static_cast<const T*>(holder)));
+}
+template <class T, class Variant>
+std::size_t alternative_index(const void* holder) {
+  return static_cast<const Variant&>(*static_cast<const T*>(holder)).index();
 }
 
 }  // namespace detail
@@ -481,203 +601,8 @@ struct RecordCodec {
   template <std::size_t I>
   using FieldAt = std::tuple_element_t<I, Fields>;
 
-  static constexpr auto names = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<std::string_view, N>{std::get<I>(decl.fields).name...};
-  }(std::make_index_sequence<N>{});
-
-  static constexpr bool has_flattened = []<std::size_t... I>(std::index_sequence<I...>) {
-    return ((std::get<I>(decl.fields).sort == Sort::flattened) || ... || false);
-  }(std::make_index_sequence<N>{});
-
-  // The names a key may match: flattened fields have no key of their own.
-  static constexpr auto keyed = []<std::size_t... I>(std::index_sequence<I...>) {
-    std::array<std::string_view, N> out{};
-    std::size_t n = 0;
-    ((std::get<I>(decl.fields).sort != Sort::flattened ? void(out[n++] = std::get<I>(decl.fields).name) : void()),
-     ...);
-    return std::pair{out, n};
-  }(std::make_index_sequence<N>{});
-
-  // A flattened field holds a tagged union or a record.
-  template <class F>
-  static constexpr bool flat_record = detail::RecordType<typename F::type>;
-
-  static constexpr bool flattens_a_union = []<std::size_t... I>(std::index_sequence<I...>) {
-    return ((std::get<I>(decl.fields).sort == Sort::flattened && !flat_record<FieldAt<I>>) || ... || false);
-  }(std::make_index_sequence<N>{});
-
-  static_assert(!(decl.is_closed && flattens_a_union), "a record that carries a flattened union stays open");
-
-  // Whether a key is one of this record's, its taken-in records' included.
-  static bool claims(std::string_view key) {
-    for (std::size_t i = 0; i < keyed.second; ++i)
-      if (keyed.first[i] == key) return true;
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return ([&] {
-        using F = FieldAt<I>;
-        if constexpr (std::get<I>(decl.fields).sort == Sort::flattened && flat_record<F>)
-          return RecordCodec<typename F::type>::claims(key);
-        else
-          return false;
-      }() || ... || false);
-    }(std::make_index_sequence<N>{});
-  }
-
-  static std::string expected() { return "struct " + std::string(decl.name); }
-
-  template <std::size_t I>
-  static bool read_field(const Value& in, T& out, std::string& why) {
-    using F = FieldAt<I>;
-    constexpr auto f = std::get<I>(decl.fields);
-    if constexpr (f.sort == Sort::flattened) {
-      return false;  // read from the whole object in finish, never by key
-    } else {
-      if (!Codec<typename F::type>::read(in, out.*F::member, why)) return false;
-      if constexpr (f.nonempty) {
-        const auto& text = out.*F::member;
-        bool empty;
-        if constexpr (detail::is_optional<typename F::type>::value)
-          empty = text && text->empty();
-        else
-          empty = text.empty();
-        if (empty) return why = reason::invalid_length(0, "a non-empty string"), false;
-      }
-      return true;
-    }
-  }
-
-  static constexpr auto field_readers = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<bool (*)(const Value&, T&, std::string&), N>{&read_field<I>...};
-  }(std::make_index_sequence<N>{});
-
-  static constexpr auto sorts = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Sort, N>{std::get<I>(decl.fields).sort...};
-  }(std::make_index_sequence<N>{});
-
-  // Reads an object, or an array of the field values in order. skip is a key that belongs to the
-  // holder (a tagged union's tag) and is passed over.
-  static bool read(const Value& in, T& out, std::string& why, std::string_view skip = {}) {
-    if (in.is_object()) return read_object(in, out, why, skip);
-    if (in.is_array() && !has_flattened) return read_array(in, out, why);
-    why = reason::invalid_type(in, expected());
-    return false;
-  }
-
-  // taken_in: the record is read from its holder's object, so keys it does not know are the
-  // holder's to judge. A closed record that takes in others puts an unknown key aside and reports
-  // it, without the expected names, only once everything else has read.
-  static bool read_object(const Value& in, T& out, std::string& why, std::string_view skip,
-                          bool taken_in = false) {
-    std::array<bool, N> seen{};
-    std::optional<std::string_view> stranger;
-    for (const auto& [key, value] : in.get_ref<const Value::object_t&>()) {
-      std::size_t i = 0;
-      while (i < N && (sorts[i] == Sort::flattened || names[i] != key)) ++i;
-      if (i == N) {
-        if (!decl.is_closed || taken_in || key == skip) continue;
-        if constexpr (!has_flattened) {
-          return why = reason::unknown_field(key, keyed.first.data(), keyed.second), false;
-        } else {
-          if (!stranger && !claims(key)) stranger = key;
-          continue;
-        }
-      }
-      if (!field_readers[i](value, out, why)) return false;
-      seen[i] = true;
-    }
-    if (!finish<0>(in, out, why, seen)) return false;
-    if (stranger) return why = "unknown field `" + std::string(*stranger) + "`", false;
-    return true;
-  }
-
-  template <std::size_t I>
-  static bool finish(const Value& in, T& out, std::string& why, const std::array<bool, N>& seen) {
-    if constexpr (I == N) {
-      return true;
-    } else {
-      using F = FieldAt<I>;
-      constexpr auto f = std::get<I>(decl.fields);
-      if constexpr (f.sort == Sort::flattened && flat_record<F>) {
-        static_assert(decl.is_closed || !RecordCodec<typename F::type>::decl.is_closed,
-                      "a record taken into an open one stays open");
-        if (!RecordCodec<typename F::type>::read_object(in, out.*F::member, why, {}, true)) return false;
-      } else if constexpr (f.sort == Sort::flattened) {
-        if (!TaggedCodec<typename F::type>::read_object(in, out.*F::member, why)) return false;
-      } else if (!seen[I]) {
-        if constexpr (f.sort == Sort::required) return why = reason::missing_field(f.name), false;
-        if constexpr (f.sort == Sort::optional) (out.*F::member).reset();
-      }
-      return finish<I + 1>(in, out, why, seen);
-    }
-  }
-
-  static bool read_array(const Value& in, T& out, std::string& why) {
-    const auto& items = in.get_ref<const Value::array_t&>();
-    for (std::size_t i = 0; i < N; ++i) {
-      if (i >= items.size()) {
-        if (sorts[i] == Sort::defaulted) continue;
-        return why = reason::invalid_length(items.size(), reason::struct_with(decl.name, N)), false;
-      }
-      if (!field_readers[i](items[i], out, why)) return false;
-    }
-    if (items.size() > N) return why = reason::invalid_length(items.size(), "fewer elements in array"), false;
-    return true;
-  }
-
-  // Writes the fields into an object that may already hold a tag.
-  static void write_fields(const T& in, Value& object) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (write_field<I>(in, object), ...);
-    }(std::make_index_sequence<N>{});
-  }
-
-  template <std::size_t I>
-  static void write_field(const T& in, Value& object) {
-    using F = FieldAt<I>;
-    constexpr auto f = std::get<I>(decl.fields);
-    if constexpr (f.sort == Sort::flattened && flat_record<F>)
-      RecordCodec<typename F::type>::write_fields(in.*F::member, object);
-    else if constexpr (f.sort == Sort::flattened)
-      TaggedCodec<typename F::type>::write_into(in.*F::member, object);
-    else if (!(f.omit_absent && detail::holds_nothing(in.*F::member)))
-      Codec<typename F::type>::write(in.*F::member, detail::append(object, f.name));
-  }
-
-  static void write(const T& in, Value& out) {
-    out = Value::object();
-    // One allocation for the members rather than one per doubling: long lists of records are written.
-    static_cast<Value::object_t::Container&>(out.get_ref<Value::object_t&>()).reserve(N);
-    write_fields(in, out);
-  }
-
-  static void text_fields(const T& in, TextWriter& out) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (text_field<I>(in, out), ...);
-    }(std::make_index_sequence<N>{});
-  }
-
-  template <std::size_t I>
-  static void text_field(const T& in, TextWriter& out) {
-    using F = FieldAt<I>;
-    constexpr auto f = std::get<I>(decl.fields);
-    if constexpr (f.sort == Sort::flattened && flat_record<F>) {
-      RecordCodec<typename F::type>::text_fields(in.*F::member, out);
-    } else if constexpr (f.sort == Sort::flattened) {
-      TaggedCodec<typename F::type>::text_into(in.*F::member, out);
-    } else if (!(f.omit_absent && detail::holds_nothing(in.*F::member))) {
-      out.key(f.name);
-      Codec<typename F::type>::text(in.*F::member, out);
-    }
-  }
-
-  static void text(const T& in, TextWriter& out) {
-    out.begin_object();
-    text_fields(in, out);
-    out.end_object();
-  }
-
-  static constexpr auto schema_fields = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<detail::FieldSchema, N>{detail::field_schema_of<T, I>()...};
+  static constexpr auto fields = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<detail::FieldEntry, N>{detail::field_entry_of<T, I>()...};
   }(std::make_index_sequence<N>{});
 
   static constexpr bool has_defaults = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -691,12 +616,17 @@ struct RecordCodec {
       return nullptr;
   }();
 
-  static constexpr detail::RecordSchema schema_table{decl.description, decl.is_closed || decl.closed_in_schema,
-                                                     schema_fields, fresh_writer};
+  static constexpr detail::RecordTable table{decl.name,  decl.description, decl.is_closed || decl.closed_in_schema,
+                                             decl.is_closed, fields,        fresh_writer};
 
+  static bool read(const Value& in, T& out, std::string& why, std::string_view skip = {}) {
+    return detail::read_record(table, in, &out, why, skip);
+  }
+  static void write(const T& in, Value& out) { detail::write_record(table, &in, out); }
+  static void text(const T& in, TextWriter& out) { detail::text_record(table, &in, out); }
   static Value schema(SchemaContext& context, std::string_view tag = {}, std::string_view word = {},
                       bool with_description = true, std::string_view description = {}) {
-    return detail::record_schema(context, schema_table, tag, word, with_description, description);
+    return detail::record_schema(context, table, tag, word, with_description, description);
   }
 };
 
@@ -714,73 +644,33 @@ struct TaggedCodec {
     return (std::is_same_v<AltAt<I>, std::variant_alternative_t<I, Variant>> && ...);
   }(std::make_index_sequence<N>{}), "kinds must follow the order of the variant's alternatives");
 
-  static constexpr auto words = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<std::string_view, N>{std::get<I>(decl.kinds).word...};
+  static constexpr auto kinds = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<detail::KindEntry, N>{detail::KindEntry{
+        std::get<I>(decl.kinds).word, std::get<I>(decl.kinds).description, &RecordCodec<AltAt<I>>::table,
+        &detail::emplace_alternative<T, Variant, I>, &detail::alternative<T, Variant, I>}...};
   }(std::make_index_sequence<N>{});
 
-  template <std::size_t I>
-  static bool read_alt(const Value& in, T& out, std::string& why) {
-    auto& alt = static_cast<Variant&>(out).template emplace<I>();
-    return RecordCodec<AltAt<I>>::read_object(in, alt, why, decl.tag);
-  }
+  static constexpr detail::UnionTable table{decl.name, decl.tag, decl.description, kinds,
+                                            &detail::alternative_index<T, Variant>};
 
-  static constexpr auto readers = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<bool (*)(const Value&, T&, std::string&), N>{&read_alt<I>...};
-  }(std::make_index_sequence<N>{});
-
-  // Reads the tag and its alternative's members from an object that may hold other members too.
-  static bool read_object(const Value& in, T& out, std::string& why) {
-    auto tag = in.find(decl.tag);
-    if (tag == in.end()) return why = reason::missing_field(decl.tag), false;
-    if (!tag->is_string()) return why = reason::invalid_type(*tag, "variant identifier"), false;
-    const auto& word = tag->template get_ref<const std::string&>();
-    for (std::size_t i = 0; i < N; ++i)
-      if (words[i] == word) return readers[i](in, out, why);
-    why = reason::unknown_variant(word, words.data(), N);
-    return false;
-  }
-
-  static bool read(const Value& in, T& out, std::string& why) {
-    if (!in.is_object()) return why = reason::invalid_type(in, "internally tagged enum " + std::string(decl.name)), false;
-    return read_object(in, out, why);
-  }
-
-  static void write_into(const T& in, Value& object) {
-    const auto& v = static_cast<const Variant&>(in);
-    detail::append(object, decl.tag) = words[v.index()];
-    std::visit(
-        [&](const auto& alt) { RecordCodec<std::remove_cvref_t<decltype(alt)>>::write_fields(alt, object); }, v);
-  }
-
-  static void write(const T& in, Value& out) {
-    out = Value::object();
-    write_into(in, out);
-  }
-
-  static void text_into(const T& in, TextWriter& out) {
-    const auto& v = static_cast<const Variant&>(in);
-    out.key(decl.tag);
-    out.string(words[v.index()]);
-    std::visit(
-        [&](const auto& alt) { RecordCodec<std::remove_cvref_t<decltype(alt)>>::text_fields(alt, out); }, v);
-  }
-
-  static void text(const T& in, TextWriter& out) {
-    out.begin_object();
-    text_into(in, out);
-    out.end_object();
-  }
-
-  static constexpr auto schema_kinds = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<detail::KindSchema, N>{detail::KindSchema{
-        words[I], std::get<I>(decl.kinds).description, &RecordCodec<AltAt<I>>::schema_table}...};
-  }(std::make_index_sequence<N>{});
-
-  static constexpr detail::UnionSchema schema_table{decl.tag, decl.description, schema_kinds};
-
-  static Value alternatives(SchemaContext& context) { return detail::union_alternatives(context, schema_table); }
-  static Value schema(SchemaContext& context) { return detail::union_schema(context, schema_table); }
+  static bool read(const Value& in, T& out, std::string& why) { return detail::read_union(table, in, &out, why); }
+  static void write(const T& in, Value& out) { detail::write_union(table, &in, out); }
+  static void text(const T& in, TextWriter& out) { detail::text_union(table, &in, out); }
+  static Value alternatives(SchemaContext& context) { return detail::union_alternatives(context, table); }
+  static Value schema(SchemaContext& context) { return detail::union_schema(context, table); }
 };
+
+namespace detail {
+
+struct WordEntry {
+  std::string_view text;
+  std::string_view description;
+};
+
+// An enumeration's schema: a list of its words, or a choice of constants when any is described.
+Value enum_schema(std::string_view description, std::span<const WordEntry> words);
+
+}  // namespace detail
 
 template <class E>
 struct EnumCodec {
@@ -788,6 +678,9 @@ struct EnumCodec {
   static constexpr std::size_t N = decl.words.size();
   static constexpr auto texts = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<std::string_view, N>{decl.words[I].text...};
+  }(std::make_index_sequence<N>{});
+  static constexpr auto entries = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<detail::WordEntry, N>{detail::WordEntry{decl.words[I].text, decl.words[I].description}...};
   }(std::make_index_sequence<N>{});
 
   static bool read(const Value& in, E& out, std::string& why) {
@@ -801,27 +694,7 @@ struct EnumCodec {
   static void write(E in, Value& out) { out = decl.text(in); }
   static void text(E in, TextWriter& out) { out.string(decl.text(in)); }
 
-  static Value schema(SchemaContext&) {
-    bool described = false;
-    for (const auto& w : decl.words) described = described || !w.description.empty();
-    Value s = Value::object();
-    if (described) {
-      Value choices = Value::array();
-      for (const auto& w : decl.words) {
-        Value c{{"type", "string"}, {"const", w.text}};
-        if (!w.description.empty()) c["description"] = w.description;
-        choices.push_back(std::move(c));
-      }
-      s["oneOf"] = std::move(choices);
-    } else {
-      s["type"] = "string";
-      Value list = Value::array();
-      for (const auto& w : decl.words) list.push_back(w.text);
-      s["enum"] = std::move(list);
-    }
-    if (!decl.description.empty()) s["description"] = decl.description;
-    return s;
-  }
+  static Value schema(SchemaContext&) { return detail::enum_schema(decl.description, entries); }
 };
 
 namespace detail {
