@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/json/record.hpp"
+#include "core/json/whole_number.hpp"
 
 namespace quorvel::core::json {
 
@@ -193,20 +194,13 @@ struct Codec<T, std::enable_if_t<detail::is_integer<T>>> {
     constexpr auto expected = detail::integer_name<T>();
     if (in.is_number_unsigned()) {
       auto v = in.get<std::uint64_t>();
-      if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-        return why = reason::invalid_value(in, expected), false;
+      if (!detail::fits<T>(v)) return why = reason::invalid_value(in, expected), false;
       out = static_cast<T>(v);
       return true;
     }
     if (in.is_number_integer()) {
       auto v = in.get<std::int64_t>();
-      bool fits;
-      if constexpr (std::is_signed_v<T>)
-        fits = v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
-               v <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
-      else
-        fits = v >= 0 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
-      if (!fits) return why = reason::invalid_value(in, expected), false;
+      if (!detail::fits<T>(v)) return why = reason::invalid_value(in, expected), false;
       out = static_cast<T>(v);
       return true;
     }

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/record.hpp"
+#include "core/json/whole_number.hpp"
 
 namespace quorvel::core::json {
 
@@ -153,20 +154,12 @@ bool take(T& out, const Token& token) {
     }
   } else {
     if (token.kind == Kind::unsigned_number) {
-      if (token.unsigned_number > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return false;
+      if (!fits<T>(token.unsigned_number)) return false;
       out = static_cast<T>(token.unsigned_number);
       return true;
     }
-    if (token.kind != Kind::integer) return false;
-    const std::int64_t v = token.integer;
-    bool fits;
-    if constexpr (std::is_signed_v<T>)
-      fits = v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
-             v <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
-    else
-      fits = v >= 0 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
-    if (!fits) return false;
-    out = static_cast<T>(v);
+    if (token.kind != Kind::integer || !fits<T>(token.integer)) return false;
+    out = static_cast<T>(token.integer);
     return true;
   }
 }
