@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -77,9 +78,12 @@ TEST(SettingsPagesWindow, previews_and_saves_the_stage_window_on_the_org_page_th
   // Focus puts the caret after "30": two backspaces, then the new number.
   page.type(window, "\xEE\x80\x83\xEE\x80\x83" "45");
   page.wait_for("//ul[@aria-label='Stages that would change']/li[starts-with(normalize-space(.),'Warm')]");
-  auto previews = requests_to(fake, "POST", "/v1/orgs/o1/stages/preview");
-  ASSERT_FALSE(previews.empty());
-  EXPECT_EQ(previews.back().body, R"({"stageRule":)" + rule_of(45) + "}");
+  // The list may first show for the half-typed "4": the preview for 45 comes last.
+  const auto previewed = [&] {
+    const auto previews = requests_to(fake, "POST", "/v1/orgs/o1/stages/preview");
+    return previews.empty() ? std::string() : previews.back().body;
+  };
+  EXPECT_TRUE(eventually([&] { return previewed() == R"({"stageRule":)" + rule_of(45) + "}"; }, 30s)) << previewed();
 
   // From the save on, the server holds the new rule.
   fake.route("GET", "/v1/orgs/o1/settings", Reply::json(200, org_settings(45)));
