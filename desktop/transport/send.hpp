@@ -128,6 +128,7 @@ awaitable<quorvel::core::Result<std::optional<T>, ApiError>> send_or_none(Client
   co_return read_sent_or_none<T>(client, std::move(sent), shape_log, nothing);
 }
 
+// A call whose answer carries nothing: any 2xx is done, its body dropped.
 awaitable<quorvel::core::Result<void, ApiError>> send_no_content(Client& client, Call call);
 
 // An upload's outcome logged and read, whatever carried its body.

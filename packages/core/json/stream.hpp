@@ -80,13 +80,6 @@ constexpr std::string_view field_name() {
   }
 }
 
-template <class T>
-struct is_optional_field : std::false_type {};
-template <class T>
-struct is_optional_field<std::optional<T>> : std::true_type {
-  using type = T;
-};
-
 // A field's type the direct reader takes from one token: a string, a boolean, a number, or one of
 // them that may be null.
 template <class T>
@@ -94,8 +87,8 @@ constexpr bool scalar_field = std::is_same_v<T, std::string> || std::is_same_v<T
                               (std::is_arithmetic_v<T> && !std::is_same_v<T, char>);
 template <class T>
 constexpr bool flat_field = [] {
-  if constexpr (is_optional_field<T>::value)
-    return scalar_field<typename is_optional_field<T>::type>;
+  if constexpr (is_optional<T>::value)
+    return scalar_field<typename T::value_type>;
   else
     return scalar_field<T>;
 }();
@@ -131,7 +124,7 @@ struct Token {
 template <class T>
 bool take(T& out, const Token& token) {
   using Kind = Token::Kind;
-  if constexpr (is_optional_field<T>::value) {
+  if constexpr (is_optional<T>::value) {
     if (token.kind == Kind::null) {
       out.reset();
       return true;
@@ -224,7 +217,7 @@ class FlatReader final : public ItemReader {
     auto& member = out.*FieldAt<I>::member;
     if (!take(member, token)) return false;
     if constexpr (f.nonempty) {
-      if constexpr (is_optional_field<typename FieldAt<I>::type>::value) {
+      if constexpr (is_optional<typename FieldAt<I>::type>::value) {
         if (member && member->empty()) return false;
       } else if (member.empty()) {
         return false;
@@ -234,7 +227,7 @@ class FlatReader final : public ItemReader {
   }
   template <std::size_t I>
   static void reset_field(Item& out) {
-    if constexpr (is_optional_field<typename FieldAt<I>::type>::value) (out.*FieldAt<I>::member).reset();
+    if constexpr (is_optional<typename FieldAt<I>::type>::value) (out.*FieldAt<I>::member).reset();
   }
 
   static constexpr auto names = []<std::size_t... I>(std::index_sequence<I...>) {
