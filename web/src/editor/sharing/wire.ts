@@ -3,12 +3,16 @@ import { Heard, type Said } from "./live";
 
 // One wire for the window: every room hears everything, but only the room opened last speaks.
 // A dialog's room on top of a page's therefore silences the page's until the dialog closes.
+// What the rooms say goes out one message at a time: the page's calls may reach the application
+// out of order, and the server files an update under the item opened last, so a dialog's `close`
+// overtaken by the page's `open` would put the page's typing into the dialog's item.
 
 export type Hearing = { heard: (message: Heard) => void; reset: () => void };
 export type Speaker = { say: (said: Said) => void; remove: () => void };
 
 export type Transport = {
-  say: (said: Said) => void;
+  /** Sends one message; a promise it answers holds the next message back until it settles. */
+  say: (said: Said) => void | Promise<unknown>;
   /** Starts hearing `monitor-live` and `monitor-live-reset`; answers the function that stops. */
   listen: (live: (payload: unknown) => void, reset: () => void) => () => void;
 };
@@ -16,6 +20,8 @@ export type Transport = {
 export class Wire {
   private stack: Hearing[] = [];
   private stop: (() => void) | null = null;
+  private waiting: Said[] = [];
+  private sending = false;
   constructor(private readonly transport: Transport) {}
 
   speaker(hearing: Hearing): Speaker {
@@ -23,10 +29,29 @@ export class Wire {
     this.stack.push(hearing);
     return {
       say: (said) => {
-        if (this.stack[this.stack.length - 1] === hearing) this.transport.say(said);
+        if (this.stack[this.stack.length - 1] === hearing) this.send(said);
       },
       remove: () => this.remove(hearing),
     };
+  }
+
+  private send(said: Said): void {
+    this.waiting.push(said);
+    if (!this.sending) this.next();
+  }
+
+  private next(): void {
+    for (let said = this.waiting.shift(); said; said = this.waiting.shift()) {
+      const answered = this.transport.say(said);
+      if (!answered) continue;
+      this.sending = true;
+      const done = () => {
+        this.sending = false;
+        this.next();
+      };
+      answered.then(done, done);
+      return;
+    }
   }
 
   private remove(hearing: Hearing): void {
@@ -56,7 +81,7 @@ export class Wire {
 
 const bridged: Transport = {
   // A failed say is dropped: the re-open after the connection's reset carries the whole state.
-  say: (said) => void invoke("say", { said }).catch(() => undefined),
+  say: (said) => invoke("say", { said }).catch(() => undefined),
   listen: (live, reset) => {
     const stops = [listen("monitor-live", live), listen("monitor-live-reset", () => reset())];
     return () => stops.forEach((stop) => stop());

@@ -1,0 +1,60 @@
+import { describe, expect, it } from "vitest";
+import type { Said } from "./live";
+import { Wire } from "./wire";
+
+// A transport whose calls the test answers one by one, as the application's may come back.
+function slowTransport() {
+  const sent: Said[] = [];
+  const answers: { resolve: () => void; reject: () => void }[] = [];
+  const seen = { mostAtOnce: 0 };
+  const transport = {
+    say: (said: Said) => {
+      sent.push(said);
+      seen.mostAtOnce = Math.max(seen.mostAtOnce, answers.length + 1);
+      return new Promise<void>((resolve, reject) => answers.push({ resolve, reject }));
+    },
+    listen: () => () => undefined,
+  };
+  const settle = async (how: "resolve" | "reject") => {
+    answers.shift()![how]();
+    await Promise.resolve();
+    await Promise.resolve();
+  };
+  return { transport, sent, settle, seen };
+}
+
+const hearing = { heard: () => undefined, reset: () => undefined };
+const update = (data: string): Said => ({ type: "update", data });
+
+describe("the window's wire", () => {
+  it("sends each message once the one before it is answered, failed or not", async () => {
+    const { transport, sent, settle } = slowTransport();
+    const speaker = new Wire(transport).speaker(hearing);
+    speaker.say(update("a"));
+    speaker.say(update("b"));
+    speaker.say(update("c"));
+    expect(sent).toEqual([update("a")]);
+    await settle("reject");
+    expect(sent).toEqual([update("a"), update("b")]);
+    await settle("resolve");
+    expect(sent).toEqual([update("a"), update("b"), update("c")]);
+    await settle("resolve");
+    speaker.say(update("d"));
+    expect(sent.at(-1)).toEqual(update("d"));
+  });
+
+  it("keeps a dialog's close ahead of the reopening of the room below while the server is slow", async () => {
+    const { transport, sent, settle, seen } = slowTransport();
+    const wire = new Wire(transport);
+    const page = wire.speaker({ heard: () => undefined, reset: () => page.say({ type: "open", item: { kind: "idea", id: "i1" } }) });
+    const dialog = wire.speaker(hearing);
+    dialog.say(update("skill"));
+    dialog.say({ type: "close" });
+    dialog.remove();
+    page.say(update("page"));
+    while (sent.length < 4) await settle("resolve");
+    expect(sent.map((said) => said.type)).toEqual(["update", "close", "open", "update"]);
+    expect(sent[3]).toEqual(update("page"));
+    expect(seen.mostAtOnce).toBe(1);
+  });
+});
