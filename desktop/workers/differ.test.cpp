@@ -118,6 +118,8 @@ class DifferWorker : public ::testing::Test, protected testing::FakeClaudeFirst,
 };
 
 TEST_F(DifferWorker, builds_every_waiting_diff_in_turn_then_waits_for_a_wake) {
+  // No keep of a lease falls inside a build, however slowly the machine runs it.
+  waits().keep = 60s;
   fake().route("POST", at("/diffs/lease"), {leased("d1"), leased("d2"), leased("d3"), Reply::no_content()});
   for (int i = 0; i < 3; ++i) claude.run().line(answer_line("api/lease.rs"));
   start_worker();
