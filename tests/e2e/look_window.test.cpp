@@ -129,7 +129,7 @@ TEST(LookWindow, the_chosen_sidebar_entry_is_brought_into_view_in_an_820_pixel_t
   // The old page marked, so that the wait is for the page that opens again.
   page.script("window.__before_reload = true; location.reload(); return null;");
   ASSERT_TRUE(eventually([&] {
-    return page.script("return !window.__before_reload && document.querySelector('nav[aria-label=Screens] [aria-current=page]')?.textContent === 'App';") == true;
+    return page.script_while_loading("return !window.__before_reload && document.querySelector('nav[aria-label=Screens] [aria-current=page]')?.textContent === 'App';") == true;
   }, 60s));
   EXPECT_TRUE(page.script("const n = document.querySelector('nav[aria-label=Screens]'); return n.scrollHeight > n.clientHeight;").get<bool>())
       << "the list fits, so the window proves nothing";

@@ -271,6 +271,15 @@ json WebDriver::script(const std::string& body) {
   return session_call("POST", "/execute/sync", &request);
 }
 
+json WebDriver::script_while_loading(const std::string& body) {
+  try {
+    return script(body);
+  } catch (const std::runtime_error& error) {
+    if (std::string_view(error.what()).find("no such frame") == std::string_view::npos) throw;
+    return nullptr;
+  }
+}
+
 json bridge_call(WebDriver& page, const std::string& command, const json& args) {
   return page.script("return fetch('/ipc/" + command +
                      "', {method: 'POST', headers: {'content-type': 'application/json'}, body: JSON.stringify(" +

@@ -50,6 +50,8 @@ class WebDriver {
   [[nodiscard]] ::testing::AssertionResult screenshot(const std::filesystem::path& file);
   // Runs a script in the page and answers its value.
   nlohmann::json script(const std::string& body);
+  // As script, but null while the page is between two documents, where the driver finds no frame.
+  nlohmann::json script_while_loading(const std::string& body);
 
   // An XPath for the input that the label with this text names.
   static std::string input_labelled(const std::string& label);
