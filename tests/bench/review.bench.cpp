@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,19 +82,24 @@ Task<mcp::Written<records::CardPage>> measured_once(mcp::Server&) { co_return mc
 // Calls the tool once an iteration; the counters are the JSON-RPC result's bytes and its cards.
 void call_often(benchmark::State& state, runtime::Runtime& rt, const mcp::Route& route, mcp::Server& server,
                 const Json& arguments) {
-  std::size_t bytes = 0;
-  std::size_t kept = 0;
+  std::optional<core::json::ToolResult> last;
   for (auto _ : state) {
     auto result = quorvel::testing::run_task(rt.executor(), route.handler(server, arguments));
-    if (!result || !result->tree() || (*result->tree())["structuredContent"]["next"].is_null()) {
+    if (!result) {
       state.SkipWithError("the page was not answered");
-      break;
+      return;
     }
-    kept = (*result->tree())["structuredContent"]["activities"].size();
-    bytes = result->tree()->dump().size();
+    last = std::move(result).value();
   }
-  state.counters["bytes_written"] = double(bytes);
-  state.counters["cards_answered"] = double(kept);
+  // A result written as text is read back only here, outside the timed calls.
+  if (!last) return;
+  const Json whole = last->as_value();
+  if (whole["structuredContent"]["next"].is_null()) {
+    state.SkipWithError("the page was not cut");
+    return;
+  }
+  state.counters["bytes_written"] = double(last->text() ? last->text()->size() : whole.dump().size());
+  state.counters["cards_answered"] = double(whole["structuredContent"]["activities"].size());
 }
 
 // The answer alone, from the page already read: no API server behind it.
