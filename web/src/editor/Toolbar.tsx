@@ -46,7 +46,15 @@ export function Toolbar({ editor }: { editor: Editor }) {
   const box = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
-    const update = () => setPlace(editor.isFocused ? placeOf(editor) : null);
+    // Keys typed with no selection keep the bar hidden: setting that again would draw the view again,
+    // and each React commit reads the selection through the whole of a long document.
+    let shown = false;
+    const update = () => {
+      const next = editor.isFocused ? placeOf(editor) : null;
+      if (!next && !shown) return;
+      shown = next !== null;
+      setPlace(next);
+    };
     editor.on("transaction", update);
     editor.on("focus", update);
     editor.on("blur", update);
