@@ -69,6 +69,9 @@ describe("a content replaced as a whole", () => {
     { case: "a key typed in the first block", change: (e: Editor) => e.state.tr.insertText("x", 2), whole: false },
     { case: "the whole content replaced", change: (e: Editor) => e.state.tr.replaceWith(0, e.state.doc.content.size, e.state.schema.nodeFromJSON(e.state.doc.toJSON()).content), whole: true },
     { case: "only the caret moved", change: (e: Editor) => e.state.tr.setMeta("moved", true), whole: false },
+    { case: "a key typed in the one block there is", change: (e: Editor) => (e.commands.setContent("<p>one</p>"), e.state.tr.insertText("x", 2)), whole: false },
+    { case: "everything deleted", change: (e: Editor) => e.state.tr.delete(0, e.state.doc.content.size), whole: true },
+    { case: "a key typed after the whole content was replaced", change: (e: Editor) => e.state.tr.replaceWith(0, e.state.doc.content.size, e.state.schema.nodeFromJSON(e.state.doc.toJSON()).content).insertText("x", 2), whole: true },
   ])("$case: $whole", ({ change, whole }) => {
     expect(replacedWhole(change(editor()))).toBe(whole);
   });

@@ -14,13 +14,17 @@ type Renewal = { marks: DecorationSet | null; turn: boolean };
 
 const key = new PluginKey<Renewal>("renewal");
 
-// Neither the first nor the last block is the node it was: the content was replaced as a whole, or
-// near enough, and the view will have matched its old blocks to the new ones by their content.
+/** Whether a step of the transaction replaced the whole content of the document it was made on. */
 export function replacedWhole(tr: Transaction): boolean {
   if (!tr.docChanged) return false;
-  const { doc, before } = tr;
-  if (doc.childCount === 0 || before.childCount === 0) return false;
-  return doc.firstChild !== before.firstChild && doc.lastChild !== before.lastChild;
+  return tr.steps.some((step, at) => {
+    const size = tr.docs[at].content.size;
+    let whole = false;
+    step.getMap().forEach((from, to) => {
+      if (from === 0 && to === size) whole = true;
+    });
+    return whole;
+  });
 }
 
 // Two marks taking turns, each drawing nothing (an empty class adds none), so that a replacement made
