@@ -130,8 +130,26 @@ describe("the link box", () => {
     expect(await bar.getByRole("button", { name: "Bold" }).getAttribute("aria-pressed")).toBe("true");
     expect(await bar.getByRole("button", { name: "Italic" }).getAttribute("aria-pressed")).toBe("false");
     await bar.getByRole("button", { name: "Italic" }).click();
+    await expect.poll(() => bar.getByRole("button", { name: "Italic" }).getAttribute("aria-pressed")).toBe("true");
     await bar.getByRole("button", { name: "Bold" }).click();
     await expect.poll(() => value(page, "Body")).toBe("*bold* text");
+    await expect.poll(() => bar.getByRole("button", { name: "Bold" }).getAttribute("aria-pressed")).toBe("false");
+  });
+
+  it("goes while keys are typed with no selection, and comes back with the next selection", async () => {
+    const page = await open({ body: "one two" });
+    const body = page.getByRole("textbox", { name: "Body" });
+    const bar = page.getByRole("toolbar", { name: "Formatting" });
+    await body.getByText("one two").dblclick();
+    await bar.waitFor();
+    await page.keyboard.press("End");
+    await bar.waitFor({ state: "detached" });
+    await page.keyboard.type(" three");
+    await expect.poll(() => value(page, "Body")).toBe("one two three");
+    expect(await bar.count()).toBe(0);
+    await page.keyboard.press("Shift+Home");
+    await bar.waitFor();
+    expect(await bar.getByRole("button", { name: "Bold" }).getAttribute("aria-pressed")).toBe("false");
   });
 });
 

@@ -11,6 +11,7 @@ import { direction } from "./direction";
 import { pageExtensions, pageSchema } from "./extensions";
 import { fences } from "./fences";
 import { OUTSIDE, replaceTransaction } from "./follows";
+import { renewal } from "./renewal";
 import { LaterReport } from "./reporting";
 import { markdownCodec, normalizeMarkdown } from "./markdown";
 import { MediaPicker } from "./MediaPicker";
@@ -86,6 +87,7 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
       ...(shared ? sharedExtensions(shared) : []),
       direction,
       fences,
+      renewal,
       slashMenu,
       Placeholder.configure({ placeholder: placeholder ?? "" }),
     ];
@@ -176,7 +178,10 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
     if (!editor || editor.isDestroyed || latest.current.shared || editor.isFocused || report.current.pending) return;
     const codec = markdownCodec(editor.schema);
     if (normalizeMarkdown(value) === codec.write(editor.state.doc)) return;
-    editor.view.dispatch(replaceTransaction(editor.state, codec.read(value)));
+    const next = codec.read(value);
+    // Markdown written otherwise that reads as the same document changes nothing.
+    if (next.eq(editor.state.doc)) return;
+    editor.view.dispatch(replaceTransaction(editor.state, next));
   }, [editor, value]);
 
   return (

@@ -44,9 +44,18 @@ export function Toolbar({ editor }: { editor: Editor }) {
   const [place, setPlace] = useState<Place | null>(null);
   const [link, setLink] = useState<string | null>(null);
   const box = useRef<HTMLInputElement>(null);
+  // Whether the bar was last set to show, across editors: another editor's first key still hides it.
+  const shown = useRef(false);
 
   useEffect(() => {
-    const update = () => setPlace(editor.isFocused ? placeOf(editor) : null);
+    // Keys typed with no selection keep the bar hidden: setting that again would draw the view again,
+    // and each React commit reads the selection through the whole of a long document.
+    const update = () => {
+      const next = editor.isFocused ? placeOf(editor) : null;
+      if (!next && !shown.current) return;
+      shown.current = next !== null;
+      setPlace(next);
+    };
     editor.on("transaction", update);
     editor.on("focus", update);
     editor.on("blur", update);

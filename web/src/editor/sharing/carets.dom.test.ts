@@ -6,6 +6,7 @@ import * as Y from "yjs";
 import { FakeRelay, relayWire } from "../../../tests/fake-relay";
 import { Room } from "./room";
 import { sharedExtensions } from "../shared";
+import { yCursorPluginKey } from "@tiptap/y-tiptap";
 import { caretColour, caretElement, selectionTint } from "./carets";
 
 describe("a remote caret's colours", () => {
@@ -108,5 +109,38 @@ describe("another member's caret", () => {
     ann.present([entry("u-ann", idea)]);
     await vi.advanceTimersByTimeAsync(1);
     expect(caret()).toBeNull();
+  });
+});
+
+describe("the carets drawn", () => {
+  it("are drawn again when another member's caret moves, not when only the member's own does", async () => {
+    const ann = join("ann");
+    const ben = join("ben");
+    const annEditor = editorOn(ann);
+    await settle();
+    const fragment = ben.doc.getXmlFragment("page");
+    const benAt = (index: number) => {
+      const at = Y.createRelativePositionFromTypeIndex(fragment.get(0) as Y.XmlElement, 0);
+      const to = Y.createRelativePositionFromTypeIndex((fragment.get(0) as Y.XmlElement).get(0) as Y.XmlText, index);
+      ben.awareness.setLocalState({ user: { member: "u-ben", name: "Ben", color: "#26a69a" }, cursor: { anchor: index === 0 ? at : to, head: index === 0 ? at : to } });
+    };
+    benAt(0);
+    await settle();
+    const drawn = () => yCursorPluginKey.getState(annEditor.state);
+    const widgets = () => drawn()?.find().filter((deco) => deco.from === deco.to).map((deco) => deco.from);
+    const first = drawn();
+    expect(widgets()).toHaveLength(1);
+
+    const own = Y.createRelativePositionFromTypeIndex((ann.doc.getXmlFragment("page").get(0) as Y.XmlElement).get(0) as Y.XmlText, 3);
+    ann.awareness.setLocalStateField("cursor", { anchor: own, head: own });
+    await settle();
+    expect(drawn()).toBe(first);
+
+    const before = widgets();
+    benAt(6);
+    await settle();
+    expect(drawn()).not.toBe(first);
+    expect(widgets()).not.toEqual(before);
+    expect(annEditor.view.dom.querySelector(".shared-caret")?.textContent).toBe("Ben");
   });
 });

@@ -52,6 +52,36 @@ export function caretElement(user: { name?: unknown; color?: unknown }, age: num
   return caret;
 }
 
+type Changes = { added: number[]; updated: number[]; removed: number[] };
+type Listener = (changes: Changes, origin: unknown) => void;
+
+/**
+ * The room's awareness as the carets' plugin sees it: a change of this member's own state alone (its
+ * caret, moved on every key) says nothing, since only the others' carets are drawn and drawing them
+ * again took a second pass over the whole document after each key. Everything else is the room's own.
+ */
+export function othersOnly(awareness: Awareness): Awareness {
+  const wrapped = new Map<Listener, Listener>();
+  const own = ({ added, updated, removed }: Changes) => [...added, ...updated, ...removed].every((client) => client === awareness.clientID);
+  const seen = Object.create(awareness) as Awareness;
+  seen.on = ((name: string, listener: Listener) => {
+    if (name !== "change") return awareness.on(name as never, listener as never);
+    const others: Listener = (changes, origin) => {
+      if (!own(changes)) listener(changes, origin);
+    };
+    wrapped.set(listener, others);
+    awareness.on("change", others);
+  }) as Awareness["on"];
+  seen.off = ((name: string, listener: Listener) => {
+    if (name !== "change") return awareness.off(name as never, listener as never);
+    const others = wrapped.get(listener);
+    if (!others) return;
+    wrapped.delete(listener);
+    awareness.off("change", others);
+  }) as Awareness["off"];
+  return seen;
+}
+
 export const SharedCarets = Extension.create<{ awareness: Awareness | null }>({
   name: "sharedCarets",
   addOptions: () => ({ awareness: null }),
@@ -61,7 +91,7 @@ export const SharedCarets = Extension.create<{ awareness: Awareness | null }>({
     const clock = changeClock(awareness);
     this.editor.on("destroy", clock.stop);
     return [
-      yCursorPlugin(awareness, {
+      yCursorPlugin(othersOnly(awareness), {
         cursorBuilder: (user, client) => caretElement(user, clock.age(client)),
         selectionBuilder: (user) => ({ style: `background-color: ${selectionTint(user.color)}`, class: "shared-selection" }),
       }),

@@ -7,7 +7,7 @@ import { strategyOf, type JsonObject } from "../../editor/sharing/strategy";
 import { writeJson } from "../../editor/sharing/json";
 import type { Item } from "../../editor/sharing/live";
 import type { Writer } from "../../editor/types";
-import { cleaned, draftCounts, kept } from "./rules";
+import { cleaned, draftCounts, kept, sameText } from "./rules";
 
 // One shown strategy being drafted: the edited value, its saves as a draft 600 ms after the last
 // edit, publishing and discarding, and the room that shares it with the other editors.
@@ -172,11 +172,10 @@ export function useDrafting<T extends object>({
     timer.current = null;
   };
 
-  const publishedText = useMemo(() => text(loaded.strategy), [loaded.strategy]);
   return {
     value,
     opening,
-    dirty: publishedText !== text(value),
+    dirty: !sameText(loaded.strategy, value),
     saving: running > 0,
     publishing,
     edit: (next) => apply.current(drawn.current, next, false),

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { MemberStrategy, Strategy } from "../../ipc/generated";
-import { cleaned, draftCounts, headerParts, kept, newAudience, newId, newPillar, toneSteps, withWord, type Json } from "./rules";
+import { cleaned, draftCounts, headerParts, kept, newAudience, newId, newPillar, sameText, toneSteps, withWord, type Json } from "./rules";
 import { emptyMemberStrategy, emptyStrategy } from "./empty";
 
 describe("cleaning before publishing", () => {
@@ -88,4 +88,23 @@ describe("keeping what did not change", () => {
     ["a key taken off", { a: 1, b: 2 }, { a: 1 }],
     ["a key added", { a: 1 }, { a: 1, b: null }],
   ])("takes %s as changed", (_, before, next) => expect(kept(before, next)).toEqual(next));
+});
+
+describe("whether a strategy reads as the one published", () => {
+  const published = { positioning: { oneLiner: "Payroll", alternatives: [{ name: "Sheets", why: null }] }, goals: [{ what: "Trust", measure: null }] };
+  it.each<[string, unknown, boolean]>([
+    ["the same object", published, true],
+    ["an edit of one part", { ...published, positioning: { ...published.positioning, oneLiner: "Payroll, done" } }, false],
+    ["an edit deep inside a part", { ...published, goals: [{ what: "Trust", measure: "replies" }] }, false],
+    ["an edit undone, in new objects", { positioning: { oneLiner: "Payroll", alternatives: [{ name: "Sheets", why: null }] }, goals: [{ what: "Trust", measure: null }] }, true],
+    ["a part with its fields in another order", { ...published, goals: [{ measure: null, what: "Trust" }] }, false],
+    ["the parts in another order", { goals: published.goals, positioning: published.positioning }, false],
+    ["a part more", { ...published, channels: [] }, false],
+    ["a part less", { positioning: published.positioning }, false],
+    ["a part left undefined", { ...published, channels: undefined }, true],
+    ["a null in place of a part", { ...published, goals: null }, false],
+  ])("%s: %s", (_, value, same) => {
+    expect(sameText(published, value)).toBe(same);
+    expect(sameText(published, value)).toBe(JSON.stringify(published) === JSON.stringify(value));
+  });
 });

@@ -126,3 +126,33 @@ function keep(previous: Json, next: Json): Json {
   }
   return next;
 }
+
+// What JSON text leaves out of an object.
+const written = (value: unknown) => value !== undefined && typeof value !== "function" && typeof value !== "symbol";
+
+const texts = new WeakMap<object, string>();
+
+// A part's text, kept for the part while it is the same object: a published part is written out once.
+function textOf(value: unknown): string {
+  if (value === null || typeof value !== "object") return JSON.stringify(value) ?? "";
+  let held = texts.get(value);
+  if (held === undefined) {
+    held = JSON.stringify(value);
+    texts.set(value, held);
+  }
+  return held;
+}
+
+/**
+ * Whether two values are written out as the same JSON text, without writing out the parts both hold
+ * as one object: after an edit only the part edited is read, however long the rest.
+ */
+export function sameText(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  const plain = (value: unknown): value is Record<string, unknown> => value !== null && typeof value === "object" && !Array.isArray(value);
+  if (!plain(a) || !plain(b)) return textOf(a) === textOf(b);
+  const keysA = Object.keys(a).filter((key) => written(a[key]));
+  const keysB = Object.keys(b).filter((key) => written(b[key]));
+  if (keysA.length !== keysB.length || keysA.some((key, at) => key !== keysB[at])) return false;
+  return keysA.every((key) => a[key] === b[key] || textOf(a[key]) === textOf(b[key]));
+}
