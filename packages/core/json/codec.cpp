@@ -13,6 +13,7 @@
 
 #include "core/json/scanner.hpp"
 #include "core/json/stream.hpp"
+#include "core/json/words.hpp"
 #include "core/texts.hpp"
 
 namespace quorvel::core::json {
@@ -804,7 +805,10 @@ void TextWriter::string(std::string_view v) {
     for (int c = 0x20; c < 0x80; ++c) out[std::size_t(c)] = c != '"' && c != '\\';
     return out;
   }();
-  if (std::all_of(v.begin(), v.end(), [](char c) { return plain[static_cast<unsigned char>(c)]; })) {
+  std::size_t at = 0;
+  while (v.size() - at >= 8 && detail::plain_word(detail::word_at(v.data() + at))) at += 8;
+  if (std::all_of(v.begin() + static_cast<std::ptrdiff_t>(at), v.end(),
+                  [](char c) { return plain[static_cast<unsigned char>(c)]; })) {
     out_ += '"';
     out_ += v;
     out_ += '"';

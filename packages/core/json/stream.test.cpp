@@ -174,6 +174,21 @@ TEST(DirectReader, takes_or_refuses_each_flat_item_as_the_whole_reader_does) {
   }
 }
 
+// The quick pass takes plain runs a word at a time: a byte that ends one, at any place in a word,
+// is read as the library reads it.
+TEST(DirectReader, reads_strings_with_any_byte_at_any_place_of_a_word) {
+  const std::vector<std::string> odd_bytes = {"\\\"", "\\\\", "\\n", "\\u00e9", "\xc3\xa9", "\xe2\x82\xac",
+                                              "\xf0\x9f\x98\x80", "\x7f", " ", "~", "\x1f", "\n", "\"",
+                                              "\xc3", "\xff", "\xed\xa0\x80", "\\"};
+  for (const std::string& odd : odd_bytes) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      const std::string path = std::string(before, 'a') + odd + std::string(17 - before, 'b');
+      const std::string text = R"({"rows": [{"path": ")" + path + R"(", "additions": 1}]})";
+      EXPECT_EQ(outcome(json::read<Rows>(text)), outcome(json::read_streamed<&Rows::rows>(text))) << text;
+    }
+  }
+}
+
 TEST(DirectReader, keeps_the_nesting_limit_for_items_it_reads_and_those_it_leaves) {
   struct Limit {
     std::string text;

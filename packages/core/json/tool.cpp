@@ -5,6 +5,7 @@
 
 #include "core/base64.hpp"
 #include "core/json/codec.hpp"
+#include "core/json/words.hpp"
 
 namespace quorvel::core::json {
 
@@ -26,6 +27,14 @@ Value without_title(Value schema) {
   schema.erase("title");
   schema.erase("description");
   return schema;
+}
+
+// The next quote or backslash from at, or none before end: a word at a time while none is near.
+const char* next_to_escape(const char* at, const char* end) {
+  while (end - at >= 8 && detail::quote_or_backslash(detail::word_at(at)) == 0) at += 8;
+  for (; at != end; ++at)
+    if (*at == '"' || *at == '\\') return at;
+  return nullptr;
 }
 
 // Per thread, as the routers are built on whichever thread accepts a connection: no locks needed.
@@ -108,17 +117,19 @@ Result<ToolResult> record_result(const Ops& ops, const void* answer) {
   // The text item is the content quoted. Written compact, the content's strings have every control
   // character escaped, so only its quotes and backslashes take a backslash; it goes straight into the
   // result, sized once.
-  const auto escaped = static_cast<std::size_t>(std::count_if(content.begin(), content.end(),
-                                                              [](char c) { return c == '"' || c == '\\'; }));
-  std::string text(head.size() + content.size() + escaped + 2 + middle.size() + content.size() + tail.size(), '"');
-  char* out = std::copy(head.begin(), head.end(), text.data()) + 1;
-  for (const char c : content) {
-    if (c == '"' || c == '\\') *out++ = '\\';
-    *out++ = c;
+  std::size_t escaped = 0;
+  for (const char* at = content.data(); (at = next_to_escape(at, content.data() + content.size())) != nullptr; ++at)
+    ++escaped;
+  std::string text;
+  text.reserve(head.size() + content.size() + escaped + 2 + middle.size() + content.size() + tail.size());
+  text.append(head).push_back('"');
+  const char* run = content.data();
+  const char* end = content.data() + content.size();
+  for (const char* at = run; (at = next_to_escape(at, end)) != nullptr; run = at++) {
+    text.append(run, at).push_back('\\');
   }
-  out = std::copy(middle.begin(), middle.end(), out + 1);
-  out = std::copy(content.begin(), content.end(), out);
-  std::copy(tail.begin(), tail.end(), out);
+  text.append(run, end).push_back('"');
+  text.append(middle).append(content).append(tail);
   return ToolResult::written(std::move(text));
 }
 
