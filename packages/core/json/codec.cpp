@@ -771,7 +771,8 @@ void TextWriter::close(char c) {
 void TextWriter::key(std::string_view name) {
   separate();
   string(name);
-  out_ += pretty_ ? ": " : ":";
+  out_.push_back(':');
+  if (pretty_) out_.push_back(' ');
 }
 
 void TextWriter::item() { separate(); }
@@ -779,13 +780,13 @@ void TextWriter::item() { separate(); }
 void TextWriter::integer(std::int64_t v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, end);
+  out_.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void TextWriter::unsigned_integer(std::uint64_t v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, end);
+  out_.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void TextWriter::floating(double v) {
@@ -795,7 +796,7 @@ void TextWriter::floating(double v) {
   }
   char buf[64];
   char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, end);
+  out_.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void TextWriter::string(std::string_view v) {
