@@ -280,10 +280,12 @@ TEST_F(PullTools, a_diff_keeps_the_patches_asked_among_many_and_the_page_still_g
   for (int i = 0; i < 300; ++i)
     files.push_back({{"path", "src/f" + std::to_string(i) + ".rs"}, {"status", "modified"}, {"additions", i},
                      {"deletions", 1}, {"patch", "@@ " + std::to_string(i) + " \"q\"\n+é"}});
-  // A renamed file whose path comes after its patch, and one with no patch at all.
+  // A renamed file whose path comes after its patch, one with no patch at all, and one not asked
+  // whose path comes after its patch.
   files[120] = {{"patch", "@@ moved"}, {"previous", "old.rs"}, {"status", "renamed"}, {"deletions", 0},
                 {"additions", 2}, {"path", "new.rs"}};
   files[121] = {{"path", "logo.png"}, {"status", "added"}, {"additions", 0}, {"deletions", 0}, {"patch", nullptr}};
+  files[122] = {{"patch", "@@ not asked"}, {"status", "modified"}, {"additions", 1}, {"deletions", 1}, {"path", "late.rs"}};
   const Json sent{{"files", files}, {"truncated", false}};
   fake().route("GET", "/v1/orgs/o1/diffs/d1/files", Reply::json(200, sent.dump()));
 

@@ -182,7 +182,8 @@ TEST(DirectReader, trims_a_field_as_it_reads_as_the_whole_reader_then_a_trim_wou
   const std::vector<json::Trim<Row>> trims = {{&Row::patch, &Row::path, kept}, {&Row::previous, &Row::path, kept}};
   const std::string fine = R"({"path": "fine", "additions": 2, "patch": "@@ f", "previous": "p"})";
   const std::string odd = "{\"path\": \"odd\",\n  \"additions\": 2, \"patch\": \"@@ o\", \"other\": [1]}";
-  const std::string later = R"({"patch": "@@ z", "previous": "y", "additions": 1, "path": "z"})";
+  const std::string later = R"({"patch": "@@ z", "previous": "y", "additions": 1, "path": "z"})" ", " +
+                            R"({"patch": "@@ y", "previous": "x", "additions": 1, "path": "y"})"s;
   for (const json::Trim<Row>& trim : trims) {
     for (const auto& item : row_items) {
       for (const std::string& text : {
