@@ -64,7 +64,7 @@ template <class Item>
 struct Trim {
   std::optional<std::string> Item::*field;
   std::string Item::*by;
-  std::function<bool(const std::string& by)> keeps;
+  std::function<bool(const std::string&)> keeps;
 
   void apply(Item& item) const {
     if (item.*field && !keeps(item.*by)) (item.*field).reset();
@@ -181,7 +181,6 @@ class FlatReader final : public ItemReader {
       ((trimmed_ = is_member<I>(trim_->field) ? I : trimmed_), ...);
       ((by_ = is_member<I>(trim_->by) ? I : by_), ...);
     }(std::make_index_sequence<N>{});
-    if (trimmed_ == none || by_ == none) trim_ = nullptr;
   }
 
   void begin() override {
@@ -195,7 +194,7 @@ class FlatReader final : public ItemReader {
       if (names[i] != key) continue;
       if (seen_[i]) return false;  // given twice
       field_ = i;
-      if (trim_ && i == trimmed_ && seen_[by_] && !trim_->keeps(record_->*trim_->by)) field_ = let_go;
+      if (trim_ && i == trimmed_ && by_ != none && seen_[by_] && !trim_->keeps(record_->*trim_->by)) field_ = let_go;
       return true;
     }
     if (decl.is_closed) return false;
@@ -297,7 +296,7 @@ class FlatReader final : public ItemReader {
 
   std::vector<Item>& items_;
   const Trim<Item>* trim_;
-  std::size_t trimmed_ = none;  // the trim's fields, by their index
+  std::size_t trimmed_ = none;  // the trim's fields, by their index among the declared ones
   std::size_t by_ = none;
   Item* record_ = nullptr;
   std::array<bool, N> seen_{};
