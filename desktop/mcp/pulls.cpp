@@ -71,10 +71,10 @@ Task<diffs::Diff> read_diff(Server& server, DiffArgs args) {
   co_return co_await server.state()->diffs->diff(std::move(args.diff));
 }
 
+// Tens of thousands of files: the patches not asked for are dropped as each file is read.
 Task<diffs::Snapshot> read_diff_files(Server& server, DiffFilesArgs args) {
-  QV_CO_TRY(auto snapshot, co_await server.state()->diffs->diff_files(std::move(args.diff)));
-  keep_patches(snapshot.files, args.paths);
-  co_return snapshot;
+  args.paths.resize(std::min(args.paths.size(), max_patches));
+  co_return co_await server.state()->diffs->diff_files_patched(std::move(args.diff), std::move(args.paths));
 }
 
 Task<diffs::Viewed> list_viewed_diff_files(Server& server, DiffArgs args) {

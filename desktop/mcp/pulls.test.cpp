@@ -11,6 +11,8 @@
 #include "app_state.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
+#include "state/diffs.hpp"
+#include "support/async.hpp"
 #include "support/fake_api.hpp"
 #include "support/golden.hpp"
 #include "support/tool_calls.hpp"
@@ -269,6 +271,49 @@ TEST_F(PullTools, file_listings_keep_the_asked_patches_and_everything_else_whole
   EXPECT_EQ(listed["files"][0]["patch"], nullptr);
   EXPECT_EQ(listed["files"][1]["patch"], "@@ b");
   EXPECT_EQ(listed["truncated"], false);
+}
+
+// Among many files, only those asked keep their patch, whichever order the server writes a file's
+// members in; the page's own reading of the same diff still gets every patch.
+TEST_F(PullTools, a_diff_keeps_the_patches_asked_among_many_and_the_page_still_gets_them_all) {
+  Json files = Json::array();
+  for (int i = 0; i < 300; ++i)
+    files.push_back({{"path", "src/f" + std::to_string(i) + ".rs"}, {"status", "modified"}, {"additions", i},
+                     {"deletions", 1}, {"patch", "@@ " + std::to_string(i) + " \"q\"\n+é"}});
+  // A renamed file whose path comes after its patch, one with no patch at all, and one not asked
+  // whose path comes after its patch.
+  files[120] = {{"patch", "@@ moved"}, {"previous", "old.rs"}, {"status", "renamed"}, {"deletions", 0},
+                {"additions", 2}, {"path", "new.rs"}};
+  files[121] = {{"path", "logo.png"}, {"status", "added"}, {"additions", 0}, {"deletions", 0}, {"patch", nullptr}};
+  files[122] = {{"patch", "@@ not asked"}, {"status", "modified"}, {"additions", 1}, {"deletions", 1}, {"path", "late.rs"}};
+  const Json sent{{"files", files}, {"truncated", false}};
+  fake().route("GET", "/v1/orgs/o1/diffs/d1/files", Reply::json(200, sent.dump()));
+
+  const Json asked = {"src/f7.rs", "old.rs", "src/f7.rs", "missing.rs", "new.rs", "logo.png", "src/f299.rs"};
+  Json expected = Json::object();
+  expected["files"] = Json::array();
+  for (const Json& file : files) {
+    const std::string path = file["path"];
+    const bool kept = path == "src/f7.rs" || path == "new.rs" || path == "src/f299.rs";
+    expected["files"].push_back({{"path", path}, {"status", file["status"]}, {"additions", file["additions"]},
+                                 {"deletions", file["deletions"]}, {"patch", kept ? file["patch"] : Json()},
+                                 {"previous", file.value("previous", Json())}});
+  }
+  expected["truncated"] = false;
+  EXPECT_EQ(answer("read_diff_files", {{"diff", "d1"}, {"paths", asked}}).dump(), expected.dump());
+
+  // Only the first twenty paths count, as many times as a path is named among them.
+  Json twenty(19, "src/f1.rs");
+  twenty.push_back("src/f2.rs");
+  twenty.push_back("src/f3.rs");
+  const Json first_twenty = answer("read_diff_files", {{"diff", "d1"}, {"paths", twenty}});
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(first_twenty["files"][i]["patch"].is_string(), i == 1 || i == 2) << i;
+
+  auto whole = testing::run_task(state()->executor, state()->diffs->diff_files("d1"));
+  ASSERT_TRUE(whole.ok()) << whole.error().message;
+  ASSERT_EQ(whole->files.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(whole->files[i].patch.has_value(), files[i]["patch"].is_string()) << files[i]["path"];
 }
 
 TEST_F(PullTools, a_repository_file_is_read_at_a_commit_and_a_missing_one_is_null) {

@@ -1,5 +1,7 @@
 #include "remote/diffs.hpp"
 
+#include <algorithm>
+
 #include "remote/streamed.hpp"
 
 namespace quorvel::remote::diffs {
@@ -29,8 +31,16 @@ Task<std::optional<records::Diff>> diff(const cloud::Scope& scope, const std::st
 }
 
 // Tens of thousands of files with their patches: read a file at a time.
-Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id) {
-  QV_CO_TRY(auto listed, co_await get<std::optional<Streamed<&records::Snapshot::files>>>(scope, diff_path(id) + "/files"));
+Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id,
+                                             const std::vector<std::string>* patched) {
+  using Listed = Streamed<&records::Snapshot::files>;
+  const core::json::Trim<records::File> trim{&records::File::patch, &records::File::path,
+                                             [patched](const std::string& path) {
+                                               return std::ranges::find(*patched, path) != patched->end();
+                                             }};
+  cloud::Reader<Listed> reader;
+  if (patched) reader.trim = &trim;
+  QV_CO_TRY(auto listed, co_await get_read_by<std::optional<Listed>>(scope, diff_path(id) + "/files", reader));
   if (!listed) co_return std::optional<records::Snapshot>();
   co_return std::optional<records::Snapshot>(std::move(listed->value));
 }

@@ -22,8 +22,10 @@ Task<std::optional<records::Diffs>> pull_diffs(const cloud::Scope& scope, const 
                                                std::uint32_t number);
 // GET "/diffs/{id}"; nothing when the server has no such diff.
 Task<std::optional<records::Diff>> diff(const cloud::Scope& scope, const std::string& id);
-// GET "/diffs/{id}/files"; nothing when the server has no such diff.
-Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id);
+// GET "/diffs/{id}/files"; nothing when the server has no such diff. With patched given, only the
+// files at those paths (byte for byte) keep their patch: the others' are dropped as they are read.
+Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id,
+                                             const std::vector<std::string>* patched = nullptr);
 
 // GET "/repositories/{id}/pulls/{number}/files"; nothing when the server has no such one.
 Task<std::optional<records::PullFiles>> pull_files(const cloud::Scope& scope, const std::string& repository_id,

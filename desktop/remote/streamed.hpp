@@ -29,11 +29,14 @@ namespace quorvel::cloud {
 
 template <auto List>
 struct Reader<remote::Streamed<List>> {
+  // When given (remote::get_read_by), kept by each item as it is read; it outlives the call.
+  const core::json::Trim<decltype(core::json::detail::item_of(List))>* trim = nullptr;
+
   // The answer's text is the reader's: what it has read goes back to the system as it reads.
-  static std::optional<remote::Streamed<List>> read_owned(std::string text) {
+  std::optional<remote::Streamed<List>> read_owned(std::string text) const {
     ReadOnce once(std::move(text));
-    auto value = core::json::read_streamed<List>(once.text(), answer_nesting_budget - 1,
-                                                 [&once](std::size_t offset) { once.passed(offset); });
+    auto value = core::json::read_streamed<List>(
+        once.text(), answer_nesting_budget - 1, [&once](std::size_t offset) { once.passed(offset); }, trim);
     if (!value.ok()) return std::nullopt;
     return remote::Streamed<List>{std::move(value).value()};
   }

@@ -50,6 +50,12 @@ Task<records::Snapshot> Diffs::diff_files(std::string id) {
   co_return found(std::move(snapshot), sentences::no_such_diff);
 }
 
+Task<records::Snapshot> Diffs::diff_files_patched(std::string id, std::vector<std::string> paths) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto snapshot, co_await remote::diffs::files(scope, id, &paths));
+  co_return found(std::move(snapshot), sentences::no_such_diff);
+}
+
 Task<records::PullFiles> Diffs::pull_files(std::string repository_id, std::uint32_t number) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto listed, co_await remote::diffs::pull_files(scope, repository_id, number));

@@ -30,6 +30,9 @@ class Diffs {
   // "no such diff" when the server has none.
   Task<Diff> diff(std::string id);
   Task<core::diffs::Snapshot> diff_files(std::string id);
+  // As diff_files, with the patches of the files at the paths given (byte for byte) alone: the
+  // others' are dropped as each file is read, never kept.
+  Task<core::diffs::Snapshot> diff_files_patched(std::string id, std::vector<std::string> paths);
 
   // Every file with the patch the server sent; "no such repository" when the server has none.
   Task<core::diffs::PullFiles> pull_files(std::string repository_id, std::uint32_t number);

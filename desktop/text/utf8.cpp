@@ -1,5 +1,8 @@
 #include "text/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace quorvel::utf8 {
 
 Decoded decode(std::string_view text, std::size_t at) {
@@ -36,6 +39,12 @@ Decoded decode(std::string_view text, std::size_t at) {
 
 bool is_valid(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
+    // Answers run to megabytes of ASCII: eight bytes at a time while none has its high bit.
+    std::uint64_t word;
+    if (text.size() - at >= 8 && (std::memcpy(&word, text.data() + at, 8), (word & 0x8080808080808080u) == 0)) {
+      at += 8;
+      continue;
+    }
     if (static_cast<unsigned char>(text[at]) < 0x80) {
       ++at;
       continue;

@@ -118,13 +118,15 @@ cloud::Call call_at(const S& scope, Method method, std::string_view path, const 
 template <class R>
 struct Receive {
   using type = R;
-  static auto read(cloud::Client& client, cloud::Sent&& sent, cloud::ShapeLog log) {
-    return cloud::read_sent<R>(client, std::move(sent), log);
+  using Reading = cloud::Reader<R>;  // what reads the answer's text
+  static auto read(cloud::Client& client, cloud::Sent&& sent, cloud::ShapeLog log, const Reading& reading = {}) {
+    return cloud::read_sent<R>(client, std::move(sent), log, reading);
   }
 };
 template <>
 struct Receive<void> {
   using type = void;
+  struct Reading {};
   static auto send(cloud::Client& client, cloud::Call call, cloud::ShapeLog) {
     return cloud::send_no_content(client, std::move(call));
   }
@@ -132,6 +134,7 @@ struct Receive<void> {
 template <class T>
 struct Receive<OrNoContent<T>> {
   using type = std::optional<T>;
+  struct Reading {};
   static auto read(cloud::Client& client, cloud::Sent&& sent, cloud::ShapeLog log) {
     return cloud::read_sent_or_none<T>(client, std::move(sent), log, cloud::Nothing::no_content);
   }
@@ -139,6 +142,7 @@ struct Receive<OrNoContent<T>> {
 template <class T>
 struct Receive<OrEmpty<T>> {
   using type = std::optional<T>;
+  struct Reading {};
   static auto read(cloud::Client& client, cloud::Sent&& sent, cloud::ShapeLog log) {
     return cloud::read_sent_or_none<T>(client, std::move(sent), log, cloud::Nothing::empty);
   }
@@ -227,9 +231,13 @@ typename Outcome<T>::type answer(Cloud& cloud, const std::optional<std::string>&
   }
 }
 
+template <class T>
+using Reading = typename Receive<typename Shape<T>::Read>::Reading;
+
 // One wait per asked-for type: the answer is read here rather than in a task of the type's own.
 template <class T>
-awaitable<typename Outcome<T>::type> perform(std::shared_ptr<Cloud> cloud, cloud::Call call, cloud::ShapeLog log) {
+awaitable<typename Outcome<T>::type> perform(std::shared_ptr<Cloud> cloud, cloud::Call call, cloud::ShapeLog log,
+                                             Reading<T> reading = {}) {
   using R = Receive<typename Shape<T>::Read>;
   const std::optional<std::string> carried_token = call.token;
   if constexpr (std::is_void_v<typename R::type>) {
@@ -238,7 +246,10 @@ awaitable<typename Outcome<T>::type> perform(std::shared_ptr<Cloud> cloud, cloud
   } else {
     auto sent = co_await cloud::send_for_reading(cloud->client(), std::move(call));
     if (!sent.ok()) co_return answer<T>(*cloud, carried_token, quorvel::core::fail(std::move(sent).error()));
-    co_return answer<T>(*cloud, carried_token, R::read(cloud->client(), std::move(sent).value(), log));
+    if constexpr (std::is_empty_v<Reading<T>>)
+      co_return answer<T>(*cloud, carried_token, R::read(cloud->client(), std::move(sent).value(), log));
+    else
+      co_return answer<T>(*cloud, carried_token, R::read(cloud->client(), std::move(sent).value(), log, reading));
   }
 }
 
@@ -266,6 +277,13 @@ using Answered = awaitable<typename detail::Outcome<T>::type>;
 template <class T, class S>
 Answered<T> get(const S& scope, std::string_view path, const Options& options = {}) {
   return detail::perform<T>(scope.cloud, detail::call_at(scope, Method::get, path, nullptr, options), options.shape_log);
+}
+
+// As get<T>, its answer read by a reader made for this call, told more than the answer's text.
+template <class T, class S>
+Answered<T> get_read_by(const S& scope, std::string_view path, detail::Reading<T> reading, const Options& options = {}) {
+  return detail::perform<T>(scope.cloud, detail::call_at(scope, Method::get, path, nullptr, options), options.shape_log,
+                            std::move(reading));
 }
 
 template <class T, class S>

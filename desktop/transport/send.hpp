@@ -59,16 +59,16 @@ struct Reader {
 
 // A reader that takes the answer's text for its own (read_owned), to drop it as it reads.
 template <class T>
-concept OwnsText = requires(std::string text) { Reader<T>::read_owned(std::move(text)); };
+concept OwnsText = requires(const Reader<T>& reader, std::string text) { reader.read_owned(std::move(text)); };
 
-// The text is taken: the answer is read once.
+// The text is taken: the answer is read once, by the reader given when the call made one of its own.
 template <class T>
-quorvel::core::Result<T, ApiError> decode(unsigned status, std::string&& text) {
+quorvel::core::Result<T, ApiError> decode(unsigned status, std::string&& text, const Reader<T>& reader = {}) {
   std::optional<T> value;
   if constexpr (OwnsText<T>)
-    value = Reader<T>::read_owned(std::move(text));
+    value = reader.read_owned(std::move(text));
   else
-    value = Reader<T>::read(text);
+    value = reader.read(text);
   if (value) return std::move(*value);
   return quorvel::core::fail(ApiError{ApiErrorKind::unavailable, sentences::unexpected_shape(status)});
 }
@@ -89,8 +89,9 @@ struct Sent {
 awaitable<quorvel::core::Result<Sent, ApiError>> send_for_reading(Client& client, Call call);
 
 template <class T>
-quorvel::core::Result<T, ApiError> read_sent(Client& client, Sent&& sent, ShapeLog shape_log) {
-  auto value = decode<T>(sent.answer.status, std::move(sent.answer.text));
+quorvel::core::Result<T, ApiError> read_sent(Client& client, Sent&& sent, ShapeLog shape_log,
+                                             const Reader<T>& reader = {}) {
+  auto value = decode<T>(sent.answer.status, std::move(sent.answer.text), reader);
   if (!value.ok() && shape_log == ShapeLog::logged) log_failed(client, sent.method, sent.path, sent.start, value.error());
   return value;
 }

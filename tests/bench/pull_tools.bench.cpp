@@ -49,16 +49,16 @@ class SnapshotBench : public testing::AppHarness {
     fake().route("GET", "/v1/orgs/o1/diffs/d1/files", testing::Reply::json(200, snapshot_));
     arguments_ = json{{"diff", "d1"}, {"paths", named_}};
   }
-  // The answer's text, or empty when the call failed.
-  // The result's text, as the session writes it into its answer.
-  std::string call() {
+  // The length of the result's text, as the session writes it into its answer; 0 when the call
+  // failed. The text itself is not copied: that would be the benchmark's own cost.
+  std::size_t call() {
     mcp::Server server = mcp::Server::create(state());
     const mcp::Route* route = router_.find("read_diff_files");
     auto result = testing::run_task(state()->executor, route->handler(server, arguments_));
-    if (!result) return {};
-    if (const std::string* text = result->text()) return *text;
-    if ((*result->tree())["isError"] == true) return {};
-    return result->tree()->dump();
+    if (!result) return 0;
+    if (const std::string* text = result->text()) return text->size();
+    if ((*result->tree())["isError"] == true) return 0;
+    return result->tree()->dump().size();
   }
   // The same request's answer, fetched and not read: the floor of any reading of it.
   bool fetch() {
@@ -85,11 +85,11 @@ SnapshotBench& fixture(int files) {
 
 void read_diff_files_with_20_paths(benchmark::State& state) {
   auto& bench = fixture(int(state.range(0)));
-  std::string text;
+  std::size_t result_bytes = 0;
   double fetched_ms = 0;
   for (auto _ : state) {
-    text = bench.call();
-    if (text.empty()) {
+    result_bytes = bench.call();
+    if (result_bytes == 0) {
       state.SkipWithError("the call failed");
       return;
     }
@@ -101,7 +101,7 @@ void read_diff_files_with_20_paths(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["fetch_only_ms"] = fetched_ms / double(state.iterations());
-  state.counters["result_bytes"] = double(text.size());
+  state.counters["result_bytes"] = double(result_bytes);
   state.counters["snapshot_bytes"] = double(bench.snapshot_bytes());
   state.counters["paths"] = double(bench.named());
 }

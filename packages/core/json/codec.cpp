@@ -13,6 +13,7 @@
 
 #include "core/json/scanner.hpp"
 #include "core/json/stream.hpp"
+#include "core/json/words.hpp"
 #include "core/texts.hpp"
 
 namespace quorvel::core::json {
@@ -770,7 +771,8 @@ void TextWriter::close(char c) {
 void TextWriter::key(std::string_view name) {
   separate();
   string(name);
-  out_ += pretty_ ? ": " : ":";
+  out_.push_back(':');
+  if (pretty_) out_.push_back(' ');
 }
 
 void TextWriter::item() { separate(); }
@@ -778,13 +780,13 @@ void TextWriter::item() { separate(); }
 void TextWriter::integer(std::int64_t v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, end);
+  out_.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void TextWriter::unsigned_integer(std::uint64_t v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, end);
+  out_.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void TextWriter::floating(double v) {
@@ -794,7 +796,7 @@ void TextWriter::floating(double v) {
   }
   char buf[64];
   char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, end);
+  out_.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void TextWriter::string(std::string_view v) {
@@ -804,7 +806,10 @@ void TextWriter::string(std::string_view v) {
     for (int c = 0x20; c < 0x80; ++c) out[std::size_t(c)] = c != '"' && c != '\\';
     return out;
   }();
-  if (std::all_of(v.begin(), v.end(), [](char c) { return plain[static_cast<unsigned char>(c)]; })) {
+  std::size_t at = 0;
+  while (v.size() - at >= 8 && detail::plain_word(detail::word_at(v.data() + at))) at += 8;
+  if (std::all_of(v.begin() + static_cast<std::ptrdiff_t>(at), v.end(),
+                  [](char c) { return plain[static_cast<unsigned char>(c)]; })) {
     out_ += '"';
     out_ += v;
     out_ += '"';

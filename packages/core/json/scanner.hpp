@@ -22,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/words.hpp"
+
 namespace quorvel::core::json::detail {
 
 // What the parser takes next.
@@ -368,13 +370,23 @@ class Scanner {
     return true;
   }
 
+  // Where the run of plain bytes from at ends: a word at a time while it can, as patches run long.
+  std::size_t plain_run(std::size_t at) const {
+    while (n_ - at >= 8) {
+      if (!plain_word(word_at(p_ + at))) break;
+      at += 8;
+    }
+    while (at < n_ && plain[p_[at]]) ++at;
+    return at;
+  }
+
   // The string at at_ into buffer_.
   bool string() {
     ++at_;
     buffer_.clear();
     std::size_t run = at_;
     for (;;) {
-      while (at_ < n_ && plain[p_[at_]]) ++at_;
+      at_ = plain_run(at_);
       if (at_ == n_) return false;
       const unsigned char c = p_[at_];
       if (c == '"') {

@@ -57,6 +57,20 @@ struct Stream {
 // As parse_strict (core/json/codec.hpp), with the stream's items taken out as they are read.
 Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Stream* stream);
 
+// A text field of a streamed list's items that only some of them keep, as another text field of
+// theirs says: an item's `field` is let go unless keeps(item.*by). Where `by` comes first in an
+// item, a value let go is checked as the record's reader checks it, and never copied.
+template <class Item>
+struct Trim {
+  std::optional<std::string> Item::*field;
+  std::string Item::*by;
+  std::function<bool(const std::string&)> keeps;
+
+  void apply(Item& item) const {
+    if (item.*field && !keeps(item.*by)) (item.*field).reset();
+  }
+};
+
 namespace detail {
 
 template <class T, class Item>
@@ -161,7 +175,13 @@ bool take(T& out, const Token& token) {
 template <class Item>
 class FlatReader final : public ItemReader {
  public:
-  explicit FlatReader(std::vector<Item>& items) : items_(items) {}
+  explicit FlatReader(std::vector<Item>& items, const Trim<Item>* trim = nullptr) : items_(items), trim_(trim) {
+    if (!trim_) return;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((trimmed_ = is_member<I>(trim_->field) ? I : trimmed_), ...);
+      ((by_ = is_member<I>(trim_->by) ? I : by_), ...);
+    }(std::make_index_sequence<N>{});
+  }
 
   void begin() override {
     record_ = &items_.emplace_back();
@@ -174,6 +194,7 @@ class FlatReader final : public ItemReader {
       if (names[i] != key) continue;
       if (seen_[i]) return false;  // given twice
       field_ = i;
+      if (trim_ && i == trimmed_ && by_ != none && seen_[by_] && !trim_->keeps(record_->*trim_->by)) field_ = let_go;
       return true;
     }
     if (decl.is_closed) return false;
@@ -198,6 +219,7 @@ class FlatReader final : public ItemReader {
       if (sorts[i] == Sort::required) return false;
       if (sorts[i] == Sort::optional) resets[i](*record_);
     }
+    if (trim_) trim_->apply(*record_);
     return true;
   }
   void drop() override { items_.pop_back(); }
@@ -208,8 +230,17 @@ class FlatReader final : public ItemReader {
   static constexpr std::size_t N = std::tuple_size_v<Fields>;
   static constexpr std::size_t none = std::size_t(-1);
   static constexpr std::size_t skipped = std::size_t(-2);
+  static constexpr std::size_t let_go = std::size_t(-3);  // the trimmed field, checked and not kept
   template <std::size_t I>
   using FieldAt = std::tuple_element_t<I, Fields>;
+
+  template <std::size_t I, class M>
+  static bool is_member(M Item::*member) {
+    if constexpr (std::is_same_v<std::remove_cv_t<decltype(FieldAt<I>::member)>, M Item::*>)
+      return FieldAt<I>::member == member;
+    else
+      return false;
+  }
 
   template <std::size_t I>
   static bool take_field(Item& out, const Token& token) {
@@ -242,17 +273,31 @@ class FlatReader final : public ItemReader {
   static constexpr auto resets = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<void (*)(Item&), N>{&reset_field<I>...};
   }(std::make_index_sequence<N>{});
+  static constexpr auto nonempties = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<bool, N>{std::get<I>(decl.fields).nonempty...};
+  }(std::make_index_sequence<N>{});
 
   bool value(const Token& token) {
     const std::size_t field = field_;
     field_ = none;
     if (field == skipped) return true;
+    if (field == let_go) {
+      // What taking it would refuse is refused all the same; the record keeps none.
+      if (token.kind == Token::Kind::string ? nonempties[trimmed_] && token.text->empty()
+                                            : token.kind != Token::Kind::null)
+        return false;
+      seen_[trimmed_] = true;
+      return true;
+    }
     if (!takers[field](*record_, token)) return false;
     seen_[field] = true;
     return true;
   }
 
   std::vector<Item>& items_;
+  const Trim<Item>* trim_;
+  std::size_t trimmed_ = none;  // the trim's fields, by their index among the declared ones
+  std::size_t by_ = none;
   Item* record_ = nullptr;
   std::array<bool, N> seen_{};
   std::vector<std::string> strangers_;  // the other members of this item
@@ -262,12 +307,12 @@ class FlatReader final : public ItemReader {
 // The direct reader of a list's items, where its record is flat.
 template <class Item, bool = flat_record<Item>>
 struct DirectFor {
-  explicit DirectFor(std::vector<Item>&) {}
+  DirectFor(std::vector<Item>&, const Trim<Item>*) {}
   ItemReader* get() { return nullptr; }
 };
 template <class Item>
 struct DirectFor<Item, true> {
-  explicit DirectFor(std::vector<Item>& items) : reader(items) {}
+  DirectFor(std::vector<Item>& items, const Trim<Item>* trim) : reader(items, trim) {}
   ItemReader* get() { return &reader; }
   FlatReader<Item> reader;
 };
@@ -278,10 +323,11 @@ struct DirectFor<Item, true> {
 inline constexpr std::size_t streamed_nesting = 128;
 
 // List: a record's field holding a list of declared records. passed, when given, is told how far the
-// reader has read, as Stream::passed is.
+// reader has read, as Stream::passed is; trim, when given, is kept by every item read.
 template <auto List>
 Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, std::size_t deepest = streamed_nesting,
-                                                        std::function<void(std::size_t offset)> passed = {}) {
+                                                        std::function<void(std::size_t offset)> passed = {},
+                                                        const Trim<decltype(detail::item_of(List))>* trim = nullptr) {
   using T = decltype(detail::owner_of(List));
   using Item = decltype(detail::item_of(List));
   static_assert(Declared<T> && Declared<Item>, "a declared record's list of declared records");
@@ -291,13 +337,15 @@ Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, st
   std::vector<Item> items;
   std::optional<Value> refused;  // the first item its record refused, as it was read
   std::string why;
-  detail::DirectFor<Item> direct(items);
+  detail::DirectFor<Item> direct(items, trim);
   const Stream stream{name,
                       [&](Value&& item) {
                         if (refused) return;
                         if (!item_ops.read(item, &items.emplace_back(), why)) {
                           items.pop_back();
                           refused = std::move(item);
+                        } else if (trim) {
+                          trim->apply(items.back());
                         }
                       },
                       std::move(passed), direct.get()};

@@ -174,6 +174,49 @@ TEST(DirectReader, takes_or_refuses_each_flat_item_as_the_whole_reader_does) {
   }
 }
 
+// A trimmed field is let go as the items are read exactly where the whole reader's items, trimmed
+// afterwards, let it go; and what the untrimmed reader refuses is refused alike, with its sentence,
+// whether the field let go comes before the one it is trimmed by or after it.
+TEST(DirectReader, trims_a_field_as_it_reads_as_the_whole_reader_then_a_trim_would) {
+  const auto kept = [](const std::string& path) { return path == "z" || path == "odd"; };
+  const std::vector<json::Trim<Row>> trims = {{&Row::patch, &Row::path, kept}, {&Row::previous, &Row::path, kept}};
+  const std::string fine = R"({"path": "fine", "additions": 2, "patch": "@@ f", "previous": "p"})";
+  const std::string odd = "{\"path\": \"odd\",\n  \"additions\": 2, \"patch\": \"@@ o\", \"other\": [1]}";
+  const std::string later = R"({"patch": "@@ z", "previous": "y", "additions": 1, "path": "z"})" ", " +
+                            R"({"patch": "@@ y", "previous": "x", "additions": 1, "path": "y"})"s;
+  for (const json::Trim<Row>& trim : trims) {
+    for (const auto& item : row_items) {
+      for (const std::string& text : {
+               R"({"rows": [)" + item + "]}",
+               R"({"rows": [)" + fine + ", " + item + ", " + later + ", " + odd + R"(], "truncated": true})",
+               R"({"rows": [)" + odd + ",\n " + item + ",\n " + fine + ", " + item + "]}",
+               R"({"rows": [)" + item + ", " + later + "]]}",
+           }) {
+        auto whole = json::read<Rows>(text);
+        if (whole)
+          for (Row& row : whole->rows) trim.apply(row);
+        EXPECT_EQ(outcome(whole), outcome(json::read_streamed<&Rows::rows>(text, json::streamed_nesting, {}, &trim)))
+            << text;
+      }
+    }
+  }
+}
+
+// The quick pass takes plain runs a word at a time: a byte that ends one, at any place in a word,
+// is read as the library reads it.
+TEST(DirectReader, reads_strings_with_any_byte_at_any_place_of_a_word) {
+  const std::vector<std::string> odd_bytes = {"\\\"", "\\\\", "\\n", "\\u00e9", "\xc3\xa9", "\xe2\x82\xac",
+                                              "\xf0\x9f\x98\x80", "\x7f", " ", "~", "\x1f", "\n", "\"",
+                                              "\xc3", "\xff", "\xed\xa0\x80", "\\"};
+  for (const std::string& odd : odd_bytes) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      const std::string path = std::string(before, 'a') + odd + std::string(17 - before, 'b');
+      const std::string text = R"({"rows": [{"path": ")" + path + R"(", "additions": 1}]})";
+      EXPECT_EQ(outcome(json::read<Rows>(text)), outcome(json::read_streamed<&Rows::rows>(text))) << text;
+    }
+  }
+}
+
 TEST(DirectReader, keeps_the_nesting_limit_for_items_it_reads_and_those_it_leaves) {
   struct Limit {
     std::string text;

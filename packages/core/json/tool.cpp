@@ -1,10 +1,14 @@
 #include "core/json/tool.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "core/base64.hpp"
 #include "core/json/codec.hpp"
+#include "core/json/words.hpp"
 
 namespace quorvel::core::json {
 
@@ -26,6 +30,42 @@ Value without_title(Value schema) {
   schema.erase("title");
   schema.erase("description");
   return schema;
+}
+
+bool escaped_in_text(char c) { return c == '"' || c == '\\'; }
+
+// How many quotes and backslashes the text holds: a word at a time.
+std::size_t to_escape(std::string_view text) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  for (; text.size() - at >= 8; at += 8) {
+    const std::uint64_t word = detail::word_at(text.data() + at);
+    if (detail::quote_or_backslash(word) != 0)
+      count += std::size_t(detail::count_of(word, '"') + detail::count_of(word, '\\'));
+  }
+  return count + static_cast<std::size_t>(std::count_if(text.begin() + std::ptrdiff_t(at), text.end(), escaped_in_text));
+}
+
+// The text with a backslash before each quote and backslash, from out on; where it ends.
+char* write_escaped(std::string_view text, char* out) {
+  std::size_t at = 0;
+  for (; text.size() - at >= 8; at += 8) {
+    const std::uint64_t word = detail::word_at(text.data() + at);
+    if (detail::quote_or_backslash(word) == 0) {
+      std::memcpy(out, &word, 8);
+      out += 8;
+      continue;
+    }
+    for (std::size_t i = at; i < at + 8; ++i) {
+      if (escaped_in_text(text[i])) *out++ = '\\';
+      *out++ = text[i];
+    }
+  }
+  for (; at < text.size(); ++at) {
+    if (escaped_in_text(text[at])) *out++ = '\\';
+    *out++ = text[at];
+  }
+  return out;
 }
 
 // Per thread, as the routers are built on whichever thread accepts a connection: no locks needed.
@@ -108,14 +148,9 @@ Result<ToolResult> record_result(const Ops& ops, const void* answer) {
   // The text item is the content quoted. Written compact, the content's strings have every control
   // character escaped, so only its quotes and backslashes take a backslash; it goes straight into the
   // result, sized once.
-  const auto escaped = static_cast<std::size_t>(std::count_if(content.begin(), content.end(),
-                                                              [](char c) { return c == '"' || c == '\\'; }));
-  std::string text(head.size() + content.size() + escaped + 2 + middle.size() + content.size() + tail.size(), '"');
-  char* out = std::copy(head.begin(), head.end(), text.data()) + 1;
-  for (const char c : content) {
-    if (c == '"' || c == '\\') *out++ = '\\';
-    *out++ = c;
-  }
+  std::string text(head.size() + content.size() + to_escape(content) + 2 + middle.size() + content.size() + tail.size(),
+                   '"');
+  char* out = write_escaped(content, std::copy(head.begin(), head.end(), text.data()) + 1);
   out = std::copy(middle.begin(), middle.end(), out + 1);
   out = std::copy(content.begin(), content.end(), out);
   std::copy(tail.begin(), tail.end(), out);

@@ -162,6 +162,9 @@ TEST(ToolResults, a_written_record_is_the_bytes_its_tree_writes) {
       {"line\u2028para\u2029 emoji 😀👩‍💻 é ü ß 中文", 18446744073709551615ull, -9223372036854775807ll - 1,
        1e300, "\u2028", {"😀", "\u00ad", "\ufeff"}},
       {"{\"structuredContent\":1}", 9007199254740993ull, 9223372036854775807ll, 5e-324, "}]", {",\"isError\":true"}},
+      // Long runs are looked at a word at a time: what ends one falls at every place of a word.
+      {"0123456789abc\"defghijk\\lmnopqrs\"\"tuvwxyz01234567\\\"89", 2, 3, 4, "plain plain plain\ttab",
+       {"12345678\"", "1234567\\", "abcdefghijklmnop\x01", "abcdefghijklmnop\xc3\xa9", "abcdefgh\x7f"}},
   };
   for (const Reading& answer : answers) {
     SCOPED_TRACE(answer.text);
