@@ -97,12 +97,15 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
   idsRef.current = ids;
   const chosenRef = useRef(chosen);
   chosenRef.current = chosen;
+  // The list lays every row out again whenever the key changes: a new one on each drawing would walk
+  // every row on every scrolled frame.
+  const key = useCallback((index: number) => ids[index], [ids]);
   const rows = useVirtualizer({
     count: items.length,
     getScrollElement: () => column.current,
     estimateSize: () => 76,
     overscan: 6,
-    getItemKey: (index) => ids[index],
+    getItemKey: key,
     scrollMargin: margin,
   });
 

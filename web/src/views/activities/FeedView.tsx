@@ -50,12 +50,14 @@ export function FeedView({ narrowing }: { narrowing: Narrowing }) {
 // Only the items near the visible part of the view are drawn; the view's own box scrolls them.
 function FeedList({ items, next, more, reload }: { items: Activity[]; next: string | number | null; more: (cursor: string | number) => void; reload: () => Promise<void> }) {
   const list = useRef<HTMLDivElement>(null);
+  // A new key on each drawing would lay every item out again on every scrolled frame.
+  const key = useCallback((index: number) => items[index].id, [items]);
   const rows = useVirtualizer({
     count: items.length,
     getScrollElement: () => list.current?.closest<HTMLElement>("[data-scroll]") ?? null,
     estimateSize: () => 180,
     overscan: 4,
-    getItemKey: (index) => items[index].id,
+    getItemKey: key,
   });
   return (
     <div ref={list} data-list="feed" data-count={items.length} className="mx-auto w-full max-w-[42rem] px-4 pb-4">
