@@ -165,9 +165,12 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
         {next !== null && (
           <div role="status" aria-label="Loading more" className="flex flex-col gap-1.5 px-3 py-3">
             <MoreSentinel next={next} more={more} />
-            <span className="h-2 w-2/3 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
-            <span className="h-2 w-1/2 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
-            <span className="h-2 w-3/4 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
+            {/* One animated element, one layer, rather than one for each line. */}
+            <span className="flex animate-pulse flex-col gap-1.5 motion-reduce:animate-none">
+              <span className="h-2 w-2/3 rounded bg-hairline-soft" />
+              <span className="h-2 w-1/2 rounded bg-hairline-soft" />
+              <span className="h-2 w-3/4 rounded bg-hairline-soft" />
+            </span>
           </div>
         )}
       </div>

@@ -60,10 +60,12 @@ export function ProposalBlock({ proposal, activity, out, keep, reload }: Proposa
   if (status === "writing") {
     return (
       <div className="flex items-start gap-3 p-4">
-        <div role="status" aria-label="Quorvel is writing its suggestion" className="flex flex-1 flex-col gap-1.5">
-          <span className="h-2.5 w-11/12 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
-          <span className="h-2.5 w-3/4 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
-          <span className="h-2.5 w-1/2 animate-pulse rounded bg-hairline-soft motion-reduce:animate-none" />
+        {/* The lines pulse as one: each animated element is a layer of its own, and a list of cards
+            being written would have three a card. */}
+        <div role="status" aria-label="Quorvel is writing its suggestion" className="flex flex-1 animate-pulse flex-col gap-1.5 motion-reduce:animate-none">
+          <span className="h-2.5 w-11/12 rounded bg-hairline-soft" />
+          <span className="h-2.5 w-3/4 rounded bg-hairline-soft" />
+          <span className="h-2.5 w-1/2 rounded bg-hairline-soft" />
         </div>
         <Tooltip label="Cancel" hint="Stops writing this suggestion. Retry writes it again.">
           <Button
