@@ -20,8 +20,9 @@ describe("the command and event layer", () => {
   it("counts three equal connection failures in one toast ending in 3×", async () => {
     working();
     const sentence = "Quorvel couldn't reach its server, check your connection: timed out";
-    get().backend.on("status", refuse(sentence, 503));
-    // Settings › Account asks nothing of its own, so the status alone fails.
+    // Settings › Account asks only for the devices, answered here, so the status alone fails: no other
+    // toast stands above the counted one.
+    get().backend.on("status", refuse(sentence, 503)).on("sessions", []);
     const page = await openPage(get(), { "remembered:screen": '"settings"' });
     const toasts = page.locator("[data-toast=error]");
     await toasts.first().waitFor();
