@@ -149,10 +149,10 @@ function textOf(value: unknown): string {
  */
 export function sameText(a: unknown, b: unknown): boolean {
   if (a === b) return true;
-  const plain = (value: unknown): value is Record<string, unknown> => value !== null && typeof value === "object" && !Array.isArray(value);
-  if (!plain(a) || !plain(b)) return textOf(a) === textOf(b);
-  const keysA = Object.keys(a).filter((key) => written(a[key]));
-  const keysB = Object.keys(b).filter((key) => written(b[key]));
-  if (keysA.length !== keysB.length || keysA.some((key, at) => key !== keysB[at])) return false;
-  return keysA.every((key) => a[key] === b[key] || textOf(a[key]) === textOf(b[key]));
+  const [x, y] = [a as Json, b as Json];
+  if (!isObject(x) || !isObject(y)) return textOf(x) === textOf(y);
+  const keysX = Object.keys(x).filter((key) => written(x[key]));
+  const keysY = Object.keys(y).filter((key) => written(y[key]));
+  if (keysX.length !== keysY.length || keysX.some((key, at) => key !== keysY[at])) return false;
+  return keysX.every((key) => x[key] === y[key] || textOf(x[key]) === textOf(y[key]));
 }
