@@ -1,7 +1,6 @@
 #include "mcp/pulls.hpp"
 
 #include <algorithm>
-#include <span>
 #include <utility>
 
 #include "app_state.hpp"
@@ -25,12 +24,6 @@ QV_JSON_DEFINE(DiffFilesArgs)
 QV_JSON_DEFINE(PullFilesArgs)
 QV_JSON_DEFINE(FileArgs)
 QV_JSON_DEFINE(Building)
-
-void keep_patches(std::vector<core::diffs::File>& files, const std::vector<std::string>& paths) {
-  const auto asked = std::span(paths).first(std::min(paths.size(), max_patches));
-  for (core::diffs::File& file : files)
-    if (file.patch && std::ranges::find(asked, file.path) == asked.end()) file.patch.reset();
-}
 
 }  // namespace pulls
 
@@ -93,9 +86,9 @@ Task<diffs::Content> read_repository_file(Server& server, FileArgs args) {
 Task<Building> read_diff_progress(Server& server) { co_return Building{server.state()->diffs->diff_progress()}; }
 
 Task<diffs::PullFiles> list_pull_request_files(Server& server, PullFilesArgs args) {
-  QV_CO_TRY(auto listed, co_await server.state()->diffs->pull_files(std::move(args.repository_id), args.number));
-  keep_patches(listed.files, args.paths);
-  co_return listed;
+  args.paths.resize(std::min(args.paths.size(), max_patches));
+  co_return co_await server.state()->diffs->pull_files_patched(std::move(args.repository_id), args.number,
+                                                               std::move(args.paths));
 }
 
 }  // namespace

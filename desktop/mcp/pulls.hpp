@@ -180,10 +180,6 @@ struct Building {
 };
 QV_JSON(Building);
 
-// Keeps a file's patch only when its path equals, byte for byte, one of the first max_patches
-// paths asked for; every other patch is dropped, in place.
-void keep_patches(std::vector<core::diffs::File>& files, const std::vector<std::string>& paths);
-
 }  // namespace pulls
 
 // The thirteen pull-request tools, in their order.

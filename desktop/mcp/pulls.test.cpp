@@ -58,42 +58,6 @@ TEST(PullToolListing, holds_the_thirteen_tools_in_the_general_router_without_tit
   EXPECT_TRUE(progress["properties"].contains("fields"));
 }
 
-TEST(KeepPatches, keeps_only_the_patches_of_the_first_twenty_paths_asked_byte_for_byte) {
-  using core::diffs::File;
-  auto file = [](std::string path, std::optional<std::string> patch, std::optional<std::string> previous = {}) {
-    return File{std::move(path), "modified", 1, 1, std::move(patch), std::move(previous)};
-  };
-  std::vector<std::string> twenty_five;
-  for (int i = 0; i < 25; ++i) twenty_five.push_back("f" + std::to_string(i));
-  struct Case {
-    const char* what;
-    std::vector<std::string> paths;
-    std::vector<File> files;
-    std::vector<bool> kept;
-  };
-  const std::vector<Case> cases{
-      {"no paths", {}, {file("a", "@@ a"), file("b", "@@ b")}, {false, false}},
-      {"a path named", {"b"}, {file("a", "@@ a"), file("b", "@@ b")}, {false, true}},
-      {"only the first twenty count", twenty_five, {file("f19", "@@"), file("f20", "@@"), file("f24", "@@")},
-       {true, false, false}},
-      {"a path of no file", {"zzz"}, {file("a", "@@ a")}, {false}},
-      {"a file without a patch stays without", {"bin.png"}, {file("bin.png", std::nullopt)}, {false}},
-      {"the previous path does not match", {"old.rs"}, {file("new.rs", "@@", "old.rs")}, {false}},
-      {"another case does not match", {"README.md"}, {file("readme.md", "@@")}, {false}},
-      {"a path twice matches once", {"a", "a"}, {file("a", "@@ a"), file("b", "@@ b")}, {true, false}},
-  };
-  for (const Case& c : cases) {
-    std::vector<File> files = c.files;
-    pulls::keep_patches(files, c.paths);
-    ASSERT_EQ(files.size(), c.files.size()) << c.what;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      EXPECT_EQ(files[i].patch.has_value(), c.kept[i]) << c.what << " " << files[i].path;
-      EXPECT_EQ(files[i].path, c.files[i].path) << c.what;
-      EXPECT_EQ(files[i].previous, c.files[i].previous) << c.what;
-    }
-  }
-}
-
 constexpr const char* waiting_diff =
     R"({"createdAt":1,"id":"d1","repositoryId":"r1","number":118,"headSha":"h","baseSha":"b","status":"waiting",)"
     R"("startedBy":"u1","attempts":0,"layers":[{"id":"l1","name":"Schema","description":"SQL"}],"files":3,)"
@@ -254,6 +218,49 @@ TEST_F(PullTools, a_built_diff_writes_its_groups_with_other_last_and_unknown_one
             "the diff is gone");
 }
 
+// Both listings keep a patch only when its path equals, byte for byte, one of the first twenty
+// paths asked for, and drop it as the file is read.
+TEST_F(PullTools, file_listings_keep_only_the_patches_of_the_first_twenty_paths_asked_byte_for_byte) {
+  auto file = [](std::string path, Json patch, Json previous = nullptr) {
+    return Json{{"path", std::move(path)}, {"status", "modified"}, {"additions", 1}, {"deletions", 1},
+                {"patch", std::move(patch)}, {"previous", std::move(previous)}};
+  };
+  Json twenty_five = Json::array();
+  for (int i = 0; i < 25; ++i) twenty_five.push_back("f" + std::to_string(i));
+  struct Case {
+    const char* what;
+    Json paths;
+    Json files;
+    std::vector<bool> kept;
+  };
+  const std::vector<Case> cases{
+      {"no paths", Json::array(), {file("a", "@@ a"), file("b", "@@ b")}, {false, false}},
+      {"a path named", {"b"}, {file("a", "@@ a"), file("b", "@@ b")}, {false, true}},
+      {"only the first twenty count", twenty_five, {file("f19", "@@"), file("f20", "@@"), file("f24", "@@")},
+       {true, false, false}},
+      {"a path of no file", {"zzz"}, {file("a", "@@ a")}, {false}},
+      {"a file without a patch stays without", {"bin.png"}, {file("bin.png", nullptr)}, {false}},
+      {"the previous path does not match", {"old.rs"}, {file("new.rs", "@@", "old.rs")}, {false}},
+      {"another case does not match", {"README.md"}, {file("readme.md", "@@")}, {false}},
+      {"a path twice matches once", {"a", "a"}, {file("a", "@@ a"), file("b", "@@ b")}, {true, false}},
+  };
+  for (const Case& c : cases) {
+    fake().route("GET", "/v1/orgs/o1/diffs/d1/files", Reply::json(200, Json{{"files", c.files}, {"truncated", false}}.dump()));
+    fake().route("GET", "/v1/orgs/o1/repositories/r1/pulls/9/files",
+                 Reply::json(200, Json{{"headSha", "h"}, {"baseSha", "b"}, {"files", c.files}, {"truncated", false}}.dump()));
+    const Json listings[] = {answer("read_diff_files", {{"diff", "d1"}, {"paths", c.paths}}),
+                             answer("list_pull_request_files", {{"repositoryId", "r1"}, {"number", 9}, {"paths", c.paths}})};
+    for (const Json& listed : listings) {
+      ASSERT_EQ(listed["files"].size(), c.files.size()) << c.what;
+      for (std::size_t i = 0; i < c.files.size(); ++i) {
+        Json expected = c.files[i];
+        if (!c.kept[i]) expected["patch"] = nullptr;
+        EXPECT_EQ(listed["files"][i], expected) << c.what << " " << expected["path"];
+      }
+    }
+  }
+}
+
 TEST_F(PullTools, file_listings_keep_the_asked_patches_and_everything_else_whole) {
   constexpr const char* files =
       R"([{"path":"a.rs","status":"modified","additions":1,"deletions":2,"patch":"@@ a"},)"
@@ -274,8 +281,9 @@ TEST_F(PullTools, file_listings_keep_the_asked_patches_and_everything_else_whole
 }
 
 // Among many files, only those asked keep their patch, whichever order the server writes a file's
-// members in; the page's own reading of the same diff still gets every patch.
-TEST_F(PullTools, a_diff_keeps_the_patches_asked_among_many_and_the_page_still_gets_them_all) {
+// members in, in a diff and in a pull request's listing; the page's own reading of both still gets
+// every patch.
+TEST_F(PullTools, listings_keep_the_patches_asked_among_many_and_the_page_still_gets_them_all) {
   Json files = Json::array();
   for (int i = 0; i < 300; ++i)
     files.push_back({{"path", "src/f" + std::to_string(i) + ".rs"}, {"status", "modified"}, {"additions", i},
@@ -301,6 +309,11 @@ TEST_F(PullTools, a_diff_keeps_the_patches_asked_among_many_and_the_page_still_g
   }
   expected["truncated"] = false;
   EXPECT_EQ(answer("read_diff_files", {{"diff", "d1"}, {"paths", asked}}).dump(), expected.dump());
+  fake().route("GET", "/v1/orgs/o1/repositories/r1/pulls/9/files",
+               Reply::json(200, Json{{"headSha", "h"}, {"baseSha", "b"}, {"files", files}, {"truncated", true}}.dump()));
+  const Json listed = answer("list_pull_request_files", {{"repositoryId", "r1"}, {"number", 9}, {"paths", asked}});
+  EXPECT_EQ(listed["files"].dump(), expected["files"].dump());
+  EXPECT_EQ(listed["truncated"], true);
 
   // Only the first twenty paths count, as many times as a path is named among them.
   Json twenty(19, "src/f1.rs");
@@ -310,10 +323,15 @@ TEST_F(PullTools, a_diff_keeps_the_patches_asked_among_many_and_the_page_still_g
   for (int i = 0; i < 5; ++i) EXPECT_EQ(first_twenty["files"][i]["patch"].is_string(), i == 1 || i == 2) << i;
 
   auto whole = testing::run_task(state()->executor, state()->diffs->diff_files("d1"));
+  auto whole_pull = testing::run_task(state()->executor, state()->diffs->pull_files("r1", 9));
   ASSERT_TRUE(whole.ok()) << whole.error().message;
+  ASSERT_TRUE(whole_pull.ok()) << whole_pull.error().message;
   ASSERT_EQ(whole->files.size(), files.size());
-  for (std::size_t i = 0; i < files.size(); ++i)
+  ASSERT_EQ(whole_pull->files.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
     EXPECT_EQ(whole->files[i].patch.has_value(), files[i]["patch"].is_string()) << files[i]["path"];
+    EXPECT_EQ(whole_pull->files[i].patch.has_value(), files[i]["patch"].is_string()) << files[i]["path"];
+  }
 }
 
 TEST_F(PullTools, a_repository_file_is_read_at_a_commit_and_a_missing_one_is_null) {

@@ -15,6 +15,13 @@ std::string pull_path(const std::string& repository_id, std::uint32_t number) {
 }
 std::string diff_path(const std::string& id) { return "/diffs/" + encode(id); }
 
+// Keeps a file's patch only when its path is one of those given, byte for byte.
+core::json::Trim<records::File> patched_only(const std::vector<std::string>* patched) {
+  return {&records::File::patch, &records::File::path, [patched](const std::string& path) {
+            return std::ranges::find(*patched, path) != patched->end();
+          }};
+}
+
 }  // namespace
 
 Task<records::Diff> start(const cloud::Scope& scope, const std::string& repository_id, std::uint32_t number) {
@@ -34,10 +41,7 @@ Task<std::optional<records::Diff>> diff(const cloud::Scope& scope, const std::st
 Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id,
                                              const std::vector<std::string>* patched) {
   using Listed = Streamed<&records::Snapshot::files>;
-  const core::json::Trim<records::File> trim{&records::File::patch, &records::File::path,
-                                             [patched](const std::string& path) {
-                                               return std::ranges::find(*patched, path) != patched->end();
-                                             }};
+  const auto trim = patched_only(patched);
   cloud::Reader<Listed> reader;
   if (patched) reader.trim = &trim;
   QV_CO_TRY(auto listed, co_await get_read_by<std::optional<Listed>>(scope, diff_path(id) + "/files", reader));
@@ -46,9 +50,13 @@ Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const st
 }
 
 Task<std::optional<records::PullFiles>> pull_files(const cloud::Scope& scope, const std::string& repository_id,
-                                                   std::uint32_t number) {
-  QV_CO_TRY(auto listed, co_await get<std::optional<Streamed<&records::PullFiles::files>>>(
-                             scope, pull_path(repository_id, number) + "/files"));
+                                                   std::uint32_t number, const std::vector<std::string>* patched) {
+  using Listed = Streamed<&records::PullFiles::files>;
+  const auto trim = patched_only(patched);
+  cloud::Reader<Listed> reader;
+  if (patched) reader.trim = &trim;
+  QV_CO_TRY(auto listed, co_await get_read_by<std::optional<Listed>>(
+                             scope, pull_path(repository_id, number) + "/files", reader));
   if (!listed) co_return std::optional<records::PullFiles>();
   co_return std::optional<records::PullFiles>(std::move(listed->value));
 }

@@ -27,9 +27,11 @@ Task<std::optional<records::Diff>> diff(const cloud::Scope& scope, const std::st
 Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id,
                                              const std::vector<std::string>* patched = nullptr);
 
-// GET "/repositories/{id}/pulls/{number}/files"; nothing when the server has no such one.
+// GET "/repositories/{id}/pulls/{number}/files"; nothing when the server has no such one. With
+// patched given, only the files at those paths keep their patch, as files does.
 Task<std::optional<records::PullFiles>> pull_files(const cloud::Scope& scope, const std::string& repository_id,
-                                                   std::uint32_t number);
+                                                   std::uint32_t number,
+                                                   const std::vector<std::string>* patched = nullptr);
 // GET "/repositories/{id}/contents?path=…&ref=…"; nothing when the server has no such one.
 Task<std::optional<records::Content>> content(const cloud::Scope& scope, const std::string& repository_id,
                                               const std::string& path, const std::string& commit);

@@ -62,6 +62,13 @@ Task<records::PullFiles> Diffs::pull_files(std::string repository_id, std::uint3
   co_return found(std::move(listed), sentences::no_such_repository);
 }
 
+Task<records::PullFiles> Diffs::pull_files_patched(std::string repository_id, std::uint32_t number,
+                                                   std::vector<std::string> paths) {
+  QV_CO_TRY(auto scope, shared_.scope());
+  QV_CO_TRY(auto listed, co_await remote::diffs::pull_files(scope, repository_id, number, &paths));
+  co_return found(std::move(listed), sentences::no_such_repository);
+}
+
 Task<records::Content> Diffs::repository_content(std::string repository_id, std::string path, std::string commit) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto content, co_await remote::diffs::content(scope, repository_id, path, commit));

@@ -36,6 +36,9 @@ class Diffs {
 
   // Every file with the patch the server sent; "no such repository" when the server has none.
   Task<core::diffs::PullFiles> pull_files(std::string repository_id, std::uint32_t number);
+  // As pull_files, with the patches of the files at the paths given alone, as diff_files_patched.
+  Task<core::diffs::PullFiles> pull_files_patched(std::string repository_id, std::uint32_t number,
+                                                  std::vector<std::string> paths);
   // A text of none where the commit has no such file; "no such repository" when the server says
   // not found.
   Task<core::diffs::Content> repository_content(std::string repository_id, std::string path, std::string commit);

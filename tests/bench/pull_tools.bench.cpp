@@ -3,7 +3,7 @@
 // 200 ms at 50,000). The median latency covers the request, reading the snapshot, dropping the other
 // patches and writing the result as the session sends it; beside it, the same request's answer fetched
 // and not read. The bytes are those of the result sent to the assistant and of the snapshot the server
-// sent.
+// sent. list_pull_request_files the same way, up to GitHub's 3,000 files.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,9 +31,14 @@ namespace {
 using namespace quorvel;
 using json = nlohmann::ordered_json;
 
+// Which listing a bench reads: a diff's snapshot, or a pull request's files as GitHub lists them.
+enum class Listing { diff, pull };
+
 class SnapshotBench : public testing::AppHarness {
  public:
-  explicit SnapshotBench(int files) {
+  SnapshotBench(Listing listing, int files)
+      : tool_(listing == Listing::diff ? "read_diff_files" : "list_pull_request_files"),
+        path_(listing == Listing::diff ? "/v1/orgs/o1/diffs/d1/files" : "/v1/orgs/o1/repositories/r1/pulls/9/files") {
     start(R"({"token":"t","org":"o1"})");
     json listed = json::array();
     for (int i = 0; i < files; ++i) {
@@ -45,15 +51,20 @@ class SnapshotBench : public testing::AppHarness {
                         {"previous", nullptr}});
       if (i % (files / 20) == 0) named_.push_back(path);
     }
-    snapshot_ = json{{"files", std::move(listed)}, {"truncated", false}}.dump();
-    fake().route("GET", "/v1/orgs/o1/diffs/d1/files", testing::Reply::json(200, snapshot_));
-    arguments_ = json{{"diff", "d1"}, {"paths", named_}};
+    if (listing == Listing::diff) {
+      snapshot_ = json{{"files", std::move(listed)}, {"truncated", false}}.dump();
+      arguments_ = json{{"diff", "d1"}, {"paths", named_}};
+    } else {
+      snapshot_ = json{{"headSha", "h"}, {"baseSha", "b"}, {"files", std::move(listed)}, {"truncated", false}}.dump();
+      arguments_ = json{{"repositoryId", "r1"}, {"number", 9}, {"paths", named_}};
+    }
+    fake().route("GET", path_, testing::Reply::json(200, snapshot_));
   }
   // The length of the result's text, as the session writes it into its answer; 0 when the call
   // failed. The text itself is not copied: that would be the benchmark's own cost.
   std::size_t call() {
     mcp::Server server = mcp::Server::create(state());
-    const mcp::Route* route = router_.find("read_diff_files");
+    const mcp::Route* route = router_.find(tool_);
     auto result = testing::run_task(state()->executor, route->handler(server, arguments_));
     if (!result) return 0;
     if (const std::string* text = result->text()) return text->size();
@@ -63,7 +74,7 @@ class SnapshotBench : public testing::AppHarness {
   // The same request's answer, fetched and not read: the floor of any reading of it.
   bool fetch() {
     auto answered = testing::run_task(state()->executor,
-                                      cloud().client().send(cloud::Call(cloud::Method::get, "/v1/orgs/o1/diffs/d1/files")));
+                                      cloud().client().send(cloud::Call(cloud::Method::get, path_)));
     return answered.ok() && answered->text.size() == snapshot_.size();
   }
   std::size_t snapshot_bytes() const { return snapshot_.size(); }
@@ -71,20 +82,22 @@ class SnapshotBench : public testing::AppHarness {
 
  private:
   mcp::Router router_ = mcp::pulls_tool_router();
+  std::string tool_;
+  std::string path_;
   std::vector<std::string> named_;
   std::string snapshot_;
   json arguments_;
 };
 
-SnapshotBench& fixture(int files) {
-  static std::map<int, std::unique_ptr<SnapshotBench>> benches;
-  auto& bench = benches[files];
-  if (!bench) bench = std::make_unique<SnapshotBench>(files);
+SnapshotBench& fixture(Listing listing, int files) {
+  static std::map<std::pair<Listing, int>, std::unique_ptr<SnapshotBench>> benches;
+  auto& bench = benches[{listing, files}];
+  if (!bench) bench = std::make_unique<SnapshotBench>(listing, files);
   return *bench;
 }
 
-void read_diff_files_with_20_paths(benchmark::State& state) {
-  auto& bench = fixture(int(state.range(0)));
+void read_with_20_paths(benchmark::State& state, Listing listing) {
+  auto& bench = fixture(listing, int(state.range(0)));
   std::size_t result_bytes = 0;
   double fetched_ms = 0;
   for (auto _ : state) {
@@ -105,10 +118,20 @@ void read_diff_files_with_20_paths(benchmark::State& state) {
   state.counters["snapshot_bytes"] = double(bench.snapshot_bytes());
   state.counters["paths"] = double(bench.named());
 }
+void read_diff_files_with_20_paths(benchmark::State& state) { read_with_20_paths(state, Listing::diff); }
 BENCHMARK(read_diff_files_with_20_paths)
     ->Arg(500)
     ->Arg(5'000)
     ->Arg(50'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+void list_pull_request_files_with_20_paths(benchmark::State& state) { read_with_20_paths(state, Listing::pull); }
+BENCHMARK(list_pull_request_files_with_20_paths)
+    ->Arg(300)
+    ->Arg(3'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
