@@ -63,6 +63,10 @@ function schemaModules(): Plugin {
   return {
     name: "schema-modules",
     apply: "build",
+    // A build in watch mode reads the file again on each build, so that a regenerated one is seen.
+    buildStart() {
+      schemas = null;
+    },
     resolveId(id) {
       return id.startsWith(SCHEMA_PREFIX) ? { id, moduleSideEffects: false } : null;
     },
