@@ -90,9 +90,15 @@ function schemaModules(): Plugin {
         if ((isImport && statement.importClause?.name) || !named || !(ts.isNamedImports(named) || ts.isNamedExports(named))) {
           throw new Error(`${id}: name the schemas it takes from ipc/generated`);
         }
+        // By now the script's types are gone, so every name left is a value the file must declare.
         const lines = (named.elements as readonly (ts.ImportSpecifier | ts.ExportSpecifier)[])
-          .filter((s) => !s.isTypeOnly && read().has((s.propertyName ?? s.name).text))
-          .map((s) => `${isImport ? "import" : "export"} { ${(s.propertyName ?? s.name).text} as ${s.name.text} } from ${JSON.stringify(SCHEMA_PREFIX + (s.propertyName ?? s.name).text + ".ts")};`);
+          .filter((s) => !s.isTypeOnly)
+          .map((s) => {
+            const schema = (s.propertyName ?? s.name).text;
+            if (!read().has(schema)) throw new Error(`${id}: ipc/generated declares no schema ${schema}`);
+            const verb = isImport ? "import" : "export";
+            return `${verb} { ${schema} as ${s.name.text} } from ${JSON.stringify(SCHEMA_PREFIX + schema + ".ts")};`;
+          });
         // One line for the statement, then its own line breaks, so that the lines after it keep their numbers.
         const breaks = "\n".repeat(code.slice(statement.getStart(source), statement.getEnd()).split("\n").length - 1);
         edits.push({ start: statement.getStart(source), end: statement.getEnd(), text: lines.join(" ") + breaks });
