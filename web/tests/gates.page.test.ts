@@ -1,6 +1,8 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { notify, openPage, serveWorking, sharedHarness, UNTIMED } from "./browser";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { DIST, notify, openPage, serveWorking, sharedHarness, UNTIMED } from "./browser";
 import { refuse } from "./fake-backend";
 import { moved, signedIn } from "./fixtures";
 import type { Standing } from "../src/ipc/generated";
@@ -30,6 +32,31 @@ describe("opening", () => {
     expect(await page.getByText("Opening your account.").isVisible()).toBe(true);
     expect(await page.evaluate(() => [document.documentElement.dataset.theme, document.documentElement.style.getPropertyValue("--text-scale")])).toEqual(["dark", String(16 / 14)]);
     expect(get().backend.calls).toEqual([]);
+  });
+
+  it("loads no script but the first screen's own until a screen that needs one opens", async () => {
+    const named = [...readFileSync(join(DIST, "index.html"), "utf8").matchAll(/"\.\/(assets\/[^"]+\.js)"/g)].map((m) => m[1]).sort();
+    serveWorking(get().backend);
+    get().backend.on("account", { state: "signed-out" }).on("sessions", []);
+    const context = await get().browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const scripts = new Set<string>();
+    context.on("request", (request) => {
+      const path = new URL(request.url()).pathname.replace(/^\//, "");
+      if (path.endsWith(".js")) scripts.add(path);
+    });
+    const page = await context.newPage();
+    page.setDefaultTimeout(UNTIMED);
+    await page.goto(get().origin);
+    await page.getByRole("button", { name: "Sign in", exact: true }).waitFor();
+    expect(named.length).toBeGreaterThan(0);
+    expect([...scripts].sort()).toEqual(named);
+
+    // Settings › Account is a chunk of its own: it loads when it is opened, and shows the account.
+    get().backend.on("account", signedIn());
+    await page.evaluate(() => localStorage.setItem("remembered:screen", '"settings"'));
+    await page.reload();
+    await page.getByText("Your Quorvel account, which your org knows you by.").waitFor();
+    expect([...scripts].some((path) => /\/AccountPage-[^/]+\.js$/.test(path))).toBe(true);
   });
 });
 

@@ -18,7 +18,7 @@ import { NEW_PASSWORD_MIN, NewPasswordField } from "../account/password";
 
 const YOU_HELP = "Your Quorvel account, which your org knows you by.";
 
-export function AccountPage() {
+export default function AccountPage() {
   const { account, reloadAccount } = useWindow();
   if (account.state === "signed-out") return null;
   if (account.state === "unreachable") {

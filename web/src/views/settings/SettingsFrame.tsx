@@ -2,11 +2,11 @@ import { lazy, Suspense, type JSX, type LazyExoticComponent } from "react";
 import { Skeleton } from "../../components/basics";
 import { SettingsPage } from "../../components/layout";
 import { PAGE_LABELS, type PageOf } from "../../lib/navigation";
-import { AccountPage } from "./AccountPage";
 
-// Every page but Account is a chunk of its own, loaded when it is first opened; each module's
-// default export is its page.
-const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element>>> = {
+// Every page is a chunk of its own, loaded when it is first opened, so that the first screen carries
+// none of them; each module's default export is its page.
+const PAGES: Partial<Record<PageOf<"settings">, LazyExoticComponent<() => JSX.Element | null>>> = {
+  account: lazy(() => import("./AccountPage")),
   org: lazy(() => import("../members/OrgPage")),
   collection: lazy(() => import("./CollectionPage")),
   linkedin: lazy(() => import("../visits/HealthPage")),
@@ -22,7 +22,6 @@ export function SettingsSection({ page }: { page: PageOf<"settings"> }) {
   const Page = PAGES[page];
   return (
     <SettingsPage title={PAGE_LABELS[page]}>
-      {page === "account" && <AccountPage />}
       {Page && (
         <Suspense fallback={<Skeleton label="Loading settings" className="h-40" />}>
           <Page />
