@@ -215,7 +215,15 @@ json WebDriver::session_call(const char* method, const std::string& path, const 
 
 std::string WebDriver::find(const std::string& xpath) {
   json request = {{"using", "xpath"}, {"value", xpath}};
-  json found = session_call("POST", "/elements", &request);
+  json found;
+  try {
+    found = session_call("POST", "/elements", &request);
+  } catch (const std::runtime_error& error) {
+    // The page took a node away between the driver's search and its handle (a view drawn
+    // again as a chunk arrives): nothing is found this time, and a wait looks again.
+    if (std::string_view(error.what()).find("stale element reference") == std::string_view::npos) throw;
+    return {};
+  }
   if (found.empty()) return {};
   return found.front()[element_key].get<std::string>();
 }

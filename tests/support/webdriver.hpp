@@ -34,7 +34,8 @@ class WebDriver {
   // The program the driver started; 0 when it has none.
   int program_pid() const;
 
-  // The first element the XPath finds; empty when none does.
+  // The first element the XPath finds; empty when none does, or when the page took a node away in
+  // the middle of the search.
   std::string find(const std::string& xpath);
   // Waits until the XPath finds an element; throws with the page's text when the limit passes.
   std::string wait_for(const std::string& xpath, std::chrono::milliseconds limit = std::chrono::seconds(30));
