@@ -131,12 +131,17 @@ Value ToolResult::as_value() && {
 }
 
 Result<ToolResult> record_result(const Ops& ops, const void* answer) {
+  return record_result(answer, ops.text, ops.write);
+}
+
+Result<ToolResult> record_result(const void* answer, void (*write_text)(const void* answer, TextWriter& out),
+                                 void (*write_value)(const void* answer, Value& out)) {
   TextWriter structured(Style::compact);
-  ops.text(answer, structured);
+  write_text(answer, structured);
   if (structured.lossy()) {
     // A string that is not UTF-8 is refused as the value's own text refuses it.
     Value value;
-    ops.write(answer, value);
+    write_value(answer, value);
     QV_TRY(Value tree, answer_result(std::move(value)));
     return ToolResult(std::move(tree));
   }
