@@ -823,9 +823,11 @@ void TextWriter::string(std::string_view v) {
     out_ += v;
     out_ += '"';
     if (quoted_) {
-      *quoted_ += "\\\"";
+      // Sized here: a bare literal would be measured again at every string.
+      constexpr std::string_view quote = "\\\"";
+      *quoted_ += quote;
       *quoted_ += v;
-      *quoted_ += "\\\"";
+      *quoted_ += quote;
     }
     return;
   }
