@@ -52,8 +52,10 @@ std::string all_blocked(const std::vector<std::string>& blocked) {
          "settings)";
 }
 
-Task<core::search::Page> list_leads(Server& server, core::search::Query query) {
-  return leads_of(server).list(std::move(query));
+Task<InPlace<core::search::Page, core::search::PageView>> list_leads(Server& server, core::search::Query query) {
+  auto listing = leads_of(server).list_in_place(std::move(query));
+  QV_CO_TRY(auto listed, co_await std::move(listing));
+  co_return InPlace<core::search::Page, core::search::PageView>{std::move(listed.page), std::move(listed.snapshot)};
 }
 
 Task<core::search::Counts> count_leads(Server& server, core::search::Query query) {

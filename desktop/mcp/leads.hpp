@@ -199,7 +199,8 @@ QV_JSON(AssignedCount);
 std::string all_blocked(const std::vector<std::string>& blocked);
 
 // The bodies of the lead tools, over the leads and profiles services.
-Task<core::search::Page> list_leads(Server& server, core::search::Query query);
+// A page written from the snapshot's own leads.
+Task<InPlace<core::search::Page, core::search::PageView>> list_leads(Server& server, core::search::Query query);
 Task<core::search::Counts> count_leads(Server& server, core::search::Query query);
 Task<core::profile::Profile> get_lead_profile(Server& server, LeadArgs args);
 // A page of the lead's cards, cut to the answer budget (fit_cards).

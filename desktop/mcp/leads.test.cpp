@@ -146,6 +146,60 @@ TEST_F(LeadTools, list_leads_answers_its_page_as_text_and_structure_alike) {
   EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/leads/all"), 1u);
 }
 
+// A walk as the assistant makes it, following `next` with a filter: every page's bytes, in order.
+TEST_F(LeadTools, list_leads_walks_a_filter_page_by_page_in_the_bytes_it_always_wrote) {
+  start(R"({"token":"t","org":"o1"})");
+  const std::string all =
+      R"({"leads":[{"id":"l1","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","name":"Ann",)"
+      R"("headline":"Recruiter","createdAt":1,"tagIds":["t1"],"stage":"warm"},)"
+      R"({"id":"l2","ownerId":"u2","linkedinUrl":"https://www.linkedin.com/in/b","createdAt":2,"tagIds":[]},)"
+      R"({"id":"l3","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/c","name":"Cy \"C\" \\",)"
+      R"("createdAt":3,"tagIds":["t1"],"companyTagIds":["c1"]},)"
+      R"({"id":"l4","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/d","name":"Di",)"
+      R"("pictureUrl":"https://media.example/d.jpg","location":"Zürich","createdAt":4,"tagIds":["t2","t1"]},)"
+      R"({"id":"l5","ownerId":"u2","linkedinUrl":"https://www.linkedin.com/in/e","name":"Ed","createdAt":5,)"
+      R"("tagIds":["t2"]}]})";
+  fake().route("GET", "/v1/orgs/o1/leads/all", Reply::json(200, all));
+  fake().route("GET", "/v1/orgs/o1/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+  fake().route("GET", "/v1/orgs/o1/tags", Reply::json(200, R"({"tags":[]})"));
+  const std::vector<std::string> pages = {
+      R"({"leads":[{"id":"l1","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","name":"Ann",)"
+      R"("pictureUrl":null,"headline":"Recruiter","location":null,"createdAt":1,"removedAt":null,)"
+      R"("archivedAt":null,"tagIds":["t1"],"companyTagIds":[],"stage":"warm"},)"
+      R"({"id":"l3","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/c","name":"Cy \"C\" \\",)"
+      R"("pictureUrl":null,"headline":null,"location":null,"createdAt":3,"removedAt":null,"archivedAt":null,)"
+      R"("tagIds":["t1"],"companyTagIds":["c1"],"stage":null}],"total":3,"next":"l4"})",
+      R"({"leads":[{"id":"l4","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/d","name":"Di",)"
+      R"("pictureUrl":"https://media.example/d.jpg","headline":null,"location":"Zürich","createdAt":4,)"
+      R"("removedAt":null,"archivedAt":null,"tagIds":["t2","t1"],"companyTagIds":[],"stage":null}],)"
+      R"("total":3,"next":null})",
+  };
+  Json arguments = {{"limit", 2}, {"leadTags", {"t1"}}};
+  for (const auto& expected : pages) {
+    SCOPED_TRACE(arguments.dump());
+    auto result = ask("list_leads", arguments);
+    ASSERT_TRUE(result);
+    const Json& structured = result.value()["structuredContent"];
+    EXPECT_EQ(structured.dump(), expected);
+    EXPECT_EQ(result.value()["content"][0]["text"], expected);
+    arguments["cursor"] = structured["next"];
+  }
+  EXPECT_TRUE(arguments["cursor"].is_null());
+
+  // The whole list the same way, two at a time: each lead once, in the server's order.
+  std::vector<std::string> walked;
+  Json all_of = {{"limit", 2}};
+  for (int page = 0; page < 5; ++page) {
+    auto listed = answer("list_leads", all_of);
+    EXPECT_EQ(listed["total"], 5);
+    for (const auto& lead : listed["leads"]) walked.push_back(lead["id"]);
+    if (listed["next"].is_null()) break;
+    all_of["cursor"] = listed["next"];
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"l1", "l2", "l3", "l4", "l5"}));
+  EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/leads/all"), 1u);
+}
+
 TEST_F(LeadTools, refuse_arguments_the_records_do_not_take) {
   start(R"({"token":"t","org":"o1"})");
   const std::vector<std::pair<const char*, Json>> calls = {

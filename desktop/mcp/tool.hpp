@@ -19,6 +19,7 @@
 // and the catalogue's router takes one line in the list of routers in router.cpp.
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,6 +80,16 @@ struct Written {
   std::string text;
 };
 
+// The answer of a tool whose record is written straight from a view of what it would hold (a page
+// of the snapshot's own leads, never copied into a record): the view's write_text and write_value
+// write the text and value Record's writers would. `holds` keeps what the view points into until the
+// result is written. Listed with Record's schema.
+template <class Record, class View>
+struct InPlace {
+  View view;
+  std::shared_ptr<const void> holds;
+};
+
 // Stands for the argument record of a tool without arguments where one is named (unbuilt below).
 struct NoArguments {};
 
@@ -97,6 +108,15 @@ template <class T>
 struct Listed<Written<T>> {
   using type = T;
 };
+template <class T, class View>
+struct Listed<InPlace<T, View>> {
+  using type = T;
+};
+
+template <class T>
+struct is_in_place : std::false_type {};
+template <class T, class View>
+struct is_in_place<InPlace<T, View>> : std::true_type {};
 
 // A failure's sentence becomes an error result; an answer that cannot be written, a JSON-RPC error.
 template <class Answer>
@@ -104,6 +124,14 @@ CallResult result_of(const quorvel::core::Result<Answer>& answer) {
   if (!answer) return json::error_result(answer.error().message);
   if constexpr (std::is_same_v<Answer, Content>) {
     return json::content_result(answer.value().text, answer.value().images);
+  } else if constexpr (is_in_place<Answer>::value) {
+    using View = decltype(answer.value().view);
+    auto result = json::record_result(
+        &answer.value().view,
+        [](const void* view, json::TextWriter& out) { write_text(*static_cast<const View*>(view), out); },
+        [](const void* view, json::Value& out) { write_value(*static_cast<const View*>(view), out); });
+    if (!result) return quorvel::core::fail(CallError{-32603, std::move(result).error().message});
+    return std::move(result).value();
   } else if constexpr (!std::is_same_v<typename Listed<Answer>::type, Answer>) {
     json::Value structured;
     json::ops_of<typename Listed<Answer>::type>().write(&answer.value().value, structured);

@@ -51,6 +51,12 @@ Task<search::Page> Leads::list(search::Query query) {
   co_return listing_of(*snapshot).page(query);
 }
 
+Task<LeadsInPlace> Leads::list_in_place(search::Query query) {
+  QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
+  QV_CO_TRY(auto page, listing_of(*snapshot).view(query));
+  co_return LeadsInPlace{std::move(page), std::move(snapshot)};
+}
+
 Task<search::Counts> Leads::count(search::Query query) {
   QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
   co_return listing_of(*snapshot).count(std::move(query));

@@ -6,6 +6,7 @@
 // those chunks stay changed.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@
 namespace quorvel::state {
 
 struct Shared;
+struct RunOrderSnapshot;
+
+// A page of the leads that match, its leads read in place from the snapshot it holds.
+struct LeadsInPlace {
+  core::search::PageView page;
+  std::shared_ptr<const RunOrderSnapshot> snapshot;
+};
 
 class Leads {
  public:
@@ -28,6 +36,8 @@ class Leads {
   Task<std::vector<core::leads::Lead>> all();
   // One page of the leads that match, from the run-order snapshot.
   Task<core::search::Page> list(core::search::Query query);
+  // The same page without copying its leads.
+  Task<LeadsInPlace> list_in_place(core::search::Query query);
   // How many leads match by tier and band, from the run-order snapshot.
   Task<core::search::Counts> count(core::search::Query query);
 

@@ -241,18 +241,57 @@ std::size_t Listing::lists_computed() const {
   return computed_;
 }
 
-Result<Page> Listing::page(const Query& query) const {
+Result<PageView> Listing::view(const Query& query) const {
   QV_TRY(auto matches, matches_of(query));
   const auto& kept = matches->kept;
-  Page page;
+  PageView page;
   page.total = saturated(kept.size());
   const std::size_t start = query.cursor ? matches->start_of(leads_, *query.cursor) : 0;
   const std::size_t size = std::clamp<std::uint32_t>(query.limit.value_or(default_limit), 1, max_limit);
   const std::size_t end = std::min(kept.size(), start + size);
   page.leads.reserve(end - start);
-  for (std::size_t i = start; i < end; ++i) page.leads.push_back(leads_[kept[i]]);
-  if (end < kept.size()) page.next = leads_[kept[end]].id;
+  for (std::size_t i = start; i < end; ++i) page.leads.push_back(&leads_[kept[i]]);
+  if (end < kept.size()) page.next = &leads_[kept[end]].id;
   return page;
+}
+
+Result<Page> Listing::page(const Query& query) const {
+  QV_TRY(auto view, this->view(query));
+  return view.copy();
+}
+
+Page PageView::copy() const {
+  Page page;
+  page.leads.reserve(leads.size());
+  for (const Lead* lead : leads) page.leads.push_back(*lead);
+  page.total = total;
+  if (next) page.next = *next;
+  return page;
+}
+
+void write_text(const PageView& page, json::TextWriter& out) {
+  // Page's members in their declared order.
+  out.begin_object();
+  out.key("leads");
+  out.begin_array();
+  for (const Lead* lead : page.leads) {
+    out.item();
+    json::ops_of<Lead>().text(lead, out);
+  }
+  out.end_array();
+  out.key("total");
+  out.unsigned_integer(page.total);
+  out.key("next");
+  if (page.next)
+    out.string(*page.next);
+  else
+    out.null();
+  out.end_object();
+}
+
+void write_value(const PageView& page, json::Value& out) {
+  const Page copied = page.copy();
+  json::ops_of<Page>().write(&copied, out);
 }
 
 Result<Counts> Listing::count(Query query) const {

@@ -99,6 +99,19 @@ struct Page {
 };
 QV_JSON(Page);
 
+// A page whose leads are the listing's own, not copies: what an answer is written from. It lives no
+// longer than the leads it points at.
+struct PageView {
+  std::vector<const Lead*> leads;
+  std::uint32_t total = 0;
+  const std::string* next = nullptr;  // none after the last page
+
+  Page copy() const;
+};
+// The text and value that Page's own writers write for the page it stands for.
+void write_text(const PageView& page, json::TextWriter& out);
+void write_value(const PageView& page, json::Value& out);
+
 struct Bands {
   std::uint32_t all = 0;
   std::uint32_t high = 0;
@@ -180,6 +193,8 @@ class Listing {
   Listing& operator=(const Listing&) = delete;
 
   Result<Page> page(const Query& query) const;
+  // The same page, its leads read in place.
+  Result<PageView> view(const Query& query) const;
   // How many leads match the query's other filters, by tier and band; its tiers and importance play no part.
   Result<Counts> count(Query query) const;
 

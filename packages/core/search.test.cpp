@@ -188,6 +188,45 @@ TEST(LeadListing, computes_a_querys_matches_once_for_all_its_pages) {
   EXPECT_EQ(listing.lists_computed(), 3u);
 }
 
+// The view is what an answer is written from: its text and value must be those of the page it
+// stands for, byte for byte, on every kind of page.
+TEST(LeadListing, views_a_page_in_place_as_its_copy_writes) {
+  Snapshot s;
+  s.leads.push_back(lead("q\"uote\\", "Zo\u00eb \"Z\" \\ \u00dcnal", "tab\there\x01 \u2028 \U0001F600", std::nullopt));
+  s.leads.back().picture_url = "https://media.example/p.jpg";
+  s.leads.back().removed_at = -2;
+  const Listing listing(s.leads, s.order);
+  const std::vector<const char*> queries = {
+      R"({})",
+      R"({"limit":2})",
+      R"({"limit":2,"cursor":"c"})",
+      R"({"order":"run","limit":3,"cursor":"a"})",
+      R"({"search":"recruiter cairo"})",
+      R"({"search":"nobody"})",
+      R"({"cursor":"gone"})",
+      R"({"regex":"\\\\","limit":1})",
+  };
+  for (const char* text : queries) {
+    SCOPED_TRACE(text);
+    const auto query = json::read<Query>(text).value();
+    const auto view = listing.view(query).value();
+    const auto page = listing.page(query).value();
+    ASSERT_EQ(view.leads.size(), page.leads.size());
+    for (std::size_t i = 0; i < view.leads.size(); ++i) {
+      // The snapshot's own lead, not a copy of it.
+      EXPECT_TRUE(view.leads[i] >= s.leads.data() && view.leads[i] < s.leads.data() + s.leads.size());
+      EXPECT_EQ(*view.leads[i], page.leads[i]);
+    }
+    json::TextWriter written(json::Style::compact);
+    write_text(view, written);
+    EXPECT_EQ(written.take(), json::write_text(page));
+    json::Value value;
+    write_value(view, value);
+    EXPECT_EQ(value, json::write(page));
+  }
+  EXPECT_FALSE(listing.view(Query{.regex = "("}));
+}
+
 TEST(LeadListing, pages_a_repeated_lead_from_its_first_place) {
   Snapshot s;
   s.leads.push_back(lead("b", "bob again", std::nullopt, std::nullopt));

@@ -745,16 +745,16 @@ std::string write_text(const Ops& ops, const void* in, Style style) {
 
 void TextWriter::separate() {
   if (fresh_.empty()) return;
-  if (!fresh_.back()) out_ += ',';
+  if (!fresh_.back()) put(',');
   fresh_.back() = false;
   if (pretty_) {
-    out_ += '\n';
-    out_.append(fresh_.size() * 2, ' ');
+    put('\n');
+    indent();
   }
 }
 
 void TextWriter::open(char c) {
-  out_ += c;
+  put(c);
   fresh_.push_back(true);
 }
 
@@ -762,17 +762,17 @@ void TextWriter::close(char c) {
   bool empty = fresh_.back();
   fresh_.pop_back();
   if (pretty_ && !empty) {
-    out_ += '\n';
-    out_.append(fresh_.size() * 2, ' ');
+    put('\n');
+    indent();
   }
-  out_ += c;
+  put(c);
 }
 
 void TextWriter::key(std::string_view name) {
   separate();
   string(name);
-  out_.push_back(':');
-  if (pretty_) out_.push_back(' ');
+  put(':');
+  if (pretty_) put(' ');
 }
 
 void TextWriter::item() { separate(); }
@@ -780,23 +780,32 @@ void TextWriter::item() { separate(); }
 void TextWriter::integer(std::int64_t v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, static_cast<std::size_t>(end - buf));
+  put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
 
 void TextWriter::unsigned_integer(std::uint64_t v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, static_cast<std::size_t>(end - buf));
+  put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
 
 void TextWriter::floating(double v) {
   if (!std::isfinite(v)) {
-    out_ += "null";  // as Value::dump writes it
+    put("null");  // as Value::dump writes it
     return;
   }
   char buf[64];
   char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, static_cast<std::size_t>(end - buf));
+  put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+}
+
+void TextWriter::quote_from(std::size_t from) {
+  if (!quoted_) return;
+  for (std::size_t i = from; i < out_.size(); ++i) {
+    const char c = out_[i];
+    if (c == '"' || c == '\\') *quoted_ += '\\';
+    *quoted_ += c;
+  }
 }
 
 void TextWriter::string(std::string_view v) {
@@ -813,12 +822,21 @@ void TextWriter::string(std::string_view v) {
     out_ += '"';
     out_ += v;
     out_ += '"';
+    if (quoted_) {
+      // Sized here: a bare literal would be measured again at every string.
+      constexpr std::string_view quote = "\\\"";
+      *quoted_ += quote;
+      *quoted_ += v;
+      *quoted_ += quote;
+    }
     return;
   }
+  const std::size_t from = out_.size();
   if (!is_utf8(v)) {
     lossy_ = true;
     // Rare: the library replaces what is not UTF-8, as Value::dump does with its replacing handler.
     out_ += Value(std::string(v)).dump(-1, ' ', false, Value::error_handler_t::replace);
+    quote_from(from);
     return;
   }
   out_ += '"';
@@ -847,6 +865,7 @@ void TextWriter::string(std::string_view v) {
   }
   out_.append(v.data() + run, v.size() - run);
   out_ += '"';
+  quote_from(from);
 }
 
 void TextWriter::value(const Value& v) {
@@ -872,7 +891,12 @@ void TextWriter::value(const Value& v) {
     case Value::value_t::number_integer: integer(v.get<std::int64_t>()); break;
     case Value::value_t::number_unsigned: unsigned_integer(v.get<std::uint64_t>()); break;
     case Value::value_t::number_float: floating(v.get<double>()); break;
-    default: out_ += v.dump(); break;
+    default: {
+      const std::size_t from = out_.size();
+      out_ += v.dump();
+      quote_from(from);
+      break;
+    }
   }
 }
 

@@ -63,8 +63,8 @@ class TextWriter {
   void key(std::string_view name);  // inside an object, before its value
   void item();                      // inside an array, before each value
 
-  void null() { out_ += "null"; }
-  void boolean(bool v) { out_ += v ? "true" : "false"; }
+  void null() { put("null"); }
+  void boolean(bool v) { put(v ? "true" : "false"); }
   void integer(std::int64_t v);
   void unsigned_integer(std::uint64_t v);
   void floating(double v);
@@ -75,13 +75,34 @@ class TextWriter {
   // Whether a string that is not UTF-8 was written, with replacements: Value::dump refuses one.
   bool lossy() const { return lossy_; }
 
+  // From here on the text is also written to the end of `quoted`, with a backslash before each
+  // quote and backslash: as a JSON string holds it, written in the same pass rather than escaped
+  // again afterwards. `quoted` must outlive the writing.
+  void quote_into(std::string& quoted) { quoted_ = &quoted; }
+
  private:
   void open(char c);
   void close(char c);
   void separate();
+  // Bytes without a quote or backslash, the same in both texts.
+  void put(std::string_view bytes) {
+    out_ += bytes;
+    if (quoted_) *quoted_ += bytes;
+  }
+  void put(char c) {
+    out_ += c;
+    if (quoted_) *quoted_ += c;
+  }
+  void indent() {
+    out_.append(fresh_.size() * 2, ' ');
+    if (quoted_) quoted_->append(fresh_.size() * 2, ' ');
+  }
+  // What was written from `from` on, escaped into the quoted text.
+  void quote_from(std::size_t from);
 
   bool pretty_;
   std::string out_;
+  std::string* quoted_ = nullptr;
   std::vector<bool> fresh_;  // per open container: nothing written in it yet
   bool lossy_ = false;
 };

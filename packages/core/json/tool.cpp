@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 
 #include "core/base64.hpp"
 #include "core/json/codec.hpp"
-#include "core/json/words.hpp"
 
 namespace quorvel::core::json {
 
@@ -30,42 +28,6 @@ Value without_title(Value schema) {
   schema.erase("title");
   schema.erase("description");
   return schema;
-}
-
-bool escaped_in_text(char c) { return c == '"' || c == '\\'; }
-
-// How many quotes and backslashes the text holds: a word at a time.
-std::size_t to_escape(std::string_view text) {
-  std::size_t count = 0;
-  std::size_t at = 0;
-  for (; text.size() - at >= 8; at += 8) {
-    const std::uint64_t word = detail::word_at(text.data() + at);
-    if (detail::quote_or_backslash(word) != 0)
-      count += std::size_t(detail::count_of(word, '"') + detail::count_of(word, '\\'));
-  }
-  return count + static_cast<std::size_t>(std::count_if(text.begin() + std::ptrdiff_t(at), text.end(), escaped_in_text));
-}
-
-// The text with a backslash before each quote and backslash, from out on; where it ends.
-char* write_escaped(std::string_view text, char* out) {
-  std::size_t at = 0;
-  for (; text.size() - at >= 8; at += 8) {
-    const std::uint64_t word = detail::word_at(text.data() + at);
-    if (detail::quote_or_backslash(word) == 0) {
-      std::memcpy(out, &word, 8);
-      out += 8;
-      continue;
-    }
-    for (std::size_t i = at; i < at + 8; ++i) {
-      if (escaped_in_text(text[i])) *out++ = '\\';
-      *out++ = text[i];
-    }
-  }
-  for (; at < text.size(); ++at) {
-    if (escaped_in_text(text[at])) *out++ = '\\';
-    *out++ = text[at];
-  }
-  return out;
 }
 
 // Per thread, as the routers are built on whichever thread accepts a connection: no locks needed.
@@ -131,29 +93,36 @@ Value ToolResult::as_value() && {
 }
 
 Result<ToolResult> record_result(const Ops& ops, const void* answer) {
-  TextWriter structured(Style::compact);
-  ops.text(answer, structured);
-  if (structured.lossy()) {
-    // A string that is not UTF-8 is refused as the value's own text refuses it.
-    Value value;
-    ops.write(answer, value);
-    QV_TRY(Value tree, answer_result(std::move(value)));
-    return ToolResult(std::move(tree));
-  }
-  const std::string content = structured.take();
+  return record_result(answer, ops.text, ops.write);
+}
+
+Result<ToolResult> record_result(const void* answer, void (*write_text)(const void* answer, TextWriter& out),
+                                 void (*write_value)(const void* answer, Value& out)) {
   // The members in the order written_result puts them, as its tree writes them.
   static constexpr std::string_view head = R"({"content":[{"type":"text","text":)";
   static constexpr std::string_view middle = R"(}],"structuredContent":)";
   static constexpr std::string_view tail = R"(,"isError":false})";
   // The text item is the content quoted. Written compact, the content's strings have every control
-  // character escaped, so only its quotes and backslashes take a backslash; it goes straight into the
-  // result, sized once.
-  std::string text(head.size() + content.size() + to_escape(content) + 2 + middle.size() + content.size() + tail.size(),
-                   '"');
-  char* out = write_escaped(content, std::copy(head.begin(), head.end(), text.data()) + 1);
-  out = std::copy(middle.begin(), middle.end(), out + 1);
-  out = std::copy(content.begin(), content.end(), out);
-  std::copy(tail.begin(), tail.end(), out);
+  // character escaped, so only its quotes and backslashes take a backslash: the writer puts that
+  // quoted text straight into the result as it writes the content, in one pass over the records.
+  std::string text(head);
+  text += '"';
+  TextWriter structured(Style::compact);
+  structured.quote_into(text);
+  write_text(answer, structured);
+  if (structured.lossy()) {
+    // A string that is not UTF-8 is refused as the value's own text refuses it.
+    Value value;
+    write_value(answer, value);
+    QV_TRY(Value tree, answer_result(std::move(value)));
+    return ToolResult(std::move(tree));
+  }
+  const std::string content = structured.take();
+  text.reserve(text.size() + 1 + middle.size() + content.size() + tail.size());
+  text += '"';
+  text += middle;
+  text += content;
+  text += tail;
   return ToolResult::written(std::move(text));
 }
 

@@ -70,6 +70,10 @@ Result<Value> answer_result(Value answer);
 // As answer_result for the record the operations describe, written from the record itself: the
 // structured content and the text item are one text, written once, and no tree is built.
 Result<ToolResult> record_result(const Ops& ops, const void* answer);
+// As record_result for an answer that stands for a record without being one (a page whose leads
+// are read in place): `write_text` and `write_value` write the text and value the record's own writers would.
+Result<ToolResult> record_result(const void* answer, void (*write_text)(const void* answer, TextWriter& out),
+                                 void (*write_value)(const void* answer, Value& out));
 // As answer_result, with the compact text written already (the same value's, as dump writes it).
 Value written_result(Value answer, std::string text);
 // A failure sentence (or an argument error) as the call's result: one text item, isError true.

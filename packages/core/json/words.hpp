@@ -2,7 +2,6 @@
 // Looks at eight bytes of a text at once, for the long runs of plain text answers carry. Each test
 // is exact in saying a word holds no such byte; a word it flags is looked at a byte at a time.
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -21,13 +20,6 @@ inline std::uint64_t word_at(const void* bytes) {
 constexpr std::uint64_t zero_byte(std::uint64_t w) { return (w - byte_ones) & ~w & byte_highs; }
 // Nonzero when a byte of the word is c.
 constexpr std::uint64_t byte_of(std::uint64_t w, unsigned char c) { return zero_byte(w ^ (c * byte_ones)); }
-
-// How many bytes of the word are c, each counted exactly.
-inline int count_of(std::uint64_t w, unsigned char c) {
-  constexpr std::uint64_t lows = ~byte_highs;
-  const std::uint64_t x = w ^ (c * byte_ones);
-  return std::popcount(~(((x & lows) + lows) | x | lows));
-}
 
 // Nonzero when a byte of the word is a quote or a backslash.
 constexpr std::uint64_t quote_or_backslash(std::uint64_t w) { return byte_of(w, '"') | byte_of(w, '\\'); }
