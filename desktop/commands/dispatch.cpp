@@ -24,6 +24,8 @@ std::string handler_failed(std::string_view command, std::string_view what) {
 
 namespace detail {
 
+awaitable<Answer> answered(Answer answer) { co_return std::move(answer); }
+
 Schemas make_schemas(std::string_view declared_keys, const SchemaOf* key_schemas, SchemaOf answer) {
   using json = nlohmann::ordered_json;
   namespace records = quorvel::core::json;

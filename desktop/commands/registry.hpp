@@ -38,6 +38,7 @@
 #include "core/json/codec.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/small_function.hpp"
 
 namespace quorvel {
 class AppState;
@@ -74,8 +75,8 @@ struct Schemas {
 
 struct Handler {
   bool wants_state = false;
-  std::function<Answer(Invocation&)> now;              // commands answered at once
-  std::function<awaitable<Answer>(Invocation&)> task;  // every other command
+  runtime::SmallFunction<Answer(Invocation&)> now;              // commands answered at once
+  runtime::SmallFunction<awaitable<Answer>(Invocation&)> task;  // every other command
   Schemas (*schemas)() = nullptr;
   explicit operator bool() const { return now || task; }
 };
@@ -287,6 +288,13 @@ struct key_params<true, First, A...> {
   using type = std::tuple<std::remove_cvref_t<A>...>;
 };
 
+// Whether a handler takes its keys by value (the state aside). One that takes a key by reference may
+// hold it across its waits, so its keys are kept until its task ends.
+template <bool WithState, class... A>
+constexpr bool keys_by_value = (!std::is_reference_v<A> && ...);
+template <class First, class... A>
+constexpr bool keys_by_value<true, First, A...> = (!std::is_reference_v<A> && ...);
+
 template <std::size_t Index, class Tuple, std::size_t... K>
 std::optional<std::string> read_all(Invocation& inv, std::tuple<std::optional<std::tuple_element_t<K, Tuple>>...>& slots,
                                     std::index_sequence<K...>) {
@@ -305,6 +313,30 @@ std::optional<std::string> read_all(Invocation& inv, std::tuple<std::optional<st
       }(),
       ...);
   return refused;
+}
+
+// An answer that is known before any wait: a refusal of the keys, or a handler that threw as it started.
+awaitable<Answer> answered(Answer answer);
+
+// The keys a handler holds by reference, kept until its task ends; nothing for most handlers.
+using Kept = std::unique_ptr<void, void (*)(void*)>;
+
+// Awaits a handler's value and makes its answer: one body per handler type, whatever the command.
+template <class R>
+awaitable<Answer> answer_when_done(R running, std::string_view command, [[maybe_unused]] Kept kept) {
+  std::optional<std::string> failed;
+  try {
+    using V = typename awaited<R>::type;
+    if constexpr (std::is_void_v<V>) {
+      co_await std::move(running);
+      co_return Answer::success(nullptr);
+    } else {
+      co_return answer_of(co_await std::move(running));
+    }
+  } catch (const std::exception& e) {
+    failed = e.what();
+  }
+  co_return Answer::failure(handler_failed(command, *failed));
 }
 
 // The state's service of type S; the state's type is a parameter so that AppState need be complete
@@ -339,7 +371,7 @@ class Registry {
       }
     }();
     using Params = typename detail::key_params<with_state, A...>::type;
-    bind<index, with_state, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
+    bind<index, with_state, detail::keys_by_value<with_state, A...>, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
       if constexpr (with_state) {
         using First = std::tuple_element_t<0, std::tuple<A...>>;
         return fn(detail::state_arg<First>(inv), std::forward<decltype(keys)>(keys)...);
@@ -357,7 +389,7 @@ class Registry {
     constexpr std::size_t index = find(N.view());
     static_assert(index != no_command, "no command has this name");
     using Params = std::tuple<std::remove_cvref_t<A>...>;
-    bind<index, true, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
+    bind<index, true, detail::keys_by_value<false, A...>, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
       return (detail::service_on<S>(*inv.state).*fn)(std::forward<decltype(keys)>(keys)...);
     });
   }
@@ -375,7 +407,7 @@ class Registry {
   // Checks a handler against its command and stores it. `call(inv, keys...)` runs the handler with
   // the keys read, in order, and answers R; WithState says that it needs the application state.
   // Every form of add ends here.
-  template <std::size_t Index, bool WithState, class Params, class R, class F>
+  template <std::size_t Index, bool WithState, bool ByValue, class Params, class R, class F>
   void bind(F call) {
     constexpr std::size_t key_count = std::tuple_size_v<Params>;
     static_assert(key_count == Keys(table[Index].keys).size(), "the handler's parameters differ from the command's keys");
@@ -399,7 +431,7 @@ class Registry {
     if constexpr (at_once) {
       h.now = [call](Invocation& inv) { return call_now<Index, Params>(call, inv); };
     } else {
-      h.task = [call](Invocation& inv) { return call_task<Index, Params, R>(call, inv); };
+      h.task = [call](Invocation& inv) { return start_task<Index, ByValue, Params, R>(call, inv); };
     }
   }
 
@@ -423,27 +455,29 @@ class Registry {
     }
   }
 
-  template <std::size_t Index, class Params, class R, class F>
-  static awaitable<Answer> call_task(F call, Invocation& inv) {
+  // Reads the keys and starts the handler, then hands its value to the wait shared by every command
+  // of the same handler type. A handler that takes its keys by value owns them from here on; the keys
+  // of one that takes them by reference are kept with the wait.
+  template <std::size_t Index, bool ByValue, class Params, class R, class F>
+  static awaitable<Answer> start_task(const F& call, Invocation& inv) {
     constexpr auto seq = std::make_index_sequence<std::tuple_size_v<Params>>();
-    auto slots = make_slots<Params>(seq);
-    if (auto refused = detail::read_all<Index, Params>(inv, slots, seq)) co_return Answer::failure(std::move(*refused));
-    std::optional<std::string> failed;
-    try {
-      R running = [&]<std::size_t... K>(std::index_sequence<K...>) {
-        return call(inv, std::move(*std::get<K>(slots))...);
-      }(seq);
-      using V = typename detail::awaited<R>::type;
-      if constexpr (std::is_void_v<V>) {
-        co_await std::move(running);
-        co_return Answer::success(nullptr);
-      } else {
-        co_return detail::answer_of(co_await std::move(running));
-      }
-    } catch (const std::exception& e) {
-      failed = e.what();
+    using Slots = decltype(make_slots<Params>(seq));
+    Slots local;
+    Slots* slots = &local;
+    detail::Kept kept(nullptr, nullptr);
+    if constexpr (!ByValue) {
+      slots = new Slots();
+      kept = detail::Kept(slots, [](void* held) { delete static_cast<Slots*>(held); });
     }
-    co_return Answer::failure(handler_failed(table[Index].name, *failed));
+    if (auto refused = detail::read_all<Index, Params>(inv, *slots, seq))
+      return detail::answered(Answer::failure(std::move(*refused)));
+    try {
+      return detail::answer_when_done<R>([&]<std::size_t... K>(std::index_sequence<K...>) {
+        return call(inv, std::move(*std::get<K>(*slots))...);
+      }(seq), table[Index].name, std::move(kept));
+    } catch (const std::exception& e) {
+      return detail::answered(Answer::failure(handler_failed(table[Index].name, e.what())));
+    }
   }
 
   template <class Params, std::size_t... K>

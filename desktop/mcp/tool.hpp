@@ -30,6 +30,7 @@
 
 #include "core/json/tool.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/small_function.hpp"
 
 namespace quorvel::mcp {
 
@@ -55,7 +56,7 @@ struct CallError {
 using CallResult = quorvel::core::Result<json::ToolResult, CallError>;
 
 template <class Context>
-using Handler = std::function<awaitable<CallResult>(Context&, json::Value arguments)>;
+using Handler = runtime::SmallFunction<awaitable<CallResult>(Context&, json::Value arguments)>;
 
 template <class Context>
 struct BasicRoute {
