@@ -26,6 +26,44 @@ namespace detail {
 
 awaitable<Answer> answered(Answer answer) { co_return std::move(answer); }
 
+awaitable<Answer> failed_to_start(std::string_view command, const std::exception& e) {
+  return answered(Answer::failure(handler_failed(command, e.what())));
+}
+
+std::optional<std::string> read_keys(std::size_t index, Payload& payload, const ReadInto* readers, void* const* slots) {
+  const Command& command = table[index];
+  const Keys keys(command.keys);
+  static const nlohmann::ordered_json null_value;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const Key& key = keys[k];
+    std::string why;
+    if (key.kind == Kind::raw_body) {
+      readers[k](payload, null_value, slots[k], why);
+      continue;
+    }
+    if (std::holds_alternative<RawBody>(payload)) {
+      return invalid_args(command.name, key.name,
+                          "command " + std::string(command.name) + " expected a value for key " + std::string(key.name) +
+                              " but the IPC call used a bytes payload");
+    }
+    const auto& object = std::get<nlohmann::ordered_json>(payload);
+    const nlohmann::ordered_json* value = nullptr;
+    if (object.is_object()) {
+      auto found = object.find(key.name);
+      if (found != object.end()) value = &*found;
+    }
+    if (!value) {
+      if (!may_be_missing(key.kind)) {
+        return invalid_args(command.name, key.name,
+                            "command " + std::string(command.name) + " missing required key " + std::string(key.name));
+      }
+      value = &null_value;
+    }
+    if (!readers[k](payload, *value, slots[k], why)) return invalid_args(command.name, key.name, why);
+  }
+  return std::nullopt;
+}
+
 Schemas make_schemas(std::string_view declared_keys, const SchemaOf* key_schemas, SchemaOf answer) {
   using json = nlohmann::ordered_json;
   namespace records = quorvel::core::json;

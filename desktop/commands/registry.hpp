@@ -242,39 +242,32 @@ Schemas schemas_of() {
   return make_schemas(table[Index].keys, key_schemas.data(), answer);
 }
 
-// Reads one key of the payload into T, or answers the refusal sentence.
+// Reads one key's value into its slot, a std::optional of the handler's parameter type; false with the
+// reader's reason when it does not read. A file command's key takes the payload's bytes instead.
+using ReadInto = bool (*)(Payload& payload, const nlohmann::ordered_json& value, void* slot, std::string& why);
+
 template <class T>
-quorvel::core::Result<T> read_key(std::size_t index, const Key& key, Payload& payload) {
-  const auto& command = table[index];
+bool read_into(Payload& payload, const nlohmann::ordered_json& value, void* slot, std::string& why) {
+  auto& out = *static_cast<std::optional<T>*>(slot);
   if constexpr (std::is_same_v<T, RawCall>) {
     RawCall call;
     if (auto* raw = std::get_if<RawBody>(&payload)) call.body = std::move(*raw);
-    return call;
+    out.emplace(std::move(call));
+    return true;
   } else {
-    if (std::holds_alternative<RawBody>(payload)) {
-      return quorvel::core::fail(invalid_args(command.name, key.name,
-                                             "command " + std::string(command.name) + " expected a value for key " +
-                                                 std::string(key.name) + " but the IPC call used a bytes payload"));
+    auto read = ArgReader<T>::read(value);
+    if (!read) {
+      why = std::move(read).error().message;
+      return false;
     }
-    const auto& object = std::get<nlohmann::ordered_json>(payload);
-    const nlohmann::ordered_json* value = nullptr;
-    if (object.is_object()) {
-      auto found = object.find(key.name);
-      if (found != object.end()) value = &*found;
-    }
-    if (!value) {
-      if (!may_be_missing(key.kind)) {
-        return quorvel::core::fail(invalid_args(
-            command.name, key.name, "command " + std::string(command.name) + " missing required key " + std::string(key.name)));
-      }
-      static const nlohmann::ordered_json null_value;
-      value = &null_value;
-    }
-    auto read = ArgReader<T>::read(*value);
-    if (!read) return quorvel::core::fail(invalid_args(command.name, key.name, read.error().message));
-    return std::move(read).value();
+    out.emplace(std::move(read).value());
+    return true;
   }
 }
+
+// Reads a command's keys in order, each by its type's reader into its slot; the first one that does
+// not read ends the call with the refusal sentence. One body for every command.
+std::optional<std::string> read_keys(std::size_t index, Payload& payload, const ReadInto* readers, void* const* slots);
 
 // The handler's parameters without the state, as a tuple type.
 template <bool WithState, class... A>
@@ -295,28 +288,25 @@ constexpr bool keys_by_value = (!std::is_reference_v<A> && ...);
 template <class First, class... A>
 constexpr bool keys_by_value<true, First, A...> = (!std::is_reference_v<A> && ...);
 
-template <std::size_t Index, class Tuple, std::size_t... K>
-std::optional<std::string> read_all(Invocation& inv, std::tuple<std::optional<std::tuple_element_t<K, Tuple>>...>& slots,
-                                    std::index_sequence<K...>) {
-  constexpr Keys keys(table[Index].keys);
-  std::optional<std::string> refused;
-  // Keys are read in order; the first one that does not read ends the call.
-  (
-      [&] {
-        if (refused) return;
-        auto r = read_key<std::tuple_element_t<K, Tuple>>(Index, keys[K], inv.payload);
-        if (!r) {
-          refused = std::move(r).error().message;
-        } else {
-          std::get<K>(slots).emplace(std::move(r).value());
-        }
-      }(),
-      ...);
-  return refused;
+// The readers of a handler's parameters, in order; shared by the commands whose handlers take the same.
+template <class Params, class Sequence>
+struct KeyReaders;
+template <class Params, std::size_t... K>
+struct KeyReaders<Params, std::index_sequence<K...>> {
+  static constexpr ReadInto list[] = {&read_into<std::tuple_element_t<K, Params>>..., nullptr};
+};
+
+// Reads the keys of a command whose handler takes Params into their slots.
+template <std::size_t Index, class Params, std::size_t... K>
+std::optional<std::string> read_all(Invocation& inv, std::tuple<std::optional<std::tuple_element_t<K, Params>>...>& slots,
+                                    std::index_sequence<K...> seq) {
+  void* const places[] = {static_cast<void*>(&std::get<K>(slots))..., nullptr};
+  return read_keys(Index, inv.payload, KeyReaders<Params, decltype(seq)>::list, places);
 }
 
 // An answer that is known before any wait: a refusal of the keys, or a handler that threw as it started.
 awaitable<Answer> answered(Answer answer);
+awaitable<Answer> failed_to_start(std::string_view command, const std::exception& e);
 
 // The keys a handler holds by reference, kept until its task ends; nothing for most handlers.
 using Kept = std::unique_ptr<void, void (*)(void*)>;
@@ -476,7 +466,7 @@ class Registry {
         return call(inv, std::move(*std::get<K>(*slots))...);
       }(seq), table[Index].name, std::move(kept));
     } catch (const std::exception& e) {
-      return detail::answered(Answer::failure(handler_failed(table[Index].name, e.what())));
+      return detail::failed_to_start(table[Index].name, e);
     }
   }
 
