@@ -157,7 +157,15 @@ bool Dispatch::invoke_handler(Call& call) {
           respond(Answer::failure(std::string(still_starting)));
           co_return;
         }
-        respond(co_await handler.task(inv));
+        auto running = handler.task(inv);
+        // A handler that ends by an exception, whichever it is, is answered here.
+        std::optional<Answer> answer;
+        try {
+          answer = co_await std::move(running);
+        } catch (const std::exception& e) {
+          answer = Answer::failure(handler_failed(table[index].name, e.what()));
+        }
+        respond(std::move(*answer));
       },
       std::string(command.name));
   return true;

@@ -76,7 +76,8 @@ struct Schemas {
 struct Handler {
   bool wants_state = false;
   runtime::SmallFunction<Answer(Invocation&)> now;              // commands answered at once
-  runtime::SmallFunction<awaitable<Answer>(Invocation&)> task;  // every other command
+  // Every other command; a handler's exception comes out of its awaitable, for the caller to answer.
+  runtime::SmallFunction<awaitable<Answer>(Invocation&)> task;
   Schemas (*schemas)() = nullptr;
   explicit operator bool() const { return now || task; }
 };
@@ -312,21 +313,16 @@ awaitable<Answer> failed_to_start(std::string_view command, const std::exception
 using Kept = std::unique_ptr<void, void (*)(void*)>;
 
 // Awaits a handler's value and makes its answer: one body per handler type, whatever the command.
+// An exception ends it; the dispatch answers it for every command at once.
 template <class R>
-awaitable<Answer> answer_when_done(R running, std::string_view command, [[maybe_unused]] Kept kept) {
-  std::optional<std::string> failed;
-  try {
-    using V = typename awaited<R>::type;
-    if constexpr (std::is_void_v<V>) {
-      co_await std::move(running);
-      co_return Answer::success(nullptr);
-    } else {
-      co_return answer_of(co_await std::move(running));
-    }
-  } catch (const std::exception& e) {
-    failed = e.what();
+awaitable<Answer> answer_when_done(R running, [[maybe_unused]] Kept kept) {
+  using V = typename awaited<R>::type;
+  if constexpr (std::is_void_v<V>) {
+    co_await std::move(running);
+    co_return Answer::success(nullptr);
+  } else {
+    co_return answer_of(co_await std::move(running));
   }
-  co_return Answer::failure(handler_failed(command, *failed));
 }
 
 // The state's service of type S; the state's type is a parameter so that AppState need be complete
@@ -464,7 +460,7 @@ class Registry {
     try {
       return detail::answer_when_done<R>([&]<std::size_t... K>(std::index_sequence<K...>) {
         return call(inv, std::move(*std::get<K>(*slots))...);
-      }(seq), table[Index].name, std::move(kept));
+      }(seq), std::move(kept));
     } catch (const std::exception& e) {
       return detail::failed_to_start(table[Index].name, e);
     }
