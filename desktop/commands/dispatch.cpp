@@ -106,6 +106,12 @@ Schemas make_schemas(std::string_view declared_keys, const SchemaOf* key_schemas
 
 }  // namespace detail
 
+Handler& Registry::unclaimed(std::size_t index) {
+  Handler& h = handlers_[index];
+  if (h) throw std::logic_error("the command " + std::string(table[index].name) + " is registered twice");
+  return h;
+}
+
 std::vector<std::string_view> forgotten_commands(const Registry& registry) {
   std::array<bool, domain_count> registers{};
   for (std::size_t i = 0; i < command_count; ++i)

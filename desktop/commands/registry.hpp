@@ -409,9 +409,7 @@ class Registry {
                   "a command answers a record, enumeration or tagged union declared with QV_JSON, a list or an "
                   "optional of one, text, a boolean, a whole number or nothing; never JSON built by hand");
 
-    Handler& h = handlers_[Index];
-    // Two domains serving one command would leave one of them silently unused.
-    if (h) throw std::logic_error("the command " + std::string(table[Index].name) + " is registered twice");
+    Handler& h = unclaimed(Index);
     h.wants_state = WithState;
     h.schemas = &detail::schemas_of<Index, Params, A>;
     if constexpr (at_once) {
@@ -470,6 +468,10 @@ class Registry {
   static auto make_slots(std::index_sequence<K...>) {
     return std::tuple<std::optional<std::tuple_element_t<K, Params>>...>();
   }
+
+  // The command's handler, not yet registered. Two domains serving one command would leave one of
+  // them silently unused: std::logic_error.
+  Handler& unclaimed(std::size_t index);
 
   std::array<Handler, command_count> handlers_{};
 };
