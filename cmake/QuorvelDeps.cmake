@@ -57,6 +57,7 @@ target_compile_definitions(quorvel_sqlite PUBLIC
   SQLITE_OMIT_DEPRECATED
   SQLITE_OMIT_LOAD_EXTENSION
   SQLITE_ENABLE_MATH_FUNCTIONS)
-# SQLite is built optimised even in debug builds: it is large and never debugged here.
-target_compile_options(quorvel_sqlite PRIVATE -O2 -w)
+# SQLite is built optimised even in debug builds: it is large and never debugged here. The release,
+# which is built for size, builds it for size as well.
+target_compile_options(quorvel_sqlite PRIVATE $<IF:$<CONFIG:Release>,-Os,-O2> -w)
 target_link_libraries(quorvel_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -100,13 +99,13 @@ class AppHandle {
   template <class T>
   void manage(std::shared_ptr<T> value) {
     std::lock_guard lock(managed_lock_);
-    managed_.try_emplace(std::type_index(typeid(T)), std::move(value));
+    managed_.try_emplace(key_of<T>(), std::move(value));
   }
 
   template <class T>
   std::shared_ptr<T> state() {
     std::lock_guard lock(managed_lock_);
-    auto found = managed_.find(std::type_index(typeid(T)));
+    auto found = managed_.find(key_of<T>());
     if (found == managed_.end()) return nullptr;
     return std::static_pointer_cast<T>(found->second);
   }
@@ -116,7 +115,7 @@ class AppHandle {
   // runtime has stopped and before it is destroyed: the state holds channels and timers of the
   // runtime, and this base is destroyed only after the handle's own members.
   void release_managed() {
-    std::unordered_map<std::type_index, std::shared_ptr<void>> dropped;
+    std::unordered_map<const void*, std::shared_ptr<void>> dropped;
     {
       std::lock_guard lock(managed_lock_);
       dropped.swap(managed_);
@@ -124,8 +123,16 @@ class AppHandle {
   }
 
  private:
+  // A type's key is the address of a variable of its own, which needs no type information at run time.
+  // It is writable so that no merging of equal constants can give two types one address.
+  template <class T>
+  static const void* key_of() {
+    static char key = 0;
+    return &key;
+  }
+
   std::mutex managed_lock_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> managed_;
+  std::unordered_map<const void*, std::shared_ptr<void>> managed_;
 };
 
 // Only these schemes leave the application for the system's default handler.

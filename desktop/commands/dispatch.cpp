@@ -24,6 +24,46 @@ std::string handler_failed(std::string_view command, std::string_view what) {
 
 namespace detail {
 
+awaitable<Answer> answered(Answer answer) { co_return std::move(answer); }
+
+awaitable<Answer> failed_to_start(std::string_view command, const std::exception& e) {
+  return answered(Answer::failure(handler_failed(command, e.what())));
+}
+
+std::optional<std::string> read_keys(std::size_t index, Payload& payload, const ReadInto* readers, void* const* slots) {
+  const Command& command = table[index];
+  const Keys keys(command.keys);
+  static const nlohmann::ordered_json null_value;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const Key& key = keys[k];
+    std::string why;
+    if (key.kind == Kind::raw_body) {
+      readers[k](payload, null_value, slots[k], why);
+      continue;
+    }
+    if (std::holds_alternative<RawBody>(payload)) {
+      return invalid_args(command.name, key.name,
+                          "command " + std::string(command.name) + " expected a value for key " + std::string(key.name) +
+                              " but the IPC call used a bytes payload");
+    }
+    const auto& object = std::get<nlohmann::ordered_json>(payload);
+    const nlohmann::ordered_json* value = nullptr;
+    if (object.is_object()) {
+      auto found = object.find(key.name);
+      if (found != object.end()) value = &*found;
+    }
+    if (!value) {
+      if (!may_be_missing(key.kind)) {
+        return invalid_args(command.name, key.name,
+                            "command " + std::string(command.name) + " missing required key " + std::string(key.name));
+      }
+      value = &null_value;
+    }
+    if (!readers[k](payload, *value, slots[k], why)) return invalid_args(command.name, key.name, why);
+  }
+  return std::nullopt;
+}
+
 Schemas make_schemas(std::string_view declared_keys, const SchemaOf* key_schemas, SchemaOf answer) {
   using json = nlohmann::ordered_json;
   namespace records = quorvel::core::json;
@@ -65,6 +105,12 @@ Schemas make_schemas(std::string_view declared_keys, const SchemaOf* key_schemas
 }
 
 }  // namespace detail
+
+Handler& Registry::unclaimed(std::size_t index) {
+  Handler& h = handlers_[index];
+  if (h) throw std::logic_error("the command " + std::string(table[index].name) + " is registered twice");
+  return h;
+}
 
 std::vector<std::string_view> forgotten_commands(const Registry& registry) {
   std::array<bool, domain_count> registers{};
@@ -117,7 +163,15 @@ bool Dispatch::invoke_handler(Call& call) {
           respond(Answer::failure(std::string(still_starting)));
           co_return;
         }
-        respond(co_await handler.task(inv));
+        auto running = handler.task(inv);
+        // A handler that ends by an exception, whichever it is, is answered here.
+        std::optional<Answer> answer;
+        try {
+          answer = co_await std::move(running);
+        } catch (const std::exception& e) {
+          answer = Answer::failure(handler_failed(table[index].name, e.what()));
+        }
+        respond(std::move(*answer));
       },
       std::string(command.name));
   return true;

@@ -38,6 +38,7 @@
 #include "core/json/codec.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/small_function.hpp"
 
 namespace quorvel {
 class AppState;
@@ -74,8 +75,9 @@ struct Schemas {
 
 struct Handler {
   bool wants_state = false;
-  std::function<Answer(Invocation&)> now;              // commands answered at once
-  std::function<awaitable<Answer>(Invocation&)> task;  // every other command
+  runtime::SmallFunction<Answer(Invocation&)> now;              // commands answered at once
+  // Every other command; a handler's exception comes out of its awaitable, for the caller to answer.
+  runtime::SmallFunction<awaitable<Answer>(Invocation&)> task;
   Schemas (*schemas)() = nullptr;
   explicit operator bool() const { return now || task; }
 };
@@ -241,39 +243,32 @@ Schemas schemas_of() {
   return make_schemas(table[Index].keys, key_schemas.data(), answer);
 }
 
-// Reads one key of the payload into T, or answers the refusal sentence.
+// Reads one key's value into its slot, a std::optional of the handler's parameter type; false with the
+// reader's reason when it does not read. A file command's key takes the payload's bytes instead.
+using ReadInto = bool (*)(Payload& payload, const nlohmann::ordered_json& value, void* slot, std::string& why);
+
 template <class T>
-quorvel::core::Result<T> read_key(std::size_t index, const Key& key, Payload& payload) {
-  const auto& command = table[index];
+bool read_into(Payload& payload, const nlohmann::ordered_json& value, void* slot, std::string& why) {
+  auto& out = *static_cast<std::optional<T>*>(slot);
   if constexpr (std::is_same_v<T, RawCall>) {
     RawCall call;
     if (auto* raw = std::get_if<RawBody>(&payload)) call.body = std::move(*raw);
-    return call;
+    out.emplace(std::move(call));
+    return true;
   } else {
-    if (std::holds_alternative<RawBody>(payload)) {
-      return quorvel::core::fail(invalid_args(command.name, key.name,
-                                             "command " + std::string(command.name) + " expected a value for key " +
-                                                 std::string(key.name) + " but the IPC call used a bytes payload"));
+    auto read = ArgReader<T>::read(value);
+    if (!read) {
+      why = std::move(read).error().message;
+      return false;
     }
-    const auto& object = std::get<nlohmann::ordered_json>(payload);
-    const nlohmann::ordered_json* value = nullptr;
-    if (object.is_object()) {
-      auto found = object.find(key.name);
-      if (found != object.end()) value = &*found;
-    }
-    if (!value) {
-      if (!may_be_missing(key.kind)) {
-        return quorvel::core::fail(invalid_args(
-            command.name, key.name, "command " + std::string(command.name) + " missing required key " + std::string(key.name)));
-      }
-      static const nlohmann::ordered_json null_value;
-      value = &null_value;
-    }
-    auto read = ArgReader<T>::read(*value);
-    if (!read) return quorvel::core::fail(invalid_args(command.name, key.name, read.error().message));
-    return std::move(read).value();
+    out.emplace(std::move(read).value());
+    return true;
   }
 }
+
+// Reads a command's keys in order, each by its type's reader into its slot; the first one that does
+// not read ends the call with the refusal sentence. One body for every command.
+std::optional<std::string> read_keys(std::size_t index, Payload& payload, const ReadInto* readers, void* const* slots);
 
 // The handler's parameters without the state, as a tuple type.
 template <bool WithState, class... A>
@@ -287,24 +282,47 @@ struct key_params<true, First, A...> {
   using type = std::tuple<std::remove_cvref_t<A>...>;
 };
 
-template <std::size_t Index, class Tuple, std::size_t... K>
-std::optional<std::string> read_all(Invocation& inv, std::tuple<std::optional<std::tuple_element_t<K, Tuple>>...>& slots,
-                                    std::index_sequence<K...>) {
-  constexpr Keys keys(table[Index].keys);
-  std::optional<std::string> refused;
-  // Keys are read in order; the first one that does not read ends the call.
-  (
-      [&] {
-        if (refused) return;
-        auto r = read_key<std::tuple_element_t<K, Tuple>>(Index, keys[K], inv.payload);
-        if (!r) {
-          refused = std::move(r).error().message;
-        } else {
-          std::get<K>(slots).emplace(std::move(r).value());
-        }
-      }(),
-      ...);
-  return refused;
+// Whether a handler takes its keys by value (the state aside). One that takes a key by reference may
+// hold it across its waits, so its keys are kept until its task ends.
+template <bool WithState, class... A>
+constexpr bool keys_by_value = (!std::is_reference_v<A> && ...);
+template <class First, class... A>
+constexpr bool keys_by_value<true, First, A...> = (!std::is_reference_v<A> && ...);
+
+// The readers of a handler's parameters, in order; shared by the commands whose handlers take the same.
+template <class Params, class Sequence>
+struct KeyReaders;
+template <class Params, std::size_t... K>
+struct KeyReaders<Params, std::index_sequence<K...>> {
+  static constexpr ReadInto list[] = {&read_into<std::tuple_element_t<K, Params>>..., nullptr};
+};
+
+// Reads the keys of a command whose handler takes Params into their slots.
+template <std::size_t Index, class Params, std::size_t... K>
+std::optional<std::string> read_all(Invocation& inv, std::tuple<std::optional<std::tuple_element_t<K, Params>>...>& slots,
+                                    std::index_sequence<K...> seq) {
+  void* const places[] = {static_cast<void*>(&std::get<K>(slots))..., nullptr};
+  return read_keys(Index, inv.payload, KeyReaders<Params, decltype(seq)>::list, places);
+}
+
+// An answer that is known before any wait: a refusal of the keys, or a handler that threw as it started.
+awaitable<Answer> answered(Answer answer);
+awaitable<Answer> failed_to_start(std::string_view command, const std::exception& e);
+
+// The keys a handler holds by reference, kept until its task ends; nothing for most handlers.
+using Kept = std::unique_ptr<void, void (*)(void*)>;
+
+// Awaits a handler's value and makes its answer: one body per handler type, whatever the command.
+// An exception ends it; the dispatch answers it for every command at once.
+template <class R>
+awaitable<Answer> answer_when_done(R running, [[maybe_unused]] Kept kept) {
+  using V = typename awaited<R>::type;
+  if constexpr (std::is_void_v<V>) {
+    co_await std::move(running);
+    co_return Answer::success(nullptr);
+  } else {
+    co_return answer_of(co_await std::move(running));
+  }
 }
 
 // The state's service of type S; the state's type is a parameter so that AppState need be complete
@@ -339,7 +357,7 @@ class Registry {
       }
     }();
     using Params = typename detail::key_params<with_state, A...>::type;
-    bind<index, with_state, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
+    bind<index, with_state, detail::keys_by_value<with_state, A...>, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
       if constexpr (with_state) {
         using First = std::tuple_element_t<0, std::tuple<A...>>;
         return fn(detail::state_arg<First>(inv), std::forward<decltype(keys)>(keys)...);
@@ -357,7 +375,7 @@ class Registry {
     constexpr std::size_t index = find(N.view());
     static_assert(index != no_command, "no command has this name");
     using Params = std::tuple<std::remove_cvref_t<A>...>;
-    bind<index, true, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
+    bind<index, true, detail::keys_by_value<false, A...>, Params, R>([fn](Invocation& inv, auto&&... keys) -> R {
       return (detail::service_on<S>(*inv.state).*fn)(std::forward<decltype(keys)>(keys)...);
     });
   }
@@ -375,7 +393,7 @@ class Registry {
   // Checks a handler against its command and stores it. `call(inv, keys...)` runs the handler with
   // the keys read, in order, and answers R; WithState says that it needs the application state.
   // Every form of add ends here.
-  template <std::size_t Index, bool WithState, class Params, class R, class F>
+  template <std::size_t Index, bool WithState, bool ByValue, class Params, class R, class F>
   void bind(F call) {
     constexpr std::size_t key_count = std::tuple_size_v<Params>;
     static_assert(key_count == Keys(table[Index].keys).size(), "the handler's parameters differ from the command's keys");
@@ -391,15 +409,13 @@ class Registry {
                   "a command answers a record, enumeration or tagged union declared with QV_JSON, a list or an "
                   "optional of one, text, a boolean, a whole number or nothing; never JSON built by hand");
 
-    Handler& h = handlers_[Index];
-    // Two domains serving one command would leave one of them silently unused.
-    if (h) throw std::logic_error("the command " + std::string(table[Index].name) + " is registered twice");
+    Handler& h = unclaimed(Index);
     h.wants_state = WithState;
     h.schemas = &detail::schemas_of<Index, Params, A>;
     if constexpr (at_once) {
       h.now = [call](Invocation& inv) { return call_now<Index, Params>(call, inv); };
     } else {
-      h.task = [call](Invocation& inv) { return call_task<Index, Params, R>(call, inv); };
+      h.task = [call](Invocation& inv) { return start_task<Index, ByValue, Params, R>(call, inv); };
     }
   }
 
@@ -423,33 +439,39 @@ class Registry {
     }
   }
 
-  template <std::size_t Index, class Params, class R, class F>
-  static awaitable<Answer> call_task(F call, Invocation& inv) {
+  // Reads the keys and starts the handler, then hands its value to the wait shared by every command
+  // of the same handler type. A handler that takes its keys by value owns them from here on; the keys
+  // of one that takes them by reference are kept with the wait.
+  template <std::size_t Index, bool ByValue, class Params, class R, class F>
+  static awaitable<Answer> start_task(const F& call, Invocation& inv) {
     constexpr auto seq = std::make_index_sequence<std::tuple_size_v<Params>>();
-    auto slots = make_slots<Params>(seq);
-    if (auto refused = detail::read_all<Index, Params>(inv, slots, seq)) co_return Answer::failure(std::move(*refused));
-    std::optional<std::string> failed;
-    try {
-      R running = [&]<std::size_t... K>(std::index_sequence<K...>) {
-        return call(inv, std::move(*std::get<K>(slots))...);
-      }(seq);
-      using V = typename detail::awaited<R>::type;
-      if constexpr (std::is_void_v<V>) {
-        co_await std::move(running);
-        co_return Answer::success(nullptr);
-      } else {
-        co_return detail::answer_of(co_await std::move(running));
-      }
-    } catch (const std::exception& e) {
-      failed = e.what();
+    using Slots = decltype(make_slots<Params>(seq));
+    Slots local;
+    Slots* slots = &local;
+    detail::Kept kept(nullptr, nullptr);
+    if constexpr (!ByValue) {
+      slots = new Slots();
+      kept = detail::Kept(slots, [](void* held) { delete static_cast<Slots*>(held); });
     }
-    co_return Answer::failure(handler_failed(table[Index].name, *failed));
+    if (auto refused = detail::read_all<Index, Params>(inv, *slots, seq))
+      return detail::answered(Answer::failure(std::move(*refused)));
+    try {
+      return detail::answer_when_done<R>([&]<std::size_t... K>(std::index_sequence<K...>) {
+        return call(inv, std::move(*std::get<K>(*slots))...);
+      }(seq), std::move(kept));
+    } catch (const std::exception& e) {
+      return detail::failed_to_start(table[Index].name, e);
+    }
   }
 
   template <class Params, std::size_t... K>
   static auto make_slots(std::index_sequence<K...>) {
     return std::tuple<std::optional<std::tuple_element_t<K, Params>>...>();
   }
+
+  // The command's handler, not yet registered. Two domains serving one command would leave one of
+  // them silently unused: std::logic_error.
+  Handler& unclaimed(std::size_t index);
 
   std::array<Handler, command_count> handlers_{};
 };

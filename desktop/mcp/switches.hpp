@@ -42,11 +42,12 @@ awaitable<CallResult> run_switch(Task<Answer> (*body)(Context&, bool), Context& 
 
 // Registers one of the six tools: its body gets the switch only once it has been read.
 template <class Context, class Answer>
-BasicRoute<Context> switch_tool(std::string name, std::string description, Task<Answer> (*body)(Context&, bool)) {
-  return {ToolRecord{std::move(name), std::move(description), switch_input_schema(), detail::output_schema<Answer>()},
-          [body](Context& context, json::Value arguments) {
-            return detail::run_switch(body, context, std::move(arguments));
-          }};
+BasicRoute<Context> switch_tool(std::string_view name, std::string_view description,
+                                Task<Answer> (*body)(Context&, bool)) {
+  return detail::route<Context>(name, description, &switch_input_schema, &detail::output_schema<Answer>,
+                                [body](Context& context, json::Value arguments) {
+                                  return detail::run_switch(body, context, std::move(arguments));
+                                });
 }
 
 }  // namespace quorvel::mcp

@@ -31,6 +31,7 @@
 
 #include "core/json/tool.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/small_function.hpp"
 
 namespace quorvel::mcp {
 
@@ -56,7 +57,7 @@ struct CallError {
 using CallResult = quorvel::core::Result<json::ToolResult, CallError>;
 
 template <class Context>
-using Handler = std::function<awaitable<CallResult>(Context&, json::Value arguments)>;
+using Handler = runtime::SmallFunction<awaitable<CallResult>(Context&, json::Value arguments)>;
 
 template <class Context>
 struct BasicRoute {
@@ -206,27 +207,36 @@ awaitable<CallResult> refuse_unbuilt(std::string sentence, json::Value arguments
   co_return json::error_result(sentence);
 }
 
+// What makes a listed schema, called once as the tool is registered.
+using SchemaMaker = json::SharedSchema (*)();
+
+// Every registration ends here: the tool's listing with its schemas, and its handler. One body for
+// every tool whatever its records, so that a catalogue's row is little more than its texts.
+template <class Context>
+BasicRoute<Context> route(std::string_view name, std::string_view description, SchemaMaker input, SchemaMaker output,
+                          Handler<Context> handler) {
+  return {ToolRecord{std::string(name), std::string(description), input(), output()}, std::move(handler)};
+}
+
 template <class Context, class Body>
-BasicRoute<Context> route(std::string name, std::string description, json::SharedSchema input,
-                          json::SharedSchema output, Body body) {
-  return {ToolRecord{std::move(name), std::move(description), std::move(input), std::move(output)},
-          [body](Context& context, json::Value arguments) { return run(body, context, std::move(arguments)); }};
+Handler<Context> handler_of(Body body) {
+  return [body](Context& context, json::Value arguments) { return run(body, context, std::move(arguments)); };
 }
 
 }  // namespace detail
 
 // Registers a tool that takes arguments.
 template <class Context, class Args, class Answer>
-BasicRoute<Context> tool(std::string name, std::string description, Task<Answer> (*body)(Context&, Args)) {
-  return detail::route<Context>(std::move(name), std::move(description), detail::input_schema<Args>(),
-                                detail::output_schema<Answer>(), body);
+BasicRoute<Context> tool(std::string_view name, std::string_view description, Task<Answer> (*body)(Context&, Args)) {
+  return detail::route<Context>(name, description, &detail::input_schema<Args>, &detail::output_schema<Answer>,
+                                detail::handler_of<Context>(body));
 }
 
 // Registers a tool without arguments: its function takes only the server.
 template <class Context, class Answer>
-BasicRoute<Context> tool(std::string name, std::string description, Task<Answer> (*body)(Context&)) {
-  return detail::route<Context>(std::move(name), std::move(description), json::empty_input_schema(),
-                                detail::output_schema<Answer>(), body);
+BasicRoute<Context> tool(std::string_view name, std::string_view description, Task<Answer> (*body)(Context&)) {
+  return detail::route<Context>(name, description, &json::empty_input_schema, &detail::output_schema<Answer>,
+                                detail::handler_of<Context>(body));
 }
 
 // Registers a tool whose body has not landed: listed with its records' schemas as the built tool

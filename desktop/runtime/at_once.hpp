@@ -37,58 +37,58 @@ awaitable<T> or_stop(Task<T> task) {
 namespace detail {
 template <class T>
 using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+// A task run at once with others writes its value into its slot, or throws its failure as Stopped:
+// every task is then spawned as an awaitable<void>, so that the group that runs them, the largest part
+// of the code, is one body whatever the tasks' types.
 template <class T>
-awaitable<Value<T>> value_or_stop(Task<T> task) {
+awaitable<void> value_into(Task<T> task, std::optional<Value<T>>& slot) {
   auto result = co_await std::move(task);
   if (!result) throw Stopped{std::move(result).error()};
   if constexpr (std::is_void_v<T>)
-    co_return std::monostate{};
+    slot.emplace();
   else
-    co_return std::move(result).value();
+    slot.emplace(std::move(result).value());
 }
-// A task's result kept whole; the optional only gives the spawned task a default value.
+// A task's result kept whole, whatever it is.
 template <class T>
-awaitable<std::optional<quorvel::core::Result<T>>> kept(Task<T> task) {
-  auto result = co_await std::move(task);
-  co_return std::optional<quorvel::core::Result<T>>(std::move(result));
+awaitable<void> result_into(Task<T> task, std::optional<quorvel::core::Result<T>>& slot) {
+  slot.emplace(co_await std::move(task));
 }
+
+// Runs the tasks at once on the caller's executor until one throws, which cancels the others where
+// they stand, or all end. The first failure in the order they ended is the answer; an exception other
+// than Stopped is thrown on.
+Task<void> first_failure(std::vector<awaitable<void>> tasks);
+// Runs the tasks at once, each to its end; the first exception in the tasks' order is thrown on.
+awaitable<void> every_one(std::vector<awaitable<void>> tasks);
 }  // namespace detail
 
 // Two tasks at once, their values in order (none for a task without one); the first to fail, in the
 // order they ended, ends both with its failure. Unlike Asio's &&, two failures are not thrown together.
 template <class A, class B>
 Task<std::pair<detail::Value<A>, detail::Value<B>>> both(Task<A> a, Task<B> b) {
-  auto ex = co_await asio::this_coro::executor;
-  auto first = asio::co_spawn(ex, detail::value_or_stop(std::move(a)), asio::deferred);
-  auto second = asio::co_spawn(ex, detail::value_or_stop(std::move(b)), asio::deferred);
-  auto group = asio::experimental::make_parallel_group(std::move(first), std::move(second));
-  auto [order, error_a, value_a, error_b, value_b] =
-      co_await std::move(group).async_wait(asio::experimental::wait_for_one_error(), asio::deferred);
-  const std::exception_ptr errors[] = {error_a, error_b};
-  for (const auto index : order) {
-    if (!errors[index]) continue;
-    try {
-      std::rethrow_exception(errors[index]);
-    } catch (Stopped& stopped) {
-      co_return quorvel::core::fail(std::move(stopped.error));
-    }
-  }
-  co_return std::pair{std::move(value_a), std::move(value_b)};
+  std::optional<detail::Value<A>> value_a;
+  std::optional<detail::Value<B>> value_b;
+  std::vector<awaitable<void>> tasks;
+  tasks.reserve(2);
+  tasks.push_back(detail::value_into(std::move(a), value_a));
+  tasks.push_back(detail::value_into(std::move(b), value_b));
+  QV_CO_CHECK(co_await detail::first_failure(std::move(tasks)));
+  co_return std::pair{std::move(*value_a), std::move(*value_b)};
 }
 
 // Two tasks at once, each run to its end whatever the other gives: both results, in order, for a
 // caller that reports their failures in an order of its own.
 template <class A, class B>
 awaitable<std::pair<quorvel::core::Result<A>, quorvel::core::Result<B>>> both_finished(Task<A> a, Task<B> b) {
-  auto ex = co_await asio::this_coro::executor;
-  auto first = asio::co_spawn(ex, detail::kept(std::move(a)), asio::deferred);
-  auto second = asio::co_spawn(ex, detail::kept(std::move(b)), asio::deferred);
-  auto group = asio::experimental::make_parallel_group(std::move(first), std::move(second));
-  auto [order, error_a, result_a, error_b, result_b] =
-      co_await std::move(group).async_wait(asio::experimental::wait_for_all(), asio::deferred);
-  (void)order;
-  if (error_a) std::rethrow_exception(error_a);
-  if (error_b) std::rethrow_exception(error_b);
+  std::optional<quorvel::core::Result<A>> result_a;
+  std::optional<quorvel::core::Result<B>> result_b;
+  std::vector<awaitable<void>> tasks;
+  tasks.reserve(2);
+  tasks.push_back(detail::result_into(std::move(a), result_a));
+  tasks.push_back(detail::result_into(std::move(b), result_b));
+  co_await detail::every_one(std::move(tasks));
   co_return std::pair{std::move(*result_a), std::move(*result_b)};
 }
 
@@ -96,58 +96,29 @@ awaitable<std::pair<quorvel::core::Result<A>, quorvel::core::Result<B>>> both_fi
 template <class T>
 Task<std::vector<T>> all_of(std::vector<Task<T>> tasks) {
   if (tasks.empty()) co_return std::vector<T>();
-  auto ex = co_await asio::this_coro::executor;
-  using Op = decltype(asio::co_spawn(ex, or_stop(std::move(tasks[0])), asio::deferred));
-  std::vector<Op> ops;
-  ops.reserve(tasks.size());
-  for (auto& task : tasks) ops.push_back(asio::co_spawn(ex, or_stop(std::move(task)), asio::deferred));
-  // The group is named rather than awaited as a temporary: GCC 12 destroys such a temporary twice.
-  auto group = asio::experimental::make_parallel_group(std::move(ops));
-  auto [order, errors, values] =
-      co_await std::move(group).async_wait(asio::experimental::wait_for_one_error(), asio::deferred);
-  // The first failure in the order of completion; the others were cancelled after it.
-  for (const auto index : order) {
-    if (!errors[index]) continue;
-    try {
-      std::rethrow_exception(errors[index]);
-    } catch (Stopped& stopped) {
-      co_return quorvel::core::fail(std::move(stopped.error));
-    }
-  }
-  co_return std::move(values);
+  std::vector<std::optional<T>> slots(tasks.size());
+  std::vector<awaitable<void>> runs;
+  runs.reserve(tasks.size());
+  for (std::size_t i = 0; i < tasks.size(); ++i) runs.push_back(detail::value_into(std::move(tasks[i]), slots[i]));
+  QV_CO_CHECK(co_await detail::first_failure(std::move(runs)));
+  std::vector<T> values;
+  values.reserve(slots.size());
+  for (auto& slot : slots) values.push_back(std::move(*slot));
+  co_return values;
 }
-
-namespace detail {
-// The values of a group's results, which come as (order, error 0, value 0, error 1, value 1, …).
-template <class Results, std::size_t... I>
-auto values_of(Results& results, std::index_sequence<I...>) {
-  return std::tuple{std::move(std::get<2 + 2 * I>(results))...};
-}
-template <class Results, std::size_t... I>
-std::array<std::exception_ptr, sizeof...(I)> errors_of(const Results& results, std::index_sequence<I...>) {
-  return {std::get<1 + 2 * I>(results)...};
-}
-}  // namespace detail
 
 // Tasks of different types at once, their values in order (none for a task without one); the first
 // to fail, in the order they ended, ends the others with its failure, as both does for two.
 template <class... T>
 Task<std::tuple<detail::Value<T>...>> all(Task<T>... tasks) {
-  auto ex = co_await asio::this_coro::executor;
-  auto group = asio::experimental::make_parallel_group(
-      asio::co_spawn(ex, detail::value_or_stop(std::move(tasks)), asio::deferred)...);
-  auto results = co_await std::move(group).async_wait(asio::experimental::wait_for_one_error(), asio::deferred);
-  constexpr auto indices = std::index_sequence_for<T...>{};
-  const auto errors = detail::errors_of(results, indices);
-  for (const auto index : std::get<0>(results)) {
-    if (!errors[index]) continue;
-    try {
-      std::rethrow_exception(errors[index]);
-    } catch (Stopped& stopped) {
-      co_return quorvel::core::fail(std::move(stopped.error));
-    }
-  }
-  co_return detail::values_of(results, indices);
+  std::tuple<std::optional<detail::Value<T>>...> slots;
+  std::vector<awaitable<void>> runs;
+  runs.reserve(sizeof...(T));
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (runs.push_back(detail::value_into(std::move(tasks), std::get<I>(slots))), ...);
+  }(std::index_sequence_for<T...>{});
+  QV_CO_CHECK(co_await detail::first_failure(std::move(runs)));
+  co_return std::apply([](auto&... slot) { return std::tuple<detail::Value<T>...>{std::move(*slot)...}; }, slots);
 }
 
 }  // namespace quorvel::runtime

@@ -90,6 +90,38 @@ TEST(AtOnce, two_tasks_that_both_fail_end_with_the_first_failure) {
   EXPECT_EQ(second.error().message, "the second failed");
 }
 
+// Tasks of different types, one without a value, each given back in its place whichever ends first;
+// both_finished gives each result whole, a failure beside a value.
+TEST(AtOnce, tasks_of_different_types_give_their_values_in_their_places) {
+  asio::io_context io;
+  // Ends after a turn of the context, so after the tasks beside it.
+  auto late_text = []() -> Task<std::string> {
+    co_await asio::post(co_await asio::this_coro::executor, use_awaitable);
+    co_return std::string("late");
+  };
+  auto number_first = []() -> Task<int> { co_return 7; };
+  auto nothing = []() -> Task<void> { co_return quorvel::core::Result<void>(); };
+  auto fails = []() -> Task<int> { co_return quorvel::core::fail(std::string("no number")); };
+
+  auto pair = asio::co_spawn(io, testing::as_optional(both(late_text(), nothing())), asio::use_future);
+  auto triple = asio::co_spawn(io, testing::as_optional(all(nothing(), number_first(), late_text())), asio::use_future);
+  auto results = asio::co_spawn(io, testing::as_optional(both_finished(fails(), number_first())), asio::use_future);
+  io.run();
+
+  auto two = std::move(*pair.get());
+  ASSERT_TRUE(two.ok()) << two.error().message;
+  EXPECT_EQ(two.value().first, "late");
+  auto three = std::move(*triple.get());
+  ASSERT_TRUE(three.ok()) << three.error().message;
+  EXPECT_EQ(std::get<1>(three.value()), 7);
+  EXPECT_EQ(std::get<2>(three.value()), "late");
+  auto [failed, number] = std::move(*results.get());
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message, "no number");
+  ASSERT_TRUE(number.ok());
+  EXPECT_EQ(number.value(), 7);
+}
+
 // A failure cancels the other tasks from the thread it ended on; a task cancelled while it runs on
 // another thread races Asio's cancellation slot (the status test's segmentation fault). Under a
 // spawned task the tasks it runs at once take turns on its strand, so none is ever mid-step then.

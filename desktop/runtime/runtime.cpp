@@ -48,6 +48,16 @@ void set_task_failure_hook(TaskFailureHook hook) {
   failure_hook = std::move(hook);
 }
 
+namespace detail {
+
+// The maker is kept with the task, so that what its lambda holds lives as long as the task.
+void spawn_made(const asio::any_io_executor& ex, std::unique_ptr<Maker> maker, std::string name) {
+  asio::co_spawn(asio::make_strand(ex), [maker = std::move(maker)]() { return maker->make(); },
+                 TaskEdge{std::move(name)});
+}
+
+}  // namespace detail
+
 void TaskEdge::operator()(std::exception_ptr e) const {
   if (!e) return;
   try {

@@ -55,9 +55,25 @@ struct TaskEdge {
 // strand: a failure that cancels the others then never cancels one while it runs on another thread,
 // which Asio's cancellation slots do not survive (a cancellation emitted as the other's slot is
 // cleared frees its handler under it).
+namespace detail {
+// A task's maker behind one interface, so that Asio's spawning, a coroutine of its own for each type
+// it is handed, is one body for every task.
+struct Maker {
+  virtual ~Maker() = default;
+  virtual awaitable<void> make() = 0;
+};
+template <class Make>
+struct MakerOf final : Maker {
+  explicit MakerOf(Make m) : held(std::move(m)) {}
+  awaitable<void> make() override { return held(); }
+  Make held;
+};
+void spawn_made(const asio::any_io_executor& ex, std::unique_ptr<Maker> maker, std::string name);
+}  // namespace detail
+
 template <class Make>
 void spawn(const asio::any_io_executor& ex, Make make, std::string name) {
-  asio::co_spawn(asio::make_strand(ex), std::move(make), TaskEdge{std::move(name)});
+  detail::spawn_made(ex, std::make_unique<detail::MakerOf<Make>>(std::move(make)), std::move(name));
 }
 
 }  // namespace quorvel::runtime

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace quorvel::shell::assets {
@@ -56,13 +57,31 @@ std::string_view mime_type(std::string_view key) {
 }
 
 quorvel::core::Result<std::string> decompress(const Entry& entry) {
-  std::string plain(entry.plain_size, '\0');
-  std::size_t size = plain.size();
-  auto rc = BrotliDecoderDecompress(entry.stored.size(), entry.stored.data(), &size,
-                                    reinterpret_cast<uint8_t*>(plain.data()));
-  if (rc != BROTLI_DECODER_RESULT_SUCCESS || size != entry.plain_size) {
-    return quorvel::core::fail("the page's file " + std::string(entry.key) + " is damaged");
+  auto damaged = [&] { return quorvel::core::fail("the page's file " + std::string(entry.key) + " is damaged"); };
+  std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> state(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
+  if (!state) return damaged();
+  const uint8_t* next_in = entry.stored.data();
+  std::size_t available_in = entry.stored.size();
+  // Decodes into out until it is full; false when the block ends first or is not Brotli.
+  auto fill = [&](uint8_t* out, std::size_t size) {
+    while (size > 0) {
+      std::size_t available_out = size;
+      auto rc = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &out, nullptr);
+      if (rc == BROTLI_DECODER_RESULT_ERROR || available_out == size) return false;
+      size = available_out;
+    }
+    return true;
+  };
+  // The files before this one in its block are decoded and dropped.
+  std::array<uint8_t, 16384> skipped;
+  for (std::size_t left = entry.offset; left > 0;) {
+    const std::size_t step = std::min(left, skipped.size());
+    if (!fill(skipped.data(), step)) return damaged();
+    left -= step;
   }
+  std::string plain(entry.plain_size, '\0');
+  if (!fill(reinterpret_cast<uint8_t*>(plain.data()), plain.size())) return damaged();
   return plain;
 }
 

@@ -11,9 +11,10 @@
 namespace quorvel::shell::assets {
 
 struct Entry {
-  std::string_view key;                 // the file's path from the page's root, with a leading "/"
-  std::span<const unsigned char> stored;  // the file, Brotli-compressed
+  std::string_view key;                   // the file's path from the page's root, with a leading "/"
+  std::span<const unsigned char> stored;  // the file's block, Brotli-compressed: the file, or it among others
   std::size_t plain_size;
+  std::size_t offset = 0;                 // where the file starts in its block's plain text
 };
 
 // Entries sorted by key.
@@ -37,6 +38,7 @@ const Entry* resolve(Table table, std::string_view path);
 // The content type of a key, by its extension.
 std::string_view mime_type(std::string_view key);
 
+// The file's bytes: its block decoded no further than the file's end.
 quorvel::core::Result<std::string> decompress(const Entry& entry);
 
 }  // namespace quorvel::shell::assets

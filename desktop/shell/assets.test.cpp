@@ -44,10 +44,35 @@ TEST(Assets, stores_every_file_compressed_and_gives_it_back_unchanged) {
 
 TEST(Assets, the_built_page_has_a_document) { EXPECT_NE(find(page(), "/index.html"), nullptr); }
 
+// The built page's files are packed by kind into shared blocks; each comes back byte for byte, at
+// the start of its block, past others in it, or alone.
+TEST(Assets, gives_back_each_file_of_the_built_page_unchanged_whichever_block_holds_it) {
+  Table table = page();
+  if (table.entries.size() == fallback().entries.size()) GTEST_SKIP() << "the page was not built";
+  std::size_t packed = 0;
+  for (const Entry& e : table.entries) {
+    auto plain = decompress(e);
+    ASSERT_TRUE(plain) << e.key;
+    EXPECT_EQ(*plain, testing::slurp(testing::source_path("web/dist/" + std::string(e.key.substr(1))))) << e.key;
+    if (e.offset > 0) ++packed;
+  }
+  EXPECT_GT(packed, 0u) << "no file shares a block with another";
+}
+
 TEST(Assets, a_damaged_entry_is_an_error_not_a_crash) {
   static const unsigned char junk[] = {1, 2, 3, 4};
-  Entry e{"/x.js", junk, 100};
-  EXPECT_FALSE(decompress(e));
+  const Entry& whole = fallback().entries.front();
+  struct Case {
+    const char* what;
+    Entry entry;
+  };
+  for (const Case& c : {Case{"bytes that are not Brotli", Entry{"/x.js", junk, 100}},
+                        Case{"a file longer than its block", Entry{"/x.js", whole.stored, whole.plain_size + 1}},
+                        Case{"a file past its block's end", Entry{"/x.js", whole.stored, 10, whole.plain_size}}}) {
+    auto plain = decompress(c.entry);
+    ASSERT_FALSE(plain) << c.what;
+    EXPECT_EQ(plain.error().message, "the page's file /x.js is damaged") << c.what;
+  }
 }
 
 TEST(Assets, answers_the_content_type_of_each_kind) {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace quorvel::uploads {
 
@@ -40,13 +42,30 @@ Result<void> write_all(int fd, std::uint64_t offset, std::string_view bytes) {
   return {};
 }
 
+// The staged files alive, as the files arriving hold them: what tells one of them from another kind of
+// arriving file without type information at run time.
+struct Live {
+  std::mutex mutex;
+  std::set<const cloud::Arriving*> files;
+};
+
+Live& live() {
+  static Live l;
+  return l;
+}
+
 constexpr std::string_view path_header = "x-quorvel-staged-path";
 constexpr std::string_view size_header = "x-quorvel-staged-size";
 
 }  // namespace
 
 std::shared_ptr<StagedFile> staged_file(const fs::path& path) {
-  return std::dynamic_pointer_cast<StagedFile>(cloud::arriving_at(path));
+  auto arriving = cloud::arriving_at(path);
+  if (!arriving) return nullptr;
+  auto& l = live();
+  std::lock_guard guard(l.mutex);
+  if (!l.files.contains(arriving.get())) return nullptr;
+  return std::static_pointer_cast<StagedFile>(std::move(arriving));
 }
 
 void name_staged(StagedHeaders& headers, const StagedFile& file) {
@@ -66,9 +85,18 @@ std::optional<StagedPlace> staged_of(const StagedHeaders& headers) {
   return StagedPlace{path->second, std::stoull(size->second)};
 }
 
-StagedFile::StagedFile(fs::path path, std::uint64_t size) : path_(std::move(path)), size_(size) {}
+StagedFile::StagedFile(fs::path path, std::uint64_t size) : path_(std::move(path)), size_(size) {
+  auto& l = live();
+  std::lock_guard guard(l.mutex);
+  l.files.insert(this);
+}
 
 StagedFile::~StagedFile() {
+  {
+    auto& l = live();
+    std::lock_guard guard(l.mutex);
+    l.files.erase(this);
+  }
   cloud::leave_arriving(path_);
   std::error_code ec;
   fs::remove(path_, ec);

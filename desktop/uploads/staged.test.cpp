@@ -187,6 +187,23 @@ TEST_F(StagedUploadsTest, takes_a_file_still_arriving_and_tells_its_taker_of_eac
   EXPECT_EQ(staged.open(), 0u);
 }
 
+// A file arriving from another sender at a path is not a staged one, whatever its path.
+TEST_F(StagedUploadsTest, finds_no_staged_file_where_another_kind_of_file_arrives) {
+  struct Other final : cloud::Arriving {
+    std::uint64_t there() const override { return 1; }
+    bool whole() const override { return true; }
+    bool broken() const override { return false; }
+    void when_more(std::uint64_t, std::function<void()> wake) override { wake(); }
+  };
+  const fs::path path = folder / "upload-other";
+  auto other = std::make_shared<Other>();
+  cloud::enter_arriving(path, other);
+  EXPECT_EQ(cloud::arriving_at(path), other);
+  EXPECT_EQ(staged_file(path), nullptr);
+  other.reset();
+  cloud::leave_arriving(path);
+}
+
 TEST_F(StagedUploadsTest, a_taken_file_cancelled_is_broken_and_removed_at_once) {
   ASSERT_TRUE(staged.append("main", "u-1", 0, 10, "abcd").ok());
   auto file = staged.take("main", "u-1").value();
