@@ -180,9 +180,15 @@ describe("long lists", () => {
     await page.getByRole("searchbox", { name: "Assign to…" }).press("ArrowDown");
     // "No assignee" first, then the members by name: forty steps down is Member 039.
     for (let step = 0; step < 40; step++) await page.keyboard.press("ArrowDown");
-    await expect.poll(() => page.evaluate(() => document.activeElement?.querySelector(":scope > bdi")?.textContent ?? "")).toBe("Member 039");
+    const focused = () => page.evaluate(() => document.activeElement?.querySelector(":scope > bdi")?.textContent ?? "");
+    await expect.poll(focused).toBe("Member 039");
+    // Keys come faster than frames on a busy machine: forty more in one task, with no frame between them.
+    await page.evaluate(() => {
+      for (let step = 0; step < 40; step++) document.activeElement?.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
+    });
+    expect(await focused()).toBe("Member 079");
     await page.keyboard.press("Enter");
-    await expect.poll(() => get().backend.calls.filter((c) => c.command === "update_issue").map((c) => c.args.change)).toEqual([{ assigneeId: "u-39" }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "update_issue").map((c) => c.args.change)).toEqual([{ assigneeId: "u-79" }]);
   });
 
   it("draws a pull request's side tree near the view and jumps the stream to a file far down it", async () => {

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { Icon } from "./icons";
 import { useDismissOutside } from "./menus";
-import { NearList } from "./NearRows";
+import { drawNow, NearList } from "./NearRows";
 import { choicesMatching, creatable } from "./choosing";
 import { inWindow } from "./placement";
 
@@ -191,5 +191,7 @@ function moveFocus(event: React.KeyboardEvent<HTMLElement>) {
     event.currentTarget.parentElement?.querySelector<HTMLElement>("input")?.focus();
     return;
   }
-  items[event.key === "ArrowDown" ? Math.min(at + 1, items.length - 1) : at - 1].focus();
+  const next = items[event.key === "ArrowDown" ? Math.min(at + 1, items.length - 1) : at - 1];
+  next.focus();
+  drawNow(next);
 }

@@ -22,7 +22,7 @@ const STILL_AFTER = 150;
 // Every list in a box hears its scroll from one listener, which reads the offset once and lets every
 // list place its rows before any of them draws, then draws them all in one go: a listener of its own
 // per list would lay the page out again for each list, after the one before it drew.
-const heard = new WeakMap<Element, { lists: Set<Told>; stop: () => void }>();
+const heard = new WeakMap<Element, { lists: Set<Told>; scrolled: () => void; stop: () => void }>();
 
 function hearOffset(box: Element, told: Told): () => void {
   let hearing = heard.get(box);
@@ -43,6 +43,7 @@ function hearOffset(box: Element, told: Told): () => void {
     box.addEventListener("scroll", scrolled, { passive: true });
     hearing = {
       lists,
+      scrolled,
       stop: () => {
         clearTimeout(still);
         box.removeEventListener("scroll", scrolled);
@@ -57,6 +58,16 @@ function hearOffset(box: Element, told: Told): () => void {
     lists.delete(told);
     if (lists.size === 0) stop();
   };
+}
+
+/**
+ * Draws the lists in the box that scrolls `el` for where it is now. Focus scrolls a row into view at
+ * once but the box tells of it only at the next frame: keys pressed before then would find the rows
+ * after the focused one not drawn yet.
+ */
+export function drawNow(el: HTMLElement | null) {
+  const box = scroller(el);
+  if (box) heard.get(box)?.scrolled();
 }
 
 export type NearRowsOptions = {
