@@ -11,6 +11,7 @@
 #include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/json/tool.hpp"
+#include "storage/log_file.hpp"
 #include "storage/logs.hpp"
 #include "mcp/from_memory.hpp"
 #include "mcp/info.hpp"
@@ -179,7 +180,11 @@ awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
   context["client"] = peer.client_name ? Json(*peer.client_name) : Json(nullptr);
   context["ms"] = static_cast<std::uint64_t>(ms);
   context["failed"] = !outcome.ok();
-  logs::record(logs::Level::info, "mcp-called", call.name, context);
+  {
+    // Whichever thread answers the call, a compaction its entry sets off must not hold the answer.
+    logs::CompactingElsewhere off_this_thread;
+    logs::record(logs::Level::info, "mcp-called", call.name, context);
+  }
 
   if (!outcome || !call.fields) co_return outcome;
   co_return project_answer(std::move(outcome).value().as_value(), *call.fields);

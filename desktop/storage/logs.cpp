@@ -64,6 +64,37 @@ Result<void> write_file(const std::filesystem::path& path, std::string_view data
   return {};
 }
 
+// Closes the file appends go to; the next append opens whatever is at the path then. Under the lock.
+void let_go(Log& log) {
+  if (log.held >= 0) ::close(log.held);
+  log.held = -1;
+}
+
+// The file at the log's path, opened for appending unless the one held is still it. A file removed,
+// moved away or put in its place since the last append is let go, so that every line goes to the
+// file a reader finds at the path, as when the file was opened for each append. Under the lock.
+int file_at_path(Log& log) {
+  struct stat at {};
+  const bool found = ::stat(log.path.c_str(), &at) == 0;
+  if (log.held >= 0) {
+    if (found && static_cast<std::uint64_t>(at.st_dev) == log.held_device &&
+        static_cast<std::uint64_t>(at.st_ino) == log.held_inode)
+      return log.held;
+    let_go(log);
+  }
+  const int fd = ::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  log.held = fd;
+  log.held_device = static_cast<std::uint64_t>(opened.st_dev);
+  log.held_inode = static_cast<std::uint64_t>(opened.st_ino);
+  return fd;
+}
+
 // An entry with its line as it serialises now.
 struct Line {
   Entry entry;
@@ -151,6 +182,10 @@ std::string lossy_utf8(std::string_view s) {
 
 }  // namespace
 
+Log::~Log() {
+  if (held >= 0) ::close(held);
+}
+
 std::string_view level_name(Level level) {
   switch (level) {
     case Level::info: return "info";
@@ -179,14 +214,36 @@ std::string cut(std::string_view text, std::size_t n) {
   return std::string(text);
 }
 
+namespace {
+
+// Appends a value as its dump() writes it; throws as dump() does on a text that is not UTF-8.
+void dump_into(std::string& out, const nlohmann::ordered_json& value) {
+  nlohmann::detail::serializer<nlohmann::ordered_json> writer(nlohmann::detail::output_adapter<char>(out), ' ');
+  writer.dump(value, false, false, 0);
+}
+
+// An entry's line from its parts, as an object of the five members in order would dump: written
+// straight, since every call appends one and a tree of copies of its parts would be thrown away.
+std::string line_of(std::int64_t at, Level level, std::string_view event, std::string_view message,
+                    const nlohmann::ordered_json& context) {
+  std::string line = "{\"at\":";
+  line += std::to_string(at);
+  line += ",\"level\":\"";
+  line += level_name(level);
+  line += "\",\"event\":";
+  dump_into(line, nlohmann::ordered_json(event));
+  line += ",\"message\":";
+  dump_into(line, nlohmann::ordered_json(message));
+  line += ",\"context\":";
+  dump_into(line, context);
+  line += '}';
+  return line;
+}
+
+}  // namespace
+
 std::string serialise(const Entry& entry) {
-  nlohmann::ordered_json j;
-  j["at"] = entry.at;
-  j["level"] = level_name(entry.level);
-  j["event"] = entry.event;
-  j["message"] = entry.message;
-  j["context"] = entry.context;
-  return j.dump();
+  return line_of(entry.at, entry.level, entry.event, entry.message, entry.context);
 }
 
 bool parse(std::string_view line, Entry& entry) {
@@ -242,6 +299,8 @@ Result<void> compact(Log& log, std::int64_t now) {
   const auto temp = temp_path(log.path);
   QV_CHECK(write_file(temp, out));
   if (::rename(temp.c_str(), log.path.c_str()) != 0) return fail(os_error());
+  // The file held is no longer the log's.
+  let_go(log);
   return {};
 }
 
@@ -267,16 +326,12 @@ Result<std::vector<Entry>> read(Log& log) { return read_recent(log); }
 
 void append(Log& log, Level level, std::string_view event, std::string_view message,
             const nlohmann::ordered_json& context) {
-  Entry entry;
-  entry.at = now_ms();
-  entry.level = level;
-  entry.event = std::string(event);
-  entry.message = cut(message, message_limit);
-  if (entry.message.size() < message.size()) entry.message += "\xE2\x80\xA6";  // …
-  entry.context = context;
+  const std::int64_t at = now_ms();
+  std::string kept = cut(message, message_limit);
+  if (kept.size() < message.size()) kept += "\xE2\x80\xA6";  // …
   std::string line;
   try {
-    line = serialise(entry);
+    line = line_of(at, level, event, kept, context);
   } catch (const nlohmann::json::exception&) {
     return;
   }
@@ -285,21 +340,22 @@ void append(Log& log, Level level, std::string_view event, std::string_view mess
   std::uint64_t size = 0;
   {
     std::lock_guard guard(log.lock);
-    const int fd = ::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = file_at_path(log);
     if (fd < 0) return;
     struct stat st {};
-    const bool ok = file_system::write_all(fd, line) && ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (!ok) return;
+    if (!file_system::write_all(fd, line) || ::fstat(fd, &st) != 0) {
+      let_go(log);
+      return;
+    }
     size = static_cast<std::uint64_t>(st.st_size);
   }
   const auto before = log.writes.fetch_add(1);
-  if (size > size_limit || before >= writes_per_compaction - 1 || entry.at - log.compacted_at.load() > day_ms - 1) {
+  if (size > size_limit || before >= writes_per_compaction - 1 || at - log.compacted_at.load() > day_ms - 1) {
     // The installed log lives as long as the process, so the pool may hold it.
     if (!compact_elsewhere || &log != the_log.load()) {
-      (void)compact(log, entry.at);
+      (void)compact(log, at);
     } else if (!log.compaction_queued.exchange(true)) {
-      boost::asio::post(runtime::blocking_pool(), [&log, at = entry.at] {
+      boost::asio::post(runtime::blocking_pool(), [&log, at] {
         (void)compact(log, at);
         log.compaction_queued = false;
       });

@@ -80,6 +80,51 @@ TEST_F(LogFile, writes_one_compact_line_per_entry_with_its_fields_in_order) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(LogFile, each_append_goes_to_the_file_at_the_path_once_whatever_became_of_the_last_one) {
+  fresh();
+  const auto add = [&](std::string_view message) {
+    append(log, Level::info, "e", message, nlohmann::ordered_json::object());
+  };
+  const auto messages = [](const std::filesystem::path& file) {
+    std::vector<std::string> out;
+    for (const auto& l : lines_of(file)) out.push_back(nlohmann::json::parse(l)["message"]);
+    return out;
+  };
+  using Messages = std::vector<std::string>;
+  const auto other = home.path() / "other.jsonl";
+  const auto moved = home.path() / "moved.jsonl";
+
+  add("one");
+  std::filesystem::remove(path);
+  add("two");
+  EXPECT_EQ(messages(path), Messages{"two"}) << "removed";
+
+  std::ofstream(other, std::ios::binary) << line(now_ms(), "put in its place") << "\n";
+  std::filesystem::rename(other, path);
+  add("three");
+  EXPECT_EQ(messages(path), (Messages{"put in its place", "three"})) << "replaced";
+
+  std::filesystem::rename(path, moved);
+  add("four");
+  EXPECT_EQ(messages(path), Messages{"four"}) << "moved away";
+  EXPECT_EQ(messages(moved), (Messages{"put in its place", "three"}));
+
+  ASSERT_TRUE(compact(log, now_ms()).ok());
+  add("five");
+  EXPECT_EQ(messages(path), (Messages{"four", "five"})) << "compacted";
+
+  write("");
+  add("six");
+  EXPECT_EQ(messages(path), Messages{"six"}) << "emptied where it stands";
+
+  // Set off by an append: the append after it lands in the rewritten file, once.
+  log.writes = writes_per_compaction - 1;
+  add("seven");
+  EXPECT_EQ(log.writes.load(), 0u);
+  add("eight");
+  EXPECT_EQ(messages(path), (Messages{"six", "seven", "eight"})) << "compacted by an append";
+}
+
 TEST_F(LogFile, cuts_a_long_message_at_2000_characters) {
   fresh();
   const std::string exact(2000, 'a');
