@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -768,11 +769,65 @@ void TextWriter::close(char c) {
   put(c);
 }
 
+namespace {
+
+// Printable ASCII but the quote and the backslash: what a JSON string holds as it stands.
+constexpr std::array<bool, 256> plain_bytes = [] {
+  std::array<bool, 256> out{};
+  for (int c = 0x20; c < 0x80; ++c) out[std::size_t(c)] = c != '"' && c != '\\';
+  return out;
+}();
+
+bool is_plain(std::string_view v) {
+  std::size_t at = 0;
+  while (v.size() - at >= 8 && detail::plain_word(detail::word_at(v.data() + at))) at += 8;
+  return std::all_of(v.begin() + static_cast<std::ptrdiff_t>(at), v.end(),
+                     [](char c) { return plain_bytes[static_cast<unsigned char>(c)]; });
+}
+
+// n more bytes at the end of s, to be written through the pointer: one call rather than one a piece.
+char* grow(std::string& s, std::size_t n) {
+  const std::size_t at = s.size();
+  s.resize(at + n);
+  return s.data() + at;
+}
+
+char* copy(char* to, std::string_view bytes) {
+  std::memcpy(to, bytes.data(), bytes.size());
+  return to + bytes.size();
+}
+
+// A quote as the quoted text holds it; sized here, as a bare literal would be measured at every use.
+constexpr std::string_view escaped_quote = "\\\"";
+
+}  // namespace
+
 void TextWriter::key(std::string_view name) {
-  separate();
-  string(name);
-  put(':');
-  if (pretty_) put(' ');
+  if (pretty_ || fresh_.empty() || !is_plain(name)) {
+    separate();
+    string(name);
+    put(':');
+    if (pretty_) put(' ');
+    return;
+  }
+  // Compact, a record's keys are written whole: the comma, the quoted name and the colon at once.
+  const bool first = fresh_.back() != 0;
+  fresh_.back() = false;
+  const std::size_t comma = first ? 0 : 1;
+  char* to = grow(out_, comma + name.size() + 3);
+  if (!first) *to++ = ',';
+  *to++ = '"';
+  to = copy(to, name);
+  *to++ = '"';
+  *to = ':';
+  if (quoted_) {
+    to = grow(*quoted_, comma + name.size() + 5);
+    if (!first) *to++ = ',';
+    to = copy(to, escaped_quote);
+    to = copy(to, name);
+    to = copy(to, escaped_quote);
+    *to = ':';
+  }
 }
 
 void TextWriter::item() { separate(); }
@@ -808,27 +863,23 @@ void TextWriter::quote_from(std::size_t from) {
   }
 }
 
+void TextWriter::plain_string(std::string_view v) {
+  char* to = grow(out_, v.size() + 2);
+  *to++ = '"';
+  to = copy(to, v);
+  *to = '"';
+  if (quoted_) {
+    to = grow(*quoted_, v.size() + 4);
+    to = copy(to, escaped_quote);
+    to = copy(to, v);
+    copy(to, escaped_quote);
+  }
+}
+
 void TextWriter::string(std::string_view v) {
   // Most strings are printable ASCII with nothing to escape: one look at each byte, one copy.
-  static constexpr std::array<bool, 256> plain = [] {
-    std::array<bool, 256> out{};
-    for (int c = 0x20; c < 0x80; ++c) out[std::size_t(c)] = c != '"' && c != '\\';
-    return out;
-  }();
-  std::size_t at = 0;
-  while (v.size() - at >= 8 && detail::plain_word(detail::word_at(v.data() + at))) at += 8;
-  if (std::all_of(v.begin() + static_cast<std::ptrdiff_t>(at), v.end(),
-                  [](char c) { return plain[static_cast<unsigned char>(c)]; })) {
-    out_ += '"';
-    out_ += v;
-    out_ += '"';
-    if (quoted_) {
-      // Sized here: a bare literal would be measured again at every string.
-      constexpr std::string_view quote = "\\\"";
-      *quoted_ += quote;
-      *quoted_ += v;
-      *quoted_ += quote;
-    }
+  if (is_plain(v)) {
+    plain_string(v);
     return;
   }
   const std::size_t from = out_.size();

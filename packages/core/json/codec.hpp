@@ -99,11 +99,13 @@ class TextWriter {
   }
   // What was written from `from` on, escaped into the quoted text.
   void quote_from(std::size_t from);
+  // A plain string (nothing to escape) with its quotes, in one piece in each text.
+  void plain_string(std::string_view v);
 
   bool pretty_;
   std::string out_;
   std::string* quoted_ = nullptr;
-  std::vector<bool> fresh_;  // per open container: nothing written in it yet
+  std::vector<char> fresh_;  // per open container: nothing written in it yet
   bool lossy_ = false;
 };
 
