@@ -179,4 +179,28 @@ TEST(ToolResults, a_written_record_is_the_bytes_its_tree_writes) {
   }
 }
 
+TEST(TextWriter, writes_any_tree_as_dump_does_and_quotes_it_as_a_string_holds_it) {
+  // Keys of every kind, at the first place of an object and after it, at every depth.
+  const std::vector<json::Value> trees = {
+      json::Value::parse(R"({"plain":"text","":"","a":{},"b":[],"c":[{}],"n":null})"),
+      json::Value::parse(R"({"say \"hi\"":1,"back\\slash":{"tab\t":"\u0001","line\nfeed":[true,false]}})"),
+      json::Value::parse(R"({"caf\u00e9":"\u00e9","\ud83d\ude00":[1,-2,3.5],"0123456789abcdef":{"x":{"y":"z"}}})"),
+      json::Value::parse(R"([{"k":"v"},{"k":"v","l":"w"},[],"\"quoted\"",{"":{"":""}}])"),
+      json::Value::parse(R"("lone")"),
+  };
+  for (const auto& tree : trees) {
+    SCOPED_TRACE(tree.dump());
+    json::TextWriter compact(json::Style::compact);
+    std::string quoted;
+    compact.quote_into(quoted);
+    compact.value(tree);
+    const std::string text = compact.take();
+    EXPECT_EQ(text, tree.dump());
+    EXPECT_EQ('"' + quoted + '"', json::Value(text).dump());
+    json::TextWriter pretty(json::Style::pretty);
+    pretty.value(tree);
+    EXPECT_EQ(pretty.take(), tree.dump(2));
+  }
+}
+
 }  // namespace
