@@ -6,7 +6,9 @@
 
 #include "app_state.hpp"
 #include "base/app_handle.hpp"
+#include "runtime/main_thread.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/sync.hpp"
 
 namespace quorvel::commands {
 
@@ -141,7 +143,24 @@ bool Dispatch::invoke_handler(Call& call) {
       return true;
     }
     if (handler.wants_state && !(inv.state = app_.state<AppState>())) {
-      respond(Answer::failure(std::string(still_starting)));
+      if (!state_built_ || state_built_->is_open()) {
+        respond(Answer::failure(std::string(still_starting)));
+        return true;
+      }
+      // Answered once the state is built, back on the thread that called when that was the main one.
+      runtime::spawn(
+          app_.executor(),
+          [built = state_built_, registry = registry_, app = &app_, inv = std::move(inv), respond = std::move(respond),
+           on_main = app_.main_thread().is_main_thread()]() mutable -> awaitable<void> {
+            co_await built->wait();
+            auto answer = [registry, app, inv = std::move(inv), respond = std::move(respond)]() mutable {
+              if ((inv.state = app->state<AppState>())) respond(registry->handler(inv.index).now(inv));
+              else respond(Answer::failure(std::string(still_starting)));
+            };
+            if (on_main) app->main_thread().post(std::move(answer));
+            else answer();
+          },
+          std::string(command.name));
       return true;
     }
     respond(handler.now(inv));
@@ -151,7 +170,7 @@ bool Dispatch::invoke_handler(Call& call) {
   // Everything else runs in a task of its own; the keys are read there, not on the caller's thread.
   runtime::spawn(
       app_.executor(),
-      [registry = registry_, app = &app_, index, payload = std::move(call.payload),
+      [registry = registry_, app = &app_, built = state_built_, index, payload = std::move(call.payload),
        respond = std::move(call.respond)]() mutable -> awaitable<void> {
         const Handler& handler = registry->handler(index);
         Invocation inv{index, std::move(payload), nullptr};
@@ -159,7 +178,11 @@ bool Dispatch::invoke_handler(Call& call) {
           respond(Answer::failure(not_available(table[index].name)));
           co_return;
         }
-        if (handler.wants_state && !(inv.state = app->state<AppState>())) {
+        if (handler.wants_state && !(inv.state = app->state<AppState>()) && built && !built->is_open()) {
+          co_await built->wait();
+          inv.state = app->state<AppState>();
+        }
+        if (handler.wants_state && !inv.state) {
           respond(Answer::failure(std::string(still_starting)));
           co_return;
         }

@@ -11,6 +11,10 @@ namespace quorvel {
 class AppHandle;
 }
 
+namespace quorvel::runtime {
+class Gate;
+}
+
 namespace quorvel::commands {
 
 // The answer while the application state is not registered yet.
@@ -25,9 +29,15 @@ class Dispatch {
   // not_found(name).
   bool invoke_handler(Call& call);
 
+  // The start-up step builds the state off the main thread and opens `built` when it is done, state
+  // or not: a call that needs the state meanwhile waits for the gate rather than being told to try
+  // again. Set before the first call.
+  void wait_for_state(std::shared_ptr<runtime::Gate> built) { state_built_ = std::move(built); }
+
  private:
   AppHandle& app_;
   std::shared_ptr<const Registry> registry_;
+  std::shared_ptr<runtime::Gate> state_built_;
 };
 
 }  // namespace quorvel::commands

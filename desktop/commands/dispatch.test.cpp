@@ -15,6 +15,7 @@
 #include "core/json/codec.hpp"
 #include "core/mime.hpp"
 #include "headless_app.hpp"
+#include "runtime/sync.hpp"
 #include "support/app_harness.hpp"
 
 namespace quorvel::commands {
@@ -479,6 +480,61 @@ TEST_F(DispatchTest, keeps_a_handlers_keys_until_its_task_ends) {
   auto a = call("list_leads", json{{"query", {{"text", "kept"}}}});
   EXPECT_TRUE(a.ok) << a.sentence();
   EXPECT_EQ(a.value, json("kept"));
+}
+
+// While the start-up step builds the state, a call that needs it waits for it, however it runs,
+// and an at-once call that came from the main thread is answered there; a start-up that ends without
+// a state answers as before.
+TEST(DispatchBeforeSetup, waits_for_the_state_while_the_start_up_builds_it) {
+  struct Case {
+    std::string command;
+    json args;
+    bool on_main;
+    json answer;
+  };
+  for (const auto& c : {Case{"remove_tag", json{{"id", "t1"}}, false, true},
+                        Case{"cancel_upload", json{{"id", "u1"}}, false, true},
+                        Case{"cancel_upload", json{{"id", "u1"}}, true, true}}) {
+    SCOPED_TRACE(c.command + (c.on_main ? " from the main thread" : ""));
+    for (bool built : {true, false}) {
+      HeadlessApp app;
+      Dispatch dispatch(app, test_registry());
+      auto gate = std::make_shared<runtime::Gate>(app.executor());
+      dispatch.wait_for_state(gate);
+      auto promise = std::make_shared<std::promise<std::pair<Answer, std::thread::id>>>();
+      auto future = promise->get_future();
+      auto send = [&] {
+        Call call{c.command, c.args, "main",
+                  [promise](Answer a) { promise->set_value({std::move(a), std::this_thread::get_id()}); }};
+        EXPECT_TRUE(dispatch.invoke_handler(call));
+      };
+      std::thread::id main_id;
+      if (c.on_main) {
+        std::promise<std::thread::id> sent;
+        app.main_thread().post([&] {
+          send();
+          sent.set_value(std::this_thread::get_id());
+        });
+        main_id = sent.get_future().get();
+      } else {
+        send();
+      }
+      EXPECT_EQ(future.wait_for(50ms), std::future_status::timeout) << "answered before the state was built";
+      if (built) app.manage(std::make_shared<AppState>(app.executor()));
+      gate->open();
+      ASSERT_EQ(future.wait_for(20s), std::future_status::ready);
+      auto [answer, thread] = future.get();
+      if (built) {
+        EXPECT_TRUE(answer.ok) << answer.sentence();
+        EXPECT_EQ(answer.value, c.answer);
+      } else {
+        EXPECT_EQ(answer.sentence(), std::string(still_starting));
+      }
+      if (c.on_main) {
+        EXPECT_EQ(thread, main_id);
+      }
+    }
+  }
 }
 
 TEST(DispatchBeforeSetup, asks_to_wait_until_the_state_is_registered) {

@@ -2,7 +2,8 @@
 // Small synchronisation primitives for tasks, built on Asio's thread-safe channels:
 // - WakeSignal: notifies that collapse while the waiter is busy into exactly one more pass;
 // - Semaphore with try_acquire, and AsyncMutex (a semaphore of one) with try_lock;
-// - Oneshot<T>: one value handed from one task (or thread) to another.
+// - Oneshot<T>: one value handed from one task (or thread) to another;
+// - Gate: opened once, after which every wait returns at once.
 // All of them may be used from any thread.
 
 #include <atomic>
@@ -97,6 +98,24 @@ class AsyncMutex {
 
  private:
   Semaphore permits_;
+};
+
+// Opened once, from any thread: wait() returns when the gate is open, at once when it already is.
+// Closing the channel completes every receive under way and every later one.
+class Gate {
+ public:
+  explicit Gate(const asio::any_io_executor& ex) : channel_(ex, 0) {}
+
+  void open() { channel_.close(); }
+  bool is_open() const { return !channel_.is_open(); }
+
+  awaitable<void> wait() {
+    auto [ec] = co_await channel_.async_receive(use_tuple);
+    (void)ec;
+  }
+
+ private:
+  asio::experimental::concurrent_channel<void(error_code)> channel_;
 };
 
 // One value sent once. A receiver whose sender is dropped without sending gets nothing.

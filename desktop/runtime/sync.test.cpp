@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
+
+#include <boost/asio/use_future.hpp>
 
 #include "runtime/main_thread.hpp"
 #include "runtime/runtime.hpp"
@@ -132,6 +136,29 @@ TEST(Oneshot, a_dropped_sender_ends_the_wait_with_nothing) {
     co_return co_await rx.receive();
   });
   EXPECT_FALSE(got.has_value());
+}
+
+TEST(Gate, holds_its_waiters_until_it_is_opened_from_another_thread_and_none_after) {
+  Runtime rt;
+  auto gate = std::make_shared<Gate>(rt.executor());
+  std::atomic<int> through{0};
+  std::vector<std::future<void>> waits;
+  for (int i = 0; i < 3; ++i) {
+    waits.push_back(asio::co_spawn(rt.executor(), [gate, &through]() -> awaitable<void> {
+      co_await gate->wait();
+      ++through;
+    }, asio::use_future));
+  }
+  for (auto& w : waits) EXPECT_EQ(w.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  EXPECT_FALSE(gate->is_open());
+  std::thread([gate] { gate->open(); }).join();
+  EXPECT_TRUE(gate->is_open());
+  for (auto& w : waits) w.get();
+  EXPECT_EQ(through.load(), 3);
+  // A wait that starts once the gate is open returns at once.
+  asio::co_spawn(rt.executor(), gate->wait(), asio::use_future).get();
+  gate->open();  // a second opening changes nothing
+  asio::co_spawn(rt.executor(), gate->wait(), asio::use_future).get();
 }
 
 TEST(MainThread, runs_the_function_on_the_main_thread_and_answers_its_result) {

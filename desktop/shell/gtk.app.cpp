@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <utility>
 
 #include "app_state.hpp"
 #include "base/app_handle.hpp"
@@ -57,26 +58,50 @@ void say_failure(const std::string& line) {
   (void)!::write(STDERR_FILENO, text.data(), text.size());
 }
 
-// The context is built on a thread of its own with an 8 MiB stack, joined at once.
+// A thread with an 8 MiB stack, the main thread's, for work that was written for the main thread.
+class OwnThread {
+ public:
+  OwnThread() = default;
+  OwnThread(const OwnThread&) = delete;
+  OwnThread& operator=(const OwnThread&) = delete;
+  ~OwnThread() { join(); }
+
+  // False when no thread could be started; run is then not called.
+  bool start(std::function<void()> run) {
+    run_ = std::move(run);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 8u << 20);
+    int rc = pthread_create(
+        &thread_, &attr,
+        [](void* data) -> void* {
+          static_cast<OwnThread*>(data)->run_();
+          return nullptr;
+        },
+        this);
+    pthread_attr_destroy(&attr);
+    started_ = rc == 0;
+    return started_;
+  }
+
+  void join() {
+    if (std::exchange(started_, false)) pthread_join(thread_, nullptr);
+  }
+
+ private:
+  std::function<void()> run_;
+  pthread_t thread_{};
+  bool started_ = false;
+};
+
+// The context is built on a thread of its own, joined at once.
 quorvel::core::Result<AppContext> build_context_on_own_thread() {
-  struct Job {
-    quorvel::core::Result<AppContext> result = quorvel::core::fail("the application's context was not built");
-  } job;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 8u << 20);
-  pthread_t thread;
-  int rc = pthread_create(
-      &thread, &attr,
-      [](void* data) -> void* {
-        static_cast<Job*>(data)->result = build_context();
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attr);
-  if (rc != 0) return quorvel::core::fail("Couldn't start the thread that builds the application's context");
-  pthread_join(thread, nullptr);
-  return std::move(job.result);
+  quorvel::core::Result<AppContext> result = quorvel::core::fail("the application's context was not built");
+  OwnThread thread;
+  if (!thread.start([&result] { result = build_context(); }))
+    return quorvel::core::fail("Couldn't start the thread that builds the application's context");
+  thread.join();
+  return result;
 }
 
 void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
@@ -145,6 +170,7 @@ class GtkApp final : public AppHandle {
 
   // The managed state goes while the runtime it was built on still exists.
   ~GtkApp() override {
+    setup_thread_.join();
     if (runtime_) runtime_->stop();
     release_managed();
   }
@@ -153,6 +179,8 @@ class GtkApp final : public AppHandle {
     main_ = std::make_unique<GtkMainThread>();
     runtime_ = std::make_unique<runtime::Runtime>();
     dispatch_ = std::make_unique<commands::Dispatch>(*this, commands::all_commands());
+    state_built_ = std::make_shared<runtime::Gate>(runtime_->executor());
+    dispatch_->wait_for_state(state_built_);
     watch_instances();
     end_on_signals();
 
@@ -169,6 +197,7 @@ class GtkApp final : public AppHandle {
     options.open_outside = [this](const std::string& uri) { (void)open_url(uri); };
     options.dispatch = [this](commands::Call& call) { return dispatch_->invoke_handler(call); };
     options.staged = std::make_shared<uploads::StagedUploads>(data_folder_ / "tmp");
+    options.state_built = state_built_;
     options.server_files = [this]() -> std::shared_ptr<protocol::Sources> {
       if (auto registered = state<protocol::Sources>()) return registered;
       std::lock_guard lock(sources_lock_);
@@ -348,17 +377,41 @@ class GtkApp final : public AppHandle {
     return {};
   }
 
-  // Runs once, on the main thread, when the loop is ready.
+  // Runs once, on the main thread, when the loop is ready. The window shows as soon as the data
+  // folder and the event log are ready, its page already loading; the long part of the start-up (the
+  // database and its migrations, the stores, the workers, the MCP server) runs on a thread of its own
+  // meanwhile, so that the main loop stays free to draw, and the page's calls wait for the state.
   void setup() {
-    auto ok = quorvel::setup(*this, args_, moved_);
-    if (!ok) {
-      say_failure(setup_failure + ok.error().message);
-      exit_code_ = 101;
-      gtk_main_quit();
-      return;
+    auto begun = quorvel::begin_setup(*this, args_, moved_);
+    if (!begun) {
+      state_built_->open();
+      return fail_setup(begun.error().message);
     }
+    if (begun->show_window) {
+      window_->show();
+      begun->show_window = false;
+    }
+    auto build = [this, begun = std::move(begun.value())] {
+      auto built = quorvel::build_state(*this, begun);
+      state_built_->open();
+      main_->post([this, built, begun] { finish_setup(built, begun); });
+    };
+    if (!setup_thread_.start(build)) build();
+  }
+
+  // main thread only
+  void finish_setup(const quorvel::core::Result<void>& built, const Begun& begun) {
+    auto ok = built ? quorvel::finish_setup(*this, begun) : built;
+    if (!ok) return fail_setup(ok.error().message);
     // The launcher's entry and icons, off the main thread: drawing the larger icons takes a moment.
     asio::post(runtime_->executor(), [] { write_launcher(); });
+  }
+
+  // main thread only
+  void fail_setup(const std::string& why) {
+    say_failure(setup_failure + why);
+    exit_code_ = 101;
+    gtk_main_quit();
   }
 
   static void on_theme_changed(GObject*, GParamSpec*, gpointer data) {
@@ -426,6 +479,8 @@ class GtkApp final : public AppHandle {
   }
 
   int on_exit() {
+    // A start-up still building the state finishes first, so that what it built is stopped below.
+    setup_thread_.join();
     if (window_) window_->save_state();
     // The monitor gets at most three seconds to close a run in progress on the server.
     if (auto app_state = state<AppState>(); app_state && app_state->monitor) {
@@ -465,6 +520,8 @@ class GtkApp final : public AppHandle {
   std::atomic<bool> visible_{false}, focused_{false};
   std::mutex sources_lock_;
   std::shared_ptr<protocol::Sources> sources_;  // made once the application state exists
+  std::shared_ptr<runtime::Gate> state_built_;  // opened when the start-up has built the state, or failed
+  OwnThread setup_thread_;
   int exit_code_ = 0;
 };
 

@@ -302,7 +302,9 @@ struct MainWindow::Impl {
     auto pending = std::make_shared<PendingRequest>(request, options.main, alive);
     runtime::spawn(
         options.executor,
-        [pending, asked = std::move(asked), lookup = options.server_files]() -> awaitable<void> {
+        [pending, asked = std::move(asked), lookup = options.server_files,
+         built = options.state_built]() -> awaitable<void> {
+          if (built) co_await built->wait();
           protocol::Answer a = co_await protocol::serve(asked, lookup);
           std::string type;
           Headers headers;

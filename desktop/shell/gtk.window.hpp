@@ -30,6 +30,7 @@ struct WindowOptions {
   Dispatch dispatch;                           // the page's commands
   std::shared_ptr<uploads::StagedUploads> staged;  // the files the page sends in parts; none refuses them
   protocol::SourcesLookup server_files;        // the "quorvel" scheme's sources
+  std::shared_ptr<runtime::Gate> state_built;  // the scheme's requests wait for it while the state is built
   asio::any_io_executor executor;              // where the scheme's tasks run
   runtime::MainThread* main = nullptr;         // where their answers are handed back
   std::function<void(const std::string&)> open_outside;  // the opener for links that leave the page

@@ -174,10 +174,7 @@ void record_move(paths::Moved moved, const fs::path& home) {
   }
 }
 
-Result<void> setup(AppHandle& app, std::span<const std::string> args, std::optional<paths::Moved> moved) {
-  auto ex = app.executor();
-  Announcer announce(app);
-
+Result<Begun> begin_setup(AppHandle& app, std::span<const std::string> args, std::optional<paths::Moved> moved) {
   // 1. This build runs with its own configuration.
   if (auto identifier = app.bundle_identifier(); identifier != product::bundle_identifier) {
     return fail("this " + std::string(product::name) + " build runs with the config of " + identifier +
@@ -209,6 +206,17 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args, std::optio
   }
   agent::run_groups::keep_in(folder / agent::run_groups::marker_name);
   (void)leftovers::remove_left_over(paths::temp_folder(), leftovers::tray_folder);
+
+  bool hidden = std::ranges::any_of(args, [](const std::string& a) { return a == "--hidden"; });
+  return Begun{.home = home, .folder = folder, .args = {args.begin(), args.end()}, .show_window = !hidden};
+}
+
+Result<void> build_state(AppHandle& app, const Begun& begun) {
+  auto ex = app.executor();
+  Announcer announce(app);
+  const auto& home = begun.home;
+  const auto& folder = begun.folder;
+  std::span<const std::string> args = begun.args;
 
   // 6. The local database, migrated before any store, worker or command uses it.
   auto opened = db::open(folder / "quorvel.db");
@@ -318,14 +326,23 @@ Result<void> setup(AppHandle& app, std::span<const std::string> args, std::optio
 
   // 28. Commands and the menu find the state from here on.
   app.manage(state);
+  return {};
+}
 
+Result<void> finish_setup(AppHandle& app, const Begun& begun) {
   // 29 to 31. The menu-bar icon, the window's title, and the window itself last.
   QV_CHECK(app.build_tray_icon());
   if (app.has_main_window()) {
     QV_CHECK(app.set_main_window_title(product::name));
   }
-  if (std::ranges::none_of(args, [](const std::string& a) { return a == "--hidden"; })) app.show_main_window();
+  if (begun.show_window) app.show_main_window();
   return {};
+}
+
+Result<void> setup(AppHandle& app, std::span<const std::string> args, std::optional<paths::Moved> moved) {
+  QV_TRY(auto begun, begin_setup(app, args, moved));
+  QV_CHECK(build_state(app, begun));
+  return finish_setup(app, begun);
 }
 
 Result<void> run_setup(HeadlessApp& app, std::vector<std::string> args) {

@@ -26,6 +26,24 @@ quorvel::core::Result<void> setup(AppHandle& app, std::span<const std::string> a
 // The event log's line for what the move of the old data folder did; nothing when there was none.
 void record_move(paths::Moved moved, const std::filesystem::path& home);
 
+// The same step in three parts, for a shell that shows its window while the long part runs:
+// begin_setup on the main thread (the build's check, the data folder, the event log, what a killed
+// run left), build_state on any thread (the database, the stores, the workers, the MCP server, the
+// state the commands find), finish_setup on the main thread (the tray icon, the title, the window).
+// setup() runs the three in turn. A failure of any part ends the start as setup's does.
+struct Begun {
+  std::filesystem::path home;
+  std::filesystem::path folder;
+  std::vector<std::string> args;
+  bool show_window = true;  // finish_setup shows the window; a shell that showed it already clears it
+};
+// main thread only
+quorvel::core::Result<Begun> begin_setup(AppHandle& app, std::span<const std::string> args,
+                                         std::optional<paths::Moved> moved = std::nullopt);
+quorvel::core::Result<void> build_state(AppHandle& app, const Begun& begun);
+// main thread only
+quorvel::core::Result<void> finish_setup(AppHandle& app, const Begun& begun);
+
 // Runs setup on the headless application's main thread and waits for it.
 quorvel::core::Result<void> run_setup(HeadlessApp& app, std::vector<std::string> args);
 
