@@ -100,16 +100,18 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
   // The list lays every row out again whenever the key changes: a new one on each drawing would walk
   // every row on every scrolled frame.
   const key = useCallback((index: number) => ids[index], [ids]);
-  // A row not drawn yet is taken to be as tall as the last one measured: rows of a list are mostly
+  // A row not drawn yet is taken to be as tall as the first one measured: rows of a list are mostly
   // alike, and a row measured at its estimate moves nothing, so it costs no second drawing and layout.
-  const lastHeight = useRef(76);
+  // The estimate is set once, before anything is scrolled: changing it later would move every row
+  // not measured yet, under the member's eyes after a jump.
+  const firstHeight = useRef<number | null>(null);
   const rows = useVirtualizer({
     count: items.length,
     getScrollElement: () => column.current,
-    estimateSize: () => lastHeight.current,
+    estimateSize: () => firstHeight.current ?? 76,
     measureElement: (el, entry, instance) => {
       const height = measureElement(el, entry, instance);
-      if (height > 0) lastHeight.current = height;
+      if (height > 0 && firstHeight.current === null) firstHeight.current = height;
       return height;
     },
     overscan: 6,
