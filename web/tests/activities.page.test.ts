@@ -223,6 +223,24 @@ describe("the activity view", () => {
     await expect.poll(() => argsOf("open_linkedin")).toEqual([{ url: target.url }]);
   });
 
+  it("draws a card's hover actions only while the card is hovered or holds the focus, and Tab reaches them", async () => {
+    const page = await openHost([card("a1", { proposal: null }), card("a2", { proposal: null })]);
+    await page.mouse.move(0, 0);
+    const actions = (id: string) => page.locator(`[data-card=${id}] header`).getByRole("button", { name: "Save as ref" }).locator("xpath=..").locator("xpath=..");
+    // Drawn means the box is shown, not clipped to nothing; it keeps its place either way.
+    const drawn = (id: string) => actions(id).evaluate((el) => getComputedStyle(el).clipPath === "none");
+    expect([await drawn("a1"), await drawn("a2")]).toEqual([false, false]);
+    await page.locator("[data-card=a2] article").hover();
+    expect([await drawn("a1"), await drawn("a2")]).toEqual([false, true]);
+    await page.mouse.move(0, 0);
+    await page.locator("[data-card=a1] header time").focus();
+    expect([await drawn("a1"), await drawn("a2")]).toEqual([true, false]);
+    await page.keyboard.press("Tab");
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Save as ref");
+    await page.keyboard.press("Tab");
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Open the post on LinkedIn");
+  });
+
   it("saves the post as a ref and turns back when the save is refused", async () => {
     host.on("add_refs", refuse("Refs are full for this org."));
     const page = await openHost([card("a1")]);

@@ -1,6 +1,6 @@
 // The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
 // Used by the review shelves and offered to the schedule and run lists.
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { measureElement, useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { MoreSentinel } from "./feedback";
@@ -100,10 +100,20 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
   // The list lays every row out again whenever the key changes: a new one on each drawing would walk
   // every row on every scrolled frame.
   const key = useCallback((index: number) => ids[index], [ids]);
+  // A row not drawn yet is taken to be as tall as the first one measured: rows of a list are mostly
+  // alike, and a row measured at its estimate moves nothing, so it costs no second drawing and layout.
+  // The estimate is set once, before anything is scrolled: changing it later would move every row
+  // not measured yet, under the member's eyes after a jump.
+  const firstHeight = useRef<number | null>(null);
   const rows = useVirtualizer({
     count: items.length,
     getScrollElement: () => column.current,
-    estimateSize: () => 76,
+    estimateSize: () => firstHeight.current ?? 76,
+    measureElement: (el, entry, instance) => {
+      const height = measureElement(el, entry, instance);
+      if (height > 0 && firstHeight.current === null) firstHeight.current = height;
+      return height;
+    },
     overscan: 6,
     getItemKey: key,
     scrollMargin: margin,
@@ -140,25 +150,20 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
         {head !== undefined && <div>{head}</div>}
         <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
           {rows.getVirtualItems().map((at) => {
-            const item = items[at.index];
             const itemId = ids[at.index];
-            const on = itemId === chosen;
             return (
-              <div
+              <Row
                 key={itemId}
-                role="option"
-                aria-selected={on}
-                aria-setsize={items.length}
-                aria-posinset={at.index + 1}
-                data-id={itemId}
-                data-index={at.index}
-                ref={rows.measureElement}
-                onClick={() => choose(itemId)}
-                style={{ top: at.start - margin }}
-                className={cx("absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
-              >
-                {row(item)}
-              </div>
+                item={items[at.index]}
+                itemId={itemId}
+                index={at.index}
+                count={items.length}
+                on={itemId === chosen}
+                top={at.start - margin}
+                row={row}
+                choose={choose}
+                measure={rows.measureElement}
+              />
             );
           })}
         </div>
@@ -180,6 +185,39 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
     </div>
   );
 }
+
+type RowProps<I> = {
+  item: I;
+  itemId: string;
+  index: number;
+  count: number;
+  on: boolean;
+  top: number;
+  row: (item: I) => ReactNode;
+  choose: (id: string) => void;
+  measure: (el: Element | null) => void;
+};
+
+// Drawn again only when its place, its choice or its item changes: the rows already drawn stay as
+// they are while the window of rows moves on every scrolled frame.
+const Row = memo(function Row<I>({ item, itemId, index, count, on, top, row, choose, measure }: RowProps<I>) {
+  return (
+    <div
+      role="option"
+      aria-selected={on}
+      aria-setsize={count}
+      aria-posinset={index + 1}
+      data-id={itemId}
+      data-index={index}
+      ref={measure}
+      onClick={() => choose(itemId)}
+      style={{ top }}
+      className={cx("absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
+    >
+      {row(item)}
+    </div>
+  );
+}) as <I>(props: RowProps<I>) => ReactNode;
 
 // Drawn again only when its item or its drawing changes, not on every scroll of the rows.
 const Detail = memo(function Detail<I>({ item, detail }: { item: I; detail: (item: I) => ReactNode }) {

@@ -277,7 +277,9 @@ export function ActivityView({ activity, children }: { activity: Activity; child
         </span>
         {activity.importance && <ImportanceChip importance={activity.importance} />}
         <TagChips tags={activity.tags} />
-        <span className="ms-auto flex items-center gap-1 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
+        {/* Clipped to nothing rather than transparent: a transparent box is still painted on every
+            scrolled frame, and unlike a hidden one a clipped one keeps its place, its focus and its name. */}
+        <span className="ms-auto flex items-center gap-1 [clip-path:inset(50%)] group-focus-within:[clip-path:none] group-hover:[clip-path:none]">
           <SaveAsRef activityId={activity.id} />
           <Tooltip label="Open the post on LinkedIn">
             <button type="button" aria-label="Open the post on LinkedIn" onClick={() => openLinkedin(postUrl(activity))} className="inline-flex size-6 items-center justify-center rounded-md text-mute hover:bg-hairline-soft hover:text-ink">
