@@ -1,4 +1,4 @@
-import { memo, useCallback, useRef, useState } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, useState } from "react";
 import { z } from "zod";
 import { Button, cx, IconButton, Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
@@ -82,6 +82,13 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
   const [folded, toggle] = useFolded(listKey);
   const { changes, change } = useRowChanges(reload);
   const { labels } = useIssueSection();
+  // A page that arrives while the list scrolls draws the rows it brings near the view. They are laid
+  // out now, between frames, rather than by the next scrolled frame before it can draw.
+  const rows = useRef<HTMLDivElement>(null);
+  const loaded = state.state === "ready" ? state.items : null;
+  useLayoutEffect(() => {
+    rows.current?.getBoundingClientRect();
+  }, [loaded]);
 
   if (state.state === "loading") return <Skeleton label="Loading the issues" className="m-3 h-32" />;
   if (state.state === "failed") return <LoadFailure what="the issues" />;
@@ -98,7 +105,7 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
   }
   const shown = state.items.map((issue) => withChange(issue, changes[issue.id], labels));
   return (
-    <div role="list" aria-label="Issues" data-count={state.items.length} className="pb-6">
+    <div ref={rows} role="list" aria-label="Issues" data-count={state.items.length} className="pb-6">
       {groupByStatus(shown).map((group) => {
         const closed = folded.has(group.status);
         const name = STATUS_WORDS[group.status];

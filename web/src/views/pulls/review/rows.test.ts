@@ -108,29 +108,31 @@ describe("the stream's items", () => {
 });
 
 describe("a part's rows", () => {
-  // Head lines 1–60 (the patch's lines alternate same and added, so every line has a head number).
-  const long = file("a.ts", patchOf(60));
+  // Three parts, the last of ten lines (the patch's lines alternate same and added, so every line has a head number).
+  const LONG = 2 * PART_LINES + 10;
+  const long = file("a.ts", patchOf(LONG));
   const items = (threads: Thread[], draft: StreamState["draft"] = null) => bodies(streamItems(diff.layoutOfFiles([long]), state({ threads: () => threads, draft })));
 
   it("places each thread and the draft after the line they end on, in whichever part holds it", () => {
-    const late = { annotation: annotation("late", "head", 55), placement: { line: 55, mark: null } };
+    const late = { annotation: annotation("late", "head", LONG - 5), placement: { line: LONG - 5, mark: null } };
     const lost = { annotation: annotation("lost", "head", 3), placement: { line: null, mark: "outdated" as const } };
     const gone = { annotation: annotation("gone", "head", 900), placement: { line: 900, mark: null } };
-    const parts = items([late, lost, gone], { path: "a.ts", side: "head", start: 2, end: 30, commit: "c" });
+    const parts = items([late, lost, gone], { path: "a.ts", side: "head", start: 2, end: PART_LINES + 5, commit: "c" });
     const drawn = parts.map((part) => bodyRows(part).map((row) => (row.kind === "line" ? `L${row.line.after}` : row.kind === "thread" ? `${row.annotation.id}:${row.mark ?? ""}` : row.kind)));
     expect(drawn.map((rows) => rows.filter((row) => !row.startsWith("L")))).toEqual([[], ["draft"], ["late:", "lost:outdated", "gone:"]]);
-    expect(drawn[1]![drawn[1]!.indexOf("draft") - 1]).toBe("L30");
-    expect(drawn[2]![drawn[2]!.indexOf("late:") - 1]).toBe("L55");
+    expect(drawn[1]![drawn[1]!.indexOf("draft") - 1]).toBe(`L${PART_LINES + 5}`);
+    expect(drawn[2]![drawn[2]!.indexOf("late:") - 1]).toBe(`L${LONG - 5}`);
     // What no line holds sits after the file's last line.
-    expect(drawn[2]!.slice(-3)).toEqual(["L60", "lost:outdated", "gone:"]);
+    expect(drawn[2]!.slice(-3)).toEqual([`L${LONG}`, "lost:outdated", "gone:"]);
   });
 
   it("is estimated from its lines and hunks, and its threads and draft at the file's end", () => {
     const lineHeight = diff.codeLineHeight(12);
-    const twoHunks = file("b.ts", `${patchOf(30)}\n${patchOf(10, 100)}`);
+    // The second hunk starts in the second part.
+    const twoHunks = file("b.ts", `${patchOf(PART_LINES + 5)}\n${patchOf(PART_LINES - 5, 100)}`);
     const parts = bodies(streamItems(diff.layoutOfFiles([twoHunks]), state()));
-    expect(parts.map((part) => estimateItem(part, 12))).toEqual([PART_LINES * lineHeight, (40 - PART_LINES) * lineHeight + 12]);
+    expect(parts.map((part) => estimateItem(part, 12))).toEqual([PART_LINES * lineHeight, PART_LINES * lineHeight + 12]);
     const [withThread] = items([{ annotation: annotation("t", "head", 1), placement: { line: 1, mark: null } }]).slice(-1);
-    expect(estimateItem(withThread!, 12) - (60 - 2 * PART_LINES) * lineHeight).toBe(120);
+    expect(estimateItem(withThread!, 12) - (LONG - 2 * PART_LINES) * lineHeight).toBe(120);
   });
 });

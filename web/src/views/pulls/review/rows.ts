@@ -29,8 +29,10 @@ export type Item =
   | { kind: "header"; entry: Entry }
   | { kind: "body"; entry: Entry; look: "lines" | "note" | "drawing"; from: number; to: number; last: boolean; separators: number; threads: Thread[]; draft: Draft | null };
 
-// A long file is drawn in parts of this many lines, so that opening it never lays out all its lines at once.
-export const PART_LINES = 25;
+// A long file is drawn in parts of this many lines, so that opening it never lays out all its lines at
+// once, and a fast scroll (about ten lines a frame) draws a part or so each frame: parts of 25 lines
+// drew a large part every third frame, and those frames ran late.
+export const PART_LINES = 10;
 
 type Read = { lines: DiffLine[]; hunkStarts: Set<number> };
 const read = new WeakMap<File, Read>();
