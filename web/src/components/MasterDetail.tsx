@@ -1,9 +1,10 @@
 // The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
 // Used by the review shelves and offered to the schedule and run lists.
-import { measureElement, useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { MoreSentinel } from "./feedback";
+import { useFirstMeasured } from "./NearRows";
 import { run } from "../ipc/toasts";
 import { keptChoice, stepOfKey, steppedChoice } from "../lib/choice";
 
@@ -100,20 +101,11 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
   // The list lays every row out again whenever the key changes: a new one on each drawing would walk
   // every row on every scrolled frame.
   const key = useCallback((index: number) => ids[index], [ids]);
-  // A row not drawn yet is taken to be as tall as the first one measured: rows of a list are mostly
-  // alike, and a row measured at its estimate moves nothing, so it costs no second drawing and layout.
-  // The estimate is set once, before anything is scrolled: changing it later would move every row
-  // not measured yet, under the member's eyes after a jump.
-  const firstHeight = useRef<number | null>(null);
+  const sizes = useFirstMeasured<HTMLDivElement>(76);
   const rows = useVirtualizer({
     count: items.length,
     getScrollElement: () => column.current,
-    estimateSize: () => firstHeight.current ?? 76,
-    measureElement: (el, entry, instance) => {
-      const height = measureElement(el, entry, instance);
-      if (height > 0 && firstHeight.current === null) firstHeight.current = height;
-      return height;
-    },
+    ...sizes,
     overscan: 6,
     getItemKey: key,
     scrollMargin: margin,

@@ -1,7 +1,7 @@
 // Long lists draw only the rows near the visible part of the box that scrolls them, each row
 // measured as it is drawn and its height kept, so that the list's length and a jump to a row stay true.
 import { measureElement, useVirtualizer, type VirtualItem, type Virtualizer } from "@tanstack/react-virtual";
-import { memo, useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { cx } from "./basics";
 
@@ -68,6 +68,27 @@ function hearOffset(box: Element, told: Told): () => void {
 export function drawNow(el: HTMLElement | null) {
   const box = scroller(el);
   if (box) heard.get(box)?.scrolled();
+}
+
+/**
+ * A list's estimate and measuring, for rows mostly alike: a row not drawn yet is taken to be as tall as
+ * the first one measured, and a row measured at its estimate moves nothing, so it costs no second drawing
+ * and layout. Set once, before anything is scrolled: changing it later would move every row not measured
+ * yet, under the member's eyes after a jump.
+ */
+export function useFirstMeasured<S extends Element>(fallback: number) {
+  const first = useRef<number | null>(null);
+  return useMemo(
+    () => ({
+      estimateSize: () => first.current ?? fallback,
+      measureElement: (el: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<S, Element>) => {
+        const height = measureElement(el, entry, instance);
+        if (height > 0 && first.current === null) first.current = height;
+        return height;
+      },
+    }),
+    [fallback],
+  );
 }
 
 export type NearRowsOptions = {

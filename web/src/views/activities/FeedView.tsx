@@ -1,9 +1,10 @@
 // The Feed: every collected activity, narrowed by kind, leads and importance, with its proposal
 // under it when it has one.
-import { measureElement, useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useRef } from "react";
 import { Skeleton } from "../../components/basics";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
+import { useFirstMeasured } from "../../components/NearRows";
 import type { Activity } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
@@ -52,19 +53,11 @@ function FeedList({ items, next, more, reload }: { items: Activity[]; next: stri
   const list = useRef<HTMLDivElement>(null);
   // A new key on each drawing would lay every item out again on every scrolled frame.
   const key = useCallback((index: number) => items[index].id, [items]);
-  // An item not drawn yet is taken to be as tall as the first one measured: one measured at its
-  // estimate moves nothing, so it costs no second drawing and layout. Set once, before anything is
-  // scrolled, so that it never moves the items not measured yet.
-  const firstHeight = useRef<number | null>(null);
+  const sizes = useFirstMeasured<HTMLElement>(180);
   const rows = useVirtualizer({
     count: items.length,
     getScrollElement: () => list.current?.closest<HTMLElement>("[data-scroll]") ?? null,
-    estimateSize: () => firstHeight.current ?? 180,
-    measureElement: (el, entry, instance) => {
-      const height = measureElement(el, entry, instance);
-      if (height > 0 && firstHeight.current === null) firstHeight.current = height;
-      return height;
-    },
+    ...sizes,
     overscan: 4,
     getItemKey: key,
   });
