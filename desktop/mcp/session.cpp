@@ -399,14 +399,12 @@ class Session : public std::enable_shared_from_this<Session> {
   // suspends, so nothing else can be read meanwhile, nor a cancellation reach it.
   awaitable<void> run_at_once(AtOnce taken) {
     std::optional<CallResult> outcome;
-    {
-      // The call's log entry is written on this thread; a compaction it sets off is not.
+    try {
+      outcome = co_await make_call(server_, std::move(taken.call), peer_);
+    } catch (const std::exception& e) {
+      // Written on the reading thread; a compaction it sets off is not.
       logs::CompactingElsewhere on_the_reading_thread;
-      try {
-        outcome = co_await make_call(server_, std::move(taken.call), peer_);
-      } catch (const std::exception& e) {
-        logs::record(logs::Level::error, "mcp-request-failed", std::string("an MCP request failed: ") + e.what());
-      }
+      logs::record(logs::Level::error, "mcp-request-failed", std::string("an MCP request failed: ") + e.what());
     }
     send(line_of(taken.id, outcome ? std::move(*outcome) : quorvel::core::fail(CallError{-32603, "Internal error"})));
   }
