@@ -111,6 +111,35 @@ function schemaModules(): Plugin {
   };
 }
 
+/**
+ * The first screen's script starts once the opening frame in index.html is on screen. Started with
+ * the page, the web view evaluates it before it draws any frame, and the window stays blank until it
+ * has run; fetched meanwhile, it is ready when the frame is. A hidden page draws no frames, so there
+ * it starts at once.
+ */
+function scriptAfterFirstFrame(): Plugin {
+  return {
+    name: "script-after-first-frame",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(html) {
+        const tag = /<script type="module" crossorigin src="(\.\/assets\/[^"]+\.js)"><\/script>/.exec(html);
+        if (!tag) throw new Error("index.html carries no first screen's script");
+        const src = JSON.stringify(tag[1]);
+        const starter =
+          `<link rel="modulepreload" crossorigin href=${src}>\n    <script type="module">\n` +
+          `      let started = false;\n` +
+          `      const start = () => { if (!started) { started = true; import(${src}); } };\n` +
+          `      if (document.visibilityState === "hidden") start();\n` +
+          `      else { requestAnimationFrame(() => requestAnimationFrame(start)); document.addEventListener("visibilitychange", start, { once: true }); }\n` +
+          `    </script>`;
+        return html.replace(tag[0], starter);
+      },
+    },
+  };
+}
+
 // The page is served from the application's own scheme, so every address stays relative. It is
 // carried as one style sheet and the first screen's script, which index.html loads; every view
 // reached through a dynamic import (the agent, the settings pages, and the views after them) is a
@@ -118,7 +147,7 @@ function schemaModules(): Plugin {
 // imports statically in the first screen's script, so that no shared chunk is preloaded beside it.
 export default defineConfig({
   base: "./",
-  plugins: [react(), tailwindcss(), schemaModules()],
+  plugins: [react(), tailwindcss(), schemaModules(), scriptAfterFirstFrame()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -34,8 +34,44 @@ describe("opening", () => {
     expect(get().backend.calls).toEqual([]);
   });
 
+  // Frames are held until the test lets them go: the page's script must wait for the opening frame's
+  // first frame, yet start without one where the page is hidden and draws none.
+  it.each([
+    { when: "its first frame has been drawn", hidden: false, then: "frames" },
+    { when: "it is hidden from the start", hidden: true, then: "nothing" },
+    { when: "it is hidden before a frame is drawn", hidden: false, then: "hide" },
+  ] as const)("starts the page's script once $when", async ({ hidden, then }) => {
+    serveWorking(get().backend);
+    get().backend.on("account", { state: "signed-out" }).on("sessions", []);
+    const context = await get().browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript((startHidden: boolean) => {
+      const held: FrameRequestCallback[] = [];
+      let state: DocumentVisibilityState = startHidden ? "hidden" : "visible";
+      Object.defineProperty(document, "visibilityState", { get: () => state });
+      window.requestAnimationFrame = (callback) => held.push(callback);
+      const w = window as unknown as Record<string, () => void>;
+      w.__let_frames_go = () => {
+        while (held.length > 0) held.splice(0).forEach((callback) => callback(performance.now()));
+      };
+      w.__hide = () => {
+        state = "hidden";
+        document.dispatchEvent(new Event("visibilitychange"));
+      };
+    }, hidden);
+    const page = await context.newPage();
+    page.setDefaultTimeout(UNTIMED);
+    await page.goto(get().origin, { waitUntil: "load" });
+    if (then !== "nothing") {
+      expect(await page.evaluate(() => typeof window.__quorvel_event)).toBe("undefined");
+      expect(await page.getByText("Opening your account.").isVisible()).toBe(true);
+      await page.evaluate((name) => (window as unknown as Record<string, () => void>)[name]!(), then === "frames" ? "__let_frames_go" : "__hide");
+    }
+    await page.getByRole("button", { name: "Sign in", exact: true }).waitFor();
+    await context.close();
+  });
+
   it("loads no script but the first screen's own until a screen that needs one opens", async () => {
-    const named = [...readFileSync(join(DIST, "index.html"), "utf8").matchAll(/"\.\/(assets\/[^"]+\.js)"/g)].map((m) => m[1]).sort();
+    const named = [...new Set([...readFileSync(join(DIST, "index.html"), "utf8").matchAll(/"\.\/(assets\/[^"]+\.js)"/g)].map((m) => m[1]))].sort();
     serveWorking(get().backend);
     get().backend.on("account", { state: "signed-out" }).on("sessions", []);
     const context = await get().browser.newContext({ viewport: { width: 1280, height: 800 } });
