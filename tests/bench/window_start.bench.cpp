@@ -21,24 +21,32 @@ namespace {
 using namespace std::chrono_literals;
 
 // Seconds from exec until a window of the program is mapped and shows more than one colour, or none
-// when it never does within a minute.
+// when it never does within a minute. A window just mapped can show a stray frame for a few
+// milliseconds before its web view has drawn anything, so the page counts as shown from the first
+// look of a run of looks that all see it, lasting at least `held`.
 std::optional<double> seconds_to_shown(const std::string& program) {
+  constexpr auto held = 40ms;
   TempHome home;
   ProcessOptions options;
   options.env = home.env();
   auto start = std::chrono::steady_clock::now();
   Child child(program, {}, options);
-  bool shown = false;
-  while (!shown && std::chrono::steady_clock::now() - start < 60s) {
+  bool seen = false;  // by every look since `since`
+  std::chrono::steady_clock::time_point since;
+  while (std::chrono::steady_clock::now() - start < 60s) {
+    bool shown = false;
     for (const auto& w : windows_of(child.pid())) {
       if (w.viewable && shows_more_than_one_colour(w.id)) shown = true;
     }
-    if (!shown) std::this_thread::sleep_for(10ms);
+    auto looked = std::chrono::steady_clock::now();
+    if (shown && !seen) since = looked;
+    seen = shown;
+    if (seen && std::chrono::steady_clock::now() - since >= held) break;
+    std::this_thread::sleep_for(5ms);
   }
-  auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
   child.kill();
-  if (!shown) return std::nullopt;
-  return elapsed.count();
+  if (!seen || std::chrono::steady_clock::now() - since < held) return std::nullopt;
+  return std::chrono::duration<double>(since - start).count();
 }
 
 void BM_exec_to_page_shown(benchmark::State& state) {
