@@ -565,6 +565,7 @@ int run(std::vector<std::string> args) {
   // icon (its StartupWMClass): the program's name and its class both, which X11's WM_CLASS carries.
   const std::string id(quorvel::core::product::bundle_identifier);
   g_set_prgname(id.c_str());
+  paint_on_processor_without_gpu();
   if (!gtk_init_check(nullptr, nullptr)) {
     say_failure("Couldn't open the display");
     return 101;

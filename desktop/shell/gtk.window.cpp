@@ -465,6 +465,18 @@ struct MainWindow::Impl {
   }
 };
 
+// A software GL paints a frame of the page several times slower than WebKit's own processor painting:
+// the window's first frame came tens of milliseconds later through it.
+void paint_on_processor_without_gpu(const std::filesystem::path& devices) {
+  constexpr const char* choice = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+  if (g_getenv(choice)) return;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(devices, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().starts_with("renderD")) return;
+  }
+  g_setenv(choice, "1", FALSE);
+}
+
 MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) {
   Impl& s = *impl_;
   s.options = std::move(options);

@@ -44,6 +44,11 @@ struct WindowOptions {
   std::function<void(bool visible, bool focused)> on_facts;
 };
 
+// Before the first web view is made, and before other threads start, since it sets the environment the
+// web process inherits: on a machine with no GPU render node among `devices`, the web process paints its
+// frames on the processor rather than through a software GL. A choice already in the environment stands.
+void paint_on_processor_without_gpu(const std::filesystem::path& devices = "/dev/dri");
+
 class MainWindow {
  public:
   // Main thread only, like every member function here unless it says otherwise. The window is

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
+#include <vector>
 
 #include "runtime/runtime.hpp"
 #include "shell/gtk.hpp"
@@ -334,6 +336,42 @@ TEST_F(Window, applies_the_kept_geometry_but_never_visibility_or_decorations) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->width, 900);
   std::filesystem::remove_all(folder);
+}
+
+// The painting choice follows the machine's devices, and a choice made outside stands.
+TEST(WebPainting, is_on_the_processor_only_where_no_gpu_render_node_is_and_nothing_was_chosen) {
+  constexpr const char* choice = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+  std::optional<std::string> before;
+  if (const char* v = g_getenv(choice)) before = v;
+  auto folder = std::filesystem::temp_directory_path() / ("quorvel-devices-" + std::to_string(::getpid()));
+  struct Case {
+    const char* name;
+    std::vector<const char*> devices;  // none: no folder at all
+    bool folder;
+    const char* chosen;                // in the environment beforehand
+    const char* expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"a render node", {"card0", "renderD128"}, true, nullptr, nullptr},
+           {"a card but no render node", {"card0"}, true, nullptr, "1"},
+           {"an empty folder", {}, true, nullptr, "1"},
+           {"no folder", {}, false, nullptr, "1"},
+           {"chosen outside, no render node", {}, true, "0", "0"},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    if (c.folder) std::filesystem::create_directories(folder);
+    for (const char* d : c.devices) std::ofstream(folder / d) << "";
+    if (c.chosen) g_setenv(choice, c.chosen, TRUE);
+    else g_unsetenv(choice);
+    paint_on_processor_without_gpu(folder);
+    const char* now = g_getenv(choice);
+    EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt,
+              c.expected ? std::optional<std::string>(c.expected) : std::nullopt);
+  }
+  std::filesystem::remove_all(folder);
+  if (before) g_setenv(choice, before->c_str(), TRUE);
+  else g_unsetenv(choice);
 }
 
 // Answers the first native message dialog that shows up, keeping its text.
