@@ -200,11 +200,12 @@ Task<ipc::Connection> connect_or_launch(LaunchSettings settings) {
   for (;;) {
     auto attempt = co_await ipc::connect();
     if (attempt) co_return std::move(attempt).value();
-    if (std::chrono::steady_clock::now() >= deadline) {
-      // A start that is moving the old data folder is a start in progress, however long the copy
-      // takes; once the move ends the start gets its whole time again.
-      if (!move_running()) break;
+    // A start that is moving the old data folder is a start in progress, however long the copy
+    // takes; once the move ends the start gets its whole time again, to open what it moved.
+    if (move_running()) {
       deadline = std::chrono::steady_clock::now() + settings.give_up_after;
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      break;
     }
     timer.expires_after(settings.retry_every);
     co_await timer.async_wait(use_tuple);

@@ -178,6 +178,36 @@ TEST_F(ConnectOrLaunch, waits_past_its_deadline_while_a_start_moves_the_old_data
   reap(started[0]);
 }
 
+TEST_F(ConnectOrLaunch, gives_a_start_its_whole_time_again_once_its_move_ends) {
+  // The move ends before the bridge's first deadline, and the application then takes most of that
+  // time again before it listens, as it opens what it moved.
+  const auto old = paths::old_data_folder_in(home_.path());
+  std::filesystem::create_directories(old);
+  int lock = ::open(old.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  auto settings = stand_in();
+  settings.retry_every = 20ms;
+  settings.give_up_after = 1s;
+  const auto began = std::chrono::steady_clock::now();
+  std::optional<testing::SocketListener> listener;
+  std::thread move([&] {
+    testing::eventually([&] { return std::chrono::steady_clock::now() - began > 800ms; });
+    ::close(lock);
+    const auto moved = std::chrono::steady_clock::now();
+    testing::eventually([&] { return std::chrono::steady_clock::now() - moved > 600ms; });
+    std::filesystem::create_directories(socket().parent_path());
+    listener.emplace(socket());
+  });
+  auto connection = connect_or_launch_now(settings);
+  move.join();
+  ASSERT_TRUE(connection) << connection.error().message;
+  EXPECT_TRUE(listener->accept(5s));
+  auto started = starts();
+  ASSERT_EQ(started.size(), 1u);
+  connection->close();
+  reap(started[0]);
+}
+
 TEST_F(ConnectOrLaunch, a_start_that_fails_ends_at_once_with_its_error) {
   auto began = std::chrono::steady_clock::now();
   auto connection = connect_or_launch_now({.executable = home_.path() / "moved-away" / "quorvel"});
