@@ -140,7 +140,7 @@ std::variant<CallResult, Call> take_call(Server& server, Request& request, const
       Json given = std::move(*f);
       call.arguments.erase("fields");
       bool texts = given.is_array() && std::ranges::all_of(given, [](const Json& v) { return v.is_string(); });
-      if (!texts) return json::error_result(fields_refusal);
+      if (!texts) return json::written_error(fields_refusal);
       if (!given.empty()) call.fields = given.get<std::vector<std::string>>();
     }
   }
@@ -148,8 +148,8 @@ std::variant<CallResult, Call> take_call(Server& server, Request& request, const
   // 2 to 4. The two refusals; two tools stay open so that a client can tell the user what to do.
   if (call.name != "get_account" && call.name != "check_extension") {
     auto flags = flags_of(server.state().get());
-    if (!flags.signed_in) return json::error_result(signed_out_refusal);
-    if (flags.moving) return json::error_result(moving_refusal);
+    if (!flags.signed_in) return json::written_error(signed_out_refusal);
+    if (flags.moving) return json::written_error(moving_refusal);
   }
 
   call.route = server.router_for(peer.client_name).find(call.name);
@@ -166,11 +166,11 @@ awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
   CallResult outcome = fail(CallError{-32602, "tool not found"});
   if (call.route) {
     if (call.argument_fault) {
-      outcome = json::error_result(std::string(json::deserialize_prefix) + *call.argument_fault);
+      outcome = json::written_error(std::string(json::deserialize_prefix) + *call.argument_fault);
     } else {
       outcome = co_await call.route->handler(server, std::move(call.arguments));
       if (!outcome && outcome.error().code == -32602 && outcome.error().message.starts_with(json::deserialize_prefix))
-        outcome = json::error_result(outcome.error().message);
+        outcome = json::written_error(outcome.error().message);
     }
   }
   auto elapsed = std::chrono::steady_clock::now() - started;

@@ -276,6 +276,45 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_is_answered_without_the_pool)
   serving.join();
 }
 
+// A refused call's answer line, byte for byte, whichever step refused it: the tool itself, the
+// `fields` check (a sentence with quotes to escape) or the sign-in check.
+TEST(SessionThreads, a_refused_call_answers_its_sentence_as_one_text_item) {
+  asio::io_context reading, pool;
+  auto state = signed_in_state(pool);
+  ipc::Connection client = served(reading, pool, state);
+  std::thread serving([&] { reading.run(); });
+  const int fd = client.native_handle();
+  ASSERT_TRUE(testing::write_all(fd, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":)"
+                                     R"("2025-06-18","capabilities":{},"clientInfo":{"name":"test","version":"1"}}})" "\n"));
+  EXPECT_EQ(Json::parse(testing::read_line(fd, 60s))["id"], 0);
+
+  const std::string head = R"({"jsonrpc":"2.0","id":7,"result":{"content":[{"type":"text","text":")";
+  const std::string tail = R"("}],"isError":true}})";
+  struct Case {
+    const char* what;
+    std::string call;
+    std::string text;  // as written in the answer
+    bool signed_in = true;
+  };
+  const Case cases[] = {
+      {"a page no longer kept", call_line("7", "read_page", {{"pageId", "p-none"}}),
+       "no page with id p-none: only the pages of the latest messages are kept; ask the user to send their message "
+       "again with the page open"},
+      {"fields that are not a list", call_line("7", "read_page", {{"pageId", "p"}, {"fields", "name"}}),
+       R"(`fields` is a list of dotted paths, e.g. [\"name\", \"leads.name\"].)"},
+      {"nobody signed in", call_line("7", "list_leads"),
+       "No one is signed in to Quorvel on this computer. Open the Quorvel window and sign in first.", false},
+  };
+  for (const auto& c : cases) {
+    state->cloud->signed_in_flag()->store(c.signed_in);
+    ASSERT_TRUE(testing::write_all(fd, c.call + "\n"));
+    EXPECT_EQ(testing::read_line(fd, 60s), head + c.text + tail) << c.what;
+  }
+  error_code ignored;
+  client.shutdown(asio::socket_base::shutdown_both, ignored);
+  serving.join();
+}
+
 // A call that waits for nothing costs the reading thread what a ping costs: the same number of
 // handlers run from its line's arrival until the thread is idle again, with no task or strand of
 // its own left to run after the answer.

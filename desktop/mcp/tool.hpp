@@ -122,7 +122,7 @@ struct is_in_place<InPlace<T, View>> : std::true_type {};
 // A failure's sentence becomes an error result; an answer that cannot be written, a JSON-RPC error.
 template <class Answer>
 CallResult result_of(const quorvel::core::Result<Answer>& answer) {
-  if (!answer) return json::error_result(answer.error().message);
+  if (!answer) return json::written_error(answer.error().message);
   if constexpr (std::is_same_v<Answer, Content>) {
     return json::content_result(answer.value().text, answer.value().images);
   } else if constexpr (is_in_place<Answer>::value) {
@@ -204,7 +204,7 @@ awaitable<CallResult> refuse_unbuilt(std::string sentence, json::Value arguments
     auto args = json::read_arguments<Args>(&arguments);
     if (!args) co_return quorvel::core::fail(CallError{-32602, std::move(args).error().message});
   }
-  co_return json::error_result(sentence);
+  co_return json::written_error(sentence);
 }
 
 // What makes a listed schema, called once as the tool is registered.

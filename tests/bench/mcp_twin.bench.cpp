@@ -2,13 +2,16 @@
 // tools: the median and 99th percentile of a ping, a small tools/call answering an error and
 // tools/list, straight on each server's socket and through a process on standard streams (Quorvel's
 // "--mcp" bridge, the twin started as a standard-streams server), and the time from spawning that
-// process to its initialize answer. Quorvel's server runs here with as many runtime threads as the
+// process to its initialize answer. Beside each, a bare echo of the same lines on the same kind of
+// socket with the same client, answering each line with the server's own answer: the floor that no
+// server beats, once as a thread in blocking reads and once as a coroutine on an Asio loop. Quorvel's server runs here with as many runtime threads as the
 // application; each benchmark reports its figures as counters (microseconds, and the twin's), with
 // the context switches and CPU time a request costs Quorvel's server threads.
 
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +22,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
+
+#include <boost/asio/local/stream_protocol.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -141,6 +147,72 @@ Spread time_each(int n, const std::function<bool()>& once) {
   return spread_of(std::move(us));
 }
 
+// How a bare echo waits for the next line.
+enum class Echo { blocking, asio_loop };
+
+// One connection to a bare echo, which answers every line it reads with one fixed answer and nothing
+// else: no parsing, no allocation, no lock.
+class EchoSession {
+ public:
+  EchoSession(const std::filesystem::path& path, std::string answer, Echo how) : answer_(std::move(answer)) {
+    static SocketListener listener(path);
+    client_ = connect_to(path);
+    lines_ = {client_.get(), client_.get(), {}};
+    if (how == Echo::blocking) {
+      peer_ = listener.accept(10s);
+      thread_ = std::thread([this] { answer_blocking(); });
+    } else {
+      socket_.emplace(context_);
+      socket_->assign(asio::local::stream_protocol(), listener.accept(10s).release());
+      asio::co_spawn(context_, answer_on_loop(), asio::detached);
+      thread_ = std::thread([this] { context_.run(); });
+    }
+  }
+  ~EchoSession() {
+    ::shutdown(client_.get(), SHUT_RDWR);
+    thread_.join();
+  }
+  Lines& lines() { return lines_; }
+
+ private:
+  void answer_blocking() {
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(peer_.get(), buffer, sizeof buffer);
+      if (n <= 0) return;
+      for (ssize_t i = 0; i < n; ++i)
+        if (buffer[i] == '\n' && !write_all(peer_.get(), answer_)) return;
+    }
+  }
+  awaitable<void> answer_on_loop() {
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+      auto [ec, n] = co_await socket_->async_read_some(asio::buffer(chunk), use_tuple);
+      if (ec) co_return;
+      for (std::size_t i = 0; i < n; ++i)
+        if (chunk[i] == '\n') ::send(socket_->native_handle(), answer_.data(), answer_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+  }
+
+  std::string answer_;
+  UniqueFd client_;
+  UniqueFd peer_;
+  Lines lines_{-1, -1, {}};
+  asio::io_context context_{1};
+  std::optional<asio::local::stream_protocol::socket> socket_;
+  std::thread thread_;
+};
+
+// Adds n round trips' times in microseconds to us; false on an unexpected answer.
+bool time_block(int n, const std::function<bool()>& once, std::vector<double>& us) {
+  for (int i = 0; i < n; ++i) {
+    auto began = Clock::now();
+    if (!once()) return false;
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - began).count());
+  }
+  return true;
+}
+
 // Quorvel's server in this process and the twin on a socket of its own, both in one HOME.
 class Servers {
  public:
@@ -171,6 +243,7 @@ class Servers {
   bool twin_ready() const { return twin_ready_; }
   std::filesystem::path socket() const { return home_.data_folder() / "mcp.sock"; }
   std::filesystem::path twin_socket() const { return home_.path() / "twin.sock"; }
+  std::filesystem::path echo_socket() const { return home_.path() / "echo.sock"; }
   std::filesystem::path listing() const { return home_.path() / "listing.json"; }
   ProcessOptions options() const {
     ProcessOptions o;
@@ -228,29 +301,60 @@ class Session {
   bool ok_ = false;
 };
 
+// Rounds are timed in blocks taken in turn from Quorvel's server and the two bare echoes, so that a
+// change of the machine's pace between blocks (its frequency, the other load) reaches all three alike.
+constexpr int blocks = 30;
+
 void compare(benchmark::State& state, const std::string& request, std::string_view expected, Route route) {
   if (!servers().twin_ready()) return state.SkipWithError("the twin did not start (npm ci in tests/mcp?)");
   for (auto _ : state) {
     Spread ours, twin;
-    for (bool is_twin : {false, true}) {
-      Session session(is_twin, route);
+    {
+      Session session(false, route);
+      if (!session.ok()) return state.SkipWithError("no initialize answer");
+      std::string answer = session.lines().ask(request);
+      if (answer.find(expected) == std::string::npos) return state.SkipWithError("an unexpected answer");
+      // The bare echoes answer each line with Quorvel's own answer.
+      EchoSession blocking(servers().echo_socket(), answer + "\n", Echo::blocking);
+      EchoSession loop(servers().echo_socket(), answer + "\n", Echo::asio_loop);
+      auto on = [&](Lines& lines) { return [l = &lines, &request, &answer] { return l->ask(request) == answer; }; };
+      auto ask_ours = on(session.lines()), ask_blocking = on(blocking.lines()), ask_loop = on(loop.lines());
+      for (const auto& once : {ask_ours, ask_blocking, ask_loop}) time_each(rounds / 10, once);  // warm up
+      std::vector<double> us[3];
+      long switched = 0;
+      double cpu = 0;
+      for (int b = 0; b < blocks; ++b) {
+        const long switches_before = context_switches();
+        const double cpu_before = server_cpu_us();
+        if (!time_block(rounds / blocks, ask_ours, us[0])) return state.SkipWithError("an unexpected answer");
+        switched += context_switches() - switches_before;
+        cpu += server_cpu_us() - cpu_before;
+        if (!time_block(rounds / blocks, ask_blocking, us[1]) || !time_block(rounds / blocks, ask_loop, us[2]))
+          return state.SkipWithError("the bare echo did not answer");
+      }
+      ours = spread_of(std::move(us[0]));
+      const Spread echo = spread_of(std::move(us[1]));
+      const Spread echo_loop = spread_of(std::move(us[2]));
+      state.counters["switches_per_request"] = double(switched) / rounds;
+      state.counters["server_cpu_us_per_request"] = cpu / rounds;
+      state.counters["echo_p50_us"] = echo.p50;
+      state.counters["echo_loop_p50_us"] = echo_loop.p50;
+      state.counters["p50_to_echo"] = ours.p50 / echo.p50;
+    }
+    {
+      Session session(true, route);
       if (!session.ok()) return state.SkipWithError("no initialize answer");
       auto once = [&] { return session.lines().ask(request).find(expected) != std::string::npos; };
       time_each(rounds / 10, once);  // warm up
-      long switched = context_switches();
-      const double cpu = server_cpu_us();
-      (is_twin ? twin : ours) = time_each(rounds, once);
-      if (!is_twin) {
-        state.counters["switches_per_request"] = double(context_switches() - switched) / rounds;
-        state.counters["server_cpu_us_per_request"] = (server_cpu_us() - cpu) / rounds;
-      }
-      if ((is_twin ? twin : ours).p50 == 0) return state.SkipWithError("an unexpected answer");
+      twin = time_each(rounds, once);
+      if (twin.p50 == 0) return state.SkipWithError("an unexpected answer");
     }
     state.counters["p50_us"] = ours.p50;
     state.counters["p99_us"] = ours.p99;
     state.counters["twin_p50_us"] = twin.p50;
     state.counters["twin_p99_us"] = twin.p99;
     state.counters["p50_to_twin"] = ours.p50 / twin.p50;
+    state.counters["echo_to_twin"] = state.counters["echo_p50_us"] / twin.p50;
   }
 }
 

@@ -141,6 +141,27 @@ Value error_result(std::string_view sentence) {
   return result;
 }
 
+ToolResult written_error(std::string_view sentence) {
+  TextWriter out(Style::compact);
+  out.begin_object();
+  out.key("content");
+  out.begin_array();
+  out.item();
+  out.begin_object();
+  out.key("type");
+  out.string("text");
+  out.key("text");
+  out.string(sentence);
+  out.end_object();
+  out.end_array();
+  out.key("isError");
+  out.boolean(true);
+  out.end_object();
+  // A sentence that is not UTF-8 stays a tree, which the session refuses to write as it always has.
+  if (out.lossy()) return error_result(sentence);
+  return ToolResult::written(out.take());
+}
+
 Value content_result(std::string_view text, std::span<const Image> images) {
   Value content = Value::array({Value{{"type", "text"}, {"text", text}}});
   for (const Image& image : images)

@@ -78,6 +78,8 @@ Result<ToolResult> record_result(const void* answer, void (*write_text)(const vo
 Value written_result(Value answer, std::string text);
 // A failure sentence (or an argument error) as the call's result: one text item, isError true.
 Value error_result(std::string_view sentence);
+// The same result written as its text at once: a refused call builds no tree to write it from.
+ToolResult written_error(std::string_view sentence);
 
 // A picture handed to the assistant to look at: its bytes and their media type ("image/png").
 struct Image {

@@ -125,6 +125,21 @@ TEST(ToolResults, carry_the_answer_twice_or_the_sentence_once) {
   EXPECT_EQ(broken.error().message.rfind("Failed to serialize structured content: ", 0), 0u);
 }
 
+TEST(ToolResults, a_written_error_is_the_text_of_the_error_tree) {
+  for (std::string_view sentence : {std::string_view("no such chat"), std::string_view("caf\u00e9 \"quoted\"\n\t\\"),
+                                    std::string_view("\x01\x1f\x7f \u2028 \U0001F600"), std::string_view("")}) {
+    auto written = json::written_error(sentence);
+    ASSERT_NE(written.text(), nullptr) << sentence;
+    EXPECT_EQ(*written.text(), json::error_result(sentence).dump()) << sentence;
+    EXPECT_EQ(written.as_value(), json::error_result(sentence)) << sentence;
+  }
+  // Bytes that are not UTF-8 stay a tree, which the writer refuses as before.
+  auto lossy = json::written_error("bad \xff byte");
+  EXPECT_EQ(lossy.text(), nullptr);
+  ASSERT_NE(lossy.tree(), nullptr);
+  EXPECT_EQ(*lossy.tree(), json::error_result("bad \xff byte"));
+}
+
 TEST(ToolResults, a_record_carries_the_text_its_value_writes_and_is_refused_as_its_value_is) {
   const auto value_of = [](const FindArgs& answer) {
     json::Value value;
