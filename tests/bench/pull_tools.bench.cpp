@@ -67,8 +67,9 @@ class SnapshotBench : public testing::AppHarness {
     const mcp::Route* route = router_.find(tool_);
     auto result = testing::run_task(state()->executor, route->handler(server, arguments_));
     if (!result) return 0;
-    if (result->as_value()["isError"] == true) return 0;
-    if (const std::string* text = result->text()) return text->size();
+    // A written error ends with its flag: reading the text back would time a parse the tool never does.
+    if (const std::string* text = result->text()) return text->ends_with(",\"isError\":true}") ? 0 : text->size();
+    if ((*result->tree())["isError"] == true) return 0;
     return result->tree()->dump().size();
   }
   // The same request's answer, fetched and not read: the floor of any reading of it.
