@@ -16,6 +16,8 @@ export type Scrolled = {
   slowOld: number;
   /** How many frames the clock started at a scroll event rather than at the rAF callback. */
   atScroll: number;
+  /** How many of the late frames (by the new clock) drew a page of the list as it arrived, or came just before one. */
+  slowAtPage: number;
 };
 
 /** A fast fling: 12,000 pixels a second, 200 a frame of a 60 Hz display. */
@@ -88,7 +90,7 @@ export function share(frames: readonly number[], limit = LATE): string {
 /** The late frames of a scroll by both clocks, for the report. */
 export function lateWords(scrolled: Scrolled): string {
   const pc = (n: number) => `${((n / Math.max(1, scrolled.frames)) * 100).toFixed(1)} %`;
-  return `${scrolled.slow} over 16 ms (${pc(scrolled.slow)}; ${scrolled.slowOld}, ${pc(scrolled.slowOld)}, by the rAF callback's clock)`;
+  return `${scrolled.slow} over 16 ms (${pc(scrolled.slow)}, ${scrolled.slowAtPage} of them as a page arrived; ${scrolled.slowOld}, ${pc(scrolled.slowOld)}, by the rAF callback's clock)`;
 }
 
 /** Where a frame is made late on purpose, to show the clock counts it: see `clockCheck`. */
@@ -140,6 +142,7 @@ async function scrolling(page: Page, box: string, count: string, total: number, 
       const clock = window.frameClock!();
       const started = performance.now();
       let still = 0;
+      const counts: number[] = [];
       for (let n = 1; ; n++) {
         await new Promise((done) => requestAnimationFrame(done));
         const gap = clock.frame();
@@ -151,6 +154,7 @@ async function scrolling(page: Page, box: string, count: string, total: number, 
         // As far as the fling went since the last frame.
         el.scrollTop += Math.round((gap * speed) / 1000);
         const loaded = Number(document.querySelector<HTMLElement>(count)?.dataset.count ?? 0);
+        counts.push(loaded);
         const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
         still = atEnd && loaded >= total ? still + 1 : 0;
         if (still >= 5 || now - started > 300_000) break;
@@ -160,11 +164,14 @@ async function scrolling(page: Page, box: string, count: string, total: number, 
       for (const entry of watcher.takeRecords()) tasks.push(entry.duration);
       watcher.disconnect();
       const sorted = [...frames].sort((a, b) => a - b);
+      // The frame's count is read in its rAF callback: a page drawn between frames shows in the next one.
+      const paged = (i: number) => (i > 0 && counts[i] !== counts[i - 1]) || (i + 1 < counts.length && counts[i + 1] !== counts[i]);
       const p = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
       return {
         frames: frames.length,
         slow: frames.filter((f) => f > late).length,
         slowOld: old.filter((f) => f > late).length,
+        slowAtPage: frames.filter((f, i) => f > late && paged(i)).length,
         atScroll,
         longest: Math.max(...frames),
         median: p(0.5),
