@@ -8,7 +8,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DIST, openPage, serveWorking, sharedHarness } from "./browser";
 import { brotli, median, report, scriptsLoaded, timeToDrawn } from "./first-render";
-import { plainFloor, share, withClock } from "./scrolling";
+import { LATE, plainFloor, share, withClock } from "./scrolling";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, page, profile, stage } from "./leads.fixtures";
 import { orgMembers } from "./org.fixtures";
@@ -134,13 +134,13 @@ it("scrolls 10,000 leads and opens one", async () => {
   // callbacks' own timestamps, the old clock.
   const longest = (of: number[]) => `${Math.max(...of).toFixed(0)} ms`;
   console.log(
-    `scrolling ${LEADS} leads: ${frames.frames.length} frames; over 16 ms ${share(frames.frames, 16)}, over 17 ms ${share(frames.frames, 17)}, over 25 ms ${share(frames.frames, 25)}, over 50 ms ${share(frames.frames, 50)}; ` +
+    `scrolling ${LEADS} leads: ${frames.frames.length} frames; late (over ${LATE} ms) ${share(frames.frames)}, over 16 ms ${share(frames.frames, 16)}, over 17 ms ${share(frames.frames, 17)}, over 25 ms ${share(frames.frames, 25)}, over 50 ms ${share(frames.frames, 50)}; ` +
       `longest ${longest(frames.frames)}, median ${median(frames.frames).toFixed(1)} ms; heap ${(heap / 1048576).toFixed(1)} MB; list_leads called ${h.backend.count("list_leads")} times; ` +
-      `by the old clock over 16 ms ${share(frames.old, 16)}, over 17 ms ${share(frames.old, 17)}, longest ${longest(frames.old)}`,
+      `by the old clock late ${share(frames.old)}, over 16 ms ${share(frames.old, 16)}, over 17 ms ${share(frames.old, 17)}, longest ${longest(frames.old)}`,
   );
   console.log(`standing still: ${still.frames.length} frames; over 17 ms ${share(still.frames, 17)}, over 50 ms ${share(still.frames, 50)}; longest ${longest(still.frames)}; by the old clock over 17 ms ${share(still.old, 17)}`);
   console.log(
-    `scrolling back up, all loaded: ${back.frames.length} frames; over 17 ms ${share(back.frames, 17)}, over 25 ms ${share(back.frames, 25)}, over 50 ms ${share(back.frames, 50)}; longest ${longest(back.frames)}; by the old clock over 17 ms ${share(back.old, 17)}`,
+    `scrolling back up, all loaded: ${back.frames.length} frames; late ${share(back.frames)}, over 17 ms ${share(back.frames, 17)}, over 25 ms ${share(back.frames, 25)}, over 50 ms ${share(back.frames, 50)}; longest ${longest(back.frames)}; by the old clock over 17 ms ${share(back.old, 17)}`,
   );
   const ms = (key: keyof typeof after) => `${((after[key] - before[key]) * 1000).toFixed(0)} ms`;
   console.log(`scrolling back up, the main thread's time: tasks ${ms("task")}, script ${ms("script")}, layout ${ms("layout")}, style ${ms("style")}`);
