@@ -137,14 +137,6 @@ describe("long lists", () => {
     });
     await page.locator('[data-list="writing"] [data-id]').first().waitFor();
     expect(await page.locator('[data-list="writing"] [data-id]').count()).toBeLessThan(30);
-    // Cards not drawn yet are taken to be as tall as the first one measured: the list is as long as its
-    // 200 cards, and a card measured at that height moves none of the others.
-    const { list, row } = await page.evaluate(async () => {
-      for (let i = 0; i < 2; i++) await new Promise((done) => requestAnimationFrame(done));
-      const el = document.querySelector('[data-list="writing"]')!;
-      return { list: el.getBoundingClientRect().height, row: el.querySelector('[data-index="0"]')!.getBoundingClientRect().height };
-    });
-    expect(Math.abs(list - 200 * row)).toBeLessThan(row * 2);
     await scrollToEnd(page, '[data-scroll="activities"]');
     const last = `[data-id="${cards[199].proposal.id}"]`;
     await page.locator(last).waitFor();

@@ -96,8 +96,6 @@ export type NearRowsOptions = {
   items: readonly unknown[];
   /** A row's height before it is drawn: its index's estimate, or one for every row. */
   estimate: number | ((index: number) => number);
-  /** Rows mostly alike: once a row is measured, every row not drawn yet is taken to be as tall (see `useFirstMeasured`). */
-  firstMeasured?: boolean;
   key: (index: number) => string;
   overscan?: number;
 };
@@ -120,7 +118,7 @@ export type NearRows<E extends HTMLElement> = {
  * The rows of a list that scrolls with the box around it (found, not given, so the list may sit
  * below a header or beside other lists in the same box). Each list counts its rows from its own top.
  */
-export function useNearRows<E extends HTMLElement>({ items, estimate, firstMeasured = false, key, overscan = 8 }: NearRowsOptions): NearRows<E> {
+export function useNearRows<E extends HTMLElement>({ items, estimate, key, overscan = 8 }: NearRowsOptions): NearRows<E> {
   const list = useRef<E>(null);
   // Undefined until the list is in the page and its box was looked for.
   const [box, setBox] = useState<HTMLElement | null | undefined>(undefined);
@@ -153,13 +151,11 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, firstMeasu
   }, [box]);
   // The list lays every row out again whenever these change, so they change with the rows only: new
   // ones on each drawing would walk every row on every scrolled frame.
-  const given = useRef({ estimate, key, firstMeasured });
-  given.current = { estimate, key, firstMeasured };
-  const first = useRef<number | null>(null);
+  const given = useRef({ estimate, key });
+  given.current = { estimate, key };
   const size = useCallback(
     (index: number) => {
       const e = given.current.estimate;
-      if (given.current.firstMeasured && first.current !== null) return first.current;
       return typeof e === "number" ? e : e(index);
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -172,26 +168,14 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, firstMeasu
     getScrollElement: () => box ?? null,
     estimateSize: size,
     // While a page in front hides the list its rows measure 0; keeping their sizes keeps the place to return to.
-    measureElement: (el, entry, instance) => {
-      if ((el as HTMLElement).offsetParent === null) return instance.measurementsCache[instance.indexFromElement(el)]?.size ?? size(instance.indexFromElement(el));
-      const height = measureElement(el, entry, instance);
-      if (height > 0 && first.current === null) first.current = height;
-      return height;
-    },
+    measureElement: (el, entry, instance) =>
+      (el as HTMLElement).offsetParent === null ? (instance.measurementsCache[instance.indexFromElement(el)]?.size ?? size(instance.indexFromElement(el))) : measureElement(el, entry, instance),
     overscan,
     scrollMargin: margin,
     getItemKey: keyOf,
     observeElementOffset: (instance, told) => (instance.scrollElement ? hearOffset(instance.scrollElement as Element, told) : undefined),
     // The box's one listener draws every list at once.
     useFlushSync: false,
-  });
-  // The rows were placed at `estimate` before the first one was measured: placed again once, at the
-  // first row's height, the rows measured next move nothing.
-  const placed = useRef(false);
-  useLayoutEffect(() => {
-    if (!firstMeasured || placed.current || first.current === null) return;
-    placed.current = true;
-    virtual.measure({ keepMeasured: true });
   });
   const total = virtual.getTotalSize();
   return {
@@ -208,7 +192,6 @@ export type NearListProps<I> = {
   items: readonly I[];
   id: (item: I) => string;
   estimate: number | ((index: number) => number);
-  firstMeasured?: boolean;
   row: (item: I, index: number) => ReactNode;
   overscan?: number;
   /** The element holding the rows and each row's element ("div" by default; "ul" gives "li" rows). */
@@ -220,8 +203,8 @@ export type NearListProps<I> = {
 };
 
 /** A list of rows drawn only near the view, in the box that scrolls it. */
-export function NearList<I>({ items, id, estimate, firstMeasured, row, overscan, as = "div", className, rowClassName, attributes }: NearListProps<I>) {
-  const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLElement>({ items, estimate, firstMeasured, key: (index) => id(items[index]), overscan });
+export function NearList<I>({ items, id, estimate, row, overscan, as = "div", className, rowClassName, attributes }: NearListProps<I>) {
+  const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLElement>({ items, estimate, key: (index) => id(items[index]), overscan });
   const List = as;
   const Row = as === "ul" ? "li" : "div";
   return (

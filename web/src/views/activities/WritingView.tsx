@@ -54,7 +54,7 @@ export function WritingView() {
   // The failed ones follow only once the first list is whole, so both sentinels sit after every card.
   return (
     <div className="mx-auto flex w-full max-w-[42rem] flex-col p-4">
-      <NearList items={[...first, ...then]} id={cardId} estimate={320} firstMeasured overscan={3} rowClassName="pb-3" row={card} attributes={{ "data-list": "writing", "data-count": first.length + then.length }} />
+      <NearList items={[...first, ...then]} id={cardId} estimate={320} overscan={3} rowClassName="pb-3" row={card} attributes={{ "data-list": "writing", "data-count": first.length + then.length }} />
       {!writingDone && writing.next !== null && <MoreSentinel next={writing.next} more={moreWriting} />}
       {writingDone && failed.next !== null && <MoreSentinel next={failed.next} more={moreFailed} />}
     </div>
