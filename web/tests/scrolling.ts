@@ -230,8 +230,8 @@ export async function plainFloor(page: Page, total: number, box: { width?: strin
 /**
  * Shows that the clock counts a frame late when the page really made it late, and only then: 2,000
  * plain rows scrolled with a 25 ms stall every tenth frame in the box's scroll listener, in the rAF
- * callback after the clock's stamp and in a task between frames, each of which must read at least a
- * tenth of the frames late; and with uneven listener work within every frame's time, which must read
+ * callback after the clock's stamp and in a task between frames, each of which must read about a
+ * tenth of the frames late, one a stall; and with uneven listener work within every frame's time, which must read
  * near the plain rows (where the old clock counts about half the frames late).
  */
 export async function clockCheck(page: Page, box: { width?: string; rowHeight: number; text: string }): Promise<string> {
@@ -243,7 +243,7 @@ export async function clockCheck(page: Page, box: { width?: string; rowHeight: n
       for (let i = 0; i < 10; i++) await new Promise((done) => requestAnimationFrame(done));
     });
     const run = await scrollThrough(page, "#plain", "#plain", 2_000, stall);
-    const expected = stall === "none" || stall === "uneven" ? "expected near the floor" : "expected at least 10 %";
+    const expected = stall === "none" || stall === "uneven" ? "expected near the floor" : "expected about 10 %, one a stall";
     lines.push(`  stalled ${stall}: ${floorWords(run)}; ${run.atScroll} frames timed from a scroll event; ${expected}`);
   }
   return `the clock, on 2,000 plain rows:\n${lines.join("\n")}`;
