@@ -208,6 +208,17 @@ describe("the activity view", () => {
     expect(await page.locator("[data-card=a2]").getByRole("button", { name: /^Show / }).count()).toBe(0);
   });
 
+  it("offers Show more once a narrower window wraps a text past three lines, and not once a wider one fits it again", async () => {
+    const text = "A post of a few sentences that takes two lines in a wide window. ".repeat(3).trim();
+    const page = await openHost([card("a1", { activity: activity("a1", { text }), proposal: null })]);
+    const more = page.locator("[data-card=a1]").getByRole("button", { name: "Show more" });
+    expect(await more.count()).toBe(0);
+    await page.setViewportSize({ width: 360, height: 900 });
+    await more.waitFor();
+    await page.setViewportSize({ width: 900, height: 900 });
+    await more.waitFor({ state: "detached" });
+  });
+
   it.each([
     { name: "a comment on a known author's post", author: "Bo Chen", line: "Bo Chen's post", verb: "commented" },
     { name: "a comment on a post of an unknown author", author: null, line: "On a post", verb: "commented" },

@@ -5,7 +5,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import type { Issue } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
-import { heapMb, plainFloor, scrollThrough, tasks } from "./scrolling";
+import { heapMb, lateWords, plainFloor, scrollThrough, tasks } from "./scrolling";
 import { issue, LABELS, MEMBERS } from "./issues.fixtures";
 
 const TOTAL = 2_000;
@@ -48,7 +48,7 @@ it("renders All issues and scrolls through 2,000 of them", async () => {
 
   const heap = await heapMb(page);
   console.log(
-    `All issues: first row ${first.toFixed(0)} ms after navigation, ${(first - answered).toFixed(0)} ms after the first answer; ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${heap.toFixed(1)} MB`,
+    `All issues: first row ${first.toFixed(0)} ms after navigation, ${(first - answered).toFixed(0)} ms after the first answer; ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${lateWords(figures)}, median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${heap.toFixed(1)} MB`,
   );
   // The floor of this browser and machine: as many plain rows of text, already there, scrolled alike.
   console.log(await plainFloor(page, TOTAL, { rowHeight: 40, text: "#{i} Issue {i}: words about the work" }));

@@ -8,7 +8,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DIST, openPage, serveWorking, sharedHarness } from "./browser";
 import { brotli, median, report, scriptsLoaded, timeToDrawn } from "./first-render";
-import { plainFloor } from "./scrolling";
+import { LATE, plainFloor, share, withClock } from "./scrolling";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, page, profile, stage } from "./leads.fixtures";
 import { orgMembers } from "./org.fixtures";
@@ -68,16 +68,17 @@ it("scrolls 10,000 leads and opens one", async () => {
   await cdp.send("Performance.enable");
 
   // The same page left still for 600 frames: what the machine's load alone costs the frames.
+  await withClock(p);
   const still = await p.evaluate(
     () =>
-      new Promise<number[]>((resolve) => {
-        const times: number[] = [];
-        let last = performance.now();
+      new Promise<{ frames: number[]; old: number[] }>((resolve) => {
+        const clock = window.frameClock!();
+        let count = 0;
         const step = (now: number) => {
-          times.push(now - last);
-          last = now;
-          if (times.length > 600) resolve(times.slice(1));
-          else requestAnimationFrame(step);
+          clock.frame(now);
+          if (++count <= 600) return requestAnimationFrame(step);
+          const { frames, old } = clock.stop();
+          resolve({ frames: frames.slice(1), old: old.slice(1) });
         };
         requestAnimationFrame(step);
       }),
@@ -86,13 +87,11 @@ it("scrolls 10,000 leads and opens one", async () => {
   // Scrolls STEP pixels a frame; where the list has not loaded yet, waits at its end for the next page.
   const frames = await p.evaluate(async ({ total, STEP }) => {
     const box = document.querySelector("[data-list-header]")?.closest(".overflow-auto") as HTMLElement;
-    const times: number[] = [];
-    let last = performance.now();
-    const started = last;
+    const clock = window.frameClock!();
+    const started = performance.now();
     await new Promise<void>((resolve) => {
       const step = (now: number) => {
-        times.push(now - last);
-        last = now;
+        clock.frame(now);
         box.scrollTop += STEP;
         const loaded = Number(box.querySelector("[data-list]")?.getAttribute("data-loaded") ?? document.querySelectorAll("[data-lead]").length);
         const atEnd = box.scrollTop + box.clientHeight >= box.scrollHeight - 2;
@@ -101,7 +100,8 @@ it("scrolls 10,000 leads and opens one", async () => {
       };
       requestAnimationFrame(step);
     });
-    return times.slice(1);
+    const { frames, old } = clock.stop();
+    return { frames: frames.slice(1), old: old.slice(1) };
   }, { total: LEADS, STEP });
   // Where the page's main thread spends its time, in seconds, over a stretch of scrolling.
   const spent = async () => {
@@ -113,35 +113,35 @@ it("scrolls 10,000 leads and opens one", async () => {
   // Once every page is in, the same scrolling back to the top draws rows and reads nothing.
   const back = await p.evaluate(async (STEP) => {
     const box = document.querySelector("[data-list-header]")?.closest(".overflow-auto") as HTMLElement;
-    const times: number[] = [];
-    let last = performance.now();
+    const clock = window.frameClock!();
     await new Promise<void>((resolve) => {
       const step = (now: number) => {
-        times.push(now - last);
-        last = now;
+        clock.frame(now);
         box.scrollTop -= STEP;
         if (box.scrollTop <= 0) resolve();
         else requestAnimationFrame(step);
       };
       requestAnimationFrame(step);
     });
-    return times.slice(1);
+    const { frames, old } = clock.stop();
+    return { frames: frames.slice(1), old: old.slice(1) };
   }, STEP);
   const after = await spent();
   const metrics = await cdp.send("Performance.getMetrics");
   const heap = metrics.metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
   // Frames come at the display's 16.7 ms; one that took longer than 16 ms beyond that interval's
-  // jitter missed its moment, so both counts are shown.
-  const share = (limit: number, of = frames) => {
-    const n = of.filter((t) => t > limit).length;
-    return `${n} (${((n / of.length) * 100).toFixed(1)} %)`;
-  };
+  // jitter missed its moment, so both counts are shown, by the frame clock and then by the rAF
+  // callbacks' own timestamps, the old clock.
+  const longest = (of: number[]) => `${Math.max(...of).toFixed(0)} ms`;
   console.log(
-    `scrolling ${LEADS} leads: ${frames.length} frames; over 16 ms ${share(16)}, over 17 ms ${share(17)}, over 25 ms ${share(25)}, over 50 ms ${share(50)}; ` +
-      `longest ${Math.max(...frames).toFixed(0)} ms, median ${median(frames).toFixed(1)} ms; heap ${(heap / 1048576).toFixed(1)} MB; list_leads called ${h.backend.count("list_leads")} times`,
+    `scrolling ${LEADS} leads: ${frames.frames.length} frames; late (over ${LATE} ms) ${share(frames.frames)}, over 16 ms ${share(frames.frames, 16)}, over 17 ms ${share(frames.frames, 17)}, over 25 ms ${share(frames.frames, 25)}, over 50 ms ${share(frames.frames, 50)}; ` +
+      `longest ${longest(frames.frames)}, median ${median(frames.frames).toFixed(1)} ms; heap ${(heap / 1048576).toFixed(1)} MB; list_leads called ${h.backend.count("list_leads")} times; ` +
+      `by the old clock late ${share(frames.old)}, over 16 ms ${share(frames.old, 16)}, over 17 ms ${share(frames.old, 17)}, longest ${longest(frames.old)}`,
   );
-  console.log(`standing still: ${still.length} frames; over 17 ms ${share(17, still)}, over 50 ms ${share(50, still)}; longest ${Math.max(...still).toFixed(0)} ms`);
-  console.log(`scrolling back up, all loaded: ${back.length} frames; over 17 ms ${share(17, back)}, over 25 ms ${share(25, back)}, over 50 ms ${share(50, back)}; longest ${Math.max(...back).toFixed(0)} ms`);
+  console.log(`standing still: ${still.frames.length} frames; over 17 ms ${share(still.frames, 17)}, over 50 ms ${share(still.frames, 50)}; longest ${longest(still.frames)}; by the old clock over 17 ms ${share(still.old, 17)}`);
+  console.log(
+    `scrolling back up, all loaded: ${back.frames.length} frames; late ${share(back.frames)}, over 17 ms ${share(back.frames, 17)}, over 25 ms ${share(back.frames, 25)}, over 50 ms ${share(back.frames, 50)}; longest ${longest(back.frames)}; by the old clock over 17 ms ${share(back.old, 17)}`,
+  );
   const ms = (key: keyof typeof after) => `${((after[key] - before[key]) * 1000).toFixed(0)} ms`;
   console.log(`scrolling back up, the main thread's time: tasks ${ms("task")}, script ${ms("script")}, layout ${ms("layout")}, style ${ms("style")}`);
   // The floor of this browser and machine: as many plain rows of text, already there, scrolled alike.

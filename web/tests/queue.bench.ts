@@ -5,7 +5,7 @@
 // TRACE=1 (or PROFILE=1) also prints where the main thread's time went while each list scrolled.
 import { afterAll, beforeAll, it } from "vitest";
 import { harness, idleFrame, openPage, serveWorking, type Harness } from "./browser";
-import { heapMb, plainFloor, scrollThrough, tasks } from "./scrolling";
+import { heapMb, lateWords, plainFloor, scrollThrough, tasks } from "./scrolling";
 import { activity, card, proposalCard, queueStatus } from "./queue.fixtures";
 
 const TOTAL = 10_000;
@@ -69,9 +69,8 @@ it("scrolls To review, the Feed and Writing through 10,000 cards", async () => {
     const idle = await idleFrame(page);
     const figures = await scrollThrough(page, list.box, list.count, TOTAL);
     const heap = await heapMb(page);
-    const share = ((figures.slow / figures.frames) * 100).toFixed(1);
     console.log(
-      `${list.view}: ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${figures.slow} over 16 ms (${share} %), median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${heap.toFixed(1)} MB; an idle frame ${idle.toFixed(1)} ms`,
+      `${list.view}: ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${lateWords(figures)}, median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${heap.toFixed(1)} MB; an idle frame ${idle.toFixed(1)} ms`,
     );
     await page.context().close();
   }

@@ -9,7 +9,7 @@ import type { Diff, File } from "../src/ipc/generated";
 import { arrived, openPage, serveWorking, sharedHarness } from "./browser";
 import { MEMBERS } from "./issues.fixtures";
 import { BASE, builtDiff, HEAD, linkedPull, serveIssueWithPull } from "./review.fixtures";
-import { heapMb, plainFloor, scrollThrough, tasks } from "./scrolling";
+import { heapMb, lateWords, plainFloor, scrollThrough, tasks } from "./scrolling";
 
 const LAYERS = [
   { id: "y-ui", name: "UI", description: "What the page draws", folder: "web/src/views", ext: "tsx", count: 1_600 },
@@ -257,7 +257,7 @@ it(`scrolls the stream of a pull request of ${TOTAL.toLocaleString("en")} files`
   const figures = await scrollThrough(page, "[data-stream]", "[data-stream]", 0);
   const height = await page.evaluate(() => document.querySelector<HTMLElement>("[data-stream]")!.scrollHeight);
   console.log(
-    `review stream (${(height / 1e6).toFixed(2)} Mpx): ${figures.frames} frames in ${figures.seconds.toFixed(1)} s${figures.seconds >= 300 ? " (stopped before the end)" : ""}, ${figures.slow} over 16 ms (${((figures.slow / figures.frames) * 100).toFixed(1)} %), median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${(await heapMb(page)).toFixed(1)} MB`,
+    `review stream (${(height / 1e6).toFixed(2)} Mpx): ${figures.frames} frames in ${figures.seconds.toFixed(1)} s${figures.seconds >= 300 ? " (stopped before the end)" : ""}, ${lateWords(figures)}, median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${(await heapMb(page)).toFixed(1)} MB`,
   );
   console.log(await plainFloor(page, 20_000, { width: "1000px", rowHeight: 20, text: "  const label = row.label ?? {i};" }));
 });

@@ -3,10 +3,98 @@
 import type { Page } from "playwright-core";
 import { endProfile, endTrace, spentWords, startProfile, startTrace } from "./tracing";
 
-export type Scrolled = { frames: number; slow: number; longest: number; median: number; p95: number; seconds: number; longTasks: number; longestTask: number };
+export type Scrolled = {
+  frames: number;
+  slow: number;
+  longest: number;
+  median: number;
+  p95: number;
+  seconds: number;
+  longTasks: number;
+  longestTask: number;
+  /** The frames over 16 ms by the old clock, the rAF callback's own `performance.now()`, kept to compare with earlier figures. */
+  slowOld: number;
+  /** How many frames the clock started at a scroll event rather than at the rAF callback. */
+  atScroll: number;
+  /** How many of the late frames (by the new clock) drew a page of the list as it arrived, or came just before one. */
+  slowAtPage: number;
+};
 
 /** A fast fling: 12,000 pixels a second, 200 a frame of a 60 Hz display. */
 export const SPEED = 12_000;
+
+// A frame of a 60 Hz display lasts 16.7 ms; the half millisecond is the timer's jitter.
+export const LATE = 17.2;
+
+/**
+ * A frame's work starts with the scroll events the last frame's scrolling queued, before its rAF
+ * callbacks: a list's scroll listener draws its new rows there. Timing a frame from its rAF callback
+ * would count that work in its gap, so a frame that drew two cards after one that drew none would read
+ * late though it started and ended on time. The clock stamps each frame at its first scroll event,
+ * heard on `window` in the capture phase (before any listener on the box itself), or at its rAF
+ * callback when no scroll event came; a frame is the time from its start to the next frame's.
+ * `frame(old)` is called first thing in each rAF callback and returns the frame just ended by the old
+ * clock (rAF callback to rAF callback, or the stamps given as `old`), which is also kept.
+ */
+export type FrameClock = { frame: (old?: number) => number; stop: () => { frames: number[]; old: number[]; atScroll: number } };
+
+declare global {
+  interface Window {
+    frameClock?: () => FrameClock;
+  }
+}
+
+/** Puts `window.frameClock()` in the page; each call starts a clock. */
+export function withClock(page: Page): Promise<void> {
+  return page.evaluate(() => {
+    window.frameClock = () => {
+      const frames: number[] = [];
+      const old: number[] = [];
+      let atScroll = 0;
+      let scrolled: number | null = null;
+      const heard = () => {
+        if (scrolled === null) scrolled = performance.now();
+      };
+      window.addEventListener("scroll", heard, { capture: true, passive: true });
+      let lastStart = performance.now();
+      let lastOld = lastStart;
+      return {
+        frame: (stamp?: number) => {
+          const now = performance.now();
+          const start = scrolled ?? now;
+          if (scrolled !== null) atScroll++;
+          scrolled = null;
+          frames.push(start - lastStart);
+          lastStart = start;
+          const at = stamp ?? now;
+          const gap = at - lastOld;
+          old.push(gap);
+          lastOld = at;
+          return gap;
+        },
+        stop: () => {
+          window.removeEventListener("scroll", heard, { capture: true });
+          return { frames, old, atScroll };
+        },
+      };
+    };
+  });
+}
+
+/** The share of `frames` over `limit` ms, as "n (x %)". */
+export function share(frames: readonly number[], limit = LATE): string {
+  const n = frames.filter((f) => f > limit).length;
+  return `${n} (${((n / Math.max(1, frames.length)) * 100).toFixed(1)} %)`;
+}
+
+/** The late frames of a scroll by both clocks, for the report. */
+export function lateWords(scrolled: Scrolled): string {
+  const pc = (n: number) => `${((n / Math.max(1, scrolled.frames)) * 100).toFixed(1)} %`;
+  return `${scrolled.slow} over 16 ms (${pc(scrolled.slow)}, ${scrolled.slowAtPage} of them as a page arrived; ${scrolled.slowOld}, ${pc(scrolled.slowOld)}, by the rAF callback's clock)`;
+}
+
+/** Where a frame is made late on purpose, to show the clock counts it: see `clockCheck`. */
+export type Stall = "none" | "listener" | "raf" | "task" | "uneven";
 
 /**
  * Scrolls `box` at `SPEED` by the clock (a late frame scrolls further, as a fling does) until
@@ -14,10 +102,10 @@ export const SPEED = 12_000;
  * main thread's time by kind; with PROFILE, the script's own time by function (build the page with
  * `npx vite build --minify false` for names).
  */
-export async function scrollThrough(page: Page, box: string, count: string, total: number): Promise<Scrolled> {
+export async function scrollThrough(page: Page, box: string, count: string, total: number, stall: Stall = "none"): Promise<Scrolled> {
   const trace = process.env.TRACE ? await startTrace(page) : null;
   const profile = process.env.PROFILE ? await startProfile(page) : null;
-  const scrolled = await scrolling(page, box, count, total);
+  const scrolled = await scrolling(page, box, count, total, stall);
   if (profile) console.log(`${box}: script by function\n${await endProfile(profile)}`);
   if (trace) {
     const spent = await endTrace(trace);
@@ -26,42 +114,74 @@ export async function scrollThrough(page: Page, box: string, count: string, tota
   return scrolled;
 }
 
-function scrolling(page: Page, box: string, count: string, total: number): Promise<Scrolled> {
+async function scrolling(page: Page, box: string, count: string, total: number, stall: Stall): Promise<Scrolled> {
+  await withClock(page);
   return page.evaluate(
-    async ({ box, count, total, speed }) => {
-      const frames: number[] = [];
+    async ({ box, count, total, speed, stall, late }) => {
+      const busy = (ms: number) => {
+        const until = performance.now() + ms;
+        while (performance.now() < until);
+      };
+      // Stalls on purpose: in the box's own scroll listener, in the rAF callback after the clock's
+      // stamp, or in a task between frames, 25 ms every tenth frame; or, for "uneven", 8 ms of
+      // listener work every other frame, which keeps every frame within its 16.7 ms.
+      let events = 0;
+      const listener = () => {
+        events++;
+        if (stall === "listener" && events % 10 === 0) busy(25);
+        if (stall === "uneven" && events % 2 === 0) busy(8);
+      };
+      const target = document.querySelector<HTMLElement>(box);
+      if (stall === "listener" || stall === "uneven") target?.addEventListener("scroll", listener, { passive: true });
       // Tasks over 50 ms while scrolling, as the browser counts them.
       const tasks: number[] = [];
       const watcher = new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) tasks.push(entry.duration);
       });
       watcher.observe({ type: "longtask" });
+      const clock = window.frameClock!();
       const started = performance.now();
-      let last = started;
       let still = 0;
-      for (;;) {
+      const counts: number[] = [];
+      for (let n = 1; ; n++) {
         await new Promise((done) => requestAnimationFrame(done));
+        const gap = clock.frame();
         const now = performance.now();
-        frames.push(now - last);
-        last = now;
+        if (stall === "raf" && n % 10 === 0) busy(25);
+        if (stall === "task" && n % 10 === 0) setTimeout(() => busy(25), 0);
         const el = document.querySelector<HTMLElement>(box);
         if (!el) continue;
         // As far as the fling went since the last frame.
-        el.scrollTop += Math.round((frames[frames.length - 1] * speed) / 1000);
+        el.scrollTop += Math.round((gap * speed) / 1000);
         const loaded = Number(document.querySelector<HTMLElement>(count)?.dataset.count ?? 0);
+        counts.push(loaded);
         const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
         still = atEnd && loaded >= total ? still + 1 : 0;
         if (still >= 5 || now - started > 300_000) break;
       }
+      const { frames, old, atScroll } = clock.stop();
+      target?.removeEventListener("scroll", listener);
       for (const entry of watcher.takeRecords()) tasks.push(entry.duration);
       watcher.disconnect();
-      // A frame of a 60 Hz display lasts 16.7 ms; the half millisecond is the timer's jitter.
-      const slow = frames.filter((f) => f > 17.2);
       const sorted = [...frames].sort((a, b) => a - b);
+      // The frame's count is read in its rAF callback: a page drawn between frames shows in the next one.
+      const paged = (i: number) => (i > 0 && counts[i] !== counts[i - 1]) || (i + 1 < counts.length && counts[i + 1] !== counts[i]);
       const p = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-      return { frames: frames.length, slow: slow.length, longest: Math.max(...frames), median: p(0.5), p95: p(0.95), seconds: (performance.now() - started) / 1000, longTasks: tasks.length, longestTask: Math.max(0, ...tasks) };
+      return {
+        frames: frames.length,
+        slow: frames.filter((f) => f > late).length,
+        slowOld: old.filter((f) => f > late).length,
+        slowAtPage: frames.filter((f, i) => f > late && paged(i)).length,
+        atScroll,
+        longest: Math.max(...frames),
+        median: p(0.5),
+        p95: p(0.95),
+        seconds: (performance.now() - started) / 1000,
+        longTasks: tasks.length,
+        longestTask: Math.max(0, ...tasks),
+      };
     },
-    { box, count, total, speed: SPEED },
+    { box, count, total, speed: SPEED, stall, late: LATE },
   );
 }
 
@@ -72,9 +192,9 @@ export async function heapMb(page: Page): Promise<number> {
   return usedSize / (1024 * 1024);
 }
 
-/** Replaces the page with `total` plain rows in a box and scrolls them: what this browser and machine manage at best. */
-export async function plainFloor(page: Page, total: number, box: { width?: string; rowHeight: number; text: string }): Promise<string> {
-  await page.evaluate(
+/** Replaces the page with `total` plain rows in a box. */
+function plainRows(page: Page, total: number, box: { width?: string; rowHeight: number; text: string }): Promise<void> {
+  return page.evaluate(
     ({ total, box }) => {
       document.body.innerHTML = "";
       const el = document.createElement("div");
@@ -91,8 +211,42 @@ export async function plainFloor(page: Page, total: number, box: { width?: strin
     },
     { total, box },
   );
+}
+
+const floorWords = (plain: Scrolled) =>
+  `${plain.frames} frames, ${lateWords(plain)}, median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms; ${tasks(plain)}`;
+
+/**
+ * Replaces the page with `total` plain rows in a box and scrolls them: what this browser and machine
+ * manage at best. With STALL set, then runs `clockCheck` on the same page.
+ */
+export async function plainFloor(page: Page, total: number, box: { width?: string; rowHeight: number; text: string }): Promise<string> {
+  await plainRows(page, total, box);
   const plain = await scrollThrough(page, "#plain", "#plain", total);
-  return `plain rows: ${plain.frames} frames, ${plain.slow} over 16 ms (${((plain.slow / plain.frames) * 100).toFixed(1)} %), median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms; ${tasks(plain)}`;
+  const floor = `plain rows: ${floorWords(plain)}`;
+  return process.env.STALL ? `${floor}\n${await clockCheck(page, box)}` : floor;
+}
+
+/**
+ * Shows that the clock counts a frame late when the page really made it late, and only then: 2,000
+ * plain rows scrolled with a 25 ms stall every tenth frame in the box's scroll listener, in the rAF
+ * callback after the clock's stamp and in a task between frames, each of which must read about a
+ * tenth of the frames late, one a stall; and with uneven listener work within every frame's time, which must read
+ * near the plain rows (where the old clock counts about half the frames late).
+ */
+export async function clockCheck(page: Page, box: { width?: string; rowHeight: number; text: string }): Promise<string> {
+  await plainRows(page, 2_000, box);
+  const lines: string[] = [];
+  for (const stall of ["none", "listener", "raf", "task", "uneven"] as const) {
+    await page.evaluate(async () => {
+      document.querySelector<HTMLElement>("#plain")!.scrollTop = 0;
+      for (let i = 0; i < 10; i++) await new Promise((done) => requestAnimationFrame(done));
+    });
+    const run = await scrollThrough(page, "#plain", "#plain", 2_000, stall);
+    const expected = stall === "none" || stall === "uneven" ? "expected near the floor" : "expected about 10 %, one a stall";
+    lines.push(`  stalled ${stall}: ${floorWords(run)}; ${run.atScroll} frames timed from a scroll event; ${expected}`);
+  }
+  return `the clock, on 2,000 plain rows:\n${lines.join("\n")}`;
 }
 
 /** The tasks over 50 ms of a scroll, for the report. */
