@@ -114,4 +114,20 @@ describe("the refs list", () => {
     expect(get().backend.calls.filter((c) => c.command === "remove_ref").map((c) => c.args)).toEqual([{ id: "r1" }]);
     answer!();
   });
+
+  it("offers Show more on a link's text once its box narrows past six lines, and not once it widens again", async () => {
+    const text = "Keep it short, and say one thing a post. ".repeat(8).trim();
+    const page = await openRefs([savedRef("r1", "link", { title: "Pricing", url: "https://www.paper.com/p", text })]);
+    await page.getByRole("button", { name: /Pricing/ }).click();
+    const panel = page.getByRole("complementary", { name: "Pricing" });
+    const box = panel.locator("p", { hasText: "say one thing a post" }).last();
+    const more = panel.getByRole("button", { name: "Show more" });
+    const widen = (px: number) => box.evaluate((el, px) => ((el.parentElement as HTMLElement).style.width = `${px}px`), px);
+    await widen(3000);
+    await expect.poll(() => more.count()).toBe(0);
+    await widen(120);
+    await more.waitFor();
+    await widen(3000);
+    await more.waitFor({ state: "detached" });
+  });
 });

@@ -1,7 +1,8 @@
 // One LinkedIn post or comment as a run collected it: who and when, importance and tags, the text,
 // the post it was made on, its media and how the post is doing.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { cx, TextButton, Tooltip } from "../../components/basics";
+import { useCut } from "../../components/clamped";
 import { Icon, type IconName } from "../../components/icons";
 import { Avatar } from "../../components/people";
 import type { Activity, Card, Counted, Image, Importance, Media, Reaction, Target } from "../../ipc/generated";
@@ -65,51 +66,16 @@ export function TagChips({ tags }: { tags: string[] }) {
   );
 }
 
-// One observer for every clamped text on the page: a list's cards each bring one in as they are drawn.
-const widthHeard = new WeakMap<Element, () => void>();
-let sized: ResizeObserver | null = null;
-function onResize(el: Element, heard: () => void): () => void {
-  sized ??= new ResizeObserver((entries) => {
-    for (const entry of entries) widthHeard.get(entry.target)?.();
-  });
-  widthHeard.set(el, heard);
-  sized.observe(el);
-  return () => {
-    sized?.unobserve(el);
-    widthHeard.delete(el);
-  };
-}
-
 /** A text cut at three lines, with "Show more" when it is longer. */
 export function Clamped({ text, className }: { text: string; className?: string }) {
   const [open, setOpen] = useState(false);
-  const [long, setLong] = useState(false);
-  const box = useRef<HTMLParagraphElement>(null);
-  // The width it was measured at: a narrower or wider box wraps the text into more or fewer lines.
-  const width = useRef(0);
-  const opened = useRef(open);
-  opened.current = open;
-  useLayoutEffect(() => {
-    const el = box.current;
-    if (!el || open) return;
-    width.current = el.clientWidth;
-    setLong(el.scrollHeight > el.clientHeight + 1);
-  }, [text, open]);
-  useEffect(() => {
-    const el = box.current;
-    if (!el) return;
-    return onResize(el, () => {
-      if (opened.current || el.clientWidth === width.current) return;
-      width.current = el.clientWidth;
-      setLong(el.scrollHeight > el.clientHeight + 1);
-    });
-  }, []);
+  const { box, cut } = useCut<HTMLParagraphElement>(text, open);
   return (
     <div>
       <p ref={box} dir={textDirection(text)} className={cx("whitespace-pre-wrap break-words", !open && "line-clamp-3", className)}>
         {text}
       </p>
-      {(long || open) && <TextButton onClick={() => setOpen(!open)}>{open ? "Show less" : "Show more"}</TextButton>}
+      {(cut || open) && <TextButton onClick={() => setOpen(!open)}>{open ? "Show less" : "Show more"}</TextButton>}
     </div>
   );
 }

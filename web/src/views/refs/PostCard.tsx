@@ -1,6 +1,7 @@
 // A saved LinkedIn post as a card: author, text clamped to three lines, media and counts.
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { cx, TextButton } from "../../components/basics";
+import { useCut } from "../../components/clamped";
 import { Icon } from "../../components/icons";
 import { Avatar } from "../../components/people";
 import type { Ref, RefMedia } from "../../ipc/generated";
@@ -38,13 +39,8 @@ export function PostCard({ post, action }: { post: Ref; action?: ReactNode }) {
 
 /** A text clamped to some lines, with "Show more" only when it is cut. */
 export function ClampedText({ text, lines }: { text: string; lines: number }) {
-  const box = useRef<HTMLParagraphElement>(null);
   const [open, setOpen] = useState(false);
-  const [cut, setCut] = useState(false);
-  useLayoutEffect(() => {
-    const el = box.current;
-    if (el && !open) setCut(el.scrollHeight > el.clientHeight + 1);
-  }, [text, open]);
+  const { box, cut } = useCut<HTMLParagraphElement>(text, open);
   return (
     <div>
       <p ref={box} dir="auto" className="text-ui whitespace-pre-wrap text-ink" style={open ? undefined : { display: "-webkit-box", WebkitLineClamp: lines, WebkitBoxOrient: "vertical", overflow: "hidden" }}>

@@ -1,7 +1,8 @@
 // The post as each of its platforms would show it, one preview per platform, drawn for its first
 // channel. The looks are ours; only what they show is fixed.
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { cx } from "../../../components/basics";
+import { useCut } from "../../../components/clamped";
 import { Icon } from "../../../components/icons";
 import { Avatar } from "../../../components/people";
 import type { Asset, Channel, Medium, Platform, Room } from "../../../ipc/generated";
@@ -164,12 +165,7 @@ function Nothing() {
 /** The text held to three lines, with "…more" when it runs over. */
 function Clamped({ text }: { text: string }) {
   const [open, setOpen] = useState(false);
-  const [over, setOver] = useState(false);
-  const box = useRef<HTMLParagraphElement>(null);
-  useLayoutEffect(() => {
-    const el = box.current;
-    if (el && !open) setOver(el.scrollHeight > el.clientHeight + 1);
-  }, [text, open]);
+  const { box, cut: over } = useCut<HTMLParagraphElement>(text, open);
   if (text.length === 0) return <Nothing />;
   return (
     <div className="flex flex-col items-start">
