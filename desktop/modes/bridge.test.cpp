@@ -150,23 +150,45 @@ TEST_F(ConnectOrLaunch, gives_up_when_the_started_copy_never_listens) {
   reap(started[0]);
 }
 
-TEST_F(ConnectOrLaunch, waits_past_its_deadline_while_a_start_moves_the_old_data_folder) {
-  // A start holds the old folder while it moves it.
+// A start that moves the old data folder holds it locked: the bridge waits past its deadline while the
+// lock is held, and gives the start its whole wait again once the move ends. In each case the
+// application listens at the new place once `move` says so, on a thread of its own.
+struct MoveCase {
+  const char* name;
+  std::chrono::milliseconds retry_every;
+  std::chrono::milliseconds give_up_after;
+  std::chrono::milliseconds move_ends;        // from the bridge's start
+  std::optional<std::chrono::milliseconds> then_listens;  // after the move ends; none: just before
+};
+
+class ConnectOrLaunchDuringMove : public ConnectOrLaunch, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(ConnectOrLaunchDuringMove, reaches_the_application_once_it_listens) {
+  const MoveCase& c = GetParam();
   const auto old = paths::old_data_folder_in(home_.path());
   std::filesystem::create_directories(old);
   int lock = ::open(old.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   auto settings = stand_in();
-  settings.retry_every = 50ms;
-  settings.give_up_after = 300ms;
+  settings.retry_every = c.retry_every;
+  settings.give_up_after = c.give_up_after;
   const auto began = std::chrono::steady_clock::now();
+  const auto after = [](auto since, auto wait) {
+    testing::eventually([&] { return std::chrono::steady_clock::now() - since > wait; });
+  };
   std::optional<testing::SocketListener> listener;
-  std::thread move([&] {
-    // The move ends well past the bridge's deadline; then the application listens at the new place.
-    testing::eventually([&] { return std::chrono::steady_clock::now() - began > 4 * settings.give_up_after; });
+  const auto listen = [&] {
     std::filesystem::create_directories(socket().parent_path());
     listener.emplace(socket());
+  };
+  std::thread move([&] {
+    after(began, c.move_ends);
+    if (!c.then_listens) listen();
     ::close(lock);
+    if (c.then_listens) {
+      after(std::chrono::steady_clock::now(), *c.then_listens);
+      listen();
+    }
   });
   auto connection = connect_or_launch_now(settings);
   move.join();
@@ -178,35 +200,15 @@ TEST_F(ConnectOrLaunch, waits_past_its_deadline_while_a_start_moves_the_old_data
   reap(started[0]);
 }
 
-TEST_F(ConnectOrLaunch, gives_a_start_its_whole_time_again_once_its_move_ends) {
-  // The move ends before the bridge's first deadline, and the application then takes most of that
-  // time again before it listens, as it opens what it moved.
-  const auto old = paths::old_data_folder_in(home_.path());
-  std::filesystem::create_directories(old);
-  int lock = ::open(old.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-  auto settings = stand_in();
-  settings.retry_every = 20ms;
-  settings.give_up_after = 1s;
-  const auto began = std::chrono::steady_clock::now();
-  std::optional<testing::SocketListener> listener;
-  std::thread move([&] {
-    testing::eventually([&] { return std::chrono::steady_clock::now() - began > 800ms; });
-    ::close(lock);
-    const auto moved = std::chrono::steady_clock::now();
-    testing::eventually([&] { return std::chrono::steady_clock::now() - moved > 600ms; });
-    std::filesystem::create_directories(socket().parent_path());
-    listener.emplace(socket());
-  });
-  auto connection = connect_or_launch_now(settings);
-  move.join();
-  ASSERT_TRUE(connection) << connection.error().message;
-  EXPECT_TRUE(listener->accept(5s));
-  auto started = starts();
-  ASSERT_EQ(started.size(), 1u);
-  connection->close();
-  reap(started[0]);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectOrLaunchDuringMove,
+    ::testing::Values(
+        // The move ends well past the bridge's deadline, and the application listens as it ends.
+        MoveCase{"a_move_past_the_deadline", 50ms, 300ms, 1200ms, std::nullopt},
+        // The move ends before the first deadline, and the application takes most of a wait again
+        // before it listens, as it opens what it moved.
+        MoveCase{"a_move_just_before_the_deadline", 20ms, 1s, 800ms, 600ms}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectOrLaunch, a_start_that_fails_ends_at_once_with_its_error) {
   auto began = std::chrono::steady_clock::now();
