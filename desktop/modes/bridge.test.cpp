@@ -161,6 +161,8 @@ struct MoveCase {
   std::optional<std::chrono::milliseconds> then_listens;  // after the move ends; none: just before
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class ConnectOrLaunchDuringMove : public ConnectOrLaunch, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(ConnectOrLaunchDuringMove, reaches_the_application_once_it_listens) {
