@@ -136,14 +136,20 @@ Spread spread_of(std::vector<double> us) {
   return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
 }
 
+// Adds n round trips' times in microseconds to us; false on an unexpected answer.
+bool time_block(int n, const std::function<bool()>& once, std::vector<double>& us) {
+  for (int i = 0; i < n; ++i) {
+    auto began = Clock::now();
+    if (!once()) return false;
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - began).count());
+  }
+  return true;
+}
+
 Spread time_each(int n, const std::function<bool()>& once) {
   std::vector<double> us;
   us.reserve(std::size_t(n));
-  for (int i = 0; i < n; ++i) {
-    auto began = Clock::now();
-    if (!once()) return {};
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - began).count());
-  }
+  if (!time_block(n, once, us)) return {};
   return spread_of(std::move(us));
 }
 
@@ -202,16 +208,6 @@ class EchoSession {
   std::optional<asio::local::stream_protocol::socket> socket_;
   std::thread thread_;
 };
-
-// Adds n round trips' times in microseconds to us; false on an unexpected answer.
-bool time_block(int n, const std::function<bool()>& once, std::vector<double>& us) {
-  for (int i = 0; i < n; ++i) {
-    auto began = Clock::now();
-    if (!once()) return false;
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - began).count());
-  }
-  return true;
-}
 
 // Quorvel's server in this process and the twin on a socket of its own, both in one HOME.
 class Servers {
