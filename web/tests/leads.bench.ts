@@ -3,12 +3,14 @@
 // (from pressing the row to its charts drawn) and the chunks it loads, as built and compressed the way
 // the application carries them (Brotli). Run with
 // `npx vitest run --config vitest.bench.config.ts tests/leads.bench.ts`; the tests do not run it.
+// TRACE=1 (or PROFILE=1) also prints where the main thread's time went while it scrolled back up.
 import { afterAll, afterEach, beforeAll, beforeEach, it } from "vitest";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DIST, openPage, serveWorking, sharedHarness } from "./browser";
 import { brotli, median, report, scriptsLoaded, timeToDrawn } from "./first-render";
 import { LATE, plainFloor, share, withClock } from "./scrolling";
+import { endProfile, endTrace, spentWords, startProfile, startTrace } from "./tracing";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, page, profile, stage } from "./leads.fixtures";
 import { orgMembers } from "./org.fixtures";
@@ -110,6 +112,9 @@ it("scrolls 10,000 leads and opens one", async () => {
     return { task: of("TaskDuration"), script: of("ScriptDuration"), layout: of("LayoutDuration"), style: of("RecalcStyleDuration") };
   };
   const before = await spent();
+  const trace = process.env.TRACE ? await startTrace(p) : null;
+  const profiled = process.env.PROFILE ? await startProfile(p) : null;
+  const backStarted = Date.now();
   // Once every page is in, the same scrolling back to the top draws rows and reads nothing.
   const back = await p.evaluate(async (STEP) => {
     const box = document.querySelector("[data-list-header]")?.closest(".overflow-auto") as HTMLElement;
@@ -127,6 +132,12 @@ it("scrolls 10,000 leads and opens one", async () => {
     return { frames: frames.slice(1), old: old.slice(1) };
   }, STEP);
   const after = await spent();
+  if (profiled) console.log(`scrolling back up: script by function\n${await endProfile(profiled)}`);
+  if (trace) {
+    const took = Date.now() - backStarted;
+    const spentThere = await endTrace(trace);
+    console.log(`scrolling back up, main thread over ${(took / 1000).toFixed(1)} s: ${spentWords(spentThere, took)}\n${spentThere.byName.map(([n, ms]) => `  ${n} ${ms.toFixed(0)}`).join("\n")}`);
+  }
   const metrics = await cdp.send("Performance.getMetrics");
   const heap = metrics.metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
   // Frames come at the display's 16.7 ms; one that took longer than 16 ms beyond that interval's

@@ -225,6 +225,45 @@ describe("the lead list", () => {
   });
 });
 
+describe("a lead row's actions", () => {
+  it("draws their icons only while the row is hovered or holds the focus, and names each in the list's one tooltip", async () => {
+    const p = await openLeads();
+    const row = p.locator('[data-lead="l-ann"]');
+    const remove = row.getByRole("button", { name: "Delete Ann Lee" });
+    const icon = () =>
+      remove.evaluate((el) => {
+        const drawn = getComputedStyle(el, "::before");
+        return { content: drawn.content, width: drawn.width, mask: drawn.maskImage.startsWith('url("data:image/svg+xml') };
+      });
+    const tip = p.getByRole("tooltip");
+    expect((await icon()).content).toBe("none");
+
+    await remove.hover();
+    expect(await icon()).toEqual({ content: '""', width: "14px", mask: true });
+    await tip.waitFor();
+    expect(await tip.innerText()).toBe("Delete Ann Lee");
+    expect(await remove.getAttribute("aria-describedby")).toBe(await tip.getAttribute("id"));
+    // The next anchor in the row takes the tooltip over.
+    await row.getByText(/^[A-Z][a-z]{2} \d+$/).hover();
+    await expect.poll(() => tip.innerText()).toMatch(/^Added /);
+    expect(await remove.getAttribute("aria-describedby")).toBeNull();
+
+    // Off the list: no tooltip, no icons.
+    await p.mouse.move(1, 1);
+    await tip.waitFor({ state: "detached" });
+    expect((await icon()).content).toBe("none");
+
+    // From the keyboard: the focus in the row draws them, and the focused action is named.
+    await row.locator("[data-open]").focus();
+    expect((await icon()).content).toBe('""');
+    await p.keyboard.press("Tab");
+    await expect.poll(() => tip.innerText()).toBe("Ann Lee on LinkedIn");
+    // Scrolling moves the anchor from where the tooltip points: it closes.
+    await p.evaluate(() => window.dispatchEvent(new Event("scroll")));
+    await tip.waitFor({ state: "detached" });
+  });
+});
+
 describe("the lead list's notes and clearing", () => {
   it("edits a note in place, keeping it on Escape and saving it on Enter", async () => {
     const p = await openLeads();

@@ -3,7 +3,7 @@ import {
   type ReactElement, type ReactNode, type ButtonHTMLAttributes,
 } from "react";
 import { createPortal } from "react-dom";
-import { Icon, type IconName } from "./icons";
+import { Icon, rowIcon, type IconName } from "./icons";
 import { placeBeside, type Side } from "./placement";
 
 export function cx(...names: (string | false | null | undefined)[]): string {
@@ -59,9 +59,7 @@ export type TooltipProps = {
  */
 export function Tooltip({ label, hint, keys, points, side = "top", className, children }: TooltipProps) {
   const [open, setOpen] = useState(false);
-  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
   const anchor = useRef<HTMLSpanElement>(null);
-  const tip = useRef<HTMLSpanElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const id = useId();
   const start = () => {
@@ -71,47 +69,109 @@ export function Tooltip({ label, hint, keys, points, side = "top", className, ch
   const stop = () => {
     clearTimeout(timer.current);
     setOpen(false);
-    setPlace(null);
   };
   useEffect(() => () => clearTimeout(timer.current), []);
-  useLayoutEffect(() => {
-    if (!open || !anchor.current || !tip.current) return;
-    const size = tip.current.getBoundingClientRect();
-    setPlace(placeBeside(anchor.current.getBoundingClientRect(), size, side, { width: window.innerWidth, height: window.innerHeight }));
-  }, [open, side]);
   return (
     <span ref={anchor} className={cx("inline-flex", className)} onMouseEnter={start} onMouseLeave={stop} onFocus={start} onBlur={stop}>
       {cloneElement(children, { "aria-describedby": open ? id : undefined })}
-      {open &&
-        createPortal(
-          <span
-            ref={tip}
-            role="tooltip"
-            id={id}
-            // Measured where it cannot be seen, then placed.
-            style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: "hidden" }}
-            className={cx(
-              "pointer-events-none fixed z-[60] rounded-md bg-popover px-2 py-1 text-body-sm text-ink shadow-lg ring-1 ring-hairline",
-              points && points.length > 0 ? "w-72" : "w-max max-w-64",
-            )}
-          >
-            <span className="flex items-center gap-1.5">
-              <span>{label}</span>
-              {keys && <KeyCaps keys={keys} />}
-            </span>
-            {hint && <span className="block text-mute">{hint}</span>}
-            {points && points.length > 0 && (
-              <ul className="mt-1 list-disc ps-4 text-mute">
-                {points.map((point) => (
-                  <li key={point}>{point}</li>
-                ))}
-              </ul>
-            )}
-          </span>,
-          document.body,
-        )}
+      {open && <TipBubble at={() => anchor.current} id={id} label={label} hint={hint} keys={keys} points={points} side={side} />}
     </span>
   );
+}
+
+/** A tooltip's bubble beside `anchor`: measured where it cannot be seen, then placed. */
+function TipBubble({ at, id, label, hint, keys, points, side }: { at: () => Element | null; id: string; label: string; hint?: string; keys?: string[]; points?: string[]; side: Side }) {
+  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
+  const tip = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const anchor = at();
+    if (!tip.current || !anchor) return;
+    const size = tip.current.getBoundingClientRect();
+    setPlace(placeBeside(anchor.getBoundingClientRect(), size, side, { width: window.innerWidth, height: window.innerHeight }));
+    // Placed when it opens or its words change, not on every drawing of its anchor's view.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [label, side]);
+  return createPortal(
+    <span
+      ref={tip}
+      role="tooltip"
+      id={id}
+      style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: "hidden" }}
+      className={cx(
+        "pointer-events-none fixed z-[60] rounded-md bg-popover px-2 py-1 text-body-sm text-ink shadow-lg ring-1 ring-hairline",
+        points && points.length > 0 ? "w-72" : "w-max max-w-64",
+      )}
+    >
+      <span className="flex items-center gap-1.5">
+        <span>{label}</span>
+        {keys && <KeyCaps keys={keys} />}
+      </span>
+      {hint && <span className="block text-mute">{hint}</span>}
+      {points && points.length > 0 && (
+        <ul className="mt-1 list-disc ps-4 text-mute">
+          {points.map((point) => (
+            <li key={point}>{point}</li>
+          ))}
+        </ul>
+      )}
+    </span>,
+    document.body,
+  );
+}
+
+/**
+ * The one tooltip of a long list, for its elements that carry their label in `data-tip`: opens as a
+ * Tooltip does. A Tooltip of its own in each row would add a component and a box to every row drawn
+ * as the list scrolls. It closes when anything scrolls, as its anchor then moves from the pointer.
+ */
+export function ListTips({ of, side = "top" }: { of: React.RefObject<HTMLElement | null>; side?: Side }) {
+  const [shown, setShown] = useState<{ anchor: HTMLElement; label: string } | null>(null);
+  const id = useId();
+  useEffect(() => {
+    const list = of.current;
+    if (!list) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let at: HTMLElement | null = null;
+    let open = false;
+    const hide = () => {
+      clearTimeout(timer);
+      if (at?.getAttribute("aria-describedby") === id) at.removeAttribute("aria-describedby");
+      at = null;
+      if (open) setShown(null);
+      open = false;
+    };
+    const enter = (event: Event) => {
+      const anchor = event.target instanceof Element ? event.target.closest<HTMLElement>("[data-tip]") : null;
+      if (anchor === at) return;
+      hide();
+      if (!anchor || !list.contains(anchor)) return;
+      at = anchor;
+      timer = setTimeout(() => {
+        if (at !== anchor || !anchor.isConnected) return;
+        anchor.setAttribute("aria-describedby", id);
+        open = true;
+        setShown({ anchor, label: anchor.dataset.tip ?? "" });
+      }, 300);
+    };
+    const leave = (event: Event) => {
+      const to = (event as MouseEvent | FocusEvent).relatedTarget;
+      if (at && !(to instanceof Node && at.contains(to))) hide();
+    };
+    list.addEventListener("mouseover", enter);
+    list.addEventListener("focusin", enter);
+    list.addEventListener("mouseout", leave);
+    list.addEventListener("focusout", leave);
+    window.addEventListener("scroll", hide, { capture: true, passive: true });
+    return () => {
+      list.removeEventListener("mouseover", enter);
+      list.removeEventListener("focusin", enter);
+      list.removeEventListener("mouseout", leave);
+      list.removeEventListener("focusout", leave);
+      window.removeEventListener("scroll", hide, { capture: true });
+      hide();
+    };
+  }, [of, id]);
+  return shown && <TipBubble at={() => shown.anchor} id={id} label={shown.label} side={side} />;
 }
 
 export type ButtonProps = Omit<ButtonHTMLAttributes<HTMLButtonElement>, "children"> & {
@@ -158,31 +218,42 @@ export type IconButtonProps = {
   side?: Side;
   onClick?: () => void;
   className?: string;
+  /**
+   * One of a long list's row actions, shown while the row is hovered or holds the focus: its label
+   * shows in the list's one tooltip (`ListTips`) and its icon is drawn only while shown (`rowIcon`).
+   */
+  inList?: boolean;
 };
 
-export function IconButton({ icon, label, hint, keys, points, size = "md", tone = "ghost", disabled = false, pressed, side, onClick, className }: IconButtonProps) {
+export function IconButton({ icon, label, hint, keys, points, size = "md", tone = "ghost", disabled = false, pressed, side, onClick, className, inList = false }: IconButtonProps) {
+  const button = (
+    <button
+      type="button"
+      aria-label={label}
+      aria-disabled={disabled || undefined}
+      aria-pressed={pressed}
+      data-tip={inList ? label : undefined}
+      onClick={() => {
+        if (!disabled) onClick?.();
+      }}
+      className={cx(
+        "inline-flex shrink-0 items-center justify-center rounded-full",
+        size === "md" ? "size-7" : "size-6",
+        tone === "outline" && "border border-hairline",
+        tone === "accent" ? "bg-accent text-on-primary" : "text-mute hover:bg-hairline-soft hover:text-ink",
+        pressed && "bg-hairline text-ink",
+        disabled && "opacity-50",
+        inList && rowIcon(icon),
+        className,
+      )}
+    >
+      {!inList && <Icon name={icon} size={size === "md" ? 16 : 14} />}
+    </button>
+  );
+  if (inList) return button;
   return (
     <Tooltip label={label} hint={hint} keys={keys} points={points} side={side}>
-      <button
-        type="button"
-        aria-label={label}
-        aria-disabled={disabled || undefined}
-        aria-pressed={pressed}
-        onClick={() => {
-          if (!disabled) onClick?.();
-        }}
-        className={cx(
-          "inline-flex shrink-0 items-center justify-center rounded-full",
-          size === "md" ? "size-7" : "size-6",
-          tone === "outline" && "border border-hairline",
-          tone === "accent" ? "bg-accent text-on-primary" : "text-mute hover:bg-hairline-soft hover:text-ink",
-          pressed && "bg-hairline text-ink",
-          disabled && "opacity-50",
-          className,
-        )}
-      >
-        <Icon name={icon} size={size === "md" ? 16 : 14} />
-      </button>
+      {button}
     </Tooltip>
   );
 }

@@ -81,3 +81,24 @@ export function Icon({ name, size = 16, className }: { name: IconName; size?: nu
     </svg>
   );
 }
+
+// The icons drawn by the style sheet, each a rule added once, the first time a button asks for it.
+const drawnByStyle = new Set<IconName>();
+
+/**
+ * The classes of a row action's icon, drawn by the style sheet (styles.css, `.row-icon`) only while
+ * its row is hovered or holds the focus: the rows of a long list are drawn by the hundred as it
+ * scrolls, and an svg of their hidden actions in each would be drawn with them for nothing.
+ */
+export function rowIcon(name: IconName): string {
+  if (!drawnByStyle.has(name)) {
+    drawnByStyle.add(name);
+    const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="black" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"><path d="${PATHS[name]}"/></svg>`;
+    const rule = document.createElement("style");
+    rule.dataset.rowIcon = name;
+    rule.textContent = `.row-icon-${name} { --row-icon: url("data:image/svg+xml,${encodeURIComponent(svg)}"); }`;
+    document.head.append(rule);
+  }
+  return `row-icon row-icon-${name}`;
+}
+

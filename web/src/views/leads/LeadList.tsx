@@ -3,7 +3,7 @@ import { memo, useEffect, useMemo, useRef, useState } from "react";
 import type { Lead, Mark, Member, Stage } from "../../ipc/generated";
 import { usePaged, useLoad, type Page } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
-import { Button, cx, IconButton, Skeleton, Tooltip } from "../../components/basics";
+import { Button, cx, IconButton, ListTips, Skeleton } from "../../components/basics";
 import { ChoicePicker } from "../../components/ChoicePicker";
 import { useNearRows } from "../../components/NearRows";
 import { FindBox } from "../../components/fields";
@@ -254,6 +254,7 @@ function VirtualRows({ rows, children }: { rows: Lead[]; children: (lead: Lead) 
           {children(rows[at.index])}
         </li>
       ))}
+      <ListTips of={list} />
     </ul>
   );
 }
@@ -359,24 +360,22 @@ const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames
           className={cx("size-4 shrink-0", !anyPicked && !picked && "opacity-0 group-focus-within:opacity-100 group-hover:opacity-100")}
         />
         <button type="button" data-open onClick={() => handlers.open(lead)} className="flex min-w-0 flex-1 items-center gap-2 py-1.5 text-start">
-          <span className="inline-flex w-3.5 shrink-0">{lead.stage && <StageMark stage={lead.stage} />}</span>
+          <span className="inline-flex w-3.5 shrink-0">{lead.stage && <StageMark stage={lead.stage} inList />}</span>
           <Avatar name={name} picture={lead.pictureUrl} size="sm" />
           <bdi className="max-w-[45%] shrink-0 truncate text-body-md font-medium text-ink">{name}</bdi>
           <bdi className="min-w-0 truncate text-ui text-mute">{leadLine(lead, address)}</bdi>
         </button>
         <NameChips names={names} />
         <span className="flex opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
-          <IconButton size="sm" icon="link" label={`${name} on LinkedIn`} onClick={() => void run(() => visitsApi.openLinkedin(lead.linkedinUrl))} />
-          <IconButton size="sm" icon="file" label={`Notes about ${name}`} pressed={notesOpen} onClick={() => handlers.toggleNotes(lead.id)} />
-          <IconButton size="sm" icon={archived ? "unarchive" : "archive"} label={archived ? `Unarchive ${name}` : `Archive ${name}`} onClick={() => handlers.archive(lead.id)} />
-          <IconButton size="sm" icon="trash" label={`Delete ${name}`} onClick={() => handlers.remove(lead.id)} />
+          <IconButton inList size="sm" icon="link" label={`${name} on LinkedIn`} onClick={() => void run(() => visitsApi.openLinkedin(lead.linkedinUrl))} />
+          <IconButton inList size="sm" icon="file" label={`Notes about ${name}`} pressed={notesOpen} onClick={() => handlers.toggleNotes(lead.id)} />
+          <IconButton inList size="sm" icon={archived ? "unarchive" : "archive"} label={archived ? `Unarchive ${name}` : `Archive ${name}`} onClick={() => handlers.archive(lead.id)} />
+          <IconButton inList size="sm" icon="trash" label={`Delete ${name}`} onClick={() => handlers.remove(lead.id)} />
         </span>
         <Owner lead={lead} admin={admin} members={members} owner={owner} assign={(to) => handlers.assign(lead.id, to)} />
-        <Tooltip label={`Added ${dateAndTime(lead.createdAt)}`}>
-          <span tabIndex={0} className="w-14 shrink-0 text-end text-body-sm text-mute">
-            {shortDate(lead.createdAt)}
-          </span>
-        </Tooltip>
+        <span tabIndex={0} data-tip={`Added ${dateAndTime(lead.createdAt)}`} className="w-14 shrink-0 text-end text-body-sm text-mute">
+          {shortDate(lead.createdAt)}
+        </span>
       </div>
       {notesOpen && <LeadNotes leadId={lead.id} name={name} className="px-10 pb-3" />}
     </div>
@@ -401,11 +400,9 @@ function Owner({ lead, admin, members, owner, assign }: { lead: Lead; admin: boo
   }
   if (!owner) return <span className="size-7 shrink-0" />;
   return (
-    <Tooltip label={`Owned by ${owner.name}`}>
-      <span tabIndex={0} className="inline-flex size-7 shrink-0 items-center justify-center">
-        {face}
-      </span>
-    </Tooltip>
+    <span tabIndex={0} data-tip={`Owned by ${owner.name}`} className="inline-flex size-7 shrink-0 items-center justify-center">
+      {face}
+    </span>
   );
 }
 

@@ -59,14 +59,13 @@ const TONE: Record<Stage, string> = {
   abandoned: "text-faint",
 };
 
-/** A lead's stage as a 14 px circle that fills on the way to a customer. */
-export function StageMark({ stage }: { stage: Stage }) {
+/** A lead's stage as a 14 px circle that fills on the way to a customer; in a long list, under `ListTips`. */
+export function StageMark({ stage, inList = false }: { stage: Stage; inList?: boolean }) {
   const label = `Stage: ${STAGE_WORDS[stage].label}`;
-  return (
-    <Tooltip label={label}>
-      <svg role="img" aria-label={label} data-stage={stage} width="14" height="14" viewBox="0 0 14 14" className={`shrink-0 ${TONE[stage]}`}>
-        <Drawing stage={stage} />
-      </svg>
-    </Tooltip>
+  const mark = (
+    <svg role="img" aria-label={label} data-stage={stage} data-tip={inList ? label : undefined} width="14" height="14" viewBox="0 0 14 14" className={`shrink-0 ${TONE[stage]}`}>
+      <Drawing stage={stage} />
+    </svg>
   );
+  return inList ? mark : <Tooltip label={label}>{mark}</Tooltip>;
 }
