@@ -247,6 +247,11 @@ describe("a lead row's actions", () => {
     await row.getByText(/^[A-Z][a-z]{2} \d+$/).hover();
     await expect.poll(() => tip.innerText()).toMatch(/^Added /);
     expect(await remove.getAttribute("aria-describedby")).toBeNull();
+    // The stage is one box drawn by the style sheet, named the same way.
+    const mark = row.getByRole("img", { name: "Stage: Connected" });
+    expect(await mark.evaluate((el) => [el.tagName, getComputedStyle(el).maskImage.startsWith('url("data:image/svg+xml')])).toEqual(["SPAN", true]);
+    await mark.hover();
+    await expect.poll(() => tip.innerText()).toBe("Stage: Connected");
 
     // Off the list: no tooltip, no icons.
     await p.mouse.move(1, 1);

@@ -82,8 +82,24 @@ export function Icon({ name, size = 16, className }: { name: IconName; size?: nu
   );
 }
 
-// The icons drawn by the style sheet, each a rule added once, the first time a button asks for it.
-const drawnByStyle = new Set<IconName>();
+// The drawings made classes, each a rule added once, the first time an element asks for it.
+const drawnByStyle = new Set<string>();
+
+/**
+ * A class that gives its element `--drawing`, the svg as a data address, which the style sheet draws
+ * as a mask in the text colour (`.drawing`): one box where an svg would be three or four, for long lists.
+ */
+export function drawingClass(name: string, svg: string): string {
+  const named = `drawing-${name}`;
+  if (!drawnByStyle.has(named)) {
+    drawnByStyle.add(named);
+    const rule = document.createElement("style");
+    rule.dataset.drawing = name;
+    rule.textContent = `.${named} { --drawing: url("data:image/svg+xml,${encodeURIComponent(svg)}"); }`;
+    document.head.append(rule);
+  }
+  return named;
+}
 
 /**
  * The classes of a row action's icon, drawn by the style sheet (styles.css, `.row-icon`) only while
@@ -91,14 +107,6 @@ const drawnByStyle = new Set<IconName>();
  * scrolls, and an svg of their hidden actions in each would be drawn with them for nothing.
  */
 export function rowIcon(name: IconName): string {
-  if (!drawnByStyle.has(name)) {
-    drawnByStyle.add(name);
-    const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="black" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"><path d="${PATHS[name]}"/></svg>`;
-    const rule = document.createElement("style");
-    rule.dataset.rowIcon = name;
-    rule.textContent = `.row-icon-${name} { --row-icon: url("data:image/svg+xml,${encodeURIComponent(svg)}"); }`;
-    document.head.append(rule);
-  }
-  return `row-icon row-icon-${name}`;
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="black" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"><path d="${PATHS[name]}"/></svg>`;
+  return `row-icon ${drawingClass(`icon-${name}`, svg)}`;
 }
-
