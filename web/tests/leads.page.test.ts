@@ -253,9 +253,11 @@ describe("a lead row's actions", () => {
     await mark.hover();
     await expect.poll(() => tip.innerText()).toBe("Stage: Connected");
 
+    // Scrolling moves the anchor from under the pointer: its tooltip closes.
+    await p.evaluate(() => window.dispatchEvent(new Event("scroll")));
+    await tip.waitFor({ state: "detached" });
     // Off the list: no tooltip, no icons.
     await p.mouse.move(1, 1);
-    await tip.waitFor({ state: "detached" });
     expect((await icon()).content).toBe("none");
 
     // From the keyboard: the focus in the row draws them, and the focused action is named.
@@ -263,9 +265,16 @@ describe("a lead row's actions", () => {
     expect((await icon()).content).toBe('""');
     await p.keyboard.press("Tab");
     await expect.poll(() => tip.innerText()).toBe("Ann Lee on LinkedIn");
-    // Scrolling moves the anchor from where the tooltip points: it closes.
+    // Focus scrolls a row at the view's edge into view: the focused action's tooltip stays.
     await p.evaluate(() => window.dispatchEvent(new Event("scroll")));
-    await tip.waitFor({ state: "detached" });
+    await p.keyboard.press("Tab");
+    await expect.poll(() => tip.innerText()).toBe("Notes about Ann Lee");
+    // Closing takes the description off its anchor at once.
+    const described = await p.evaluate(() => {
+      window.dispatchEvent(new Event("scroll"));
+      return document.activeElement?.getAttribute("aria-describedby") ?? null;
+    });
+    expect(described).toBe(await tip.getAttribute("id"));
   });
 });
 

@@ -122,7 +122,8 @@ function TipBubble({ at, id, label, hint, keys, points, side }: { at: () => Elem
 /**
  * The one tooltip of a long list, for its elements that carry their label in `data-tip`: opens as a
  * Tooltip does. A Tooltip of its own in each row would add a component and a box to every row drawn
- * as the list scrolls. It closes when anything scrolls, as its anchor then moves from the pointer.
+ * as the list scrolls. One the pointer opened closes when anything scrolls, as its anchor then moves
+ * from the pointer; one the focus opened stays, as focusing a row at the view's edge scrolls it in.
  */
 export function ListTips({ of, side = "top" }: { of: React.RefObject<HTMLElement | null>; side?: Side }) {
   const [shown, setShown] = useState<{ anchor: HTMLElement; label: string } | null>(null);
@@ -132,6 +133,7 @@ export function ListTips({ of, side = "top" }: { of: React.RefObject<HTMLElement
     if (!list) return;
     let timer: ReturnType<typeof setTimeout> | undefined;
     let at: HTMLElement | null = null;
+    let byFocus = false;
     let open = false;
     const hide = () => {
       clearTimeout(timer);
@@ -146,6 +148,7 @@ export function ListTips({ of, side = "top" }: { of: React.RefObject<HTMLElement
       hide();
       if (!anchor || !list.contains(anchor)) return;
       at = anchor;
+      byFocus = event.type === "focusin";
       timer = setTimeout(() => {
         if (at !== anchor || !anchor.isConnected) return;
         anchor.setAttribute("aria-describedby", id);
@@ -161,13 +164,16 @@ export function ListTips({ of, side = "top" }: { of: React.RefObject<HTMLElement
     list.addEventListener("focusin", enter);
     list.addEventListener("mouseout", leave);
     list.addEventListener("focusout", leave);
-    window.addEventListener("scroll", hide, { capture: true, passive: true });
+    const scrolled = () => {
+      if (!byFocus) hide();
+    };
+    window.addEventListener("scroll", scrolled, { capture: true, passive: true });
     return () => {
       list.removeEventListener("mouseover", enter);
       list.removeEventListener("focusin", enter);
       list.removeEventListener("mouseout", leave);
       list.removeEventListener("focusout", leave);
-      window.removeEventListener("scroll", hide, { capture: true });
+      window.removeEventListener("scroll", scrolled, { capture: true });
       hide();
     };
   }, [of, id]);
