@@ -79,7 +79,7 @@ export function Tooltip({ label, hint, keys, points, side = "top", className, ch
   );
 }
 
-/** A tooltip's bubble beside `anchor`: measured where it cannot be seen, then placed. */
+/** A tooltip's bubble beside the element `at` gives: measured where it cannot be seen, then placed. */
 function TipBubble({ at, id, label, hint, keys, points, side }: { at: () => Element | null; id: string; label: string; hint?: string; keys?: string[]; points?: string[]; side: Side }) {
   const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
   const tip = useRef<HTMLSpanElement>(null);
@@ -226,7 +226,8 @@ export type IconButtonProps = {
   className?: string;
   /**
    * One of a long list's row actions, shown while the row is hovered or holds the focus: its label
-   * shows in the list's one tooltip (`ListTips`) and its icon is drawn only while shown (`rowIcon`).
+   * shows in the list's one tooltip (`ListTips`) and its icon, at the small size, is drawn only while
+   * shown (`rowIcon`).
    */
   inList?: boolean;
 };
