@@ -87,15 +87,16 @@ const drawnByStyle = new Set<string>();
 
 /**
  * A class that gives its element `--drawing`, the svg as a data address, which the style sheet draws
- * as a mask in the text colour (`.drawing`): one box where an svg would be three or four, for long lists.
+ * as a mask in the text colour (`.drawing`): one box where an svg would be three or four. The svg is
+ * written only the first time the class is asked for.
  */
-export function drawingClass(name: string, svg: string): string {
+export function drawingClass(name: string, svg: () => string): string {
   const named = `drawing-${name}`;
   if (!drawnByStyle.has(named)) {
     drawnByStyle.add(named);
     const rule = document.createElement("style");
     rule.dataset.drawing = name;
-    rule.textContent = `.${named} { --drawing: url("data:image/svg+xml,${encodeURIComponent(svg)}"); }`;
+    rule.textContent = `.${named} { --drawing: url("data:image/svg+xml,${encodeURIComponent(svg())}"); }`;
     document.head.append(rule);
   }
   return named;
@@ -107,6 +108,7 @@ export function drawingClass(name: string, svg: string): string {
  * scrolls, and an svg of their hidden actions in each would be drawn with them for nothing.
  */
 export function rowIcon(name: IconName): string {
-  const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="black" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"><path d="${PATHS[name]}"/></svg>`;
+  const svg = () =>
+    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="black" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"><path d="${PATHS[name]}"/></svg>`;
   return `row-icon ${drawingClass(`icon-${name}`, svg)}`;
 }
