@@ -5,10 +5,10 @@ import type { CDPSession, Page } from "playwright-core";
 
 type TraceEvent = { name: string; ph: string; ts: number; dur?: number; pid: number; tid: number; args?: { name?: string; data?: Record<string, unknown> } };
 
-export type Spent = { script: number; style: number; layout: number; paint: number; other: number; byName: [string, number][] };
+export type Spent = { script: number; style: number; layout: number; paint: number; other: number; byName: [string, number][]; majorGcs: number };
 
 // Which kind of work an event is, by the start of its name; the first match wins.
-const KINDS: [RegExp, keyof Omit<Spent, "byName">][] = [
+const KINDS: [RegExp, keyof Omit<Spent, "byName" | "majorGcs">][] = [
   [/^(FunctionCall|EvaluateScript|v8\.|V8\.|MajorGC|MinorGC|BlinkGC|TimerFire|EventDispatch|FireAnimationFrame|RunMicrotasks|SerializedScriptValue|PageAnimator::serviceScriptedAnimations)/, "script"],
   [/^(ParseHTML|UpdateLayoutTree|RecalculateStyles|Document::(recalcStyle|rebuildLayoutTree|updateStyle)|StyleEngine)/, "style"],
   [/^(Layout|LocalFrameView::performLayout|InlineNode::|HitTest|IntersectionObserver|ResizeObserver|LocalFrameView::NotifyResizeObservers|Blink\.ForcedStyleAndLayout)/, "layout"],
@@ -69,8 +69,10 @@ function spent(events: TraceEvent[]): Spent {
     stack.push({ name: s.name, end: s.end, inner: 0, start: s.start });
   }
   close(Infinity);
-  const out: Spent = { script: 0, style: 0, layout: 0, paint: 0, other: 0, byName: [] };
-    for (const [name, us] of self) {
+  // Each full collection makes a frame or two late while a list scrolls (its pause, then the DOM's
+  // sweeping in 5 ms tasks), so how many there were is counted beside the time.
+  const out: Spent = { script: 0, style: 0, layout: 0, paint: 0, other: 0, byName: [], majorGcs: spans.filter((s) => s.name === "MajorGC").length };
+  for (const [name, us] of self) {
     const kind = KINDS.find(([match]) => match.test(name))?.[1];
     if (kind) out[kind] += us / 1000;
     else out.other += us / 1000;
@@ -82,7 +84,7 @@ function spent(events: TraceEvent[]): Spent {
 /** Each kind's time, and its share of `over` ms (the scroll's length). */
 export function spentWords(s: Spent, over: number): string {
   const one = (name: string, ms: number) => `${name} ${ms.toFixed(0)} ms (${((ms / over) * 100).toFixed(0)} %)`;
-  return [one("script", s.script), one("style", s.style), one("layout", s.layout), one("paint", s.paint), one("other", s.other)].join(", ");
+  return [one("script", s.script), one("style", s.style), one("layout", s.layout), one("paint", s.paint), one("other", s.other), `${s.majorGcs} full collections`].join(", ");
 }
 
 type ProfileNode = { id: number; callFrame: { functionName: string; url: string; lineNumber: number; columnNumber: number }; children?: number[] };

@@ -2,6 +2,10 @@ import { useState } from "react";
 import { cx } from "./basics";
 import { initials, tintIndex } from "../lib/people";
 
+// A class rather than a style of its own: faces of one tint then share their computed style, which
+// keeps a long list's new rows cheap to style.
+const TINTED = ["bg-tint-0", "bg-tint-1", "bg-tint-2", "bg-tint-3", "bg-tint-4", "bg-tint-5", "bg-tint-6", "bg-tint-7"] as const;
+
 const SIZES = { lg: "size-12 text-body-lg", md: "size-9 text-ui", sm: "size-6 text-body-sm", xs: "size-4 text-[9px]" } as const;
 
 export function Avatar({ name, picture, tintKey, size = "md", square = false, label }: { name: string; picture?: string | null; tintKey?: string; size?: keyof typeof SIZES; square?: boolean; label?: string }) {
@@ -15,8 +19,7 @@ export function Avatar({ name, picture, tintKey, size = "md", square = false, la
     <span
       role="img"
       aria-label={label ?? name}
-      style={{ background: `var(--c-tint-${tint})` }}
-      className={cx(SIZES[size], shape, "inline-flex shrink-0 items-center justify-center font-medium text-white")}
+      className={cx(SIZES[size], shape, TINTED[tint], "inline-flex shrink-0 items-center justify-center font-medium text-white")}
     >
       {initials(name, size === "xs")}
     </span>

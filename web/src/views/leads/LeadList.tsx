@@ -250,7 +250,14 @@ function VirtualRows({ rows, children }: { rows: Lead[]; children: (lead: Lead) 
   return (
     <ul ref={list} aria-label="Leads" data-list data-loaded={rows.length} className="relative px-1" style={listStyle}>
       {drawn.map((at) => (
-        <li key={at.key} data-index={at.index} ref={virtual.measureElement} className="absolute inset-x-1 top-0 focus-within:z-20 hover:z-10" style={rowStyle(at.start)}>
+        <li
+          key={at.key}
+          data-index={at.index}
+          data-lead={rows[at.index].id}
+          ref={virtual.measureElement}
+          className="group absolute inset-x-1 top-0 flex flex-col border-b border-divider focus-within:z-20 hover:z-10"
+          style={rowStyle(at.start)}
+        >
           {children(rows[at.index])}
         </li>
       ))}
@@ -349,8 +356,10 @@ const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames
   const name = leadName(lead.name, lead.linkedinUrl);
   const owner = members.find((member) => member.userId === lead.ownerId);
   const names = lead.tagIds.map((id) => tagNames.get(id)).filter((tag): tag is string => tag !== undefined);
+  // The list's item is the row's box (its lead, its border, the group its hover shows): a row is an
+  // element fewer for every lead drawn while the list scrolls.
   return (
-    <div data-lead={lead.id} className="group flex flex-col border-b border-divider">
+    <>
       <div className="flex min-h-12 items-center gap-2 px-2">
         <input
           type="checkbox"
@@ -360,7 +369,7 @@ const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames
           className={cx("size-4 shrink-0", !anyPicked && !picked && "opacity-0 group-focus-within:opacity-100 group-hover:opacity-100")}
         />
         <button type="button" data-open onClick={() => handlers.open(lead)} className="flex min-w-0 flex-1 items-center gap-2 py-1.5 text-start">
-          <span className="inline-flex w-3.5 shrink-0">{lead.stage && <StageMark stage={lead.stage} inList />}</span>
+          {lead.stage ? <StageMark stage={lead.stage} inList /> : <span className="w-3.5 shrink-0" />}
           <Avatar name={name} picture={lead.pictureUrl} size="sm" />
           <bdi className="max-w-[45%] shrink-0 truncate text-body-md font-medium text-ink">{name}</bdi>
           <bdi className="min-w-0 truncate text-ui text-mute">{leadLine(lead, address)}</bdi>
@@ -378,7 +387,7 @@ const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames
         </span>
       </div>
       {notesOpen && <LeadNotes leadId={lead.id} name={name} className="px-10 pb-3" />}
-    </div>
+    </>
   );
 });
 
