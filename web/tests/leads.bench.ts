@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { DIST, openPage, serveWorking, sharedHarness } from "./browser";
 import { brotli, median, report, scriptsLoaded, timeToDrawn } from "./first-render";
 import { LATE, plainFloor, share, withClock } from "./scrolling";
-import { endProfile, endTrace, spentWords, startProfile, startTrace } from "./tracing";
+import { watched } from "./tracing";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, page, profile, stage } from "./leads.fixtures";
 import { orgMembers } from "./org.fixtures";
@@ -112,11 +112,8 @@ it("scrolls 10,000 leads and opens one", async () => {
     return { task: of("TaskDuration"), script: of("ScriptDuration"), layout: of("LayoutDuration"), style: of("RecalcStyleDuration") };
   };
   const before = await spent();
-  const trace = process.env.TRACE ? await startTrace(p) : null;
-  const profiled = process.env.PROFILE ? await startProfile(p) : null;
-  const backStarted = Date.now();
   // Once every page is in, the same scrolling back to the top draws rows and reads nothing.
-  const back = await p.evaluate(async (STEP) => {
+  const back = await watched(p, "scrolling back up", () => p.evaluate(async (STEP) => {
     const box = document.querySelector("[data-list-header]")?.closest(".overflow-auto") as HTMLElement;
     const clock = window.frameClock!();
     await new Promise<void>((resolve) => {
@@ -130,14 +127,8 @@ it("scrolls 10,000 leads and opens one", async () => {
     });
     const { frames, old } = clock.stop();
     return { frames: frames.slice(1), old: old.slice(1) };
-  }, STEP);
+  }, STEP));
   const after = await spent();
-  if (profiled) console.log(`scrolling back up: script by function\n${await endProfile(profiled)}`);
-  if (trace) {
-    const took = Date.now() - backStarted;
-    const spentThere = await endTrace(trace);
-    console.log(`scrolling back up, main thread over ${(took / 1000).toFixed(1)} s: ${spentWords(spentThere, took)}\n${spentThere.byName.map(([n, ms]) => `  ${n} ${ms.toFixed(0)}`).join("\n")}`);
-  }
   const metrics = await cdp.send("Performance.getMetrics");
   const heap = metrics.metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
   // Frames come at the display's 16.7 ms; one that took longer than 16 ms beyond that interval's

@@ -1,7 +1,7 @@
 // How a long list scrolls in Debian's Chromium, for the benchmarks: frames while it is scrolled to its
 // end at a fast fling's speed, the heap after, and the floor of plain rows of text scrolled alike.
 import type { Page } from "playwright-core";
-import { endProfile, endTrace, spentWords, startProfile, startTrace } from "./tracing";
+import { watched } from "./tracing";
 
 export type Scrolled = {
   frames: number;
@@ -99,19 +99,10 @@ export type Stall = "none" | "listener" | "raf" | "task" | "uneven";
 /**
  * Scrolls `box` at `SPEED` by the clock (a late frame scrolls further, as a fling does) until
  * `count`'s `data-count` reaches `total` and the end is reached. With TRACE set it also prints the
- * main thread's time by kind; with PROFILE, the script's own time by function (build the page with
- * `npx vite build --minify false` for names).
+ * main thread's time by kind; with PROFILE, the script's own time by function (`watched`).
  */
 export async function scrollThrough(page: Page, box: string, count: string, total: number, stall: Stall = "none"): Promise<Scrolled> {
-  const trace = process.env.TRACE ? await startTrace(page) : null;
-  const profile = process.env.PROFILE ? await startProfile(page) : null;
-  const scrolled = await scrolling(page, box, count, total, stall);
-  if (profile) console.log(`${box}: script by function\n${await endProfile(profile)}`);
-  if (trace) {
-    const spent = await endTrace(trace);
-    console.log(`${box}, main thread over ${scrolled.seconds.toFixed(1)} s: ${spentWords(spent, scrolled.seconds * 1000)}\n${spent.byName.map(([n, ms]) => `  ${n} ${ms.toFixed(0)}`).join("\n")}`);
-  }
-  return scrolled;
+  return watched(page, box, () => scrolling(page, box, count, total, stall));
 }
 
 async function scrolling(page: Page, box: string, count: string, total: number, stall: Stall): Promise<Scrolled> {

@@ -18,14 +18,14 @@ const KINDS: [RegExp, keyof Omit<Spent, "byName" | "majorGcs">][] = [
 // The timeline's own events only: the finer ones would fill the buffer within seconds of a long scroll.
 const TRACED = ["devtools.timeline", "disabled-by-default-devtools.timeline"];
 
-export async function startTrace(page: Page): Promise<CDPSession> {
+async function startTrace(page: Page): Promise<CDPSession> {
   const cdp = await page.context().newCDPSession(page);
   // A long scroll keeps its first 400 MB of events: the shares below are of that part.
   await cdp.send("Tracing.start", { traceConfig: { includedCategories: TRACED, recordMode: "recordUntilFull", traceBufferSizeInKb: 400_000 } as never, transferMode: "ReturnAsStream" });
   return cdp;
 }
 
-export async function endTrace(cdp: CDPSession): Promise<Spent> {
+async function endTrace(cdp: CDPSession): Promise<Spent> {
   const done = new Promise<string>((resolve) => cdp.once("Tracing.tracingComplete", (event) => resolve(event.stream!)));
   await cdp.send("Tracing.end");
   const stream = await done;
@@ -82,7 +82,7 @@ function spent(events: TraceEvent[]): Spent {
 }
 
 /** Each kind's time, and its share of `over` ms (the scroll's length). */
-export function spentWords(s: Spent, over: number): string {
+function spentWords(s: Spent, over: number): string {
   const one = (name: string, ms: number) => `${name} ${ms.toFixed(0)} ms (${((ms / over) * 100).toFixed(0)} %)`;
   return [one("script", s.script), one("style", s.style), one("layout", s.layout), one("paint", s.paint), one("other", s.other), `${s.majorGcs} full collections`].join(", ");
 }
@@ -90,7 +90,7 @@ export function spentWords(s: Spent, over: number): string {
 type ProfileNode = { id: number; callFrame: { functionName: string; url: string; lineNumber: number; columnNumber: number }; children?: number[] };
 
 /** A sampled profile of the page's script: each function's own time, the longest first. */
-export async function startProfile(page: Page): Promise<CDPSession> {
+async function startProfile(page: Page): Promise<CDPSession> {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Profiler.enable");
   await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
@@ -98,7 +98,7 @@ export async function startProfile(page: Page): Promise<CDPSession> {
   return cdp;
 }
 
-export async function endProfile(cdp: CDPSession, count = 30): Promise<string> {
+async function endProfile(cdp: CDPSession, count = 30): Promise<string> {
   const { profile } = await cdp.send("Profiler.stop");
   const nodes = new Map<number, ProfileNode>((profile.nodes as ProfileNode[]).map((n) => [n.id, n]));
   const own = new Map<string, number>();
@@ -110,4 +110,23 @@ export async function endProfile(cdp: CDPSession, count = 30): Promise<string> {
     own.set(name, (own.get(name) ?? 0) + (deltas[i + 1] ?? 0) / 1000);
   }
   return [...own].sort((a, b) => b[1] - a[1]).slice(0, count).map(([n, ms]) => `  ${ms.toFixed(0).padStart(6)} ms  ${n}`).join("\n");
+}
+
+/**
+ * Runs `work` on `page`; with TRACE set, prints where the main thread's time went over it, by kind and
+ * by event, and with PROFILE the script's own time by function (build the page with
+ * `npx vite build --minify false` for names).
+ */
+export async function watched<T>(page: Page, what: string, work: () => Promise<T>): Promise<T> {
+  const trace = process.env.TRACE ? await startTrace(page) : null;
+  const profile = process.env.PROFILE ? await startProfile(page) : null;
+  const started = Date.now();
+  const result = await work();
+  const took = Date.now() - started;
+  if (profile) console.log(`${what}: script by function\n${await endProfile(profile)}`);
+  if (trace) {
+    const spent = await endTrace(trace);
+    console.log(`${what}, main thread over ${(took / 1000).toFixed(1)} s: ${spentWords(spent, took)}\n${spent.byName.map(([n, ms]) => `  ${n} ${ms.toFixed(0)}`).join("\n")}`);
+  }
+  return result;
 }
