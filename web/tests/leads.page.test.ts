@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import type { Counts, Lead, Query } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness, textsWithoutTooltips } from "./browser";
 import { refuse } from "./fake-backend";
@@ -442,6 +442,42 @@ describe("a lead's page", () => {
     await p.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "lead", id: "l-ben", page: "leads" } })));
     await p.getByRole("heading", { name: "Ben Okafor", level: 1 }).waitFor();
     expect(calls("lead_profile")).toEqual([{ id: "l-ben" }]);
+  });
+
+  it("keeps the row's checkbox and a pressed action unseen until the row is hovered or holds the focus", async () => {
+    const p = await openLeads();
+    get().backend.on("lead_notes", []);
+    const row = p.locator('[data-lead="l-ann"]');
+    const box = row.getByRole("checkbox", { name: "Select Ann Lee" });
+    const notes = row.getByRole("button", { name: "Notes about Ann Lee" });
+    // Whether anything of an element is painted: its frame or its fill, with no box around it faded out.
+    const painted = (of: Locator) =>
+      of.evaluate((el) => {
+        for (let at: Element | null = el; at; at = at.parentElement) if (getComputedStyle(at).opacity === "0") return false;
+        const { borderTopWidth, borderTopColor, backgroundColor } = getComputedStyle(el);
+        const clear = "rgba(0, 0, 0, 0)";
+        return (borderTopWidth !== "0px" && borderTopColor !== clear) || backgroundColor !== clear;
+      });
+    const seen = async () => ({ box: await painted(box), pressed: await painted(notes) });
+    await row.hover();
+    await notes.click();
+    await row.getByRole("textbox", { name: "A new note" }).waitFor();
+    expect(await notes.getAttribute("aria-pressed")).toBe("true");
+    expect(await seen()).toEqual({ box: true, pressed: true });
+
+    await p.mouse.move(1, 1);
+    await notes.evaluate((el) => el.blur());
+    expect(await seen()).toEqual({ box: false, pressed: false });
+    // The keyboard reaches the hidden box, and the row then shows what it holds.
+    await row.locator("[data-open]").focus();
+    await p.keyboard.press("Shift+Tab");
+    expect(await box.evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(await seen()).toEqual({ box: true, pressed: true });
+    await p.keyboard.press("Space");
+    await box.evaluate((el) => el.blur());
+    // Once a lead is picked, every row's box stays drawn.
+    expect(await box.isChecked()).toBe(true);
+    expect(await painted(p.getByRole("checkbox", { name: "Select Ben Okafor" }))).toBe(true);
   });
 
   it.each([

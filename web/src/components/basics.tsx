@@ -248,7 +248,8 @@ export function IconButton({ icon, label, hint, keys, points, size = "md", tone 
         size === "md" ? "size-7" : "size-6",
         tone === "outline" && "border border-hairline",
         tone === "accent" ? "bg-accent text-on-primary" : "text-mute hover:bg-hairline-soft hover:text-ink",
-        pressed && "bg-hairline text-ink",
+        // A row's action shows its icon only while the row is hovered or holds the focus, and its pressed look with it.
+        pressed && (inList ? "text-ink group-focus-within:bg-hairline group-hover:bg-hairline" : "bg-hairline text-ink"),
         disabled && "opacity-50",
         inList && rowIcon(icon),
         className,

@@ -366,7 +366,7 @@ const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames
           aria-label={`Select ${name}`}
           checked={picked}
           onChange={(e) => handlers.pick(lead.id, e.target.checked)}
-          className={cx("size-4 shrink-0", !anyPicked && !picked && "opacity-0 group-focus-within:opacity-100 group-hover:opacity-100")}
+          className={cx("size-4 shrink-0", !anyPicked && !picked && "row-check")}
         />
         <button type="button" data-open onClick={() => handlers.open(lead)} className="flex min-w-0 flex-1 items-center gap-2 py-1.5 text-start">
           {lead.stage ? <StageMark stage={lead.stage} inList /> : <span className="w-3.5 shrink-0" />}
@@ -375,12 +375,12 @@ const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames
           <bdi className="min-w-0 truncate text-ui text-mute">{leadLine(lead, address)}</bdi>
         </button>
         <NameChips names={names} />
-        <span className="flex opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
-          <IconButton inList size="sm" icon="link" label={`${name} on LinkedIn`} onClick={() => void run(() => visitsApi.openLinkedin(lead.linkedinUrl))} />
-          <IconButton inList size="sm" icon="file" label={`Notes about ${name}`} pressed={notesOpen} onClick={() => handlers.toggleNotes(lead.id)} />
-          <IconButton inList size="sm" icon={archived ? "unarchive" : "archive"} label={archived ? `Unarchive ${name}` : `Archive ${name}`} onClick={() => handlers.archive(lead.id)} />
-          <IconButton inList size="sm" icon="trash" label={`Delete ${name}`} onClick={() => handlers.remove(lead.id)} />
-        </span>
+        {/* The actions sit in the row itself, side by side, and show only with the row's hover or focus:
+            a box to hold and fade them would be another element and layer in every row drawn. */}
+        <IconButton inList size="sm" icon="link" label={`${name} on LinkedIn`} onClick={() => void run(() => visitsApi.openLinkedin(lead.linkedinUrl))} />
+        <IconButton inList size="sm" icon="file" label={`Notes about ${name}`} pressed={notesOpen} onClick={() => handlers.toggleNotes(lead.id)} className="-ms-2" />
+        <IconButton inList size="sm" icon={archived ? "unarchive" : "archive"} label={archived ? `Unarchive ${name}` : `Archive ${name}`} onClick={() => handlers.archive(lead.id)} className="-ms-2" />
+        <IconButton inList size="sm" icon="trash" label={`Delete ${name}`} onClick={() => handlers.remove(lead.id)} className="-ms-2" />
         <Owner lead={lead} admin={admin} members={members} owner={owner} assign={(to) => handlers.assign(lead.id, to)} />
         <span tabIndex={0} data-tip={`Added ${dateAndTime(lead.createdAt)}`} className="w-14 shrink-0 text-end text-body-sm text-mute">
           {shortDate(lead.createdAt)}
