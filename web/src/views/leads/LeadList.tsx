@@ -375,8 +375,9 @@ const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames
           <bdi className="min-w-0 truncate text-ui text-mute">{leadLine(lead, address)}</bdi>
         </button>
         <NameChips names={names} />
-        {/* The actions sit in the row itself, side by side, and show only with the row's hover or focus:
-            a box to hold and fade them would be another element and layer in every row drawn. */}
+        {/* The actions sit in the row itself, side by side (each after the first takes the row's gap back),
+            and show only with the row's hover or focus: a box to hold and fade them would be another
+            element and layer in every row drawn. */}
         <IconButton inList size="sm" icon="link" label={`${name} on LinkedIn`} onClick={() => void run(() => visitsApi.openLinkedin(lead.linkedinUrl))} />
         <IconButton inList size="sm" icon="file" label={`Notes about ${name}`} pressed={notesOpen} onClick={() => handlers.toggleNotes(lead.id)} className="-ms-2" />
         <IconButton inList size="sm" icon={archived ? "unarchive" : "archive"} label={archived ? `Unarchive ${name}` : `Archive ${name}`} onClick={() => handlers.archive(lead.id)} className="-ms-2" />
