@@ -4,10 +4,9 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { setTimeout as pause } from 'node:timers/promises';
 import { startSignedIn } from './signed_in_host.mjs';
+import { logEntries } from './log_file.mjs';
 
 const run = '/v1/orgs/o1/runs/r1';
 const aRun = { id: 'r1', trigger: 'manual', status: 'succeeded', startedAt: 1, finishedAt: 2 };
@@ -23,13 +22,6 @@ async function until(check) {
     if (met) return met;
     await pause(20);
   }
-}
-
-function logEntries() {
-  return readFileSync(path.join(host.dataFolder, 'logs.jsonl'), 'utf8')
-    .split('\n')
-    .filter(Boolean)
-    .map((line) => JSON.parse(line));
 }
 
 before(async () => {
@@ -60,7 +52,7 @@ test('a call aborted through the SDK is abandoned on the server and never answer
   });
   assert.equal(seen.abandoned, true);
   const [logged] = await until(() => {
-    const found = logEntries().filter((e) => e.event === 'mcp-cancelled');
+    const found = logEntries(host.dataFolder).filter((e) => e.event === 'mcp-cancelled');
     return found.length ? found : null;
   });
   assert.equal(logged.message, 'get_run');

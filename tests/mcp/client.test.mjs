@@ -5,13 +5,14 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
+import { logEntries } from './log_file.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
 const hostProgram = process.env.QUORVEL_MCP_HOST;
@@ -66,13 +67,6 @@ const page = {
   links: [{ text: 'Ada', href: 'https://www.linkedin.com/in/ada/' }],
 };
 let pageId;
-
-function logEntries() {
-  return readFileSync(path.join(dataFolder, 'logs.jsonl'), 'utf8')
-    .split('\n')
-    .filter(Boolean)
-    .map((line) => JSON.parse(line));
-}
 
 before(async () => {
   host = spawn(hostProgram, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
@@ -157,7 +151,7 @@ test('answers a call with structured content and the same JSON as text', async (
   assert.equal(result.content.length, 1);
   assert.deepEqual(JSON.parse(result.content[0].text), result.structuredContent);
 
-  const entry = logEntries().findLast((e) => e.event === 'mcp-called' && e.message === 'read_page');
+  const entry = logEntries(dataFolder).findLast((e) => e.event === 'mcp-called' && e.message === 'read_page');
   assert.ok(entry, 'the call is logged');
   assert.equal(entry.level, 'info');
   assert.deepEqual(Object.keys(entry.context), ['client', 'ms', 'failed']);
@@ -177,7 +171,7 @@ test('answers arguments that do not read as an error result, and an unknown tool
     assert.match(e.message, /tool not found/);
     return true;
   });
-  const entry = logEntries().findLast((e) => e.event === 'mcp-called' && e.message === 'no_such_tool');
+  const entry = logEntries(dataFolder).findLast((e) => e.event === 'mcp-called' && e.message === 'no_such_tool');
   assert.equal(entry?.context.failed, true);
 
   // A member given twice is refused like any other argument that does not read.

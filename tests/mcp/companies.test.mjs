@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -13,6 +13,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { startWindowApp, stopWindowApp } from './window_app.mjs';
+import { logEntries } from './log_file.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
 const sourceDir = process.env.QUORVEL_SOURCE_DIR;
@@ -38,11 +39,6 @@ async function script(routes) {
   assert.equal(answer.status, 200);
 }
 const requests = async () => (await fetch(`${api}/_fake/requests`)).json();
-const logEntries = (event) => {
-  const file = path.join(data, 'logs.jsonl');
-  if (!existsSync(file)) return [];
-  return readFileSync(file, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.event === event);
-};
 
 let started;
 
@@ -114,7 +110,7 @@ test('follow_company answers at once and a failed background look-up is logged',
 
   let failed = [];
   for (let i = 0; i < 200 && failed.length === 0; i++) {
-    failed = logEntries('company-look-up-failed');
+    failed = logEntries(data).filter((e) => e.event === 'company-look-up-failed');
     if (failed.length === 0) await sleep(50);
   }
   assert.equal(failed.length, 1);
