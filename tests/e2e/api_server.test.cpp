@@ -37,9 +37,10 @@ TEST(ApiServer, a_development_build_sends_its_calls_to_the_address_of_dev_config
   EXPECT_EQ(call.header("content-type"), "application/json");
   EXPECT_FALSE(call.has("user-agent"));
   // The call log names the call and never its token.
-  ASSERT_TRUE(eventually([&] { return slurp(data / "logs.jsonl").find("\"api-answered\"") != std::string::npos; }, 20s));
+  // Waits for the line's message, not its event: a line is read as the application appends it.
+  ASSERT_TRUE(eventually([&] { return slurp(data / "logs.jsonl").find("PUT /v1/orgs/org%201/me/settings 200") != std::string::npos; }, 20s));
   auto log = slurp(data / "logs.jsonl");
-  EXPECT_NE(log.find("PUT /v1/orgs/org%201/me/settings 200"), std::string::npos);
+  EXPECT_NE(log.find("\"api-answered\""), std::string::npos);
   EXPECT_EQ(log.find("tok-9"), std::string::npos);
   app.kill();
 }

@@ -29,10 +29,10 @@ TEST(ChangeStreamApp, a_signed_in_start_listens_to_the_orgs_changes) {
 
   ASSERT_TRUE(fake.wait_for_ws_frames(1, 60s)) << "the listener never spoke";
   EXPECT_EQ(fake.ws_received().front(), "ping");
-  ASSERT_TRUE(eventually([&] { return slurp(data / "logs.jsonl").find("\"changed\"") != std::string::npos; }, 20s));
+  // Waits for the whole entry, not its event: a line is read as the application appends it.
+  ASSERT_TRUE(eventually([&] { return slurp(data / "logs.jsonl").find(R"("event":"changed","message":"leads, tags")") != std::string::npos; }, 20s));
   auto log = slurp(data / "logs.jsonl");
   EXPECT_NE(log.find("\"changes-connected\""), std::string::npos);
-  EXPECT_NE(log.find(R"("message":"leads, tags")"), std::string::npos);
   EXPECT_EQ(log.find("tok-7"), std::string::npos);
   auto all = fake.requests();
   auto upgrade = std::ranges::find_if(all, [](const Recorded& r) { return r.target == "/v1/orgs/org%201/changes"; });

@@ -88,9 +88,9 @@ TEST(DataFolderMove, an_old_folder_is_moved_whole_and_the_window_opens_signed_in
   std::string log;
   EXPECT_TRUE(eventually([&] {
     log = slurp(now / "logs.jsonl");
-    return log.find(R"("event":"data-folder-moved")") != std::string::npos;
+    // The entry's context comes last in its line, which is read as the application appends it.
+    return log.find(R"("event":"data-folder-moved")") != std::string::npos && log.find(R"("how":"renamed")") != std::string::npos;
   }, 10s)) << log;
-  EXPECT_NE(log.find(R"("how":"renamed")"), std::string::npos) << log;
   EXPECT_TRUE(page.screenshot(shots / "data-folder-move.png"));
 }
 

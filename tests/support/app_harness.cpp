@@ -37,9 +37,13 @@ const std::filesystem::path& log_folder() {
   return home.path();
 }
 
+// The log's finished lines: one the application is still appending is left for the next read.
 std::vector<std::string> log_lines() {
+  std::string text = slurp(log_folder() / "logs.jsonl");
+  const auto end = text.rfind('\n');
+  text.resize(end == std::string::npos ? 0 : end + 1);
   std::vector<std::string> out;
-  std::istringstream in(slurp(log_folder() / "logs.jsonl"));
+  std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
 }
