@@ -9,7 +9,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DIST, openPage, serveWorking, sharedHarness } from "./browser";
 import { brotli, median, report, scriptsLoaded, timeToDrawn } from "./first-render";
-import { LATE, plainFloor, share, withClock } from "./scrolling";
+import { FRAME, LATE, plainFloor, share, withClock } from "./scrolling";
 import { watched } from "./tracing";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, page, profile, stage } from "./leads.fixtures";
@@ -73,14 +73,14 @@ it("scrolls 10,000 leads and opens one", async () => {
   await withClock(p);
   const still = await p.evaluate(
     () =>
-      new Promise<{ frames: number[]; old: number[] }>((resolve) => {
+      new Promise<{ frames: number[]; old: number[]; due: number[] }>((resolve) => {
         const clock = window.frameClock!();
         let count = 0;
         const step = (now: number) => {
           clock.frame(now);
           if (++count <= 600) return requestAnimationFrame(step);
-          const { frames, old } = clock.stop();
-          resolve({ frames: frames.slice(1), old: old.slice(1) });
+          const { frames, old, due } = clock.stop();
+          resolve({ frames: frames.slice(1), old: old.slice(1), due });
         };
         requestAnimationFrame(step);
       }),
@@ -102,8 +102,8 @@ it("scrolls 10,000 leads and opens one", async () => {
       };
       requestAnimationFrame(step);
     });
-    const { frames, old } = clock.stop();
-    return { frames: frames.slice(1), old: old.slice(1) };
+    const { frames, old, due } = clock.stop();
+    return { frames: frames.slice(1), old: old.slice(1), due };
   }, { total: LEADS, STEP });
   // Where the page's main thread spends its time, in seconds, over a stretch of scrolling.
   const spent = async () => {
@@ -125,24 +125,26 @@ it("scrolls 10,000 leads and opens one", async () => {
       };
       requestAnimationFrame(step);
     });
-    const { frames, old } = clock.stop();
-    return { frames: frames.slice(1), old: old.slice(1) };
+    const { frames, old, due } = clock.stop();
+    return { frames: frames.slice(1), old: old.slice(1), due };
   }, STEP));
   const after = await spent();
   const metrics = await cdp.send("Performance.getMetrics");
   const heap = metrics.metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
   // Frames come at the display's 16.7 ms; one that took longer than 16 ms beyond that interval's
   // jitter missed its moment, so both counts are shown, by the frame clock and then by the rAF
-  // callbacks' own timestamps, the old clock.
+  // callbacks' own timestamps, the old clock; then the frames whose work ended over 16.7 ms after
+  // the vsync they were due at, by the deadline clock.
   const longest = (of: number[]) => `${Math.max(...of).toFixed(0)} ms`;
+  const byDeadline = (of: number[]) => `by the deadline clock ${share(of, FRAME)} ended over ${FRAME} ms after their vsync, the longest ${longest(of)}`;
   console.log(
     `scrolling ${LEADS} leads: ${frames.frames.length} frames; late (over ${LATE} ms) ${share(frames.frames)}, over 16 ms ${share(frames.frames, 16)}, over 17 ms ${share(frames.frames, 17)}, over 25 ms ${share(frames.frames, 25)}, over 50 ms ${share(frames.frames, 50)}; ` +
       `longest ${longest(frames.frames)}, median ${median(frames.frames).toFixed(1)} ms; heap ${(heap / 1048576).toFixed(1)} MB; list_leads called ${h.backend.count("list_leads")} times; ` +
-      `by the old clock late ${share(frames.old)}, over 16 ms ${share(frames.old, 16)}, over 17 ms ${share(frames.old, 17)}, longest ${longest(frames.old)}`,
+      `by the old clock late ${share(frames.old)}, over 16 ms ${share(frames.old, 16)}, over 17 ms ${share(frames.old, 17)}, longest ${longest(frames.old)}; ${byDeadline(frames.due)}`,
   );
-  console.log(`standing still: ${still.frames.length} frames; over 17 ms ${share(still.frames, 17)}, over 50 ms ${share(still.frames, 50)}; longest ${longest(still.frames)}; by the old clock over 17 ms ${share(still.old, 17)}`);
+  console.log(`standing still: ${still.frames.length} frames; over 17 ms ${share(still.frames, 17)}, over 50 ms ${share(still.frames, 50)}; longest ${longest(still.frames)}; by the old clock over 17 ms ${share(still.old, 17)}; ${byDeadline(still.due)}`);
   console.log(
-    `scrolling back up, all loaded: ${back.frames.length} frames; late ${share(back.frames)}, over 17 ms ${share(back.frames, 17)}, over 25 ms ${share(back.frames, 25)}, over 50 ms ${share(back.frames, 50)}; longest ${longest(back.frames)}; by the old clock over 17 ms ${share(back.old, 17)}`,
+    `scrolling back up, all loaded: ${back.frames.length} frames; late ${share(back.frames)}, over 17 ms ${share(back.frames, 17)}, over 25 ms ${share(back.frames, 25)}, over 50 ms ${share(back.frames, 50)}; longest ${longest(back.frames)}; by the old clock over 17 ms ${share(back.old, 17)}; ${byDeadline(back.due)}`,
   );
   const ms = (key: keyof typeof after) => `${((after[key] - before[key]) * 1000).toFixed(0)} ms`;
   console.log(`scrolling back up, the main thread's time: tasks ${ms("task")}, script ${ms("script")}, layout ${ms("layout")}, style ${ms("style")}`);

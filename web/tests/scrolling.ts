@@ -18,12 +18,16 @@ export type Scrolled = {
   atScroll: number;
   /** How many of the late frames (by the new clock) drew a page of the list as it arrived, or came just before one. */
   slowAtPage: number;
+  /** The frames whose work ended more than `FRAME` after the vsync they were due at (`FrameClock`), and the longest such time. */
+  overdue: number;
+  longestDue: number;
 };
 
 /** A fast fling: 12,000 pixels a second, 200 a frame of a 60 Hz display. */
 export const SPEED = 12_000;
 
 // A frame of a 60 Hz display lasts 16.7 ms; the half millisecond is the timer's jitter.
+export const FRAME = 16.7;
 export const LATE = 17.2;
 
 /**
@@ -33,10 +37,19 @@ export const LATE = 17.2;
  * late though it started and ended on time. The clock stamps each frame at its first scroll event,
  * heard on `window` in the capture phase (before any listener on the box itself), or at its rAF
  * callback when no scroll event came; a frame is the time from its start to the next frame's.
- * `frame(old)` is called first thing in each rAF callback and returns the frame just ended by the old
- * clock (rAF callback to rAF callback, or the stamps given as `old`), which is also kept.
+ *
+ * That clock still counts a frame late when a task before it put its start off, though its work may
+ * end well within its time. So each frame is also timed by its deadline, in `due`: from the vsync it
+ * was due at (its rAF callback's timestamp, or the vsync after the frame before when a vsync went by
+ * without a frame) until its work ended (a message posted from the rAF callback runs once the frame's
+ * style, layout and paint are done). A frame whose work ended more than `FRAME` after that vsync
+ * missed it.
+ *
+ * `frame(vsync, old)` is called first thing in each rAF callback with the callback's timestamp, and
+ * returns the frame just ended by the old clock (between the stamps given as `old`, the timestamps
+ * by default), which is also kept.
  */
-export type FrameClock = { frame: (old?: number) => number; stop: () => { frames: number[]; old: number[]; atScroll: number } };
+export type FrameClock = { frame: (vsync: number, old?: number) => number; stop: () => { frames: number[]; old: number[]; due: number[]; atScroll: number } };
 
 declare global {
   interface Window {
@@ -46,7 +59,7 @@ declare global {
 
 /** Puts `window.frameClock()` in the page; each call starts a clock. */
 export function withClock(page: Page): Promise<void> {
-  return page.evaluate(() => {
+  return page.evaluate((interval) => {
     window.frameClock = () => {
       const frames: number[] = [];
       const old: number[] = [];
@@ -58,27 +71,38 @@ export function withClock(page: Page): Promise<void> {
       window.addEventListener("scroll", heard, { capture: true, passive: true });
       let lastStart = performance.now();
       let lastOld = lastStart;
+      const due: number[] = [];
+      const dueAt: number[] = [];
+      let lastVsync: number | null = null;
+      const ended = new MessageChannel();
+      ended.port1.onmessage = () => {
+        const from = dueAt.shift();
+        if (from !== undefined) due.push(performance.now() - from);
+      };
       return {
-        frame: (stamp?: number) => {
+        frame: (vsync: number, stamp = vsync) => {
           const now = performance.now();
           const start = scrolled ?? now;
           if (scrolled !== null) atScroll++;
           scrolled = null;
           frames.push(start - lastStart);
           lastStart = start;
-          const at = stamp ?? now;
-          const gap = at - lastOld;
+          dueAt.push(lastVsync === null ? vsync : Math.min(vsync, lastVsync + interval));
+          lastVsync = vsync;
+          ended.port2.postMessage(null);
+          const gap = stamp - lastOld;
           old.push(gap);
-          lastOld = at;
+          lastOld = stamp;
           return gap;
         },
         stop: () => {
           window.removeEventListener("scroll", heard, { capture: true });
-          return { frames, old, atScroll };
+          ended.port1.close();
+          return { frames, old, due, atScroll };
         },
       };
     };
-  });
+  }, FRAME);
 }
 
 /** The share of `frames` over `limit` ms, as "n (x %)". */
@@ -90,11 +114,14 @@ export function share(frames: readonly number[], limit = LATE): string {
 /** The late frames of a scroll by both clocks, for the report. */
 export function lateWords(scrolled: Scrolled): string {
   const pc = (n: number) => `${((n / Math.max(1, scrolled.frames)) * 100).toFixed(1)} %`;
-  return `${scrolled.slow} over 16 ms (${pc(scrolled.slow)}, ${scrolled.slowAtPage} of them as a page arrived; ${scrolled.slowOld}, ${pc(scrolled.slowOld)}, by the rAF callback's clock)`;
+  return (
+    `${scrolled.slow} over 16 ms (${pc(scrolled.slow)}, ${scrolled.slowAtPage} of them as a page arrived; ${scrolled.slowOld}, ${pc(scrolled.slowOld)}, by the rAF callback's clock); ` +
+    `by the deadline clock ${scrolled.overdue} (${pc(scrolled.overdue)}) ended over ${FRAME} ms after their vsync, the longest ${scrolled.longestDue.toFixed(1)} ms`
+  );
 }
 
 /** Where a frame is made late on purpose, to show the clock counts it: see `clockCheck`. */
-export type Stall = "none" | "listener" | "raf" | "task" | "uneven";
+export type Stall = "none" | "listener" | "raf" | "task" | "long-task" | "uneven";
 
 /**
  * Scrolls `box` at `SPEED` by the clock (a late frame scrolls further, as a fling does) until
@@ -108,14 +135,14 @@ export async function scrollThrough(page: Page, box: string, count: string, tota
 async function scrolling(page: Page, box: string, count: string, total: number, stall: Stall): Promise<Scrolled> {
   await withClock(page);
   return page.evaluate(
-    async ({ box, count, total, speed, stall, late }) => {
+    async ({ box, count, total, speed, stall, late, interval }) => {
       const busy = (ms: number) => {
         const until = performance.now() + ms;
         while (performance.now() < until);
       };
       // Stalls on purpose: in the box's own scroll listener, in the rAF callback after the clock's
-      // stamp, or in a task between frames, 25 ms every tenth frame; or, for "uneven", 8 ms of
-      // listener work every other frame, which keeps every frame within its 16.7 ms.
+      // stamp, or in a task between frames, 25 ms every tenth frame (40 ms for "long-task"); or, for
+      // "uneven", 8 ms of listener work every other frame, which keeps every frame within its 16.7 ms.
       let events = 0;
       const listener = () => {
         events++;
@@ -135,11 +162,12 @@ async function scrolling(page: Page, box: string, count: string, total: number, 
       let still = 0;
       const counts: number[] = [];
       for (let n = 1; ; n++) {
-        await new Promise((done) => requestAnimationFrame(done));
-        const gap = clock.frame();
+        const vsync = await new Promise<number>((done) => requestAnimationFrame(done));
         const now = performance.now();
+        const gap = clock.frame(vsync, now);
         if (stall === "raf" && n % 10 === 0) busy(25);
         if (stall === "task" && n % 10 === 0) setTimeout(() => busy(25), 0);
+        if (stall === "long-task" && n % 10 === 0) setTimeout(() => busy(40), 0);
         const el = document.querySelector<HTMLElement>(box);
         if (!el) continue;
         // As far as the fling went since the last frame.
@@ -150,7 +178,7 @@ async function scrolling(page: Page, box: string, count: string, total: number, 
         still = atEnd && loaded >= total ? still + 1 : 0;
         if (still >= 5 || now - started > 300_000) break;
       }
-      const { frames, old, atScroll } = clock.stop();
+      const { frames, old, due, atScroll } = clock.stop();
       target?.removeEventListener("scroll", listener);
       for (const entry of watcher.takeRecords()) tasks.push(entry.duration);
       watcher.disconnect();
@@ -163,6 +191,8 @@ async function scrolling(page: Page, box: string, count: string, total: number, 
         slow: frames.filter((f) => f > late).length,
         slowOld: old.filter((f) => f > late).length,
         slowAtPage: frames.filter((f, i) => f > late && paged(i)).length,
+        overdue: due.filter((f) => f > interval).length,
+        longestDue: Math.max(0, ...due),
         atScroll,
         longest: Math.max(...frames),
         median: p(0.5),
@@ -172,7 +202,7 @@ async function scrolling(page: Page, box: string, count: string, total: number, 
         longestTask: Math.max(0, ...tasks),
       };
     },
-    { box, count, total, speed: SPEED, stall, late: LATE },
+    { box, count, total, speed: SPEED, stall, late: LATE, interval: FRAME },
   );
 }
 
@@ -219,25 +249,35 @@ export async function plainFloor(page: Page, total: number, box: { width?: strin
 }
 
 /**
- * Shows that the clock counts a frame late when the page really made it late, and only then: 2,000
- * plain rows scrolled with a 25 ms stall every tenth frame in the box's scroll listener, in the rAF
- * callback after the clock's stamp and in a task between frames, each of which must read about a
- * tenth of the frames late, one a stall; and with uneven listener work within every frame's time, which must read
- * near the plain rows (where the old clock counts about half the frames late).
+ * Shows that the clocks count a frame late when the page really made it late, and only then: 2,000
+ * plain rows scrolled with a 25 ms stall every tenth frame in the box's scroll listener or in the rAF
+ * callback after the clock's stamp, each of which must read about a tenth of the frames late by both
+ * clocks, one a stall; a 25 ms task between frames, which puts the next frame's start off (the frame
+ * clock counts it) though that frame's work still ends within its time (the deadline clock does
+ * not); a 40 ms task, which no frame's time holds, so both count it; and uneven listener work
+ * within every frame's time, which must read near the plain rows (where the old clock counts about
+ * half the frames late).
  */
 export async function clockCheck(page: Page, box: { width?: string; rowHeight: number; text: string }): Promise<string> {
   await plainRows(page, 2_000, box);
   const lines: string[] = [];
-  for (const stall of ["none", "listener", "raf", "task", "uneven"] as const) {
+  const expected: Record<Stall, string> = {
+    none: "expected near the floor",
+    listener: "expected about 10 % by both clocks, one a stall",
+    raf: "expected about 10 % by both clocks, one a stall",
+    task: "expected about 10 % by the frame clock, near the floor by the deadline clock",
+    "long-task": "expected about 10 % by both clocks, one a stall",
+    uneven: "expected near the floor",
+  };
+  for (const stall of ["none", "listener", "raf", "task", "long-task", "uneven"] as const) {
     await page.evaluate(async () => {
       document.querySelector<HTMLElement>("#plain")!.scrollTop = 0;
       for (let i = 0; i < 10; i++) await new Promise((done) => requestAnimationFrame(done));
     });
     const run = await scrollThrough(page, "#plain", "#plain", 2_000, stall);
-    const expected = stall === "none" || stall === "uneven" ? "expected near the floor" : "expected about 10 %, one a stall";
-    lines.push(`  stalled ${stall}: ${floorWords(run)}; ${run.atScroll} frames timed from a scroll event; ${expected}`);
+    lines.push(`  stalled ${stall}: ${floorWords(run)}; ${run.atScroll} frames timed from a scroll event; ${expected[stall]}`);
   }
-  return `the clock, on 2,000 plain rows:\n${lines.join("\n")}`;
+  return `the clocks, on 2,000 plain rows:\n${lines.join("\n")}`;
 }
 
 /** The tasks over 50 ms of a scroll, for the report. */
