@@ -4,8 +4,9 @@
 //
 // The frame figure holds the wait for the browser's next frame (up to a frame's length, 16.7 ms), so
 // even the plain text area sits near that at the 95th percentile. Each key is therefore also timed
-// by the page's own work alone: from the key down until its events and the tasks they queued are
-// done, plus the next frame from its start until it is drawn; the wait between the two is left out.
+// by the page's own work alone: from the key down until its events' listeners and the microtasks they
+// queued are done, plus the next frame from its vsync (or from the end of the key's work, when that
+// came later) until it is drawn; the wait between the two is left out.
 import type { Page } from "playwright-core";
 
 export type Typed = { keys: number; median: number; p95: number; work: { median: number; p95: number } };
@@ -22,7 +23,7 @@ export async function watchKeys(page: Page): Promise<void> {
     w.worked = [];
     if (w.watchingKeys) return;
     w.watchingKeys = true;
-    // A message posted from an event runs once that event's task and what it queued before are done.
+    // A message posted from a frame runs once the frame's callbacks, style, layout and paint are done.
     const after = (then: () => void) => {
       const channel = new MessageChannel();
       channel.port1.onmessage = () => {
@@ -31,32 +32,33 @@ export async function watchKeys(page: Page): Promise<void> {
       };
       channel.port2.postMessage(null);
     };
-    const done = () => after(() => (w.keyDone = performance.now()));
+    // A listener on the window, added after the page's own, hears each of the key's events last, and
+    // a microtask it queues runs after theirs. A message posted from the key's events would run only
+    // after the next frame, so the wait for that frame would count as the key's work. What the page
+    // puts off to a task of its own comes after the frame and is not counted.
+    const done = () => queueMicrotask(() => (w.keyDone = performance.now()));
     document.addEventListener(
       "keydown",
       () => {
         const at = performance.now();
         w.keyAt = at;
         w.keyDone = at;
-        done();
-        requestAnimationFrame(() => {
-          const frame = performance.now();
+        requestAnimationFrame((vsync) => {
           // Reading a size makes the frame lay out what the key changed, so the layout is counted.
           void document.body.offsetHeight;
           w.keystrokes.push(performance.now() - at);
-          // Posted from the frame, it runs once the frame's callbacks, style, layout and paint are done.
           after(() => {
             const drawn = performance.now();
             const busy = Math.max(at, w.keyDone ?? at);
-            // The key's own tasks and the frame, without the idle wait between them (when any).
-            w.worked.push(busy <= frame ? busy - at + (drawn - frame) : Math.max(busy, drawn) - at);
+            // The key's own work, then the frame's, without the idle wait between them (when any).
+            w.worked.push(busy - at + Math.max(0, drawn - Math.max(vsync, busy)));
           });
         });
       },
       true,
     );
     // The key's text goes in with its input event, which may come as a task of its own.
-    window.addEventListener("input", done);
+    for (const type of ["keydown", "keypress", "beforeinput", "input"]) window.addEventListener(type, done);
   });
 }
 
