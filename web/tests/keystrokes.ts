@@ -18,7 +18,7 @@ const quantile = (values: number[], q: number) => [...values].sort((a, b) => a -
 /** Starts timing every key pressed on the page: each key until the frame after it has been laid out. */
 export async function watchKeys(page: Page): Promise<void> {
   await page.evaluate(() => {
-    const w = window as unknown as Watched & { watchingKeys?: boolean; keyAt?: number; keyDone?: number };
+    const w = window as unknown as Watched & { watchingKeys?: boolean; keyDone?: number };
     w.keystrokes = [];
     w.worked = [];
     if (w.watchingKeys) return;
@@ -41,7 +41,6 @@ export async function watchKeys(page: Page): Promise<void> {
       "keydown",
       () => {
         const at = performance.now();
-        w.keyAt = at;
         w.keyDone = at;
         requestAnimationFrame((vsync) => {
           // Reading a size makes the frame lay out what the key changed, so the layout is counted.

@@ -18,7 +18,7 @@ export type Scrolled = {
   atScroll: number;
   /** How many of the late frames (by the new clock) drew a page of the list as it arrived, or came just before one. */
   slowAtPage: number;
-  /** The frames whose work ended more than `FRAME` after the vsync they were due at (`FrameClock`), and the longest such time. */
+  /** The frames whose work ended more than `FRAME` after the vsync they were due at (`FrameClock`), and the longest time from a vsync to its frame's end. */
   overdue: number;
   longestDue: number;
 };
@@ -269,7 +269,7 @@ export async function clockCheck(page: Page, box: { width?: string; rowHeight: n
     "long-task": "expected about 10 % by both clocks, one a stall",
     uneven: "expected near the floor",
   };
-  for (const stall of ["none", "listener", "raf", "task", "long-task", "uneven"] as const) {
+  for (const stall of Object.keys(expected) as Stall[]) {
     await page.evaluate(async () => {
       document.querySelector<HTMLElement>("#plain")!.scrollTop = 0;
       for (let i = 0; i < 10; i++) await new Promise((done) => requestAnimationFrame(done));
