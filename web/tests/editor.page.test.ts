@@ -421,6 +421,45 @@ describe("the page editor's value", () => {
   });
 });
 
+// Blocks laid out only near the view (content-visibility) lost the caret on these keys: Ctrl+End
+// went to the last block's start and keys typed over a selection went in backwards.
+describe("a long document", () => {
+  // Keys are typed with no wait for a frame, as a fast typist's or a held key's come.
+  it("puts the caret where a block far down is clicked, and where keys that jump past the view take it", async () => {
+    const blocks = Array.from({ length: 600 }, (_, i) => (i % 3 === 1 ? `- item ${i}` : `paragraph ${i}`));
+    const page = await open({ body: blocks.join("\n\n") });
+    const body = page.getByRole("textbox", { name: "Body" });
+    // Whether the block holding `text` is on the screen.
+    const inView = (text: string) =>
+      body.evaluate((el, text) => {
+        const { top, bottom } = [...el.children].find((child) => child.textContent?.includes(text))!.getBoundingClientRect();
+        return bottom > 0 && top < innerHeight;
+      }, text);
+    await body.getByText("paragraph 450", { exact: true }).click();
+    await page.keyboard.press("End");
+    await page.keyboard.type("!");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("new");
+    await expect.poll(() => value(page, "Body")).toContain("\n\nparagraph 450!\n\nnew\n\n");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("?");
+    await expect.poll(() => value(page, "Body")).toMatch(/\nparagraph 599\?$/);
+    expect(await inView("paragraph 599?")).toBe(true);
+    await page.keyboard.press("Control+Home");
+    await page.keyboard.type("^");
+    await expect.poll(() => value(page, "Body")).toMatch(/^\^paragraph 0\n/);
+    for (let i = 0; i < 3; i++) await page.keyboard.press("PageDown");
+    await page.keyboard.type("#");
+    await expect.poll(() => value(page, "Body")).toContain("#");
+    const paged = (await value(page, "Body"))!.split("\n\n").find((block) => block.includes("#"))!;
+    expect(Number(/\d+/.exec(paged)![0])).toBeGreaterThan(40);
+    expect(await inView("#")).toBe(true);
+    await page.keyboard.press("Control+a");
+    await page.keyboard.type("all of it");
+    await expect.poll(() => value(page, "Body")).toBe("all of it");
+  });
+});
+
 describe("a page editor bound to a shared document", () => {
   it("is read-only until ready, then types into the fragment and shows another page's changes", async () => {
     const page = await open({ shared: "1" });

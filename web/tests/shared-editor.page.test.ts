@@ -7,6 +7,7 @@ import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { startLab, type Lab } from "./sharing-lab/serve";
 import { tintOf } from "../src/lib/people";
 import { UNTIMED } from "./browser";
+import { shades } from "./shots";
 
 const idea = { kind: "idea", id: "i1" } as const;
 let browser: Browser;
@@ -69,6 +70,10 @@ describe("an idea's body on two pages", () => {
     await expect.poll(() => caret(ada).count()).toBe(1);
     expect(await caret(ada).evaluate((el) => getComputedStyle(el).borderInlineStartColor)).toBe(rgb(tintOf("u-ben")));
     expect(await caret(ada).textContent()).toBe("Ben");
+    // The label stands above the line, outside its block: it is drawn whole, in the member's colour.
+    await ada.evaluate(() => document.querySelector(".shared-caret-label")!.getAnimations().forEach((shown) => shown.pause()));
+    const label = await shades(ada, await ada.locator(".shared-caret-label").screenshot(), tintOf("u-ben"));
+    expect(label.near).toBeGreaterThan(0.5);
     const here = (member: string) => ({ member, email: `${member}@example.com`, item: idea });
     relay.presence([here("u-ada"), here("u-ben")]);
     await relay.settled();
