@@ -1,15 +1,16 @@
 // Measures the page editor without a room on a document of 50,000 characters: its load (from the
 // value given to the editor to the text drawn) and one keystroke (from the key to the Markdown written
 // and reported), median and 95th percentile in milliseconds; then a keystroke until the frame after
-// it in that editor and in the post field, beside a plain text area on the same page and a copy of
-// the document in a plain editable area (the browser's own cost of editing that much text); then the
+// it in that editor and in the post field, beside a plain text area on the same page, a copy of the
+// document in a plain editable area and that copy alone on an empty page (the browser's own cost of
+// editing that much text, with and without the page around it); then the
 // same keystroke and floors in a document of 1,000 characters. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/editor.bench.ts`; the ordinary tests do not run it.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launch } from "./browser";
 import { buildLab } from "./editor-lab/build";
-import { editableTyping, floorLine, plainTyping, typedLine, typeKeys } from "./keystrokes";
+import { bareTyping, editableTyping, floorLine, plainTyping, typedLine, typeKeys } from "./keystrokes";
 import { FakeBackend } from "./fake-backend";
 
 const LOADS = 7;
@@ -99,6 +100,7 @@ it("loads and types into a document of 50,000 characters", async () => {
   console.log(`editor, 50,000 characters, no room: keystroke to Markdown median ${quantile(keys, 0.5).toFixed(1)} ms, p95 ${quantile(keys, 0.95).toFixed(1)} ms (${keys.length} keys)`);
 
   const framed = await typeKeys(page, KEYS);
+  const bare = await bareTyping(browser, page, '[aria-label="Body"]', KEYS);
   const editable = await editableTyping(page, '[aria-label="Body"]', KEYS);
   const post = page.getByRole("textbox", { name: "Post" });
   await post.click();
@@ -107,6 +109,7 @@ it("loads and types into a document of 50,000 characters", async () => {
   const floor = await plainTyping(page, KEYS);
   console.log(typedLine("editor, 50,000 characters, no room", framed, floor));
   console.log(floorLine("the same document in a plain editable area", editable));
+  console.log(floorLine("the same document alone on an empty page", bare));
   console.log(typedLine("post field, no room", posted, floor));
 });
 

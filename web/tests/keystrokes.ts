@@ -7,7 +7,7 @@
 // by the page's own work alone: from the key down until its events' listeners and the microtasks they
 // queued are done, plus the next frame from its vsync (or from the end of the key's work, when that
 // came later) until it is drawn; the wait between the two is left out.
-import type { Page } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 
 export type Typed = { keys: number; median: number; p95: number; work: { median: number; p95: number } };
 
@@ -129,6 +129,35 @@ export async function editableTyping(page: Page, editor: string, count: number):
     document.querySelector<HTMLElement>(selector)!.style.display = "";
   }, editor);
   return typed;
+}
+
+/**
+ * The same keys typed into an editor's document alone on an empty page: its HTML in a plain editable
+ * area as wide as the editor, with none of the page's styles or scripts, the caret where the editor's
+ * is. What the browser costs for that much text wherever it is.
+ */
+export async function bareTyping(browser: Browser, editor: Page, selector: string, count: number): Promise<Typed> {
+  const held = await editor.evaluate((selector) => {
+    const root = document.querySelector<HTMLElement>(selector)!;
+    const selection = getSelection()!;
+    const path: number[] = [];
+    for (let node = selection.focusNode; node && node !== root; node = node.parentNode) path.unshift([...node.parentNode!.childNodes].indexOf(node as ChildNode));
+    return { html: root.innerHTML, width: root.clientWidth, path, offset: selection.focusOffset };
+  }, selector);
+  const page = await browser.newPage({ viewport: editor.viewportSize() ?? undefined });
+  try {
+    await page.setContent(`<!doctype html><div contenteditable="true" style="width: ${held.width}px">${held.html}</div>`);
+    await page.evaluate(({ path, offset }) => {
+      const area = document.querySelector<HTMLElement>("[contenteditable]")!;
+      area.focus();
+      let node: Node = area;
+      for (const at of path) node = node.childNodes[at] ?? node;
+      getSelection()!.collapse(node, offset);
+    }, held);
+    return await typeKeys(page, count);
+  } finally {
+    await page.close();
+  }
 }
 
 export function floorLine(name: string, floor: Typed): string {

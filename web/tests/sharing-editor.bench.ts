@@ -3,14 +3,14 @@
 // idea's room (opened over the fake relay, filled by this page as keeper) against the editor without
 // a room. Prints the load (from opening the page to the text drawn) and one keystroke until its
 // Markdown is handed out, and one keystroke until the frame after it beside the same keys in a plain
-// text area on the page and in a copy of the document in a plain editable area (median and 95th
-// percentile), in milliseconds. Run with `npx vitest run
+// text area on the page, in a copy of the document in a plain editable area and in that copy alone on
+// an empty page (median and 95th percentile), in milliseconds. Run with `npx vitest run
 // --config vitest.bench.config.ts tests/sharing-editor.bench.ts`; the tests never run it.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Browser } from "playwright-core";
 import type { FakeBackend } from "./fake-backend";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
-import { editableTyping, floorLine, plainTyping, typedLine, typeKeys } from "./keystrokes";
+import { bareTyping, editableTyping, floorLine, plainTyping, typedLine, typeKeys } from "./keystrokes";
 import { startLab, type Lab } from "./sharing-lab/serve";
 
 const KEYS = 60;
@@ -54,10 +54,12 @@ async function measure(name: string, query: string, size = 50_000) {
   const each = keys.map((at) => (changes.find((change) => change >= at) ?? at) - at);
   console.log(`${name}: load ${load} ms; a keystroke until its Markdown: median ${percentile(each, 0.5).toFixed(1)} ms, 95th percentile ${percentile(each, 0.95).toFixed(1)} ms`);
   const framed = await typeKeys(page, KEYS);
+  const bare = await bareTyping(browser, page, "[data-page-editor]", KEYS);
   const editable = await editableTyping(page, "[data-page-editor]", KEYS);
   const floor = await plainTyping(page, KEYS);
   console.log(typedLine(name, framed, floor));
   console.log(floorLine(`${name}, the same document in a plain editable area`, editable));
+  console.log(floorLine(`${name}, the same document alone on an empty page`, bare));
   await context.close();
 }
 
