@@ -143,6 +143,9 @@ describe("where the focus is", () => {
     const frameOf = (label: string) => page.getByRole("textbox", { name: label, exact: true }).locator("xpath=ancestor::div[contains(@class, 'ring-1')][1]");
     const ring = (label: string) => frameOf(label).evaluate((frame) => getComputedStyle(frame).boxShadow);
     await page.getByRole("textbox", { name: "The post" }).waitFor();
+    // A new draft's post takes the focus once its editor is made: a blur before that left it focused
+    // while its resting ring was read.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("The post");
     for (const label of ["The post", "First comment"]) {
       await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
       const resting = await ring(label);
