@@ -100,29 +100,51 @@ export function typedLine(name: string, typed: Typed, floor: Typed): string {
   );
 }
 
+/** An editor's document, and where its caret is: the child indexes from the editor down to its node. */
+type Held = { html: string; width: number; path: number[]; offset: number };
+
+function heldDocument(page: Page, selector: string): Promise<Held> {
+  return page.evaluate((selector) => {
+    const root = document.querySelector<HTMLElement>(selector)!;
+    const selection = getSelection()!;
+    const path: number[] = [];
+    for (let node = selection.focusNode; node && node !== root; node = node.parentNode) path.unshift([...node.parentNode!.childNodes].indexOf(node as ChildNode));
+    return { html: root.innerHTML, width: root.clientWidth, path, offset: selection.focusOffset };
+  }, selector);
+}
+
+/** Focuses the editable area `selector` and puts the caret where `held`'s was. */
+function placeCaret(page: Page, selector: string, held: Held): Promise<void> {
+  return page.evaluate(
+    ({ selector, path, offset }) => {
+      const area = document.querySelector<HTMLElement>(selector)!;
+      area.focus();
+      let node: Node = area;
+      for (const at of path) node = node.childNodes[at] ?? node;
+      getSelection()!.collapse(node, offset);
+    },
+    { selector, path: held.path, offset: held.offset },
+  );
+}
+
 /**
  * The same keys typed into a copy of an editor's document in a plain editable area, with the editor
  * hidden meanwhile: the browser's own cost of editing that much text, which no editor goes under.
  * The caret goes where the editor's is.
  */
 export async function editableTyping(page: Page, editor: string, count: number): Promise<Typed> {
+  const held = await heldDocument(page, editor);
   await page.evaluate((selector) => {
-    const held = document.querySelector<HTMLElement>(selector)!;
-    const path: number[] = [];
-    const selection = getSelection()!;
-    for (let node = selection.focusNode; node && node !== held; node = node.parentNode) path.unshift([...node.parentNode!.childNodes].indexOf(node as ChildNode));
+    const shown = document.querySelector<HTMLElement>(selector)!;
     const copy = document.createElement("div");
     copy.id = "plain-editable";
-    copy.className = held.className;
+    copy.className = shown.className;
     copy.contentEditable = "true";
-    copy.innerHTML = held.innerHTML;
-    held.style.display = "none";
-    held.after(copy);
-    copy.focus();
-    let node: Node = copy;
-    for (const at of path) node = node.childNodes[at] ?? node;
-    selection.collapse(node, node.nodeType === Node.TEXT_NODE ? (node.textContent?.length ?? 0) : node.childNodes.length);
+    copy.innerHTML = shown.innerHTML;
+    shown.style.display = "none";
+    shown.after(copy);
   }, editor);
+  await placeCaret(page, "#plain-editable", held);
   const typed = await typeKeys(page, count);
   await page.evaluate((selector) => {
     document.getElementById("plain-editable")?.remove();
@@ -137,23 +159,11 @@ export async function editableTyping(page: Page, editor: string, count: number):
  * is. What the browser costs for that much text wherever it is.
  */
 export async function bareTyping(browser: Browser, editor: Page, selector: string, count: number): Promise<Typed> {
-  const held = await editor.evaluate((selector) => {
-    const root = document.querySelector<HTMLElement>(selector)!;
-    const selection = getSelection()!;
-    const path: number[] = [];
-    for (let node = selection.focusNode; node && node !== root; node = node.parentNode) path.unshift([...node.parentNode!.childNodes].indexOf(node as ChildNode));
-    return { html: root.innerHTML, width: root.clientWidth, path, offset: selection.focusOffset };
-  }, selector);
+  const held = await heldDocument(editor, selector);
   const page = await browser.newPage({ viewport: editor.viewportSize() ?? undefined });
   try {
     await page.setContent(`<!doctype html><div contenteditable="true" style="width: ${held.width}px">${held.html}</div>`);
-    await page.evaluate(({ path, offset }) => {
-      const area = document.querySelector<HTMLElement>("[contenteditable]")!;
-      area.focus();
-      let node: Node = area;
-      for (const at of path) node = node.childNodes[at] ?? node;
-      getSelection()!.collapse(node, offset);
-    }, held);
+    await placeCaret(page, "[contenteditable]", held);
     return await typeKeys(page, count);
   } finally {
     await page.close();
