@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include <boost/asio/thread_pool.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
@@ -17,6 +18,7 @@
 #include "mcp/info.hpp"
 #include "mcp/projection.hpp"
 #include "mcp/router.hpp"
+#include "runtime/blocking.hpp"
 
 namespace quorvel::mcp {
 
@@ -24,6 +26,10 @@ namespace {
 
 using quorvel::core::fail;
 using Json = json::Value;
+
+// More paths than this make the cut of an answer large work, done away from the threads that
+// serve everyone.
+constexpr std::size_t few_fields = 100;
 
 CallError unserved(std::string_view method) { return {-32601, std::string(method)}; }
 
@@ -187,7 +193,16 @@ awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
   }
 
   if (!outcome || !call.fields) co_return outcome;
-  co_return project_answer(std::move(outcome).value().as_value(), *call.fields);
+  if (call.fields->size() <= few_fields) co_return project_answer(std::move(outcome).value().as_value(), *call.fields);
+  auto cut = [answer = std::move(outcome).value().as_value(), fields = std::move(*call.fields)]() mutable {
+    return project_answer(std::move(answer), fields);
+  };
+  co_return co_await runtime::run_on(large_work().get_executor(), std::move(cut));
+}
+
+asio::thread_pool& large_work() {
+  static asio::thread_pool pool(2);
+  return pool;
 }
 
 awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer) {

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include <boost/asio/thread_pool.hpp>
+
 #include "mcp/tool.hpp"
 #include "runtime/asio.hpp"
 
@@ -53,7 +55,13 @@ std::variant<CallResult, Call> take_call(Server& server, Request& request, const
 // Whether a call answers without a wait: no such tool, arguments that did not read, a tool from memory.
 bool answers_at_once(const Call& call);
 
-// Runs the tool, records the call in the log and keeps the asked fields of its answer.
+// Where one client's large work is done (a long line, a batch, the cut of an answer to many fields),
+// so that it holds neither the sockets' thread nor the shared pool; such work of several clients
+// takes turns on its two threads.
+asio::thread_pool& large_work();
+
+// Runs the tool, records the call in the log and keeps the asked fields of its answer; the cut of an
+// answer to many fields is made on large_work().
 awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer);
 
 // The result, or the JSON-RPC error, of one request.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "mcp/socket.hpp"
+#include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "mcp/session.hpp"
 #include "runtime/runtime.hpp"
@@ -106,7 +107,7 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
       continue;
     }
     Server server = Server::create(state);
-    asio::co_spawn(sockets.executor(), serve_connection(std::move(server), std::move(stream), ex),
+    asio::co_spawn(sockets.executor(), serve_connection(std::move(server), std::move(stream), ex, large_work().get_executor()),
                    runtime::TaskEdge{"mcp connection"});
   }
 }

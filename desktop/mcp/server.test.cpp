@@ -1,11 +1,16 @@
 #include "mcp/server.hpp"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +22,7 @@
 #include "runtime/runtime.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::mcp {
 namespace {
@@ -195,6 +201,99 @@ TEST_F(Serving, closes_a_connection_whose_line_passes_the_limit) {
   auto next = client();
   testing::write_all(next.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
   EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
+UniqueFd client_of(const std::filesystem::path& socket, const std::string& version) {
+  auto fd = connect_to(socket);
+  testing::write_all(fd.get(), R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":")" + version +
+                                   R"(","capabilities":{},"clientInfo":{"name":"test","version":"1"}}})" "\n");
+  read_line(fd.get());
+  return fd;
+}
+
+std::string pings(std::size_t n) {
+  std::string batch = "[";
+  for (std::size_t i = 0; i < n; ++i)
+    batch += (i ? "," : "") + std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(i) + R"(,"method":"ping"})";
+  return batch + "]";
+}
+
+// One line however long, read in large pieces.
+std::string long_line(int fd) {
+  std::string line;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return line;
+    line.append(buffer, std::size_t(n));
+    if (line.back() == '\n') {
+      line.pop_back();
+      return line;
+    }
+  }
+}
+
+// A batch of up to 1,000 messages is answered; a longer one is refused whole by one error, however
+// long, and nothing of it is answered.
+TEST_F(Serving, a_batch_of_more_than_1000_messages_is_refused_with_one_error) {
+  start();
+  auto fd = client_of(socket, "2025-03-26");
+  testing::write_all(fd.get(), pings(1000) + "\n");
+  EXPECT_EQ(Json::parse(long_line(fd.get())).size(), 1000u);
+  const Json refused = Json::parse(
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid request: a batch holds at most 1000 messages"}})");
+  std::string ones = "[1";
+  while (ones.size() < (std::size_t(1) << 20)) ones += ",1";
+  for (const std::string& batch : {pings(1001), ones + "]"}) {
+    testing::write_all(fd.get(), batch + "\n");
+    EXPECT_EQ(Json::parse(long_line(fd.get())), refused);
+  }
+  auto later = client_of(socket, "2025-06-18");
+  testing::write_all(later.get(), ones + "]\n");
+  EXPECT_EQ(Json::parse(read_line(later.get()))["error"]["code"], -32600);
+}
+
+// A client that asks and never reads is read no further once a few MiB of answers wait for it, and
+// is closed when it stays so: of 300 listings asked for, it is sent only what fits in that room.
+TEST_F(Serving, a_client_that_reads_nothing_is_read_no_further_and_then_closed) {
+  start();
+  auto fd = client();
+  const std::string ask = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\"}\n";
+  std::thread asking([&] {
+    for (int i = 0; i < 300; ++i)
+      if (::send(fd.get(), ask.data(), ask.size(), MSG_NOSIGNAL) != ssize_t(ask.size())) return;
+  });
+  pollfd ended{fd.get(), POLLRDHUP, 0};
+  ASSERT_EQ(::poll(&ended, 1, int(std::chrono::milliseconds(stall_limit * 6).count())), 1) << "the connection was not closed";
+  asking.join();
+  const std::string answered = testing::read_to_end(fd.get(), 60s);
+  const auto listing = listing_text(general_router()).size();
+  const auto lines = std::size_t(std::count(answered.begin(), answered.end(), '\n'));
+  std::printf("%zu of 300 listings of %zu bytes were written before the close\n", lines, listing);
+  EXPECT_LE(answered.size(), most_waiting + 4 * listing + (std::size_t(1) << 20));
+}
+
+// One client's long line is read and answered off the sockets' thread: another client's ping is
+// answered while it is still being worked on.
+TEST_F(Serving, a_ping_is_answered_while_another_clients_long_line_is_worked_on) {
+  start();
+  auto busy = client();
+  auto other = client();
+  // Escapes are what the reader is slowest at.
+  std::string line = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")";
+  while (line.size() < std::size_t(60) << 20) line += "\\u00e9";
+  line += "\"}}\n";
+  ASSERT_TRUE(testing::write_all(busy.get(), line));
+  // Once the server has read the whole line, it is at work on it.
+  ASSERT_TRUE(testing::eventually([&] {
+    int unread = -1;
+    return ::ioctl(busy.get(), SIOCOUTQ, &unread) == 0 && unread == 0;
+  }, 60s));
+  testing::write_all(other.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(other.get(), 60s), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+  pollfd answered{busy.get(), POLLIN, 0};
+  EXPECT_EQ(::poll(&answered, 1, 0), 0) << "the long line was answered first";
+  EXPECT_EQ(read_line(busy.get(), 60s), R"({"jsonrpc":"2.0","id":1,"result":{}})");
 }
 
 TEST(AcceptLoop, stops_without_a_home_folder) {

@@ -1,5 +1,6 @@
 #include "mcp/session.hpp"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <nlohmann/json.hpp>
@@ -24,6 +26,7 @@
 #include "core/json/codec.hpp"
 #include "mcp/info.hpp"
 #include "mcp/requests.hpp"
+#include "runtime/blocking.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sync.hpp"
 #include "storage/log_file.hpp"
@@ -58,19 +61,31 @@ std::string text_with_result(const Json& id, std::string_view result) {
   return text;
 }
 
+// A result longer than the lines the session reads is refused with this sentence: no client would
+// read it whole, and the Chrome host passes far less.
+std::string too_large_answer() {
+  return "the tool's answer passed " + std::to_string(longest_message >> 20) +
+         " MiB, more than Quorvel sends in one answer: ask for less of it";
+}
+
+std::string text_within_limit(const Json& id, std::string_view result) {
+  if (result.size() <= longest_message) return text_with_result(id, result);
+  return text_with_result(id, *json::written_error(too_large_answer()).text());
+}
+
 // One answer object's text, without the line feed that ends a line. A result is written where it
 // lies rather than copied into the message first: a page of a hundred records would be copied whole.
 std::string text_of(const Json& id, const CallResult& outcome) {
   std::optional<std::string> why;
   if (outcome) {
-    if (const std::string* written = outcome->text()) return text_with_result(id, *written);
+    if (const std::string* written = outcome->text()) return text_within_limit(id, *written);
     // The writer copies each run of plain characters at once, where the library escapes byte by
     // byte; a string that is not UTF-8 is left to the library, which refuses it.
     json::TextWriter writer(json::Style::compact);
     writer.value(*outcome->tree());
-    if (!writer.lossy()) return text_with_result(id, writer.take());
+    if (!writer.lossy()) return text_within_limit(id, writer.take());
     auto result = json::dump(*outcome->tree());
-    if (result) return text_with_result(id, *result);
+    if (result) return text_within_limit(id, *result);
     why = "Failed to serialize the answer: " + result.error().message;
   }
   Json message = Json::object();
@@ -89,6 +104,10 @@ std::string line_of(const Json& id, const CallResult& outcome) { return text_of(
 
 CallResult invalid_request(std::string why = {}) {
   return quorvel::core::fail(CallError{-32600, why.empty() ? "Invalid request" : "Invalid request: " + why});
+}
+
+CallResult batch_refusal() {
+  return invalid_request("a batch holds at most " + std::to_string(largest_batch) + " messages");
 }
 
 CallResult parse_error(const std::string& why) {
@@ -138,21 +157,22 @@ Read read_message(std::string_view text) {
   return read;
 }
 
-// The texts of the elements of a JSON array, for a text already known to read as one.
-std::vector<std::string_view> elements_of(std::string_view text) {
-  std::vector<std::string_view> out;
+// Hands each element's text of a JSON array to `each` until it answers false, for a text that reads
+// as one (or that starts as one: nothing past the elements handed over is looked at).
+template <class Each>
+void for_each_element(std::string_view text, Each each) {
   int depth = 0;
   bool in_string = false;
   bool escaped = false;
   std::size_t start = std::string_view::npos;
   auto close = [&](std::size_t end) {
-    if (start == std::string_view::npos) return;
+    if (start == std::string_view::npos) return true;
     auto element = text.substr(start, end - start);
     while (!element.empty() && (element.back() == ' ' || element.back() == '\t' || element.back() == '\r' ||
                                 element.back() == '\n'))
       element.remove_suffix(1);
-    out.push_back(element);
     start = std::string_view::npos;
+    return each(element);
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -172,12 +192,35 @@ std::vector<std::string_view> elements_of(std::string_view text) {
     } else if (c == '[' || c == '{') {
       ++depth;
     } else if (c == ']' || c == '}') {
-      if (--depth == 0) close(i);
+      if (--depth == 0) {
+        close(i);
+        return;
+      }
     } else if (c == ',' && depth == 1) {
-      close(i);
+      if (!close(i)) return;
     }
   }
+}
+
+std::vector<std::string_view> elements_of(std::string_view text) {
+  std::vector<std::string_view> out;
+  for_each_element(text, [&](std::string_view element) {
+    out.push_back(element);
+    return true;
+  });
   return out;
+}
+
+// Whether a line holding an array holds more than `most` elements, counting no further.
+bool more_elements_than(std::string_view text, std::size_t most) {
+  std::size_t seen = 0;
+  for_each_element(text, [&](std::string_view) { return ++seen <= most; });
+  return seen > most;
+}
+
+bool is_array_line(std::string_view line) {
+  auto first = line.find_first_not_of(" \t\r");
+  return first != std::string_view::npos && line[first] == '[';
 }
 
 // Where the answer of one message goes: the text of its answer object, or nothing (a notification, a
@@ -186,7 +229,8 @@ std::vector<std::string_view> elements_of(std::string_view text) {
 using Reply = std::function<void(std::optional<std::string> answer)>;
 
 // The answers of one batch, sent as one array once each of its messages has reported; a batch that
-// answers nothing sends nothing.
+// answers nothing sends nothing. Answers that together pass the line limit are let go as they come,
+// and the batch answers one error instead.
 class Batch {
  public:
   Batch(std::size_t size, std::function<void(std::string)> send) : answers_(size), left_(size), send_(std::move(send)) {}
@@ -195,7 +239,12 @@ class Batch {
     std::string line;
     {
       std::lock_guard guard(lock_);
-      answers_[at] = std::move(answer);
+      if (answer && !overflowed_) {
+        bytes_ += answer->size() + 1;
+        overflowed_ = bytes_ > longest_message;
+        if (overflowed_) answers_ = std::vector<std::optional<std::string>>(answers_.size());
+      }
+      if (!overflowed_) answers_[at] = std::move(answer);
       if (--left_ > 0) return;
       for (auto& a : answers_) {
         if (!a) continue;
@@ -203,13 +252,23 @@ class Batch {
         line += *a;
       }
     }
-    if (!line.empty()) send_(line + "]\n");
+    if (overflowed_)
+      send_(line_of(nullptr, quorvel::core::fail(CallError{-32603, too_large_batch()})));
+    else if (!line.empty())
+      send_(line + "]\n");
+  }
+
+  static std::string too_large_batch() {
+    return "the batch's answers passed " + std::to_string(longest_message >> 20) +
+           " MiB, more than Quorvel sends in one answer: send its requests in smaller batches";
   }
 
  private:
   std::mutex lock_;
   std::vector<std::optional<std::string>> answers_;
   std::size_t left_;
+  std::size_t bytes_ = 0;
+  bool overflowed_ = false;
   std::function<void(std::string)> send_;
 };
 
@@ -237,12 +296,13 @@ long long ms_between(std::chrono::steady_clock::time_point from, std::chrono::st
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Server server, ipc::Connection stream, asio::any_io_executor requests)
+  Session(Server server, ipc::Connection stream, asio::any_io_executor requests, asio::any_io_executor heavy)
       : server_(std::move(server)), stream_(std::move(stream)), requests_(std::move(requests)),
-        wake_(stream_.get_executor()) {}
+        heavy_(heavy ? std::move(heavy) : requests_), wake_(stream_.get_executor()), drained_(stream_.get_executor()),
+        over_(stream_.get_executor()), stall_timer_(stream_.get_executor()) {}
 
   awaitable<void> run() {
-    co_await (read() && write());
+    co_await (read() && write() && watch());
   }
 
  private:
@@ -251,6 +311,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // calling thread, so that a small answer costs no hand-over to the writer; the writer takes only
   // what the socket would not take at once.
   void send(std::string line) {
+    bool went_over = false;
     {
       std::lock_guard guard(lock_);
       if (closed_) return;
@@ -259,9 +320,60 @@ class Session : public std::enable_shared_from_this<Session> {
         if (sent == line.size()) return;
         line.erase(0, sent);
       }
+      waiting_ += line.size();
       outbox_.push_back(std::move(line));
+      if (waiting_ > most_waiting && !over_since_) {
+        over_since_ = std::chrono::steady_clock::now();
+        went_over = true;
+      }
     }
     wake_.notify();
+    if (went_over) over_.notify();
+  }
+
+  // Whether more answers wait than the reader lets come; the caller holds lock_.
+  bool over() const { return waiting_ > most_waiting; }
+
+  // The reader's pause while too much waits: true once there is room, false once the session closed.
+  awaitable<bool> room() {
+    for (;;) {
+      {
+        std::lock_guard guard(lock_);
+        if (closed_) co_return false;
+        if (!over()) co_return true;
+      }
+      co_await drained_.wait();
+    }
+  }
+
+  // Closes a connection whose client has left more than most_waiting unread for stall_limit.
+  awaitable<void> watch() {
+    for (;;) {
+      co_await over_.wait();
+      std::chrono::steady_clock::time_point since;
+      {
+        std::lock_guard guard(lock_);
+        if (ended_) break;
+        if (!over_since_) continue;
+        since = *over_since_;
+      }
+      stall_timer_.expires_at(since + stall_limit);
+      co_await stall_timer_.async_wait(use_tuple);
+      std::size_t waiting;
+      {
+        std::lock_guard guard(lock_);
+        if (ended_) break;
+        if (over_since_ != since) continue;
+        waiting = waiting_;
+      }
+      Json context = Json::object();
+      context["client"] = peer_.client_name ? Json(*peer_.client_name) : Json(nullptr);
+      context["waitingBytes"] = waiting;
+      logs::record(logs::Level::warn, "mcp-client-stalled",
+                   "closed an MCP connection whose client left its answers unread", context);
+      abandon();
+      break;
+    }
   }
 
   // Writes what the socket takes without waiting; the caller holds lock_. An error leaves the rest to
@@ -289,15 +401,38 @@ class Session : public std::enable_shared_from_this<Session> {
     wake_.notify();
   }
 
+  // On the stream's executor. Nothing more will be sent: what is in flight stops.
   void abandon() {
     {
       std::lock_guard guard(lock_);
       closed_ = true;
       outbox_.clear();
+      waiting_ = 0;
+      over_since_.reset();
     }
+    cancel_all("the connection closed");
     error_code ignored;
     stream_.close(ignored);
     wake_.notify();
+    drained_.notify();
+  }
+
+  // The writer's last step, on the stream's executor: the watch ends with it.
+  void end_watch() {
+    {
+      std::lock_guard guard(lock_);
+      ended_ = true;
+    }
+    over_.notify();
+    stall_timer_.cancel();
+  }
+
+  // Whether the client closed its end altogether, not only its writing half: after the end of what
+  // it sends, a client that still reads is answered.
+  bool peer_gone() {
+    pollfd p{stream_.native_handle(), POLLOUT, 0};
+    if (::poll(&p, 1, 0) < 0) return false;
+    return (p.revents & (POLLHUP | POLLERR)) != 0;
   }
 
   awaitable<void> write() {
@@ -314,12 +449,23 @@ class Session : public std::enable_shared_from_this<Session> {
         }
         if (lines.empty()) break;
         std::vector<asio::const_buffer> buffers;
-        for (const auto& l : lines) buffers.push_back(asio::buffer(l));
+        std::size_t bytes = 0;
+        for (const auto& l : lines) {
+          buffers.push_back(asio::buffer(l));
+          bytes += l.size();
+        }
         auto [ec, n] = co_await asio::async_write(stream_, buffers, use_tuple);
         if (ec) {
           abandon();
+          end_watch();
           co_return;
         }
+        {
+          std::lock_guard guard(lock_);
+          waiting_ -= std::min(waiting_, bytes);
+          if (!over()) over_since_.reset();
+        }
+        drained_.notify();
       }
       if (done) {
         std::lock_guard guard(lock_);
@@ -329,6 +475,7 @@ class Session : public std::enable_shared_from_this<Session> {
     error_code ignored;
     stream_.shutdown(asio::socket_base::shutdown_both, ignored);
     stream_.close(ignored);
+    end_watch();
   }
 
   awaitable<void> read() {
@@ -337,8 +484,13 @@ class Session : public std::enable_shared_from_this<Session> {
     std::vector<char> chunk(64 * 1024);
     bool open = true;
     while (open) {
+      if (!co_await room()) co_return;
       auto [ec, n] = co_await stream_.async_read_some(asio::buffer(chunk), use_tuple);
-      if (ec) break;
+      if (ec) {
+        // A client that went away is owed nothing more: what it asked for stops.
+        if (ec != asio::error::eof || peer_gone()) cancel_all("the client closed the connection");
+        break;
+      }
       pending.append(chunk.data(), n);
       std::size_t start = 0;
       for (;;) {
@@ -348,17 +500,13 @@ class Session : public std::enable_shared_from_this<Session> {
           break;
         }
         std::string_view line(pending.data() + start, feed - start);
-        if (!is_blank(line) && !take(line)) {
+        if (!is_blank(line) && !co_await take_line(line)) {
           open = false;
           break;
         }
-        if (at_once_) {
-          AtOnce call = std::move(*at_once_);
-          at_once_.reset();
-          co_await run_at_once(std::move(call));
-        }
         start = feed + 1;
         scanned = start;
+        if (!co_await room()) co_return;
       }
       if (!open) break;
       pending.erase(0, start);
@@ -375,8 +523,47 @@ class Session : public std::enable_shared_from_this<Session> {
     settle(true, false);
   }
 
+  // One line taken and, when it waits for nothing, answered, before the next is read. A long line or
+  // a batch is taken on the heavy executor, the reader waiting for it there while the stream's thread
+  // serves the other sessions; a call of it that waits for nothing runs there as a task of its own.
+  awaitable<bool> take_line(std::string_view line) {
+    if (line.size() <= small_line && !(initialized_ && is_array_line(line))) {
+      if (!take(line)) co_return false;
+      co_await answer_left_at_once();
+      co_return true;
+    }
+    co_return co_await runtime::run_on(heavy_, [this, line] {
+      if (!take(line)) return false;
+      if (at_once_) {
+        AtOnce call = std::move(*at_once_);
+        at_once_.reset();
+        start(std::move(call.id), std::move(call.call), answer_alone());
+      }
+      return true;
+    });
+  }
+
+  // Where the answer of a message on a line of its own goes.
+  Reply answer_alone() {
+    return [self = shared_from_this()](std::optional<std::string> text) {
+      if (text) self->send(std::move(*text) + "\n");
+    };
+  }
+
+  awaitable<void> answer_left_at_once() {
+    if (!at_once_) co_return;
+    AtOnce call = std::move(*at_once_);
+    at_once_.reset();
+    co_await run_at_once(std::move(call));
+  }
+
   // One line; false ends the session (a handshake that did not happen).
   bool take(std::string_view line) {
+    if (initialized_ && is_array_line(line) && more_elements_than(line, largest_batch) && Json::accept(line)) {
+      // Read no further than needed to refuse it: its elements' tree would be many times the line.
+      send(line_of(nullptr, peer_.protocol_version == batching_version ? batch_refusal() : invalid_request()));
+      return true;
+    }
     Read read = read_message(line);
     if (read.message.is_discarded()) {
       if (!initialized_) return false;
@@ -388,9 +575,7 @@ class Session : public std::enable_shared_from_this<Session> {
       take_batch(line, std::move(read));
       return true;
     }
-    at_once_ = answer(std::move(read.message), std::move(read.fault), [self = shared_from_this()](std::optional<std::string> text) {
-      if (text) self->send(std::move(*text) + "\n");
-    });
+    at_once_ = answer(std::move(read.message), std::move(read.fault), answer_alone());
     return true;
   }
 
@@ -486,12 +671,11 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // A call: a task of its own on a strand of its own, bound to the signal that a cancellation of its id
-  // emits. A call that waits runs on the pool; one of a batch that answers at once runs on the reading
-  // thread's executor, where it starts, answers and ends before the next line is read, with no
-  // hand-over to another thread.
+  // emits. A call that waits runs on the pool; one of a batch that answers at once runs on the heavy
+  // executor that takes batches, never on the stream's thread.
   void start(Json id, Call call, Reply reply) {
     const bool at_once = answers_at_once(call);
-    auto running = std::make_shared<Running>(asio::make_strand(at_once ? stream_.get_executor() : requests_));
+    auto running = std::make_shared<Running>(asio::make_strand(at_once ? heavy_ : requests_));
     std::string key = key_of(id);
     {
       std::lock_guard guard(lock_);
@@ -572,14 +756,32 @@ class Session : public std::enable_shared_from_this<Session> {
     {
       std::lock_guard guard(lock_);
       auto [from, to] = running_.equal_range(key_of(*id));
-      for (auto it = from; it != to; ++it) {
-        if (it->second->cancelled) continue;
-        it->second->cancelled = true;
-        it->second->reason = reason;
-        it->second->cancelled_at = std::chrono::steady_clock::now();
-        stopping.push_back(it->second);
-      }
+      for (auto it = from; it != to; ++it) mark_cancelled(it->second, reason, stopping);
     }
+    stop(stopping);
+  }
+
+  // Every request in flight, as if each had been cancelled by its id.
+  void cancel_all(const std::string& reason) {
+    std::vector<std::shared_ptr<Running>> stopping;
+    {
+      std::lock_guard guard(lock_);
+      for (auto& [key, running] : running_) mark_cancelled(running, reason, stopping);
+    }
+    stop(stopping);
+  }
+
+  // Under lock_.
+  static void mark_cancelled(const std::shared_ptr<Running>& running, const std::optional<std::string>& reason,
+                             std::vector<std::shared_ptr<Running>>& stopping) {
+    if (running->cancelled) return;
+    running->cancelled = true;
+    running->reason = reason;
+    running->cancelled_at = std::chrono::steady_clock::now();
+    stopping.push_back(running);
+  }
+
+  static void stop(const std::vector<std::shared_ptr<Running>>& stopping) {
     for (auto& running : stopping)
       asio::post(running->strand, [running] { running->signal.emit(asio::cancellation_type::terminal); });
   }
@@ -615,12 +817,19 @@ class Session : public std::enable_shared_from_this<Session> {
   ipc::Connection stream_;
   std::optional<AtOnce> at_once_;  // left by take() for read() to answer
   asio::any_io_executor requests_;
+  asio::any_io_executor heavy_;
   runtime::WakeSignal wake_;
+  runtime::WakeSignal drained_;  // the writer sent something
+  runtime::WakeSignal over_;     // more than most_waiting came to wait, or the session ended
+  asio::steady_timer stall_timer_;  // the watch's, on the stream's executor
   Peer peer_;  // set by the handshake, before any request task exists; only read afterwards
   bool initialized_ = false;
 
   std::mutex lock_;
   std::deque<std::string> outbox_;
+  std::size_t waiting_ = 0;  // the bytes of outbox_ and of the lines the writer holds
+  std::optional<std::chrono::steady_clock::time_point> over_since_;  // while waiting_ > most_waiting
+  bool ended_ = false;  // the writer has ended
   bool closed_ = false;
   bool reading_ = true;
   bool writing_ = false;  // the writer holds lines it is sending
@@ -630,8 +839,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
-awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests) {
-  auto session = std::make_shared<Session>(std::move(server), std::move(stream), std::move(requests));
+awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
+                                 asio::any_io_executor heavy) {
+  auto session =
+      std::make_shared<Session>(std::move(server), std::move(stream), std::move(requests), std::move(heavy));
   co_await session->run();
 }
 

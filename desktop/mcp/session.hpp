@@ -3,9 +3,12 @@
 // then every tool call that waits on something in a task of its own on the pool, and every one that
 // waits for nothing answered by the reading coroutine before it reads on, each answer written as it
 // finishes, one at a time. A
-// request cancelled by notifications/cancelled stops where it stands and is not answered; a batch
-// (an array of messages, in the 2025-03-26 revision alone) is answered by one array.
+// request cancelled by notifications/cancelled, or by the client closing the connection, stops where
+// it stands and is not answered; a batch (an array of messages, in the 2025-03-26 revision alone) is
+// answered by one array. A long line or a batch is read and answered off the stream's thread, so that
+// the other sessions on it are served meanwhile.
 
+#include <chrono>
 #include <cstddef>
 
 #include "mcp/socket.hpp"
@@ -17,9 +20,21 @@ namespace quorvel::mcp {
 // A line this long without its end closes the connection: nothing an MCP client sends comes near.
 inline constexpr std::size_t longest_message = std::size_t(64) << 20;
 
+// While more answers than this wait for a client to read them, nothing more is read from it; a
+// connection that stays over it for stall_limit is closed.
+inline constexpr std::size_t most_waiting = std::size_t(4) << 20;
+inline constexpr std::chrono::seconds stall_limit{30};
+
+// A batch of more messages is refused whole, with one error.
+inline constexpr std::size_t largest_batch = 1000;
+
+// A line longer than this, and every batch, is read and answered on the `heavy` executor.
+inline constexpr std::size_t small_line = std::size_t(64) << 10;
+
 // Serves the session until the client closes its end or the stream breaks; the stream's executor
 // must run one handler at a time (a strand, or a context on one thread), and tool calls that wait
-// run on `requests`.
-awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests);
+// run on `requests`; long lines and batches on `heavy` (on `requests` when none is given).
+awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
+                                 asio::any_io_executor heavy = {});
 
 }  // namespace quorvel::mcp

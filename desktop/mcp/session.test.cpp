@@ -5,6 +5,7 @@
 #include "mcp/session.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -156,6 +157,39 @@ TEST_F(Sessions, a_cancellation_naming_nothing_in_flight_is_passed_over) {
   EXPECT_EQ(answer["result"]["isError"], false) << answer.dump();
   EXPECT_FALSE(abandoned(fake().requests(), run));
   EXPECT_TRUE(log_entries("mcp-cancelled").empty());
+}
+
+// A client that closes its connection is owed nothing: its call in flight stops as a cancelled one
+// does. One that only stops writing is still answered.
+TEST_F(Sessions, a_connection_that_closes_stops_its_calls_in_flight) {
+  Reply held = Reply::json(200, a_run);
+  held.hold = "closed";
+  fake().route("GET", run, held);
+  {
+    auto fd = client();
+    say(fd, call_line("1", "get_run", {{"runId", "r1"}}));
+    ASSERT_TRUE(fake().wait_for_holding(1, "closed"));
+  }
+  ASSERT_TRUE(fake().wait_for([](const auto& requests) { return abandoned(requests, run); }, 30s))
+      << "the held read was not abandoned";
+  ASSERT_TRUE(testing::eventually([&] { return !log_entries("mcp-cancelled").empty(); }, 30s));
+  auto logged = log_entries("mcp-cancelled");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0]["message"], "get_run");
+  EXPECT_EQ(logged[0]["context"]["reason"], "the client closed the connection");
+  fake().release("closed");
+
+  held.hold = "half";
+  fake().route("GET", run, held);
+  auto fd = client();
+  say(fd, call_line("2", "get_run", {{"runId", "r1"}}));
+  ASSERT_TRUE(fake().wait_for_holding(1, "half"));
+  ASSERT_EQ(::shutdown(fd.get(), SHUT_WR), 0);
+  fake().release("half");
+  auto answer = heard(fd);
+  EXPECT_EQ(answer["id"], 2);
+  EXPECT_EQ(answer["result"]["isError"], false) << answer.dump();
+  EXPECT_EQ(log_entries("mcp-cancelled").size(), 1u);
 }
 
 // Under 2025-03-26 an array of messages is answered by one array, its notifications and cancelled
@@ -347,6 +381,67 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_takes_the_reading_thread_no_m
   error_code ignored;
   client.shutdown(asio::socket_base::shutdown_both, ignored);
   reading.run();
+}
+
+// One line however long, read in large pieces.
+std::string long_line(int fd) {
+  std::string line;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return line;
+    line.append(buffer, std::size_t(n));
+    if (line.back() == '\n') {
+      line.pop_back();
+      return line;
+    }
+  }
+}
+
+// An answer longer than the lines the session itself reads is refused with a sentence, alone or
+// gathered in a batch, and the session goes on.
+TEST(SessionAnswers, an_answer_past_the_line_limit_is_refused_with_a_sentence) {
+  asio::io_context reading, pool;
+  auto pool_work = asio::make_work_guard(pool);
+  auto state = signed_in_state(pool);
+  // Its address is written twice in the answer, as text and as structured content.
+  const std::string huge = page::keep_page(state->kept_pages,
+                                           page::Page{"https://a/" + std::string(longest_message / 2, 'a'), "A", "<p>x</p>",
+                                                      "one", {}})->id;
+  const std::string large = page::keep_page(state->kept_pages,
+                                            page::Page{"https://b/" + std::string(longest_message / 16, 'b'), "B",
+                                                       "<p>x</p>", "one", {}})->id;
+  ipc::Connection client = served(reading, pool, state);
+  std::thread serving([&] { reading.run(); });
+  std::thread working([&] { pool.run(); });
+  const int fd = client.native_handle();
+  ASSERT_TRUE(testing::write_all(fd, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":)"
+                                     R"("2025-03-26","capabilities":{},"clientInfo":{"name":"test","version":"1"}}})" "\n"));
+  EXPECT_EQ(Json::parse(testing::read_line(fd, 60s))["id"], 0);
+
+  ASSERT_TRUE(testing::write_all(fd, call_line("1", "read_page", {{"pageId", huge}}) + "\n"));
+  const std::string refused = long_line(fd);
+  EXPECT_LT(refused.size(), 1000u);
+  EXPECT_EQ(Json::parse(refused),
+            Json::parse(R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"the tool's answer passed )"
+                        R"(64 MiB, more than Quorvel sends in one answer: ask for less of it"}],"isError":true}})"));
+
+  std::string batch = "[";
+  for (int i = 0; i < 20; ++i) batch += (i ? "," : "") + call_line(std::to_string(i), "read_page", {{"pageId", large}});
+  ASSERT_TRUE(testing::write_all(fd, batch + "]\n"));
+  const std::string gathered = long_line(fd);
+  EXPECT_LT(gathered.size(), 1000u);
+  EXPECT_EQ(Json::parse(gathered),
+            Json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"the batch's answers passed )"
+                        R"(64 MiB, more than Quorvel sends in one answer: send its requests in smaller batches"}})"));
+
+  ASSERT_TRUE(testing::write_all(fd, ping_line(2) + "\n"));
+  EXPECT_EQ(Json::parse(testing::read_line(fd, 60s))["id"], 2);
+  error_code ignored;
+  client.shutdown(asio::socket_base::shutdown_both, ignored);
+  serving.join();
+  pool_work.reset();
+  working.join();
 }
 
 // Answers are written by the session's own writer: each line is exactly what the library writes for
