@@ -40,24 +40,20 @@ std::size_t entries_asked(std::optional<json::usize> limit) {
   return static_cast<std::size_t>(std::clamp<json::usize>(*limit, 1, most_entries));
 }
 
-Logged latest(const std::vector<logs::Entry>& oldest_first, Level least, std::size_t count) {
-  Logged out;
-  for (auto it = oldest_first.rbegin(); it != oldest_first.rend() && out.entries.size() < count; ++it) {
-    if (it->level < least) continue;
-    out.entries.push_back(Entry{it->at, it->level, it->event, it->message, it->context});
-  }
-  return out;
-}
-
 Task<Logged> get_logs(Server&, LogsArgs args) {
   const auto least = args.level.value_or(Level::info);
   const auto count = entries_asked(args.limit);
   logs::Log* log = logs::installed();
   if (!log) co_return Logged{};
-  auto reading = runtime::run_blocking([log] { return logs::read_recent(*log); });
+  auto reading = runtime::run_blocking([log, least, count] {
+    return logs::read_newest(*log, [least](const logs::Entry& e) { return e.level >= least; }, count);
+  });
   auto read = co_await std::move(reading);
   if (!read) co_return quorvel::core::fail(std::string(sentences::unreadable_log) + read.error().message);
-  co_return latest(*read, least, count);
+  Logged out;
+  for (auto& e : *read)
+    out.entries.push_back(Entry{e.at, e.level, std::move(e.event), std::move(e.message), std::move(e.context)});
+  co_return out;
 }
 
 Task<UpdateCheck> check_for_update(Server& server) {

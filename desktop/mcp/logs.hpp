@@ -94,10 +94,8 @@ QV_JSON(Logged);
 
 // How many entries get_logs answers: 30 when not given, else within 1 to 100.
 std::size_t entries_asked(std::optional<json::usize> limit);
-// The newest entries at or above the least level, at most count of them, the newest first.
-Logged latest(const std::vector<logs::Entry>& oldest_first, Level least, std::size_t count);
-
-// The log is read on the blocking pool; a run whose log never opened answers no entries.
+// The log is read on the blocking pool from its end, as far as the asked entries lie; a run whose
+// log never opened answers no entries.
 Task<Logged> get_logs(Server& server, LogsArgs args);
 // A state that has a version (downloading, ready, installing) is answered at once, without checking.
 Task<UpdateCheck> check_for_update(Server& server);

@@ -29,42 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 using event_log::entries_asked;
-using event_log::latest;
 using logs::Level;
-
-// Entries oldest first, entry i at i milliseconds; the levels of the listed ones are set.
-std::vector<logs::Entry> entries(std::size_t n, const std::vector<std::pair<std::size_t, Level>>& levels = {}) {
-  std::vector<logs::Entry> out;
-  for (std::size_t i = 0; i < n; ++i)
-    out.push_back({std::int64_t(i), Level::info, "api-answered", "entry " + std::to_string(i), Json::object()});
-  for (const auto& [i, level] : levels) out[i].level = level;
-  return out;
-}
-
-std::vector<std::int64_t> times(const event_log::Logged& logged) {
-  std::vector<std::int64_t> out;
-  for (const auto& e : logged.entries) out.push_back(e.at);
-  return out;
-}
-
-TEST(LatestEntries, keep_the_newest_at_or_above_the_level_up_to_the_count) {
-  const auto log = entries(200, {{3, Level::warn}, {50, Level::error}, {51, Level::warn}, {120, Level::warn},
-                                 {199, Level::error}});
-  struct Case {
-    Level least;
-    std::size_t count;
-    std::vector<std::int64_t> at;
-  };
-  for (const auto& c : std::vector<Case>{{Level::warn, 30, {199, 120, 51, 50, 3}},
-                                         {Level::error, 30, {199, 50}},
-                                         {Level::warn, 2, {199, 120}},
-                                         {Level::info, 3, {199, 198, 197}}}) {
-    SCOPED_TRACE(std::to_string(int(c.least)) + " " + std::to_string(c.count));
-    EXPECT_EQ(times(latest(log, c.least, c.count)), c.at);
-  }
-  EXPECT_TRUE(latest(entries(40), Level::error, 30).entries.empty());
-  EXPECT_TRUE(latest({}, Level::info, 30).entries.empty());
-}
 
 TEST(LatestEntries, count_30_when_not_given_and_between_1_and_100_otherwise) {
   struct Case {

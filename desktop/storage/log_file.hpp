@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -83,6 +84,11 @@ quorvel::core::Result<void> compact(Log& log, std::int64_t now);
 // wait behind a parse of the whole log. read is the export's name for the same reading.
 quorvel::core::Result<std::vector<Entry>> read_recent(Log& log);
 quorvel::core::Result<std::vector<Entry>> read(Log& log);
+
+// The newest entries that `wanted` takes, at most count of them, newest first, of those read_recent
+// would answer: the file is read backwards from its end, and only as far as they lie.
+quorvel::core::Result<std::vector<Entry>> read_newest(Log& log, const std::function<bool(const Entry&)>& wanted,
+                                                      std::size_t count);
 
 // The entries of the last 7 days before `now`, at most the newest 50,000, and of those the newest
 // whose lines total at most 15 MiB; file order is kept.

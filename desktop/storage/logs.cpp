@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -323,6 +324,85 @@ Result<std::vector<Entry>> read_recent(Log& log) {
 }
 
 Result<std::vector<Entry>> read(Log& log) { return read_recent(log); }
+
+Result<std::vector<Entry>> read_newest(Log& log, const std::function<bool(const Entry&)>& wanted, std::size_t count) {
+  std::vector<Entry> out;
+  int fd;
+  std::uint64_t size;
+  {
+    // Taken under the lock, the size ends with a whole line; what is appended after it is not read.
+    std::lock_guard guard(log.lock);
+    fd = ::open(log.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return out;
+      return fail(os_error());
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      auto e = os_error();
+      ::close(fd);
+      return fail(std::move(e));
+    }
+    size = static_cast<std::uint64_t>(st.st_size);
+  }
+  struct Closing {
+    int fd;
+    ~Closing() { ::close(fd); }
+  } closing{fd};
+
+  // The retention read_recent applies, met from the newest end: within the week, the newest
+  // kept_entries, and the newest of those whose lines total at most size_limit.
+  const std::int64_t oldest = now_ms() - kept_ms;
+  std::size_t kept = 0;
+  std::uint64_t bytes = 0;
+  auto take = [&](std::string_view text) {
+    Entry entry;
+    if (!parse(text, entry) || entry.at < oldest) return true;
+    bytes += serialise(entry).size() + 1;
+    if (++kept > kept_entries || bytes > size_limit) return false;
+    if (wanted(entry)) out.push_back(std::move(entry));
+    return out.size() < count;
+  };
+
+  constexpr std::size_t block = 64 * 1024;
+  std::string chunk(block, '\0');
+  // The later pieces of a line whose start lies in a block not read yet, the latest piece first.
+  std::vector<std::string> later;
+  auto joined = [&](std::string_view first) {
+    std::string line(first);
+    for (auto it = later.rbegin(); it != later.rend(); ++it) line += *it;
+    later.clear();
+    return line;
+  };
+  std::uint64_t at = size;
+  while (at > 0 && out.size() < count) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block, at));
+    at -= n;
+    std::size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd, chunk.data() + got, n - got, static_cast<off_t>(at + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return fail(os_error());
+      if (r == 0) return fail("the log became shorter while it was read");
+      got += static_cast<std::size_t>(r);
+    }
+    std::string_view read(chunk.data(), n);
+    std::size_t end = n;
+    for (;;) {
+      const auto feed = end == 0 ? std::string_view::npos : read.rfind('\n', end - 1);
+      if (feed == std::string_view::npos) {
+        later.emplace_back(read.substr(0, end));
+        break;
+      }
+      const auto piece = read.substr(feed + 1, end - feed - 1);
+      const bool more = later.empty() ? take(piece) : take(joined(piece));
+      if (!more) return out;
+      end = feed;
+    }
+  }
+  if (at == 0 && out.size() < count) take(joined({}));
+  return out;
+}
 
 void append(Log& log, Level level, std::string_view event, std::string_view message,
             const nlohmann::ordered_json& context) {

@@ -308,6 +308,62 @@ TEST_F(LogFile, read_gives_what_a_compaction_would_keep_without_rewriting) {
   EXPECT_TRUE(none->empty());
 }
 
+// Read from the end, the log answers what reading it whole would: over logs past each of the limits,
+// with lines that are not entries, lines longer than what is read at a time, and no last line feed.
+TEST_F(LogFile, the_newest_entries_read_from_the_end_are_those_of_the_whole_log) {
+  const auto now = now_ms();
+  auto levelled = [&](int i, std::string_view message) {
+    return line(now - 100000 + i, message, i % 7 == 0 ? "warn" : i % 11 == 0 ? "error" : "info");
+  };
+  auto many = [&](int n, std::size_t size) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += levelled(i, std::to_string(i) + std::string(size, 'z')) + "\n";
+    return text;
+  };
+  std::string long_context;
+  {
+    Entry e{now, Level::warn, "long", "m", {{"path", std::string(200000, 'p')}}};
+    long_context = serialise(e);
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"an empty log", ""},
+      {"a few entries, broken lines and old ones",
+       levelled(1, "one") + "\nnot json\n" + line(now - kept_ms - 1000, "old", "error") + "\n" + levelled(7, "seven") +
+           "\n\n" + levelled(11, "eleven") + "\n"},
+      {"no last line feed", levelled(1, "one") + "\n" + levelled(2, "two")},
+      {"lines longer than a block", levelled(1, "one") + "\n" + long_context + "\n" + levelled(14, "fourteen") + "\n" +
+                                        long_context + "\n"},
+      {"more entries than are kept", many(50100, 0)},
+      {"more bytes than are kept", many(9000, 1900)},
+  };
+  for (const auto& c : cases) {
+    write(c.text);
+    auto whole = read_recent(log);
+    ASSERT_TRUE(whole.ok()) << c.what;
+    for (const auto least : {Level::info, Level::warn, Level::error}) {
+      for (const std::size_t count : {std::size_t(1), std::size_t(30), std::size_t(100000)}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::string(level_name(least)) + ", " + std::to_string(count));
+        std::vector<std::string> expected;
+        for (auto it = whole->rbegin(); it != whole->rend() && expected.size() < count; ++it)
+          if (it->level >= least) expected.push_back(serialise(*it));
+        auto newest = read_newest(log, [&](const Entry& e) { return e.level >= least; }, count);
+        ASSERT_TRUE(newest.ok()) << newest.error().message;
+        std::vector<std::string> got;
+        for (const auto& e : *newest) got.push_back(serialise(e));
+        EXPECT_EQ(got, expected);
+      }
+    }
+  }
+  std::filesystem::remove(path);
+  auto none = read_newest(log, [](const Entry&) { return true; }, 30);
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+}
+
 TEST_F(LogFile, concurrent_appends_never_interleave) {
   fresh();
   constexpr int threads = 8;
