@@ -218,35 +218,20 @@ std::string pings(std::size_t n) {
   return batch + "]";
 }
 
-// One line however long, read in large pieces.
-std::string long_line(int fd) {
-  std::string line;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return line;
-    line.append(buffer, std::size_t(n));
-    if (line.back() == '\n') {
-      line.pop_back();
-      return line;
-    }
-  }
-}
-
 // A batch of up to 1,000 messages is answered; a longer one is refused whole by one error, however
 // long, and nothing of it is answered.
 TEST_F(Serving, a_batch_of_more_than_1000_messages_is_refused_with_one_error) {
   start();
   auto fd = client_of(socket, "2025-03-26");
   testing::write_all(fd.get(), pings(1000) + "\n");
-  EXPECT_EQ(Json::parse(long_line(fd.get())).size(), 1000u);
+  EXPECT_EQ(Json::parse(testing::read_long_line(fd.get())).size(), 1000u);
   const Json refused = Json::parse(
       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid request: a batch holds at most 1000 messages"}})");
   std::string ones = "[1";
   while (ones.size() < (std::size_t(1) << 20)) ones += ",1";
   for (const std::string& batch : {pings(1001), ones + "]"}) {
     testing::write_all(fd.get(), batch + "\n");
-    EXPECT_EQ(Json::parse(long_line(fd.get())), refused);
+    EXPECT_EQ(Json::parse(testing::read_long_line(fd.get())), refused);
   }
   auto later = client_of(socket, "2025-06-18");
   testing::write_all(later.get(), ones + "]\n");

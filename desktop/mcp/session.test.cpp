@@ -383,21 +383,6 @@ TEST(SessionThreads, a_call_that_waits_for_nothing_takes_the_reading_thread_no_m
   reading.run();
 }
 
-// One line however long, read in large pieces.
-std::string long_line(int fd) {
-  std::string line;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return line;
-    line.append(buffer, std::size_t(n));
-    if (line.back() == '\n') {
-      line.pop_back();
-      return line;
-    }
-  }
-}
-
 // An answer longer than the lines the session itself reads is refused with a sentence, alone or
 // gathered in a batch, and the session goes on.
 TEST(SessionAnswers, an_answer_past_the_line_limit_is_refused_with_a_sentence) {
@@ -420,7 +405,7 @@ TEST(SessionAnswers, an_answer_past_the_line_limit_is_refused_with_a_sentence) {
   EXPECT_EQ(Json::parse(testing::read_line(fd, 60s))["id"], 0);
 
   ASSERT_TRUE(testing::write_all(fd, call_line("1", "read_page", {{"pageId", huge}}) + "\n"));
-  const std::string refused = long_line(fd);
+  const std::string refused = testing::read_long_line(fd);
   EXPECT_LT(refused.size(), 1000u);
   EXPECT_EQ(Json::parse(refused),
             Json::parse(R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"the tool's answer passed )"
@@ -429,7 +414,7 @@ TEST(SessionAnswers, an_answer_past_the_line_limit_is_refused_with_a_sentence) {
   std::string batch = "[";
   for (int i = 0; i < 20; ++i) batch += (i ? "," : "") + call_line(std::to_string(i), "read_page", {{"pageId", large}});
   ASSERT_TRUE(testing::write_all(fd, batch + "]\n"));
-  const std::string gathered = long_line(fd);
+  const std::string gathered = testing::read_long_line(fd);
   EXPECT_LT(gathered.size(), 1000u);
   EXPECT_EQ(Json::parse(gathered),
             Json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"the batch's answers passed )"

@@ -204,14 +204,7 @@ void rss_growth_of_400_listings(benchmark::State& state) {
   double read_kb = 0, unread_kb = 0;
   int unread_sent = 0;
   for (auto _ : state) {
-    read_kb = bench::peak_growth_kb([&] {
-      std::string pending;
-      auto fd = crowd().client("2025-06-18", pending);
-      for (int i = 0; i < 400; ++i) {
-        testing::write_all(fd.get(), ask);
-        bench::read_line(fd.get(), pending);
-      }
-    });
+    // The unread client first: memory the other freed would be taken again unseen.
     unread_kb = bench::peak_growth_kb([&] {
       std::string pending;
       auto fd = crowd().client("2025-06-18", pending);
@@ -223,6 +216,14 @@ void rss_growth_of_400_listings(benchmark::State& state) {
         ++unread_sent;
       }
       std::this_thread::sleep_for(2s);  // what was read is answered meanwhile
+    });
+    read_kb = bench::peak_growth_kb([&] {
+      std::string pending;
+      auto fd = crowd().client("2025-06-18", pending);
+      for (int i = 0; i < 400; ++i) {
+        testing::write_all(fd.get(), ask);
+        bench::read_line(fd.get(), pending);
+      }
     });
   }
   state.counters["reading_client_growth_mib"] = read_kb / 1024;
@@ -251,8 +252,8 @@ void rss_growth_of_a_12_mib_batch(benchmark::State& state) {
         if (answered) *answered = got.size();
       });
     };
-    ping_kb = exchange(ping, nullptr);
     batch_kb = exchange(ones, &answer);
+    ping_kb = exchange(ping, nullptr);
   }
   state.counters["batch_growth_mib"] = batch_kb / 1024;
   state.counters["ping_line_growth_mib"] = ping_kb / 1024;
@@ -299,8 +300,10 @@ void fifty_clients_at_once(benchmark::State& state) {
             ++answered;
             ++got;
             if (++seen[std::size_t(id)] > 1) ++doubled;
+            // The call of a tool that does not exist is refused with an error; every other call succeeds.
             const bool refused = (id + c) % 4 == 3;
-            if (answer.contains("error") || (!refused && answer["result"].value("isError", false))) ++errors;
+            const bool failed = answer.contains("error") || answer["result"].value("isError", false);
+            if (failed != refused) ++errors;
           }
         }
         for (int n : seen) lost += n == 0;

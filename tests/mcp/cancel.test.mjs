@@ -1,6 +1,6 @@
 // A call the public TypeScript SDK client cancels, through the real `quorvel --mcp` bridge: the SDK's
 // AbortSignal sends notifications/cancelled, the application abandons the server call in flight,
-// and no late answer reaches the client.
+// and no late answer reaches the client; a client that closes its connection stops its call the same way.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -24,6 +24,20 @@ async function until(check) {
   }
 }
 
+const held = (requests) => requests.filter((r) => r.method === 'GET' && r.target === run);
+
+// The nth held read of the run, once abandoned on the server, and the nth call logged as cancelled.
+async function stopped(nth) {
+  const seen = await until(async () => {
+    const found = held(await host.requests());
+    return found[nth]?.abandoned ? found[nth] : null;
+  });
+  assert.equal(seen.abandoned, true);
+  const logged = await until(() => logEntries(host.dataFolder).filter((e) => e.event === 'mcp-cancelled')[nth]);
+  assert.equal(logged.message, 'get_run');
+  return logged;
+}
+
 before(async () => {
   host = await startSignedIn('quorvel-mcp-cancel-');
   client = await host.connect('claude-ai');
@@ -41,22 +55,10 @@ after(async () => {
 test('a call aborted through the SDK is abandoned on the server and never answered', async () => {
   const controller = new AbortController();
   const call = client.callTool({ name: 'get_run', arguments: { runId: 'r1' } }, undefined, { signal: controller.signal });
-  const held = (requests) => requests.filter((r) => r.method === 'GET' && r.target === run);
   await until(async () => held(await host.requests()).length === 1);
   controller.abort('The user pressed stop.');
   await assert.rejects(call);
-
-  const [seen] = await until(async () => {
-    const found = held(await host.requests());
-    return found[0]?.abandoned ? found : null;
-  });
-  assert.equal(seen.abandoned, true);
-  const [logged] = await until(() => {
-    const found = logEntries(host.dataFolder).filter((e) => e.event === 'mcp-cancelled');
-    return found.length ? found : null;
-  });
-  assert.equal(logged.message, 'get_run');
-  assert.equal(logged.context.reason, 'The user pressed stop.');
+  assert.equal((await stopped(0)).context.reason, 'The user pressed stop.');
 
   // Once the held answer is let go, a second call is answered, and the first one's never comes.
   assert.equal((await fetch(`${host.api}/_fake/release/run`, { method: 'POST' })).status, 200);
@@ -65,4 +67,20 @@ test('a call aborted through the SDK is abandoned on the server and never answer
   assert.equal(again.structuredContent.run.id, 'r1');
   await client.ping();
   assert.deepEqual(errors.map(String), []);
+});
+
+test('a client that closes its connection stops its call in flight', async () => {
+  await host.script([
+    { method: 'GET', path: run, replies: [{ status: 200, body: aRun, hold: 'closing' }] },
+    { method: 'GET', path: `${run}/scrapes`, replies: [{ status: 200, body: { scrapes: [], next: null } }] },
+  ]);
+  const closing = await host.connect('claude-ai');
+  closing.onerror = () => {};
+  const call = closing.callTool({ name: 'get_run', arguments: { runId: 'r1' } }).catch(() => null);
+  const before = held(await host.requests()).length;
+  await until(async () => held(await host.requests()).length === before + 1);
+  await closing.close();
+  await call;
+  assert.equal((await stopped(before)).context.reason, 'the client closed the connection');
+  assert.equal((await fetch(`${host.api}/_fake/release/closing`, { method: 'POST' })).status, 200);
 });

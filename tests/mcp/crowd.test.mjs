@@ -1,7 +1,6 @@
 // The MCP server beside a careless or hostile client, through the real `quorvel --mcp` bridge and
 // straight on its socket: a client that never reads its answers is read no further and then closed,
-// another client is answered while one client's long line is worked on, and a client that closes
-// its connection stops its calls in flight.
+// and another client is answered while one client's long line is worked on.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,8 +13,6 @@ import { startSignedIn } from './signed_in_host.mjs';
 import { logEntries } from './log_file.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
-const run = '/v1/orgs/o1/runs/r1';
-const aRun = { id: 'r1', trigger: 'manual', status: 'succeeded', startedAt: 1, finishedAt: 2 };
 const initialize = {
   jsonrpc: '2.0', id: 0, method: 'initialize',
   params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'crowd', version: '1' } },
@@ -89,30 +86,4 @@ test('a ping through the bridge is answered while a long line on the socket is w
   assert.deepEqual(await busyAnswer, { jsonrpc: '2.0', id: 1, result: {} });
   busy.socket.destroy();
   await client.close();
-});
-
-test('a client that closes its connection stops its call in flight', async () => {
-  await host.script([
-    { method: 'GET', path: run, replies: [{ status: 200, body: aRun, hold: 'closing' }] },
-    { method: 'GET', path: `${run}/scrapes`, replies: [{ status: 200, body: { scrapes: [], next: null } }] },
-  ]);
-  const client = await host.connect('claude-ai');
-  client.onerror = () => {};
-  const call = client.callTool({ name: 'get_run', arguments: { runId: 'r1' } }).catch(() => null);
-  const held = (requests) => requests.filter((r) => r.method === 'GET' && r.target === run);
-  await until(async () => held(await host.requests()).length === 1);
-  await client.close();
-  await call;
-  const [seen] = await until(async () => {
-    const found = held(await host.requests());
-    return found[0]?.abandoned ? found : null;
-  });
-  assert.equal(seen.abandoned, true);
-  const [logged] = await until(() => {
-    const found = logEntries(host.dataFolder).filter((e) => e.event === 'mcp-cancelled');
-    return found.length ? found : null;
-  });
-  assert.equal(logged.message, 'get_run');
-  assert.equal(logged.context.reason, 'the client closed the connection');
-  assert.equal((await fetch(`${host.api}/_fake/release/closing`, { method: 'POST' })).status, 200);
 });

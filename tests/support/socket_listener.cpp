@@ -153,6 +153,21 @@ std::string read_line(int fd, std::chrono::milliseconds limit) {
   }
 }
 
+std::string read_long_line(int fd) {
+  std::string line;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return line;
+    line.append(buffer, std::size_t(n));
+    if (line.back() == '\n') {
+      line.pop_back();
+      return line;
+    }
+  }
+}
+
 std::string read_to_end(int fd, std::chrono::milliseconds limit) {
   std::string out;
   auto deadline = Clock::now() + limit;

@@ -57,6 +57,9 @@ std::string read_exactly(int fd, std::size_t n, std::chrono::milliseconds limit)
 // One line without its line feed, read a byte at a time so that nothing after it is taken; what came
 // before the peer ended, or before a wait for the next byte passed limit.
 std::string read_line(int fd, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// One line without its line feed, however long, read in large pieces: for a peer that sends nothing
+// after it. What came before the peer ended when it ends first.
+std::string read_long_line(int fd);
 // Everything until the peer ends (or limit passes).
 std::string read_to_end(int fd, std::chrono::milliseconds limit);
 // True when the peer ends within limit without sending anything more.
