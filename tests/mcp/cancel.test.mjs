@@ -26,16 +26,19 @@ async function until(check) {
 
 const held = (requests) => requests.filter((r) => r.method === 'GET' && r.target === run);
 
-// The nth held read of the run, once abandoned on the server, and the nth call logged as cancelled.
-async function stopped(nth) {
+const cancellations = () => logEntries(host.dataFolder).filter((e) => e.event === 'mcp-cancelled');
+
+// The read of the run held after `reads` others, once abandoned on the server, and the call logged as
+// cancelled after `logged` others.
+async function stopped(reads, logged) {
   const seen = await until(async () => {
     const found = held(await host.requests());
-    return found[nth]?.abandoned ? found[nth] : null;
+    return found[reads]?.abandoned ? found[reads] : null;
   });
   assert.equal(seen.abandoned, true);
-  const logged = await until(() => logEntries(host.dataFolder).filter((e) => e.event === 'mcp-cancelled')[nth]);
-  assert.equal(logged.message, 'get_run');
-  return logged;
+  const entry = await until(() => cancellations()[logged]);
+  assert.equal(entry.message, 'get_run');
+  return entry;
 }
 
 before(async () => {
@@ -58,7 +61,7 @@ test('a call aborted through the SDK is abandoned on the server and never answer
   await until(async () => held(await host.requests()).length === 1);
   controller.abort('The user pressed stop.');
   await assert.rejects(call);
-  assert.equal((await stopped(0)).context.reason, 'The user pressed stop.');
+  assert.equal((await stopped(0, 0)).context.reason, 'The user pressed stop.');
 
   // Once the held answer is let go, a second call is answered, and the first one's never comes.
   assert.equal((await fetch(`${host.api}/_fake/release/run`, { method: 'POST' })).status, 200);
@@ -76,11 +79,12 @@ test('a client that closes its connection stops its call in flight', async () =>
   ]);
   const closing = await host.connect('claude-ai');
   closing.onerror = () => {};
+  const reads = held(await host.requests()).length;
+  const logged = cancellations().length;
   const call = closing.callTool({ name: 'get_run', arguments: { runId: 'r1' } }).catch(() => null);
-  const before = held(await host.requests()).length;
-  await until(async () => held(await host.requests()).length === before + 1);
+  await until(async () => held(await host.requests()).length === reads + 1);
   await closing.close();
   await call;
-  assert.equal((await stopped(before)).context.reason, 'the client closed the connection');
+  assert.equal((await stopped(reads, logged)).context.reason, 'the client closed the connection');
   assert.equal((await fetch(`${host.api}/_fake/release/closing`, { method: 'POST' })).status, 200);
 });
