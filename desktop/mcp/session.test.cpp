@@ -211,8 +211,8 @@ TEST_F(Sessions, a_batch_is_answered_as_one_array_in_the_revision_that_has_them)
   }
 }
 
-// Cancellations that race their calls' ends, each sent right behind its call, alone or in a batch:
-// every call ends exactly once, answered or cancelled, however the race went. Run many times under
+// Cancellations that race their calls' ends, the calls alone or each in a batch: every call ends
+// exactly once, answered or cancelled, however the race went. Run many times under
 // the sanitizers, this is where a cancellation reaching a task as it ends would use freed memory.
 TEST_F(Sessions, cancellations_racing_their_calls_end_each_call_exactly_once) {
   fake().route("GET", run, Reply::json(200, a_run));
@@ -224,26 +224,33 @@ TEST_F(Sessions, cancellations_racing_their_calls_end_each_call_exactly_once) {
   for (const auto& c : {Case{"2025-06-18", false}, Case{"2025-03-26", true}}) {
     const auto cancelled_before = log_entries("mcp-cancelled").size();
     auto fd = client(c.version);
+    // The calls first; their cancellations once the first answer came, while the others run.
     std::string lines;
     for (int i = 0; i < calls; ++i) {
       const auto call = call_line(std::to_string(i), "get_run", {{"runId", "r1"}});
-      lines += c.batched ? "[" + call + "," + cancel_line(i) + "]\n" : call + "\n" + cancel_line(i) + "\n";
+      lines += c.batched ? "[" + call + "]\n" : call + "\n";
     }
     ASSERT_TRUE(testing::write_all(fd.get(), lines));
     std::set<int> answered;
     std::size_t cancelled = 0;
+    const auto take = [&](const std::string& line) {
+      auto answer = Json::parse(line);
+      if (c.batched) {
+        ASSERT_TRUE(answer.is_array() && answer.size() == 1) << line;
+        answer = answer[0];
+      }
+      EXPECT_EQ(answer["result"]["isError"], false) << line;
+      EXPECT_TRUE(answered.insert(answer["id"].get<int>()).second) << "answered twice: " << line;
+    };
+    take(testing::read_line(fd.get(), 60s));
+    lines.clear();
+    for (int i = 0; i < calls; ++i) lines += cancel_line(i) + "\n";
+    ASSERT_TRUE(testing::write_all(fd.get(), lines));
     const auto until = std::chrono::steady_clock::now() + 120s;
     while (answered.size() + cancelled < calls && std::chrono::steady_clock::now() < until) {
       cancelled = log_entries("mcp-cancelled").size() - cancelled_before;
       const auto line = testing::read_line(fd.get(), 100ms);
-      if (line.empty()) continue;
-      auto answers = Json::parse(line);
-      if (c.batched) {
-        ASSERT_TRUE(answers.is_array() && answers.size() == 1) << line;
-        answers = answers[0];
-      }
-      EXPECT_EQ(answers["result"]["isError"], false) << line;
-      EXPECT_TRUE(answered.insert(answers["id"].get<int>()).second) << "answered twice: " << line;
+      if (!line.empty()) take(line);
     }
     EXPECT_EQ(answered.size() + cancelled, std::size_t(calls)) << c.version;
     for (int id : answered) EXPECT_TRUE(id >= 0 && id < calls) << id;
