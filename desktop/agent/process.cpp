@@ -89,6 +89,7 @@ struct Launch {
   const char* folder;
   int in, out, err;  // the program's ends of its three pipes
   int report;        // where the start's error number goes when it fails
+  const run_groups::CommandLine* command_line;  // the guard's own, which it marks
 };
 
 [[noreturn]] void fail_start(int report) {
@@ -153,6 +154,9 @@ struct Launch {
   pid_t program = ::_Fork();
   if (program < 0) fail_start(l.report);
   if (program == 0) launch(self, l);
+  // Marked once the program has its own copy of the command line and environment, so that a start
+  // after a crash knows this group for ours.
+  run_groups::wear_guard_mark(*l.command_line);
   // The guard holds nothing of ours: the program's pipes end with it alone.
   ::close_range(0, ~0U, 0);
   sigset_t waited;
@@ -254,12 +258,13 @@ core::Result<Process> Process::start(const std::filesystem::path& program,
   // copy of a process with other threads are made.
   std::string where = folder.string();
   QV_TRY(auto report, make_pipe());
+  const auto& command_line = run_groups::command_line();
   const pid_t parent = ::getpid();
   pid_t pid = ::_Fork();
   if (pid < 0) return core::fail(system_text(errno));
   if (pid == 0) {
     guard(parent, Launch{path.c_str(), argv.data(), where.c_str(), in.first.fd, out.second.fd, err.second.fd,
-                         report.second.fd});
+                         report.second.fd, &command_line});
   }
   ::close(report.second.release());
   // The program's start answers nothing when it started and its error number when it could not.

@@ -210,15 +210,13 @@ TEST_F(ProfilesTest, lead_profile_reads_every_page_of_a_hundred_and_the_cards_of
   EXPECT_TRUE(announced().empty());
 }
 
-TEST_F(ProfilesTest, lead_profile_stops_walking_when_a_page_names_a_cursor_already_followed) {
+TEST_F(ProfilesTest, lead_profile_fails_as_an_answer_of_an_unexpected_shape_when_a_page_names_a_cursor_already_followed) {
   start();
   serve_profile("l1", std::nullopt);
   fake().route("GET", "/v1/orgs/o1/leads/l1/activities?limit=100", page_of({"a0"}, "p1"));
   fake().route("GET", "/v1/orgs/o1/leads/l1/activities?from=p1&limit=100", page_of({"a1"}, "p2"));
   fake().route("GET", "/v1/orgs/o1/leads/l1/activities?from=p2&limit=100", page_of({"a2"}, "p1"));
-  auto answer = call("lead_profile", {{"id", "l1"}});
-  ASSERT_TRUE(answer.ok) << answer.sentence();
-  EXPECT_EQ(answer.value["summary"]["posts"], 3);
+  EXPECT_EQ(call("lead_profile", {{"id", "l1"}}).sentence(), "the server answered 200 OK in an unexpected shape");
   EXPECT_EQ(targets(fake().requests(), "/v1/orgs/o1/leads/l1/activities").size(), 3u);
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -241,6 +242,56 @@ TEST_F(Sessions, a_batch_is_answered_as_one_array_in_the_revision_that_has_them)
     auto other = client(version);
     say(other, "[" + ping_line(1) + "]");
     EXPECT_EQ(heard(other), invalid) << version;
+  }
+}
+
+// Cancellations that race their calls' ends, the calls alone or each in a batch: every call ends
+// exactly once, answered or cancelled, however the race went. Run many times under
+// the sanitizers, this is where a cancellation reaching a task as it ends would use freed memory.
+TEST_F(Sessions, cancellations_racing_their_calls_end_each_call_exactly_once) {
+  fake().route("GET", run, Reply::json(200, a_run));
+  constexpr int calls = 200;
+  struct Case {
+    const char* version;
+    bool batched;
+  };
+  for (const auto& c : {Case{"2025-06-18", false}, Case{"2025-03-26", true}}) {
+    const auto cancelled_before = log_entries("mcp-cancelled").size();
+    auto fd = client(c.version);
+    // The calls first; their cancellations once the first answer came, while the others run.
+    std::string lines;
+    for (int i = 0; i < calls; ++i) {
+      const auto call = call_line(std::to_string(i), "get_run", {{"runId", "r1"}});
+      lines += c.batched ? "[" + call + "]\n" : call + "\n";
+    }
+    ASSERT_TRUE(testing::write_all(fd.get(), lines));
+    std::set<int> answered;
+    std::size_t cancelled = 0;
+    const auto take = [&](const std::string& line) {
+      auto answer = Json::parse(line);
+      if (c.batched) {
+        ASSERT_TRUE(answer.is_array() && answer.size() == 1) << line;
+        answer = answer[0];
+      }
+      EXPECT_EQ(answer["result"]["isError"], false) << line;
+      EXPECT_TRUE(answered.insert(answer["id"].get<int>()).second) << "answered twice: " << line;
+    };
+    take(testing::read_line(fd.get(), 60s));
+    lines.clear();
+    for (int i = 0; i < calls; ++i) lines += cancel_line(i) + "\n";
+    ASSERT_TRUE(testing::write_all(fd.get(), lines));
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (answered.size() + cancelled < calls && std::chrono::steady_clock::now() < until) {
+      cancelled = log_entries("mcp-cancelled").size() - cancelled_before;
+      const auto line = testing::read_line(fd.get(), 100ms);
+      if (!line.empty()) take(line);
+    }
+    EXPECT_EQ(answered.size() + cancelled, std::size_t(calls)) << c.version;
+    for (int id : answered) EXPECT_TRUE(id >= 0 && id < calls) << id;
+    // Nothing more comes: the ping is the next line.
+    say(fd, ping_line(calls));
+    EXPECT_EQ(heard(fd)["id"], calls) << c.version;
+    std::printf("%s: %zu of %d calls answered, %zu cancelled\n", c.version, answered.size(), calls, cancelled);
   }
 }
 

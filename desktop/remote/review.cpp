@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
+#include "remote/walk.hpp"
 #include "runtime/at_once.hpp"
 
 namespace quorvel::cloud {
@@ -188,14 +188,12 @@ Task<records::FeedPage> lead_activities(const cloud::Scope& scope, const std::st
 Task<std::vector<activities::Activity>> all_lead_activities(const cloud::Scope& scope, const std::string& lead_id) {
   constexpr std::uint32_t whole_page = 100;
   std::vector<activities::Activity> all;
-  std::optional<std::string> from;
-  // A server that hands back a cursor it gave before would be walked for ever.
-  std::set<std::string> followed;
+  Walk walk;
   for (;;) {
-    QV_CO_TRY(auto page, co_await lead_activities(scope, lead_id, from, whole_page));
+    QV_CO_TRY(auto page, co_await lead_activities(scope, lead_id, walk.from(), whole_page));
     std::move(page.activities.begin(), page.activities.end(), std::back_inserter(all));
-    if (!page.next || !followed.insert(*page.next).second) break;
-    from = std::move(page.next);
+    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next)));
+    if (!more) break;
   }
   co_return all;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/json/codec.hpp"
+#include "remote/walk.hpp"
 #include "runtime/at_once.hpp"
 
 namespace quorvel::remote::collection {
@@ -36,12 +37,13 @@ Task<std::optional<Result<T>>> to_its_end(Task<T> task) {
 // Every scrape of the run, a page of the most after another, each from the previous page's next.
 Task<std::vector<Scrape>> all_scrapes(cloud::Scope scope, std::string run_id) {
   std::vector<Scrape> all;
-  std::optional<std::string> from;
-  do {
-    QV_CO_TRY(auto page, co_await run_checks(scope, run_id, from, page_most));
+  Walk walk;
+  for (;;) {
+    QV_CO_TRY(auto page, co_await run_checks(scope, run_id, walk.from(), page_most));
     std::move(page.scrapes.begin(), page.scrapes.end(), std::back_inserter(all));
-    from = std::move(page.next);
-  } while (from);
+    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next)));
+    if (!more) break;
+  }
   co_return all;
 }
 

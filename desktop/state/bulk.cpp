@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "transport/cloud.hpp"
-#include "transport/api_error.hpp"
 #include "remote/bulk.hpp"
 #include "remote/review.hpp"
 #include "remote/schedules.hpp"
+#include "remote/walk.hpp"
 #include "runtime/at_once.hpp"
 #include "schedule/local_time.hpp"
 #include "state/shared.hpp"
@@ -44,17 +44,6 @@ constexpr std::string_view no_tomorrow = "no tomorrow to snooze until";
 constexpr std::uint32_t review_page_size = 100;
 // And how many schedules a page of one status, when a retry of all walks them.
 constexpr std::uint32_t schedules_page_size = 100;
-
-// The cursors a walk that follows `next` was given, so that a server repeating one cannot keep it
-// walking for ever: a repeat is an answer of the unexpected shape.
-class Walked {
- public:
-  bool again(const std::optional<std::string>& next) { return next && !seen_.insert(*next).second; }
-  static std::string sentence() { return cloud::sentences::unexpected_shape(200); }
-
- private:
-  std::unordered_set<std::string> seen_;
-};
 
 // A part of a proposal: a schedule's proposal with the kind of its part, whatever the part holds.
 using PartKey = std::pair<std::string_view, std::size_t>;
@@ -128,14 +117,13 @@ Result<Many> counted(Shared& shared, Topic topic, remote::Chunked chunked, const
 Task<std::vector<schedules::Schedule>> schedules_in(const cloud::Scope& scope, schedules::Status status) {
   const std::vector<schedules::Status> one(1, status);
   std::vector<schedules::Schedule> all;
-  std::optional<std::string> from;
-  Walked walked;
-  do {
-    QV_CO_TRY(auto page, co_await remote::schedules::list(scope, one, from, schedules_page_size));
+  remote::Walk walk;
+  for (;;) {
+    QV_CO_TRY(auto page, co_await remote::schedules::list(scope, one, walk.from(), schedules_page_size));
     std::move(page.schedules.begin(), page.schedules.end(), std::back_inserter(all));
-    if (walked.again(page.next)) co_return quorvel::core::fail(Walked::sentence());
-    from = std::move(page.next);
-  } while (from);
+    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next)));
+    if (!more) break;
+  }
   co_return all;
 }
 
@@ -189,16 +177,15 @@ Task<core_bulk::Bulk> Bulk::schedule_activities(core_bulk::Activities selection,
     // The whole waiting shelf first, so that `remaining` counts everything left.
     const auto importance = std::get<core_bulk::Review>(selection).importance;
     std::vector<review::ActivityCard> waiting;
-    std::optional<std::string> from;
-    Walked walked;
-    do {
-      QV_CO_TRY(auto page, co_await remote::review::cards_page(scope, review::Shelf::waiting, importance, from,
+    remote::Walk walk;
+    for (;;) {
+      QV_CO_TRY(auto page, co_await remote::review::cards_page(scope, review::Shelf::waiting, importance, walk.from(),
                                                                review_page_size));
       for (auto& card : page.cards)
         if (std::none_of(card.schedules.begin(), card.schedules.end(), live)) waiting.push_back(std::move(card));
-      if (walked.again(page.next)) co_return quorvel::core::fail(Walked::sentence());
-      from = std::move(page.next);
-    } while (from);
+      QV_CO_TRY(const bool more, walk.went_on(std::move(page.next)));
+      if (!more) break;
+    }
     items = core_bulk::take_at_once(std::move(waiting), answer);
   }
 

@@ -14,6 +14,7 @@
 #include "remote/assets.hpp"
 #include "remote/members.hpp"
 #include "remote/publications.hpp"
+#include "remote/walk.hpp"
 #include "runtime/at_once.hpp"
 #include "state/publications.hpp"
 #include "state/ideas.hpp"
@@ -65,14 +66,14 @@ ReferencePage listed_page(const std::vector<Item>& items, std::optional<std::str
 // fails them all.
 Task<std::vector<publications::Listed>> latest_publications(const cloud::Scope& scope) {
   std::vector<publications::Listed> latest;
-  std::optional<std::string> cursor;
+  remote::Walk walk;
   for (int page = 0; page < publication_pages; ++page) {
     // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
-    const remote::publications::Filter filter{.from = cursor};
+    const remote::publications::Filter filter{.from = walk.from()};
     QV_CO_TRY(auto listed, co_await remote::publications::list(scope, filter));
     for (auto& item : listed.publications) latest.push_back(std::move(item));
-    if (!listed.next) break;
-    cursor = std::move(listed.next);
+    QV_CO_TRY(const bool more, walk.went_on(std::move(listed.next)));
+    if (!more) break;
   }
   co_return latest;
 }

@@ -297,6 +297,13 @@ TEST_F(ReferencesTest, the_latest_publications_are_at_most_three_pages) {
   fake().route("GET", "/v1/orgs/o1/publications?from=c2", Reply::refusal(400, "later"));
   EXPECT_FALSE(search("", AttachmentKind::publication).ok());
   EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/publications?from=c3"), 1u);
+
+  // A cursor given again is an answer of an unexpected shape, not a page read twice.
+  fake().route("GET", "/v1/orgs/o1/publications?from=c2",
+               Reply::json(200, listed("publications", {publication("p2", "b")}, "\"c2\"")));
+  auto repeated = search("", AttachmentKind::publication);
+  ASSERT_FALSE(repeated.ok());
+  EXPECT_EQ(repeated.error().message, "the server answered 200 OK in an unexpected shape");
 }
 
 TEST_F(ReferencesTest, strategy_candidates_are_the_orgs_then_the_own_then_other_members) {

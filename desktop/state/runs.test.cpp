@@ -84,6 +84,19 @@ TEST_F(RunQueries, report_a_run_over_every_page_of_its_scrapes) {
   EXPECT_EQ(fake().count("GET", "/v1/orgs/o/runs/r%201/scrapes?from=s200&limit=100"), 1u);
 }
 
+TEST_F(RunQueries, a_cursor_given_again_fails_the_details_as_an_answer_of_an_unexpected_shape) {
+  fake().route("GET", "/v1/orgs/o/runs/r%201", Reply::json(200, run_answer));
+  // Followed for ever before; the third page would have ended the walk.
+  fake().route("GET", "/v1/orgs/o/runs/r%201/scrapes",
+               {Reply::json(200, scrapes_page(0, 100, "s100")), Reply::json(200, scrapes_page(100, 100, "s100")),
+                Reply::json(200, scrapes_page(200, 50, nullptr))});
+  auto details = run(runs().run_details("r 1"));
+  ASSERT_FALSE(details);
+  EXPECT_EQ(details.error().message, "the server answered 200 OK in an unexpected shape");
+  EXPECT_EQ(fake().count("GET", "/v1/orgs/o/runs/r%201/scrapes?from=s100&limit=100"), 1u);
+  EXPECT_TRUE(cloud().signed_in());
+}
+
 TEST_F(RunQueries, settle_the_two_reads_of_the_details_run_first) {
   struct Row {
     const char* name;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -23,26 +24,6 @@ quorvel::core::Result<void> create_folders(const std::filesystem::path& folder) 
   if (!std::filesystem::is_directory(folder, ec))
     return quorvel::core::fail(error_text(folder, std::make_error_code(std::errc::not_a_directory)));
   return {};
-}
-
-quorvel::core::Result<std::string, std::error_code> read_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return quorvel::core::fail(std::error_code(errno, std::generic_category()));
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::error_code ec(errno, std::generic_category());
-      ::close(fd);
-      return quorvel::core::fail(ec);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
 }
 
 namespace {
@@ -78,7 +59,31 @@ std::error_code open_failure(int at, const std::string& name) {
   return failed;
 }
 
+// The rest of an open file's bytes, at most `most` of them: more is EFBIG.
+quorvel::core::Result<std::string, std::error_code> read_rest(int fd, std::size_t most) {
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return quorvel::core::fail(last_error());
+    }
+    if (n == 0) break;
+    if (static_cast<std::size_t>(n) > most - bytes.size())
+      return quorvel::core::fail(std::make_error_code(std::errc::file_too_large));
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 }  // namespace
+
+quorvel::core::Result<std::string, std::error_code> read_file(const std::filesystem::path& path) {
+  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd < 0) return quorvel::core::fail(last_error());
+  return read_rest(file.fd, std::string().max_size());
+}
 
 quorvel::core::Result<std::string, std::error_code> read_file_beneath(const std::filesystem::path& folder,
                                                                       std::string_view relative) {
@@ -113,18 +118,19 @@ quorvel::core::Result<std::string, std::error_code> read_file_beneath(const std:
   const auto reached = where(file.fd);
   if (base && reached && !reached->starts_with(*base == "/" ? *base : *base + "/"))
     return fail(std::make_error_code(std::errc::cross_device_link));
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_error());
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
+  return read_rest(file.fd, std::string().max_size());
+}
+
+quorvel::core::Result<std::string, std::error_code> read_small_file(const std::filesystem::path& path, std::size_t most) {
+  using quorvel::core::fail;
+  // Not blocking, so that a FIFO planted here is refused rather than waited on.
+  Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.fd < 0) return fail(last_error());
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return fail(last_error());
+  if (!S_ISREG(st.st_mode)) return fail(std::make_error_code(std::errc::invalid_argument));
+  if (static_cast<std::uintmax_t>(st.st_size) > most) return fail(std::make_error_code(std::errc::file_too_large));
+  return read_rest(file.fd, most);
 }
 
 bool write_all(int fd, std::string_view data) {

@@ -27,6 +27,10 @@ quorvel::core::Result<std::string, std::error_code> read_file(const std::filesys
 quorvel::core::Result<std::string, std::error_code> read_file_beneath(const std::filesystem::path& folder,
                                                                       std::string_view relative);
 
+// The bytes of a regular file of at most `most` bytes, opened without following a link nor waiting on a
+// pipe: a link answers ELOOP, anything but a regular file EINVAL, a larger file EFBIG.
+quorvel::core::Result<std::string, std::error_code> read_small_file(const std::filesystem::path& path, std::size_t most);
+
 // Writes all of `data` to the open file, retrying after interrupted and partial writes; false with
 // errno set when a write fails.
 bool write_all(int fd, std::string_view data);

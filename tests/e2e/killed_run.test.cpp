@@ -1,9 +1,11 @@
 // The real executable killed with SIGKILL while the AI engine (the fake `claude`, first on its PATH)
 // runs: the engine and what it started end with it; and a start after a killed run ends what that
-// run left, its engine's group and its temporary files and folders, and nothing that is not its own.
+// run left, its engine's group and its temporary files and folders, and nothing that is not its own,
+// whatever the marker names.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 #include "support/fake_claude.hpp"
 #include "support/groups.hpp"
 #include "support/process.hpp"
+#include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
 
@@ -85,15 +88,35 @@ TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
   TempHome home;
   signed_in_home(home, fake, {.token = "tok-7", .org = "o1"});
 
-  // The engine runs' marker of a run that is gone: one group still runs with the start time noted,
-  // the other pid is another process's now (its start time differs).
-  SleepingGroup left, reused;
+  // The engine runs' marker of a run that is gone. Its guard stands in as this executable wearing
+  // the guard's mark (relaying for an MCP client to a listener of another home), adopted by the
+  // system; the others are not this program's guards: a fork of this test, an unrelated `setsid
+  // sleep`, and a pid that is another process's now (its start time differs).
+  TempHome elsewhere;
+  SocketListener listener(elsewhere.data_folder() / "mcp.sock");
+  int input[2];
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  std::vector<std::string> env;
+  for (const auto& [name, value] : elsewhere.env()) env.push_back(name + "=" + value);
+  AdoptedGroup left({.path = quorvel_executable(),
+                     .args = {std::string(agent::run_groups::guard_mark), "--mcp"},
+                     .env = env,
+                     .input = input[0]});
+  ::close(input[0]);
+  // Held, since the stand-in ends with its connection.
+  const auto relayed = listener.accept(60s);
+  ASSERT_TRUE(relayed) << "the stand-in for the guard never connected";
+  AdoptedGroup unrelated({.path = "/bin/sleep", .args = {"sleep", "100000"}});
+  SleepingGroup forked, reused;
+  ASSERT_GT(left.member(), 0);
+  ASSERT_GT(unrelated.member(), 0);
   const auto dead = gone_pid();
-  const auto line = [&](const SleepingGroup& g, std::uint64_t shift) {
-    return std::to_string(dead) + " 1 " + std::to_string(g.leader()) + ' ' +
-           std::to_string(agent::run_groups::start_time(g.leader()).value() + shift) + '\n';
+  const auto line = [&](int leader, std::uint64_t shift) {
+    return std::to_string(dead) + " 1 " + std::to_string(leader) + ' ' +
+           std::to_string(agent::run_groups::start_time(leader).value() + shift) + '\n';
   };
-  std::ofstream(home.data_folder() / agent::run_groups::marker_name) << line(left, 0) << line(reused, 1);
+  std::ofstream(home.data_folder() / agent::run_groups::marker_name)
+      << line(left.leader(), 0) << line(unrelated.leader(), 0) << line(forked.leader(), 0) << line(reused.leader(), 1);
 
   // Its temporary files and folders beside this test's own and a name of another shape.
   const auto files = home.data_folder() / "knowledge" / "files";
@@ -114,7 +137,8 @@ TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
   options.env = home.env();
   options.limit = 120s;
   Child app(quorvel_executable(), {"--hidden"}, options);
-  EXPECT_TRUE(eventually([&] { return !left.running(); }, 90s)) << "the killed run's engine still runs";
+  EXPECT_TRUE(eventually([&] { return has_ended(left.leader()) && has_ended(left.member()); }, 90s))
+      << "the killed run's engine still runs";
   EXPECT_TRUE(eventually([&] { return !fs::exists(part); }, 90s)) << "the killed run's part file is left";
   EXPECT_TRUE(eventually([&] { return !fs::exists(tray); }, 90s)) << "the killed run's tray folder is left";
   // The start removed what it removes before its tray icon: this start's own folder is there.
@@ -124,6 +148,9 @@ TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
     return false;
   }, 90s)) << "the application never made its tray folder";
   EXPECT_TRUE(reused.running()) << "a reused pid was signalled";
+  EXPECT_TRUE(forked.running()) << "a group of another program was signalled";
+  EXPECT_FALSE(has_ended(unrelated.leader()) || has_ended(unrelated.member())) << "an unrelated group was signalled";
+  ::close(input[1]);
   for (const auto& p : {live_part, live_tray, old_tray}) EXPECT_TRUE(fs::exists(p)) << p;
   app.kill();
 }

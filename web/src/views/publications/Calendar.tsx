@@ -4,6 +4,7 @@ import { z } from "zod";
 import { Button, cx, IconButton, Skeleton, Tooltip } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { useLoad } from "../../ipc/hooks";
+import { everyPage } from "../../ipc/pages";
 import type { Listed } from "../../ipc/generated";
 import { error, run } from "../../ipc/toasts";
 import { calendarWeeks, dayText, parseDay, periodOf, periodTitle, sameDay, startOfDay, stepAnchor, WEEKDAY_HEADS, type CalendarView } from "../../lib/days";
@@ -21,15 +22,10 @@ const VIEWS: { value: CalendarView; label: string }[] = [
 ];
 
 /** Every scheduled publication of a period, all its pages. */
-async function scheduledIn(span: { after: number; before: number }): Promise<Listed[]> {
-  const rows: Listed[] = [];
-  let from: string | null = null;
-  do {
-    const page = await publicationsApi.publications("scheduled", span, from);
-    rows.push(...page.publications);
-    from = page.next;
-  } while (from !== null);
-  return rows;
+function scheduledIn(span: { after: number; before: number }): Promise<Listed[]> {
+  return everyPage((from) =>
+    publicationsApi.publications("scheduled", span, from).then((page) => ({ items: page.publications, next: page.next })),
+  );
 }
 
 export default function Calendar({ open }: { open: (id: string) => void }) {
