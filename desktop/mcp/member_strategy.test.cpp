@@ -226,7 +226,11 @@ TEST_F(MemberStrategyTools, a_failed_read_stops_the_edit_before_anything_else_is
            {"update_member_strategy_draft", Json::object()},
            {"publish_member_strategy", Json::object()}}) {
     EXPECT_EQ(failure(tool, arguments), "Not yours.") << tool;
+    // GCC 12 sees the inlined string copy overrun a buffer it does not (-Warray-bounds, a false positive).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     EXPECT_EQ(sent(), std::vector<std::string>{std::string("GET ") + draft_path}) << tool;
+#pragma GCC diagnostic pop
   }
   fake().route("GET", draft_path, Reply::json(200, "null"));
   fake().route("GET", own_path, Reply::refusal(500, "down"));
