@@ -1,5 +1,5 @@
 // What scripts/try starts: the sample organisation's server (quorvel_sample_org) and the real
-// window signed in to it, driven by WebDriver: its review queue and its leads show the sample's people.
+// window signed in to it, driven by WebDriver: its review queue shows the sample's people and proposals.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(TryWindow, the_sample_organisation_fills_the_review_queue_and_the_leads) {
+TEST(TryWindow, the_sample_organisation_fills_the_review_queue) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   TempHome home;
   Child sample(QUORVEL_SAMPLE_ORG, {home.path().string()});

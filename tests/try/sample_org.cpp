@@ -182,6 +182,12 @@ void route_sample(FakeApi& fake) {
   answer(org + "/issues/is8/pulls", {{"pulls", json::array()}, {"problem", nullptr}});
   answer(org + "/repositories/r1/pulls/118/diffs", {{"diffs", json::array()}});
   answer(org + "/repositories/r1/pulls/118/annotations", {{"annotations", json::array()}});
+  // What the start and the workers ask besides: nothing archived, no secret, no work to lease.
+  answer(org + "/leads?archived=true&limit=50", {{"leads", json::array()}, {"total", 0}, {"next", nullptr}});
+  answer(org + "/secrets/apify-token", nullptr);
+  fake.route("PUT", org + "/me/settings", Reply::json(200, R"({"timeZone":"Etc/UTC"})"));
+  fake.route("POST", org + "/proposals/lease", Reply::no_content());
+  fake.route("POST", org + "/diffs/lease", Reply::no_content());
   fake.websocket(org + "/changes", quorvel::testing::WsScript{});
 }
 
