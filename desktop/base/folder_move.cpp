@@ -241,6 +241,12 @@ Result<Moved> move_old_data_folder(const fs::path& home, RenameStep rename) {
 
     if (exists_here(now)) {
       if (!exists_here(marker)) return Moved::both_present;
+      // The old folder goes only while the copy still holds all of it: a folder that appeared there
+      // since (an earlier version run again) is another one, and stays.
+      if (!check_tree(old, now)) {
+        (void)::unlink(marker.c_str());
+        return Moved::both_present;
+      }
       if (!remove_old(old)) return Moved::old_kept;
       (void)::unlink(marker.c_str());
       return Moved::finished;
@@ -278,6 +284,10 @@ Result<Moved> move_old_data_folder(const fs::path& home, RenameStep rename) {
     sync_folder(now);
     return Moved::copied;
   }
+}
+
+void drop_checked_marker(const fs::path& home) {
+  (void)::unlink((data_folder_in(home) / std::string(checked_marker)).c_str());
 }
 
 bool move_in_progress(const fs::path& home) {

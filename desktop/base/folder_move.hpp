@@ -40,6 +40,10 @@ int rename_no_replace(const char* from, const char* to);
 quorvel::core::Result<Moved> move_old_data_folder(const std::filesystem::path& home,
                                                   RenameStep rename = &rename_no_replace);
 
+// Takes the checked copy's marker away once an old folder that could not be removed was reported,
+// so that a later start compares an old folder it finds rather than trusting the marker for good.
+void drop_checked_marker(const std::filesystem::path& home);
+
 // True while a start holds the old folder to move it.
 bool move_in_progress(const std::filesystem::path& home);
 

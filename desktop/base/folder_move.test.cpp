@@ -185,6 +185,31 @@ TEST_F(FolderMove, finishes_a_checked_copy_that_a_killed_start_left) {
   EXPECT_EQ(tree_of(now).size(), before.size());
 }
 
+TEST_F(FolderMove, a_marker_left_after_the_old_copy_stayed_removes_no_later_old_folder) {
+  // A move whose old copy could not be removed left the marker; the member has used the new folder
+  // since, and an earlier version run again made an old folder anew.
+  fs::create_directories(now);
+  write_file(now / std::string(checked_marker), "");
+  write_file(now / "quorvel.db", "used since the move");
+  write_file(old / "session.json", R"({"token":"made later","org":"o3"})", fs::perms(0600));
+  auto old_before = tree_of(old);
+  auto moved = move_old_data_folder(home);
+  ASSERT_TRUE(moved.ok()) << moved.error().message;
+  EXPECT_EQ(*moved, Moved::both_present);
+  EXPECT_EQ(tree_of(old), old_before);
+  EXPECT_FALSE(fs::exists(now / std::string(checked_marker)));
+  EXPECT_EQ(slurp(now / "quorvel.db"), "used since the move");
+}
+
+TEST_F(FolderMove, the_marker_goes_once_an_old_copy_that_stayed_is_reported) {
+  fs::create_directories(now);
+  write_file(now / std::string(checked_marker), "");
+  drop_checked_marker(home);
+  EXPECT_FALSE(fs::exists(now / std::string(checked_marker)));
+  EXPECT_EQ(move_old_data_folder(home).value_or(Moved::finished), Moved::both_present);
+  EXPECT_TRUE(fs::exists(old / "quorvel.db"));
+}
+
 TEST_F(FolderMove, redoes_an_unchecked_copy_that_a_killed_start_left) {
   auto before = expected();
   fs::path staging = now.string() + std::string(staging_suffix);
@@ -226,6 +251,42 @@ TEST_F(FolderMove, a_second_start_waits_for_a_move_in_progress_and_then_finds_it
   EXPECT_EQ(*moved, Moved::nothing);
   EXPECT_EQ(tree_of(now), before);
   EXPECT_FALSE(move_in_progress(home));
+}
+
+// A link on the way to the data folder that another user owns is refused, and where it points is
+// left as it was; the member's own link is followed. Changing a link's owner needs root.
+TEST(DataFolder, refuses_a_link_on_its_way_that_another_user_owns) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  constexpr uid_t other = 65534;
+  for (std::string step : {"the data folder", ".local/share", ".local"}) {
+    testing::TempHome temp;
+    const fs::path home = temp.path(), folder = data_folder_in(home), theirs = home / "theirs";
+    // Their folder, laid out as the link expects it.
+    fs::create_directories(theirs / "share" / "net.veskand.quorvel");
+    for (auto f : {theirs, theirs / "share", theirs / "share" / "net.veskand.quorvel"}) fs::permissions(f, fs::perms(0755));
+    fs::path link = home / ".local", target = theirs;
+    if (step == ".local/share") link = folder.parent_path(), target = theirs / "share";
+    if (step == "the data folder") link = folder, target = theirs / "share" / "net.veskand.quorvel";
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), other, other), 0) << std::strerror(errno);
+    auto made = make_data_folder(folder);
+    ASSERT_FALSE(made.ok()) << step;
+    EXPECT_EQ(made.error().message, link.string() + " is a link that another user owns, so Quorvel keeps no data "
+                                                    "through it: remove the link, or make it a folder of your own");
+    EXPECT_EQ(mode_of(theirs / "share" / "net.veskand.quorvel"), 0755u) << step;
+  }
+}
+
+TEST(DataFolder, follows_a_link_of_the_member_s_own) {
+  testing::TempHome temp;
+  const fs::path home = temp.path(), folder = data_folder_in(home);
+  fs::create_directories(home / "disk" / "net.veskand.quorvel");
+  fs::create_directories(home / ".local");
+  fs::create_directory_symlink(home / "disk", home / ".local" / "share");
+  auto made = make_data_folder(folder);
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  EXPECT_EQ(mode_of(home / "disk" / "net.veskand.quorvel"), 0700u);
 }
 
 TEST(DataFolder, lies_in_linux_s_place_from_home_alone) {

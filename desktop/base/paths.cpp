@@ -1,9 +1,12 @@
 #include "base/paths.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "core/product.hpp"
 #include "storage/file_system.hpp"
@@ -29,8 +32,26 @@ std::filesystem::path old_data_folder_in(const std::filesystem::path& home) {
   return home / "Library" / "Application Support" / std::string(quorvel::core::product::bundle_identifier);
 }
 
+namespace {
+
+// A link that another user owns on the way would put the member's files wherever that user chose
+// (and make that folder 0700); the member's own link is their choice.
+quorvel::core::Result<void> refuse_foreign_link(const std::filesystem::path& step) {
+  struct stat found {};
+  if (::lstat(step.c_str(), &found) != 0 || !S_ISLNK(found.st_mode) || found.st_uid == ::geteuid()) return {};
+  return quorvel::core::fail(step.string() +
+                             " is a link that another user owns, so Quorvel keeps no data through it: "
+                             "remove the link, or make it a folder of your own");
+}
+
+}  // namespace
+
 quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder) {
   using quorvel::core::fail;
+  // HOME/.local, HOME/.local/share and the folder itself: the steps this makes.
+  QV_CHECK(refuse_foreign_link(folder.parent_path().parent_path()));
+  QV_CHECK(refuse_foreign_link(folder.parent_path()));
+  QV_CHECK(refuse_foreign_link(folder));
   QV_CHECK(file_system::create_folders(folder.parent_path()));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     return fail(file_system::error_text(folder, std::error_code(errno, std::generic_category())));
@@ -40,6 +61,52 @@ quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder
   if (::chmod(folder.c_str(), 0700) != 0)
     return fail(file_system::error_text(folder, std::error_code(errno, std::generic_category())));
   return {};
+}
+
+std::filesystem::path downloads_folder_in(const std::filesystem::path& home) {
+  const auto fallback = home / "Downloads";
+  auto text = file_system::read_file(home / ".config" / "user-dirs.dirs");
+  if (!text) return fallback;
+  std::optional<std::filesystem::path> named;
+  for (std::size_t start = 0; start < text->size();) {
+    auto end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    std::string_view line(text->data() + start, end - start);
+    start = end + 1;
+    auto skip_blanks = [&] {
+      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skip_blanks();
+    if (!line.starts_with("XDG_DOWNLOAD_DIR")) continue;
+    line.remove_prefix(16);
+    skip_blanks();
+    if (!line.starts_with('=')) continue;
+    line.remove_prefix(1);
+    skip_blanks();
+    if (!line.starts_with('"')) continue;
+    line.remove_prefix(1);
+    std::filesystem::path base;
+    if (line.starts_with("$HOME") && (line.size() == 5 || line[5] == '/' || line[5] == '"')) {
+      base = home;
+      line.remove_prefix(5);
+    } else if (!line.starts_with('/')) {
+      continue;
+    }
+    std::string rest;
+    bool closed = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '"') {
+        closed = true;
+        break;
+      }
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      rest += line[i];
+    }
+    if (!closed) continue;
+    // The last line that names the folder wins, as in GLib.
+    named = base.empty() ? std::filesystem::path(rest) : (rest.empty() || rest == "/" ? home : home / rest.substr(1));
+  }
+  return named ? *named : fallback;
 }
 
 std::filesystem::path temp_folder() {

@@ -17,6 +17,11 @@ std::filesystem::path data_folder_in(const std::filesystem::path& home);
 // HOME/Library/Application Support/net.veskand.quorvel, where earlier versions kept the data folder.
 std::filesystem::path old_data_folder_in(const std::filesystem::path& home);
 
+// Where the desktop saves downloads: XDG_DOWNLOAD_DIR of HOME/.config/user-dirs.dirs ("$HOME/…" or an
+// absolute path, as xdg-user-dirs writes it), else HOME/Downloads. The file lies under HOME, so HOME alone
+// still decides.
+std::filesystem::path downloads_folder_in(const std::filesystem::path& home);
+
 // Makes the data folder when missing and sets it to 0700: it is the member's alone, and the sockets
 // and the session live in it. Its parents are made as the umask allows.
 quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder);

@@ -90,7 +90,12 @@ TEST(KnowledgeWalk, lists_missing_link_bodies_with_plain_names_only) {
 
 TEST(KnowledgeBodies, replace_a_file_whole_under_the_longest_name) {
   testing::TempHome home;
+  // GCC 12 sees the inlined string copy overrun a buffer it does not (-Warray-bounds and -Wstringop-overflow, false positives).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
   const std::string longest = std::string(252, 'n') + ".md";
+#pragma GCC diagnostic pop
   for (const auto& name : {std::string("cv.md"), longest}) {
     touch(home.path() / name, "old");
     ASSERT_TRUE(write_body(home.path(), name, "new body")) << name.size();

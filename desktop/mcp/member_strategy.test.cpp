@@ -218,6 +218,11 @@ TEST_F(MemberStrategyTools, a_removal_closes_the_gap_and_the_first_edit_starts_f
   EXPECT_EQ(sent(), (std::vector<std::string>{std::string("GET ") + draft_path, std::string("GET ") + own_path}));
 }
 
+// GCC 12 sees the inlined string copy in the loop's check overrun a buffer it does not (-Warray-bounds,
+// a false positive), and places it at the test's end, so the whole test is covered.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 TEST_F(MemberStrategyTools, a_failed_read_stops_the_edit_before_anything_else_is_asked) {
   fake().route("GET", draft_path, Reply::refusal(403, "Not yours."));
   for (const auto& [tool, arguments] : std::vector<std::pair<const char*, Json>>{
@@ -233,6 +238,7 @@ TEST_F(MemberStrategyTools, a_failed_read_stops_the_edit_before_anything_else_is
   EXPECT_EQ(failure("update_member_strategy_draft", {{"role", "CFO"}}), "down");
   EXPECT_TRUE(announced_since().empty());
 }
+#pragma GCC diagnostic pop
 
 TEST_F(MemberStrategyTools, an_update_replaces_the_parts_it_gives_whole_and_keeps_the_others) {
   Json styled = drafted;

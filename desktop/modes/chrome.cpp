@@ -1,7 +1,6 @@
 #include "modes/chrome.hpp"
 
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +12,7 @@
 #include "mcp/socket.hpp"
 #include "integrations/process_path.hpp"
 #include "modes/standard_streams.hpp"
+#include "storage/file_system.hpp"
 #include "text/utf8.hpp"
 
 namespace quorvel::chrome {
@@ -104,28 +104,17 @@ Result<void> write_manifest_for(const std::filesystem::path& browser, const std:
 
   // Written beside and renamed into place, so that the browser never reads half a manifest.
   auto target = hosts / (std::string(quorvel::core::product::bundle_identifier) + ".json");
-  auto partial = hosts / (target.filename().string() + ".partial");
-  {
-    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.flush();
-    if (!file) {
-      std::filesystem::remove(partial, ec);
-      return fail("could not write " + partial.string());
-    }
-  }
-  std::filesystem::rename(partial, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    return fail(ec.message());
-  }
-  return {};
+  return file_system::replace_file(target, text, 0644, ".partial", file_system::Existing::replaced);
 }
 
 }  // namespace
 
 Result<void> write_host_manifest() {
+  QV_TRY(auto executable, process_path::running_executable());
+  return write_host_manifest(executable);
+}
+
+Result<void> write_host_manifest(const std::filesystem::path& executable) {
   const char* home = std::getenv("HOME");
   if (!home || !*home) return fail("could not find the home folder");
   const auto config = std::filesystem::path(home) / ".config";
@@ -133,7 +122,7 @@ Result<void> write_host_manifest() {
   bool any = false;
   for (auto browser : browser_folders) any = any || std::filesystem::exists(config / browser, ec);
   if (!any) return {};
-  QV_TRY(auto executable, process_path::running_executable());
+  if (!process_path::nameable(executable)) return {};
   const std::string text = host_manifest(executable);
   // One browser's failure does not keep the manifest from the other; the first failure is answered.
   Result<void> outcome;

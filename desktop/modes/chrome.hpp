@@ -37,5 +37,8 @@ inline constexpr std::string_view browser_folders[] = {"google-chrome", "chromiu
 // does nothing for a browser never run here. Called at every start of the window application,
 // which ignores the error.
 quorvel::core::Result<void> write_host_manifest();
+// The same for the executable at that path; a path no manifest can name (process_path::nameable)
+// gives none.
+quorvel::core::Result<void> write_host_manifest(const std::filesystem::path& executable);
 
 }  // namespace quorvel::chrome

@@ -26,6 +26,8 @@ struct Table {
 Table page();
 // The small page of our own: it proves a command round trip and an event.
 Table fallback();
+// The launcher's icons as the build rendered them, keyed below the hicolor theme ("/48x48/apps/…").
+Table icons();
 
 // Exact lookup by key.
 const Entry* find(Table table, std::string_view key);

@@ -11,8 +11,12 @@ namespace quorvel::shell::autostart {
 // HOME/.config/autostart/net.veskand.quorvel.desktop
 quorvel::core::Result<std::filesystem::path> entry_path();
 
-// A program's path as a desktop entry's Exec key spells it: quoted, escaped within the quotes.
-std::string exec_quoted(const std::string& program);
+// A program's path as a desktop entry's Exec key spells it: quoted, escaped within the quotes, "%"
+// doubled. The path must be nameable (process_path::nameable).
+std::string exec_program(const std::string& program);
+
+// A text as a desktop entry's string value spells it (TryExec's, say): backslashes doubled.
+std::string key_string(const std::string& text);
 
 // The entry's text for the given executable.
 std::string entry_text(const std::filesystem::path& executable);
@@ -20,5 +24,9 @@ std::string entry_text(const std::filesystem::path& executable);
 quorvel::core::Result<void> enable(const std::filesystem::path& executable);
 quorvel::core::Result<void> disable();
 bool is_enabled();
+
+// Where the entry exists and its Exec names another program (the executable moved), that line is
+// rewritten; the rest of the entry, which the member's desktop may have changed, stays.
+quorvel::core::Result<void> refresh(const std::filesystem::path& executable);
 
 }  // namespace quorvel::shell::autostart

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -46,12 +48,30 @@ TEST_F(Autostart, turning_on_writes_an_entry_that_starts_hidden_and_off_removes_
   ASSERT_TRUE(disable());  // turning off twice is fine
 }
 
+TEST_F(Autostart, a_start_brings_the_entry_s_program_up_to_date_and_keeps_the_rest) {
+  ASSERT_TRUE(refresh("/opt/new/quorvel"));
+  EXPECT_FALSE(is_enabled()) << "launch at login stays off";
+  ASSERT_TRUE(enable("/opt/old/quorvel"));
+  auto path = home_ / ".config/autostart/net.veskand.quorvel.desktop";
+  // The member's desktop turned it off in the entry itself.
+  std::ofstream(path, std::ios::app) << "Hidden=true\n";
+  ASSERT_TRUE(refresh("/opt/new/quorvel"));
+  EXPECT_EQ(slurp(path), "[Desktop Entry]\nType=Application\nName=Quorvel\nExec=\"/opt/new/quorvel\" --hidden\n"
+                         "Terminal=false\nX-GNOME-Autostart-enabled=true\nHidden=true\n");
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(refresh("/opt/new/quorvel"));
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "an entry already right is left untouched";
+}
+
 TEST(AutostartEntry, quotes_a_program_path_with_special_characters) {
   struct Case {
     std::string path, exec;
   };
   for (const Case& c : std::vector<Case>{{"/home/a b/q", R"("/home/a b/q")"},
-                                         {"/x/100%/q", R"("/x/100%%/q")"},
+                                         {"/x/100%/q", R"(env "/x/100%%/q")"},
                                          {"/x/$HOME/q", R"("/x/\\$HOME/q")"},
                                          {"/x/a\"b/q", R"("/x/a\\"b/q")"},
                                          {"/x/a\\b/q", R"("/x/a\\\\b/q")"}}) {

@@ -1,22 +1,16 @@
 #pragma once
-// The application's glyph, a "Q" (a ring with a tail), drawn at any size: near-black on
-// transparent for the tray, and on a light rounded tile for the launcher's icon, as pixels and as
-// SVG from the same figures.
+// The tray's glyph, a "Q" (a ring with a tail), drawn near-black on transparent at any size. The
+// launcher's icon is the same figure on a tile, kept as SVG (desktop/shell/icon) and rendered by the build.
 
 #include <string>
 #include <vector>
 
 namespace quorvel::shell::glyph {
 
-enum class Backdrop { none, tile };
-
 // size × size straight-alpha RGBA pixels, rows top to bottom.
-std::vector<unsigned char> pixels(int size, Backdrop backdrop);
+std::vector<unsigned char> pixels(int size);
 
-// The same pixels as a PNG (encoded in gtk.icon.cpp); the same size and backdrop give the same bytes.
-std::string png(int size, Backdrop backdrop);
-
-// The launcher's icon as SVG, the same figure as pixels(size, Backdrop::tile).
-std::string tile_svg();
+// The same pixels as a PNG (encoded in gtk.icon.cpp); the same size gives the same bytes.
+std::string png(int size);
 
 }  // namespace quorvel::shell::glyph

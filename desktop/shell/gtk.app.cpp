@@ -44,13 +44,16 @@ using Paths = std::vector<std::filesystem::path>;
 constexpr auto exit_bound = std::chrono::seconds(3);
 const std::string setup_failure = "Failed to setup app: ";
 
-// Written at every start, so that a moved executable or a changed icon reaches the desktop.
+// Looked at every start, so that a moved executable or a new build's icons reach the desktop, and
+// launch at login names the program that runs now.
 void write_launcher() {
   auto home = paths::home();
   auto executable = process_path::running_executable();
   if (!home || !executable) return;
   if (auto written = launcher::install(*home, *executable); !written)
     logs::record(logs::Level::warn, "launcher-not-written", written.error().message);
+  if (auto refreshed = autostart::refresh(*executable); !refreshed)
+    logs::record(logs::Level::warn, "login-item-not-refreshed", refreshed.error().message);
 }
 
 void say_failure(const std::string& line) {
@@ -403,7 +406,7 @@ class GtkApp final : public AppHandle {
   void finish_setup(const quorvel::core::Result<void>& built, const Begun& begun) {
     auto ok = built ? quorvel::finish_setup(*this, begun) : built;
     if (!ok) return fail_setup(ok.error().message);
-    // The launcher's entry and icons, off the main thread: drawing the larger icons takes a moment.
+    // The launcher's entry and icons and the autostart entry, off the main thread.
     asio::post(runtime_->executor(), [] { write_launcher(); });
   }
 

@@ -3,8 +3,8 @@
 
 namespace quorvel::shell::glyph {
 
-std::string png(int size, Backdrop backdrop) {
-  auto rgba = pixels(size, backdrop);
+std::string png(int size) {
+  auto rgba = pixels(size);
   GRef<GdkPixbuf> pixbuf(
       gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4, nullptr, nullptr));
   gchar* buffer = nullptr;

@@ -24,7 +24,7 @@ constexpr const char* icon_file = "quorvel-tray.png";
 
 }  // namespace
 
-std::string tray_glyph_png() { return glyph::png(glyph_size, glyph::Backdrop::none); }
+std::string tray_glyph_png() { return glyph::png(glyph_size); }
 
 struct Tray::Impl {
   Handlers handlers;

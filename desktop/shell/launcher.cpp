@@ -1,10 +1,15 @@
 #include "shell/launcher.hpp"
 
-#include <vector>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
 
 #include "core/product.hpp"
+#include "integrations/process_path.hpp"
+#include "shell/assets.hpp"
 #include "shell/autostart.hpp"
-#include "shell/glyph.hpp"
 #include "storage/file_system.hpp"
 
 namespace quorvel::shell::launcher {
@@ -15,50 +20,135 @@ namespace fs = std::filesystem;
 
 std::string id() { return std::string(quorvel::core::product::bundle_identifier); }
 
+std::string entry_name() { return id() + ".desktop"; }
+
+// A desktop entry's string value as written, its escapes undone.
+std::string unescaped(std::string_view value) {
+  std::string text;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      text += value[i];
+      continue;
+    }
+    char next = value[++i];
+    text += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+  }
+  return text;
+}
+
+bool exists_here(const fs::path& path) {
+  struct stat found {};
+  return ::lstat(path.c_str(), &found) == 0;
+}
+
 }  // namespace
 
 std::string entry_text(const fs::path& executable) {
   // StartupWMClass is the program's class, which the shell sets to the application id.
+  // SingleMainWindow would need a newer desktop-file-validate than Debian 12's; GNOME reads its own key.
   return "[Desktop Entry]\n"
          "Type=Application\n"
+         "Version=1.4\n"
          "Name=" + std::string(quorvel::core::product::name) + "\n"
          "Comment=" + std::string(comment) + "\n"
-         "Exec=" + autostart::exec_quoted(executable.string()) + "\n"
+         "TryExec=" + autostart::key_string(executable.string()) + "\n"
+         "Exec=" + autostart::exec_program(executable.string()) + "\n"
          "Icon=" + id() + "\n"
          "Terminal=false\n"
-         "Categories=Office;Network;\n"
+         "StartupNotify=true\n"
+         "X-GNOME-SingleWindow=true\n"
+         "Categories=Office;\n"
          "StartupWMClass=" + id() + "\n";
 }
 
-std::vector<File> files(const fs::path& home, const fs::path& executable) {
-  const fs::path share = home / ".local" / "share";
-  const fs::path icons = share / "icons" / "hicolor";
-  std::vector<File> out;
-  out.push_back({share / "applications" / (id() + ".desktop"), entry_text(executable)});
-  for (int size : icon_sizes) {
-    auto folder = std::to_string(size) + "x" + std::to_string(size);
-    out.push_back({icons / folder / "apps" / (id() + ".png"), glyph::png(size, glyph::Backdrop::tile)});
+std::vector<fs::path> installed_entry_folders(const fs::path& executable) {
+  std::vector<fs::path> folders{executable.parent_path().parent_path() / "share" / "applications"};
+  for (fs::path standard : {"/usr/local/share/applications", "/usr/share/applications"})
+    if (standard != folders.front()) folders.push_back(standard);
+  return folders;
+}
+
+bool installed_entry_names(const std::vector<fs::path>& folders, const fs::path& executable) {
+  for (const auto& folder : folders) {
+    auto text = file_system::read_file(folder / entry_name());
+    if (!text) continue;
+    for (std::size_t start = 0; start < text->size();) {
+      auto end = text->find('\n', start);
+      if (end == std::string::npos) end = text->size();
+      std::string_view line(text->data() + start, end - start);
+      start = end + 1;
+      if (!line.starts_with("TryExec=")) continue;
+      std::error_code ec;
+      if (fs::equivalent(unescaped(line.substr(8)), executable, ec)) return true;
+      break;
+    }
   }
-  out.push_back({icons / "scalable" / "apps" / (id() + ".svg"), glyph::tile_svg()});
+  return false;
+}
+
+std::vector<Icon> icons() {
+  std::vector<Icon> out;
+  for (const auto& entry : assets::icons().entries) {
+    auto bytes = assets::decompress(entry);
+    if (bytes) out.push_back({std::string(entry.key.substr(1)), std::move(*bytes)});
+  }
   return out;
 }
 
-quorvel::core::Result<void> install(const fs::path& home, const fs::path& executable) {
+std::string icons_stamp() {
+  // FNV-1a over the stored icons: another rendering gives another stamp.
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  auto add = [&](std::span<const unsigned char> bytes) {
+    for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3u;
+  };
+  for (const auto& entry : assets::icons().entries) {
+    add({reinterpret_cast<const unsigned char*>(entry.key.data()), entry.key.size()});
+    add(entry.stored);
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string(text) + "\n";
+}
+
+fs::path stamp_path(const fs::path& home) {
+  return home / ".local" / "share" / "icons" / "hicolor" / ("." + id() + ".stamp");
+}
+
+quorvel::core::Result<void> install(const fs::path& home, const fs::path& executable,
+                                    const std::vector<fs::path>& installed_folders) {
+  if (installed_entry_names(installed_folders, executable)) return {};
   quorvel::core::Result<void> outcome;
   auto failed = [&](std::string why) {
     if (outcome) outcome = quorvel::core::fail(std::move(why));
   };
-  for (auto& file : files(home, executable)) {
-    auto there = file_system::read_file(file.path);
-    if (there && *there == file.bytes) continue;
-    if (auto made = file_system::create_folders(file.path.parent_path()); !made) {
-      failed(made.error().message);
-      continue;
-    }
-    if (auto written = file_system::replace_file(file.path, file.bytes, 0644, ".partial"); !written)
-      failed(file.path.string() + ": " + written.error().message);
+  auto write = [&](const fs::path& path, const std::string& bytes) {
+    if (auto made = file_system::create_folders(path.parent_path()); !made) return failed(made.error().message);
+    auto written = file_system::replace_file(path, bytes, 0644, ".partial", file_system::Existing::replaced);
+    if (!written) failed(path.string() + ": " + written.error().message);
+  };
+
+  const fs::path share = home / ".local" / "share";
+  if (process_path::nameable(executable)) {
+    const fs::path entry = share / "applications" / entry_name();
+    const std::string text = entry_text(executable);
+    auto there = file_system::read_file(entry);
+    if (!there || *there != text) write(entry, text);
   }
+
+  // The icons are rendered when the program is built, so they are compared by their stamp alone.
+  const fs::path theme = share / "icons" / "hicolor";
+  const std::string stamp = icons_stamp();
+  auto stamped = file_system::read_file(stamp_path(home));
+  bool current = stamped && *stamped == stamp;
+  for (const auto& entry : assets::icons().entries) current = current && exists_here(theme / entry.key.substr(1));
+  if (current) return outcome;
+  for (const auto& icon : icons()) write(theme / icon.relative, icon.bytes);
+  if (outcome) write(stamp_path(home), stamp);
   return outcome;
+}
+
+quorvel::core::Result<void> install(const fs::path& home, const fs::path& executable) {
+  return install(home, executable, installed_entry_folders(executable));
 }
 
 }  // namespace quorvel::shell::launcher

@@ -1,7 +1,8 @@
 #pragma once
-// The launcher: the desktop entry in HOME/.local/share/applications and the icon in the member's
+// The launcher: the desktop entry in HOME/.local/share/applications and the icons in the member's
 // hicolor theme, both named after the application id, so that the desktop shows Quorvel in its
-// menus and groups the windows (whose application id is the same) under the icon.
+// menus and groups the windows (whose application id is the same) under the icon. An installed
+// copy brings its own entry and icons; the member's are written only for a copy that none names.
 
 #include <filesystem>
 #include <string>
@@ -12,24 +13,37 @@
 
 namespace quorvel::shell::launcher {
 
-// The PNG sizes written beside the SVG.
-inline constexpr int icon_sizes[] = {48, 64, 128, 256, 512};
-
 inline constexpr std::string_view comment = "Run your organisation's presence on LinkedIn";
 
-// The entry's text for the given executable.
+// The entry's text for the given executable; the installed entry is the same text for the
+// installed executable.
 std::string entry_text(const std::filesystem::path& executable);
 
-// Each file the launcher consists of, below HOME: its path and its bytes.
-struct File {
-  std::filesystem::path path;
+// The folders whose entry of this id, when its TryExec names the executable, makes it an installed
+// copy: the install's own share/applications beside its bin folder, then /usr/local's and /usr's.
+std::vector<std::filesystem::path> installed_entry_folders(const std::filesystem::path& executable);
+
+// Whether an entry of this id in one of the folders names the executable.
+bool installed_entry_names(const std::vector<std::filesystem::path>& folders, const std::filesystem::path& executable);
+
+// The icons the build rendered, below the hicolor theme ("48x48/apps/net.veskand.quorvel.png"), and
+// the stamp that tells them from another build's.
+struct Icon {
+  std::string relative;
   std::string bytes;
 };
-std::vector<File> files(const std::filesystem::path& home, const std::filesystem::path& executable);
+std::vector<Icon> icons();
+std::string icons_stamp();
 
-// Writes each file that is missing or differs, through a temporary file and a rename; a file that
-// already holds the same bytes is left untouched. The first failure is answered; the rest are
-// still written.
+// HOME/.local/share/icons/hicolor/.net.veskand.quorvel.stamp: the stamp of the icons written there.
+std::filesystem::path stamp_path(const std::filesystem::path& home);
+
+// Unless an installed entry names the executable, writes the member's entry when it is missing or
+// differs (not at all for a path no entry can name), and the icons when one is missing or the stamp
+// is another build's; each through a temporary file and a rename. The first failure is answered;
+// the rest are still written.
+quorvel::core::Result<void> install(const std::filesystem::path& home, const std::filesystem::path& executable,
+                                    const std::vector<std::filesystem::path>& installed_folders);
 quorvel::core::Result<void> install(const std::filesystem::path& home, const std::filesystem::path& executable);
 
 }  // namespace quorvel::shell::launcher

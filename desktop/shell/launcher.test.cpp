@@ -4,11 +4,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
-#include "shell/glyph.hpp"
+#include "modes/chrome.hpp"
+#include "shell/autostart.hpp"
 #include "shell/gtk.hpp"
 #include "support/process.hpp"
 #include "support/temp_home.hpp"
@@ -45,36 +49,68 @@ GdkPixbuf* decoded(const std::string& bytes) {
   return image;
 }
 
-TEST(Launcher, its_entry_names_the_program_its_icon_its_window_class_and_its_categories) {
+// A program at a path below the folder that notes each start (its arguments) in the folder's "ran".
+fs::path noting_program(const fs::path& folder, const std::string& name) {
+  fs::path program = folder / name / "quorvel";
+  fs::create_directories(program.parent_path());
+  {
+    std::ofstream out(program);
+    out << "#!/bin/sh\necho \"$@\" >> '" << (folder / "ran").string() << "'\n";
+  }
+  fs::permissions(program, fs::perms(0755));
+  return program;
+}
+
+std::string lines_of(const fs::path& folder) {
+  std::string all;
+  if (!fs::exists(folder)) return all;
+  for (auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) all += entry.path().string() + "\n";
+  return all;
+}
+
+TEST(Launcher, its_entry_names_the_program_its_icon_its_window_class_and_its_category) {
   EXPECT_EQ(entry_text("/opt/Quorvel 2/quorvel"),
             "[Desktop Entry]\n"
             "Type=Application\n"
+            "Version=1.4\n"
             "Name=Quorvel\n"
             "Comment=Run your organisation's presence on LinkedIn\n"
+            "TryExec=/opt/Quorvel 2/quorvel\n"
             "Exec=\"/opt/Quorvel 2/quorvel\"\n"
             "Icon=net.veskand.quorvel\n"
             "Terminal=false\n"
-            "Categories=Office;Network;\n"
+            "StartupNotify=true\n"
+            "X-GNOME-SingleWindow=true\n"
+            "Categories=Office;\n"
             "StartupWMClass=net.veskand.quorvel\n");
-  // The same quoting as the autostart entry's.
-  EXPECT_NE(entry_text("/opt/a\"b$c%d/quorvel").find("Exec=\"/opt/a\\\\\"b\\\\$c%%d/quorvel\"\n"), std::string::npos);
+  // The same quoting as the autostart entry's; "%" hands the program to env, which GLib finds.
+  EXPECT_NE(entry_text("/opt/a\"b$c\\d/quorvel").find("Exec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/quorvel\"\n"), std::string::npos);
+  EXPECT_NE(entry_text("/opt/a\"b$c\\d/quorvel").find("TryExec=/opt/a\"b$c\\\\d/quorvel\n"), std::string::npos);
+  EXPECT_NE(entry_text("/opt/100%/quorvel").find("Exec=env \"/opt/100%%/quorvel\"\n"), std::string::npos);
 }
 
-TEST(Launcher, writes_the_entry_and_every_icon_size_once_and_again_only_what_differs) {
+TEST(Launcher, writes_the_entry_and_every_icon_once_and_again_only_what_is_missing_or_another_build_s) {
   testing::TempHome home;
   const fs::path exe = "/opt/quorvel/quorvel";
-  ASSERT_TRUE(install(home.path(), exe));
+  ASSERT_TRUE(install(home.path(), exe, {}));
   const fs::path share = home.path() / ".local" / "share";
   const fs::path entry = share / "applications" / "net.veskand.quorvel.desktop";
+  const fs::path theme = share / "icons" / "hicolor";
   EXPECT_EQ(testing::slurp(entry), entry_text(exe));
+  EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all, fs::perms(0644));
   std::vector<fs::path> written{entry};
-  for (int size : icon_sizes) {
-    auto name = std::to_string(size) + "x" + std::to_string(size);
-    auto png = share / "icons" / "hicolor" / name / "apps" / "net.veskand.quorvel.png";
-    written.push_back(png);
-    GdkPixbuf* image = decoded(testing::slurp(png));
-    ASSERT_NE(image, nullptr) << png;
-    EXPECT_EQ(gdk_pixbuf_get_width(image), size);
+  std::vector<std::string> sizes;
+  for (const auto& icon : icons()) {
+    const fs::path file = theme / icon.relative;
+    written.push_back(file);
+    EXPECT_EQ(testing::slurp(file), icon.bytes) << file;
+    if (!icon.relative.ends_with(".png")) continue;
+    GdkPixbuf* image = decoded(icon.bytes);
+    ASSERT_NE(image, nullptr) << file;
+    const int size = gdk_pixbuf_get_width(image);
+    sizes.push_back(std::to_string(size));
+    EXPECT_EQ(icon.relative, std::to_string(size) + "x" + std::to_string(size) + "/apps/net.veskand.quorvel.png");
     EXPECT_EQ(gdk_pixbuf_get_height(image), size);
     EXPECT_TRUE(gdk_pixbuf_get_has_alpha(image));
     const guchar* pixels = gdk_pixbuf_get_pixels(image);
@@ -83,62 +119,164 @@ TEST(Launcher, writes_the_entry_and_every_icon_size_once_and_again_only_what_dif
     EXPECT_EQ(middle[3], 255) << "the tile is opaque inside";
     g_object_unref(image);
   }
-  auto svg = share / "icons" / "hicolor" / "scalable" / "apps" / "net.veskand.quorvel.svg";
-  written.push_back(svg);
-  EXPECT_EQ(testing::slurp(svg), glyph::tile_svg());
-  EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all, fs::perms(0644));
+  std::sort(sizes.begin(), sizes.end(), [](auto& a, auto& b) { return std::stoi(a) < std::stoi(b); });
+  EXPECT_EQ(sizes, (std::vector<std::string>{"48", "64", "128", "256", "512"}));
+  EXPECT_TRUE(fs::exists(theme / "scalable" / "apps" / "net.veskand.quorvel.svg"));
+  EXPECT_EQ(testing::slurp(stamp_path(home.path())), icons_stamp());
 
-  // Again: nothing is rewritten. One file changed or one missing: only those.
+  // Again: nothing is rewritten.
   std::map<fs::path, ino_t> before;
   for (auto& f : written) before[f] = inode_of(f);
-  ASSERT_TRUE(install(home.path(), exe));
+  ASSERT_TRUE(install(home.path(), exe, {}));
   for (auto& f : written) EXPECT_EQ(inode_of(f), before[f]) << f;
-  fs::remove(written[3]);
-  ASSERT_TRUE(install(home.path(), "/elsewhere/quorvel"));
+  // The executable moved: the entry alone.
+  ASSERT_TRUE(install(home.path(), "/elsewhere/quorvel", {}));
   EXPECT_EQ(testing::slurp(entry), entry_text("/elsewhere/quorvel"));
   EXPECT_NE(inode_of(entry), before[entry]);
-  EXPECT_TRUE(fs::exists(written[3]));
-  for (std::size_t i = 1; i < written.size(); ++i) {
-    if (i != 3) {
-      EXPECT_EQ(inode_of(written[i]), before[written[i]]) << written[i];
+  for (std::size_t i = 1; i < written.size(); ++i) EXPECT_EQ(inode_of(written[i]), before[written[i]]) << written[i];
+  // An icon missing, or the icons of another build: the icons again.
+  for (auto change : {std::function<void()>([&] { fs::remove(written[2]); }),
+                      std::function<void()>([&] { std::ofstream(stamp_path(home.path())) << "0123\n"; })}) {
+    for (auto& f : written) before[f] = inode_of(f);
+    change();
+    ASSERT_TRUE(install(home.path(), "/elsewhere/quorvel", {}));
+    EXPECT_EQ(inode_of(entry), before[entry]);
+    for (std::size_t i = 1; i < written.size(); ++i) {
+      EXPECT_TRUE(fs::exists(written[i]));
+      EXPECT_NE(inode_of(written[i]), before[written[i]]) << written[i];
     }
+    EXPECT_EQ(testing::slurp(stamp_path(home.path())), icons_stamp());
   }
   for (auto& f : fs::recursive_directory_iterator(share))
     EXPECT_EQ(f.path().string().find(".partial"), std::string::npos) << f.path();
 }
 
-TEST(Launcher, the_svg_draws_the_same_figure_as_the_pixels) {
-  // Where a loader for SVG is present, the SVG drawn at 64 pixels matches the PNG closely.
-  GdkPixbufLoader* probe = gdk_pixbuf_loader_new_with_type("svg", nullptr);
-  if (!probe) GTEST_SKIP() << "no SVG loader for gdk-pixbuf here";
-  gdk_pixbuf_loader_close(probe, nullptr);
-  g_object_unref(probe);
-  GInputStream* svg = g_memory_input_stream_new_from_data(g_strdup(glyph::tile_svg().c_str()), -1, g_free);
-  GdkPixbuf* drawn = gdk_pixbuf_new_from_stream_at_scale(svg, 64, 64, FALSE, nullptr, nullptr);
-  g_object_unref(svg);
-  ASSERT_NE(drawn, nullptr);
-  auto ours = glyph::pixels(64, glyph::Backdrop::tile);
-  const guchar* theirs = gdk_pixbuf_get_pixels(drawn);
-  int stride = gdk_pixbuf_get_rowstride(drawn), far = 0;
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x)
-      for (int c = 0; c < 4; ++c)
-        if (std::abs(int(theirs[y * stride + x * 4 + c]) - int(ours[(y * 64 + x) * 4 + c])) > 64) ++far;
-  EXPECT_LT(far, 40) << "channels far apart";
-  g_object_unref(drawn);
+TEST(Launcher, leaves_the_member_s_launcher_alone_where_an_installed_entry_names_the_program) {
+  testing::TempHome home;
+  const fs::path installed = home.path() / "usr";
+  const fs::path exe = noting_program(installed, "bin");
+  const fs::path applications = installed / "share" / "applications";
+  fs::create_directories(applications);
+  // An installed entry for another copy: this copy writes its own.
+  std::ofstream(applications / "net.veskand.quorvel.desktop") << entry_text("/opt/other/quorvel");
+  ASSERT_TRUE(install(home.path(), exe, {applications}));
+  EXPECT_EQ(testing::slurp(home.path() / ".local/share/applications/net.veskand.quorvel.desktop"), entry_text(exe));
+  // One that names this copy (through a link to its folder, say): nothing of the member's is written.
+  testing::TempHome other;
+  fs::create_directory_symlink(installed / "bin", home.path() / "bin-link");
+  std::ofstream(applications / "net.veskand.quorvel.desktop") << entry_text(home.path() / "bin-link" / "quorvel");
+  ASSERT_TRUE(install(other.path(), exe, {applications}));
+  EXPECT_EQ(lines_of(other.path() / ".local"), "");
+  EXPECT_EQ(installed_entry_folders("/usr/bin/quorvel"),
+            (std::vector<fs::path>{"/usr/share/applications", "/usr/local/share/applications"}));
 }
 
-TEST(Launcher, its_entry_passes_desktop_file_validate) {
+// The paths a copy may be unpacked into: each that an entry can name is launched by gio as written;
+// one that none can (a newline would start a key of its own, bytes that are not UTF-8 no key file
+// holds) gets no launcher, no autostart entry and no host manifest.
+TEST(DesktopEntries, name_every_path_gio_can_launch_and_nothing_for_one_they_cannot_hold) {
+  auto gio = on_path("gio");
+  if (!gio) GTEST_SKIP() << "gio is missing (libglib2.0-bin)";
+  struct Case {
+    std::string name;
+    bool nameable;
+  };
+  const std::vector<Case> cases{{"with spaces", true},      {"double \"quotes\"", true}, {"single 'quotes'", true},
+                                {"100% sure", true},         {"%f and %%u", true},        {"$HOME and `id`", true},
+                                {"back\\slash", true},       {"Téléchargements", true},
+                                {"line\nExec=touch INJECTED", false}, {"tab\there", false}, {"latin1 \xe9t\xe9", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempHome home;
+    testing::HomeVariable variable(home.path());
+    const fs::path exe = noting_program(home.path(), c.name);
+    fs::create_directories(home.path() / ".config" / "chromium");
+    ASSERT_TRUE(install(home.path(), exe, {}));
+    auto autostarted = autostart::enable(exe);
+    (void)chrome::write_host_manifest(exe);
+    const fs::path entry = home.path() / ".local/share/applications/net.veskand.quorvel.desktop";
+    const fs::path login = home.path() / ".config/autostart/net.veskand.quorvel.desktop";
+    const fs::path manifest = home.path() / ".config/chromium/NativeMessagingHosts/net.veskand.quorvel.json";
+    if (!c.nameable) {
+      EXPECT_FALSE(autostarted);
+      EXPECT_FALSE(fs::exists(entry));
+      EXPECT_FALSE(fs::exists(login));
+      EXPECT_FALSE(fs::exists(manifest));
+      EXPECT_TRUE(fs::exists(stamp_path(home.path()))) << "the icons name no path";
+      continue;
+    }
+    ASSERT_TRUE(autostarted) << autostarted.error().message;
+    EXPECT_TRUE(fs::exists(manifest));
+    for (const auto& [file, args] : {std::pair{entry, std::string("")}, std::pair{login, std::string("--hidden")}}) {
+      fs::remove(home.path() / "ran");
+      auto launched = testing::run_process(gio->string(), {"launch", file.string()}, {.env = home.env()});
+      EXPECT_EQ(launched.status, 0) << file << launched.err;
+      EXPECT_TRUE(testing::eventually([&] { return fs::exists(home.path() / "ran"); })) << testing::slurp(file);
+      EXPECT_EQ(testing::slurp(home.path() / "ran"), args + "\n");
+    }
+  }
+}
+
+TEST(DesktopEntries, replace_a_link_where_they_go_and_write_through_none) {
+  testing::TempHome home;
+  testing::HomeVariable variable(home.path());
+  const fs::path exe = noting_program(home.path(), "bin");
+  const fs::path victim = home.path() / "victim";
+  std::ofstream(victim) << "theirs";
+  fs::create_directories(home.path() / ".config" / "google-chrome");
+  const std::vector<fs::path> files{home.path() / ".local/share/applications/net.veskand.quorvel.desktop",
+                                    home.path() / ".config/autostart/net.veskand.quorvel.desktop",
+                                    home.path() / ".config/google-chrome/NativeMessagingHosts/net.veskand.quorvel.json"};
+  auto write_all = [&] {
+    ASSERT_TRUE(install(home.path(), exe, {}));
+    ASSERT_TRUE(autostart::enable(exe));
+    ASSERT_TRUE(chrome::write_host_manifest(exe));
+  };
+  // Each file a link to /dev/null, then each temporary copy a link to another file.
+  for (auto& file : files) {
+    fs::create_directories(file.parent_path());
+    fs::create_symlink("/dev/null", file);
+  }
+  write_all();
+  for (auto& file : files) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0644)) << file;
+    fs::remove(file);
+    fs::create_symlink(victim, file.string() + ".partial");
+  }
+  write_all();
+  EXPECT_EQ(testing::slurp(victim), "theirs");
+  for (auto& file : files) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file.string() + ".partial"))) << file;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST(Launcher, its_entries_pass_desktop_file_validate) {
   auto validate = on_path("desktop-file-validate");
   ASSERT_TRUE(validate) << "desktop-file-validate is missing: scripts/test installs desktop-file-utils";
   testing::TempHome home;
-  ASSERT_TRUE(install(home.path(), testing::quorvel_executable()));
-  auto entry = home.path() / ".local" / "share" / "applications" / "net.veskand.quorvel.desktop";
-  auto ran = testing::run_process(validate->string(), {entry.string()});
+  testing::HomeVariable variable(home.path());
+  ASSERT_TRUE(install(home.path(), testing::quorvel_executable(), {}));
+  ASSERT_TRUE(autostart::enable(testing::quorvel_executable()));
+  for (auto entry : {home.path() / ".local/share/applications/net.veskand.quorvel.desktop",
+                     home.path() / ".config/autostart/net.veskand.quorvel.desktop"}) {
+    auto ran = testing::run_process(validate->string(), {entry.string()});
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    // Its hints are fine; an error or a warning is not.
+    EXPECT_EQ(ran.out.find("error"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find("warning"), std::string::npos) << ran.out;
+  }
+}
+
+TEST(Launcher, the_appstream_file_beside_the_executable_passes_appstreamcli) {
+  auto appstream = on_path("appstreamcli");
+  ASSERT_TRUE(appstream) << "appstreamcli is missing: scripts/test installs appstream";
+  auto metainfo = fs::path(testing::quorvel_executable()).parent_path() / "net.veskand.quorvel.metainfo.xml";
+  auto ran = testing::run_process(appstream->string(), {"validate", "--no-net", "--pedantic", metainfo.string()});
   EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
-  // Its hints are fine; an error or a warning is not.
-  EXPECT_EQ(ran.out.find("error"), std::string::npos) << ran.out;
-  EXPECT_EQ(ran.out.find("warning"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("Validation was successful"), std::string::npos) << ran.out;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/memory.hpp"
+#include "config.hpp"
 #include "integrations/process_path.hpp"
 #include "modes/bridge.hpp"
 #include "modes/chrome.hpp"
@@ -95,13 +96,20 @@ int main_entry(int argc, char** argv, WindowApp window) {
   return window(std::move(args));
 }
 
+std::filesystem::path window_module_path(const std::filesystem::path& executable) {
+  auto beside = executable.parent_path() / window_module;
+  std::error_code ec;
+  if (std::filesystem::exists(beside, ec)) return beside;
+  return (executable.parent_path() / config::installed_module_folder / window_module).lexically_normal();
+}
+
 int run_window(std::vector<std::string> args) {
   auto executable = process_path::running_executable();
   if (!executable) {
     say("quorvel: could not find the window: " + executable.error().message);
     return 1;
   }
-  auto path = executable->parent_path() / window_module;
+  auto path = window_module_path(*executable);
   // Loaded for good: the window runs until the process ends.
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {

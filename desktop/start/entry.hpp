@@ -1,6 +1,7 @@
 #pragma once
 // The executable's entry: the mode is chosen from the arguments alone, before anything else is built.
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,8 +23,10 @@ using WindowApp = int (*)(std::vector<std::string> args);
 
 int main_entry(int argc, char** argv, WindowApp window);
 
-// The shared object beside the executable that holds the window application.
+// The shared object that holds the window application: beside the executable in a build or a
+// self-contained install folder, else in the installed layout's library folder.
 inline constexpr std::string_view window_module = "libquorvel_window.so";
+std::filesystem::path window_module_path(const std::filesystem::path& executable);
 
 // Loads window_module and runs its window application; the bridge and the browser host never load it,
 // nor the GTK and WebKit libraries it needs.

@@ -165,6 +165,7 @@ void record_move(paths::Moved moved, const fs::path& home) {
       logs::record(logs::Level::warn, "old-data-folder-not-removed",
                    "moved the data folder to its Linux place; its old copy could not be removed yet",
                    nlohmann::ordered_json{{"folder", old}});
+      paths::drop_checked_marker(home);
       return;
     case paths::Moved::both_present:
       logs::record(logs::Level::warn, "old-data-folder-left",
@@ -267,7 +268,7 @@ Result<void> build_state(AppHandle& app, const Begun& begun) {
   // 18. The extension the build carries, and where it is copied for the member.
   QV_TRY(auto resources, app.resource_folder());
   auto extension_folder = resources / "extension";
-  auto downloads_folder = home / "Downloads";
+  auto downloads_folder = paths::downloads_folder_in(home);
 
   // 19. The update checker.
   std::optional<updates::Updater> updater;

@@ -146,15 +146,18 @@ bool write_all(int fd, std::string_view data) {
 }
 
 quorvel::core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode,
-                                        std::string_view temp_suffix) {
+                                        std::string_view temp_suffix, Existing existing) {
   const auto system_error = [] { return quorvel::core::fail(std::error_code(errno, std::generic_category()).message()); };
   mode_t mode = new_mode;
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  if (existing == Existing::kept && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
 
   std::filesystem::path temp = path;
   temp += std::string(temp_suffix);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temp.c_str(), flags, 0600);
+  // What a killed write left, or a link put there: the name is taken away, never written through.
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = ::open(temp.c_str(), flags, 0600);
   if (fd < 0) return system_error();
   // A failure from here on takes the temporary file away and answers the error that caused it.
   const auto abandon = [&](bool still_open) {

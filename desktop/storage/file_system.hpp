@@ -35,10 +35,19 @@ quorvel::core::Result<std::string, std::error_code> read_small_file(const std::f
 // errno set when a write fails.
 bool write_all(int fd, std::string_view data);
 
+// What replace_file does with the mode of a file already at the path.
+enum class Existing {
+  kept,      // a regular file keeps its mode
+  replaced,  // the new mode holds whatever was there
+};
+
 // Writes the bytes to "{name}{temp_suffix}" beside the file, flushes them to disk and renames the copy over
-// the file, so a crash leaves either the old or the new file whole. A file that exists keeps its mode;
-// a new one gets the given mode. A failure answers the system's error text alone.
+// the file, so a crash leaves either the old or the new file whole. The copy is created afresh, never
+// through a link (a leftover copy or a link planted in its place is removed first), and the rename
+// replaces a link at the path rather than writing where it points. A regular file keeps its mode
+// unless told otherwise; a new one, or one replacing something else, gets the given mode. A failure
+// answers the system's error text alone.
 quorvel::core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode = 0644,
-                                        std::string_view temp_suffix = ".tmp");
+                                        std::string_view temp_suffix = ".tmp", Existing existing = Existing::kept);
 
 }  // namespace quorvel::file_system

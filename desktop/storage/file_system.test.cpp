@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::file_system {
 namespace {
@@ -45,6 +46,46 @@ TEST(ReadFileBeneath, reads_a_regular_file_below_the_folder_and_follows_no_link_
     ASSERT_FALSE(read.ok()) << row.path;
     EXPECT_EQ(read.error(), std::make_error_code(row.error)) << row.path << ": " << read.error().message();
   }
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat found {};
+  return ::lstat(path.c_str(), &found) == 0 ? (found.st_mode & 07777) : 0;
+}
+
+TEST(ReplaceFile, replaces_a_link_and_never_writes_through_one) {
+  testing::TempHome temp;
+  const auto victim = temp.path() / "victim";
+  const auto file = temp.path() / "entry.desktop";
+  std::ofstream(victim) << "theirs";
+  fs::permissions(victim, fs::perms(0666));
+  // The path a link to a file of another mode: the link is replaced by a file of the given mode.
+  for (auto existing : {Existing::kept, Existing::replaced}) {
+    fs::remove(file);
+    fs::create_symlink(victim, file);
+    ASSERT_TRUE(replace_file(file, "ours", 0644, ".partial", existing));
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(mode_of(file), 0644u);
+    EXPECT_EQ(testing::slurp(file), "ours");
+    EXPECT_EQ(testing::slurp(victim), "theirs");
+    EXPECT_EQ(mode_of(victim), 0666u);
+  }
+  // A link where the temporary copy goes, and a leftover copy: taken away, not written through.
+  fs::create_symlink(victim, temp.path() / "entry.desktop.partial");
+  ASSERT_TRUE(replace_file(file, "again", 0644, ".partial"));
+  EXPECT_EQ(testing::slurp(victim), "theirs");
+  EXPECT_EQ(testing::slurp(file), "again");
+  EXPECT_FALSE(fs::exists(temp.path() / "entry.desktop.partial"));
+  std::ofstream(temp.path() / "entry.desktop.partial") << "a killed write's";
+  ASSERT_TRUE(replace_file(file, "once more", 0644, ".partial"));
+  EXPECT_EQ(testing::slurp(file), "once more");
+  // A regular file keeps its mode unless told otherwise.
+  fs::permissions(file, fs::perms(0600));
+  ASSERT_TRUE(replace_file(file, "kept", 0644, ".partial"));
+  EXPECT_EQ(mode_of(file), 0600u);
+  fs::permissions(file, fs::perms(0666));
+  ASSERT_TRUE(replace_file(file, "set", 0644, ".partial", Existing::replaced));
+  EXPECT_EQ(mode_of(file), 0644u);
 }
 
 }  // namespace

@@ -20,11 +20,16 @@ ensure_debian_packages() {
   done
   command -v node >/dev/null && command -v npm >/dev/null || missing+=(nodejs npm)
   [ ${#missing[@]} -eq 0 ] && return 0
-  say "installing Debian packages: ${missing[*]}"
+  install_debian_packages "${missing[@]}"
+}
+
+# Installs the named Debian packages, through sudo unless this is root.
+install_debian_packages() {
+  say "installing Debian packages: $*"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$@"
 }
 
 # Where the pinned SQLite sources are kept: in the checkout's ignored build folder, never under HOME,

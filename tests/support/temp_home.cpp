@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path made_data_folder(const TempHome& home) {
-  auto folder = home.data_folder();
+fs::path made_data_folder(const fs::path& home) {
+  auto folder = home / ".local" / "share" / "net.veskand.quorvel";
   fs::create_directories(folder);
   fs::permissions(folder, fs::perms::owner_all);
   return folder;
@@ -60,7 +60,9 @@ std::map<std::string, std::string> TempHome::env() const {
   return env;
 }
 
-void write_dev_config(const TempHome& home, const DevConfig& config) {
+void write_dev_config(const TempHome& home, const DevConfig& config) { write_dev_config(home.path(), config); }
+
+void write_dev_config(const std::filesystem::path& home, const DevConfig& config) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   for (const auto& [name, value] : {std::pair{"api", &config.api}, std::pair{"apify", &config.apify},
                                     std::pair{"github", &config.github}, std::pair{"updates", &config.updates},
@@ -70,7 +72,11 @@ void write_dev_config(const TempHome& home, const DevConfig& config) {
 }
 
 void signed_in_home(const TempHome& home, const FakeApi& api, const SignedIn& who) {
-  write_dev_config(home, {.api = api.origin(), .apify = who.apify, .github = who.github, .updates = who.updates});
+  signed_in_home(home.path(), api.origin(), who);
+}
+
+void signed_in_home(const std::filesystem::path& home, const std::string& api_origin, const SignedIn& who) {
+  write_dev_config(home, {.api = api_origin, .apify = who.apify, .github = who.github, .updates = who.updates});
   auto folder = made_data_folder(home);
   write_file(folder / "session.json", nlohmann::ordered_json{{"token", who.token}, {"org", who.org}}.dump(), 0600);
   write_file(folder / "cloud.json", R"({"stage":"moved","copy":null})", 0600);

@@ -40,6 +40,7 @@ struct DevConfig {
 
 // Writes dev-config.json into the home's data folder, making the folder (0700) when missing.
 void write_dev_config(const TempHome& home, const DevConfig& config);
+void write_dev_config(const std::filesystem::path& home, const DevConfig& config);
 
 // Who is signed in, and the other addresses of dev-config.json beside the fake's origin.
 struct SignedIn {
@@ -53,6 +54,8 @@ struct SignedIn {
 // Makes the home of a member signed in to an org whose data has moved to the cloud: session.json
 // (0600), the marker cloud.json at "moved", and dev-config.json sending the API calls to the fake.
 void signed_in_home(const TempHome& home, const FakeApi& api, const SignedIn& who);
+// The same in any folder used as HOME, for an API server at that origin.
+void signed_in_home(const std::filesystem::path& home, const std::string& api_origin, const SignedIn& who);
 
 // HOME set to a folder for as long as this lives, then put back as it was (or unset again), so
 // that a test changing HOME leaves the next one in the same process unaffected.

@@ -1,0 +1,25 @@
+# Run by `cmake --install`: the desktop entry, naming the executable where this install puts it
+# (the prefix is known only now: cpack installs with its own). The quoting is the running program's
+# (desktop/shell/autostart.cpp), so that the two entries are the same text.
+if(IS_ABSOLUTE "${QUORVEL_BINDIR}")
+  set(executable "${QUORVEL_BINDIR}/quorvel")
+else()
+  set(executable "${CMAKE_INSTALL_PREFIX}/${QUORVEL_BINDIR}/quorvel")
+endif()
+string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 127 controls)
+if(executable MATCHES "[${controls}]")
+  message(FATAL_ERROR "No desktop entry can name ${executable}: its path holds a control character")
+endif()
+string(REPLACE "\\" "\\\\" QUORVEL_ENTRY_TRY_EXEC "${executable}")
+string(REPLACE "\\" "\\\\\\\\" quoted "${executable}")
+foreach(reserved "\"" "`" "$")
+  string(REPLACE "${reserved}" "\\\\${reserved}" quoted "${quoted}")
+endforeach()
+string(REPLACE "%" "%%" quoted "${quoted}")
+set(QUORVEL_ENTRY_EXEC "\"${quoted}\"")
+if(executable MATCHES "%")
+  set(QUORVEL_ENTRY_EXEC "env ${QUORVEL_ENTRY_EXEC}")
+endif()
+configure_file("${QUORVEL_ENTRY_TEMPLATE}" "${QUORVEL_ENTRY_STAGED}" @ONLY)
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUORVEL_DATADIR}/applications" TYPE FILE
+     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES "${QUORVEL_ENTRY_STAGED}")

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix lays out the tree a packager expects; its desktop entry
+# and AppStream file pass their validators, and the installed executable loads its window module
+# from where it was installed. With "deb", the Debian package of the same build holds the same tree
+# below /usr and depends on the Debian packages of the libraries it links.
+# Usage: install_tree.sh <build folder> [deb]
+set -euo pipefail
+build=$1 kind=${2:-prefix}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fault() { printf '%s\n' "$*" >&2; failed=1; }
+
+expected_tree() {
+  printf '%s\n' bin/quorvel lib/quorvel/libquorvel_window.so share/applications/net.veskand.quorvel.desktop \
+    share/icons/hicolor/scalable/apps/net.veskand.quorvel.svg share/metainfo/net.veskand.quorvel.metainfo.xml
+  for size in 48 64 128 256 512; do printf 'share/icons/hicolor/%sx%s/apps/net.veskand.quorvel.png\n' "$size" "$size"; done
+}
+expected=$(expected_tree | sort)
+
+if [ "$kind" = deb ]; then
+  # Quick to pack: the test needs the list, not the release's compression.
+  (cd "$build" && cpack -G DEB -B "$work/deb" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log" >&2; exit 1; }
+  deb=$(find "$work/deb" -maxdepth 1 -name '*.deb' | head -1)
+  [ -n "$deb" ] || { echo "cpack made no .deb" >&2; exit 1; }
+  listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
+  [ "$listed" = "$expected" ] || fault "the package holds another tree:"$'\n'"$(diff <(echo "$expected") <(echo "$listed"))"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for package in libwebkit2gtk-4.1-0 libgtk-3-0 libayatana-appindicator3-1 libcurl4 libsqlite3-0 fonts-noto-color-emoji; do
+    case "$package" in
+      libsqlite3-0) [[ "$depends" != *"$package"* ]] || fault "the package depends on $package, though SQLite is built in" ;;
+      *) [[ "$depends" == *"$package"* ]] || fault "the package does not depend on $package: $depends" ;;
+    esac
+  done
+  mkdir "$work/root"
+  dpkg-deb -x "$deb" "$work/root"
+  grep -qx 'TryExec=/usr/bin/quorvel' "$work/root/usr/share/applications/net.veskand.quorvel.desktop" ||
+    fault "the package's entry does not name /usr/bin/quorvel"
+  exit $failed
+fi
+
+# A prefix with a space and a percent sign: the entry must still name the executable.
+prefix="$work/opt/Quorvel 100%"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; exit 1; }
+installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
+[ "$installed" = "$expected" ] || fault "cmake --install laid out another tree:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
+entry="$prefix/share/applications/net.veskand.quorvel.desktop"
+grep -qxF "TryExec=$prefix/bin/quorvel" "$entry" || fault "the entry's TryExec does not name $prefix/bin/quorvel"
+grep -qxF "Exec=env \"${prefix//%/%%}/bin/quorvel\"" "$entry" || fault "the entry's Exec does not name the executable: $(grep ^Exec= "$entry")"
+if ! out=$(desktop-file-validate "$entry" 2>&1) || [[ "$out" == *error* || "$out" == *warning* ]]; then
+  fault "desktop-file-validate: $out"
+fi
+if ! out=$(appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/net.veskand.quorvel.metainfo.xml" 2>&1); then
+  fault "appstreamcli validate: $out"
+fi
+for file in $expected; do
+  mode=$(stat -c %a "$prefix/$file")
+  case "$file" in
+    bin/*) [ "$mode" = 755 ] || fault "$file is $mode, not 755" ;;
+    share/*) [ "$mode" = 644 ] || fault "$file is $mode, not 644" ;;
+  esac
+done
+
+# Without a display the window module, once loaded, says so; a module not found says that instead.
+mkdir "$work/home"
+status=0
+out=$(env -i HOME="$work/home" PATH="$PATH" TMPDIR="$work/home" "$prefix/bin/quorvel" 2>&1 </dev/null) || status=$?
+[[ "$out" == *"Couldn't open the display"* ]] || fault "the installed executable did not run its window module ($status): $out"
+exit $failed
