@@ -113,6 +113,21 @@ test('initializes with the server information and negotiates the protocol versio
   }
 });
 
+test('answers a probe before initialize as not found, and initializes on the same connection', async () => {
+  // What a client of both eras sends first: server/discover, falling back to initialize on an error.
+  const bridge = rawBridge();
+  const probe = await bridge.ask({ jsonrpc: '2.0', id: 0, method: 'server/discover', params: {} });
+  assert.deepEqual(probe, { jsonrpc: '2.0', id: 0, error: { code: -32601, message: 'server/discover' } });
+  const init = await bridge.ask({
+    jsonrpc: '2.0', id: 1, method: 'initialize',
+    params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'raw', version: '1' } },
+  });
+  assert.equal(init.result.protocolVersion, '2025-06-18');
+  const listed = await bridge.ask({ jsonrpc: '2.0', id: 2, method: 'tools/list' });
+  assert.ok(listed.result.tools.length > 0);
+  bridge.close();
+});
+
 test('lists the tools of either router in byte order, each schema usable by the SDK', async () => {
   const validator = new AjvJsonSchemaValidator();
   for (const name of ['claude-ai', 'quorvel-extension']) {
