@@ -17,6 +17,7 @@
 #include "mcp/info.hpp"
 #include "mcp/projection.hpp"
 #include "mcp/router.hpp"
+#include "mcp/shared_defs.hpp"
 
 namespace quorvel::mcp {
 
@@ -90,6 +91,7 @@ Json list_tools(const Router& router) {
     if (t.output_schema) listed["outputSchema"] = strip_required(untitled(*t.output_schema));
     tools.push_back(std::move(listed));
   }
+  if (router.shared_defs() == SharedDefs::once) write_shared_defs_once(tools);
   Json out = Json::object();
   out["tools"] = std::move(tools);
   return out;

@@ -150,7 +150,6 @@ Value field_schema(SchemaContext& context, const FieldEntry& f, const Value& fre
   Value s = f.type(context, false);
   if (f.nonempty) s["minLength"] = 1;
   bool has_default = f.sort == Sort::defaulted;
-  if (s.is_boolean() && (!f.description.empty() || has_default)) s = Value::object();
   if (!f.description.empty()) s["description"] = f.description;
   if (has_default) {
     // A member the writer leaves out when it holds nothing is written alone as null.
