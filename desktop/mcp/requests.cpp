@@ -91,7 +91,9 @@ Json list_tools(const Router& router) {
     if (t.output_schema) listed["outputSchema"] = strip_required(untitled(*t.output_schema));
     tools.push_back(std::move(listed));
   }
-  if (router.shared_defs() == SharedDefs::once) write_shared_defs_once(tools);
+  // Chrome passes the browser extension at most 1 MB a message: its listing fits with the definitions
+  // that its tools' answers share written once.
+  if (&router == &extension_router()) write_shared_defs_once(tools);
   Json out = Json::object();
   out["tools"] = std::move(tools);
   return out;

@@ -66,8 +66,7 @@ std::optional<CallResult> answer_at_once(Server& server, const Request& request,
 const std::string& listing_text(const Router& router);
 
 // The listing of one router: sorted by name, `fields` added to each input schema, `required`
-// taken out of each output schema, and no root `title` or `description` in either; the definitions
-// its tools' answers share written once where the router says so.
+// taken out of each output schema, and no root `title` or `description` in either.
 json::Value list_tools(const Router& router);
 
 // Every member named `required`, at any depth, taken out.

@@ -32,7 +32,7 @@ bool by_name(const Route& a, const Route& b) { return a.tool.name < b.tool.name;
 
 }  // namespace
 
-Router::Router(std::vector<Route> rows, SharedDefs shared) : rows_(std::move(rows)), shared_(shared) {
+Router::Router(std::vector<Route> rows) : rows_(std::move(rows)) {
   std::ranges::sort(rows_, by_name);
   auto repeat = std::ranges::adjacent_find(rows_, {}, [](const Route& r) -> const std::string& { return r.tool.name; });
   if (repeat != rows_.end()) throw std::logic_error("the MCP tool `" + repeat->tool.name + "` is registered twice");
@@ -40,10 +40,10 @@ Router::Router(std::vector<Route> rows, SharedDefs shared) : rows_(std::move(row
 
 Router::Router(std::initializer_list<Route> rows) : Router(std::vector<Route>(rows)) {}
 
-Router Router::merge(std::initializer_list<Router> parts, SharedDefs shared) {
+Router Router::merge(std::initializer_list<Router> parts) {
   std::vector<Route> rows;
   for (const Router& part : parts) std::ranges::copy(part.rows_, std::back_inserter(rows));
-  return Router(std::move(rows), shared);
+  return Router(std::move(rows));
 }
 
 const Route* Router::find(std::string_view name) const {
@@ -81,16 +81,12 @@ const Router& general_router() {
   return router;
 }
 
-// The chat tools, which only the browser extension is offered, join after the general ones. Chrome
-// passes the extension at most 1 MB a message: its listing fits with the definitions that its tools'
-// answers share written once.
+// The chat tools, which only the browser extension is offered, join after the general ones.
 const Router& extension_router() {
-  static const Router router = Router::merge(
-      {
-          general_router(),
-          chat_tool_router(),
-      },
-      SharedDefs::once);
+  static const Router router = Router::merge({
+      general_router(),
+      chat_tool_router(),
+  });
   return router;
 }
 

@@ -20,32 +20,24 @@ class AppState;
 
 namespace quorvel::mcp {
 
-// How a router's listing writes the definitions that several of its tools' answers hold alike.
-enum class SharedDefs {
-  in_each,  // a copy in each output schema, every schema whole
-  once,     // once, in the first output schema, which the others refer to (shared_defs.hpp)
-};
-
 // The tools of a catalogue, or of several merged. A name given twice is a programming error: the
 // router that would hold it throws std::logic_error naming the tool.
 class Router {
  public:
   Router() = default;
   Router(std::initializer_list<Route> rows);
-  explicit Router(std::vector<Route> rows, SharedDefs shared = SharedDefs::in_each);
+  explicit Router(std::vector<Route> rows);
 
   // One router holding every part's tools.
-  static Router merge(std::initializer_list<Router> parts, SharedDefs shared = SharedDefs::in_each);
+  static Router merge(std::initializer_list<Router> parts);
 
   const Route* find(std::string_view name) const;
   // Every route, sorted by name: the order of the listing.
   std::span<const Route> routes() const { return rows_; }
   std::size_t size() const { return rows_.size(); }
-  SharedDefs shared_defs() const { return shared_; }
 
  private:
   std::vector<Route> rows_;  // sorted by name, each name once
-  SharedDefs shared_ = SharedDefs::in_each;
 };
 
 // The general router: every catalogue's tools. Built at its first use, then shared by the process.

@@ -279,9 +279,7 @@ struct Codec<Value> {
   }
   static void write(const Value& in, Value& out) { out = in; }
   static void text(const Value& in, TextWriter& out) { out.value(in); }
-  // Any value: the empty schema, in the object form that clients expect where a schema stands (some
-  // refuse the bare `true` that means the same).
-  static Value schema(SchemaContext&, bool) { return Value::object(); }
+  static Value schema(SchemaContext&, bool) { return true; }
 };
 
 template <class T>
