@@ -143,7 +143,8 @@ TEST(SharedDefs, the_extensions_listing_says_what_each_whole_schema_says_and_fit
   }
   const std::size_t bytes = listing_text(extension_router()).size();
   EXPECT_LE(bytes, 900'000u) << "Chrome passes at most 1 MiB a message";
-  EXPECT_LT(bytes, Json{{"tools", whole}}.dump().size() * 2 / 3);
+  const std::size_t whole_bytes = Json{{"tools", whole}}.dump().size();
+  EXPECT_LT(bytes, whole_bytes * 2 / 3);
 }
 
 }  // namespace
