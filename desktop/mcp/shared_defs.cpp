@@ -83,7 +83,7 @@ Held group_definitions(Json& schema, std::map<std::pair<std::string, std::string
     std::string reach;
     for (std::size_t text : reached) reach += std::to_string(text) + ',';
     auto [place, fresh] = by_reach.try_emplace(std::move(reach), groups.size());
-    if (fresh) groups.push_back(Group{held.names[i]});
+    if (fresh) groups.push_back(Group{held.names[i], 0, {}, false});
     ++groups[place->second].holders;
     held.group_of.emplace(held.names[i], place->second);
   }
