@@ -19,6 +19,7 @@
 #include "mcp/projection.hpp"
 #include "mcp/router.hpp"
 #include "runtime/blocking.hpp"
+#include "mcp/shared_defs.hpp"
 
 namespace quorvel::mcp {
 
@@ -96,6 +97,9 @@ Json list_tools(const Router& router) {
     if (t.output_schema) listed["outputSchema"] = strip_required(untitled(*t.output_schema));
     tools.push_back(std::move(listed));
   }
+  // Chrome passes the browser extension at most 1 MB a message: its listing fits with the definitions
+  // that its tools' answers share written once.
+  if (&router == &extension_router()) write_shared_defs_once(tools);
   Json out = Json::object();
   out["tools"] = std::move(tools);
   return out;

@@ -80,14 +80,19 @@ TEST_F(Serving, replaces_what_an_earlier_run_left_and_binds_for_the_owner_alone)
   EXPECT_EQ(s.st_mode & 0777, 0600u);
 }
 
-TEST_F(Serving, a_client_that_does_not_open_with_initialize_is_closed_and_the_next_is_served) {
+TEST_F(Serving, a_client_that_does_not_open_with_a_request_is_closed_and_the_next_is_served) {
   start();
   {
     auto early = connect_to(socket);
   }
-  auto wrong = connect_to(socket);
-  testing::write_all(wrong.get(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\"}\n");
-  EXPECT_TRUE(testing::reaches_end(wrong.get(), 10s));
+  for (std::string opening : {"{not json\n", "[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}]\n",
+                              "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n",
+                              "{\"jsonrpc\":\"2.0\",\"id\":{},\"method\":\"tools/list\"}\n",
+                              "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\"}\n"}) {
+    auto wrong = connect_to(socket);
+    testing::write_all(wrong.get(), opening);
+    EXPECT_TRUE(testing::reaches_end(wrong.get(), 10s)) << opening;
+  }
   auto fd = client();
   testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
   EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
@@ -162,6 +167,24 @@ TEST_F(Serving, answers_a_line_that_is_not_utf8_as_a_parse_error) {
   }
   testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":6,\"method\":\"ping\"}\n");
   EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":6,"result":{}})");
+}
+
+// A client of two eras probes with server/discover first and falls back to initialize on the error.
+TEST_F(Serving, answers_another_request_before_initialize_as_not_found_and_then_initializes) {
+  start();
+  auto fd = connect_to(socket);
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":0,\"method\":\"server/discover\",\"params\":{}}\n"
+                               "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":\"tools/list\"}\n");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":0,"error":{"code":-32601,"message":"server/discover"}})");
+  EXPECT_EQ(read_line(fd.get()), R"({"jsonrpc":"2.0","id":"t","error":{"code":-32601,"message":"tools/list"}})");
+  testing::write_all(fd.get(), initialize);
+  auto agreed = Json::parse(read_line(fd.get()));
+  EXPECT_EQ(agreed["id"], 1);
+  EXPECT_EQ(agreed["result"]["protocolVersion"], "2025-06-18");
+  testing::write_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/list\"}\n");
+  auto listed = Json::parse(read_line(fd.get()));
+  EXPECT_EQ(listed["id"], 2);
+  EXPECT_TRUE(listed["result"]["tools"].is_array());
 }
 
 TEST_F(Serving, answers_a_ping_before_initialize_and_then_initializes) {

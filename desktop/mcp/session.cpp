@@ -786,20 +786,24 @@ class Session : public std::enable_shared_from_this<Session> {
       asio::post(running->strand, [running] { running->signal.emit(asio::cancellation_type::terminal); });
   }
 
-  // The client opens with initialize, and may ping before it; anything else ends the connection
-  // without a word.
+  // The client opens with initialize, and may ping before it. Another request is answered as a
+  // method not found, so that a client probing for a later revision first (server/discover) falls
+  // back to initialize on the same connection; anything else ends the connection without a word.
   bool handshake(const Json& message) {
     if (!message.is_object()) return false;
     auto method = message.find("method");
     auto id = message.find("id");
     auto params = message.find("params");
-    if (method != message.end() && *method == "ping" && id != message.end() && valid_id(*id)) {
+    const bool request = method != message.end() && method->is_string() && id != message.end() && valid_id(*id);
+    if (request && *method == "ping") {
       send(line_of(*id, Json::object()));
       return true;
     }
-    if (method == message.end() || *method != "initialize" || id == message.end() || !valid_id(*id) ||
-        params == message.end() || !params->is_object())
-      return false;
+    if (request && *method != "initialize") {
+      send(line_of(*id, quorvel::core::fail(CallError{-32601, method->get<std::string>()})));
+      return true;
+    }
+    if (!request || params == message.end() || !params->is_object()) return false;
     auto asked = params->find("protocolVersion");
     auto client = params->find("clientInfo");
     if (asked == params->end() || !asked->is_string() || client == params->end() || !client->is_object()) return false;

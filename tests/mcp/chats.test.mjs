@@ -8,6 +8,7 @@ import { mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { sourceDir, startSignedIn } from './signed_in_host.mjs';
+import { assertListedAsPinned } from './schemas.mjs';
 
 const fakeClaude = process.env.QUORVEL_FAKE_CLAUDE;
 assert.ok(fakeClaude, 'QUORVEL_FAKE_CLAUDE names the fake Claude Code program');
@@ -46,8 +47,9 @@ after(async () => {
 test('lists the chat tools as the golden listing pins them to the extension, and to no other client', async () => {
   const pinned = golden().tools;
   const names = pinned.map((t) => t.name);
-  const extension = new Map((await (await connect('quorvel-extension')).listTools()).tools.map((t) => [t.name, t]));
-  for (const tool of pinned) assert.deepEqual(extension.get(tool.name), tool, tool.name);
+  const { tools } = await (await connect('quorvel-extension')).listTools();
+  const extension = new Map(tools.map((t) => [t.name, t]));
+  for (const tool of pinned) assertListedAsPinned(extension.get(tool.name), tool, tools);
   for (const other of ['claude-ai', 'quorvel-extension-beta', 'Quorvel-Extension']) {
     const listed = (await (await connect(other)).listTools()).tools.map((t) => t.name);
     assert.ok(listed.includes('read_page'), other);

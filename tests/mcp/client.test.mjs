@@ -113,6 +113,21 @@ test('initializes with the server information and negotiates the protocol versio
   }
 });
 
+test('answers a probe before initialize as not found, and initializes on the same connection', async () => {
+  // What a client of both eras sends first: server/discover, falling back to initialize on an error.
+  const bridge = rawBridge();
+  const probe = await bridge.ask({ jsonrpc: '2.0', id: 0, method: 'server/discover', params: {} });
+  assert.deepEqual(probe, { jsonrpc: '2.0', id: 0, error: { code: -32601, message: 'server/discover' } });
+  const init = await bridge.ask({
+    jsonrpc: '2.0', id: 1, method: 'initialize',
+    params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'raw', version: '1' } },
+  });
+  assert.equal(init.result.protocolVersion, '2025-06-18');
+  const listed = await bridge.ask({ jsonrpc: '2.0', id: 2, method: 'tools/list' });
+  assert.ok(listed.result.tools.length > 0);
+  bridge.close();
+});
+
 test('lists the tools of either router in byte order, each schema usable by the SDK', async () => {
   const validator = new AjvJsonSchemaValidator();
   for (const name of ['claude-ai', 'quorvel-extension']) {
@@ -137,6 +152,57 @@ test('lists the tools of either router in byte order, each schema usable by the 
       assert.doesNotThrow(() => validator.getValidator(tool.inputSchema), tool.name);
     }
   }
+});
+
+// Chrome's framing: a 4-byte length in the machine's order (little-endian here), then the JSON.
+function framed(message) {
+  const body = Buffer.from(JSON.stringify(message));
+  const length = Buffer.alloc(4);
+  length.writeUInt32LE(body.length);
+  return Buffer.concat([length, body]);
+}
+
+// The frames the host hands Chrome, read as they come.
+function frames(stream) {
+  let pending = Buffer.alloc(0);
+  const waiting = [];
+  const ready = [];
+  stream.on('data', (chunk) => {
+    pending = Buffer.concat([pending, chunk]);
+    while (pending.length >= 4 && pending.length >= 4 + pending.readUInt32LE(0)) {
+      const length = pending.readUInt32LE(0);
+      const frame = { length, message: JSON.parse(pending.subarray(4, 4 + length).toString('utf8')) };
+      pending = pending.subarray(4 + length);
+      if (waiting.length) waiting.shift()(frame);
+      else ready.push(frame);
+    }
+  });
+  return () => (ready.length ? Promise.resolve(ready.shift()) : new Promise((resolve) => waiting.push(resolve)));
+}
+
+test('lists the extension its tools through the Chrome host, within what Chrome takes', async () => {
+  const chrome = spawn(executable, ['chrome-extension://hkbdmfjpcolgnaeihopkbmcjadlfnjgl/'],
+    { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const next = frames(chrome.stdout);
+  chrome.stdin.write(framed({
+    jsonrpc: '2.0', id: 1, method: 'initialize',
+    params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'quorvel-extension', version: '1' } },
+  }));
+  assert.equal((await next()).message.result.serverInfo.name, 'quorvel');
+  chrome.stdin.write(framed({ jsonrpc: '2.0', id: 2, method: 'tools/list' }));
+  const listed = await next();
+  chrome.stdin.end();
+  assert.equal(listed.message.error, undefined, JSON.stringify(listed.message.error));
+  assert.ok(listed.length <= 900_000, `the listing is ${listed.length} bytes`);
+  const { tools } = listed.message.result;
+  assert.ok(tools.some((t) => t.name === 'send_message'), 'the chat tools are listed');
+  // Its answer schemas compile in the listing's order, as a client compiles them, and say what they did.
+  const validator = new AjvJsonSchemaValidator();
+  const checks = new Map(tools.filter((t) => t.outputSchema).map((t) => [t.name, validator.getValidator(t.outputSchema)]));
+  const snoozed = checks.get('snooze_activity');
+  assert.equal(snoozed({ activity: { id: 'a1', kind: 'post' } }).valid, true);
+  assert.match(snoozed({ activity: { id: 7 } }).errorMessage, /activity\/id must be string/);
+  assert.match(snoozed({ activity: { id: 'a1', kind: 'nope' } }).errorMessage, /activity\/kind/);
 });
 
 test('answers a call with structured content and the same JSON as text', async () => {

@@ -14,6 +14,7 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { startWindowApp, stopWindowApp } from './window_app.mjs';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
+import { assertListedAsPinned } from './schemas.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
 const sourceDir = process.env.QUORVEL_SOURCE_DIR;
@@ -61,7 +62,7 @@ test('lists the visit tools as their golden listing pins them, every schema comp
   const listed = new Map(tools.map((t) => [t.name, t]));
   const validator = new AjvJsonSchemaValidator();
   for (const tool of pinned) {
-    assert.deepEqual(listed.get(tool.name), tool, tool.name);
+    assertListedAsPinned(listed.get(tool.name), tool, tools);
     assert.equal(tool.inputSchema.title, undefined, tool.name);
     assert.doesNotThrow(() => validator.getValidator(tool.inputSchema), tool.name);
     assert.doesNotThrow(() => validator.getValidator(tool.outputSchema), tool.name);

@@ -145,12 +145,26 @@ namespace detail {
 
 namespace {
 
+// A value of any kind is the empty schema, in the object form that clients expect where a schema
+// stands: some refuse the bare `true` that means the same. (`additionalProperties: true` is that
+// keyword's own word, and stays.)
+void any_as_object(Value& s) {
+  if (s.is_boolean() && s.get<bool>()) {
+    s = Value::object();
+    return;
+  }
+  if (!s.is_object()) return;
+  if (auto items = s.find("items"); items != s.end()) any_as_object(*items);
+  if (auto choices = s.find("anyOf"); choices != s.end() && choices->is_array())
+    for (auto& choice : *choices) any_as_object(choice);
+}
+
 // The schema of one field: its type's schema, then its description and default.
 Value field_schema(SchemaContext& context, const FieldEntry& f, const Value& fresh) {
   Value s = f.type(context, false);
+  any_as_object(s);
   if (f.nonempty) s["minLength"] = 1;
   bool has_default = f.sort == Sort::defaulted;
-  if (s.is_boolean() && (!f.description.empty() || has_default)) s = Value::object();
   if (!f.description.empty()) s["description"] = f.description;
   if (has_default) {
     // A member the writer leaves out when it holds nothing is written alone as null.
