@@ -18,8 +18,8 @@
 #include "mcp/info.hpp"
 #include "mcp/projection.hpp"
 #include "mcp/router.hpp"
-#include "runtime/blocking.hpp"
 #include "mcp/shared_defs.hpp"
+#include "runtime/blocking.hpp"
 
 namespace quorvel::mcp {
 
