@@ -44,10 +44,12 @@ TEST(AnswerChecks, choices_are_refused_with_the_first_failure) {
 TEST(AnswerChecks, accepted_choices_are_trimmed_and_counted_in_characters) {
   auto choices = three();
   choices[1].text = "  " + std::string(1250, 'x') + "\n";
-  // GCC 12 sees the inlined string copy overrun a buffer it does not (-Warray-bounds and -Wstringop-overflow, false positives).
+  // GCC 12 sees the inlined string copy overrun a buffer it does not (-Warray-bounds, -Wstringop-overflow and
+  // -Wstringop-overread, false positives).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
   choices[2].text = std::string(1000, 'x') + "\u00e9\u00e9\u00e9";  // 1003 characters in more bytes
 #pragma GCC diagnostic pop
   auto checked = check_choices(choices, 2);
