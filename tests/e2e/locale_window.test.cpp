@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/agent_routes.hpp"
 #include "support/fake_api.hpp"
 #include "support/fake_claude.hpp"
 #include "support/process.hpp"
@@ -51,16 +52,7 @@ TEST(LocaleWindow, numbers_keep_their_point_in_a_window_started_under_a_german_l
   fake.route("GET", at("/chats/c1"), Reply::json(200, json{{"chat", chat}, {"messages", json::array({mine})}, {"session", nullptr}}.dump()));
   fake.route("POST", at("/chats/c1/messages"), {Reply::json(200, mine.dump()), Reply::json(200, answer.dump())});
   fake.route("PUT", at("/chats/c1/session"), Reply::no_content());
-  fake.route("GET", at("/leads/all"), Reply::json(200, R"({"leads":[]})"));
-  fake.route("GET", at("/runs/candidates"), Reply::json(200, R"({"leads":[]})"));
-  fake.route("GET", at("/tags"), Reply::json(200, R"({"tags":[]})"));
-  fake.route("GET", at("/me/settings"),
-             Reply::json(200, R"({"model":"claude-sonnet-5-5","effort":"high","autoReact":false,"autoRepost":false,)"
-                              R"("scheduling":true,"advanced":false,"timeZone":"UTC","folders":[],"instructions":null,)"
-                              R"("pace":{"minGapMinutes":10,"maxGapMinutes":20,"strikes":0}})"));
-  fake.route("GET", at("/knowledge"), Reply::json(200, R"({"files":[],"links":[]})"));
-  fake.route("GET", at("/repositories"), Reply::json(200, R"({"repositories":[]})"));
-  fake.route("GET", at("/skills"), Reply::json(200, R"({"skills":[]})"));
+  route_agent_start(fake, org);
   fake.route("GET", at("/analytics/usage"),
              Reply::json(200, R"({"runBudgetCents":1250,"runs":[{"runId":"r1","startedAt":1,"spentUsd":0.75}],)"
                               R"("researches":[],"lookups":[]})"));
