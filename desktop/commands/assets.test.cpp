@@ -728,6 +728,17 @@ TEST_F(AssetsTest, adds_the_file_at_a_web_address_under_its_name_and_type) {
   EXPECT_TRUE(short_answer.sentence().starts_with(files.address("/said-short") + " was cut short: "))
       << short_answer.sentence();
   EXPECT_EQ(sent("POST").size(), 1u);
+
+  // The address is fetched and kept as parsed and written out, however its scheme was typed.
+  web.route("GET", "/", Reply{200, "top", {{"content-type", "text/plain"}}});
+  const std::string host = web.origin().substr(std::string_view("http://").size());
+  for (const auto& [typed, kept] : {std::pair{"HTTP://" + host + "/a/b/photo%20one.png", web.origin() + "/a/b/photo%20one.png"},
+                                    std::pair{" Http://" + host, web.origin() + "/"}}) {
+    auto again = call("add_asset_url", {{"url", typed}, {"purpose", "reference"}});
+    ASSERT_TRUE(again.ok) << again.sentence();
+    auto target = sent("POST").back().target;
+    EXPECT_TRUE(target.ends_with("&sourceUrl=" + remote::encode(kept))) << target;
+  }
 }
 
 TEST(FileNameOfUrl, takes_the_last_part_of_the_path_else_the_host_else_download) {

@@ -32,8 +32,6 @@ quorvel::core::Result<std::string> header_text(const RawCall& call, std::string_
   return found->second;
 }
 
-namespace {
-
 quorvel::core::Result<SentFile> described_file(const RawCall& call) {
   if (!call.body) return quorvel::core::fail("send the file's bytes as the call's body");
   QV_TRY(auto encoded, header_text(call, "x-name"));
@@ -45,7 +43,11 @@ quorvel::core::Result<SentFile> described_file(const RawCall& call) {
   return file;
 }
 
-}  // namespace
+std::uint64_t sent_size(const RawCall& call) {
+  if (!call.body) return 0;
+  if (auto staged = uploads::staged_of(call.body->headers)) return staged->size;
+  return call.body->bytes.size();
+}
 
 quorvel::core::Result<SentFile> sent_file(const RawCall& call) {
   QV_TRY(auto file, described_file(call));

@@ -16,6 +16,8 @@ using quorvel::core::fail;
 using quorvel::core::skills::Skill;
 
 Task<Skill> add_skill_bytes(std::shared_ptr<AppState> state, RawCall call) {
+  QV_CO_TRY(auto described, described_file(call));
+  QV_CO_CHECK(quorvel::state::Skills::check_file_size(described.name, sent_size(call)));
   QV_CO_TRY(auto file, sent_file(call));
   co_return co_await state->skills->add_file(std::move(file.name), std::move(file.bytes));
 }
@@ -34,6 +36,12 @@ Task<std::optional<Skill>> pick_skill(std::shared_ptr<AppState> state) {
   const std::filesystem::path& path = *entry;
   std::string name = path.filename().string();
   if (name.empty() || !core::is_utf8(name)) co_return fail(path.string() + " isn't a file");
+  // A file whose size can't be told is left to the read, which says why.
+  std::error_code unsized;
+  const auto size = std::filesystem::file_size(path, unsized);
+  if (!unsized) {
+    QV_CO_CHECK(quorvel::state::Skills::check_file_size(name, size));
+  }
   auto bytes = file_system::read_file(path);
   if (!bytes) co_return fail(name + " can't be read: " + bytes.error().message());
   QV_CO_TRY(auto skill, co_await state->skills->add_file(std::move(name), std::move(bytes).value()));

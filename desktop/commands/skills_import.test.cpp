@@ -11,9 +11,11 @@
 #include "headless_app.hpp"
 #include "skills/archive.hpp"
 #include "state/shared.hpp"
+#include "state/skills.hpp"
 #include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 #include "support/fake_github.hpp"
+#include "uploads/staged.hpp"
 
 namespace quorvel {
 namespace {
@@ -185,6 +187,37 @@ TEST_F(SkillImportTest, adds_the_file_chosen_in_the_dialog_and_nothing_when_it_i
   auto [target, files] = uploaded();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].bytes, skill_md);
+}
+
+// A file larger than any skill's is refused by its size, before a byte of it is read: a staged file
+// by the size the page declared, a chosen one by the size the disk gives.
+TEST_F(SkillImportTest, refuses_a_file_larger_than_any_skill_by_its_size_before_reading_it) {
+  const std::uint64_t largest = state::Skills::largest_file;
+  EXPECT_EQ(largest, 104'857'600u);
+  const std::string refused = " makes no skill: it is over 100 MB: no skill's file is as large";
+  uploads::StagedUploads staged(folder() / "staged");
+  // Only the first part has come: a file of the largest size waits for the rest, one byte more does not.
+  auto sent = [&](const std::string& id, std::uint64_t total) {
+    EXPECT_TRUE(staged.append("main", id, 0, total, std::string(1024, 'P')).ok());
+    auto file = staged.take("main", id).value();
+    uploads::StagedHeaders named;
+    uploads::name_staged(named, *file);
+    commands::Headers headers{{"x-name", "big.zip"}};
+    for (auto& [k, v] : named) headers[k] = v;
+    return call_raw("add_skill_bytes", commands::RawBody{{}, std::move(headers)});
+  };
+  EXPECT_EQ(sent("u-at", largest).value, "the upload isn't complete: 1024 of 104857600 bytes came");
+  EXPECT_EQ(sent("u-over", largest + 1).value, "big.zip" + refused);
+
+  // A sparse file: its size costs the disk nothing.
+  const auto huge = folder() / "huge.skill";
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, largest + 1);
+  app().answer_next_open(std::vector<std::filesystem::path>{huge});
+  auto picked = call("pick_skill");
+  EXPECT_FALSE(picked.ok);
+  EXPECT_EQ(picked.value, "huge.skill" + refused);
+  EXPECT_EQ(fake().count("POST", "/v1/orgs/o1/skills"), 0u);
 }
 
 }  // namespace

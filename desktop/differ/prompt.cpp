@@ -19,10 +19,10 @@ constexpr std::string_view opening =
     "no praise, no worries. You only order it and explain it.";
 
 constexpr std::string_view the_order =
-    "The repository's layers are given in their order, from its base to its top, each with what\n"
-    "belongs in it. Put each file in the one layer its change belongs to by that description, or\n"
-    "in Other when it fits none (by its layer `null`). Tests are set apart and never given to\n"
-    "you.\n"
+    "The repository's layers are given in their order, from its base to its top, each with\n"
+    "what belongs in it. Put each file in the one layer its change belongs to by that\n"
+    "description, or in Other when it fits none (by its layer `null`). Tests are set apart and\n"
+    "never given to you.\n"
     "\n"
     "Within a layer, number the files in the order to read them, 1 first, by how their changes\n"
     "build on each other: a file comes before the files whose changes use it. A helper comes\n"
@@ -47,8 +47,8 @@ std::string why_each_changed() {
 constexpr std::string_view reading_the_changes =
     "The index lists each changed file with its path, how it changed, its lines added and\n"
     "removed, and the file holding its patch (a unified diff), relative to the folder you run\n"
-    "in. Open the patches you need with Read; grep them when looking for a name. A file with no\n"
-    "patch is binary, or too large for GitHub to show: place it by its path.";
+    "in. Open the patches you need with Read; grep them when looking for a name. A file with\n"
+    "no patch is binary, or too large for GitHub to show: place it by its path.";
 
 constexpr std::string_view whole_task =
     "Answer every file of the index under its path: the layer it belongs in, by its id,\n"

@@ -36,6 +36,25 @@ TEST(DifferPrompt, the_system_prompt_and_each_question_read_as_pinned) {
   testing::expect_golden("desktop/golden/differ.prompts.md", text);
 }
 
+// Characters, not bytes: a code point is every byte that does not continue one.
+std::size_t characters(std::string_view line) {
+  std::size_t n = 0;
+  for (unsigned char c : line) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+TEST(DifferPrompt, the_system_prompt_wraps_under_90_characters_a_line) {
+  const std::string text = system_prompt();
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto end = text.find('\n', start);
+    auto line = std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    EXPECT_LT(characters(line), 90u) << line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
+
 TEST(DifferPrompt, the_index_line_uses_the_middle_dot_and_the_minus_sign) {
   auto question = whole_question(repository(std::nullopt), {}, {entries[1]});
   EXPECT_NE(question.find("- web/src/diff.tsx \xC2\xB7 renamed from web/src/old_diff.tsx \xC2\xB7 +3 \xE2\x88\x92"

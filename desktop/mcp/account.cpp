@@ -31,6 +31,8 @@ Task<User> update_account(Server& server, AccountChange change) {
   return server.state()->account->update(std::move(change));
 }
 
-Task<User> set_picture(Server& server, PictureArgs args) { return server.state()->account->set_picture(args.path); }
+Task<User> set_picture(Server& server, PictureArgs args) {
+  return server.state()->account->set_picture(args.path, quorvel::state::Account::PictureAsker::assistant);
+}
 
 }  // namespace quorvel::mcp::account

@@ -191,8 +191,10 @@ TEST_F(AccountTools, a_picture_too_large_in_bytes_or_pixels_is_refused_before_de
       {huge, huge.string() + " is too large a picture: at most 100 million pixels"},
       {wide, wide.string() + " is too large a picture: at most 100 million pixels"},
       // Exactly 100 million pixels passes the bound and goes on to decoding, which finds no image data.
-      {write("bound.png", testing::png_declaring(10000, 10000)), "That isn't a PNG, JPEG, GIF or WebP image."},
-      {write("notes.png", "just some text"), "That isn't a PNG, JPEG, GIF or WebP image."},
+      // The tool says which step failed before the making's own sentence.
+      {write("bound.png", testing::png_declaring(10000, 10000)),
+       "The picture couldn't be made: That isn't a PNG, JPEG, GIF or WebP image."},
+      {write("notes.png", "just some text"), "The picture couldn't be made: That isn't a PNG, JPEG, GIF or WebP image."},
       {folder() / "gone.png", (folder() / "gone.png").string() + " can't be read: No such file or directory"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure("set_picture", {{"path", c.path.string()}}), c.sentence) << c.path;

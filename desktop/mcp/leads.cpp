@@ -107,7 +107,7 @@ Task<Removed> remove_lead(Server& server, RemoveLeadArgs args) {
   one.push_back(std::move(args.lead));
   auto removing = leads_of(server).remove(std::move(one));
   QV_CO_TRY(auto count, co_await std::move(removing));
-  co_return Removed{count >= 1};
+  co_return Removed{count == 1};
 }
 
 Task<RemovedCount> remove_leads(Server& server, RemoveLeadsArgs args) {

@@ -211,7 +211,7 @@ Task<Added> add_leads(Server& server, AddLeadsArgs args);
 Task<BlocklistView> list_blocklist(Server& server);
 Task<BlockedAdded> block_profiles(Server& server, BlockArgs args);
 Task<Removed> unblock_profile(Server& server, FindLeadArgs args);
-// True for any count the server reports above none.
+// True only when the server removed exactly the one lead.
 Task<Removed> remove_lead(Server& server, RemoveLeadArgs args);
 Task<RemovedCount> remove_leads(Server& server, RemoveLeadsArgs args);
 Task<ArchivedCount> archive_leads(Server& server, RemoveLeadsArgs args);

@@ -38,6 +38,8 @@ PathSet rests(const PathSet& paths, const std::string& key, bool& whole) {
   return out;
 }
 
+bool is_page_member(const std::string& key) { return key == "next" || key == "total"; }
+
 }  // namespace
 
 Json project_value(const Json& value, const PathSet& paths, bool top_level) {
@@ -51,6 +53,10 @@ Json project_value(const Json& value, const PathSet& paths, bool top_level) {
   PathSet unmatched;
   for (const auto& p : paths)
     if (!value.contains(p.front())) unmatched.push_back(p);
+  // A page keeps its cursor and count whatever was asked, or the caller could not page on.
+  bool page = false;
+  if (top_level)
+    for (const auto& [key, member] : value.items()) page = page || member.is_array();
 
   Json out = Json::object();
   for (const auto& [key, member] : value.items()) {
@@ -60,6 +66,8 @@ Json project_value(const Json& value, const PathSet& paths, bool top_level) {
     for (const auto& p : paths) matched = matched || p.front() == key;
     if (matched) {
       out[key] = whole ? member : project_value(member, below, false);
+    } else if (page && is_page_member(key) && !member.is_object()) {
+      out[key] = member;
     } else if (top_level && !unmatched.empty()) {
       if (member.is_array())
         out[key] = project_value(member, unmatched, false);

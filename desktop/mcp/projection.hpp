@@ -1,7 +1,7 @@
 #pragma once
 // Cuts a tool's answer down to the dotted paths of the call's `fields`. On a page (an object
 // holding lists and a few plain values) a path naming no member of the page applies to the items
-// of its lists, and the page keeps its plain values.
+// of its lists, and the page keeps its plain values. A page always keeps its `next` and `total`.
 
 #include <string>
 #include <vector>

@@ -24,15 +24,17 @@ TEST(Projection, cuts_a_page_as_the_worked_examples_do) {
   };
   const std::vector<Case> cases = {
       {{"name"}, R"({"leads":[{"name":"N1"}],"next":"c2","total":40})"},
-      {{"leads.name", "total"}, R"({"leads":[{"name":"N1"}],"total":40})"},
+      // A page keeps its cursor and count even when every path names a member of the page.
+      {{"leads.name"}, R"({"leads":[{"name":"N1"}],"next":"c2","total":40})"},
+      {{"leads.name", "total"}, R"({"leads":[{"name":"N1"}],"next":"c2","total":40})"},
       {{"name", "total"}, R"({"leads":[{"name":"N1"}],"next":"c2","total":40})"},
-      {{"leads"}, R"({"leads":[{"id":"x1","name":"N1","headline":"H1"}]})"},
-      {{"total.value"}, R"({"total":40})"},
+      {{"leads"}, R"({"leads":[{"id":"x1","name":"N1","headline":"H1"}],"next":"c2","total":40})"},
+      {{"total.value"}, R"({"next":"c2","total":40})"},
       {{"headline.text"}, R"({"leads":[{"headline":"H1"}],"next":"c2","total":40})"},
       {{"nowhere"}, R"({"leads":[{}],"next":"c2","total":40})"},
-      {{"."}, R"({})"},
-      {{"leads", "leads.name"}, R"({"leads":[{"id":"x1","name":"N1","headline":"H1"}]})"},
-      {{"..leads..name.", "total"}, R"({"leads":[{"name":"N1"}],"total":40})"},
+      {{"."}, R"({"next":"c2","total":40})"},
+      {{"leads", "leads.name"}, R"({"leads":[{"id":"x1","name":"N1","headline":"H1"}],"next":"c2","total":40})"},
+      {{"..leads..name.", "total"}, R"({"leads":[{"name":"N1"}],"next":"c2","total":40})"},
       {{"name", "name"}, R"({"leads":[{"name":"N1"}],"next":"c2","total":40})"},
   };
   for (const auto& c : cases) {
@@ -42,6 +44,19 @@ TEST(Projection, cuts_a_page_as_the_worked_examples_do) {
     EXPECT_EQ(cut["isError"], false);
     EXPECT_EQ(cut["_meta"], Json({{"k", 1}}));
   }
+}
+
+TEST(Projection, keeps_a_pages_cursor_but_not_other_plain_members_a_full_path_set_leaves_out) {
+  // A last page's null cursor stays; a count of another name goes as any plain member does.
+  const Json last = Json::parse(R"({"runs":[{"id":"r1","state":"done"}],"count":3,"next":null})");
+  EXPECT_EQ(project_answer(result_of(last), {"runs.id"})["structuredContent"].dump(), R"({"runs":[{"id":"r1"}],"next":null})");
+  // A record that is no page (no list in it) keeps only what is named.
+  const Json record = Json::parse(R"({"lead":{"id":"x1"},"next":"n","total":2})");
+  EXPECT_EQ(project_answer(result_of(record), {"lead.id"})["structuredContent"].dump(), R"({"lead":{"id":"x1"}})");
+  // Inside a list item, `next` and `total` are ordinary members.
+  const Json items = Json::parse(R"({"items":[{"id":"a","next":"b","total":1}],"next":"c"})");
+  EXPECT_EQ(project_answer(result_of(items), {"items.id"})["structuredContent"].dump(),
+            R"({"items":[{"id":"a"}],"next":"c"})");
 }
 
 TEST(Projection, cuts_each_item_of_a_list_and_leaves_nested_records_to_named_paths) {

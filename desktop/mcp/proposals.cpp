@@ -13,6 +13,7 @@ namespace quorvel::mcp {
 QV_JSON_DEFINE(ProposalsArgs)
 QV_JSON_DEFINE(TranscriptResult)
 QV_JSON_DEFINE(Revised)
+QV_JSON_DEFINE(RevisedChoices)
 QV_JSON_DEFINE(ReviseArgs)
 QV_JSON_DEFINE(SuggestArgs)
 
@@ -63,9 +64,9 @@ Task<proposals::Proposal> suggest_proposal(Server& server, SuggestArgs args) {
 
 Task<proposals::Proposal> revise_proposal(Server& server, ReviseArgs args) {
   std::vector<answers::Written> choices;
-  choices.reserve(args.choices.size());
-  for (auto& choice : args.choices) choices.push_back({std::move(choice.text), std::move(choice.reason)});
-  return server.state()->proposals->revise(std::move(args.proposal_id), std::move(choices), args.pick);
+  choices.reserve(args.revised.choices.size());
+  for (auto& choice : args.revised.choices) choices.push_back({std::move(choice.text), std::move(choice.reason)});
+  return server.state()->proposals->revise(std::move(args.proposal_id), std::move(choices), args.revised.pick);
 }
 
 Task<Changed> retry_proposal(Server& server, ProposalArgs args) {

@@ -65,10 +65,23 @@ QV_JSON(Revised);
 
 // The schema sets no count on the choices and no bound on the pick: the body checks both, so that
 // each is answered with its own sentence.
-struct ReviseArgs {
-  std::string proposal_id;
+struct RevisedChoices {
   std::vector<Revised> choices;
   json::usize pick = 0;
+  static constexpr auto describe() {
+    return json::record<RevisedChoices>("", json::field<&RevisedChoices::choices>("choices", "Exactly three choices."),
+                                        json::field<&RevisedChoices::pick>(
+                                            "pick", "The number of the choice you would post: 1, 2 or 3."))
+        .closed();
+  }
+};
+QV_JSON(RevisedChoices);
+
+// The choices are taken in beside the id, so a member it does not name is told alone, and only once
+// the rest has read.
+struct ReviseArgs {
+  std::string proposal_id;
+  RevisedChoices revised;
   static constexpr auto describe() {
     return json::record<ReviseArgs>(
                "Three new choices for a proposal, as Claude writes them when the user asks it to in a chat:\n"
@@ -76,8 +89,7 @@ struct ReviseArgs {
                "judge them. The doc comments are the descriptions Claude reads in the tool's schema.",
                json::field<&ReviseArgs::proposal_id>(
                    "proposalId", "The proposal's id, from list_proposals or get_activity_proposal."),
-               json::field<&ReviseArgs::choices>("choices", "Exactly three choices."),
-               json::field<&ReviseArgs::pick>("pick", "The number of the choice you would post: 1, 2 or 3."))
+               json::field<&ReviseArgs::revised>("revised").flatten())
         .closed();
   }
 };

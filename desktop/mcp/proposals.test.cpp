@@ -205,6 +205,21 @@ TEST_F(ProposalTools, refuse_a_new_suggestion_or_new_choices_in_the_checks_order
   ASSERT_FALSE(one_value.ok());
   EXPECT_EQ(one_value.error().message,
             "failed to deserialize parameters: invalid length 1, expected struct Revised with 2 elements");
+
+  // A member it does not name is told alone, and only once the three it does name have read.
+  const std::pair<Json, const char*> strangers[] = {
+      {{{"note", "x"}, {"proposalId", "p1"}, {"choices", three}, {"pick", 1}}, "unknown field `note`"},
+      {{{"proposalId", "p1"}, {"choices", three}, {"pick", 1}, {"note", "x"}, {"more", 1}}, "unknown field `note`"},
+      {{{"note", "x"}}, "missing field `proposalId`"},
+      {{{"proposalId", "p1"}, {"note", "x"}, {"choices", three}}, "missing field `pick`"},
+      {{{"proposalId", "p1"}, {"note", "x"}, {"choices", three}, {"pick", -1}},
+       "invalid value: integer `-1`, expected usize"},
+  };
+  for (const auto& [arguments, reason] : strangers) {
+    auto refused = ask("revise_proposal", arguments);
+    ASSERT_FALSE(refused.ok()) << arguments.dump();
+    EXPECT_EQ(refused.error().message, std::string("failed to deserialize parameters: ") + reason) << arguments.dump();
+  }
   EXPECT_TRUE(fake().requests().empty());
   EXPECT_EQ(announced(), std::vector<std::string>{});
 }

@@ -97,6 +97,16 @@ TEST(PublicationToolListing, lists_only_the_three_parts_update_publication_chang
   EXPECT_FALSE(change.contains("required"));
 }
 
+TEST(PublicationToolListing, a_draft_shows_the_default_of_each_key_it_may_leave_out) {
+  const Route* draft = publications_tool_router().find("draft_publication");
+  ASSERT_NE(draft, nullptr);
+  const Json& made = *draft->tool.input_schema;
+  EXPECT_EQ(made["properties"]["firstComment"].dump(), R"({"type":["string","null"],"default":null})");
+  EXPECT_EQ(made["properties"]["ideaId"].dump(), R"({"type":["string","null"],"default":null})");
+  for (const char* list : {"refIds", "tagIds", "assetIds"}) EXPECT_EQ(made["properties"][list]["default"], Json::array()) << list;
+  EXPECT_EQ(made["required"], Json::array({"content", "channels"}));
+}
+
 class PublicationTools : public ::testing::Test, protected testing::ToolHarness {
  protected:
   PublicationTools() : ToolHarness(&general_router) {}

@@ -100,7 +100,7 @@ TEST_F(WorkToolCalls, refuse_arguments_their_record_does_not_read) {
        {{"proposalId", "p1"}, {"suggestion", {{"reaction", "like"}, {"action", "like"}, {"reason", "r"}}}},
        "unknown variant `like`, expected one of `none`, `repost`, `comment`"},
       {"revise_proposal", {{"proposalId", "p1"}, {"choices", Json::array()}, {"pick", 1}, {"note", "x"}},
-       "unknown field `note`, expected one of `proposalId`, `choices`, `pick`"},
+       "unknown field `note`"},
       {"add_lead_note", {{"leadId", "l1"}, {"text", "Keep it short"}, {"tags", Json::array()}},
        "unknown field `tags`, expected `leadId` or `text`"},
       {"list_schedules", {{"statuses", {"queued"}}},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <future>
 #include <mutex>
 #include <utility>
@@ -569,6 +570,12 @@ int run(std::vector<std::string> args) {
   const std::string id(quorvel::core::product::bundle_identifier);
   g_set_prgname(id.c_str());
   paint_on_processor_without_gpu();
+  // GTK would take every part of the locale from the environment. Numbers keep the C locale's form,
+  // so what the app writes (prompts, files, logs, JSON) reads the same whatever the member's locale;
+  // the rest (messages, collation, dates) follows the environment as GTK would have set it.
+  gtk_disable_setlocale();
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
   if (!gtk_init_check(nullptr, nullptr)) {
     say_failure("Couldn't open the display");
     return 101;

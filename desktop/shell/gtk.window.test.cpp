@@ -137,6 +137,8 @@ TEST_F(Window, answers_errors_as_a_sentence_with_an_error_status) {
            {"fail", "{method: 'POST', body: '{}'}", json::parse(R"([400, "It went wrong."])")},
            {"nope", "{method: 'POST', body: '{}'}", json::parse(R"([404, "Command nope not found"])")},
            {"echo", "{method: 'POST', body: '{oops'}", json::parse(R"([400, "the call's arguments are not JSON"])")},
+           {"echo", R"({method: 'POST', body: '{"query":{"limit":1,"limit":3}}'})",
+            json::parse(R"([400, "the call's arguments don't read: duplicate field `limit`"])")},
            {"plugin:window|set_size", "{method: 'POST', body: '{}'}",
             json::parse(R"([403, "plugin:window|set_size not allowed"])")},
        }) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/json/codec.hpp"
+
 namespace quorvel::shell {
 
 namespace {
@@ -39,6 +41,17 @@ std::optional<std::string> percent_decode(std::string_view s) {
     i += 2;
   }
   return out;
+}
+
+// The page's arguments go through the same strict reader as the assistant's, so a key given twice is
+// refused on both roads rather than read as its later value here.
+std::variant<nlohmann::ordered_json, HttpAnswer> read_arguments(std::string_view body) {
+  if (body.empty()) return nlohmann::ordered_json::object();
+  auto read = core::json::parse_strict(body);
+  if (read) return std::move(read).value();
+  const auto& why = read.error().message;
+  if (why.starts_with("duplicate field `")) return json_answer(400, "the call's arguments don't read: " + why);
+  return json_answer(400, "the call's arguments are not JSON");
 }
 
 bool is_json_body(const PageRequest& request) {
@@ -97,23 +110,20 @@ Routed route_ipc(PageRequest request, std::string_view window, uploads::StagedUp
   if (command->starts_with("plugin:")) {
     auto native = allowed_native_call(*command);
     if (!native || window != "main") return {json_answer(403, *command + " not allowed")};
-    auto args = nlohmann::ordered_json::parse(request.body, nullptr, false);
-    if (request.body.empty()) args = nlohmann::ordered_json::object();
-    if (args.is_discarded() || !args.is_object()) return {json_answer(400, "the call's arguments are not a JSON object")};
-    return {std::pair{*native, std::move(args)}};
+    auto args = read_arguments(request.body);
+    if (auto* refused = std::get_if<HttpAnswer>(&args)) return {std::move(*refused)};
+    auto& object = std::get<nlohmann::ordered_json>(args);
+    if (!object.is_object()) return {json_answer(400, "the call's arguments are not a JSON object")};
+    return {std::pair{*native, std::move(object)}};
   }
 
   commands::Call call;
   call.name = std::move(*command);
   call.window = std::string(window);
   if (is_json_body(request)) {
-    if (request.body.empty()) {
-      call.payload = nlohmann::ordered_json::object();
-    } else {
-      auto args = nlohmann::ordered_json::parse(request.body, nullptr, false);
-      if (args.is_discarded()) return {json_answer(400, "the call's arguments are not JSON")};
-      call.payload = std::move(args);
-    }
+    auto args = read_arguments(request.body);
+    if (auto* refused = std::get_if<HttpAnswer>(&args)) return {std::move(*refused)};
+    call.payload = std::move(std::get<nlohmann::ordered_json>(args));
   } else {
     commands::RawBody raw;
     for (auto& [k, v] : request.headers) {

@@ -42,6 +42,42 @@ TEST(PageBridge, refuses_what_is_no_call) {
   }
 }
 
+TEST(PageBridge, refuses_a_key_given_twice_at_any_depth_as_the_assistants_road_does) {
+  struct Case {
+    std::string command, body, key;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"list_leads", R"({"query":{"limit":1,"limit":3}})", "limit"},
+           {"schedule_engagement",
+            R"({"activityId":"a1","engage":{"reaction":"like","repost":false,"reaction":"love"},"now":true})", "reaction"},
+           {"update_ref", R"({"id":"r1","change":{"title":"a","title":"b"}})", "title"},
+           {"update_asset", R"({"id":"a1","change":{"note":"a"},"id":"a2"})", "id"},
+           {"update_publication", R"({"id":"p1","change":{"tagIds":[],"tagIds":["t1"]}})", "tagIds"},
+           {"draft_publication", R"({"draft":{"content":"a","channels":["c1"],"content":"b"}})", "content"},
+           {"check_publication", R"({"asked":{"content":"a","content":"b"}})", "content"},
+           {"plugin:window|set_theme", R"({"theme":"dark","theme":"light"})", "theme"},
+       }) {
+    auto routed = route_ipc(post("/ipc/" + c.command, c.body), "main");
+    auto* answer = std::get_if<HttpAnswer>(&routed.what);
+    ASSERT_NE(answer, nullptr) << c.command;
+    EXPECT_EQ(answer->status, 400) << c.command;
+    EXPECT_EQ(nlohmann::ordered_json::parse(answer->body),
+              "the call's arguments don't read: duplicate field `" + c.key + "`")
+        << c.command;
+  }
+  // The same value twice is still twice; the same key in two objects is not.
+  auto twice = route_ipc(post("/ipc/list_leads", R"({"query":{},"query":{}})"), "main");
+  EXPECT_NE(std::get_if<HttpAnswer>(&twice.what), nullptr);
+  auto apart = route_ipc(post("/ipc/update_ref", R"({"id":"r1","change":{"id":"r2"}})"), "main");
+  auto* call = std::get_if<commands::Call>(&apart.what);
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(call->payload).dump(), R"({"id":"r1","change":{"id":"r2"}})");
+  // What is no JSON keeps its own sentence.
+  auto broken = route_ipc(post("/ipc/list_leads", R"({"query":)"), "main");
+  ASSERT_NE(std::get_if<HttpAnswer>(&broken.what), nullptr);
+  EXPECT_EQ(std::get<HttpAnswer>(broken.what).body, R"("the call's arguments are not JSON")");
+}
+
 TEST(PageBridge, tells_own_pages_from_others) {
   EXPECT_TRUE(is_own_origin("quorvel-app://localhost/index.html", std::nullopt));
   EXPECT_TRUE(is_own_origin("quorvel-app://localhost/", std::string("quorvel-app://localhost")));

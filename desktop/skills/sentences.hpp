@@ -29,6 +29,7 @@ inline std::string a_link(std::string_view name, std::string_view path) {
          "'s folder is a symbolic link or lies behind one, which Quorvel does not follow";
 }
 inline std::string not_zipped(std::string_view why) { return "the skill can't be zipped: " + std::string(why); }
+inline const std::string file_too_big = "it is over 100 MB: no skill's file is as large";
 inline std::string too_big_zipped(std::string_view name) {
   return std::string(name) + " is over 20 MB zipped: a skill holds at most that";
 }

@@ -249,15 +249,17 @@ Task<void> Account::end_session(std::string id) {
   co_return Result<void>();
 }
 
-Task<User> Account::set_picture(std::filesystem::path path) {
+Task<User> Account::set_picture(std::filesystem::path path, PictureAsker asker) {
   auto read = [file = path.string()] { return read_picture_file(file); };
   QV_CO_TRY(auto bytes, co_await runtime::run_blocking(std::move(read)));
-  auto make = [content = std::move(bytes), file = path.string()]() -> Result<std::string> {
+  auto make = [content = std::move(bytes), file = path.string(), asker]() -> Result<std::string> {
     auto size = pictures::declared_size(content);
     if (size && size->width * size->height > pictures::most_pixels) return fail(pictures::too_many_pixels(file));
     // A failure inside the picture step is answered, never thrown past the task.
     try {
-      return pictures::square_jpeg(content);
+      auto jpeg = pictures::square_jpeg(content);
+      if (!jpeg && asker == PictureAsker::assistant) return fail(pictures::not_made(jpeg.error().message));
+      return jpeg;
     } catch (const std::exception& e) {
       return fail(pictures::not_made(e.what()));
     }

@@ -31,8 +31,11 @@ class Account {
   Task<void> change_password(std::string current, std::string password);
   Task<std::vector<core::account::Session>> sessions();
   Task<void> end_session(std::string id);
+  // Who asks for a picture: the assistant hears which step failed ("The picture couldn't be made: "
+  // before the making's sentence); the member's window shows that sentence alone.
+  enum class PictureAsker { member, assistant };
   // Any local image the member can read; made into the account picture and uploaded.
-  Task<core::account::User> set_picture(std::filesystem::path path);
+  Task<core::account::User> set_picture(std::filesystem::path path, PictureAsker asker = PictureAsker::member);
 
   Task<core::account::Invited> look_up_invitation(std::string code);
   // Creates the account or signs in to it, then joins the organisation the invitation names. A join

@@ -16,6 +16,7 @@
 #include "base/app_handle.hpp"
 #include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
+#include "core/links.hpp"
 #include "core/mime.hpp"
 #include "core/texts.hpp"
 #include "knowledge/fetch.hpp"
@@ -250,10 +251,10 @@ Task<records::Asset> Assets::add_file(std::string name, std::string mime, remote
 Task<records::Asset> Assets::fetch_url_file(std::string url, std::optional<std::string> name,
                                             std::optional<std::string> note, records::Purpose purpose,
                                             knowledge::Asker asker) {
-  const std::string address(core::trim(url));
-  auto parsed = boost::urls::parse_absolute_uri(address);
-  if (!parsed || (parsed->scheme_id() != boost::urls::scheme::http && parsed->scheme_id() != boost::urls::scheme::https))
-    co_return fail(url + " isn't a web address");
+  // The address is fetched and kept as parsed and written out: scheme and host in lower case, a path.
+  auto parsed = core::links::parse_web_url(core::trim(url));
+  if (!parsed) co_return fail(url + " isn't a web address");
+  const std::string address = std::move(parsed->href);
   cloud::http::Request request;
   request.method = "GET";
   request.url = address;

@@ -4,6 +4,7 @@
 // the skills topic once the server confirmed it; the mirror follows at its next sync. The commands
 // and the MCP tools share these use-cases, and the imports save through save().
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ class Skills {
   Task<core::skills::Skill> import_skill_for(knowledge::Asker asker, std::string address);
   // A file added as a skill: a Markdown file is its SKILL.md, a ZIP (by its first bytes) its folder.
   Task<core::skills::Skill> add_file(std::string name, std::string bytes);
+  // The largest file add_file takes. A skill's own files unpack to at most 50 MiB, which an archive
+  // may hold stored as they are; the other 50 MiB leave room for the junk it may carry beside them
+  // (a Mac's __MACOSX, a .git folder) and for its entries' headers.
+  static constexpr std::uint64_t largest_file = 100 * 1'048'576;
+  // Refuses a file over largest_file by its size alone, so that it is never read into memory.
+  static core::Result<void> check_file_size(const std::string& name, std::uint64_t size);
 
   // The adding path: a new version of the org's skill of the same name, or a new skill.
   Task<core::skills::Skill> save(quorvel::skills::UnpackedSkill skill, core::skills::Source source,

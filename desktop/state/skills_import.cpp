@@ -40,7 +40,13 @@ Task<records::Skill> Skills::import_skill_for(knowledge::Asker asker, std::strin
   co_return co_await save(std::move(fetched.skill), records::Source::github, std::move(fetched.label));
 }
 
+Result<void> Skills::check_file_size(const std::string& name, std::uint64_t size) {
+  if (size > largest_file) return fail(sentences::makes_no_skill(name, sentences::file_too_big));
+  return Result<void>();
+}
+
 Task<records::Skill> Skills::add_file(std::string name, std::string bytes) {
+  QV_CO_CHECK(check_file_size(name, bytes.size()));
   auto skill = skill_in_file(name, std::move(bytes));
   if (!skill) co_return fail(sentences::makes_no_skill(name, skill.error().message));
   co_return co_await save(std::move(skill).value(), records::Source::upload, std::nullopt);

@@ -302,6 +302,9 @@ struct Listener {
     lowest.expires_never();
     connected = true;
     auto reason = co_await run(ws, scope);
+    // No one is shown present while the window is cut off from the org.
+    hub->set_presence({});
+    hub->emit(live::ResetEvent{});
     log(logs::Level::info, "changes-ended", reason, Json::object());
     co_return std::nullopt;
   }

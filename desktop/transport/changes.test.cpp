@@ -213,6 +213,29 @@ TEST_F(ChangeStream, a_new_connection_empties_the_presences_the_last_one_left) {
   EXPECT_EQ(ended[0].level, logs::Level::info);
 }
 
+TEST_F(ChangeStream, the_end_of_a_connection_empties_the_presences_even_when_no_other_opens) {
+  changes::timing().retry_second = 5ms;
+  fake.websocket(path_o1, WsScript{{R"(live:{"type":"presence","members":[{"member":"u2","email":"b@x.org","item":{"kind":"idea","id":"i1"}}]})"}});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  ASSERT_TRUE(eventually([&] { return hub->presences().size() == 1; }));
+  std::size_t before = 0;
+  {
+    std::lock_guard g(lock);
+    before = events.size();
+  }
+  fake.no_websocket(path_o1);
+  fake.route("GET", path_o1, Reply::refusal(503, "the stream is down"));
+  fake.ws_close();
+  ASSERT_TRUE(logged_at_least("changes-failed", 1));
+  EXPECT_TRUE(hub->presences().empty());
+  EXPECT_EQ(logged("changes-connected").size(), 1u);
+  std::lock_guard g(lock);
+  ASSERT_GE(events.size(), before + 2);
+  EXPECT_EQ(events[before], (std::pair<std::string, json>{"monitor-presence", json::array()}));
+  EXPECT_EQ(events[before + 1], (std::pair<std::string, json>{"monitor-live-reset", json()}));
+}
+
 TEST_F(ChangeStream, pings_while_heard_from_and_drops_a_silent_connection) {
   auto& t = changes::timing();
   t.ping = 200ms;

@@ -212,8 +212,8 @@ struct NewPublication {
                R"(  "firstComment": null, "ideaId": "…", "refIds": [], "tagIds": [], "assetIds": ["…"] })"
                "\n```",
                json::field<&NewPublication::content>("content"), json::field<&NewPublication::channels>("channels"),
-               json::field<&NewPublication::first_comment>("firstComment"),
-               json::field<&NewPublication::idea_id>("ideaId"),
+               json::field<&NewPublication::first_comment>("firstComment").or_default(),
+               json::field<&NewPublication::idea_id>("ideaId").or_default(),
                json::field<&NewPublication::ref_ids>("refIds").or_default(),
                json::field<&NewPublication::tag_ids>("tagIds").or_default(),
                json::field<&NewPublication::asset_ids>("assetIds").or_default())

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/agent_routes.hpp"
 #include "support/fake_api.hpp"
 #include "support/fake_claude.hpp"
 #include "support/process.hpp"
@@ -52,16 +53,7 @@ TEST(AgentPanelWindow, a_message_sent_from_the_panel_shows_the_answer_and_its_to
                                   .dump()));
   fake.route("PUT", at("/messages/t1/tool"), Reply::no_content());
   fake.route("PUT", at("/chats/c1/session"), Reply::no_content());
-  fake.route("GET", at("/leads/all"), Reply::json(200, R"({"leads":[]})"));
-  fake.route("GET", at("/runs/candidates"), Reply::json(200, R"({"leads":[]})"));
-  fake.route("GET", at("/tags"), Reply::json(200, R"({"tags":[]})"));
-  fake.route("GET", at("/me/settings"),
-             Reply::json(200, R"({"model":"claude-sonnet-5-5","effort":"high","autoReact":false,"autoRepost":false,)"
-                              R"("scheduling":true,"advanced":false,"timeZone":"UTC","folders":[],"instructions":null,)"
-                              R"("pace":{"minGapMinutes":10,"maxGapMinutes":20,"strikes":0}})"));
-  fake.route("GET", at("/knowledge"), Reply::json(200, R"({"files":[],"links":[]})"));
-  fake.route("GET", at("/repositories"), Reply::json(200, R"({"repositories":[]})"));
-  fake.route("GET", at("/skills"), Reply::json(200, R"({"skills":[]})"));
+  route_agent_start(fake, org);
   TempHome home;
   signed_in_home(home, fake, {.token = "tok-8", .org = "o1"});
   FakeClaude claude(home.path() / "claude");

@@ -245,8 +245,8 @@ test('the lead actions send their names in batches of 500 and answer the summed 
   assert.deepEqual(requests, []);
 });
 
-test('remove_lead answers true for any count above none, false for none', async () => {
-  for (const [count, removed] of [[0, false], [1, true], [2, true]]) {
+test('remove_lead answers true only when exactly one lead was removed', async () => {
+  for (const [count, removed] of [[0, false], [1, true], [2, false]]) {
     await run.script([{ method: 'POST', path: `${org}/leads/remove`, replies: [{ status: 200, body: { removed: count } }] }]);
     const { out, requests } = await sent(() => call('remove_lead', { lead: 'l 1' }));
     assert.deepEqual(ok(out), { removed });
@@ -267,6 +267,23 @@ test('list_archived_leads asks archived, search, from and limit in that order', 
     assert.deepEqual(ok(out), page);
     assert.deepEqual(requests.map((r) => r.target), [`${org}/leads${query}`]);
   }
+});
+
+test('a paged tool cut by fields keeps its page\'s next and total', async () => {
+  const page = { leads: [lead('l1', { name: 'Maya Haddad' }), lead('l3', { name: 'maya lee' })], total: 7, next: 'l4' };
+  await run.script([
+    { method: 'GET', path: `${org}/companies/c1/leads`, replies: [{ status: 200, body: page }] },
+    { method: 'GET', path: `${org}/leads`, replies: [{ status: 200, body: page }] },
+  ]);
+  const named = { leads: [{ name: 'Maya Haddad' }, { name: 'maya lee' }], total: 7, next: 'l4' };
+  for (const [name, args] of [['list_company_leads', { id: 'c1' }], ['list_archived_leads', {}]]) {
+    for (const fields of [['leads.name'], ['leads.name', 'total'], ['name']]) {
+      const out = ok(await call(name, { ...args, fields }));
+      assert.deepEqual(out, named, `${name} ${fields}`);
+    }
+  }
+  // Asking for the cursor alone still answers the count beside it.
+  assert.deepEqual(ok(await call('list_company_leads', { id: 'c1', fields: ['next'] })), { total: 7, next: 'l4' });
 });
 
 test('list_runs asks the page size the paging rule gives and cuts the page to the answer budget', async () => {
