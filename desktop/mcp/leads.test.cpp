@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
+#include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "support/fake_api.hpp"
 #include "support/tool_calls.hpp"
@@ -102,6 +103,29 @@ TEST_F(LeadTools, refuse_every_call_while_signed_out_before_sending_anything) {
   for (const auto& [tool, arguments] : calls) EXPECT_EQ(failure(tool, arguments), "You're signed out. Sign in again.") << tool;
   EXPECT_TRUE(fake().requests().empty());
   EXPECT_TRUE(announced().empty());
+}
+
+// The lead list's pages and counts are answered on the thread that read the call only while the
+// snapshot is served: before it is built, or once it is dropped, the call waits on the pool.
+TEST_F(LeadTools, lead_reads_answer_at_once_only_while_the_snapshot_is_served) {
+  start(R"({"token":"t","org":"o1"})");
+  fake().route("GET", "/v1/orgs/o1/leads/all", Reply::json(200, R"({"leads":[]})"));
+  fake().route("GET", "/v1/orgs/o1/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+  fake().route("GET", "/v1/orgs/o1/tags", Reply::json(200, R"({"tags":[]})"));
+  Server server = Server::create(state());
+  auto at_once = [&](const char* tool) {
+    Request request{"tools/call", Json{{"name", tool}, {"arguments", Json::object()}}, std::nullopt};
+    auto taken = take_call(server, request, Peer{});
+    return std::holds_alternative<Call>(taken) && answers_at_once(server, std::get<Call>(taken));
+  };
+  EXPECT_FALSE(at_once("list_leads"));
+  EXPECT_FALSE(at_once("count_leads"));
+  ASSERT_TRUE(ask("count_leads", Json::object()));  // builds the snapshot
+  EXPECT_TRUE(at_once("list_leads"));
+  EXPECT_TRUE(at_once("count_leads"));
+  EXPECT_FALSE(at_once("find_lead"));
+  state()->run_order.clear();
+  EXPECT_FALSE(at_once("list_leads"));
 }
 
 // The page's text is written from its records rather than from the structured value: both must

@@ -51,7 +51,7 @@ struct Call {
 std::variant<CallResult, Call> take_call(Server& server, Request& request, const Peer& peer);
 
 // Whether a call answers without a wait: no such tool, arguments that did not read, a tool from memory.
-bool answers_at_once(const Call& call);
+bool answers_at_once(Server& server, const Call& call);
 
 // Runs the tool, records the call in the log and keeps the asked fields of its answer.
 awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer);

@@ -480,7 +480,7 @@ class Session : public std::enable_shared_from_this<Session> {
       return std::nullopt;
     }
     Call call = std::get<Call>(std::move(taken));
-    if (answers_at_once(call)) return AtOnce{Json(*id), std::move(call)};
+    if (answers_at_once(server_, call)) return AtOnce{Json(*id), std::move(call)};
     start(Json(*id), std::move(call), reply);
     return std::nullopt;
   }
@@ -490,7 +490,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // thread's executor, where it starts, answers and ends before the next line is read, with no
   // hand-over to another thread.
   void start(Json id, Call call, Reply reply) {
-    const bool at_once = answers_at_once(call);
+    const bool at_once = answers_at_once(server_, call);
     auto running = std::make_shared<Running>(asio::make_strand(at_once ? stream_.get_executor() : requests_));
     std::string key = key_of(id);
     {

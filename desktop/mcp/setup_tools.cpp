@@ -1,5 +1,6 @@
 #include "mcp/main_tools.hpp"
 
+#include "app_state.hpp"
 #include "core/account.hpp"
 #include "core/usage.hpp"
 #include "core/profile.hpp"
@@ -9,6 +10,8 @@
 #include "core/settings.hpp"
 #include "mcp/account.hpp"
 #include "mcp/activities.hpp"
+#include "mcp/from_memory.hpp"
+#include "mcp/router.hpp"
 #include "mcp/analytics.hpp"
 #include "mcp/answers.hpp"
 #include "mcp/extension.hpp"
@@ -46,6 +49,10 @@ using core::search::Page;
 using core::search::Query;
 using core::settings::ImportanceLevels;
 using Profile = core::profile::Profile;
+
+// The lead list's pages and counts are read from the run-order snapshot: while it is served they
+// wait for nothing, and a page costs no hand-over to the pool.
+bool lead_snapshot_served(Server& server) { return server.state() && server.state()->run_order_served(); }
 
 }  // namespace
 
@@ -103,7 +110,7 @@ std::vector<Route> setup_tools() {
            &list_runs),
 
       // Reading the lead list.
-      tool("list_leads",
+      from_memory_while(tool("list_leads",
               "A page of the leads being monitored, oldest first (or with `order: \"run\"` in the order a run checks "
               "them), at most 100 (50 unless `limit` says), with `total` matching and the `next` page's cursor (null "
               "after the last). Every filter is optional and those given must all hold: `profiles` keeps only those "
@@ -121,7 +128,7 @@ std::vector<Route> setup_tools() {
               "for the leads to recommend connecting with, `[\"connected\"]` for those to recommend the first "
               "message to, then act on them at once with set_lead_marks. To go through every lead, ask again with "
               "`cursor` set to `next` until it is null. count_leads tells how many are in each tier and band.",
-           &leads::list_leads),
+           &leads::list_leads), &lead_snapshot_served),
       tool("get_lead_profile",
               "One lead's profile (by its id from list_leads). `standing`: its `tier` and importance `band`, its "
               "`place` of `of` in the order the next run checks leads, `checkedAt` and `postedAt` (null off the "
@@ -141,14 +148,14 @@ std::vector<Route> setup_tools() {
               "schedules, the user's engagements and the responses to them, as review shows them. A page at a time: "
               "pass a page's `next` as `cursor` for the next one; `next` is null after the last.",
            &list_lead_activities),
-      tool("count_leads",
+      from_memory_while(tool("count_leads",
               "How many leads match the filters of list_leads (`profiles`, `search`, `regex`, `owners`, `leadTags`, "
               "`companyTags`, `stages`; its `tiers`, `importance`, `order`, `cursor` and `limit` are ignored) in each "
               "tier, in the order runs check them: `fresh` (never checked), `active` (posted in the last 14 days) "
               "and `quiet` (15 to 60), each split by the importance of its last 60 days' posts (`high`: one of high "
               "importance; `medium`: one of medium, none high; `other`), and `dormant` (longer ago, or never); `all` "
               "is every tier together.",
-           &count_leads),
+           &count_leads), &lead_snapshot_served),
       tool("find_lead",
               "Whether a LinkedIn profile is on the list of leads: its lead when it is, null when it is not (never "
               "added, or removed).",

@@ -118,6 +118,11 @@ const core::search::Listing& listing_of(const RunOrderSnapshot& snapshot) {
   return static_cast<const Listed&>(snapshot).listing;
 }
 
+bool Shared::run_order_served() {
+  auto scope = this->scope();
+  return scope.ok() && run_order.served(cache_owner(scope.value())) != nullptr;
+}
+
 Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
   QV_CO_TRY(auto scope, this->scope());
   const std::string owner = cache_owner(scope);

@@ -131,6 +131,8 @@ struct Shared {
   // The leads with their run order, from the slot while it is served, else built afresh from the
   // leads, the run candidates and the ranked tags, fetched at once; a failure stores nothing.
   Task<std::shared_ptr<const RunOrderSnapshot>> run_order_snapshot();
+  // Whether run_order_snapshot would answer now from the slot, without a wait.
+  bool run_order_served();
   // Whether the agent is answering in this chat now: its id is in the assistant's answering set,
   // whose lock is held for the look-up alone.
   bool is_answering(const std::string& chat_id) const;
