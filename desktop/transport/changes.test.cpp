@@ -266,6 +266,20 @@ TEST_F(ChangeStream, frames_from_the_server_keep_the_connection_alive) {
   EXPECT_TRUE(logged("changes-ended").empty());
 }
 
+// An idle connection to a server that sends nothing but its pings is heard from, and stays.
+TEST_F(ChangeStream, the_servers_pings_alone_keep_an_idle_connection) {
+  auto& t = changes::timing();
+  t.ping = 50ms;
+  t.silence = 300ms;
+  fake.websocket(path_o1, WsScript{.keepalive = 50ms});
+  build(cloud::Saved{"t1", "o1"});
+  start();
+  // Twenty of the client's pings: over three times the silence limit.
+  ASSERT_TRUE(eventually([&] { return std::ranges::count(received(), std::string("ping")) >= 20; }, 20s));
+  EXPECT_TRUE(logged("changes-ended").empty());
+  EXPECT_EQ(logged("changes-connected").size(), 1u);
+}
+
 TEST_F(ChangeStream, waits_longer_after_each_failure_up_to_a_minute_and_again_from_one_after_a_handshake) {
   changes::timing().retry_second = 5ms;
   fake.route("GET", path_o1, Reply::refusal(503, "the stream is down"));

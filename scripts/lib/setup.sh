@@ -256,7 +256,7 @@ setup_app() {
 setup_all() {
   setup_app
   ensure_debian_packages "$root/scripts/deps/test-packages.txt"
-  # The tests compile the fuzz targets' sources with the fuzz build's compiler (builds_with_clang).
+  # The build compiles the fuzz targets' sources with the fuzz build's compiler (target clang_check).
   ensure_debian_packages "$root/scripts/deps/fuzz-packages.txt"
   ensure_mcp_test_packages
 }

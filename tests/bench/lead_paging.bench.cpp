@@ -1,5 +1,5 @@
 // The lead list as the assistant pages it, through the real "--mcp" bridge into the server running
-// here, over 1,000, 10,000 and 100,000 leads; each figure beside SQLite doing the same work over
+// here, over 1,000, 10,000, 20,000 and 100,000 leads; each figure beside SQLite doing the same work over
 // the same leads in the same run:
 //   walk        list_leads 100 at a time to the end     SQLite keyset paging, each page of 100 rows
 //                                                       written as JSON by SQLite
@@ -307,7 +307,7 @@ void two_words(benchmark::State& state) {
   state.counters["ratio"] = ours / floor;  // target: at most 2
 }
 
-BENCHMARK(walk)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(walk)->Arg(1'000)->Arg(10'000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(first_page)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(two_words)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 

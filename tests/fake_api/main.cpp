@@ -6,7 +6,7 @@
 //                "replies": [{"status": 200, "body": {...} or "text", "headers": {"x": "y"},
 //                             "delayMs": 0, "hold": "gate", "close": false, "cutShort": false,
 //                             "untyped": false}]}],
-//    "websockets": [{"path": "/v1/orgs/o/changes", "frames": ["changed"], "close": false}]}
+//    "websockets": [{"path": "/v1/orgs/o/changes", "frames": ["changed"], "close": false, "keepaliveMs": 30000}]}
 // Control routes: POST /_fake/release/GATE, GET /_fake/requests (each request's method, target,
 // headers and body, with bodyBase64 beside a body that is no UTF-8), POST /_fake/ws/send (the body is
 // the frame), POST /_fake/ws/close, GET /_fake/ws/received.

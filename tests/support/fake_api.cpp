@@ -74,6 +74,9 @@ struct Route {
 };
 
 // An open websocket: frames to send go through a channel so that one writer serialises them.
+// Stands in the writer's queue for a ping frame; no text frame a test sends holds a NUL.
+constexpr std::string_view ping_frame{"\0ping", 5};
+
 struct WsConnection {
   explicit WsConnection(const asio::any_io_executor& ex) : outgoing(ex, 64) {}
   asio::experimental::concurrent_channel<void(error_code, std::optional<std::string>)> outgoing;  // none: close
@@ -357,6 +360,7 @@ struct FakeApi::Impl {
         WsScript s;
         s.frames = w.value("frames", std::vector<std::string>{});
         s.close = w.value("close", false);
+        if (w.contains("keepaliveMs")) s.keepalive = std::chrono::milliseconds(w["keepaliveMs"].get<std::int64_t>());
         std::lock_guard g(lock);
         sockets[w["path"].get<std::string>()] = std::move(s);
       }
@@ -494,6 +498,8 @@ struct FakeApi::Impl {
       self->open.push_back(conn);
     }
     asio::co_spawn(co_await asio::this_coro::executor, write_frames(ws, conn), asio::detached);
+    if (script.keepalive.count() > 0)
+      asio::co_spawn(co_await asio::this_coro::executor, keep_alive(conn, script.keepalive), asio::detached);
     beast::flat_buffer buffer;
     if (script.deaf) {
       std::array<char, 4096> bytes;
@@ -534,8 +540,23 @@ struct FakeApi::Impl {
         co_await ws->async_close(websocket::close_code::normal, use_tuple);
         co_return;
       }
+      if (frame == ping_frame) {
+        auto [pec] = co_await ws->async_ping({}, use_tuple);
+        if (pec) co_return;
+        continue;
+      }
       auto [wec, n] = co_await ws->async_write(asio::buffer(*frame), use_tuple);
       if (wec) co_return;
+    }
+  }
+
+  // Until the connection's writer is closed.
+  static awaitable<void> keep_alive(std::shared_ptr<WsConnection> conn, std::chrono::milliseconds every) {
+    asio::steady_timer tick(co_await asio::this_coro::executor);
+    while (conn->outgoing.is_open()) {
+      tick.expires_after(every);
+      co_await tick.async_wait(use_tuple);
+      (void)conn->outgoing.try_send(error_code{}, std::string(ping_frame));
     }
   }
 };

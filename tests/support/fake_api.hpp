@@ -70,6 +70,9 @@ struct WsScript {
   bool close = false;               // then a close frame
   // Takes the client's bytes without reading them as frames: its close frame is never answered.
   bool deaf = false;
+  // A ping frame this often while the connection is open, as a server that keeps idle connections
+  // sends; zero: never, a server that stays silent.
+  std::chrono::milliseconds keepalive{std::chrono::seconds(30)};
 };
 
 class FakeApi {
