@@ -665,7 +665,7 @@ class Session : public std::enable_shared_from_this<Session> {
       return std::nullopt;
     }
     Call call = std::get<Call>(std::move(taken));
-    if (answers_at_once(server_, call)) return AtOnce{Json(*id), std::move(call)};
+    if (answers_at_once(call)) return AtOnce{Json(*id), std::move(call)};
     start(Json(*id), std::move(call), reply);
     return std::nullopt;
   }
