@@ -338,9 +338,9 @@ test('get_lead_profile of a lead off the run order: standing null, paths in orde
   await run.script([
     { method: 'GET', path: `${org}/leads/l2`, replies: [{ status: 200, body: fixture[1] }] },
     { method: 'GET', path: `${org}/leads/l2/cost`, replies: [{ status: 200, body: { usd: 0.5, checks: 2 } }] },
-    // The second page names the first page's cursor again: the walk stops there.
+    // Two pages; a cursor given again fails the walk (the profile tests of the app cover that).
     { method: 'GET', path: `${org}/leads/l2/activities?limit=100`, replies: [page([a[3], a[2]], 'p1')] },
-    { method: 'GET', path: `${org}/leads/l2/activities?from=p1&limit=100`, replies: [page([a[1], a[0]], 'p1')] },
+    { method: 'GET', path: `${org}/leads/l2/activities?from=p1&limit=100`, replies: [page([a[1], a[0]], null)] },
     {
       method: 'POST', path: `${org}/activities/cards`,
       replies: [{ status: 200, body: { cards: [card(a[0], [comment('e1', 'a1')], [reply]), card(a[1]), card(a[2], [comment('e2', 'a3')]), card(a[3])] } }],
