@@ -8,7 +8,7 @@ import { card, proposal, proposalCard, schedule, activity } from "./queue.fixtur
 import { company, details, run, usage, coverage } from "./runs.fixtures";
 import { sampleAnalytics } from "./analytics.fixtures";
 import { group, idea, contentTag, comment } from "./ideas.fixtures";
-import { northwind, northwindX } from "./drafts.fixtures";
+import { fits, northwind, northwindX } from "./drafts.fixtures";
 import { listed, insights, publication, postMetrics, stats } from "./lists.fixtures";
 import { savedRef, asset } from "./assets.fixtures";
 import { payroll, published, version } from "./strategy.fixtures";
@@ -122,6 +122,7 @@ export function serveOrg(backend: FakeBackend): void {
       ],
       next: null,
     }))
+    .on("check_publication", fits)
     .on("publication", publication("pub1", "Hiring is a team sport: here is how we run our interviews.", { channels: ["linkedin-north"] }))
     .on("content_insights", insights())
     .on("refs", { refs: [savedRef("r1", "text", { text: "Keep it short", note: "Quote it in the launch post." }), savedRef("r2", "link", { url: "https://example.com/pricing", title: "Pricing" })], next: null })

@@ -185,8 +185,8 @@ export const SCREENS: Screen[] = [
     name: "an idea's tag picker",
     at: atPage("content", "ideas"),
     open: async (page) => {
-      await page.locator("[data-idea]").first().hover();
-      await page.locator("[data-idea]").first().getByRole("button", { name: "Tags" }).click();
+      await page.locator("[data-card]").first().hover();
+      await page.locator("[data-card]").first().getByRole("button", { name: "Tags" }).click();
       await page.getByRole("dialog", { name: "Tags" }).waitFor();
     },
   },
@@ -263,7 +263,7 @@ async function settle(page: Page): Promise<void> {
   await page.evaluate(() => document.fonts.ready.then(() => undefined));
   const seen: number[] = [];
   await until(
-    () => page.evaluate(() => (document.querySelector('[role="status"].animate-pulse, [aria-busy="true"]') ? -1 : document.getElementsByTagName("*").length)),
+    () => page.evaluate(() => (document.querySelector('[role="status"][aria-label^="Loading"], [aria-busy="true"]') ? -1 : document.getElementsByTagName("*").length)),
     (count) => {
       seen.push(count);
       return count >= 0 && seen.length >= 4 && seen.slice(-4).every((n) => n === count);
