@@ -51,8 +51,8 @@ const std::vector<View> views = {
     {"Skills", "Skills"},        {"GitHub", "GitHub"},      {"App", "App"},
 };
 
-// Starts axe-core on the page; its answer lands in window.__axe as the serious and critical
-// violations' lines (rule, impact, node), the kept exceptions left out.
+// Starts axe-core on the page; its answer lands in window.__axe: the lines (rule, impact, node) of the
+// serious and critical violations, the kept exceptions left out, and how many rules it checked.
 std::string run_axe(const std::string& exceptions) {
   return "window.__axe = null; const kept = " + exceptions + R"(;
     axe.run(document, {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice']}, resultTypes: ['violations']})
@@ -66,8 +66,8 @@ std::string run_axe(const std::string& exceptions) {
             lines.push(v.id + ' (' + v.impact + ') ' + n.target.join(' ') + ' ' + n.html.slice(0, 160));
           }
         }
-        window.__axe = lines;
-      }, (error) => { window.__axe = ['axe failed: ' + error]; });
+        window.__axe = {lines, rules: result.passes.length + result.violations.length};
+      }, (error) => { window.__axe = {lines: ['axe failed: ' + error], rules: 0}; });
     return true;)";
 }
 
@@ -96,12 +96,13 @@ TEST(AccessibilityWindow, every_sidebar_view_holds_no_serious_violation_in_webki
     EXPECT_TRUE(eventually([&] { return page.script("return document.querySelector('[role=status].animate-pulse') === null;") == true; }))
         << view.row;
     page.script(run_axe(exceptions));
-    json lines;
+    json answer;
     ASSERT_TRUE(eventually([&] {
-      lines = page.script("return window.__axe;");
-      return lines.is_array();
+      answer = page.script("return window.__axe;");
+      return answer.is_object();
     })) << view.row;
-    for (const auto& line : lines) found.push_back(view.shown + " · " + line.get<std::string>());
+    EXPECT_GT(answer["rules"].get<int>(), 20) << view.row << ": axe-core checked next to nothing";
+    for (const auto& line : answer["lines"]) found.push_back(view.shown + " · " + line.get<std::string>());
   }
   std::string all;
   for (const auto& line : found) all += line + "\n";

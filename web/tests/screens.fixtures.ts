@@ -13,7 +13,7 @@ import { listed, insights, publication, postMetrics, stats } from "./lists.fixtu
 import { savedRef, asset } from "./assets.fixtures";
 import { payroll, published, version } from "./strategy.fixtures";
 import { issue, project, LABELS } from "./issues.fixtures";
-import { openInvitation, savedRule } from "./org.fixtures";
+import { memberVisits, openInvitation, savedRule } from "./org.fixtures";
 import { zezarirAccount, zezarirKey } from "./publications.fixtures";
 import { tag, subjectTag, levels } from "./tags.fixtures";
 import type { Chat, ChatView, Member, Message, Skill } from "../src/ipc/generated";
@@ -142,6 +142,9 @@ export function serveOrg(backend: FakeBackend): void {
     .on("claude_code", { version: "2.1.0", signedIn: true })
     .on("skills", [SKILL])
     .on("repositories", [{ id: "repo1", owner: "northwind", name: "site", description: "The public site", context: null, createdAt: 1, updatedAt: 1 }])
+    .on("count_member_visits", memberVisits())
+    .on("repository_layers", [{ id: "y-ui", name: "UI", description: "What the page draws" }, { id: "y-api", name: "API", description: "The server's routes" }])
+    .on("back_up", null)
     .on("claude_desktop", { installed: true, added: true, current: true })
     .on("extension_versions", { bundled: "1.4.0", installed: "1.4.0", current: true })
     .on("chats", [CHAT])
