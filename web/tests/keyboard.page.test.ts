@@ -90,6 +90,7 @@ describe("the Tab order", () => {
       const page = await openScreen(get(), screen(name), theme);
       await page.locator("body").focus();
       const { stops, faults } = await walk(page);
+      console.log(`${name} (${theme}): ${stops} stops`);
       expect(stops, `${name} (${theme})`).toBeGreaterThan(5);
       expect(faults, `${name} (${theme})`).toEqual([]);
       await page.context().close();

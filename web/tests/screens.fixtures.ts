@@ -1,6 +1,6 @@
 // An org with something on every screen, for the checks that walk them all (accessibility, the
 // keyboard): a few records of each kind, as the domains' own fixtures build them.
-import type { FakeBackend } from "./fake-backend";
+import { refuse, type FakeBackend } from "./fake-backend";
 import { serveWorking } from "./browser";
 import { member, sampleStatus } from "./fixtures";
 import { lead, counts, page as leadPage, profile, note, stage } from "./leads.fixtures";
@@ -144,7 +144,8 @@ export function serveOrg(backend: FakeBackend): void {
     .on("repositories", [{ id: "repo1", owner: "northwind", name: "site", description: "The public site", context: null, createdAt: 1, updatedAt: 1 }])
     .on("count_member_visits", memberVisits())
     .on("repository_layers", [{ id: "y-ui", name: "UI", description: "What the page draws" }, { id: "y-api", name: "API", description: "The server's routes" }])
-    .on("back_up", null)
+    // The move gate's safety copy, refused as a full disk refuses it: the move waits on it.
+    .on("back_up", refuse("Quorvel couldn't make the safety copy: the disk is full"))
     .on("claude_desktop", { installed: true, added: true, current: true })
     .on("extension_versions", { bundled: "1.4.0", installed: "1.4.0", current: true })
     .on("chats", [CHAT])
