@@ -85,7 +85,7 @@ TEST(AccessibilityWindow, every_sidebar_view_holds_no_serious_violation_in_webki
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "accessibility-window.driver.log");
-  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Screens']", 60s);
   page.script(engine + "\nreturn typeof axe;");
 
   std::vector<std::string> found;

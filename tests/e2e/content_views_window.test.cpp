@@ -123,7 +123,8 @@ TEST(ContentViewsWindow, the_board_moves_a_card_by_keyboard_and_the_library_prev
   page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   page.click(page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Ideas')]", 30s));
-  const auto card = page.wait_for("//*[@data-card='i1']", 30s);
+  // The card is moved from the keyboard by its title, its handle.
+  const auto card = page.wait_for("//*[@data-card='i1']//button[@aria-roledescription='idea']", 30s);
   page.wait_for("//*[@data-card='i3']", 30s);
   const auto text = page.page_text();
   for (const char* shown : {"Hiring plan", "Launch recap", "Pricing page"}) EXPECT_NE(text.find(shown), std::string::npos) << text;
