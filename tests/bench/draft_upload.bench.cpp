@@ -115,7 +115,7 @@ void BM_a_1_gib_file_dropped_on_a_draft(benchmark::State& state) {
     std::filesystem::resize_file(file, gib);
 
     WebDriver page(quorvel_executable(), {}, home.env(), screenshot_folder() / "draft-upload-bench.driver.log");
-    page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+    page.wait_for("//nav[@aria-label='Sidebar']", 60s);
     page.click(page.wait_for(sidebar_row("Drafts")));
     page.click(page.wait_for("//header//button[normalize-space(.)='New draft']"));
     page.wait_for("//*[@role='textbox' and @aria-label='The post']");

@@ -66,7 +66,7 @@ TEST(AgentPanelWindow, a_message_sent_from_the_panel_shows_the_answer_and_its_to
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, claude.env(home.env()), shots / "agent-panel-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   // Ctrl-J, held down with the letter, then released, on the footer's button (keys need a focusable element).
   page.type(page.wait_for("//footer//button"), std::string("\xEE\x80\x89") + "j" + "\xEE\x80\x80");

@@ -32,7 +32,7 @@ TEST(AgentWindow, the_page_reads_the_engines_version_and_sign_in_through_its_bri
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, claude.env(home.env()), shots / "agent-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   auto answer = bridge_call(page, "claude_code", json::object());
   ASSERT_EQ(answer["ok"], true) << answer.dump();

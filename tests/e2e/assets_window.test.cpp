@@ -38,7 +38,7 @@ TEST(AssetsWindow, a_page_script_uploads_with_progress_and_reads_an_image_by_ran
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "assets-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   // The page's own hook hears the events; the script listens beside it until the last report.
   auto uploaded = page.script(R"(return (async () => {

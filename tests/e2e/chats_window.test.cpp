@@ -41,7 +41,7 @@ TEST(ChatsWindow, the_page_searches_references_and_follows_a_chats_changes_throu
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "chats-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   auto found = bridge_call(page, "search_references", {{"query", " ADA "}, {"kind", "member"}});
   ASSERT_EQ(found["ok"], true) << found.dump();

@@ -120,10 +120,11 @@ TEST(ContentViewsWindow, the_board_moves_a_card_by_keyboard_and_the_library_prev
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "content-views-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
-  page.click(page.wait_for("//aside//button[starts-with(normalize-space(), 'Ideas')]", 30s));
-  const auto card = page.wait_for("//*[@data-card='i1']", 30s);
+  page.click(page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Ideas')]", 30s));
+  // The card is moved from the keyboard by its title, its handle.
+  const auto card = page.wait_for("//*[@data-card='i1']//button[@aria-roledescription='idea']", 30s);
   page.wait_for("//*[@data-card='i3']", 30s);
   const auto text = page.page_text();
   for (const char* shown : {"Hiring plan", "Launch recap", "Pricing page"}) EXPECT_NE(text.find(shown), std::string::npos) << text;
@@ -155,7 +156,7 @@ TEST(ContentViewsWindow, the_board_moves_a_card_by_keyboard_and_the_library_prev
   EXPECT_EQ(json::parse(moved->body)["groupId"], "g2");
   EXPECT_EQ(moved->header("authorization"), "Bearer tok-c");
 
-  page.click(page.wait_for("//aside//button[starts-with(normalize-space(), 'Assets')]", 30s));
+  page.click(page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Assets')]", 30s));
   const auto open = [&](const std::string& id) { page.click(page.wait_for("//li[@data-asset='" + id + "']", 30s)); };
   const auto close = [&] { page.click(page.wait_for("//*[@role='dialog']//button[@aria-label='Close']", 10s)); };
 

@@ -65,7 +65,7 @@ TEST(DataFolderMove, an_old_folder_is_moved_whole_and_the_window_opens_signed_in
   const auto shots = screenshot_folder();
   fs::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "data-folder-move.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   std::string sidebar;
   EXPECT_TRUE(sidebar_shows_the_status(page, sidebar)) << sidebar;
   EXPECT_GE(fake.count("GET", "/v1/orgs/o1/me/visits"), 1u) << "the calls go out with the moved session";

@@ -94,7 +94,7 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "drafts-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   std::string sidebar;
   ASSERT_TRUE(sidebar_shows_the_status(page, sidebar)) << sidebar;
 

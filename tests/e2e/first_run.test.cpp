@@ -95,7 +95,7 @@ TEST(FirstRun, signs_in_names_the_org_moves_an_empty_database_and_opens_the_work
       << status;
   EXPECT_TRUE(page.screenshot(shots / "first-run-move.png"));
   fake.release("move");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   EXPECT_EQ(fake.count("POST", "/v1/orgs"), 1u);
   auto requests = fake.requests();
   auto created = std::ranges::find_if(requests, [](const Recorded& r) { return r.method == "POST" && r.target == "/v1/orgs"; });

@@ -111,7 +111,7 @@ TEST(LeadsViewsWindow, leads_in_run_order_a_lead_page_with_its_year_and_stage_an
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "leads-views-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   const auto unanswered = [&] {
     std::string list;
     for (const auto& r : fake.requests()) list += r.method + " " + r.target + "\n";
@@ -119,7 +119,7 @@ TEST(LeadsViewsWindow, leads_in_run_order_a_lead_page_with_its_year_and_stage_an
   };
 
   // Runs: the finished run is chosen and its report read from its checks.
-  page.click(page.wait_for("//aside//button[starts-with(normalize-space(), 'Runs')]", 30s));
+  page.click(page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Runs')]", 30s));
   page.wait_for("//*[@role='listbox' and @aria-label='Runs']//*[@role='option' and @data-id='r1' and @aria-selected='true']", 30s);
   const auto report = page.wait_for("//*[@data-run-report]/p[starts-with(., 'Checked')]", 30s);
   (void)report;
@@ -137,7 +137,7 @@ TEST(LeadsViewsWindow, leads_in_run_order_a_lead_page_with_its_year_and_stage_an
   EXPECT_EQ(page.script("return document.querySelector('[role=listbox][aria-label=Runs]').parentElement.scrollTop;"), 0);
 
   // Leads: the three in the order a run checks them.
-  page.click(page.wait_for("//aside//button[starts-with(normalize-space(), 'Leads')]", 30s));
+  page.click(page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Leads')]", 30s));
   page.wait_for("//ul[@aria-label='Leads']//*[@data-lead='l-bo']", 30s);
   const auto order = page.script("return [...document.querySelectorAll('ul[aria-label=Leads] [data-lead]')].map(e => e.dataset.lead);");
   EXPECT_EQ(order, (json{"l-cy", "l-bo", "l-ada"})) << unanswered();

@@ -45,7 +45,7 @@ TEST(LeadsWindow, the_page_adds_pasted_profiles_and_lists_the_leads_through_its_
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "leads-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   auto added = bridge_call(page, "add_leads", {{"text", "linkedin.com/in/ada, https://www.linkedin.com/in/bo\nnot a profile"}});
   ASSERT_EQ(added["ok"], true) << added.dump();

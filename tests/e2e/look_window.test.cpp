@@ -73,7 +73,7 @@ TEST(LookWindow, a_long_draft_title_gives_way_in_the_trail_and_the_preview_hint_
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "look-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   page.click(page.wait_for(sidebar_row("Drafts")));
   page.click(page.wait_for(WebDriver::button("New draft")));
@@ -118,7 +118,7 @@ TEST(LookWindow, the_chosen_sidebar_entry_is_brought_into_view_in_an_820_pixel_t
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "look-sidebar-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   ASSERT_TRUE(eventually([&] { return page.script("return innerHeight;").get<int>() <= 820; }, 10s));
 
   // Settings › App, the last entry, chosen; the page opened again where the member left it, its

@@ -58,7 +58,7 @@ TEST(ProfileWindow, the_page_reads_a_leads_activities_and_profile_through_its_br
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "profile-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   auto listed = bridge_call(page, "lead_activities", {{"id", "l1"}});
   ASSERT_EQ(listed["ok"], true) << listed.dump();

@@ -148,7 +148,7 @@ TEST(PullReviewWindow, an_issues_pull_request_opens_coloured_takes_a_comment_and
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "pull-review-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   const auto asked = [&] {
     std::string list;
     for (const auto& r : fake.requests()) list += r.method + " " + r.target + "\n";
@@ -235,9 +235,9 @@ TEST(PullReviewWindow, the_side_trees_checkboxes_stand_in_one_column_and_look_em
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "pull-review-dark-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   page.script("localStorage.setItem('theme', 'dark'); location.reload(); return null;");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   ASSERT_TRUE(eventually([&] { return page.script("return document.documentElement.dataset.theme;") == "dark"; }, 10s));
 
   page.click(page.wait_for(sidebar_row("Work")));

@@ -68,9 +68,9 @@ TEST(ReviewQueueWindow, j_chooses_the_second_card_and_schedule_sends_its_engagem
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "review-queue-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
-  const auto activities = page.wait_for("//aside//button[starts-with(normalize-space(), 'Activities')]", 30s);
+  const auto activities = page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Activities')]", 30s);
   page.click(activities);
   page.wait_for("//*[@role='listbox' and @aria-label='To review']//*[@role='option'][3]", 30s);
   const auto text = page.page_text();

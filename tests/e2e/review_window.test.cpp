@@ -55,7 +55,7 @@ TEST(ReviewWindow, the_page_reads_the_waiting_shelf_and_settles_a_card_through_i
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "review-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   auto listed = bridge_call(page, "review", {{"importance", "high"}});
   ASSERT_EQ(listed["ok"], true) << listed.dump();

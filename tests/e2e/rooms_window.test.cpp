@@ -102,7 +102,7 @@ TEST(RoomsWindow, the_trail_keeps_the_issue_before_its_pull_request_while_the_ag
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "rooms-window-trail.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   page.click(page.wait_for(sidebar_row("Work")));
   page.click(page.wait_for(sidebar_row("All issues")));
@@ -143,7 +143,7 @@ TEST(RoomsWindow, held_rooms_show_the_saved_texts_read_only_and_offer_no_save_un
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "rooms-window-held.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   ASSERT_TRUE(eventually([&] { return fake.ws_open() == 1; }, 20s));
 
   // The issue's page: its title and description as saved, dimmed, read-only, and why.

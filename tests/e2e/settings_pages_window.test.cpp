@@ -63,7 +63,7 @@ TEST(SettingsPagesWindow, previews_and_saves_the_stage_window_on_the_org_page_th
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "settings-pages-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   // The counts move the sidebar's rows as they arrive: a press before them could land on another row.
   std::string sidebar;
   ASSERT_TRUE(sidebar_shows_the_status(page, sidebar)) << sidebar;

@@ -56,7 +56,7 @@ TEST(SettingsWindow, the_page_changes_settings_and_reads_the_knowledge_view_thro
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "settings-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   auto budget = bridge_call(page, "set_run_budget", {{"cents", 250}});
   EXPECT_EQ(budget["body"], "null") << budget.dump();

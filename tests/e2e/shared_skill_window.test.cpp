@@ -64,7 +64,7 @@ TEST(SharedSkillWindow, the_keeper_fills_the_skills_room_and_a_typed_letter_goes
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "shared-skill-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   ASSERT_TRUE(eventually([&] { return fake.ws_open() == 1; }, 20s));
 
   page.click(page.wait_for("//nav[@aria-label='Screens']//button[normalize-space()='Settings']"));

@@ -35,7 +35,7 @@ TEST(StatusWindow, opens_the_working_screens_with_the_sidebars_counts) {
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "status-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   // Two leads monitored, and three of sixty profiles viewed today, from the status's answers.
   std::string sidebar;

@@ -36,7 +36,7 @@ TEST(StrategyWindow, the_page_checks_a_text_and_saves_the_members_draft_through_
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "strategy-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   auto checked = bridge_call(page, "check_text", {{"text", "Real synergy, at last."}, {"task", "member-post"}});
   ASSERT_EQ(checked["ok"], true) << checked.dump();

@@ -47,7 +47,7 @@ void route_org(FakeApi& fake) {
 std::unique_ptr<WebDriver> signed_in_window(const TempHome& home, const std::filesystem::path& log) {
   std::filesystem::create_directories(log.parent_path());
   auto page = std::make_unique<WebDriver>(quorvel_executable(), std::vector<std::string>{}, home.env(), log);
-  page->wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page->wait_for("//nav[@aria-label='Sidebar']", 60s);
   std::string sidebar;
   if (sidebar_shows_the_status(*page, sidebar)) return page;
   ADD_FAILURE() << sidebar;

@@ -55,7 +55,7 @@ void route_status(FakeApi& fake, const std::string& org, const StatusAnswers& a,
 bool sidebar_shows_the_status(WebDriver& page, std::string& sidebar) {
   return eventually(
       [&] {
-        sidebar = page.script("return document.querySelector('aside[aria-label=Sidebar]')?.textContent ?? '';")
+        sidebar = page.script("return document.querySelector('nav[aria-label=Sidebar]')?.textContent ?? '';")
                       .get<std::string>();
         for (const char* count : {"2 monitored", "8 to review", "2 failed", "3 / 60 profiles today"})
           if (sidebar.find(count) == std::string::npos) return false;

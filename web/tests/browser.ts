@@ -8,7 +8,8 @@ import { FakeBackend } from "./fake-backend";
 import { moved, sampleStatus, signedIn } from "./fixtures";
 import type { Status } from "../src/views/status/api";
 
-export const DIST = join(dirname(fileURLToPath(import.meta.url)), "..", "dist");
+// QUORVEL_PAGE_DIST points the tests at another build, such as an earlier one to compare with.
+export const DIST = process.env.QUORVEL_PAGE_DIST ?? join(dirname(fileURLToPath(import.meta.url)), "..", "dist");
 const CHROMIUM = "/usr/bin/chromium";
 
 /**

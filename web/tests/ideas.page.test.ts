@@ -362,7 +362,7 @@ describe("the board's columns", () => {
     ]);
 
     await page.getByRole("searchbox", { name: "Search ideas" }).fill("");
-    await page.getByRole("button", { name: "Tag", exact: true }).click();
+    await page.getByRole("button", { name: /, Tag$/ }).click();
     await page.getByRole("menuitemradio", { name: "Hiring" }).click();
     await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring engineers"]);
     await expect.poll(count).toBe("1");
@@ -387,11 +387,11 @@ describe("the board's columns", () => {
     await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring plan", "Hiring engineers"]);
 
     await search.fill("");
-    await page.getByRole("button", { name: "Tag", exact: true }).click();
+    await page.getByRole("button", { name: /, Tag$/ }).click();
     await page.getByRole("menuitemradio", { name: "Hiring" }).click();
     await page.clock.runFor(1_000);
     await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring engineers"]);
-    expect(await page.getByRole("button", { name: "Tag", exact: true }).textContent()).toContain("Hiring");
+    expect(await page.getByRole("button", { name: /, Tag$/ }).textContent()).toContain("Hiring");
     await context.close();
   });
 

@@ -67,7 +67,7 @@ describe("the drafts list", () => {
       ["an empty draft's title", "d-empty", (r) => r.getByRole("button").first().innerText(), "Empty draft"],
       ["five channels as three faces", "d-empty", (r) => r.locator("[data-channel-faces] [role=img], [data-channel-faces] img").count(), 3],
       ["and the others counted", "d-empty", (r) => r.locator("[data-channel-faces]").innerText(), expect.stringContaining("+2")],
-      ["an unknown channel by its initials", "d-empty", (r) => r.getByRole("img", { name: "gone" }).innerText(), "G"],
+      ["an unknown channel by its initials", "d-empty", (r) => r.getByRole("img", { name: "gone" }).getAttribute("data-initials"), "G"],
       ["a title and its rest", "d-plan", (r) => r.getByRole("button").first().innerText(), "Launch plan\nFirst the teaser. Then the post."],
       ["an idea's mark", "d-plan", (r) => r.getByRole("img", { name: "From an idea" }).count(), 1],
       ["its files", "d-plan", (r) => r.getByLabel("2 files").innerText(), "2"],

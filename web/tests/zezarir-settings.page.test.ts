@@ -151,7 +151,7 @@ describe("the accounts the keys reach", () => {
     await accounts.getByRole("group", { name: "Ada Lovelace" }).getByText("LinkedIn · Agency, Studio").waitFor();
     const sky = accounts.getByRole("group", { name: "Northwind on Bluesky" });
     expect(await sky.getByText("Bluesky · reached by no key").count()).toBe(1);
-    expect(await sky.getAttribute("class")).toContain("opacity-60");
+    expect(await sky.getAttribute("data-faded")).toBe("true");
     await accounts.getByRole("group", { name: "Northwind on X" }).getByRole("button", { name: "Reconnect on Zezarir" }).click();
     await expect.poll(() => argsOf("open_link")).toEqual([{ url: "https://app.zezarir.com" }]);
   });

@@ -1,5 +1,5 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
-import { cx } from "./basics";
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { cx, shownThen } from "./basics";
 import { Icon } from "./icons";
 import { useDismissOutside } from "./menus";
 import { drawNow, NearList } from "./NearRows";
@@ -56,11 +56,16 @@ export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | Mul
     setOpen(false);
     onSearch?.("");
   };
+  // Named by the words the trigger shows, then by the label: read from what it drew, set in place
+  // so that a long list's rows are not drawn twice.
+  useLayoutEffect(() => {
+    const trigger = triggerRef.current;
+    if (trigger) trigger.setAttribute("aria-label", shownThen(trigger.textContent ?? "", label));
+  });
   const button = (
     <button
       ref={triggerRef}
       type="button"
-      aria-label={label}
       title={title}
       aria-haspopup="menu"
       aria-expanded={open}
@@ -80,18 +85,27 @@ export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | Mul
   return (
     <div ref={ref} className={cx("relative", look === "row" ? "w-full" : "inline-flex")}>
       {button}
-      {open && <ChoiceMenu picker={props} around={ref} close={close} />}
+      {open && (
+        <ChoiceMenu
+          picker={props}
+          around={ref}
+          close={close}
+          refocus={() => {
+            refocus.current = true;
+          }}
+        />
+      )}
     </div>
   );
 }
 
 // The open menu: its search text goes with it when it closes.
-function ChoiceMenu<V extends string>({ picker: props, around, close }: { picker: SinglePickerProps<V> | MultiplePickerProps<V>; around: React.RefObject<HTMLDivElement | null>; close: () => void }) {
+function ChoiceMenu<V extends string>({ picker: props, around, close, refocus }: { picker: SinglePickerProps<V> | MultiplePickerProps<V>; around: React.RefObject<HTMLDivElement | null>; close: () => void; refocus: () => void }) {
   const { label, placeholder, choices, onSearch, onCreate, align = "start" } = props;
   const [text, setText] = useState("");
   const search = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
-  useDismissOutside(around, true, close);
+  useDismissOutside(around, true, close, refocus);
   useEffect(() => {
     search.current?.focus();
   }, []);
@@ -105,6 +119,7 @@ function ChoiceMenu<V extends string>({ picker: props, around, close }: { picker
       props.onChange(chosen.has(value) ? props.value.filter((v) => v !== value) : [...props.value, value]);
       return;
     }
+    refocus();
     close();
     if (value !== props.value) props.onChange(value);
   };
@@ -142,7 +157,7 @@ function ChoiceMenu<V extends string>({ picker: props, around, close }: { picker
             list.current?.querySelector<HTMLElement>('[role^="menuitem"]')?.focus();
           }
         }}
-        className="mb-1 h-7 w-full shrink-0 rounded-md border border-hairline bg-canvas-elevated px-2 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+        className="mb-1 h-7 w-full shrink-0 rounded-md border border-hairline bg-canvas-elevated px-2 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
       />
       <div ref={list} role="menu" aria-label={label} onKeyDown={moveFocus} className="min-h-0 flex-1 overflow-y-auto">
         {shown.length === 0 && !offerCreate && <div className="px-2 py-1.5 text-ui text-mute">Nothing matches.</div>}

@@ -92,7 +92,7 @@ function PickerPanel({ label, at, foot, onPick }: { label: string; at: number | 
                       onClick={() => setDay(date)}
                       className={cx(
                         "size-7 rounded-full disabled:opacity-30",
-                        sameDay(date, day) ? "bg-accent text-on-primary" : "hover:bg-hairline-soft",
+                        sameDay(date, day) ? "bg-primary text-on-primary" : "hover:bg-hairline-soft",
                         sameDay(date, today) && "ring-1 ring-accent",
                       )}
                     >

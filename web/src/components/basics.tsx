@@ -6,6 +6,16 @@ import { createPortal } from "react-dom";
 import { Icon, rowIcon, type IconName } from "./icons";
 import { placeBeside, type Side } from "./placement";
 
+/**
+ * A control's accessible name: what it shows first (speech input users say what they see), then
+ * what it is for, unless that already starts with what it shows.
+ */
+export function shownThen(shown: string, label: string): string {
+  const text = shown.replace(/\s+/g, " ").trim();
+  if (text.length === 0 || label.toLowerCase().startsWith(text.toLowerCase())) return label;
+  return `${text}, ${label}`;
+}
+
 export function cx(...names: (string | false | null | undefined)[]): string {
   return names.filter(Boolean).join(" ");
 }
@@ -247,7 +257,7 @@ export function IconButton({ icon, label, hint, keys, points, size = "md", tone 
         "inline-flex shrink-0 items-center justify-center rounded-full",
         size === "md" ? "size-7" : "size-6",
         tone === "outline" && "border border-hairline",
-        tone === "accent" ? "bg-accent text-on-primary" : "text-mute hover:bg-hairline-soft hover:text-ink",
+        tone === "accent" ? "bg-primary text-on-primary" : "text-mute hover:bg-hairline-soft hover:text-ink",
         // A row's action shows its icon only while the row is hovered or holds the focus, and its pressed look with it.
         pressed && (inList ? "text-ink group-focus-within:bg-hairline group-hover:bg-hairline" : "bg-hairline text-ink"),
         disabled && "opacity-50",

@@ -4,6 +4,16 @@ import { cx, IconButton } from "./basics";
 
 const WIDTH = { large: "w-[64rem]", medium: "w-[750px]", small: "w-[480px]" } as const;
 
+/** While the dialog is open, remembers what had the focus, and gives it back when the dialog closes. */
+export function useGivesFocusBack() {
+  useEffect(() => {
+    const opener = document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
+    return () => {
+      if (opener?.isConnected) opener.focus({ preventScroll: true });
+    };
+  }, []);
+}
+
 function useEscape(onClose: () => void) {
   useEffect(() => {
     const key = (event: KeyboardEvent) => {
@@ -18,6 +28,7 @@ function useEscape(onClose: () => void) {
 export function Dialog({ title, description, context, size = "small", onClose, children, agentLayer = false }: { title: string; description?: string; context?: ReactNode; size?: keyof typeof WIDTH; onClose: () => void; children: ReactNode; agentLayer?: boolean }) {
   const titleId = useId();
   const panel = useRef<HTMLDivElement>(null);
+  useGivesFocusBack();
   useEscape(onClose);
   useEffect(() => {
     panel.current?.querySelector<HTMLElement>("input, textarea, button:not([aria-label='Close'])")?.focus();
@@ -59,6 +70,7 @@ export function Dialog({ title, description, context, size = "small", onClose, c
 
 export function ViewerDialog({ title, detail, actions, onClose, children }: { title: string; detail?: string; actions?: ReactNode; onClose: () => void; children: ReactNode }) {
   const titleId = useId();
+  useGivesFocusBack();
   useEscape(onClose);
   return createPortal(
     <div className="fixed inset-0 z-50 bg-scrim" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>

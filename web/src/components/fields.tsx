@@ -8,7 +8,7 @@ type InputProps = Omit<InputHTMLAttributes<HTMLInputElement>, "onChange" | "valu
   onChange: (value: string) => void;
 };
 
-const INPUT = "h-8 w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none disabled:opacity-60";
+const INPUT = "h-8 w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus disabled:opacity-60";
 
 export function PasswordField({ className, value, onChange, ...rest }: InputProps) {
   const [shown, setShown] = useState(false);
@@ -127,7 +127,7 @@ export function TextArea({ label, value, onChange, placeholder }: { label: strin
         value={value}
         onChange={onChange}
         placeholder={placeholder}
-        className="min-h-[3.25rem] w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+        className="min-h-[3.25rem] w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
       />
     </label>
   );

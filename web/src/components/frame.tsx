@@ -8,6 +8,8 @@ type Entry = { id: string; name?: string; back: () => void };
 type FrameValues = {
   put: (entry: Entry) => void;
   remove: (id: string) => void;
+  /** Counts the level-one headings a view shows; the frame names the screen itself while there is none. */
+  shownHeading: (by: number) => void;
   start: HTMLElement | null;
   end: HTMLElement | null;
 };
@@ -25,6 +27,16 @@ export function useTrail(name: string | undefined, back: () => void): void {
     frame?.put({ id, name, back });
   }, [frame, id, name, back]);
   useEffect(() => () => frame?.remove(id), [frame, id]);
+}
+
+/** A view's own level-one heading, shown in place of the hidden one the frame names the screen with. */
+export function ScreenHeading({ className, children }: { className?: string; children: ReactNode }) {
+  const frame = useContext(FrameContext);
+  useEffect(() => {
+    frame?.shownHeading(1);
+    return () => frame?.shownHeading(-1);
+  }, [frame]);
+  return <h1 className={className}>{children}</h1>;
 }
 
 export function HeaderStart({ children }: { children: ReactNode }) {
@@ -55,7 +67,9 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
     [],
   );
   const remove = useCallback((id: string) => setEntries((now) => now.filter((e) => e.id !== id)), []);
-  const values = useMemo(() => ({ put, remove, start, end }), [put, remove, start, end]);
+  const [headings, setHeadings] = useState(0);
+  const shownHeading = useCallback((by: number) => setHeadings((now) => now + by), []);
+  const values = useMemo(() => ({ put, remove, shownHeading, start, end }), [put, remove, shownHeading, start, end]);
 
   const named = entries.filter((e) => e.name !== undefined);
   // Each name goes back through the entry after it: base names through the first added one.
@@ -98,7 +112,10 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
           <div className="flex-1" />
           <div ref={setEnd} className="flex shrink-0 items-center gap-2" />
         </header>
-        <div className="min-h-0 flex-1 overflow-auto">{children}</div>
+        <div className="min-h-0 flex-1 overflow-auto">
+          {headings === 0 && <h1 className="sr-only">{items[items.length - 1].name}</h1>}
+          {children}
+        </div>
       </div>
     </FrameContext.Provider>
   );

@@ -3,12 +3,13 @@ import type { Status } from "../ipc/generated";
 import { Skeleton } from "./basics";
 import { LoadFailure } from "./feedback";
 import { useWindow } from "./window";
+import { ScreenHeading } from "./frame";
 
 export function PageFrame({ eyebrow, title, children }: { eyebrow?: string; title?: string; children: ReactNode }) {
   return (
     <div className="mx-auto w-full max-w-[56rem] px-6 py-8">
       {eyebrow && <div className="text-body-sm font-medium tracking-wide text-mute uppercase">{eyebrow}</div>}
-      {title && <h1 className="mb-6 text-heading-lg text-ink">{title}</h1>}
+      {title && <ScreenHeading className="mb-6 text-heading-lg text-ink">{title}</ScreenHeading>}
       {children}
     </div>
   );
@@ -17,7 +18,7 @@ export function PageFrame({ eyebrow, title, children }: { eyebrow?: string; titl
 export function SettingsPage({ title, children }: { title: string; children: ReactNode }) {
   return (
     <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-12 px-6 py-8">
-      <h1 className="text-title text-ink">{title}</h1>
+      <ScreenHeading className="text-title text-ink">{title}</ScreenHeading>
       {children}
     </div>
   );

@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import { cx } from "./basics";
+import { cx, shownThen } from "./basics";
 import { Icon, type IconName } from "./icons";
 import { keepInWindow } from "./placement";
 
@@ -14,15 +14,23 @@ export type Action = {
   disabled?: string;
 };
 
-/** Closes on a press outside and on Escape. */
+/** Gives the focus back to the trigger (the element that opens the menu) inside `ref`'s element. */
+export function focusTrigger(ref: React.RefObject<HTMLElement | null>) {
+  ref.current?.querySelector<HTMLElement>("[aria-expanded]")?.focus({ preventScroll: true });
+}
+
+/** Closes on a press outside and on Escape, which gives the focus back to the trigger. */
 export function useDismiss(open: boolean, close: () => void) {
   const ref = useRef<HTMLDivElement>(null);
-  useDismissOutside(ref, open, close);
+  useDismissOutside(ref, open, close, () => focusTrigger(ref));
   return ref;
 }
 
-/** Closes on a press outside `ref`'s element and on Escape, while `open`. */
-export function useDismissOutside(ref: React.RefObject<HTMLElement | null>, open: boolean, close: () => void) {
+/**
+ * Closes on a press outside `ref`'s element and on Escape, while `open`; an Escape pressed while the
+ * focus is inside it then calls `refocus`.
+ */
+export function useDismissOutside(ref: React.RefObject<HTMLElement | null>, open: boolean, close: () => void, refocus?: () => void) {
   useEffect(() => {
     if (!open) return;
     const press = (event: PointerEvent) => {
@@ -33,7 +41,9 @@ export function useDismissOutside(ref: React.RefObject<HTMLElement | null>, open
     const key = (event: KeyboardEvent) => {
       if (event.key === "Escape") {
         event.stopPropagation();
+        const inside = ref.current?.contains(document.activeElement) ?? false;
         close();
+        if (inside) refocus?.();
       }
     };
     document.addEventListener("pointerdown", press);
@@ -42,7 +52,7 @@ export function useDismissOutside(ref: React.RefObject<HTMLElement | null>, open
       document.removeEventListener("pointerdown", press);
       document.removeEventListener("keydown", key, true);
     };
-  }, [ref, open, close]);
+  }, [ref, open, close, refocus]);
 }
 
 /** Moves focus through a menu's items with the arrow keys. */
@@ -124,14 +134,20 @@ export type SelectProps<V extends string> = {
 
 export function Select<V extends string>({ label, value, options, onChange, placeholder = "Choose", look = "pill", icon, actions = [], disabled }: SelectProps<V>) {
   const [open, setOpen] = useState(false);
-  const close = () => setOpen(false);
-  const ref = useDismiss(open, close);
+  const ref = useDismiss(open, () => setOpen(false));
+  // A choice made in the menu leaves the focus on the trigger, not on the window's body.
+  const close = () => {
+    focusTrigger(ref);
+    setOpen(false);
+  };
   const chosen = options.find((option) => option.value === value);
+  const shown = chosen ? chosen.label : placeholder;
   return (
     <div ref={ref} className={cx("relative", look === "row" && "w-full")}>
       <button
         type="button"
-        aria-label={label}
+        // Named by what it shows first, then by what it chooses.
+        aria-label={shownThen(shown, label)}
         aria-haspopup="menu"
         aria-expanded={open}
         disabled={disabled}
@@ -142,7 +158,7 @@ export function Select<V extends string>({ label, value, options, onChange, plac
         )}
       >
         {icon}
-        <span className={cx("min-w-0 flex-1 truncate text-start", !chosen && "text-mute")}>{chosen ? chosen.label : placeholder}</span>
+        <span className={cx("min-w-0 flex-1 truncate text-start", !chosen && "text-mute")}>{shown}</span>
         <Icon name="chevronDown" size={12} />
       </button>
       {open && (
@@ -175,8 +191,11 @@ export function Select<V extends string>({ label, value, options, onChange, plac
 
 export function ActionsMenu({ label, actions }: { label: string; actions: Action[] }) {
   const [open, setOpen] = useState(false);
-  const close = () => setOpen(false);
-  const ref = useDismiss(open, close);
+  const ref = useDismiss(open, () => setOpen(false));
+  const close = () => {
+    focusTrigger(ref);
+    setOpen(false);
+  };
   if (actions.length === 0) return null;
   return (
     <div ref={ref} className="relative inline-flex">

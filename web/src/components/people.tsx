@@ -16,13 +16,14 @@ export function Avatar({ name, picture, tintKey, size = "md", square = false, la
   }
   const tint = tintIndex(tintKey ?? label ?? name);
   return (
+    // The face is named by the whole name; its letters are drawn, not text, so that a button holding
+    // the face is named by what it stands for rather than by two letters.
     <span
       role="img"
       aria-label={label ?? name}
-      className={cx(SIZES[size], shape, TINTED[tint], "inline-flex shrink-0 items-center justify-center font-medium text-white")}
-    >
-      {initials(name, size === "xs")}
-    </span>
+      data-initials={initials(name, size === "xs")}
+      className={cx(SIZES[size], shape, TINTED[tint], "inline-flex shrink-0 items-center justify-center font-medium text-white before:content-[attr(data-initials)]")}
+    />
   );
 }
 

@@ -22,7 +22,7 @@ export function InlineText({ label, value, save, className, placeholder, format 
     setText(trimmed);
     if (!(await save(trimmed))) setText(value);
   };
-  const look = cx("rounded-md border border-transparent bg-transparent px-2 text-body-md text-ink hover:border-hairline focus:border-accent focus:outline-none", className);
+  const look = cx("rounded-md border border-transparent bg-transparent px-2 text-body-md text-ink hover:border-hairline focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus", className);
   const blur = () => (document.activeElement instanceof HTMLElement ? document.activeElement.blur() : undefined);
   // Both boxes save when left, leave on submit and drop the edit on cancel.
   const editing = {

@@ -117,7 +117,7 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
           "aria-label": label,
           dir: "auto",
           "data-page-editor": "",
-          class: "editor-page outline-none",
+          class: "editor-page",
         },
         handlePaste: (_view, event) => {
           const files = [...(event.clipboardData?.files ?? [])];

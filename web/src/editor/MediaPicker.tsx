@@ -151,7 +151,7 @@ export function MediaPicker({ library, anchor, media, onPick, onClose, onUpload 
             tiles()[0]?.focus();
           }
         }}
-        className="h-8 w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+        className="h-8 w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
       />
       <div className="flex gap-1" role="group" aria-label="Kind">
         {KINDS.map((choice) => (

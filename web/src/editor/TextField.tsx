@@ -64,7 +64,7 @@ export default function TextField(props: TextFieldProps) {
           dir: "auto",
           // A text entry: the page's own quote bar stays away from selections in it.
           "data-page-editor": "",
-          class: cx("editor-text outline-none", format === "line" ? "whitespace-nowrap overflow-x-hidden" : "whitespace-pre-wrap", className),
+          class: cx("editor-text", format === "line" ? "whitespace-nowrap overflow-x-hidden" : "whitespace-pre-wrap", className),
         },
         handlePaste: (view, event) => {
           if (format !== "line") return false;

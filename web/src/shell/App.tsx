@@ -159,7 +159,9 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
       <div className="flex h-full">
         <Sidebar collapsed={collapsed} onCollapse={toggleSidebar} />
         <div className="flex min-w-0 flex-1 flex-col pt-2 pe-2">
-          <Screen navigation={navigation} />
+          <main className="flex min-h-0 flex-1 flex-col">
+            <Screen navigation={navigation} />
+          </main>
           <footer className="flex h-9 shrink-0 items-center justify-end">
             <Tooltip label={agentOpen ? "Close Quorvel" : "Ask Quorvel"} keys={[mod, "J"]}>
               <Button icon="agent" aria-pressed={agentOpen} onClick={() => setAgent(!agentOpen)}>

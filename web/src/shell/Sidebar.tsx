@@ -80,7 +80,7 @@ function Row({ icon, label, current, count, collapsed, indent, onClick }: { icon
         <>
           <span className={cx("min-w-0 flex-1 truncate text-start", indent && "ps-0")}>{label}</span>
           {shown && count && (
-            <span className={cx("rounded-full px-1.5 text-body-sm", count.attention ? "bg-link text-on-primary" : "text-mute")}>
+            <span className={cx("rounded-full px-1.5 text-body-sm", count.attention ? "bg-primary text-on-primary" : "text-mute")}>
               {shown}
               <span className="sr-only"> {count.meaning}</span>
             </span>
@@ -104,7 +104,7 @@ export function Sidebar({ collapsed, onCollapse }: { collapsed: boolean; onColla
   const counts = countsOf(loaded);
   const mod = modifierCap();
   return (
-    <aside
+    <nav
       aria-label="Sidebar"
       style={{ width: collapsed ? 56 : 224 }}
       className="flex h-full shrink-0 flex-col gap-2 overflow-hidden p-2 transition-[width] duration-200 motion-reduce:transition-none"
@@ -163,7 +163,7 @@ export function Sidebar({ collapsed, onCollapse }: { collapsed: boolean; onColla
         {loaded && <UpdateOffer status={loaded} collapsed={collapsed} />}
         <OrgSwitcher collapsed={collapsed} />
       </div>
-    </aside>
+    </nav>
   );
 }
 
@@ -219,9 +219,11 @@ function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
   const chosen = account.orgs.find((org) => org.id === account.org);
   if (!chosen) return null;
   const letter = (
-    <span className="inline-flex size-5 shrink-0 items-center justify-center rounded bg-ink text-body-sm font-medium text-canvas">
-      {[...chosen.name][0]?.toUpperCase() ?? "?"}
-    </span>
+    // Drawn, not text: the menu is named by the org's name it shows.
+    <span
+      data-letter={[...chosen.name][0]?.toUpperCase() ?? "?"}
+      className="inline-flex size-5 shrink-0 items-center justify-center rounded bg-ink text-body-sm font-medium text-canvas before:content-[attr(data-letter)]"
+    />
   );
   return (
     <>

@@ -1,6 +1,6 @@
 // The Feed's choice of leads: a button naming the choice, opening a searchable menu with ticks.
 import { useEffect, useRef, useState } from "react";
-import { cx, IconButton } from "../../components/basics";
+import { cx, IconButton, shownThen } from "../../components/basics";
 import { Icon } from "../../components/icons";
 import { useDismiss } from "../../components/menus";
 import { NearList } from "../../components/NearRows";
@@ -29,7 +29,7 @@ export function LeadsMenu({ leads, chosen, onChange }: { leads: readonly Lead[];
     <div ref={ref} className="relative inline-flex w-[14rem]">
       <button
         type="button"
-        aria-label="Leads"
+        aria-label={shownThen(`${label.name} ${label.more ?? ""}`, "Leads")}
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => setOpen(!open)}

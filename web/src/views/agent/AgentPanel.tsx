@@ -1,5 +1,6 @@
 // The agent's conversation, in the docked panel and in the Agent section: the chat list, one chat's
 // messages read again on each `chats` notice, a new chat's examples, and the composer.
+import { ScreenHeading } from "../../components/frame";
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { cx, IconButton, Skeleton } from "../../components/basics";
 import { Dialog } from "../../components/dialogs";
@@ -395,7 +396,7 @@ function NewChat({ mode, onSend }: { mode: Mode; onSend: (text: string, files: F
   if (mode === "section") {
     return (
       <div className="mx-auto flex w-full max-w-[42rem] flex-1 flex-col justify-center gap-4 p-4">
-        <h1 className="sr-only">Ask the Quorvel agent</h1>
+        <ScreenHeading className="sr-only">Ask the Quorvel agent</ScreenHeading>
         {state.proposalId !== null ? (
           proposalCard(state.proposalId)
         ) : (

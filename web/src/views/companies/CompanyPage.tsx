@@ -7,7 +7,7 @@ import type { Company, Lead } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { address, compactNumber, dateAndTime, leadName, number, relativePast } from "../../lib/format";
-import { HeaderEnd, useTrail } from "../../components/frame";
+import { HeaderEnd, ScreenHeading, useTrail } from "../../components/frame";
 import { LeadPage } from "../leads/LeadPage";
 import { SubjectTagsPicker } from "../tags/SubjectTagsPicker";
 import { visitsApi } from "../visits/api";
@@ -83,9 +83,9 @@ function About({ company }: { company: Company }) {
       <div className="flex items-center gap-3">
         <Avatar name={name} picture={company.logoUrl} size="lg" square />
         <div className="min-w-0">
-          <h1 className="text-title text-ink">
+          <ScreenHeading className="text-title text-ink">
             <bdi>{name}</bdi>
-          </h1>
+          </ScreenHeading>
           <p className="flex flex-wrap gap-2 text-ui text-mute">
             {company.tagline && <span dir="auto">{company.tagline}</span>}
             {company.website && (

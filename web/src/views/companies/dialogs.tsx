@@ -9,7 +9,7 @@ import { leadsApi } from "../leads/api";
 import { companiesApi } from "./api";
 import { companyName, linkedSentence, notLinkedAlert } from "./words";
 
-const AREA = "min-h-24 w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-2 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none";
+const AREA = "min-h-24 w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-2 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus";
 
 /** A pasted text, its alert and whether it is being sent; typing again clears the alert. */
 function usePaste() {

@@ -85,7 +85,7 @@ function RepositoryFields({ fields, onChange }: { fields: Fields; onChange: (fie
           placeholder="What to know when reading it (optional), e.g. Features ship as pull requests merged into main; releases are tagged v2.3.0; skip chore and ci pull requests."
           value={fields.context}
           onChange={(e) => onChange({ ...fields, context: e.target.value })}
-          className="w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+          className="w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
         />
       </div>
     </>

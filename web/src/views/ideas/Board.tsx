@@ -278,7 +278,7 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
           placeholder="Search ideas"
           value={typed}
           onChange={(event) => setTyped(event.target.value)}
-          className="h-7 w-56 rounded-md border border-hairline bg-canvas-elevated px-2.5 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+          className="h-7 w-56 rounded-md border border-hairline bg-canvas-elevated px-2.5 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
         />
         {tags.state === "ready" && tags.data.length > 0 && (
           <Select label="Tag" value={filter.tag ?? ""} options={tagOptions} onChange={(value) => setFilter({ ...filter, tag: value === "" ? null : value })} />
@@ -306,7 +306,8 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
             setOverColumn(null);
           }}
         >
-          <div role="list" aria-label="The board" className="flex min-h-0 flex-1 items-start gap-3 overflow-x-auto p-3">
+          <div className="flex min-h-0 flex-1 items-start gap-3 overflow-x-auto p-3">
+          <div role="list" aria-label="The board" className="flex h-full items-start gap-3">
             {columns.map((group, place) => (
               <Column
                 key={group.id}
@@ -327,6 +328,7 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
                 onOpen={onOpen}
               />
             ))}
+          </div>
             <NewGroup add={addGroup} />
           </div>
           <DragOverlay dropAnimation={null}>
@@ -408,18 +410,19 @@ const Column = memo(function Column({ group, place, columns, filter, filtered, p
       data-column={group.id}
       className={cx("group/column flex max-h-full w-72 shrink-0 flex-col rounded-xl bg-hairline-soft", highlighted && "ring-2 ring-accent", dimmed && "opacity-40")}
     >
-      <header
-        ref={(el) => {
-          drag.setNodeRef(el);
-          drag.setActivatorNodeRef(el);
-        }}
-        {...drag.attributes}
-        {...drag.listeners}
-        aria-label={`The column ${group.name}`}
-        aria-roledescription="column"
-        className="flex items-center gap-1.5 px-2 pt-2 pb-1"
-      >
-        <PlaceRing place={place} columns={columns} />
+      {/* The pointer drags the column by its whole header; the keyboard by its handle, the ring. */}
+      <header ref={drag.setNodeRef} onPointerDown={pointerOf(drag.listeners)} className="flex items-center gap-1.5 px-2 pt-2 pb-1">
+        <button
+          ref={drag.setActivatorNodeRef}
+          type="button"
+          {...drag.attributes}
+          onKeyDown={keysOf(drag.listeners)}
+          aria-label={`The column ${group.name}`}
+          aria-roledescription="column"
+          className="inline-flex shrink-0 cursor-grab rounded-full"
+        >
+          <PlaceRing place={place} columns={columns} />
+        </button>
         <div className="min-w-0 flex-1">
           <InlineText
             label="The group's name"
@@ -497,10 +500,15 @@ function NewIdeaBox({ name, add, close }: { name: string; add: (body: string) =>
       onBlur={() => {
         if (text.trim().length === 0) close();
       }}
-      className="w-full rounded-lg border border-accent bg-canvas-elevated px-3 py-2 text-body-md text-ink placeholder:text-faint focus:outline-none"
+      className="w-full rounded-lg border border-accent bg-canvas-elevated px-3 py-2 text-body-md text-ink placeholder:text-faint focus:outline-none focus:ring-1 focus:ring-focus"
     />
   );
 }
+
+// The drag library's listeners apart: the pointer's go on the whole item, the keyboard's on its handle.
+type Listeners = ReturnType<typeof useDraggable>["listeners"];
+const pointerOf = (listeners: Listeners) => listeners?.onPointerDown as React.PointerEventHandler | undefined;
+const keysOf = (listeners: Listeners) => listeners?.onKeyDown as React.KeyboardEventHandler | undefined;
 
 type CardProps = { idea: Idea; groupId: string; pending: boolean; hide: (key: string, action: () => Promise<unknown>) => Promise<boolean>; onOpen: (id: string) => void };
 
@@ -510,24 +518,30 @@ function Card({ idea, groupId, pending, hide, onOpen }: CardProps) {
   const drag = useDraggable({ id: cardKey(idea.id), data, disabled: pending });
   const title = useMemo(() => titleAndRest(idea.body).title, [idea.body]);
   return (
+    // The pointer drags and opens the card anywhere; the keyboard reaches it by its title, its handle.
     <li
       ref={drag.setNodeRef}
-      {...drag.attributes}
-      {...drag.listeners}
-      aria-roledescription="idea"
+      onPointerDown={pointerOf(drag.listeners)}
       aria-label={title.length > 0 ? title : "Untitled idea"}
       data-card={idea.id}
       onClick={() => !pending && onOpen(idea.id)}
-      onKeyDown={(event) => {
-        drag.listeners?.onKeyDown?.(event);
-        if (event.key === "Enter" && event.target === event.currentTarget && !pending) onOpen(idea.id);
-      }}
       className={cx(
-        "group/card relative flex cursor-pointer flex-col gap-1.5 rounded-lg border border-hairline bg-canvas-elevated p-3 text-start focus:outline-none focus-visible:ring-2 focus-visible:ring-accent",
+        "group/card relative flex cursor-pointer flex-col gap-1.5 rounded-lg border border-hairline bg-canvas-elevated p-3 text-start",
         drag.isDragging && "opacity-40",
         pending && "opacity-60",
       )}
     >
+      <button
+        ref={drag.setActivatorNodeRef}
+        type="button"
+        {...drag.attributes}
+        onKeyDown={keysOf(drag.listeners)}
+        aria-roledescription="idea"
+        className="rounded-sm pe-14 text-start"
+      >
+        {/* Clamped, long words broken: the card opens the whole idea. */}
+        <bdi className="line-clamp-3 text-body-md font-medium text-ink [overflow-wrap:anywhere]">{title.length > 0 ? title : "Untitled idea"}</bdi>
+      </button>
       <CardBody idea={idea} pending={pending} hide={hide} />
     </li>
   );
@@ -535,12 +549,10 @@ function Card({ idea, groupId, pending, hide, onOpen }: CardProps) {
 
 const CardBody = memo(function CardBody({ idea, pending, hide }: { idea: Idea; pending: boolean; hide: CardProps["hide"] }) {
   const { members } = useWindow();
-  const { title, rest } = titleAndRest(idea.body);
+  const { rest } = titleAndRest(idea.body);
   const chosen = idea.tags.map((tag) => tag.id);
   return (
     <>
-      {/* Clamped, long words broken: the card opens the whole idea. */}
-      <bdi className="line-clamp-3 pe-14 text-body-md font-medium text-ink [overflow-wrap:anywhere]">{title.length > 0 ? title : "Untitled idea"}</bdi>
       {rest && <p className="line-clamp-2 text-ui whitespace-pre-line text-mute [overflow-wrap:anywhere]">{rest}</p>}
       {idea.issues.length > 0 && (
         <div className="flex flex-wrap gap-1">
@@ -606,7 +618,7 @@ function NewGroup({ add }: { add: (name: string) => Promise<boolean> }) {
             });
           }
         }}
-        className="h-9 w-full rounded-lg border border-dashed border-hairline bg-transparent px-3 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+        className="h-9 w-full rounded-lg border border-dashed border-hairline bg-transparent px-3 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
       />
     </div>
   );

@@ -54,7 +54,7 @@ export function AddLeadsDialog({ onClose }: { onClose: () => void }) {
               setResult(null);
             }}
             onSubmit={() => void add()}
-            className="min-h-[6.5rem] w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+            className="min-h-[6.5rem] w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-1.5 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
           />
         </label>
         <p id={helpId} className="text-body-sm text-mute">

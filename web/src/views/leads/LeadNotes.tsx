@@ -12,7 +12,7 @@ import { notesApi } from "./api";
 type Pending = { added: { key: number; text: string }[]; edited: Record<string, string>; removed: string[] };
 const NOTHING: Pending = { added: [], edited: {}, removed: [] };
 
-const BOX = "w-full rounded-md border border-hairline bg-canvas-elevated px-2 py-1 text-ui leading-5 text-ink placeholder:text-faint focus:border-accent focus:outline-none";
+const BOX = "w-full rounded-md border border-hairline bg-canvas-elevated px-2 py-1 text-ui leading-5 text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus";
 
 /** A lead's notes, each edited in place, with a last row for a new one. */
 export function LeadNotes({ leadId, name, className }: { leadId: string; name: string; className?: string }) {

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import type { ActivityCard, Company, LeadStage, Profile, Response } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
-import { Button, Skeleton, TextButton, Tooltip } from "../../components/basics";
+import { Button, shownThen, Skeleton, TextButton, Tooltip } from "../../components/basics";
 import { ChoicePicker } from "../../components/ChoicePicker";
 import { FlowChart, RadarChart } from "../../components/charts";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
@@ -11,7 +11,7 @@ import { Icon } from "../../components/icons";
 import { Avatar } from "../../components/people";
 import { SectionBlock } from "../../components/sections";
 import { address, dateAndTime, leadName, number, relativePast, shortDate } from "../../lib/format";
-import { HeaderEnd, useTrail } from "../../components/frame";
+import { HeaderEnd, ScreenHeading, useTrail } from "../../components/frame";
 import { useWindow } from "../../components/window";
 import { ActivityView, Clamped, DoneOnLinkedIn } from "../activities";
 import { ReactionMark } from "../activities/ActivityView";
@@ -76,9 +76,9 @@ function Loaded({ profile, name, reload }: { profile: Profile; name: string; rel
         <header className="flex items-center gap-3">
           <Avatar name={name} picture={lead.pictureUrl} size="lg" />
           <div className="min-w-0">
-            <h1 className="text-title text-ink">
+            <ScreenHeading className="text-title text-ink">
               <bdi>{name}</bdi>
-            </h1>
+            </ScreenHeading>
             {line && <p dir="auto" className="text-ui text-mute">{line}</p>}
           </div>
         </header>
@@ -366,7 +366,7 @@ function Properties({ profile, name, reload }: { profile: Profile; name: string;
       </Row>
       <Row label="Added">{dateAndTime(lead.createdAt)}</Row>
       <Row label="LinkedIn">
-        <TextButton aria-label={`${name} on LinkedIn`} onClick={() => void run(() => visitsApi.openLinkedin(lead.linkedinUrl))} className="truncate">
+        <TextButton aria-label={shownThen(address(lead.linkedinUrl), `${name} on LinkedIn`)} onClick={() => void run(() => visitsApi.openLinkedin(lead.linkedinUrl))} className="truncate">
           {address(lead.linkedinUrl)}
         </TextButton>
       </Row>

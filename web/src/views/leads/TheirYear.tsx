@@ -38,7 +38,8 @@ export function TheirYear({ calendar }: { calendar: Calendar }) {
   const height = TOP + 7 * PITCH;
   return (
     <SectionBlock title="Their year" help={`${total} in the last year.`} notes={NOTES}>
-      <figure aria-label={`Their activities each day over the last year: ${total}`} className="flex flex-col gap-2 overflow-x-auto">
+      {/* It scrolls sideways and holds nothing to focus: the keyboard scrolls it itself. */}
+      <figure tabIndex={0} aria-label={`Their activities each day over the last year: ${total}`} className="flex flex-col gap-2 overflow-x-auto">
         <svg width={width} height={height} className="shrink-0 text-body-sm" data-year>
           {grid.months.map((month) => (
             <text key={month.column} x={LEFT + month.column * PITCH} y={10} fontSize={10} fill="var(--c-mute)" data-month>

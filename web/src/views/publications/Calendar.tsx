@@ -154,7 +154,7 @@ function DayCell({ day, today, rows, most, tall, open }: { day: Date; today: Dat
     >
       <span
         aria-current={isToday ? "date" : undefined}
-        className={cx("inline-flex size-6 items-center justify-center self-start rounded-full text-body-sm tabular-nums", isToday ? "bg-accent text-on-primary" : "text-mute")}
+        className={cx("inline-flex size-6 items-center justify-center self-start rounded-full text-body-sm tabular-nums", isToday ? "bg-primary text-on-primary" : "text-mute")}
       >
         {day.getDate()}
       </span>

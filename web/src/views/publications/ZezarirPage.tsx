@@ -252,11 +252,14 @@ function AccountRow({ account, keyNames, reload }: { account: ZezarirAccount; ke
   const name = accountName(account);
   const reaching = account.keyIds.flatMap((id) => keyNames.get(id) ?? []);
   return (
-    <div aria-label={name} role="group" className={cx("flex min-h-[60px] items-center gap-3 px-4 py-2", reaching.length === 0 && "opacity-60")}>
-      <Avatar name={name} picture={account.pictureUrl} tintKey={account.id} size="sm" />
+    // Faded when no key reaches it: its face and name, its words still readable.
+    <div aria-label={name} role="group" data-faded={reaching.length === 0 || undefined} className="flex min-h-[60px] items-center gap-3 px-4 py-2">
+      <span className={cx("inline-flex", reaching.length === 0 && "opacity-60")}>
+        <Avatar name={name} picture={account.pictureUrl} tintKey={account.id} size="sm" />
+      </span>
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-1.5">
-          <bdi className="truncate text-body-md text-ink">{name}</bdi>
+          <bdi className={cx("truncate text-body-md", reaching.length === 0 ? "text-mute" : "text-ink")}>{name}</bdi>
           {account.platform === "linkedin" && <LinkedInMark />}
         </div>
         <div className="truncate text-ui text-mute">

@@ -1,6 +1,7 @@
 import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { cx, KeyCap } from "../../components/basics";
+import { useGivesFocusBack } from "../../components/dialogs";
 import { Icon, type IconName } from "../../components/icons";
 import type { Found } from "../../ipc/generated";
 import { publicationPage, show } from "../../ipc/show";
@@ -86,6 +87,7 @@ export default function Palette({ onClose }: { onClose: () => void }) {
   const listId = useId();
   const field = useRef<HTMLInputElement>(null);
 
+  useGivesFocusBack();
   useEffect(() => field.current?.focus(), []);
 
   const groups = useMemo<Group[]>(() => {

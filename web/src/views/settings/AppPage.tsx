@@ -111,7 +111,7 @@ function TextSizeRow() {
                 const px = customSize(e.target.value);
                 if (px !== null) apply(px);
               }}
-              className="h-7 w-14 rounded-md border border-hairline bg-transparent px-2 text-end text-body-md text-ink focus:border-accent focus:outline-none"
+              className="h-7 w-14 rounded-md border border-hairline bg-transparent px-2 text-end text-body-md text-ink focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
             />
             <span>
               px ({CUSTOM_MIN}–{CUSTOM_MAX})

@@ -50,7 +50,7 @@ export function NumberInput({ label, value, onChange, min, max, step = 1, decima
       onChange={(e) => onChange(e.target.value)}
       className={cx(
         "h-8 w-20 rounded-md border bg-canvas-elevated px-2 text-end text-body-md text-ink tabular-nums focus:outline-none",
-        invalid ? "border-danger focus:border-danger" : "border-hairline focus:border-accent",
+        invalid ? "border-danger focus:border-danger focus:ring-1 focus:ring-danger" : "border-hairline focus:border-accent focus:ring-1 focus:ring-focus",
         className,
       )}
     />

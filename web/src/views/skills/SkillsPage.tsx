@@ -144,7 +144,7 @@ export function SkillText({ value, onChange, onSave, readOnly = false, ref }: { 
       value={value}
       onChange={onChange}
       onSubmit={onSave}
-      className={cx("min-h-48 w-full rounded-md border border-hairline bg-transparent p-2 font-mono text-code text-ink focus:border-accent focus:outline-none", readOnly && "opacity-60")}
+      className={cx("min-h-48 w-full rounded-md border border-hairline bg-transparent p-2 font-mono text-code text-ink focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus", readOnly && "opacity-60")}
     />
   );
 }

@@ -1,5 +1,6 @@
 import { useState, type ReactNode } from "react";
 import { Button, cx, Skeleton, Tooltip } from "../../components/basics";
+import { ScreenHeading } from "../../components/frame";
 import { LoadFailure } from "../../components/feedback";
 import { Avatar } from "../../components/people";
 import { PresenceFaces } from "../../components/PresenceFaces";
@@ -224,10 +225,11 @@ function Editor<T extends object>({ loaded, item, editable, schema, calls, membe
             </>
           )}
         </div>
-        <div className="min-h-0 flex-1 overflow-y-auto">
+        {/* Read only, it may hold nothing to focus: the keyboard scrolls it itself. */}
+        <div role="region" aria-label={title} tabIndex={0} className="min-h-0 flex-1 overflow-y-auto">
         <div className="mx-auto flex w-full max-w-[48rem] flex-col gap-6 px-6 py-6">
           <header className="flex flex-col gap-1">
-            <h1 className="text-title text-ink">{title}</h1>
+            <ScreenHeading className="text-title text-ink">{title}</ScreenHeading>
             <p className="text-ui text-mute">{line}</p>
           </header>
           {/* While the room opens the strategy shows as published or drafted, read-only. */}

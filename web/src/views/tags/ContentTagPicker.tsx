@@ -125,7 +125,7 @@ function TagList({ chosen, onChange }: { chosen: readonly string[]; onChange: (t
           event.preventDefault();
           enter();
         }}
-        className="mb-1 h-8 w-full rounded-md border border-hairline bg-canvas-elevated px-2 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none"
+        className="mb-1 h-8 w-full rounded-md border border-hairline bg-canvas-elevated px-2 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
       />
       {tags.state === "loading" && <Skeleton label="Loading the tags" className="m-1 h-8" />}
       {tags.state === "failed" && <LoadFailure what="the tags" />}

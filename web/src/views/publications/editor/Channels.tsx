@@ -48,7 +48,6 @@ function ChannelList({ state, chosen, onChoose }: { state: LoadState<Channel[]>;
             <button
               type="button"
               aria-pressed={on}
-              aria-label={`${name} on ${PLATFORM_NAMES[channel.platform]}`}
               onClick={() => toggle(channel)}
               className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start hover:bg-hairline-soft"
             >
@@ -57,8 +56,10 @@ function ChannelList({ state, chosen, onChoose }: { state: LoadState<Channel[]>;
               </span>
               <span className="flex min-w-0 flex-1 flex-col">
                 <span className="truncate text-ui text-ink">{name}</span>
+                {/* Named by what it shows: "{name} on {platform}". */}
+                <span className="sr-only"> on </span>
                 <span className="flex items-center gap-1 text-body-sm text-mute">
-                  {channel.platform === "linkedin" && <span aria-hidden className="rounded-sm bg-link px-0.5 text-[9px] font-bold text-on-primary">in</span>}
+                  {channel.platform === "linkedin" && <span aria-hidden className="rounded-sm bg-primary px-0.5 text-[9px] font-bold text-on-primary before:content-['in']" />}
                   {PLATFORM_NAMES[channel.platform]}
                 </span>
               </span>

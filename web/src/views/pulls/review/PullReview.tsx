@@ -6,7 +6,7 @@ import { Diffs, Progress, type Annotation, type Diff, type Linked } from "../../
 import { LoadCache, useEvent, useLoad } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
 import { relativePast, shortDate } from "../../../lib/format";
-import { useTrail } from "../../../components/frame";
+import { ScreenHeading, useTrail } from "../../../components/frame";
 import { useWindow } from "../../../components/window";
 import { annotationsApi } from "../../annotations/api";
 import { readingOrderApi } from "../../reading_order/api";
@@ -415,7 +415,7 @@ export default function PullReview({ issueKey, linked, onBack }: { issueKey: str
           </Dialog>
         )}
         <div className="shrink-0 space-y-2 border-b border-hairline px-4 py-3">
-          <h1 className="text-heading-md font-medium text-ink">{pull ? pull.title : `${label} · Not found on GitHub`}</h1>
+          <ScreenHeading className="text-heading-md font-medium text-ink">{pull ? pull.title : `${label} · Not found on GitHub`}</ScreenHeading>
           {pull && (
             <p className="text-ui text-mute">
               <span data-state={pull.state}>{pull.state}</span> {pull.headRef} → {pull.baseRef} · {pull.author?.login ?? ""} {shortDate(pull.updatedAt)} ·{" "}

@@ -63,7 +63,7 @@ function NodeRow({ row, test, props, folded, fold }: { row: Row; test: boolean; 
   const { file } = node;
   const threads = openThreads(props.annotations, file.path);
   return (
-    <div role="treeitem" aria-level={depth + 1} aria-label={node.name} className="flex items-center gap-1 py-0.5 text-ui" style={indent}>
+    <div role="treeitem" aria-level={depth + 1} className="flex items-center gap-1 py-0.5 text-ui" style={indent}>
       <Icon name={STATUS_ICONS[file.status] ?? "edit"} size={12} className="shrink-0 text-mute" />
       <Tooltip label={file.path} className="min-w-0 flex-1">
         <button type="button" className="min-w-0 flex-1 truncate text-start text-body hover:text-ink" onClick={() => props.jump(file, test)}>

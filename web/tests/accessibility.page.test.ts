@@ -1,0 +1,32 @@
+// Every screen as axe-core checks it, in the light and the dark theme at the window's first size:
+// a serious or critical violation fails, and each is printed with its rule, its node and its screen.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { sharedHarness } from "./browser";
+import { axeViolations, describe as described, failing, tally, type Violation } from "./axe";
+import { openScreen, SCREENS, THEMES, type Screen, type Theme } from "./screens";
+
+const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
+const found: { screen: string; theme: string; violations: Violation[] }[] = [];
+
+async function check(screen: Screen, theme: Theme): Promise<Violation[]> {
+  const page = await openScreen(get(), screen, theme);
+  const violations = await axeViolations(page);
+  await page.context().close();
+  return violations;
+}
+
+describe("every screen as axe-core checks it", () => {
+  it.each(SCREENS.map((screen) => [screen.name, screen] as const))("%s", async (name, screen) => {
+    const failed: string[] = [];
+    for (const theme of THEMES) {
+      const violations = await check(screen, theme);
+      found.push({ screen: name, theme, violations });
+      failed.push(...described(`${name} (${theme})`, violations.filter(failing)));
+    }
+    expect(failed.length, failed.join("\n")).toBe(0);
+  });
+
+  afterAll(() => {
+    if (found.length > 0) console.log(`axe-core over ${new Set(found.map((f) => f.screen)).size} screens\n${tally(found)}`);
+  });
+});
