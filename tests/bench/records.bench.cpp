@@ -51,6 +51,21 @@ void read_publications(benchmark::State& state) {
 }
 BENCHMARK(read_publications)->Unit(benchmark::kMillisecond);
 
+// The same reading, with the records let go outside the time: the reading alone, as its floor
+// below builds nothing to let go.
+void read_publications_kept(benchmark::State& state) {
+  const auto& text = publications_text();
+  for (auto _ : state) {
+    auto list = json::read_any<std::vector<Publication>>(std::string_view(text));
+    benchmark::DoNotOptimize(list);
+    state.PauseTiming();
+    { auto gone = std::move(list); }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(read_publications_kept)->Unit(benchmark::kMillisecond);
+
 // The baseline: parsing the same text into an ordered_json value, with no checks and no records.
 void parse_publications_baseline(benchmark::State& state) {
   const auto& text = publications_text();

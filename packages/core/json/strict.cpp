@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -432,7 +433,12 @@ class RecordReading final : public detail::DirectReader {
   RecordReading(const detail::Into& root, void* at, std::size_t deepest) : root_(root), at_(at), deepest_(deepest) {}
 
   void record(const detail::RecordTable& table, void* at) override {
-    frames_.push_back({.kind = Frame::Kind::record, .at = at, .table = &table, .keys = keys_.size()});
+    frames_.push_back({.kind = Frame::Kind::record,
+                       .closed = table.refuses_unknown,
+                       .at = at,
+                       .fields = fields_of(table, at),
+                       .count = table.fields.size(),
+                       .keys = keys_.size()});
   }
   void list(void* at, const detail::Into& item, void* (*next)(void*)) override {
     frames_.push_back({.kind = Frame::Kind::list, .at = at, .item = &item, .next = next, .keys = keys_.size()});
@@ -477,12 +483,12 @@ class RecordReading final : public detail::DirectReader {
     bool whole = true;
     if (top.kind == Frame::Kind::record) {
       // As the record's reader ends: a required field missing is refused, an optional one reset.
-      const auto& fields = top.table->fields;
-      const std::uint64_t all = fields.size() == most_fields ? ~std::uint64_t(0) : (std::uint64_t(1) << fields.size()) - 1;
+      const Field* fields = top.fields;
+      const std::uint64_t all = top.count == most_fields ? ~std::uint64_t(0) : (std::uint64_t(1) << top.count) - 1;
       for (std::uint64_t missing = all & ~top.seen; missing != 0 && whole; missing &= missing - 1) {
-        const auto& f = fields[static_cast<std::size_t>(std::countr_zero(missing))];
-        if (f.sort == Sort::required) whole = false;
-        else if (f.sort == Sort::optional) f.member->reset(f.at(top.at));
+        const Field& f = fields[static_cast<std::size_t>(std::countr_zero(missing))];
+        if (f.entry->sort == Sort::required) whole = false;
+        else if (f.entry->sort == Sort::optional) f.entry->member->reset(f.in(top.at));
       }
     }
     frames_.pop_back();
@@ -498,11 +504,43 @@ class RecordReading final : public detail::DirectReader {
   bool whole() const { return rooted_ && frames_.empty(); }
 
  private:
+  // A record's field as this reading uses it, its table's pointers followed once: where it lies in
+  // its record, and how it is read.
+  struct Field {
+    std::string_view name;
+    std::ptrdiff_t offset = 0;
+    const detail::Into* into = nullptr;
+    bool (*scalar)(void* at, const detail::Scalar& token) = nullptr;
+    bool (*empty)(const void* member) = nullptr;  // a text that may not be empty
+    const detail::FieldEntry* entry = nullptr;
+    void* in(void* record) const { return static_cast<char*>(record) + offset; }
+  };
+
+  // The fields of each record type met, found by its table.
+  const Field* fields_of(const detail::RecordTable& table, void* record) {
+    for (const auto& [of, fields] : tables_)
+      if (of == &table) return fields.data();
+    std::vector<Field> fields;
+    fields.reserve(table.fields.size());
+    for (const auto& f : table.fields) {
+      const detail::Into* into = f.member ? f.member->into : nullptr;
+      fields.push_back({.name = f.name,
+                        .offset = static_cast<char*>(f.at(record)) - static_cast<char*>(record),
+                        .into = into,
+                        .scalar = into ? into->scalar : nullptr,
+                        .empty = f.nonempty && f.member ? f.member->empty : nullptr,
+                        .entry = &f});
+    }
+    return tables_.emplace_back(&table, std::move(fields)).second.data();
+  }
+
   struct Frame {
     enum class Kind : std::uint8_t { record, list, map, value, skip };
     Kind kind;
-    void* at = nullptr;  // the record, list or map; the Value for a free value
-    const detail::RecordTable* table = nullptr;
+    bool closed = false;  // a record that refuses members it does not name
+    void* at = nullptr;   // the record, list or map; the Value for a free value
+    const Field* fields = nullptr;  // a record's
+    std::size_t count = 0;
     const detail::Into* item = nullptr;  // a list's or a map's items
     void* (*next)(void*) = nullptr;
     void* (*slot)(void*, std::string_view) = nullptr;
@@ -519,7 +557,6 @@ class RecordReading final : public detail::DirectReader {
   struct Target {
     const detail::Into* into = nullptr;
     void* at = nullptr;
-    const detail::FieldEntry* field = nullptr;
   };
 
   bool target(Target& out) {
@@ -533,8 +570,8 @@ class RecordReading final : public detail::DirectReader {
     switch (top.kind) {
       case Frame::Kind::record:
         if (top.field != skipped) {
-          const auto& f = top.table->fields[top.field];
-          out = {f.member->into, f.at(top.at), &f};
+          const Field& f = top.fields[top.field];
+          out = {f.into, f.in(top.at)};
           top.field = skipped;
         }
         return true;
@@ -559,12 +596,11 @@ class RecordReading final : public detail::DirectReader {
     if (!frames_.empty() && frames_.back().kind == Frame::Kind::record) {
       Frame& top = frames_.back();
       if (top.field == skipped) return true;
-      const auto& f = top.table->fields[top.field];
+      const Field& f = top.fields[top.field];
       top.field = skipped;
-      void* at = f.at(top.at);
-      const auto* into = f.member->into;
-      if (!into->scalar || !into->scalar(at, token)) return false;
-      return !(f.nonempty && f.member->empty && f.member->empty(at));
+      void* at = f.in(top.at);
+      if (!f.scalar || !f.scalar(at, token)) return false;
+      return !(f.empty && f.empty(at));
     }
     if (!frames_.empty() && frames_.back().kind == Frame::Kind::value) {
       Value v;
@@ -575,8 +611,7 @@ class RecordReading final : public detail::DirectReader {
     Target t;
     if (!target(t)) return false;
     if (!t.into) return frames_.back().kind == Frame::Kind::skip || skipping_member();
-    if (!t.into->scalar || !t.into->scalar(t.at, token)) return false;
-    return !(t.field && t.field->nonempty && t.field->member->empty && t.field->member->empty(t.at));
+    return t.into->scalar && t.into->scalar(t.at, token);
   }
 
   // The value of a member an open record does not name.
@@ -602,12 +637,12 @@ class RecordReading final : public detail::DirectReader {
     if (!step || !step(t.at, *this) || frames_.size() != before + 1) return false;
     // A record's fields are told apart in one word.
     const Frame& pushed = frames_.back();
-    return pushed.kind != Frame::Kind::record || pushed.table->fields.size() <= most_fields;
+    return pushed.kind != Frame::Kind::record || pushed.count <= most_fields;
   }
 
   bool record_key(Frame& top, std::string_view key) {
-    const auto& fields = top.table->fields;
-    const std::size_t n = fields.size();
+    const Field* fields = top.fields;
+    const std::size_t n = top.count;
     // Members mostly come in the order the record declares them: the one after the last is tried first.
     const std::size_t first = top.last + 1 < n ? top.last + 1 : 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -621,7 +656,7 @@ class RecordReading final : public detail::DirectReader {
       top.last = i;
       return true;
     }
-    if (top.table->refuses_unknown) return false;
+    if (top.closed) return false;
     top.field = skipped;
     return stranger(top, key);
   }
@@ -641,6 +676,7 @@ class RecordReading final : public detail::DirectReader {
   bool rooted_ = false;
   std::vector<Frame> frames_;
   std::vector<std::string> keys_;
+  std::deque<std::pair<const detail::RecordTable*, std::vector<Field>>> tables_;
 };
 
 }  // namespace
