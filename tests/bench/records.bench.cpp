@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <boost/json/basic_parser_impl.hpp>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,21 @@ void read_publications(benchmark::State& state) {
 }
 BENCHMARK(read_publications)->Unit(benchmark::kMillisecond);
 
+// The same reading, with the records let go outside the time: the reading alone, as its floor
+// below builds nothing to let go.
+void read_publications_kept(benchmark::State& state) {
+  const auto& text = publications_text();
+  for (auto _ : state) {
+    auto list = json::read_any<std::vector<Publication>>(std::string_view(text));
+    benchmark::DoNotOptimize(list);
+    state.PauseTiming();
+    { auto gone = std::move(list); }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(read_publications_kept)->Unit(benchmark::kMillisecond);
+
 // The baseline: parsing the same text into an ordered_json value, with no checks and no records.
 void parse_publications_baseline(benchmark::State& state) {
   const auto& text = publications_text();
@@ -58,6 +76,48 @@ void parse_publications_baseline(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(parse_publications_baseline)->Unit(benchmark::kMillisecond);
+
+// Takes every event of Boost.JSON's parser and keeps nothing.
+struct Nothing {
+  using error_code = boost::json::error_code;
+  using string_view = boost::json::string_view;
+  static constexpr std::size_t max_object_size = std::size_t(-1);
+  static constexpr std::size_t max_array_size = std::size_t(-1);
+  static constexpr std::size_t max_key_size = std::size_t(-1);
+  static constexpr std::size_t max_string_size = std::size_t(-1);
+  bool on_document_begin(error_code&) { return true; }
+  bool on_document_end(error_code&) { return true; }
+  bool on_array_begin(error_code&) { return true; }
+  bool on_array_end(std::size_t, error_code&) { return true; }
+  bool on_object_begin(error_code&) { return true; }
+  bool on_object_end(std::size_t, error_code&) { return true; }
+  bool on_string_part(string_view, std::size_t, error_code&) { return true; }
+  bool on_string(string_view, std::size_t, error_code&) { return true; }
+  bool on_key_part(string_view, std::size_t, error_code&) { return true; }
+  bool on_key(string_view, std::size_t, error_code&) { return true; }
+  bool on_number_part(string_view, error_code&) { return true; }
+  bool on_int64(std::int64_t, string_view, error_code&) { return true; }
+  bool on_uint64(std::uint64_t, string_view, error_code&) { return true; }
+  bool on_double(double, string_view, error_code&) { return true; }
+  bool on_bool(bool, error_code&) { return true; }
+  bool on_null(error_code&) { return true; }
+  bool on_comment_part(string_view, error_code&) { return true; }
+  bool on_comment(string_view, error_code&) { return true; }
+};
+
+// The floor of read_publications: Boost.JSON's basic_parser over the same text, building nothing.
+void parse_publications_basic_parser_floor(benchmark::State& state) {
+  const auto& text = publications_text();
+  for (auto _ : state) {
+    boost::json::basic_parser<Nothing> parser(boost::json::parse_options{});
+    boost::json::error_code ec;
+    const std::size_t read = parser.write_some(false, text.data(), text.size(), ec);
+    if (ec || read != text.size()) state.SkipWithError("the floor's parser refused the text");
+    benchmark::DoNotOptimize(read);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(parse_publications_basic_parser_floor)->Unit(benchmark::kMillisecond);
 
 void write_publications(benchmark::State& state) {
   const auto& text = publications_text();

@@ -6,14 +6,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
-#include "core/json/scanner.hpp"
-#include "core/json/stream.hpp"
 #include "core/json/words.hpp"
 #include "core/texts.hpp"
 
@@ -464,9 +461,8 @@ Value schema_for(const Ops& ops) {
   return root;
 }
 
-namespace {
+namespace detail {
 
-// The library's message without its "[json.exception.parse_error.101] " prefix.
 std::string library_reason(const nlohmann::detail::exception& e) {
   std::string_view what = e.what();
   if (auto close = what.find("] "); what.starts_with('[') && close != std::string_view::npos)
@@ -474,270 +470,13 @@ std::string library_reason(const nlohmann::detail::exception& e) {
   return std::string(what);
 }
 
-// Builds the document like nlohmann's own DOM parser, but refuses a member given twice (the ordered
-// object would silently keep one of them) and nesting deeper than its limit.
-class StrictBuilder {
- public:
-  StrictBuilder(Value& root, std::size_t deepest, const Stream* stream = nullptr)
-      : root_(root), deepest_(deepest), stream_(stream) {}
-
-  bool null() { return direct_ ? stream_->direct->null() || no() : put(nullptr); }
-  bool boolean(bool v) { return direct_ ? stream_->direct->boolean(v) || no() : put(v); }
-  bool number_integer(std::int64_t v) { return direct_ ? stream_->direct->number_integer(v) || no() : put(v); }
-  bool number_unsigned(std::uint64_t v) { return direct_ ? stream_->direct->number_unsigned(v) || no() : put(v); }
-  bool number_float(double v, const std::string&) { return direct_ ? stream_->direct->number_float(v) || no() : put(v); }
-  bool string(std::string& v) { return direct_ ? stream_->direct->string(v) || no() : put(std::move(v)); }
-  bool binary(Value::binary_t& v) { return put(std::move(v)); }
-
-  // An object item of the streamed list, read straight into its record; the scanner keeps its place.
-  bool place_wanted() const {
-    return stream_ && stream_->direct && streaming_ && !direct_ && !slow_ && stack_.back() == streaming_ &&
-           stack_.size() < deepest_;
-  }
-  // After the direct reader's no, the item is read again into a value.
-  bool rewind() {
-    if (!said_no_) return false;
-    said_no_ = false;
-    slow_ = true;
-    return true;
-  }
-
-  bool start_object(std::size_t) {
-    if (direct_) return no();
-    if (place_wanted()) {
-      direct_ = true;
-      stream_->direct->begin();
-      return true;
-    }
-    if (!open(Value::object())) return false;
-    // An item of the streamed list lives only until its record is read: room for a record's members
-    // at once spares the doublings.
-    if (streaming_)
-      static_cast<Value::object_t::Container&>(stack_.back()->get_ref<Value::object_t&>()).reserve(streamed_members);
-    return true;
-  }
-  bool key(std::string& k) {
-    if (direct_) return stream_->direct->key(k) || no();
-    auto& object = *stack_.back();
-    if (object.contains(k)) {
-      why_ = reason::duplicate_field(k);
-      return false;
-    }
-    if (stream_ && stack_.size() == 1) streamed_member_ = k == stream_->member;
-    slot_ = &detail::append(object, k);
-    return true;
-  }
-  bool end_object() {
-    if (!direct_) return close();
-    if (!stream_->direct->end()) return no();
-    direct_ = false;
-    return true;
-  }
-  bool start_array(std::size_t) {
-    if (direct_) return no();
-    // The streamed list: the array under its member of the top-level object.
-    const bool streamed = stream_ && stack_.size() == 1 && streamed_member_ && stack_.back()->is_object();
-    if (!open(Value::array())) return false;
-    if (streamed) streaming_ = stack_.back();
-    return true;
-  }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-    why_ = library_reason(e);
-    failed_at_ = position;
-    return false;
-  }
-
-  const std::string& why() const { return why_; }
-  // How many bytes the library had read when it found a fault of syntax; npos when it found none.
-  std::size_t failed_at() const { return failed_at_; }
-
- private:
-  // The parser itself keeps no stack, but copying, writing and destroying a value recurse, so a value
-  // deeper than the limit is never built.
-  bool open(Value container) {
-    if (stack_.size() == deepest_) {
-      why_ = "arrays and objects nest deeper than " + std::to_string(deepest_) + " levels";
-      return false;
-    }
-    stack_.push_back(place(std::move(container)));
-    return true;
-  }
-
-  bool close() {
-    if (stack_.back() == streaming_) streaming_ = nullptr;
-    stack_.pop_back();
-    hand_over();
-    return true;
-  }
-
-  template <class V>
-  bool put(V&& v) {
-    place(Value(std::forward<V>(v)));
-    hand_over();
-    return true;
-  }
-
-  bool no() {
-    stream_->direct->drop();
-    direct_ = false;
-    said_no_ = true;
-    return false;
-  }
-
-  // An item of the streamed list read whole goes to its reader and leaves the tree.
-  void hand_over() {
-    if (!streaming_ || stack_.back() != streaming_) return;
-    slow_ = false;
-    auto& items = streaming_->get_ref<Value::array_t&>();
-    stream_->item(std::move(items.back()));
-    items.pop_back();
-  }
-
-  Value* place(Value v) {
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      return &root_;
-    }
-    auto& parent = *stack_.back();
-    if (parent.is_array()) {
-      auto& items = parent.get_ref<Value::array_t&>();
-      return &items.emplace_back(std::move(v));
-    }
-    *slot_ = std::move(v);
-    return slot_;
-  }
-
-  static constexpr std::size_t streamed_members = 16;
-
-  Value& root_;
-  std::size_t deepest_;
-  const Stream* stream_;
-  bool streamed_member_ = false;  // the last member key of the top-level object is the stream's
-  Value* streaming_ = nullptr;    // the streamed list while it is being read
-  bool direct_ = false;           // inside an item the stream's direct reader reads
-  bool slow_ = false;             // the item it said no to, read again into a value
-  bool said_no_ = false;          // the last refusal was the direct reader's
-  std::vector<Value*> stack_;
-  Value* slot_ = nullptr;
-  std::string why_;
-  std::size_t failed_at_ = std::string::npos;
-};
-
-// Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
-std::string position_of(std::string_view text, std::size_t at) {
-  auto before = text.substr(0, at);
-  auto line = 1 + std::count(before.begin(), before.end(), '\n');
-  auto feed = before.rfind('\n');
-  auto column = at - (feed == std::string_view::npos ? 0 : feed + 1) + 1;
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// What the library's parser made of a text: read or not, why not, and how far it had read.
-struct Reading {
-  bool ok = false;
-  std::string why;
-  std::size_t failed_at = std::string::npos;
-};
-
-// The library's parser reads the text from where the quick pass's last string or number began, put
-// first in the same place by a small made-up text before it, so that its reason is the one it gives
-// for the whole text; the line and column it names are moved back to the whole text's.
-Reading read_again(std::string_view text, std::size_t deepest, const detail::Resume& at) {
-  Value ignored;
-  if (at.from == detail::Resume::start) {
-    StrictBuilder builder(ignored, deepest);
-    const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
-    return {ok, builder.why(), builder.failed_at()};
-  }
-  using detail::Expecting;
-  std::string before;
-  const std::size_t outer = at.open.empty() ? 0 : at.open.size() - 1;
-  for (std::size_t i = 0; i < outer; ++i) before += at.open[i] == '[' ? "[" : "{\"\":";
-  switch (at.expecting) {
-    case Expecting::value:
-      if (!at.open.empty()) before += at.open.back() == '[' ? "[" : "{\"\":";
-      break;
-    case Expecting::key: before += "{"; break;
-    case Expecting::colon: before += "{\"\""; break;
-    case Expecting::next_item: before += "[0"; break;
-    case Expecting::next_member: before += "{\"\":0"; break;
-    case Expecting::end: before += "0"; break;
-  }
-  before += ' ';  // so that no number of its runs on into the text's
-  std::string again = before;
-  again += text.substr(at.from);
-  StrictBuilder builder(ignored, deepest);
-  Reading out;
-  out.ok = Value::sax_parse(again.begin(), again.end(), &builder, nlohmann::detail::input_format_t::json, true);
-  out.why = builder.why();
-  if (builder.failed_at() != std::string::npos) out.failed_at = builder.failed_at() - before.size() + at.from;
-  // "parse error at line L, column C: …", counted in the made-up text.
-  static constexpr std::string_view head = "parse error at line ";
-  if (!out.why.starts_with(head)) return out;
-  std::size_t line = 0;
-  std::size_t column = 0;
-  const char* from = out.why.data() + head.size();
-  const char* end = out.why.data() + out.why.size();
-  auto [after_line, ec] = std::from_chars(from, end, line);
-  static constexpr std::string_view between = ", column ";
-  if (ec != std::errc() || std::string_view(after_line, std::size_t(end - after_line)).substr(0, between.size()) != between)
-    return out;
-  auto [after_column, ec2] = std::from_chars(after_line + between.size(), end, column);
-  if (ec2 != std::errc()) return out;
-  // On the made-up text's first line the column counts its bytes; the library says column 0 only just
-  // after it has stepped back over a line feed, and says so for the whole text too.
-  if (line == 1 && column != 0) column = column - before.size() + at.column;
-  line += at.line;
-  out.why = std::string(head) + std::to_string(line) + std::string(between) + std::to_string(column) +
-            std::string(after_column, std::size_t(end - after_column));
-  return out;
-}
-
-}  // namespace
-
-Result<Value> parse_strict(std::string_view text, std::size_t deepest) { return parse_strict(text, deepest, nullptr); }
-
-Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Stream* stream) {
-  // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
-  // JSON text never holds a raw NUL, inside a string or out. Only a fault of syntax before it keeps its
-  // own reason: a repeated member must not hide it from callers that forgive one and read again. It is
-  // looked for first, as the text behind the reader may be gone once it has read.
-  const auto nul = text.find('\0');
-  const std::string nul_reason =
-      nul == std::string_view::npos ? std::string() : "parse error at " + position_of(text, nul) + ": unexpected NUL byte";
-  Value root;
-  StrictBuilder builder(root, deepest, stream);
-  Reading reading;
-  if (stream) {
-    // Long answers: the quick pass, with the library's parser for the reason of a fault.
-    detail::Scanner scanner(text, builder, stream->passed ? &stream->passed : nullptr);
-    switch (scanner.run()) {
-      case detail::Scanned::read: reading.ok = true; break;
-      case detail::Scanned::refused: reading.why = builder.why(); break;
-      case detail::Scanned::fault:
-        reading = read_again(text, deepest, scanner.resume());
-        // Read whole by the library, the text is refused all the same: at its NUL, or for no reason
-        // the quick pass could find.
-        if (reading.ok && nul == std::string_view::npos) return fail(std::string("unreadable JSON"));
-        reading.ok = false;
-        break;
-    }
-  } else {
-    reading.ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
-    reading.why = builder.why();
-    reading.failed_at = builder.failed_at();
-  }
-  if (nul != std::string_view::npos && reading.failed_at > nul) return fail(nul_reason);
-  if (!reading.ok) return fail(reading.why.empty() ? std::string("unreadable JSON") : reading.why);
-  return root;
-}
+}  // namespace detail
 
 Result<std::string> dump(const Value& value, Style style) {
   try {
     return value.dump(style == Style::pretty ? 2 : -1);
   } catch (const Value::type_error& e) {
-    return fail(library_reason(e));
+    return fail(detail::library_reason(e));
   }
 }
 

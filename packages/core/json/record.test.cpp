@@ -532,9 +532,10 @@ TEST(StreamedReader, hands_each_item_over_as_soon_as_it_is_read_whole) {
   EXPECT_EQ(seen, (std::vector<std::string>{"1", R"({"b":[2]})", "[3]", R"("x")"}));
 }
 
-// The streamed list is read by a quick pass of its own: each token, good or bad, anywhere in the
-// text and on any line, is taken as the whole reader takes it, or refused with the reason, line and
-// column the whole reader gives.
+// The streamed list is read by the quick reading alone, the library's parser reading again only from
+// its last kept place to word a fault: each token, good or bad, anywhere in the text and on any line,
+// is taken as the whole reader takes it, or refused with the reason, line and column the whole reader
+// gives.
 TEST(StreamedReader, takes_or_refuses_each_token_as_the_whole_reader_does) {
   using namespace std::string_view_literals;
   const std::vector<std::string> tokens = {

@@ -19,8 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec.hpp"
 #include "core/json/record.hpp"
-#include "core/json/whole_number.hpp"
 
 namespace quorvel::core::json {
 
@@ -31,7 +31,7 @@ class ItemReader {
  public:
   virtual void begin() = 0;  // the item's `{`
   virtual bool key(std::string_view key) = 0;
-  virtual bool string(std::string& text) = 0;
+  virtual bool string(std::string_view text) = 0;
   virtual bool number_unsigned(std::uint64_t number) = 0;
   virtual bool number_integer(std::int64_t number) = 0;
   virtual bool number_float(double number) = 0;
@@ -122,55 +122,6 @@ constexpr bool flat_record = [] {
   }
 }();
 
-// One token as the direct reader is given it.
-struct Token {
-  enum class Kind : std::uint8_t { string, unsigned_number, integer, floating, boolean, null };
-  Kind kind;
-  std::string* text = nullptr;
-  std::uint64_t unsigned_number = 0;
-  std::int64_t integer = 0;
-  double floating = 0;
-  bool boolean = false;
-};
-
-// A token into a field's value, as the record's reader would take it from the token's value; false
-// where that reader might not.
-template <class T>
-bool take(T& out, const Token& token) {
-  using Kind = Token::Kind;
-  if constexpr (is_optional<T>::value) {
-    if (token.kind == Kind::null) {
-      out.reset();
-      return true;
-    }
-    return take(out.emplace(), token);
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    if (token.kind != Kind::string) return false;
-    out.assign(*token.text);
-    return true;
-  } else if constexpr (std::is_same_v<T, bool>) {
-    if (token.kind != Kind::boolean) return false;
-    out = token.boolean;
-    return true;
-  } else if constexpr (std::is_floating_point_v<T>) {
-    switch (token.kind) {
-      case Kind::unsigned_number: out = static_cast<T>(static_cast<double>(token.unsigned_number)); return true;
-      case Kind::integer: out = static_cast<T>(static_cast<double>(token.integer)); return true;
-      case Kind::floating: out = static_cast<T>(token.floating); return true;
-      default: return false;
-    }
-  } else {
-    if (token.kind == Kind::unsigned_number) {
-      if (!fits<T>(token.unsigned_number)) return false;
-      out = static_cast<T>(token.unsigned_number);
-      return true;
-    }
-    if (token.kind != Kind::integer || !fits<T>(token.integer)) return false;
-    out = static_cast<T>(token.integer);
-    return true;
-  }
-}
-
 // Reads items of a flat record straight into the list.
 template <class Item>
 class FlatReader final : public ItemReader {
@@ -205,14 +156,14 @@ class FlatReader final : public ItemReader {
     field_ = skipped;
     return true;
   }
-  bool string(std::string& text) override { return value({.kind = Token::Kind::string, .text = &text}); }
+  bool string(std::string_view text) override { return value({.kind = Scalar::Kind::string, .text = text}); }
   bool number_unsigned(std::uint64_t number) override {
-    return value({.kind = Token::Kind::unsigned_number, .unsigned_number = number});
+    return value({.kind = Scalar::Kind::unsigned_number, .unsigned_number = number});
   }
-  bool number_integer(std::int64_t number) override { return value({.kind = Token::Kind::integer, .integer = number}); }
-  bool number_float(double number) override { return value({.kind = Token::Kind::floating, .floating = number}); }
-  bool boolean(bool v) override { return value({.kind = Token::Kind::boolean, .boolean = v}); }
-  bool null() override { return value({.kind = Token::Kind::null}); }
+  bool number_integer(std::int64_t number) override { return value({.kind = Scalar::Kind::integer, .integer = number}); }
+  bool number_float(double number) override { return value({.kind = Scalar::Kind::floating, .floating = number}); }
+  bool boolean(bool v) override { return value({.kind = Scalar::Kind::boolean, .boolean = v}); }
+  bool null() override { return value({.kind = Scalar::Kind::null}); }
   bool end() override {
     for (std::size_t i = 0; i < N; ++i) {
       if (seen_[i]) continue;
@@ -243,10 +194,10 @@ class FlatReader final : public ItemReader {
   }
 
   template <std::size_t I>
-  static bool take_field(Item& out, const Token& token) {
+  static bool take_field(Item& out, const Scalar& token) {
     constexpr auto f = std::get<I>(decl.fields);
     auto& member = out.*FieldAt<I>::member;
-    if (!take(member, token)) return false;
+    if (!IntoOf<typename FieldAt<I>::type>::scalar(&member, token)) return false;
     if constexpr (f.nonempty) {
       if constexpr (is_optional<typename FieldAt<I>::type>::value) {
         if (member && member->empty()) return false;
@@ -268,7 +219,7 @@ class FlatReader final : public ItemReader {
     return std::array<Sort, N>{std::get<I>(decl.fields).sort...};
   }(std::make_index_sequence<N>{});
   static constexpr auto takers = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<bool (*)(Item&, const Token&), N>{&take_field<I>...};
+    return std::array<bool (*)(Item&, const Scalar&), N>{&take_field<I>...};
   }(std::make_index_sequence<N>{});
   static constexpr auto resets = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<void (*)(Item&), N>{&reset_field<I>...};
@@ -277,14 +228,14 @@ class FlatReader final : public ItemReader {
     return std::array<bool, N>{std::get<I>(decl.fields).nonempty...};
   }(std::make_index_sequence<N>{});
 
-  bool value(const Token& token) {
+  bool value(const Scalar& token) {
     const std::size_t field = field_;
     field_ = none;
     if (field == skipped) return true;
     if (field == let_go) {
       // What taking it would refuse is refused all the same; the record keeps none.
-      if (token.kind == Token::Kind::string ? nonempties[trimmed_] && token.text->empty()
-                                            : token.kind != Token::Kind::null)
+      if (token.kind == Scalar::Kind::string ? nonempties[trimmed_] && token.text.empty()
+                                             : token.kind != Scalar::Kind::null)
         return false;
       seen_[trimmed_] = true;
       return true;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json/codec.hpp"
@@ -202,8 +203,8 @@ TEST(DirectReader, trims_a_field_as_it_reads_as_the_whole_reader_then_a_trim_wou
   }
 }
 
-// The quick pass takes plain runs a word at a time: a byte that ends one, at any place in a word,
-// is read as the library reads it.
+// A byte that ends a plain run of a string, at any place in a word of it, is read as the library
+// reads it.
 TEST(DirectReader, reads_strings_with_any_byte_at_any_place_of_a_word) {
   const std::vector<std::string> odd_bytes = {"\\\"", "\\\\", "\\n", "\\u00e9", "\xc3\xa9", "\xe2\x82\xac",
                                               "\xf0\x9f\x98\x80", "\x7f", " ", "~", "\x1f", "\n", "\"",
@@ -285,3 +286,36 @@ TEST(DirectReader, never_reads_again_what_it_has_told_it_passed) {
 }
 
 }  // namespace
+
+// A fault far into a long answer, past the places the reader has let go, is worded as the whole
+// reader words it: the same line, column and what the library last read.
+TEST(DirectReader, words_a_fault_past_what_it_let_go_as_the_whole_reader) {
+  std::string list;
+  for (int i = 0; i < 9'000; ++i) {
+    list += i ? ",\n  " : "";
+    list += R"({"path": "src/file_)" + std::to_string(i) + R"(.rs", "additions": )" + std::to_string(i) +
+            R"(, "patch": "@@ -1 +1 @@\n)" + std::string(200, 'x') + "\"}";
+  }
+  const std::string whole = R"({"rows": [)" + list + R"(], "truncated": false})";
+  ASSERT_GT(whole.size(), std::size_t(2) << 20);
+  const std::size_t far = whole.size() - 1000;
+  const std::size_t item = whole.find("{\"path\"", far);
+  const std::size_t number = whole.find("\"additions\": ", far) + 13;
+  const std::size_t string = whole.find("\"patch\": \"", far) + 10;
+  const std::vector<std::pair<std::size_t, std::string>> faults = {
+      {item, "tru"},       {item, "01"},    {item, "1e400"},  {item, "-"},        {item, "{\"a\" 1}"},
+      {number, "1.,"},     {number, "\n-x"}, {string, "\x01"}, {string, "\\uD800"}, {string, "\xC3("},
+      {item, "{\"path\": \"a\", \"additions\": 1, \"path\": 2},"}, {whole.size() - 30, ""}};
+  for (const auto& [at, put] : faults) {
+    // Nothing put: the text ends there.
+    const std::string original = whole.substr(0, at) + put + (put.empty() ? "" : whole.substr(at));
+    std::string text = original;
+    std::size_t told = 0;
+    auto streamed = json::read_streamed<&Rows::rows>(text, json::streamed_nesting, [&](std::size_t offset) {
+      std::fill(text.begin() + static_cast<std::ptrdiff_t>(told), text.begin() + static_cast<std::ptrdiff_t>(offset), '\0');
+      told = offset;
+    });
+    EXPECT_GT(told, std::size_t(1) << 20);
+    EXPECT_EQ(outcome(json::read<Rows>(original)), outcome(streamed)) << ::testing::PrintToString(put);
+  }
+}

@@ -1,0 +1,3 @@
+// Boost.JSON compiled in, for the strict reader's parser (core/json/events.hpp): Debian has no
+// library of it.
+#include <boost/json/src.hpp>

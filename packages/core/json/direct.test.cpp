@@ -1,0 +1,137 @@
+// Records read straight from a text (json::read_any<T>(text)) are read as from the strictly parsed
+// value: the same record, or the same sentence, for a text and for every one-byte edit of it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/codec.hpp"
+
+namespace direct_read_fixture {
+
+namespace json = quorvel::core::json;
+
+enum class Shade : std::uint8_t { light, dark };
+constexpr auto describe(Shade) {
+  using enum Shade;
+  return json::enumeration<Shade>("", json::word(light, "light"), json::word(dark, "dark"));
+}
+QV_JSON(Shade);
+
+struct Leaf {
+  std::string id;
+  std::optional<Shade> shade;
+  std::int16_t small = 0;
+  static constexpr auto describe() {
+    return json::record<Leaf>("", json::field<&Leaf::id>("id").non_empty(), json::field<&Leaf::shade>("shade"),
+                              json::field<&Leaf::small>("small").or_default())
+        .closed();
+  }
+};
+QV_JSON(Leaf);
+
+struct Tree {
+  std::string name;
+  std::vector<Leaf> leaves;
+  std::map<std::string, std::uint32_t> counts;
+  std::optional<json::Value> extra;
+  json::Clearable<std::string> note;
+  std::vector<std::vector<double>> grid;
+  std::optional<std::uint64_t> at;
+  static constexpr auto describe() {
+    return json::record<Tree>("", json::field<&Tree::name>("name"), json::field<&Tree::leaves>("leaves"),
+                              json::field<&Tree::counts>("counts").or_default(), json::field<&Tree::extra>("extra"),
+                              json::field<&Tree::note>("note").or_default(),
+                              json::field<&Tree::grid>("grid").or_default(), json::field<&Tree::at>("at"));
+  }
+};
+QV_JSON(Tree);
+
+QV_JSON_DEFINE(Shade)
+QV_JSON_DEFINE(Leaf)
+QV_JSON_DEFINE(Tree)
+
+}  // namespace direct_read_fixture
+
+namespace {
+
+namespace json = quorvel::core::json;
+using direct_read_fixture::Tree;
+
+template <class T>
+std::string outcome(const quorvel::core::Result<T>& read) {
+  return read ? json::write_any_text(*read) : "refused: " + read.error().message;
+}
+
+// The slow way: the strict reader's value, then the record's reader.
+template <class T>
+std::string from_value(std::string_view text) {
+  auto value = json::parse_strict(text);
+  if (!value) return "refused: " + value.error().message;
+  return outcome(json::read_any<T>(*value));
+}
+
+const std::string trees = R"([
+  {"name": "a\u00e9\"", "leaves": [{"id": "l1", "shade": "dark", "small": -3}, {"id": "l2", "shade": null}],
+   "counts": {"x": 1, "y": 4294967295}, "extra": {"k": [1, -0, 2.5e-3, "s", null, true, {}], "m": {"n": []}},
+   "note": null, "grid": [[1, 2.5], [], [-1e3]], "at": 18446744073709551615, "other": [{"o": 1}, [2]]},
+  {"leaves": [], "name": "", "note": "n", "extra": 7, "at": null},
+  {"name": "b", "leaves": [{"small": 32767, "id": "l3"}]}
+])";
+
+TEST(DirectRead, reads_a_text_and_every_one_byte_edit_of_it_as_from_its_value) {
+  ASSERT_EQ(outcome(json::read_any<std::vector<Tree>>(std::string_view(trees))).substr(0, 9), R"([{"name":)");
+  const std::string_view swaps = "\"\\,:}]{[1-0e.nt \n\xff\xc3";
+  std::size_t edits = 0;
+  auto check = [&](const std::string& text) {
+    ++edits;
+    ASSERT_EQ(outcome(json::read_any<std::vector<Tree>>(std::string_view(text))), from_value<std::vector<Tree>>(text))
+        << ::testing::PrintToString(text);
+  };
+  check(trees);
+  for (std::size_t at = 0; at < trees.size(); ++at) {
+    check(trees.substr(0, at) + trees.substr(at + 1));
+    check(trees.substr(0, at) + trees[at] + trees.substr(at));
+    for (char c : swaps) {
+      std::string text = trees;
+      text[at] = c;
+      check(text);
+    }
+  }
+  EXPECT_GT(edits, 9000u);
+}
+
+// Where the record's reader would say why, the slow way reads the text: the same sentence.
+TEST(DirectRead, leaves_what_the_records_refuse_to_their_own_reader) {
+  using Leaves = std::vector<direct_read_fixture::Leaf>;
+  const std::vector<std::string> texts = {
+      R"([{"id": "a", "id": "b"}])",          R"([{"id": ""}])",
+      R"([{"id": "a", "stranger": 1}])",      R"([{"shade": "dim", "id": "a"}])",
+      R"([{"id": "a", "small": 32768}])",     R"([{"small": 1}])",
+      R"([["a", "dark", 1]])",                R"({"id": "a"})",
+      R"([{"id": "a"}, null])",               R"([{"id": "a"}] [])",
+      std::string("[{\"id\": \"a\0\"}]", 14), "\xEF\xBB\xBF[{\"id\": \"a\"}]",
+  };
+  for (const auto& text : texts)
+    EXPECT_EQ(outcome(json::read_any<Leaves>(std::string_view(text))), from_value<Leaves>(text))
+        << ::testing::PrintToString(text);
+  EXPECT_EQ(outcome(json::read_any<Leaves>(std::string_view(R"([{"id": "a", "id": "b"}])"))),
+            "refused: duplicate field `id`");
+}
+
+// Free values nest no deeper in a record than the strict reader lets any value nest.
+TEST(DirectRead, keeps_the_nesting_limit) {
+  auto nested = [](std::size_t levels) {
+    return R"({"name": "n", "leaves": [], "extra": )" + std::string(levels, '[') + std::string(levels, ']') + "}";
+  };
+  EXPECT_EQ(outcome(json::read_any<Tree>(std::string_view(nested(127)))), from_value<Tree>(nested(127)));
+  EXPECT_EQ(outcome(json::read_any<Tree>(std::string_view(nested(128)))),
+            "refused: arrays and objects nest deeper than 128 levels");
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#pragma once
+// The strict reader's pass over a text, on Boost.JSON's parser: the text's values handed to a
+// handler as nlohmann's SAX parser would hand them (a whole number without a sign as unsigned, with
+// one as signed, any other as a double read to the nearest), with a string's or a key's bytes only
+// for the call. It says nothing of why a text is refused: a streamed reading keeps, now and then,
+// where the library's parser can be set to read the rest and give its own reason (codec.cpp).
+//
+// Include it only from the reader's .cpp files: it brings in the parser.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <nlohmann/json.hpp>
+
+namespace quorvel::core::json::detail {
+
+// What the parser takes next.
+enum class Expecting : std::uint8_t {
+  value,
+  key,          // a member's name, after `{` or `,`
+  colon,        // after a member's name
+  next_item,    // `,` or `]` after an array's item
+  next_member,  // `,` or `}` after a member's value
+  end,          // the end of the text, after the whole value
+};
+
+// A string or number token where a reading again may begin, with what the parser took there.
+struct Resume {
+  static constexpr std::size_t start = std::size_t(-1);  // none: read from the text's start
+  std::size_t from = start;
+  std::size_t line = 0;    // line feeds before `from`
+  std::size_t column = 0;  // bytes after the last of them
+  Expecting expecting = Expecting::value;
+  std::string open;  // the arrays `[` and objects `{` open there, outermost first
+};
+
+enum class Scanned : std::uint8_t { read, refused, fault };  // refused: by the handler
+
+// A handler has null(), boolean(b), number_integer(i), number_unsigned(u), number_float(d),
+// string(sv), key(sv), start_object(), end_object(), start_array(), end_array(), each returning
+// false to stop, and may_pass(): whether the text read so far may be let go.
+template <class Handler>
+class Events {
+ public:
+  static constexpr std::size_t max_object_size = std::size_t(-1);
+  static constexpr std::size_t max_array_size = std::size_t(-1);
+  static constexpr std::size_t max_key_size = std::size_t(-1);
+  static constexpr std::size_t max_string_size = std::size_t(-1);
+  static constexpr std::size_t tell_every = std::size_t(1) << 20;
+
+  Events(std::string_view text, Handler& handler, const std::function<void(std::size_t)>* passed)
+      : base_(text.data()), size_(text.size()), handler_(handler), passed_(passed) {}
+
+  bool on_document_begin(boost::json::error_code&) { return true; }
+  bool on_document_end(boost::json::error_code&) { return true; }
+  bool on_object_begin(boost::json::error_code& ec) {
+    open_ += '{';
+    return taken(handler_.start_object(), ec);
+  }
+  bool on_object_end(std::size_t, boost::json::error_code& ec) {
+    open_.pop_back();
+    return taken(handler_.end_object(), ec);
+  }
+  bool on_array_begin(boost::json::error_code& ec) {
+    open_ += '[';
+    return taken(handler_.start_array(), ec);
+  }
+  bool on_array_end(std::size_t, boost::json::error_code& ec) {
+    open_.pop_back();
+    return taken(handler_.end_array(), ec);
+  }
+  bool on_key_part(boost::json::string_view part, std::size_t, boost::json::error_code&) { return gather(part); }
+  bool on_key(boost::json::string_view last, std::size_t, boost::json::error_code& ec) {
+    const std::string_view key = whole(last, Expecting::key, 1);
+    const bool ok = handler_.key(key);
+    parted_ = false;
+    return taken(ok, ec);
+  }
+  bool on_string_part(boost::json::string_view part, std::size_t, boost::json::error_code&) { return gather(part); }
+  bool on_string(boost::json::string_view last, std::size_t, boost::json::error_code& ec) {
+    const std::string_view text = whole(last, Expecting::value, 1);
+    const bool ok = handler_.string(text);
+    parted_ = false;
+    return taken(ok, ec);
+  }
+  bool on_number_part(boost::json::string_view part, boost::json::error_code&) { return gather(part); }
+  bool on_int64(std::int64_t v, boost::json::string_view last, boost::json::error_code& ec) {
+    const std::string_view text = whole(last, Expecting::value, 0);
+    parted_ = false;
+    // The library's parser says signed for any whole number that fits; the sign says which it is.
+    if (text.front() == '-') return taken(handler_.number_integer(v), ec);
+    return taken(handler_.number_unsigned(static_cast<std::uint64_t>(v)), ec);
+  }
+  bool on_uint64(std::uint64_t v, boost::json::string_view last, boost::json::error_code& ec) {
+    whole(last, Expecting::value, 0);
+    parted_ = false;
+    return taken(handler_.number_unsigned(v), ec);
+  }
+  // Its double is not always the nearest: the number is read again from its text.
+  bool on_double(double, boost::json::string_view last, boost::json::error_code& ec) {
+    const std::string_view text = whole(last, Expecting::value, 0);
+    parted_ = false;
+    return number(text, ec);
+  }
+  bool on_bool(bool v, boost::json::error_code& ec) { return taken(handler_.boolean(v), ec); }
+  bool on_null(boost::json::error_code& ec) { return taken(handler_.null(), ec); }
+  bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+
+  bool refused() const { return refused_; }
+  const Resume& resume() const { return resume_; }
+
+ private:
+  bool taken(bool ok, boost::json::error_code& ec) {
+    if (ok) return true;
+    refused_ = true;
+    ec = boost::json::error::exception;
+    return false;
+  }
+
+  bool gather(boost::json::string_view part) {
+    if (!parted_) part_.clear();
+    parted_ = true;
+    part_.append(part.data(), part.size());
+    return true;
+  }
+
+  // A token's text whole; one met in one piece of the text is where a reading again may begin,
+  // `quote` bytes before its first.
+  std::string_view whole(boost::json::string_view last, Expecting expecting, std::size_t quote) {
+    if (parted_) {
+      part_.append(last.data(), last.size());
+      return part_;
+    }
+    if (passed_ && last.data() >= base_ + quote && last.data() + last.size() <= base_ + size_)
+      checkpoint(static_cast<std::size_t>(last.data() - base_) - quote, expecting);
+    return {last.data(), last.size()};
+  }
+
+  // Now and then, where a token begins: let the text before it go, and keep the place to read again.
+  void checkpoint(std::size_t at, Expecting expecting) {
+    if (at - told_ < tell_every || !handler_.may_pass()) return;
+    const char* from = base_ + counted_;
+    const std::size_t span = at - counted_;
+    lines_ += static_cast<std::size_t>(std::count(from, from + span, '\n'));
+    if (const void* feed = ::memrchr(from, '\n', span))
+      line_start_ = static_cast<std::size_t>(static_cast<const char*>(feed) - base_) + 1;
+    counted_ = at;
+    resume_.from = at;
+    resume_.line = lines_;
+    resume_.column = at - line_start_;
+    resume_.expecting = expecting;
+    resume_.open = open_;
+    told_ = at;
+    (*passed_)(at);
+  }
+
+  // A number as the library reads it: a whole one as unsigned or signed while it fits, any other a
+  // double, refused out of a double's range.
+  bool number(std::string_view text, boost::json::error_code& ec) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const bool negative = text.front() == '-';
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+      std::uint64_t magnitude = 0;
+      const auto [end, error] = std::from_chars(first + (negative ? 1 : 0), last, magnitude);
+      if (error == std::errc() && end == last) {
+        if (!negative) return taken(handler_.number_unsigned(magnitude), ec);
+        if (magnitude <= std::uint64_t(1) << 63) {
+          const auto value =
+              magnitude == std::uint64_t(1) << 63 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+          return taken(handler_.number_integer(value), ec);
+        }
+      }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last) {
+      // Out of a double's range: the library's own reading says whether it is taken (rounded to zero)
+      // or refused (too large).
+      const auto read = nlohmann::ordered_json::parse(first, last, nullptr, false);
+      if (read.is_discarded() || !read.is_number()) return fault(ec);
+      value = read.get<double>();
+    }
+    if (!std::isfinite(value)) return fault(ec);
+    return taken(handler_.number_float(value), ec);
+  }
+
+  bool fault(boost::json::error_code& ec) {
+    ec = boost::json::error::exponent_overflow;
+    return false;
+  }
+
+  const char* base_;
+  std::size_t size_;
+  Handler& handler_;
+  const std::function<void(std::size_t)>* passed_;
+  bool refused_ = false;
+  std::string open_;
+  std::string part_;  // a token given in pieces
+  bool parted_ = false;
+  std::size_t told_ = 0;
+  std::size_t counted_ = 0;  // lines are counted up to here
+  std::size_t lines_ = 0;
+  std::size_t line_start_ = 0;
+  Resume resume_;
+};
+
+// Reads the text once into the handler. passed, when given, is told now and then how far the text
+// has been read; nothing before that offset is read again, by this pass or from resume.
+template <class Handler>
+Scanned read_events(std::string_view text, Handler& handler, std::size_t deepest,
+                    const std::function<void(std::size_t)>* passed = nullptr, Resume* resume = nullptr) {
+  boost::json::parse_options options;
+  // The handler refuses what nests deeper than its limit, before the parser would.
+  options.max_depth = deepest + 1;
+  boost::json::basic_parser<Events<Handler>> parser(options, text, handler, passed);
+  // A byte order mark is passed over, as the library's parser does.
+  std::size_t from = 0;
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") from = 3;
+  boost::json::error_code ec;
+  const std::size_t read = parser.write_some(false, text.data() + from, text.size() - from, ec);
+  if (resume) *resume = parser.handler().resume();
+  if (ec) return parser.handler().refused() ? Scanned::refused : Scanned::fault;
+  return from + read == text.size() ? Scanned::read : Scanned::fault;
+}
+
+}  // namespace quorvel::core::json::detail

@@ -1,0 +1,740 @@
+// The strict reader: a text read once by Boost.JSON's parser into a value, or straight into its
+// records. At a fault of syntax nlohmann's parser reads the text again for its reason, worded as
+// the readers of this system have always worded it; a text the quick reading is unsure of is read
+// the slow way, into a value first, whose reader then says why.
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json/codec.hpp"
+#include "core/json/events.hpp"
+#include "core/json/stream.hpp"
+#include "core/json/words.hpp"
+
+namespace quorvel::core::json {
+
+namespace {
+
+std::string too_deep(std::size_t deepest) {
+  return "arrays and objects nest deeper than " + std::to_string(deepest) + " levels";
+}
+
+// Whether two short texts are the same: a record's member names, compared a word at a time.
+bool same(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 16) return a == b;
+  if (n >= 8)
+    return detail::word_at(a.data()) == detail::word_at(b.data()) &&
+           detail::word_at(a.data() + n - 8) == detail::word_at(b.data() + n - 8);
+  if (n >= 4) {
+    std::uint32_t x[2];
+    std::uint32_t y[2];
+    std::memcpy(&x[0], a.data(), 4);
+    std::memcpy(&x[1], a.data() + n - 4, 4);
+    std::memcpy(&y[0], b.data(), 4);
+    std::memcpy(&y[1], b.data() + n - 4, 4);
+    return x[0] == y[0] && x[1] == y[1];
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+Value* member_named(Value& object, std::string_view key) {
+  for (auto& [name, value] : object.get_ref<Value::object_t&>())
+    if (name == key) return &value;
+  return nullptr;
+}
+
+// A token of an item the stream's direct reader is reading, kept until the item is whole: should the
+// reader say no part way, the item is built from them. Bytes are the text's own where they stand in
+// it, else a copy.
+class Kept {
+ public:
+  explicit Kept(std::string_view text) : text_(text) {}
+
+  void clear() {
+    tokens_.clear();
+    copies_.clear();
+  }
+  bool empty() const { return tokens_.empty(); }
+  void key(std::string_view key) { tokens_.push_back({Token::Kind::key, bytes(key)}); }
+  void string(std::string_view text) { tokens_.push_back({Token::Kind::string, bytes(text)}); }
+  void number_unsigned(std::uint64_t v) { tokens_.push_back({.kind = Token::Kind::unsigned_number, .unsigned_number = v}); }
+  void number_integer(std::int64_t v) { tokens_.push_back({.kind = Token::Kind::integer, .integer = v}); }
+  void number_float(double v) { tokens_.push_back({.kind = Token::Kind::floating, .floating = v}); }
+  void boolean(bool v) { tokens_.push_back({.kind = Token::Kind::boolean, .boolean = v}); }
+  void null() { tokens_.push_back({.kind = Token::Kind::null}); }
+
+  // Hands the tokens over in order.
+  template <class Handler>
+  bool replay(Handler& to) const {
+    for (const Token& t : tokens_) {
+      bool ok = true;
+      switch (t.kind) {
+        case Token::Kind::key: ok = to.key(view(t.bytes)); break;
+        case Token::Kind::string: ok = to.string(view(t.bytes)); break;
+        case Token::Kind::unsigned_number: ok = to.number_unsigned(t.unsigned_number); break;
+        case Token::Kind::integer: ok = to.number_integer(t.integer); break;
+        case Token::Kind::floating: ok = to.number_float(t.floating); break;
+        case Token::Kind::boolean: ok = to.boolean(t.boolean); break;
+        case Token::Kind::null: ok = to.null(); break;
+      }
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Bytes {
+    const char* data = nullptr;  // none: a copy, at `at` in copies_
+    std::size_t at = 0;
+    std::size_t size = 0;
+  };
+  struct Token {
+    enum class Kind : std::uint8_t { key, string, unsigned_number, integer, floating, boolean, null };
+    Kind kind;
+    Bytes bytes = {};
+    std::uint64_t unsigned_number = 0;
+    std::int64_t integer = 0;
+    double floating = 0;
+    bool boolean = false;
+  };
+
+  Bytes bytes(std::string_view s) {
+    if (s.data() >= text_.data() && s.data() + s.size() <= text_.data() + text_.size()) return {s.data(), 0, s.size()};
+    const std::size_t at = copies_.size();
+    copies_.append(s);
+    return {nullptr, at, s.size()};
+  }
+  std::string_view view(const Bytes& b) const {
+    return b.data ? std::string_view(b.data, b.size) : std::string_view(copies_).substr(b.at, b.size);
+  }
+
+  std::string_view text_;
+  std::vector<Token> tokens_;
+  std::string copies_;
+};
+
+// Builds the document like nlohmann's own DOM parser, but refuses a member given twice (the ordered
+// object would silently keep one of them) and nesting deeper than its limit. It takes the events of
+// the quick reading (core/json/events.hpp) and, to word a fault, those of nlohmann's SAX parser.
+class StrictBuilder {
+ public:
+  StrictBuilder(Value& root, std::size_t deepest, const Stream* stream = nullptr, std::string_view text = {})
+      : root_(root), deepest_(deepest), stream_(stream), kept_(text) {}
+
+  bool null() {
+    return token([&] { return stream_->direct->null(); }, [&] { kept_.null(); }, [&] { return put(nullptr); });
+  }
+  bool boolean(bool v) {
+    return token([&] { return stream_->direct->boolean(v); }, [&] { kept_.boolean(v); }, [&] { return put(v); });
+  }
+  bool number_integer(std::int64_t v) {
+    return token([&] { return stream_->direct->number_integer(v); }, [&] { kept_.number_integer(v); },
+                 [&] { return put(v); });
+  }
+  bool number_unsigned(std::uint64_t v) {
+    return token([&] { return stream_->direct->number_unsigned(v); }, [&] { kept_.number_unsigned(v); },
+                 [&] { return put(v); });
+  }
+  bool number_float(double v) {
+    return token([&] { return stream_->direct->number_float(v); }, [&] { kept_.number_float(v); },
+                 [&] { return put(v); });
+  }
+  bool string(std::string_view v) {
+    return token([&] { return stream_->direct->string(v); }, [&] { kept_.string(v); },
+                 [&] { return put(std::string(v)); });
+  }
+  bool key(std::string_view k) {
+    if (direct_) {
+      if (stream_->direct->key(k)) return kept_.key(k), true;
+      if (!fall_back()) return false;
+    }
+    auto& object = *stack_.back();
+    if (member_named(object, k)) {
+      why_ = reason::duplicate_field(k);
+      return false;
+    }
+    if (stream_ && stack_.size() == 1) streamed_member_ = k == stream_->member;
+    slot_ = &detail::append(object, k);
+    return true;
+  }
+  bool start_object() {
+    if (direct_) {
+      if (!fall_back()) return false;
+    } else if (direct_wanted()) {
+      // An object item of the streamed list, read straight into its record.
+      direct_ = true;
+      kept_.clear();
+      stream_->direct->begin();
+      return true;
+    }
+    return open_object();
+  }
+  bool end_object() {
+    if (direct_) {
+      if (stream_->direct->end()) {
+        direct_ = false;
+        return true;
+      }
+      if (!fall_back()) return false;
+    }
+    return close();
+  }
+  bool start_array() {
+    if (direct_ && !fall_back()) return false;
+    // The streamed list: the array under its member of the top-level object.
+    const bool streamed = stream_ && stack_.size() == 1 && streamed_member_ && stack_.back()->is_object();
+    if (!open(Value::array())) return false;
+    if (streamed) streaming_ = stack_.back();
+    return true;
+  }
+  bool end_array() { return close(); }
+  // The text read so far may be let go: no item being read straight into its record keeps a token of it.
+  bool may_pass() const { return !direct_ || kept_.empty(); }
+
+  // nlohmann's SAX parser, reading a text whole to word its fault.
+  bool number_float(double v, const std::string&) { return number_float(v); }
+  bool string(std::string& v) { return put(std::move(v)); }
+  bool binary(Value::binary_t& v) { return put(std::move(v)); }
+  bool key(std::string& k) { return key(std::string_view(k)); }
+  bool start_object(std::size_t) { return start_object(); }
+  bool start_array(std::size_t) { return start_array(); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    why_ = detail::library_reason(e);
+    failed_at_ = position;
+    return false;
+  }
+
+  const std::string& why() const { return why_; }
+  // How many bytes the library had read when it found a fault of syntax; npos when it found none.
+  std::size_t failed_at() const { return failed_at_; }
+
+ private:
+  // A token to the direct reader while it reads an item, kept should it say no later; else, or once it
+  // has said no, into the value.
+  template <class Direct, class Keep, class Slow>
+  bool token(Direct direct, Keep keep, Slow slow) {
+    if (direct_) {
+      if (direct()) {
+        keep();
+        return true;
+      }
+      if (!fall_back()) return false;
+    }
+    return slow();
+  }
+
+  bool direct_wanted() const {
+    return stream_ && stream_->direct && streaming_ && stack_.back() == streaming_ && stack_.size() < deepest_;
+  }
+
+  bool open_object() {
+    if (!open(Value::object())) return false;
+    // An item of the streamed list lives only until its record is read: room for a record's members
+    // at once spares the doublings.
+    if (streaming_)
+      static_cast<Value::object_t::Container&>(stack_.back()->get_ref<Value::object_t&>()).reserve(streamed_members);
+    return true;
+  }
+
+  // After the direct reader's no: its record is let go and the item is built as a value from what it
+  // had taken, to be read by the record's own reader.
+  bool fall_back() {
+    stream_->direct->drop();
+    direct_ = false;
+    return open_object() && kept_.replay(*this);
+  }
+
+  // The parser itself keeps no stack, but copying, writing and destroying a value recurse, so a value
+  // deeper than the limit is never built.
+  bool open(Value container) {
+    if (stack_.size() == deepest_) {
+      why_ = too_deep(deepest_);
+      return false;
+    }
+    stack_.push_back(place(std::move(container)));
+    return true;
+  }
+
+  bool close() {
+    if (stack_.back() == streaming_) streaming_ = nullptr;
+    stack_.pop_back();
+    hand_over();
+    return true;
+  }
+
+  template <class V>
+  bool put(V&& v) {
+    place(Value(std::forward<V>(v)));
+    hand_over();
+    return true;
+  }
+
+  // An item of the streamed list read whole goes to its reader and leaves the tree.
+  void hand_over() {
+    if (!streaming_ || stack_.back() != streaming_) return;
+    auto& items = streaming_->get_ref<Value::array_t&>();
+    stream_->item(std::move(items.back()));
+    items.pop_back();
+  }
+
+  Value* place(Value v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    auto& parent = *stack_.back();
+    if (parent.is_array()) {
+      auto& items = parent.get_ref<Value::array_t&>();
+      return &items.emplace_back(std::move(v));
+    }
+    *slot_ = std::move(v);
+    return slot_;
+  }
+
+  static constexpr std::size_t streamed_members = 16;
+
+  Value& root_;
+  std::size_t deepest_;
+  const Stream* stream_;
+  bool streamed_member_ = false;  // the last member key of the top-level object is the stream's
+  Value* streaming_ = nullptr;    // the streamed list while it is being read
+  bool direct_ = false;           // inside an item the stream's direct reader reads
+  Kept kept_;                     // what that reader has taken of the item
+  std::vector<Value*> stack_;
+  Value* slot_ = nullptr;
+  std::string why_;
+  std::size_t failed_at_ = std::string::npos;
+};
+
+// nlohmann's SAX parser reading from a place of a text that the quick reading read up to a fault:
+// what was before is known sound, so only the fault is looked for.
+class FaultFinder {
+ public:
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(std::int64_t) { return true; }
+  bool number_unsigned(std::uint64_t) { return true; }
+  bool number_float(double, const std::string&) { return true; }
+  bool string(std::string&) { return true; }
+  bool binary(Value::binary_t&) { return true; }
+  bool start_object(std::size_t) { return true; }
+  bool key(std::string&) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t) { return true; }
+  bool end_array() { return true; }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    why_ = detail::library_reason(e);
+    failed_at_ = position;
+    return false;
+  }
+
+  const std::string& why() const { return why_; }
+  std::size_t failed_at() const { return failed_at_; }
+
+ private:
+  std::string why_;
+  std::size_t failed_at_ = std::string::npos;
+};
+
+// Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
+std::string position_of(std::string_view text, std::size_t at) {
+  auto before = text.substr(0, at);
+  auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  auto feed = before.rfind('\n');
+  auto column = at - (feed == std::string_view::npos ? 0 : feed + 1) + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// What the library's parser made of a text: read or not, why not, and how far it had read.
+struct Reading {
+  bool ok = false;
+  std::string why;
+  std::size_t failed_at = std::string::npos;
+};
+
+// The text read whole by the library's parser, as the strict reader read it before the quick reading.
+Reading read_by_the_library(std::string_view text, std::size_t deepest, Value& root) {
+  StrictBuilder builder(root, deepest);
+  const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+  return {ok, builder.why(), builder.failed_at()};
+}
+
+// The library's parser reads the text from where the quick reading last kept its place, put first in
+// the same place by a small made-up text before it, so that its reason is the one it gives for the
+// whole text; the line and column it names are moved back to the whole text's.
+Reading read_again(std::string_view text, std::size_t deepest, const detail::Resume& at) {
+  if (at.from == detail::Resume::start) {
+    Value ignored;
+    return read_by_the_library(text, deepest, ignored);
+  }
+  using detail::Expecting;
+  std::string before;
+  const std::size_t outer = at.open.empty() ? 0 : at.open.size() - 1;
+  for (std::size_t i = 0; i < outer; ++i) before += at.open[i] == '[' ? "[" : "{\"\":";
+  switch (at.expecting) {
+    case Expecting::value:
+      if (!at.open.empty()) before += at.open.back() == '[' ? "[" : "{\"\":";
+      break;
+    case Expecting::key: before += "{"; break;
+    case Expecting::colon: before += "{\"\""; break;
+    case Expecting::next_item: before += "[0"; break;
+    case Expecting::next_member: before += "{\"\":0"; break;
+    case Expecting::end: before += "0"; break;
+  }
+  before += ' ';  // so that no number of its runs on into the text's
+  std::string again = before;
+  again += text.substr(at.from);
+  FaultFinder finder;
+  Reading out;
+  out.ok = Value::sax_parse(again.begin(), again.end(), &finder, nlohmann::detail::input_format_t::json, true);
+  out.why = finder.why();
+  if (finder.failed_at() != std::string::npos) out.failed_at = finder.failed_at() - before.size() + at.from;
+  // "parse error at line L, column C: …", counted in the made-up text.
+  static constexpr std::string_view head = "parse error at line ";
+  if (!out.why.starts_with(head)) return out;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  const char* from = out.why.data() + head.size();
+  const char* end = out.why.data() + out.why.size();
+  auto [after_line, ec] = std::from_chars(from, end, line);
+  static constexpr std::string_view between = ", column ";
+  if (ec != std::errc() || std::string_view(after_line, std::size_t(end - after_line)).substr(0, between.size()) != between)
+    return out;
+  auto [after_column, ec2] = std::from_chars(after_line + between.size(), end, column);
+  if (ec2 != std::errc()) return out;
+  // On the made-up text's first line the column counts its bytes; the library says column 0 only just
+  // after it has stepped back over a line feed, and says so for the whole text too.
+  if (line == 1 && column != 0) column = column - before.size() + at.column;
+  line += at.line;
+  out.why = std::string(head) + std::to_string(line) + std::string(between) + std::to_string(column) +
+            std::string(after_column, std::size_t(end - after_column));
+  return out;
+}
+
+// Reads a text's events straight into records, as detail::Into says for each place. It says no
+// (false) to anything the records' readers might read otherwise than it would, and the text is then
+// read the slow way.
+class RecordReading final : public detail::DirectReader {
+ public:
+  RecordReading(const detail::Into& root, void* at, std::size_t deepest) : root_(root), at_(at), deepest_(deepest) {}
+
+  void record(const detail::RecordTable& table, void* at) override {
+    frames_.push_back({.kind = Frame::Kind::record,
+                       .closed = table.refuses_unknown,
+                       .at = at,
+                       .fields = fields_of(table, at),
+                       .count = table.fields.size(),
+                       .keys = keys_.size()});
+  }
+  void list(void* at, const detail::Into& item, void* (*next)(void*)) override {
+    frames_.push_back({.kind = Frame::Kind::list, .at = at, .item = &item, .next = next, .keys = keys_.size()});
+  }
+  void map(void* at, const detail::Into& item, void* (*slot)(void*, std::string_view)) override {
+    frames_.push_back({.kind = Frame::Kind::map, .at = at, .item = &item, .slot = slot, .keys = keys_.size()});
+  }
+  void value(Value& container) override {
+    frames_.push_back({.kind = Frame::Kind::value, .at = &container, .keys = keys_.size()});
+  }
+
+  bool null() { return scalar({.kind = detail::Scalar::Kind::null}); }
+  bool boolean(bool v) { return scalar({.kind = detail::Scalar::Kind::boolean, .boolean = v}); }
+  bool number_integer(std::int64_t v) { return scalar({.kind = detail::Scalar::Kind::integer, .integer = v}); }
+  bool number_unsigned(std::uint64_t v) {
+    return scalar({.kind = detail::Scalar::Kind::unsigned_number, .unsigned_number = v});
+  }
+  bool number_float(double v) { return scalar({.kind = detail::Scalar::Kind::floating, .floating = v}); }
+  bool string(std::string_view v) { return scalar({.kind = detail::Scalar::Kind::string, .text = v}); }
+  bool start_object() { return start(true); }
+  bool start_array() { return start(false); }
+  bool key(std::string_view key) {
+    Frame& top = frames_.back();
+    switch (top.kind) {
+      case Frame::Kind::record: return record_key(top, key);
+      case Frame::Kind::map: return (top.place = top.slot(top.at, key)) != nullptr;
+      case Frame::Kind::value: {
+        auto& object = *static_cast<Value*>(top.at);
+        if (member_named(object, key)) return false;
+        top.place = &detail::append(object, key);
+        return true;
+      }
+      case Frame::Kind::skip: return stranger(top, key);
+      case Frame::Kind::list: return false;
+    }
+    return false;
+  }
+  bool end_object() {
+    --depth_;
+    const Frame& top = frames_.back();
+    keys_.resize(top.keys);
+    bool whole = true;
+    if (top.kind == Frame::Kind::record) {
+      // As the record's reader ends: a required field missing is refused, an optional one reset.
+      const Field* fields = top.fields;
+      const std::uint64_t all = top.count == most_fields ? ~std::uint64_t(0) : (std::uint64_t(1) << top.count) - 1;
+      for (std::uint64_t missing = all & ~top.seen; missing != 0 && whole; missing &= missing - 1) {
+        const Field& f = fields[static_cast<std::size_t>(std::countr_zero(missing))];
+        if (f.entry->sort == Sort::required) whole = false;
+        else if (f.entry->sort == Sort::optional) f.entry->member->reset(f.in(top.at));
+      }
+    }
+    frames_.pop_back();
+    return whole;
+  }
+  bool end_array() {
+    --depth_;
+    frames_.pop_back();
+    return true;
+  }
+  bool may_pass() const { return true; }
+
+  bool whole() const { return rooted_ && frames_.empty(); }
+
+ private:
+  // A record's field as this reading uses it, its table's pointers followed once: where it lies in
+  // its record, and how it is read.
+  struct Field {
+    std::string_view name;
+    std::ptrdiff_t offset = 0;
+    const detail::Into* into = nullptr;
+    bool (*scalar)(void* at, const detail::Scalar& token) = nullptr;
+    bool (*empty)(const void* member) = nullptr;  // a text that may not be empty
+    const detail::FieldEntry* entry = nullptr;
+    void* in(void* record) const { return static_cast<char*>(record) + offset; }
+  };
+
+  // The fields of each record type met, found by its table.
+  const Field* fields_of(const detail::RecordTable& table, void* record) {
+    for (const auto& [of, fields] : tables_)
+      if (of == &table) return fields.data();
+    std::vector<Field> fields;
+    fields.reserve(table.fields.size());
+    for (const auto& f : table.fields) {
+      const detail::Into* into = f.member ? f.member->into : nullptr;
+      fields.push_back({.name = f.name,
+                        .offset = static_cast<char*>(f.at(record)) - static_cast<char*>(record),
+                        .into = into,
+                        .scalar = into ? into->scalar : nullptr,
+                        .empty = f.nonempty && f.member ? f.member->empty : nullptr,
+                        .entry = &f});
+    }
+    return tables_.emplace_back(&table, std::move(fields)).second.data();
+  }
+
+  struct Frame {
+    enum class Kind : std::uint8_t { record, list, map, value, skip };
+    Kind kind;
+    bool closed = false;  // a record that refuses members it does not name
+    void* at = nullptr;   // the record, list or map; the Value for a free value
+    const Field* fields = nullptr;  // a record's
+    std::size_t count = 0;
+    const detail::Into* item = nullptr;  // a list's or a map's items
+    void* (*next)(void*) = nullptr;
+    void* (*slot)(void*, std::string_view) = nullptr;
+    std::uint64_t seen = 0;        // a record's fields read
+    std::size_t field = skipped;   // a record's field whose value comes next
+    std::size_t last = skipped;    // the record's field read last
+    void* place = nullptr;         // where a map's or a free object's next value goes
+    std::size_t keys = 0;          // where its keys begin among keys_ (the members it skips)
+  };
+  static constexpr std::size_t skipped = std::size_t(-1);
+  static constexpr std::size_t most_fields = 64;
+
+  // Where the next value goes, and how it is read there; no reader for a value skipped.
+  struct Target {
+    const detail::Into* into = nullptr;
+    void* at = nullptr;
+  };
+
+  bool target(Target& out) {
+    if (frames_.empty()) {
+      if (rooted_) return false;
+      rooted_ = true;
+      out = {&root_, at_};
+      return true;
+    }
+    Frame& top = frames_.back();
+    switch (top.kind) {
+      case Frame::Kind::record:
+        if (top.field != skipped) {
+          const Field& f = top.fields[top.field];
+          out = {f.into, f.in(top.at)};
+          top.field = skipped;
+        }
+        return true;
+      case Frame::Kind::list: out = {top.item, top.next(top.at)}; return true;
+      case Frame::Kind::map: out = {top.item, top.place}; return true;
+      case Frame::Kind::value:
+      case Frame::Kind::skip: return true;
+    }
+    return false;
+  }
+
+  // A free value's next member or item.
+  Value* free_place(Frame& top, Value v) {
+    auto& container = *static_cast<Value*>(top.at);
+    if (container.is_array()) return &container.get_ref<Value::array_t&>().emplace_back(std::move(v));
+    *static_cast<Value*>(top.place) = std::move(v);
+    return static_cast<Value*>(top.place);
+  }
+
+  bool scalar(const detail::Scalar& token) {
+    // Most tokens are a record's fields.
+    if (!frames_.empty() && frames_.back().kind == Frame::Kind::record) {
+      Frame& top = frames_.back();
+      if (top.field == skipped) return true;
+      const Field& f = top.fields[top.field];
+      top.field = skipped;
+      void* at = f.in(top.at);
+      if (!f.scalar || !f.scalar(at, token)) return false;
+      return !(f.empty && f.empty(at));
+    }
+    if (!frames_.empty() && frames_.back().kind == Frame::Kind::value) {
+      Value v;
+      detail::IntoOf<Value>::scalar(&v, token);
+      free_place(frames_.back(), std::move(v));
+      return true;
+    }
+    Target t;
+    if (!target(t)) return false;
+    if (!t.into) return frames_.back().kind == Frame::Kind::skip || skipping_member();
+    return t.into->scalar && t.into->scalar(t.at, token);
+  }
+
+  // The value of a member an open record does not name.
+  bool skipping_member() const { return !frames_.empty() && frames_.back().kind == Frame::Kind::record; }
+
+  bool start(bool object) {
+    if (depth_ == deepest_) return false;
+    ++depth_;
+    if (!frames_.empty() && frames_.back().kind == Frame::Kind::value) {
+      Value* placed = free_place(frames_.back(), object ? Value::object() : Value::array());
+      frames_.push_back({.kind = Frame::Kind::value, .at = placed, .keys = keys_.size()});
+      return true;
+    }
+    Target t;
+    if (!target(t)) return false;
+    if (!t.into) {
+      if (frames_.back().kind != Frame::Kind::skip && !skipping_member()) return false;
+      frames_.push_back({.kind = Frame::Kind::skip, .keys = keys_.size()});
+      return true;
+    }
+    const std::size_t before = frames_.size();
+    const auto step = object ? t.into->object : t.into->array;
+    if (!step || !step(t.at, *this) || frames_.size() != before + 1) return false;
+    // A record's fields are told apart in one word.
+    const Frame& pushed = frames_.back();
+    return pushed.kind != Frame::Kind::record || pushed.count <= most_fields;
+  }
+
+  bool record_key(Frame& top, std::string_view key) {
+    const Field* fields = top.fields;
+    const std::size_t n = top.count;
+    // Members mostly come in the order the record declares them: the one after the last is tried first.
+    const std::size_t first = top.last + 1 < n ? top.last + 1 : 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      std::size_t i = first + k;
+      if (i >= n) i -= n;
+      if (!same(fields[i].name, key)) continue;
+      const std::uint64_t bit = std::uint64_t(1) << i;
+      if (top.seen & bit) return false;  // given twice
+      top.seen |= bit;
+      top.field = i;
+      top.last = i;
+      return true;
+    }
+    if (top.closed) return false;
+    top.field = skipped;
+    return stranger(top, key);
+  }
+
+  // A member skipped; given twice, it is refused.
+  bool stranger(Frame& top, std::string_view key) {
+    for (std::size_t i = top.keys; i < keys_.size(); ++i)
+      if (keys_[i] == key) return false;
+    keys_.emplace_back(key);
+    return true;
+  }
+
+  const detail::Into& root_;
+  void* at_;
+  std::size_t deepest_;
+  std::size_t depth_ = 0;
+  bool rooted_ = false;
+  std::vector<Frame> frames_;
+  std::vector<std::string> keys_;
+  std::deque<std::pair<const detail::RecordTable*, std::vector<Field>>> tables_;
+};
+
+}  // namespace
+
+Result<Value> parse_strict(std::string_view text, std::size_t deepest) { return parse_strict(text, deepest, nullptr); }
+
+Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Stream* stream) {
+  // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
+  // JSON text never holds a raw NUL, inside a string or out. Only a fault of syntax before it keeps its
+  // own reason: a repeated member must not hide it from callers that forgive one and read again. It is
+  // looked for first, as the text behind the reader may be gone once it has read.
+  const auto nul = text.find('\0');
+  const std::string nul_reason =
+      nul == std::string_view::npos ? std::string() : "parse error at " + position_of(text, nul) + ": unexpected NUL byte";
+  Value root;
+  Reading reading;
+  if (stream) {
+    // Long answers: at a fault, the library's parser reads again from the last place kept.
+    StrictBuilder builder(root, deepest, stream, text);
+    detail::Resume resume;
+    switch (detail::read_events(text, builder, deepest, stream->passed ? &stream->passed : nullptr, &resume)) {
+      case detail::Scanned::read: reading.ok = true; break;
+      case detail::Scanned::refused: reading.why = builder.why(); break;
+      case detail::Scanned::fault:
+        reading = read_again(text, deepest, resume);
+        // Read whole by the library, the text is refused all the same: at its NUL, or for no reason
+        // the quick reading could find.
+        if (reading.ok && nul == std::string_view::npos) return fail(std::string("unreadable JSON"));
+        reading.ok = false;
+        break;
+    }
+  } else {
+    bool quick = false;
+    if (nul == std::string_view::npos) {
+      StrictBuilder builder(root, deepest);
+      switch (detail::read_events(text, builder, deepest)) {
+        case detail::Scanned::read: return root;
+        case detail::Scanned::refused: return fail(std::string(builder.why()));
+        case detail::Scanned::fault: quick = true; break;
+      }
+    }
+    // A fault, or a NUL: the library's parser reads the whole text and says why.
+    if (quick) root = Value();
+    reading = read_by_the_library(text, deepest, root);
+  }
+  if (nul != std::string_view::npos && reading.failed_at > nul) return fail(nul_reason);
+  if (!reading.ok) return fail(reading.why.empty() ? std::string("unreadable JSON") : reading.why);
+  return root;
+}
+
+}  // namespace quorvel::core::json
+
+namespace quorvel::core::json::detail {
+
+bool read_direct(const Into& into, void* out, std::string_view text, std::size_t deepest) {
+  // A NUL, as any other fault, is left to the slow way, which words it.
+  RecordReading reading(into, out, deepest);
+  return read_events(text, reading, deepest) == Scanned::read && reading.whole();
+}
+
+}  // namespace quorvel::core::json::detail
