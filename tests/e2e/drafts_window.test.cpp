@@ -104,7 +104,7 @@ TEST(DraftsWindow, a_new_draft_is_saved_gets_a_dropped_file_previews_on_linkedin
   ASSERT_TRUE(eventually([&] { return page.script("return document.activeElement?.getAttribute('aria-label');") == "The post"; }, 10s));
   page.type(post, "Hiring is a team sport.");
   page.wait_for("//*[@role='status' and @aria-label='Pick a channel to save it']");
-  page.click(page.wait_for("//button[@aria-label='Northwind on LinkedIn']"));
+  page.click(page.wait_for("//button[@aria-pressed and contains(normalize-space(.), 'Northwind on LinkedIn')]"));
   ASSERT_TRUE(eventually([&] { return fake.count("POST", "/v1/orgs/o1/publications") == 1; }, 15s));
   const auto made = requests_starting(fake, "POST", "/v1/orgs/o1/publications");
   EXPECT_EQ(json::parse(made.at(0).body), (json{{"content", "Hiring is a team sport."},

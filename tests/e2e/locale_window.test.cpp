@@ -67,7 +67,7 @@ TEST(LocaleWindow, numbers_keep_their_point_in_a_window_started_under_a_german_l
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, env, shots / "locale-window.driver.log");
-  page.wait_for("//aside[@aria-label='Sidebar']", 60s);
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
 
   // A JSON number with a fraction, read from the server and answered to the page.
   auto usage = bridge_call(page, "usage", {{"days", 7}});

@@ -171,7 +171,7 @@ TEST(WorkViewsWindow, lists_all_issues_by_status_and_creates_a_new_one) {
   page.click(page.wait_for("//button[normalize-space(.)='New issue']"));
   page.wait_for("//*[@role='dialog']//h2[normalize-space(.)='New issue']");
   // Every empty chip of the dialog draws its icon, Add assignee as its neighbours.
-  const auto assignee = page.wait_for("//*[@role='dialog']//button[@aria-label='Assignee' and normalize-space(.)='Add assignee']");
+  const auto assignee = page.wait_for("//*[@role='dialog']//button[@aria-label='Add assignee, Assignee' and normalize-space(.)='Add assignee']");
   (void)assignee;
   page.painted();
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));

@@ -166,11 +166,12 @@ describe("the New issue dialog", () => {
     await row(page, 1).waitFor();
     await page.getByRole("button", { name: "New issue", exact: true }).click();
     await dialog(page).getByRole("heading", { name: "New issue" }).waitFor();
-    const assignee = dialog(page).getByRole("button", { name: "Assignee", exact: true });
+    // A chip is named by what it shows, then what it is for.
+    const assignee = dialog(page).getByRole("button", { name: "Add assignee, Assignee", exact: true });
     expect(await assignee.innerText()).toBe("Add assignee");
     expect(await assignee.locator("svg").count()).toBe(1);
     for (const name of ["Status", "Priority", "Assignee", "Labels", "Due date", "Project"]) {
-      expect(await dialog(page).getByRole("button", { name, exact: true }).locator("svg, [role=img]").count(), name).toBeGreaterThanOrEqual(1);
+      expect(await dialog(page).getByRole("button", { name: new RegExp(`(^|, )${name}$`) }).locator("svg, [role=img]").count(), name).toBeGreaterThanOrEqual(1);
     }
   });
 

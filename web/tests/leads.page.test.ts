@@ -543,7 +543,8 @@ describe("a lead's page", () => {
       .on("unlink_leads", 1);
     await p.locator('[data-lead="l-ann"] [data-open]').click();
     const properties = p.getByRole("region", { name: "Properties" });
-    const tags = properties.getByRole("button", { name: "Tags", exact: true });
+    // Named by what they show, then what they are for.
+    const tags = properties.getByRole("button", { name: /(^|, )Tags$/ });
     await expect.poll(() => tags.innerText()).toBe("Add tags");
     await tags.click();
     await p.getByRole("menuitemcheckbox", { name: "Fintech" }).click();
@@ -551,7 +552,7 @@ describe("a lead's page", () => {
     await expect.poll(() => calls("tag_lead")).toEqual([{ id: "l-ann", tagIds: ["t-2"] }]);
     await p.keyboard.press("Escape");
 
-    const companies = properties.getByRole("button", { name: "Companies", exact: true });
+    const companies = properties.getByRole("button", { name: /(^|, )Companies$/ });
     await expect.poll(() => companies.innerText()).toBe("Acme");
     await companies.click();
     await p.getByRole("searchbox", { name: "Link to a company…" }).fill(" glob ");

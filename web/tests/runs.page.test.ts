@@ -90,7 +90,7 @@ describe("the chosen run", () => {
     await expect.poll(() => rows.allInnerTexts()).toEqual(["Ann Lee\tPosts\t3 found, 1 new", "Removed lead\tPosts\tApify timed out."]);
     expect(argsOf(backend, "run_checks")).toEqual([{ runId: "r1", from: null }]);
 
-    await page.getByRole("heading", { name: "Runs", exact: true }).click();
+    await page.getByRole("heading", { name: "Runs", exact: true, level: 2 }).click();
     await page.keyboard.press("j");
     await page.locator("[role=option][data-id=r2][aria-selected=true]").waitFor();
     await expect.poll(() => argsOf(backend, "run_details")).toContainEqual({ runId: "r2" });

@@ -9,8 +9,8 @@ import { pieLook, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type Issue
 
 /** The theme colours the marks are drawn in: the style sheet's tokens of the same names. */
 export const MARK_COLOURS = {
-  light: { body: "#2b2f36", mute: "#5f6670", faint: "#8d939c", accent: "#2563eb", link: "#1d4ed8", warning: "#b54708", danger: "#c0262d" },
-  dark: { body: "#d9dce1", mute: "#a0a6b0", faint: "#737984", accent: "#5b8cff", link: "#7ea3ff", warning: "#f7a94b", danger: "#ff5c63" },
+  light: { body: "#2b2f36", mute: "#575e68", faint: "#666c75", accent: "#2563eb", link: "#1d4ed8", warning: "#b54708", danger: "#c0262d" },
+  dark: { body: "#d9dce1", mute: "#a0a6b0", faint: "#8f959f", accent: "#5b8cff", link: "#7ea3ff", warning: "#f7a94b", danger: "#ff5c63" },
 } as const;
 type Tone = keyof (typeof MARK_COLOURS)["light"];
 
