@@ -27,7 +27,7 @@ TEST(TryWindow, the_sample_organisation_fills_the_review_queue) {
   std::filesystem::create_directories(shots);
   WebDriver page(quorvel_executable(), {}, home.env(), shots / "try-window.driver.log");
   page.wait_for("//nav[@aria-label='Sidebar']", 60s);
-  page.click(page.wait_for("//aside//button[starts-with(normalize-space(), 'Activities')]", 30s));
+  page.click(page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Activities')]", 30s));
   page.wait_for("//*[@role='listbox' and @aria-label='To review']//*[@role='option'][3]", 30s);
   const auto queue = page.page_text();
   for (const char* shown : {"Ada Byron", "Bo Ek", "Cy Ng"}) EXPECT_NE(queue.find(shown), std::string::npos) << queue;

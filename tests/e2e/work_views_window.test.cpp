@@ -177,8 +177,10 @@ TEST(WorkViewsWindow, lists_all_issues_by_status_and_creates_a_new_one) {
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "work-views-new-issue.png"));
   EXPECT_EQ(page.script("return [...document.querySelectorAll('[role=dialog] button[aria-label]')]"
-                        ".filter((b) => ['Status', 'Priority', 'Assignee', 'Labels', 'Due date', 'Project'].includes(b.getAttribute('aria-label')))"
-                        ".map((b) => b.getAttribute('aria-label') + ' ' + b.querySelectorAll('svg, [role=img]').length);"),
+                        // A chip is named by what it shows, then what it is for.
+                        ".map((b) => [b.getAttribute('aria-label').split(', ').at(-1), b])"
+                        ".filter(([name]) => ['Status', 'Priority', 'Assignee', 'Labels', 'Due date', 'Project'].includes(name))"
+                        ".map(([name, b]) => name + ' ' + b.querySelectorAll('svg, [role=img]').length);"),
             json::array({"Status 1", "Priority 1", "Assignee 1", "Labels 1", "Due date 1", "Project 1"}));
   const auto title = page.wait_for("//*[@role='dialog']//*[@role='textbox' and @aria-label='Issue title']");
   page.click(title);
