@@ -32,7 +32,7 @@ function serve(channels: Channel[] = [northwind, northwindX]) {
 async function newDraft(channels?: Channel[]): Promise<Page> {
   serve(channels);
   const page = await openPage(get(), AT_DRAFTS);
-  await page.getByRole("banner").getByRole("button", { name: "New draft" }).click();
+  await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).click();
   await page.getByRole("textbox", { name: "The post" }).waitFor();
   return page;
 }
@@ -42,7 +42,7 @@ async function savedDraft(record: Publication, channels?: Channel[], checked: Ch
   get().backend.on("check_publication", checked);
   get().backend.on("publication", record);
   const page = await openPage(get(), AT_DRAFTS);
-  await page.getByRole("banner").getByRole("button", { name: "New draft" }).waitFor();
+  await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).waitFor();
   await page.evaluate((id) => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id, page: "drafts" } })), record.id);
   await page.getByRole("textbox", { name: "The post" }).waitFor();
   return page;
@@ -341,7 +341,7 @@ describe("a draft open on two pages", () => {
   async function openAs(relay: FakeRelay, name: "ada" | "ben"): Promise<Page> {
     const page = await openPage(get(), AT_DRAFTS, undefined, pageHeader(name));
     joinRelay(relay, name, page);
-    await page.getByRole("banner").getByRole("button", { name: "New draft" }).waitFor();
+    await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).waitFor();
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p1", page: "drafts" } })));
     await expect.poll(() => page.getByRole("textbox", { name: "The post" }).getAttribute("contenteditable")).toBe("true");
     return page;
@@ -397,7 +397,7 @@ describe("leaving the draft", () => {
     await page.getByRole("button", { name: button }).click();
     expect(get().backend.count(command)).toBe(0);
     save.resolve(draft("p1", { content: "Hiring is a team sport. Join us." }));
-    await page.getByRole("banner").getByRole("button", { name: "New draft" }).waitFor();
+    await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).waitFor();
     expect(argsOf(command)).toEqual([{ id: "p1" }]);
     expect(await page.getByRole("textbox", { name: "The post" }).count()).toBe(0);
   });
@@ -417,7 +417,7 @@ describe("a publication that went out", () => {
         ],
       });
     const page = await openPage(get(), AT_DRAFTS);
-    await page.getByRole("banner").getByRole("button", { name: "New draft" }).waitFor();
+    await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).waitFor();
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p9", page: "drafts" } })));
     const properties = page.getByRole("complementary", { name: "Its properties" });
     await properties.getByText("1,234 impressions · 1 reaction · 2 comments · 0 saves").waitFor();

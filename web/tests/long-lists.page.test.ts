@@ -153,7 +153,7 @@ describe("long lists", () => {
       "remembered:views": JSON.stringify({ activities: "feed", schedules: "queue" }),
     });
     // The menu's button, not the sidebar's: it shows once the leads are read.
-    const button = page.locator('button[aria-haspopup="menu"][aria-label="Leads"]');
+    const button = page.locator('button[aria-haspopup="menu"][aria-label$="Leads"]');
     await button.click();
     const menu = page.getByRole("menu", { name: "Leads" });
     await menu.getByRole("menuitemcheckbox").first().waitFor();

@@ -60,7 +60,7 @@ describe("the trail", () => {
     serveDrafts();
     for (const width of [1280, 1600]) {
       const page = await openPage(get(), AT_DRAFTS, { width, height: 800 });
-      await page.getByRole("banner").getByRole("button", { name: "New draft" }).click();
+      await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).click();
       const post = page.getByRole("textbox", { name: "The post" });
       await post.click();
       await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("The post");
@@ -80,7 +80,7 @@ describe("tooltips and menus", () => {
   it("keeps the Preview hint inside the window under the window's top edge", async () => {
     serveDrafts();
     const page = await openPage(get(), AT_DRAFTS);
-    await page.getByRole("banner").getByRole("button", { name: "New draft" }).click();
+    await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).click();
     await page.getByRole("textbox", { name: "The post" }).waitFor();
     await page.getByRole("button", { name: "Preview", exact: true }).hover();
     const tip = page.getByRole("tooltip", { name: /Preview/ });
@@ -103,7 +103,7 @@ describe("tooltips and menus", () => {
     await expectWhollyShown(menu);
     // Nothing scrolled to make room for it: the top of the sidebar is where it was.
     await expectWhollyShown(page.getByRole("button", { name: "Collapse the sidebar" }));
-    expect(await page.evaluate(() => [document.documentElement.scrollTop, document.body.scrollTop, document.querySelector("aside")!.scrollTop])).toEqual([0, 0, 0]);
+    expect(await page.evaluate(() => [document.documentElement.scrollTop, document.body.scrollTop, document.querySelector("nav[aria-label=Sidebar]")!.scrollTop])).toEqual([0, 0, 0]);
     await page.keyboard.press("Escape");
     await expect.poll(() => menu.count()).toBe(0);
 
@@ -139,7 +139,7 @@ describe("where the focus is", () => {
   it("rings the draft's text fields while they hold the focus, as the other fields do", async () => {
     serveDrafts();
     const page = await openPage(get(), AT_DRAFTS);
-    await page.getByRole("banner").getByRole("button", { name: "New draft" }).click();
+    await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).click();
     const frameOf = (label: string) => page.getByRole("textbox", { name: label, exact: true }).locator("xpath=ancestor::div[contains(@class, 'ring-1')][1]");
     const ring = (label: string) => frameOf(label).evaluate((frame) => getComputedStyle(frame).boxShadow);
     await page.getByRole("textbox", { name: "The post" }).waitFor();

@@ -38,7 +38,7 @@ describe("the Org page by role", () => {
     const choice = page.getByRole("button", { name: "New leads go to" });
     await expect.poll(() => choice.textContent()).toBe("Grace Hopper");
     expect(await choice.isEnabled()).toBe(owner);
-    expect(await page.getByRole("button", { name: /^Role of / }).count()).toBe(roleSelects);
+    expect(await page.getByRole("button", { name: /(^|, )Role of / }).count()).toBe(roleSelects);
     expect(await page.getByRole("region", { name: "Invitations" }).count()).toBe(invitations);
     expect(await page.getByRole("spinbutton").count()).toBe(fields);
     expect(await page.getByRole("button", { name: "Remove Grace Hopper" }).count()).toBe(removes);

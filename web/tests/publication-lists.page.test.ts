@@ -306,8 +306,8 @@ describe("the insights", () => {
       ["impressions", () => total(page, "Impressions"), "4,000"],
       ["interactions", () => total(page, "Interactions"), "70"],
       ["the rate weighted by impressions", () => total(page, "Rate"), "1.8%"],
-      ["a best time", () => page.locator('[data-best-time="li-ada"]').innerText(), "A\nAda\nTuesdays, 9 AM · 5.2% over 4 posts"],
-      ["seven of ten counted", () => page.locator('[data-best-time="li-north"]').innerText(), "N\nNorthwind\nNot enough yet: 7 of 10 posts a week old"],
+      ["a best time", () => page.locator('[data-best-time="li-ada"]').innerText(), "Ada\nTuesdays, 9 AM · 5.2% over 4 posts"], // the face's initials are drawn, not text
+      ["seven of ten counted", () => page.locator('[data-best-time="li-north"]').innerText(), "Northwind\nNot enough yet: 7 of 10 posts a week old"],
       ["the kinds shown", () => page.getByRole("region", { name: "What works" }).getByRole("group").evaluateAll((all) => all.map((g) => g.getAttribute("aria-label"))), ["Format", "Length", "Source"]],
       ["a kind's rows", () => page.getByRole("group", { name: "Format" }).getByRole("listitem").allInnerTexts(), ["Images\n4 posts\n5.0%", "Text only\n1 post\n2.0%"]],
       ["a top post", () => page.getByRole("group", { name: "By interactions" }).getByRole("button").innerText(), "Our launch\nJan 27\n1.5K · 6.1%"],

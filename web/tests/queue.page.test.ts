@@ -220,7 +220,8 @@ describe("the filters", () => {
     await expect.poll(() => argsOf(backend, "count_feed").at(-1)).toEqual({ kind: "comment", leadIds: [] });
     await page.keyboard.press("Escape");
 
-    const leads = page.getByRole("button", { name: "Leads", exact: true });
+    // Named by what it shows, then what it is for.
+    const leads = page.getByRole("button", { name: /(^|, )Leads$/ });
     expect(await leads.textContent()).toBe("Every lead");
     await leads.click();
     const list = page.getByRole("menu", { name: "Leads" });

@@ -135,11 +135,11 @@ const VIEWS: View[] = [
         .on("check_publication", fits)
         .on("publication", draft("p1", { content: "Hiring is a team sport.", firstComment: "Apply at the link.", channels: [northwind.platformId] }));
       const page = await openHeld({ "remembered:screen": JSON.stringify("content"), "remembered:pages": JSON.stringify({ leads: "leads", content: "drafts", work: "mine", settings: "account" }) });
-      await page.getByRole("banner").getByRole("button", { name: "New draft" }).waitFor();
+      await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).waitFor();
       await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "publication", id: "p1", page: "drafts" } })));
       return page;
     },
-    held: (page) => page.getByRole("banner").locator("button[aria-haspopup=dialog]", { hasText: "Schedule" }),
+    held: (page) => page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).locator("button[aria-haspopup=dialog]", { hasText: "Schedule" }),
   },
 ];
 

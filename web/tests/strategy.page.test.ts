@@ -153,7 +153,7 @@ describe("a long strategy", () => {
 
     const examples = section(page, "Examples");
     await examples.getByRole("button", { name: "Add an example" }).click();
-    const choice = examples.getByRole("button", { name: "For", exact: true }).last();
+    const choice = examples.getByRole("button", { name: /(^|, )For$/ }).last();
     // Near the top of the view, so that the menu opens downwards.
     await choice.evaluate((button) => button.scrollIntoView({ block: "start" }));
     await choice.click();
@@ -170,7 +170,7 @@ describe("a long strategy", () => {
     });
     expect(hit).toEqual({ below: true, reached: true });
     await menu.getByRole("menuitemradio", { name: "Our team" }).click();
-    await expect.poll(() => examples.getByRole("button", { name: "For", exact: true }).last().innerText()).toBe("Our team");
+    await expect.poll(() => examples.getByRole("button", { name: /(^|, )For$/ }).last().innerText()).toBe("Our team");
     expect(await drawn(page, "Examples")).toBe(true);
     expect(await drawn(page, "Positioning")).toBe(false);
   });
