@@ -199,8 +199,8 @@ class EchoSession {
       // An answer longer than the socket takes at once (the listing) is written whole, as the server does.
       for (std::size_t i = 0; i < n; ++i)
         if (chunk[i] == '\n') {
-          auto [written, sent] = co_await asio::async_write(*socket_, asio::buffer(answer_), use_tuple);
-          if (written) co_return;
+          auto [failed, sent] = co_await asio::async_write(*socket_, asio::buffer(answer_), use_tuple);
+          if (failed) co_return;
         }
     }
   }
