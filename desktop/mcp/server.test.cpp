@@ -135,10 +135,13 @@ TEST_F(Serving, lists_each_clients_router_under_each_requests_id) {
     std::string ask = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/list"})" "\n";
     for (auto* fd : {&general, &extension}) {
       testing::write_all(fd->get(), ask);
-      auto answer = Json::parse(read_line(fd->get()));
+      const std::string line = read_line(fd->get());
+      auto answer = Json::parse(line);
       EXPECT_EQ(answer["id"], id);
       const Router& router = fd == &general ? general_router() : extension_router();
       EXPECT_EQ(answer["result"], list_tools(router));
+      // The kept text itself, byte for byte, however many writes the socket took it in.
+      EXPECT_EQ(line, R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":)" + listing_text(router) + "}");
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <cerrno>
 #include <chrono>
@@ -45,21 +46,54 @@ Json error_body(int code, std::string message) { return Json{{"code", code}, {"m
 // The same bytes as text_of(id, result) for a result already written as text, and room for the
 // line feed that ends its line. The head is written by hand: an object built and dumped for two
 // members cost a small call as much as its own answer.
-std::string text_with_result(const Json& id, std::string_view result) {
+// The answer's text up to its result, with room for `more` bytes after it.
+std::string result_head(const Json& id, std::size_t more) {
   constexpr std::string_view head = "{\"jsonrpc\":\"2.0\",\"id\":";
   constexpr std::string_view between = ",\"result\":";
   json::TextWriter id_text(json::Style::compact);
   id_text.value(id);  // a number, or a string that read as UTF-8
   const std::string written_id = id_text.take();
   std::string text;
-  text.reserve(head.size() + written_id.size() + between.size() + result.size() + 2);
+  text.reserve(head.size() + written_id.size() + between.size() + more);
   text += head;
   text += written_id;
   text += between;
+  return text;
+}
+
+std::string text_with_result(const Json& id, std::string_view result) {
+  std::string text = result_head(id, result.size() + 2);
   text += result;
   text += '}';
   return text;
 }
+
+// A line waiting to be sent, in up to three runs: its own text, then text the process keeps for as
+// long as it runs (the listing, which is sent where it lies rather than copied into each answer),
+// then its own end. Once part of it is on the socket, what is left is sent from where that ends.
+struct Outgoing {
+  std::string head;
+  std::string_view kept = {};
+  std::string tail = {};
+  std::size_t sent = 0;
+
+  std::size_t size() const { return head.size() + kept.size() + tail.size(); }
+  std::size_t left() const { return size() - sent; }
+
+  // The runs not sent yet, handed to add(data, size) in order.
+  template <class Add>
+  void unsent(Add add) const {
+    std::size_t skip = sent;
+    for (std::string_view run : {std::string_view(head), kept, std::string_view(tail)}) {
+      if (skip >= run.size()) {
+        skip -= run.size();
+        continue;
+      }
+      add(run.data() + skip, run.size() - skip);
+      skip = 0;
+    }
+  }
+};
 
 // A result longer than the lines the session reads is refused with this sentence: no client would
 // read it whole, and the Chrome host passes far less.
@@ -310,17 +344,18 @@ class Session : public std::enable_shared_from_this<Session> {
   // Any thread. When nothing is queued or being written, the line goes straight to the socket from the
   // calling thread, so that a small answer costs no hand-over to the writer; the writer takes only
   // what the socket would not take at once.
-  void send(std::string line) {
+  void send(std::string line) { send(Outgoing{std::move(line)}); }
+
+  void send(Outgoing line) {
     bool went_over = false;
     {
       std::lock_guard guard(lock_);
       if (closed_) return;
       if (!writing_ && outbox_.empty()) {
-        std::size_t sent = write_now(line);
-        if (sent == line.size()) return;
-        line.erase(0, sent);
+        write_now(line);
+        if (line.left() == 0) return;
       }
-      waiting_ += line.size();
+      waiting_ += line.left();
       outbox_.push_back(std::move(line));
       if (waiting_ > most_waiting && !over_since_) {
         over_since_ = std::chrono::steady_clock::now();
@@ -378,15 +413,19 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Writes what the socket takes without waiting; the caller holds lock_. An error leaves the rest to
   // the writer, whose own write then fails and ends the session.
-  std::size_t write_now(std::string_view line) {
-    std::size_t sent = 0;
-    while (sent < line.size()) {
-      ssize_t n = ::send(stream_.native_handle(), line.data() + sent, line.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+  void write_now(Outgoing& line) {
+    while (line.left() > 0) {
+      iovec runs[3];
+      int count = 0;
+      line.unsent([&](const char* data, std::size_t size) { runs[count++] = {const_cast<char*>(data), size}; });
+      msghdr message{};
+      message.msg_iov = runs;
+      message.msg_iovlen = static_cast<std::size_t>(count);
+      ssize_t n = ::sendmsg(stream_.native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
+      line.sent += static_cast<std::size_t>(n);
     }
-    return sent;
   }
 
   // The writer stops once reading has ended and every request in flight has answered.
@@ -440,7 +479,7 @@ class Session : public std::enable_shared_from_this<Session> {
       co_await wake_.wait();
       bool done;
       for (;;) {
-        std::deque<std::string> lines;
+        std::deque<Outgoing> lines;
         {
           std::lock_guard guard(lock_);
           lines.swap(outbox_);
@@ -451,8 +490,8 @@ class Session : public std::enable_shared_from_this<Session> {
         std::vector<asio::const_buffer> buffers;
         std::size_t bytes = 0;
         for (const auto& l : lines) {
-          buffers.push_back(asio::buffer(l));
-          bytes += l.size();
+          l.unsent([&](const char* data, std::size_t size) { buffers.push_back(asio::buffer(data, size)); });
+          bytes += l.left();
         }
         auto [ec, n] = co_await asio::async_write(stream_, buffers, use_tuple);
         if (ec) {
@@ -575,7 +614,7 @@ class Session : public std::enable_shared_from_this<Session> {
       take_batch(line, std::move(read));
       return true;
     }
-    at_once_ = answer(std::move(read.message), std::move(read.fault), answer_alone());
+    at_once_ = answer(std::move(read.message), std::move(read.fault), answer_alone(), true);
     return true;
   }
 
@@ -616,15 +655,16 @@ class Session : public std::enable_shared_from_this<Session> {
       Reply reply = [batch, i](std::optional<std::string> text) { batch->report(i, std::move(text)); };
       if (messages[i].message.is_discarded()) {
         reply(text_of(nullptr, parse_error(messages[i].why)));
-      } else if (auto at_once = answer(std::move(messages[i].message), std::move(messages[i].fault), reply)) {
+      } else if (auto at_once = answer(std::move(messages[i].message), std::move(messages[i].fault), reply, false)) {
         start(std::move(at_once->id), std::move(at_once->call), std::move(reply));
       }
     }
   }
 
   // One message, answered through reply exactly once; except a call that waits for nothing, which is
-  // handed back to be answered by the caller.
-  std::optional<AtOnce> answer(Json message, std::optional<std::string> fault, const Reply& reply) {
+  // handed back to be answered by the caller, and the listing asked on a line of its own (alone),
+  // which is sent here.
+  std::optional<AtOnce> answer(Json message, std::optional<std::string> fault, const Reply& reply, bool alone) {
     if (!message.is_object()) {
       reply(text_of(nullptr, invalid_request()));
       return std::nullopt;
@@ -650,9 +690,14 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       request.argument_fault = std::move(fault);
     }
-    // What waits for nothing is answered here, on the reading thread; the listing from its kept text.
+    // What waits for nothing is answered here, on the reading thread; the listing from its kept text,
+    // which a line of its own sends where it lies.
     if (request.method == "tools/list") {
-      reply(text_with_result(*id, listing_text(server_.router_for(peer_.client_name))));
+      const std::string& listing = listing_text(server_.router_for(peer_.client_name));
+      if (alone)
+        send(Outgoing{result_head(*id, 0), listing, "}\n"});
+      else
+        reply(text_with_result(*id, listing));
       return std::nullopt;
     }
     if (auto at_once = answer_at_once(server_, request, peer_)) {
@@ -830,7 +875,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool initialized_ = false;
 
   std::mutex lock_;
-  std::deque<std::string> outbox_;
+  std::deque<Outgoing> outbox_;
   std::size_t waiting_ = 0;  // the bytes of outbox_ and of the lines the writer holds
   std::optional<std::chrono::steady_clock::time_point> over_since_;  // while waiting_ > most_waiting
   bool ended_ = false;  // the writer has ended

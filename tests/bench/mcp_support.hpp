@@ -21,12 +21,15 @@ namespace quorvel::bench {
 
 // One line from the descriptor, without its line feed; empty when the peer ends first.
 inline std::string read_line(int fd, std::string& pending) {
+  // Each byte is looked at once: a long answer comes in many reads.
+  std::size_t scanned = 0;
   for (;;) {
-    if (auto feed = pending.find('\n'); feed != std::string::npos) {
+    if (auto feed = pending.find('\n', scanned); feed != std::string::npos) {
       std::string line = pending.substr(0, feed);
       pending.erase(0, feed + 1);
       return line;
     }
+    scanned = pending.size();
     char buffer[65536];
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 20000) <= 0) return {};

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/write.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -195,8 +196,12 @@ class EchoSession {
     for (;;) {
       auto [ec, n] = co_await socket_->async_read_some(asio::buffer(chunk), use_tuple);
       if (ec) co_return;
+      // An answer longer than the socket takes at once (the listing) is written whole, as the server does.
       for (std::size_t i = 0; i < n; ++i)
-        if (chunk[i] == '\n') ::send(socket_->native_handle(), answer_.data(), answer_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (chunk[i] == '\n') {
+          auto [failed, sent] = co_await asio::async_write(*socket_, asio::buffer(answer_), use_tuple);
+          if (failed) co_return;
+        }
     }
   }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,7 @@ class Events {
   bool on_document_begin(boost::json::error_code&) { return true; }
   bool on_document_end(boost::json::error_code&) { return true; }
   bool on_object_begin(boost::json::error_code& ec) {
+    if (muted_) return true;
     open_ += '{';
     return taken(handler_.start_object(), ec);
   }
@@ -70,6 +72,7 @@ class Events {
     return taken(handler_.end_object(), ec);
   }
   bool on_array_begin(boost::json::error_code& ec) {
+    if (muted_) return true;
     open_ += '[';
     return taken(handler_.start_array(), ec);
   }
@@ -79,6 +82,7 @@ class Events {
   }
   bool on_key_part(boost::json::string_view part, std::size_t, boost::json::error_code&) { return gather(part); }
   bool on_key(boost::json::string_view last, std::size_t, boost::json::error_code& ec) {
+    if (muted_) return true;
     const std::string_view key = whole(last, Expecting::key, 1);
     const bool ok = handler_.key(key);
     parted_ = false;
@@ -93,6 +97,7 @@ class Events {
   }
   bool on_number_part(boost::json::string_view part, boost::json::error_code&) { return gather(part); }
   bool on_int64(std::int64_t v, boost::json::string_view last, boost::json::error_code& ec) {
+    if (muted_) return true;
     const std::string_view text = whole(last, Expecting::value, 0);
     parted_ = false;
     // The library's parser says signed for any whole number that fits; the sign says which it is.
@@ -116,7 +121,45 @@ class Events {
   bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
 
   bool refused() const { return refused_; }
+  bool overflowed() const { return overflowed_; }
   const Resume& resume() const { return resume_; }
+
+  // A number the library's parser gave up on at `at`, its exponent beyond what it holds: read here
+  // as any other out of a double's range. Returns where it ends, or 0 when it is not such a number
+  // or not taken.
+  std::size_t overlong_number(std::size_t at, boost::json::error_code& ec) {
+    auto digit = [&](std::size_t i) { return i < size_ && base_[i] >= '0' && base_[i] <= '9'; };
+    auto in_number = [&](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
+    // Nothing before the number's first byte is one of its bytes: it follows a bracket, a comma, a
+    // colon or a space.
+    std::size_t first = at;
+    while (first > 0 && in_number(base_[first - 1])) --first;
+    std::size_t end = first;
+    if (end < size_ && base_[end] == '-') ++end;
+    if (!digit(end)) return 0;
+    while (digit(end)) ++end;
+    if (end < size_ && base_[end] == '.') {
+      if (!digit(++end)) return 0;
+      while (digit(end)) ++end;
+    }
+    if (end >= size_ || (base_[end] != 'e' && base_[end] != 'E')) return 0;
+    ++end;
+    if (end < size_ && (base_[end] == '+' || base_[end] == '-')) ++end;
+    if (!digit(end)) return 0;
+    while (digit(end)) ++end;
+    if (end < at) return 0;
+    return number({base_ + first, end - first}, ec) ? end : 0;
+  }
+
+  // A made-up text that puts a fresh parser where this one stands just after a value: the arrays and
+  // objects open here, and a value in the innermost. Read muted, the handler hears none of it.
+  std::string after_value() const {
+    std::string made_up;
+    for (char c : open_) made_up += c == '[' ? "[" : "{\"\":";
+    made_up += "0 ";
+    return made_up;
+  }
+  void mute(bool muted) { muted_ = muted; }
 
  private:
   bool taken(bool ok, boost::json::error_code& ec) {
@@ -195,6 +238,7 @@ class Events {
   }
 
   bool fault(boost::json::error_code& ec) {
+    overflowed_ = true;
     ec = boost::json::error::exponent_overflow;
     return false;
   }
@@ -204,6 +248,8 @@ class Events {
   Handler& handler_;
   const std::function<void(std::size_t)>* passed_;
   bool refused_ = false;
+  bool overflowed_ = false;  // a number out of a double's range, refused here
+  bool muted_ = false;
   std::string open_;
   std::string part_;  // a token given in pieces
   bool parted_ = false;
@@ -222,15 +268,36 @@ Scanned read_events(std::string_view text, Handler& handler, std::size_t deepest
   boost::json::parse_options options;
   // The handler refuses what nests deeper than its limit, before the parser would.
   options.max_depth = deepest + 1;
-  boost::json::basic_parser<Events<Handler>> parser(options, text, handler, passed);
+  std::optional<boost::json::basic_parser<Events<Handler>>> parser;
+  parser.emplace(options, text, handler, passed);
   // A byte order mark is passed over, as the library's parser does.
-  std::size_t from = 0;
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") from = 3;
+  std::size_t at = 0;
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
   boost::json::error_code ec;
-  const std::size_t read = parser.write_some(false, text.data() + from, text.size() - from, ec);
-  if (resume) *resume = parser.handler().resume();
-  if (ec) return parser.handler().refused() ? Scanned::refused : Scanned::fault;
-  return from + read == text.size() ? Scanned::read : Scanned::fault;
+  at += parser->write_some(false, text.data() + at, text.size() - at, ec);
+  // The library's parser stops at an exponent past 2^31, which the whole reading takes (rounded to
+  // zero). A streamed reading may have let the text before go, so it reads the number itself and
+  // goes on with a fresh parser put in the same place, fed the rest.
+  while (resume && ec == boost::json::error::exponent_overflow && !parser->handler().overflowed()) {
+    Events<Handler> events = parser->handler();
+    ec = {};
+    const std::size_t end = events.overlong_number(at, ec);
+    if (end == 0) {
+      if (!ec) ec = boost::json::error::exponent_overflow;
+      *resume = events.resume();
+      return events.refused() ? Scanned::refused : Scanned::fault;
+    }
+    const std::string made_up = events.after_value();
+    parser.emplace(options, events);
+    parser->handler().mute(true);
+    parser->write_some(true, made_up.data(), made_up.size(), ec);
+    parser->handler().mute(false);
+    if (ec) break;
+    at = end + parser->write_some(false, text.data() + end, text.size() - end, ec);
+  }
+  if (resume) *resume = parser->handler().resume();
+  if (ec) return parser->handler().refused() ? Scanned::refused : Scanned::fault;
+  return at == text.size() ? Scanned::read : Scanned::fault;
 }
 
 }  // namespace quorvel::core::json::detail

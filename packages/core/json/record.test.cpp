@@ -501,6 +501,8 @@ TEST(StreamedReader, never_reads_again_what_it_has_told_it_passed) {
       R"({"note": "n", "items": [)" + list + "]} junk",
       R"({"note": "n", "items": [)" + list + "]}" + std::string("\0"sv),
       R"({"note": "n", "items": [)" + list + ", ",
+      R"({"note": "n", "items": [)" + list + R"(, {"text": "t", "score": -2e-9999999999}]})",
+      R"({"note": "n", "items": [)" + list + R"(, {"text": "t", "score": 2e9999999999}]})",
   };
   for (const auto& original : texts) {
     // What it has passed reads as pages given back to the system read: zeros.
@@ -543,6 +545,10 @@ TEST(StreamedReader, takes_or_refuses_each_token_as_the_whole_reader_does) {
       "0", "-0", "-0.0", "1.5e3", "2E-2", "7e+1", "18446744073709551615", "18446744073709551616",
       "-9223372036854775808", "-9223372036854775809", "1e400", "-1e400", "1e-400", "01", "1.", "-", "-x", "1e",
       "1e+", ".5", "+1", "1.5.3", "1x",
+      // exponents past what the library's parser holds: taken as zero, or refused as too large
+      "1e-9999999999", "-1.5E-9999999999", "0.0001e-2147483647", "[1e-9999999999, 2e-9999999999]",
+      "[1e-9999999999 2]", "1e-9999999999x", "1e-9999999999.5", "1e9999999999", "-1e+9999999999",
+      "12345678901234567890e2147483647",
       // literals, alone and run on
       "true", "false", "null", "tru", "nul", "truex", "[true false]", "[true, \n\n  fals]",
       // structure

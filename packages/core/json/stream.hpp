@@ -4,8 +4,9 @@
 // record from the rest; but each item of that list is read into its record as soon as it is parsed
 // and its value dropped, so no tree of the whole list is ever built.
 
-#include <cstddef>
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -122,11 +123,32 @@ constexpr bool flat_record = [] {
   }
 }();
 
+// How far a streamed list's reader has read, as it last said, and the items by then. A list grows
+// to what that pace says the whole text holds rather than doubling: a long list moved at its last
+// doubling would hold its items twice over, beside the text not yet read.
+struct Pace {
+  std::size_t text = 0;  // the whole text's bytes
+  std::size_t read = 0;
+  std::size_t items = 0;
+
+  // Room for one more item: a full list makes room for what the whole text holds at the pace read so
+  // far. A guess too large costs little: the pages past the last item are never touched.
+  template <class Item>
+  void room_for_one(std::vector<Item>& list) const {
+    const std::size_t size = list.size();
+    if (size < list.capacity() || items == 0 || read == 0) return;
+    // No item takes fewer than two bytes.
+    const double expected = std::min(double(items) * double(text) / double(read) * 1.05, double(text) / 2);
+    list.reserve(std::max(size + size / 8 + 16, static_cast<std::size_t>(expected)));
+  }
+};
+
 // Reads items of a flat record straight into the list.
 template <class Item>
 class FlatReader final : public ItemReader {
  public:
-  explicit FlatReader(std::vector<Item>& items, const Trim<Item>* trim = nullptr) : items_(items), trim_(trim) {
+  explicit FlatReader(std::vector<Item>& items, const Trim<Item>* trim = nullptr, const Pace* pace = nullptr)
+      : items_(items), trim_(trim), pace_(pace) {
     if (!trim_) return;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       ((trimmed_ = is_member<I>(trim_->field) ? I : trimmed_), ...);
@@ -135,6 +157,7 @@ class FlatReader final : public ItemReader {
   }
 
   void begin() override {
+    if (pace_) pace_->room_for_one(items_);
     record_ = &items_.emplace_back();
     seen_ = {};
     strangers_.clear();
@@ -247,6 +270,7 @@ class FlatReader final : public ItemReader {
 
   std::vector<Item>& items_;
   const Trim<Item>* trim_;
+  const Pace* pace_;
   std::size_t trimmed_ = none;  // the trim's fields, by their index among the declared ones
   std::size_t by_ = none;
   Item* record_ = nullptr;
@@ -258,12 +282,12 @@ class FlatReader final : public ItemReader {
 // The direct reader of a list's items, where its record is flat.
 template <class Item, bool = flat_record<Item>>
 struct DirectFor {
-  DirectFor(std::vector<Item>&, const Trim<Item>*) {}
+  DirectFor(std::vector<Item>&, const Trim<Item>*, const Pace*) {}
   ItemReader* get() { return nullptr; }
 };
 template <class Item>
 struct DirectFor<Item, true> {
-  DirectFor(std::vector<Item>& items, const Trim<Item>* trim) : reader(items, trim) {}
+  DirectFor(std::vector<Item>& items, const Trim<Item>* trim, const Pace* pace) : reader(items, trim, pace) {}
   ItemReader* get() { return &reader; }
   FlatReader<Item> reader;
 };
@@ -288,10 +312,19 @@ Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, st
   std::vector<Item> items;
   std::optional<Value> refused;  // the first item its record refused, as it was read
   std::string why;
-  detail::DirectFor<Item> direct(items, trim);
+  detail::Pace pace{.text = text.size()};
+  std::function<void(std::size_t)> told;
+  if (passed)
+    told = [&pace, &items, passed = std::move(passed)](std::size_t offset) {
+      pace.read = offset;
+      pace.items = items.size();
+      passed(offset);
+    };
+  detail::DirectFor<Item> direct(items, trim, &pace);
   const Stream stream{name,
                       [&](Value&& item) {
                         if (refused) return;
+                        pace.room_for_one(items);
                         if (!item_ops.read(item, &items.emplace_back(), why)) {
                           items.pop_back();
                           refused = std::move(item);
@@ -299,7 +332,7 @@ Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, st
                           trim->apply(items.back());
                         }
                       },
-                      std::move(passed), direct.get()};
+                      std::move(told), direct.get()};
   QV_TRY(Value root, parse_strict(text, deepest, &stream));
   // The record reads its other fields around the list read already; a refused item stands alone in
   // the list's place, to be refused where the record meets it, after any field before it.
