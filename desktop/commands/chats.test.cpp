@@ -105,6 +105,26 @@ TEST_F(ChatsTest, a_chat_reads_as_answering_while_its_id_is_in_the_set_and_an_un
   EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/chats/c%2F9%20x"), 1u);
 }
 
+TEST_F(ChatsTest, a_chat_read_with_last_answers_only_its_newest_messages_in_order) {
+  fake().route("GET", "/v1/orgs/o1/chats/c1",
+               Reply::json(200, json{{"chat", a_chat}, {"messages", {message("m1", 3), message("m2", 4), message("m3", 5)}}}.dump()));
+  const std::vector<std::pair<json, std::vector<std::string>>> cases = {
+      {json{{"id", "c1"}, {"last", 2}}, {"m2", "m3"}},
+      {json{{"id", "c1"}, {"last", 3}}, {"m1", "m2", "m3"}},
+      {json{{"id", "c1"}, {"last", 50}}, {"m1", "m2", "m3"}},
+      {json{{"id", "c1"}, {"last", 0}}, {}},
+      {json{{"id", "c1"}, {"last", nullptr}}, {"m1", "m2", "m3"}},
+  };
+  for (const auto& [args, ids] : cases) {
+    auto shown = call("chat", args);
+    ASSERT_TRUE(shown.ok) << args.dump() << ": " << shown.sentence();
+    std::vector<std::string> got;
+    for (const auto& m : shown.value["messages"]) got.push_back(m["id"]);
+    EXPECT_EQ(got, ids) << args.dump();
+    EXPECT_EQ(shown.value["chat"].dump(), written_chat.dump());
+  }
+}
+
 TEST_F(ChatsTest, a_failed_start_or_list_answers_the_servers_sentence_and_announces_nothing) {
   fake().route("POST", "/v1/orgs/o1/chats", Reply::refusal(409, "Too many chats."));
   fake().route("GET", "/v1/orgs/o1/chats", Reply::refusal(404, "No such org."));

@@ -251,7 +251,7 @@ inline constexpr Command table[] = {
     {"skill", Domain::skills, "name", Run::task},
     {"skills", Domain::skills, "", Run::task},
     {"write_skill", Domain::skills, "text", Run::task},
-    {"chat", Domain::chats, "id", Run::task},
+    {"chat", Domain::chats, "id last:u32?", Run::task},
     {"chat_changes", Domain::chats, "id since:record", Run::task},
     {"chats", Domain::chats, "", Run::task},
     {"delete_chat", Domain::messages, "id", Run::task},

@@ -25,10 +25,11 @@ Task<records::Chat> Chats::start() {
   co_return made;
 }
 
-Task<std::optional<records::ChatView>> Chats::chat(std::string id) {
+Task<std::optional<records::ChatView>> Chats::chat(std::string id, std::optional<std::uint32_t> last) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto shown, co_await remote::chats::chat(scope, id));
   if (!shown) co_return std::optional<records::ChatView>();
+  if (last && *last < shown->messages.size()) shown->messages.erase(shown->messages.begin(), shown->messages.end() - *last);
   co_return records::ChatView{std::move(shown->chat), std::move(shown->messages), shared_.is_answering(id)};
 }
 

@@ -3,6 +3,7 @@
 // reader's point (each with whether the agent is answering in it now), and a message's image.
 // Nothing is cached: every read asks the server.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ class Chats {
   Task<std::vector<core::chats::Chat>> list();
   // Announces `chats` once the server made it.
   Task<core::chats::Chat> start();
-  // None for a chat the server does not know; the agent's session stays out of the answer.
-  Task<std::optional<core::chats::ChatView>> chat(std::string id);
+  // None for a chat the server does not know; the agent's session stays out of the answer. With
+  // `last`, only that many of the newest messages: a long chat's end drawn before the rest is read.
+  Task<std::optional<core::chats::ChatView>> chat(std::string id, std::optional<std::uint32_t> last = std::nullopt);
   // None for a chat the server does not know.
   Task<std::optional<core::chats::ChatChanges>> changes(std::string id, core::chats::ChatSince since);
   // The server's media type and base64 bytes, unchanged; an unknown image is a failure.

@@ -8,6 +8,9 @@
 // queued are done, plus the next frame from its vsync (or from the end of the key's work, when that
 // came later) until it is drawn; the wait between the two is left out.
 import type { Browser, Page } from "playwright-core";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 export type Typed = { keys: number; median: number; p95: number; work: { median: number; p95: number } };
 
@@ -15,50 +18,12 @@ type Watched = { keystrokes: number[]; worked: number[] };
 
 const quantile = (values: number[], q: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
 
+// The same script times keys in the application's window, where WebKitWebDriver injects it.
+const KEY_WATCH = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "key-watch.js"), "utf8");
+
 /** Starts timing every key pressed on the page: each key until the frame after it has been laid out. */
 export async function watchKeys(page: Page): Promise<void> {
-  await page.evaluate(() => {
-    const w = window as unknown as Watched & { watchingKeys?: boolean; keyDone?: number };
-    w.keystrokes = [];
-    w.worked = [];
-    if (w.watchingKeys) return;
-    w.watchingKeys = true;
-    // A message posted from a frame runs once the frame's callbacks, style, layout and paint are done.
-    const after = (then: () => void) => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        channel.port1.close();
-        then();
-      };
-      channel.port2.postMessage(null);
-    };
-    // A listener on the window, added after the page's own, hears each of the key's events last, and
-    // a microtask it queues runs after theirs. A message posted from the key's events would run only
-    // after the next frame, so the wait for that frame would count as the key's work. What the page
-    // puts off to a task of its own comes after the frame and is not counted.
-    const done = () => queueMicrotask(() => (w.keyDone = performance.now()));
-    document.addEventListener(
-      "keydown",
-      () => {
-        const at = performance.now();
-        w.keyDone = at;
-        requestAnimationFrame((vsync) => {
-          // Reading a size makes the frame lay out what the key changed, so the layout is counted.
-          void document.body.offsetHeight;
-          w.keystrokes.push(performance.now() - at);
-          after(() => {
-            const drawn = performance.now();
-            const busy = Math.max(at, w.keyDone ?? at);
-            // The key's own work, then the frame's, without the idle wait between them (when any).
-            w.worked.push(busy - at + Math.max(0, drawn - Math.max(vsync, busy)));
-          });
-        });
-      },
-      true,
-    );
-    // The key's text goes in with its input event, which may come as a task of its own.
-    for (const type of ["keydown", "keypress", "beforeinput", "input"]) window.addEventListener(type, done);
-  });
+  await page.evaluate(KEY_WATCH);
 }
 
 /** Presses `key` `count` times, each once the frame after the previous one is drawn, and sums them up. */

@@ -261,15 +261,26 @@ describe("long lists", () => {
     await page.locator('[data-stream] [data-file-header="web/src/views/module2999.ts"]').waitFor();
   });
 
-  it("opens a chat of 2,000 messages at its end, drawing only the messages near it", async () => {
-    const message = (i: number): Message => ({
-      id: `m${i}`, chatId: "c1", role: i % 2 === 0 ? "user" : "claude", text: `Message ${i}`, toolInput: null, toolStatus: null, toolOutput: null,
-      proposalId: null, images: [], files: [], page: null, attachments: [], compacted: null, createdAt: i,
-    });
-    const chat = { id: "c1", title: "Long", createdAt: 1, updatedAt: Date.now() };
-    const view: ChatView = { chat, messages: Array.from({ length: 2_000 }, (_, i) => message(i)), answering: false };
+  const chatMessage = (i: number): Message => ({
+    id: `m${i}`, chatId: "c1", role: i % 2 === 0 ? "user" : "claude", text: `Message ${i}`, toolInput: null, toolStatus: null, toolOutput: null,
+    proposalId: null, images: [], files: [], page: null, attachments: [], compacted: null, createdAt: i,
+  });
+  const longChat = { id: "c1", title: "Long", createdAt: 1, updatedAt: Date.now() };
+  /** Serves a chat of `count` messages, its newest ones when asked for them; the whole chat once `whole` lets it. */
+  const serveLongChat = (count: number, whole: Promise<void> = Promise.resolve()) => {
+    const view: ChatView = { chat: longChat, messages: Array.from({ length: count }, (_, i) => chatMessage(i)), answering: false };
     serveWorking(get().backend);
-    get().backend.on("chats", [chat]).on("chat", view);
+    get().backend.on("chats", [longChat]).on("chat", async (args) => {
+      if (args.last === undefined || args.last === null) {
+        await whole;
+        return view;
+      }
+      return { ...view, messages: view.messages.slice(Math.max(0, count - args.last)) };
+    });
+  };
+
+  it("opens a chat of 2,000 messages at its end, drawing only the messages near it", async () => {
+    serveLongChat(2_000);
     const page = await openPage(get(), { "remembered:agent-open": "true" });
     const panel = page.getByRole("complementary", { name: "Agent" });
     await panel.getByRole("button", { name: "Earlier chats" }).click();
@@ -282,6 +293,55 @@ describe("long lists", () => {
 
     await page.evaluate((selector) => document.querySelector<HTMLElement>(selector)!.scrollTo({ top: 0 }), box);
     await page.locator("[data-id=m0]").waitFor();
+  });
+
+  it("draws a long chat's newest messages before the rest is read, and keeps a member's place when the rest comes above them", async () => {
+    let release = () => {};
+    serveLongChat(2_000, new Promise<void>((done) => (release = done)));
+    const page = await openPage(get(), { "remembered:agent-open": "true" });
+    const panel = page.getByRole("complementary", { name: "Agent" });
+    await panel.getByRole("button", { name: "Earlier chats" }).click();
+    await panel.getByRole("button", { name: "Long" }).click();
+    const box = "div:has(> [data-messages])";
+    await expect.poll(() => inView(page, box, "[data-id=m1999]")).toBe(true);
+    const earlier = panel.getByRole("status", { name: "Loading the earlier messages" });
+    await earlier.waitFor();
+    const reads = () => get().backend.calls.filter((c) => c.command === "chat").map((c) => c.args);
+    await expect.poll(reads).toEqual([{ id: "c1", last: 40 }, { id: "c1" }]);
+
+    // Up a little, to a message of what was read first, at the top of the view.
+    // Scroll events come with the next frame: two frames on, the panel has heard this one.
+    await page.evaluate(async (selector) => {
+      document.querySelector<HTMLElement>(selector)!.scrollBy({ top: -300 });
+      for (let i = 0; i < 2; i++) await new Promise((done) => requestAnimationFrame(done));
+    }, box);
+    const reading = await page.evaluate((selector) => {
+      const outer = document.querySelector(selector)!.getBoundingClientRect();
+      return [...document.querySelectorAll("[data-id]")].find((el) => el.getBoundingClientRect().top >= outer.top)!.getAttribute("data-id")!;
+    }, box);
+    const read = `[data-id=${reading}]`;
+    // Null once the message is no longer drawn, scrolled far from the view.
+    const top = () => page.evaluate((read) => document.querySelector(read)?.getBoundingClientRect().top ?? null, read);
+    const before = await top();
+    release();
+    await earlier.waitFor({ state: "detached" });
+    expect(Math.abs(((await top()) ?? Infinity) - before!)).toBeLessThanOrEqual(2);
+    expect(await inView(page, box, read)).toBe(true);
+
+    await page.evaluate((selector) => document.querySelector<HTMLElement>(selector)!.scrollTo({ top: 0 }), box);
+    await page.locator("[data-id=m0]").waitFor();
+  });
+
+  it("reads a chat shorter than its first read once", async () => {
+    serveLongChat(12);
+    const page = await openPage(get(), { "remembered:agent-open": "true" });
+    const panel = page.getByRole("complementary", { name: "Agent" });
+    await panel.getByRole("button", { name: "Earlier chats" }).click();
+    await panel.getByRole("button", { name: "Long" }).click();
+    await page.locator("[data-id=m11]").waitFor();
+    await page.locator("[data-id=m0]").waitFor();
+    expect(get().backend.calls.filter((c) => c.command === "chat").map((c) => c.args)).toEqual([{ id: "c1", last: 40 }]);
+    expect(await panel.getByRole("status", { name: "Loading the earlier messages" }).count()).toBe(0);
   });
 
   it("shows Analytics' figures in a frame before its charts, even with the charts at hand", async () => {

@@ -3,13 +3,15 @@
 // (from opening the page to the last field drawn), then one keystroke in the one-liner until the
 // frame after it has been laid out (the edit, the difference written into the shared map and the
 // page drawn again) beside the same keys in a plain text area, median and 95th percentile, in
-// milliseconds. Run with `npx vitest run --config
-// vitest.bench.config.ts tests/strategy.bench.ts`; the tests never run it.
+// milliseconds (with TRACE=1 or PROFILE=1, where the page's time went while the keys were typed).
+// Run with `npx vitest run --config vitest.bench.config.ts tests/strategy.bench.ts`; the tests never
+// run it.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Strategy } from "../src/ipc/generated";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { FakeRelay, joinRelay, pageHeader, relayThrough } from "./fake-relay";
 import { plainTyping, typedLine, typeKeys } from "./keystrokes";
+import { watched } from "./tracing";
 import { draftOf, MEMBERS, published } from "./strategy.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach: () => undefined, afterEach: async () => undefined });
@@ -84,7 +86,7 @@ it("types into the one-liner of a strategy with every section full", async () =>
   await field.click();
   await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "One-liner");
   await page.keyboard.press("End");
-  const typed = await typeKeys(page, KEYS);
+  const typed = await watched(page, "the one-liner", () => typeKeys(page, KEYS));
   const floor = await plainTyping(page, KEYS);
   const shown = await field.innerText();
   if (!shown.endsWith("x".repeat(KEYS))) throw new Error(`the one-liner reads ${shown}`);

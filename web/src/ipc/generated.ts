@@ -3747,6 +3747,7 @@ export type WriteSkillAnswer = z.output<typeof WriteSkillAnswer>;
 // chat
 export const ChatArguments = z.strictObject({
   id: z.string(),
+  last: z.int().min(0).max(4294967295).nullable().optional(),
 });
 export type ChatArguments = z.input<typeof ChatArguments>;
 export const ChatAnswer = ChatView.nullable();

@@ -99,9 +99,16 @@ function ChatList({ openId, onOpen, onDeletedOpen }: { openId: string | null; on
   );
 }
 
-type Read = { state: "loading" } | { state: "failed" } | { state: "deleted" } | { state: "ready"; view: ChatView };
+// A screenful of the newest messages and some: a long chat draws its end from these while the rest is read.
+export const FIRST_READ = 40;
 
-/** One chat: read whole first, then only its changes on each `chats` notice. */
+/** `whole` is false while only the chat's newest messages are held. */
+type Read = { state: "loading" } | { state: "failed" } | { state: "deleted" } | { state: "ready"; view: ChatView; whole: boolean };
+
+/**
+ * One chat: its newest messages first, then the whole chat (at once when there were more), then
+ * only its changes on each `chats` notice.
+ */
 function useChat(chatId: string): [Read, () => Promise<void>] {
   const [read, setRead] = useState<Read>({ state: "loading" });
   const held = useRef<Read>(read);
@@ -116,14 +123,20 @@ function useChat(chatId: string): [Read, () => Promise<void>] {
     coalescer.current = new Coalescer(async () => {
       const now = held.current;
       try {
-        if (now.state === "ready") {
+        if (now.state === "ready" && now.whole) {
           const changes = await chatsApi.chatChanges(chatId, sinceOf(now.view));
           const after = held.current;
           if (changes === null) update({ state: "deleted" });
-          else if (after.state === "ready") update({ state: "ready", view: mergeChanges(after.view, changes) });
-        } else {
+          else if (after.state === "ready") update({ state: "ready", view: mergeChanges(after.view, changes), whole: after.whole });
+        } else if (now.state === "ready") {
           const view = await chatsApi.chat(chatId);
-          update(view === null ? { state: "deleted" } : { state: "ready", view });
+          update(view === null ? { state: "deleted" } : { state: "ready", view, whole: true });
+        } else {
+          const view = await chatsApi.chat(chatId, FIRST_READ);
+          // Fewer than asked for is the whole chat.
+          const whole = view !== null && view.messages.length < FIRST_READ;
+          update(view === null ? { state: "deleted" } : { state: "ready", view, whole });
+          if (!whole && view !== null) void coalescer.current!.request();
         }
         failedInARow.current = 0;
         setFailed(retry.current, false);
@@ -176,7 +189,7 @@ const messageId = (message: Message) => message.id;
 function Messages({ read, pending }: { read: Read; pending: string | null }) {
   const end = useRef<HTMLDivElement>(null);
   const box = useRef<HTMLDivElement>(null);
-  const count = read.state === "ready" ? read.view.messages.length : 0;
+  const messages = read.state === "ready" ? read.view.messages : [];
   const answering = read.state === "ready" && read.view.answering;
   // Only the messages near the view are drawn, measured as they draw: while the chat is read at its
   // end, every change of its height (a message measured, an answer growing) keeps the end in view.
@@ -184,16 +197,29 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
   useLayoutEffect(() => {
     atEnd.current = true;
     end.current?.scrollIntoView({ block: "end" });
-  }, [count, answering, pending !== null]);
+  }, [messages.at(-1)?.id, answering, pending !== null]);
+  // The earlier messages arriving after the newest ones go above them: a member who scrolled up
+  // meanwhile keeps the messages they were reading where they were. The height is the one last
+  // laid out, kept as the box scrolls and grows.
+  const height = useRef(0);
+  const first = messages[0]?.id;
+  useLayoutEffect(() => {
+    const around = scroller(box.current);
+    if (!around) return;
+    if (!atEnd.current && height.current > 0) around.scrollTop += around.scrollHeight - height.current;
+    height.current = around.scrollHeight;
+  }, [first]);
   const ready = read.state === "ready";
   useEffect(() => {
     const el = box.current;
     const around = scroller(el);
     if (!el || !around) return;
     const scrolled = () => {
-      atEnd.current = around.scrollTop + around.clientHeight >= around.scrollHeight - 8;
+      height.current = around.scrollHeight;
+      atEnd.current = around.scrollTop + around.clientHeight >= height.current - 8;
     };
     const grown = new ResizeObserver(() => {
+      height.current = around.scrollHeight;
       if (atEnd.current) end.current?.scrollIntoView({ block: "end" });
     });
     grown.observe(el);
@@ -215,6 +241,7 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
   if (read.state === "deleted") return <div className="p-6 text-center text-ui text-mute">This chat was deleted.</div>;
   return (
     <div ref={box} data-messages className="flex flex-col gap-3 p-3">
+      {!read.whole && <Skeleton label="Loading the earlier messages" className="h-6" />}
       <NearList
         items={read.view.messages}
         id={messageId}

@@ -32,6 +32,9 @@ type Options = {
 export function useSharedText({ room, ready, keeps, writer, field, format, saved, blankSaves, save }: Options) {
   const part = useTextPart(room, field, format, ready, writer);
   const [value, setValue] = useState(saved);
+  // The text as last written here. In a room the editor shows the room's text, so the value is not
+  // held as state there: that would draw the whole page again on every key.
+  const written = useRef(saved);
   const pending = useRef<{ text: string; timer: ReturnType<typeof setTimeout> } | null>(null);
   const lastSent = useRef(saved);
   const latest = useRef({ save, blankSaves, part });
@@ -53,6 +56,7 @@ export function useSharedText({ room, ready, keeps, writer, field, format, saved
   // A change of the saved text: the keeper takes it into the room when it came from outside.
   useEffect(() => {
     lastSent.current = saved;
+    if (!pending.current) written.current = saved;
     if (!part.shared) setValue((now) => (pending.current ? now : saved));
     else if (keeps) part.follow(saved);
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -64,7 +68,8 @@ export function useSharedText({ room, ready, keeps, writer, field, format, saved
   const onChange = useCallback(
     (text: string) => {
       part.wrote(text);
-      setValue(text);
+      written.current = text;
+      if (!part.shared) setValue(text);
       if (pending.current) clearTimeout(pending.current.timer);
       pending.current = { text, timer: setTimeout(flush, SAVE_AFTER_MS) };
     },
@@ -72,14 +77,15 @@ export function useSharedText({ room, ready, keeps, writer, field, format, saved
   );
 
   const onBlur = useCallback(() => {
-    if (blankSaves || value.trim().length > 0) return;
+    if (blankSaves || written.current.trim().length > 0) return;
     if (pending.current) {
       clearTimeout(pending.current.timer);
       pending.current = null;
     }
+    written.current = saved;
     setValue(saved);
     part.put(saved);
-  }, [blankSaves, value, saved, part]);
+  }, [blankSaves, saved, part]);
 
   return { shared: part.shared, value, onChange, onBlur };
 }
