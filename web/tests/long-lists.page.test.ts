@@ -291,6 +291,8 @@ describe("long lists", () => {
     expect(await page.locator("[data-messages] [data-message]").count()).toBeLessThan(100);
     expect(await page.locator("[data-id=m0]").count()).toBe(0);
 
+    // Once the earlier messages are in: before, a scroll up keeps the place when they come above it.
+    await panel.getByRole("status", { name: "Loading the earlier messages" }).waitFor({ state: "detached" });
     await page.evaluate((selector) => document.querySelector<HTMLElement>(selector)!.scrollTo({ top: 0 }), box);
     await page.locator("[data-id=m0]").waitFor();
   });
@@ -342,6 +344,31 @@ describe("long lists", () => {
     await page.locator("[data-id=m0]").waitFor();
     expect(get().backend.calls.filter((c) => c.command === "chat").map((c) => c.args)).toEqual([{ id: "c1", last: 40 }]);
     expect(await panel.getByRole("status", { name: "Loading the earlier messages" }).count()).toBe(0);
+  });
+
+  it("keeps a message on its way shown while the rest of a long chat comes in above it", async () => {
+    let release = () => {};
+    serveLongChat(2_000, new Promise<void>((done) => (release = done)));
+    get()
+      .backend.on("send_message", (args) => ({ ...chatMessage(2_000), text: args.text }))
+      .on("chat_changes", { chat: longChat, messages: [], answering: false });
+    const page = await openPage(get(), { "remembered:agent-open": "true" });
+    const panel = page.getByRole("complementary", { name: "Agent" });
+    await panel.getByRole("button", { name: "Earlier chats" }).click();
+    await panel.getByRole("button", { name: "Long" }).click();
+    const earlier = panel.getByRole("status", { name: "Loading the earlier messages" });
+    await earlier.waitFor();
+    await panel.getByRole("textbox", { name: "Message the Quorvel agent" }).click();
+    await page.keyboard.type("one more");
+    await page.keyboard.press("Enter");
+    await page.locator("[data-pending]").getByText("Sending…").waitFor();
+    await expect.poll(() => get().backend.count("send_message")).toBe(1);
+    // The chat read whole holds more messages, none of them newer than the one on its way.
+    release();
+    await earlier.waitFor({ state: "detached" });
+    // Read again after its sending: nothing newer yet.
+    await expect.poll(() => get().backend.count("chat_changes")).toBeGreaterThanOrEqual(1);
+    expect(await page.locator("[data-pending]").count()).toBe(1);
   });
 
   it("shows Analytics' figures in a frame before its charts, even with the charts at hand", async () => {

@@ -302,11 +302,17 @@ function RawMessage({ message }: { message: Message }) {
   );
 }
 
+/**
+ * A message on its way, shown until a newer message than the one last held at its sending arrives.
+ * Not a count: the earlier messages of a long chat may arrive meanwhile.
+ */
+type OnItsWay = { text: string; after: string | null };
+
 export default function AgentPanel({ mode }: { mode: Mode }) {
   const { state, setOpen, showChat } = useAgent();
   const { advanced } = useWindow();
   const [listing, setListing] = useState(false);
-  const [pending, setPending] = useState<{ text: string; had: number } | null>(null);
+  const [pending, setPending] = useState<OnItsWay | null>(null);
   const [raw, setRaw] = useState(false);
   const sending = useRef(false);
   const chatId = state.chatId;
@@ -472,21 +478,21 @@ function SavedChat({
   setPending,
 }: {
   chatId: string;
-  pending: { text: string; had: number } | null;
-  setPending: (p: { text: string; had: number } | null) => void;
+  pending: OnItsWay | null;
+  setPending: (p: OnItsWay | null) => void;
 }) {
   const [read, reload] = useChat(chatId);
-  const count = read.state === "ready" ? read.view.messages.length : 0;
+  const last = read.state === "ready" ? (read.view.messages.at(-1)?.id ?? null) : null;
   const answering = read.state === "ready" && read.view.answering;
   const sending = useRef(false);
   useEffect(() => {
-    if (pending && count > pending.had) setPending(null);
-  }, [count, pending, setPending]);
+    if (pending && last !== pending.after) setPending(null);
+  }, [last, pending, setPending]);
 
   const send = async (text: string, files: FileToSend[]): Promise<boolean> => {
     if (sending.current) return false;
     sending.current = true;
-    setPending({ text, had: count });
+    setPending({ text, after: last });
     try {
       await messagesApi.sendMessage(chatId, text, null, attachmentsOf(text), [], files);
       void reload();
@@ -503,7 +509,7 @@ function SavedChat({
   return (
     <>
       <div className="min-h-0 flex-1 overflow-y-auto">
-        <Messages read={read} pending={pending && count <= pending.had ? pending.text : null} />
+        <Messages read={read} pending={pending && last === pending.after ? pending.text : null} />
       </div>
       <div className="shrink-0 p-2">
         <Composer draft="" isNew={false} answering={answering} onSend={send} />
