@@ -35,6 +35,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fake_api.hpp"
+#include "support/images.hpp"
 #include "support/live.hpp"
 #include "support/process.hpp"
 #include "support/status_server.hpp"
@@ -114,6 +115,25 @@ class Grabber {
   unsigned long window_;
   Rect area_;
 };
+
+// With WINDOW_SHOTS set, what the display shows of the window, as a PNG file in the screenshot folder:
+// under WEBKIT_SHOW_COMPOSITING_DEBUG_VISUALS=1 it shows the engine's layers.
+void shot_of(unsigned long window, const std::string& name) {
+  if (!std::getenv("WINDOW_SHOTS")) return;
+  Display* d = XOpenDisplay(nullptr);
+  XWindowAttributes attrs;
+  if (!d || !XGetWindowAttributes(d, window, &attrs)) return;
+  XImage* image = XGetImage(d, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  if (image) {
+    const auto bytes = png(attrs.width, attrs.height, [&](int x, int y, std::uint8_t rgba[4]) {
+      const unsigned long p = XGetPixel(image, x, y);
+      rgba[0] = std::uint8_t(p >> 16), rgba[1] = std::uint8_t(p >> 8), rgba[2] = std::uint8_t(p), rgba[3] = 255;
+    });
+    std::ofstream(screenshot_folder() / ("window-screen-" + name + ".png"), std::ios::binary) << bytes;
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+}
 
 // Changes of the rectangle a second over the span.
 double changes_a_second(Grabber& grab, std::chrono::duration<double> span) {
@@ -345,14 +365,15 @@ void route_everything(FakeApi& fake) {
 
 // Each list: how to reach its scrolling box and one of its rows in the page's script.
 struct List {
+  const char* key;  // for file names
   const char* name;
   const char* box;  // an expression
   const char* row;  // a selector inside the box
 };
-const List lead_list{"the lead list of 10,000", "document.querySelector('[data-list-header]')?.closest('.overflow-auto')", "[data-lead]"};
-const List review_list{"To review of 10,000", "document.querySelector('[role=listbox][aria-label=\"To review\"]')?.parentElement", "[role=option]"};
-const List issue_list{"All issues of 2,000", "document.querySelector('[role=list][aria-label=Issues]')?.parentElement", "[data-issue]"};
-const List stream_list{"a pull request's stream of 5,000 files", "document.querySelector('[data-stream]')", "[data-line]"};
+const List lead_list{"leads", "the lead list of 10,000", "document.querySelector('[data-list-header]')?.closest('.overflow-auto')", "[data-lead]"};
+const List review_list{"review", "To review of 10,000", "document.querySelector('[role=listbox][aria-label=\"To review\"]')?.parentElement", "[role=option]"};
+const List issue_list{"issues", "All issues of 2,000", "document.querySelector('[role=list][aria-label=Issues]')?.parentElement", "[data-issue]"};
+const List stream_list{"stream", "a pull request's stream of 5,000 files", "document.querySelector('[data-stream]')", "[data-line]"};
 
 Rect rect_of(const json& r) {
   return {int(r["x"].get<double>()), int(r["y"].get<double>()), int(r["width"].get<double>()),
@@ -383,6 +404,7 @@ Pair frames_of(WebDriver& page, unsigned long window, const List& list, int rows
                                "return {x: r.left, y: r.top, width: r.width, height: r.height,"
                                " row: row ? row.getBoundingClientRect().height : 40, text: row ? row.innerText.split('\\n')[0] : 'A row'};");
   page.painted();
+  shot_of(window, list.key);
   const Rect r = rect_of(box);
   // The strip: across the box, at its middle.
   const Rect strip{r.x + 2, r.y + r.height / 2 - 20, std::max(8, r.width - 4), 40};

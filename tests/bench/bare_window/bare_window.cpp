@@ -1,15 +1,27 @@
 // The floor of the window's start: a GTK window of the application's first size holding one WebKitGTK
-// view that shows a page of two colours, and nothing more. window_start.bench.cpp times it as it
-// times the application. With --text-area the page is a plain text area of 1,000 characters at
-// 100, 100, focused with the caret at its start: the floor of a key in window_screen.bench.cpp.
+// view that shows a page of two colours, and nothing more, in the engine's modes the application
+// would choose here. window_start.bench.cpp times it as it times the application. With --text-area
+// the page is a plain text area of 1,000 characters at 100, 100, focused with the caret at its start:
+// the floor of a key in window_screen.bench.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
+  // The engine's modes the application picks on a machine without a GPU render node, so that the
+  // floor is drawn as the application's page is.
+  bool render_node = false;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec))
+    render_node = render_node || it->path().filename().string().starts_with("renderD");
+  if (!render_node) {
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+    if (!g_getenv("WEBKIT_FORCE_COMPOSITING_MODE")) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+  }
   gtk_init(&argc, &argv);
   const bool text_area = argc > 1 && std::strcmp(argv[1], "--text-area") == 0;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
