@@ -465,16 +465,35 @@ struct MainWindow::Impl {
   }
 };
 
+namespace {
+
+bool has_render_node(const std::filesystem::path& devices) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(devices, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // A software GL paints a frame of the page several times slower than WebKit's own processor painting:
 // the window's first frame came tens of milliseconds later through it.
 void paint_on_processor_without_gpu(const std::filesystem::path& devices) {
   constexpr const char* choice = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
   if (g_getenv(choice)) return;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(devices, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().starts_with("renderD")) return;
-  }
+  if (has_render_node(devices)) return;
   g_setenv(choice, "1", FALSE);
+}
+
+// Without a GPU the engine composites the page's layers through a software GL on every frame: long
+// lists scrolled at 20 to 50 frames a second that way and at the display's 60 drawn straight into
+// the window, where a key in a text area reached the screen in 6 to 10 ms rather than 15 to 30.
+void composite_only_with_gpu(const std::filesystem::path& devices) {
+  constexpr const char* off = "WEBKIT_DISABLE_COMPOSITING_MODE";
+  if (g_getenv(off) || g_getenv("WEBKIT_FORCE_COMPOSITING_MODE")) return;
+  if (has_render_node(devices)) return;
+  g_setenv(off, "1", FALSE);
 }
 
 MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) {
