@@ -2,8 +2,10 @@
 // lead list over 10,000 leads, All issues over 2,000 issues and To review over 10,000 cards, each read
 // 50 a page while it is scrolled to its end at a fast fling's speed, then plain rows of the same height
 // in a box of the same place and size scrolled alike in the same window: frames a second, each beside
-// the plain rows'. With COMPOSITING=off the browser runs with the engine's compositing turned off, which
-// leaves the page's own work. Run with
+// the plain rows', and a frame's own work (from its first scroll event until its rendering is done). With
+// COMPOSITING=off the browser runs with the engine's compositing turned off, which leaves the page's own
+// work; with IN_PLACE=1 the plain rows go in the list's own box, the rest of the page kept; EXTRA_CSS
+// is a rule added to the page before it scrolls, to try what a style costs. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/lists-webkit.bench.ts`; LISTS=leads,issues narrows it.
 import { afterAll, beforeAll, it } from "vitest";
 import { FakeBackend } from "./fake-backend";
