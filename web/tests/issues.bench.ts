@@ -51,6 +51,6 @@ it("renders All issues and scrolls through 2,000 of them", async () => {
     `All issues: first row ${first.toFixed(0)} ms after navigation, ${(first - answered).toFixed(0)} ms after the first answer; ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${lateWords(figures)}, median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${heap.toFixed(1)} MB`,
   );
   // The floor of this browser and machine: as many plain rows of text, already there, scrolled alike.
-  console.log(await plainFloor(page, TOTAL, { rowHeight: 40, text: "#{i} Issue {i}: words about the work" }));
+  console.log(await plainFloor(page, TOTAL, { rowHeight: 40, text: "#{i} Issue {i}: words about the work" }, { "All issues": figures }));
   await page.context().close();
 });

@@ -79,6 +79,11 @@ describe("the issue lists", () => {
       expect(await row(page, one.number).getByRole("img").evaluateAll((marks) => marks.map((m) => m.getAttribute("aria-label"))), one.status).toEqual(names);
       expect(await row(page, one.number).locator("svg").count(), one.status).toBe(0);
     }
+    // Once the page has drawn them into bitmaps, the marks paint from those rather than from their SVGs.
+    for (const selector of ["[data-status]", "[data-priority]", "[data-pie]"]) {
+      const looks = () => page.locator(`[data-issue] ${selector}`).evaluateAll((marks) => [...new Set(marks.map((m) => getComputedStyle(m).backgroundImage.slice(0, 22)))]);
+      await expect.poll(looks).toEqual(['url("data:image/png;ba']);
+    }
     // Each mark is drawn (not a flat box, not nothing) and tells its value apart from the others'.
     for (const [what, selector, count] of [["status", "[data-status]", STATUSES.length], ["priority", "[data-priority]", PRIORITIES.length], ["pie", "[data-pie]", PIES.length]] as const) {
       const drawn = await Promise.all((await page.locator(`[data-issue] ${selector}`).all()).slice(0, count).map((mark) => mark.screenshot()));

@@ -9,7 +9,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DIST, openPage, serveWorking, sharedHarness } from "./browser";
 import { brotli, median, report, scriptsLoaded, timeToDrawn } from "./first-render";
-import { FRAME, LATE, plainFloor, share, withClock } from "./scrolling";
+import { busyMeter, FRAME, LATE, plainFloor, share, withClock } from "./scrolling";
 import { watched } from "./tracing";
 import { signedIn } from "./fixtures";
 import { AT_LEADS, counts, lead, page, profile, stage } from "./leads.fixtures";
@@ -87,7 +87,8 @@ it("scrolls 10,000 leads and opens one", async () => {
   );
 
   // Scrolls STEP pixels a frame; where the list has not loaded yet, waits at its end for the next page.
-  const frames = await p.evaluate(async ({ total, STEP }) => {
+  const meter = await busyMeter(p);
+  const frames = await watched(p, "scrolling down as the pages arrive", () => p.evaluate(async ({ total, STEP }) => {
     const box = document.querySelector("[data-list-header]")?.closest(".overflow-auto") as HTMLElement;
     const clock = window.frameClock!();
     const started = performance.now();
@@ -103,8 +104,9 @@ it("scrolls 10,000 leads and opens one", async () => {
       requestAnimationFrame(step);
     });
     const { frames, old, due } = clock.stop();
-    return { frames: frames.slice(1), old: old.slice(1), due };
-  }, { total: LEADS, STEP });
+    return { frames: frames.slice(1), old: old.slice(1), due, perSecond: frames.length / ((performance.now() - started) / 1000) };
+  }, { total: LEADS, STEP }));
+  const down = { perSecond: frames.perSecond, busy: await meter(frames.frames.length + 1) };
   // Where the page's main thread spends its time, in seconds, over a stretch of scrolling.
   const spent = async () => {
     const { metrics } = await cdp.send("Performance.getMetrics");
@@ -149,7 +151,7 @@ it("scrolls 10,000 leads and opens one", async () => {
   const ms = (key: keyof typeof after) => `${((after[key] - before[key]) * 1000).toFixed(0)} ms`;
   console.log(`scrolling back up, the main thread's time: tasks ${ms("task")}, script ${ms("script")}, layout ${ms("layout")}, style ${ms("style")}`);
   // The floor of this browser and machine: as many plain rows of text, already there, scrolled alike.
-  console.log(await plainFloor(p, LEADS, { rowHeight: 49, text: "Lead number {i} · Cairo · new" }));
+  console.log(await plainFloor(p, LEADS, { rowHeight: 49, text: "Lead number {i} · Cairo · new" }, { "the lead list going down": down }));
   await p.context().close();
 
   const renders: number[] = [];

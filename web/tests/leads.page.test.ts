@@ -233,7 +233,7 @@ describe("a lead row's actions", () => {
     const icon = () =>
       remove.evaluate((el) => {
         const drawn = getComputedStyle(el, "::before");
-        return { content: drawn.content, width: drawn.width, mask: drawn.maskImage.startsWith('url("data:image/svg+xml') };
+        return { content: drawn.content, width: drawn.width, mask: /^url\("data:image\/(svg\+xml|png)/.test(drawn.maskImage) };
       });
     const tip = p.getByRole("tooltip");
     expect((await icon()).content).toBe("none");
@@ -249,7 +249,9 @@ describe("a lead row's actions", () => {
     expect(await remove.getAttribute("aria-describedby")).toBeNull();
     // The stage is one box drawn by the style sheet, named the same way.
     const mark = row.getByRole("img", { name: "Stage: Connected" });
-    expect(await mark.evaluate((el) => [el.tagName, getComputedStyle(el).maskImage.startsWith('url("data:image/svg+xml')])).toEqual(["SPAN", true]);
+    expect(await mark.evaluate((el) => [el.tagName, /^url\("data:image\/(svg\+xml|png)/.test(getComputedStyle(el).maskImage)])).toEqual(["SPAN", true]);
+    // Once the page has drawn it into a bitmap, it paints from the bitmap.
+    await expect.poll(() => mark.evaluate((el) => getComputedStyle(el).maskImage.slice(0, 22))).toBe('url("data:image/png;ba');
     await mark.hover();
     await expect.poll(() => tip.innerText()).toBe("Stage: Connected");
 

@@ -5,7 +5,7 @@
 // TRACE=1 (or PROFILE=1) also prints where the main thread's time went while each list scrolled.
 import { afterAll, beforeAll, it } from "vitest";
 import { harness, idleFrame, openPage, serveWorking, type Harness } from "./browser";
-import { heapMb, lateWords, plainFloor, scrollThrough, tasks } from "./scrolling";
+import { heapMb, lateWords, plainFloor, scrollThrough, tasks, type Scrolled } from "./scrolling";
 import { activity, card, proposalCard, queueStatus } from "./queue.fixtures";
 
 const TOTAL = 10_000;
@@ -45,6 +45,7 @@ const LISTS = [
 const CHOSEN = process.env.LISTS?.split(",");
 
 it("scrolls To review, the Feed and Writing through 10,000 cards", async () => {
+  const scrolled: Record<string, Scrolled> = {};
   for (const list of LISTS.filter((one) => !CHOSEN || CHOSEN.includes(one.view))) {
     h.backend.reset();
     serveWorking(h.backend, queueStatus());
@@ -68,6 +69,7 @@ it("scrolls To review, the Feed and Writing through 10,000 cards", async () => {
     await page.locator(list.card).first().waitFor({ timeout: 30_000 });
     const idle = await idleFrame(page);
     const figures = await scrollThrough(page, list.box, list.count, TOTAL);
+    scrolled[list.view] = figures;
     const heap = await heapMb(page);
     console.log(
       `${list.view}: ${figures.frames} frames in ${figures.seconds.toFixed(1)} s, ${lateWords(figures)}, median ${figures.median.toFixed(1)} ms, 95th percentile ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${heap.toFixed(1)} MB; an idle frame ${idle.toFixed(1)} ms`,
@@ -76,6 +78,6 @@ it("scrolls To review, the Feed and Writing through 10,000 cards", async () => {
   }
   // The floor of this browser and machine: 10,000 plain rows of text, already there, scrolled alike.
   const page = await openPage(h, at("review"));
-  console.log(await plainFloor(page, TOTAL, { width: "22rem", rowHeight: 76, text: "Lead {i} · Posted · a few words about work and what it takes" }));
+  console.log(await plainFloor(page, TOTAL, { width: "22rem", rowHeight: 76, text: "Lead {i} · Posted · a few words about work and what it takes" }, scrolled));
   await page.context().close();
 });

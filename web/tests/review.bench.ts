@@ -259,5 +259,5 @@ it(`scrolls the stream of a pull request of ${TOTAL.toLocaleString("en")} files`
   console.log(
     `review stream (${(height / 1e6).toFixed(2)} Mpx): ${figures.frames} frames in ${figures.seconds.toFixed(1)} s${figures.seconds >= 300 ? " (stopped before the end)" : ""}, ${lateWords(figures)}, median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, longest ${figures.longest.toFixed(1)} ms, ${tasks(figures)}; heap ${(await heapMb(page)).toFixed(1)} MB`,
   );
-  console.log(await plainFloor(page, 20_000, { width: "1000px", rowHeight: 20, text: "  const label = row.label ?? {i};" }));
+  console.log(await plainFloor(page, 20_000, { width: "1000px", rowHeight: 20, text: "  const label = row.label ?? {i};" }, { "the stream": figures }));
 });

@@ -21,7 +21,15 @@ export type Scrolled = {
   /** The frames whose work ended more than `FRAME` after the vsync they were due at (`FrameClock`), and the longest time from a vsync to its frame's end. */
   overdue: number;
   longestDue: number;
+  /** Frames a second over the whole scroll. */
+  perSecond: number;
+  /** The main thread's busy time a frame (its tasks, by the browser's own count), and the script, style and layout in it. */
+  busy: Busy;
 };
+
+/** The main thread's time a frame, in ms. */
+export type Busy = { task: number; script: number; style: number; layout: number };
+
 
 /** A fast fling: 12,000 pixels a second, 200 a frame of a 60 Hz display. */
 export const SPEED = 12_000;
@@ -129,10 +137,45 @@ export type Stall = "none" | "listener" | "raf" | "task" | "long-task" | "uneven
  * main thread's time by kind; with PROFILE, the script's own time by function (`watched`).
  */
 export async function scrollThrough(page: Page, box: string, count: string, total: number, stall: Stall = "none"): Promise<Scrolled> {
-  return watched(page, box, () => scrolling(page, box, count, total, stall));
+  const meter = await busyMeter(page);
+  const run = await watched(page, box, () => scrolling(page, box, count, total, stall));
+  return { ...run, busy: await meter(run.frames) };
 }
 
-async function scrolling(page: Page, box: string, count: string, total: number, stall: Stall): Promise<Scrolled> {
+/**
+ * Starts counting the main thread's time by the browser's own metrics; the function returned reads
+ * what went by since, divided among `frames`.
+ */
+export async function busyMeter(page: Page): Promise<(frames: number) => Promise<Busy>> {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const read = async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    const of = (name: string) => (metrics.find((m) => m.name === name)?.value ?? 0) * 1000;
+    return { task: of("TaskDuration"), script: of("ScriptDuration"), style: of("RecalcStyleDuration"), layout: of("LayoutDuration") };
+  };
+  const before = await read();
+  return async (frames) => {
+    const after = await read();
+    await cdp.detach();
+    const each = (key: keyof Busy) => (after[key] - before[key]) / Math.max(1, frames);
+    return { task: each("task"), script: each("script"), style: each("style"), layout: each("layout") };
+  };
+}
+
+/** A frame's main-thread time, for the report. */
+export const busyWords = (busy: Busy) =>
+  `main thread ${busy.task.toFixed(2)} ms a frame (script ${busy.script.toFixed(2)}, style ${busy.style.toFixed(2)}, layout ${busy.layout.toFixed(2)})`;
+
+/** A list's frames a second and main-thread time a frame beside its plain rows', for the report. */
+export function besideFloor(list: { perSecond: number; busy: Busy }, plain: { perSecond: number; busy: Busy }): string {
+  return (
+    `frames a second ${list.perSecond.toFixed(1)} beside plain rows' ${plain.perSecond.toFixed(1)} (${(list.perSecond / plain.perSecond).toFixed(2)}×); ` +
+    `${busyWords(list.busy)} beside plain rows' ${plain.busy.task.toFixed(2)} ms`
+  );
+}
+
+async function scrolling(page: Page, box: string, count: string, total: number, stall: Stall): Promise<Omit<Scrolled, "busy">> {
   await withClock(page);
   return page.evaluate(
     async ({ box, count, total, speed, stall, late, interval }) => {
@@ -198,6 +241,7 @@ async function scrolling(page: Page, box: string, count: string, total: number, 
         median: p(0.5),
         p95: p(0.95),
         seconds: (performance.now() - started) / 1000,
+        perSecond: frames.length / ((performance.now() - started) / 1000),
         longTasks: tasks.length,
         longestTask: Math.max(0, ...tasks),
       };
@@ -235,16 +279,17 @@ function plainRows(page: Page, total: number, box: { width?: string; rowHeight: 
 }
 
 const floorWords = (plain: Scrolled) =>
-  `${plain.frames} frames, ${lateWords(plain)}, median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms; ${tasks(plain)}`;
+  `${plain.frames} frames, ${plain.perSecond.toFixed(1)} a second, ${lateWords(plain)}, median ${plain.median.toFixed(1)} ms, longest ${plain.longest.toFixed(1)} ms; ${tasks(plain)}; ${busyWords(plain.busy)}`;
 
 /**
  * Replaces the page with `total` plain rows in a box and scrolls them: what this browser and machine
- * manage at best. With STALL set, then runs `clockCheck` on the same page.
+ * manage at best, and each of `lists` beside it. With STALL set, then runs `clockCheck` on the same page.
  */
-export async function plainFloor(page: Page, total: number, box: { width?: string; rowHeight: number; text: string }): Promise<string> {
+export async function plainFloor(page: Page, total: number, box: { width?: string; rowHeight: number; text: string }, lists: Record<string, { perSecond: number; busy: Busy }> = {}): Promise<string> {
   await plainRows(page, total, box);
   const plain = await scrollThrough(page, "#plain", "#plain", total);
-  const floor = `plain rows: ${floorWords(plain)}`;
+  const beside = Object.entries(lists).map(([name, list]) => `\n${name} beside them: ${besideFloor(list, plain)}`);
+  const floor = `plain rows: ${floorWords(plain)}${beside.join("")}`;
   return process.env.STALL ? `${floor}\n${await clockCheck(page, box)}` : floor;
 }
 

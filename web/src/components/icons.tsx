@@ -1,4 +1,5 @@
 import type { ReactElement } from "react";
+import { bitmapOf, onScale } from "../lib/bitmaps";
 
 // A small own icon set: strokes on a 16-unit grid, drawn in the current text colour.
 const PATHS = {
@@ -86,9 +87,9 @@ export function Icon({ name, size = 16, className }: { name: IconName; size?: nu
 const drawnByStyle = new Set<string>();
 
 /**
- * A class that gives its element `--drawing`, the svg as a data address, which the style sheet draws
- * as a mask in the text colour (`.drawing`): one box where an svg would be three or four. The svg is
- * written only the first time the class is asked for.
+ * A class that gives its element `--drawing`, the svg as a data address (then the bitmap drawn from
+ * it), which the style sheet draws as a mask in the text colour (`.drawing`): one box where an svg
+ * would be three or four. The svg is written only the first time the class is asked for.
  */
 export function drawingClass(name: string, svg: () => string): string {
   const named = `drawing-${name}`;
@@ -96,8 +97,12 @@ export function drawingClass(name: string, svg: () => string): string {
     drawnByStyle.add(named);
     const rule = document.createElement("style");
     rule.dataset.drawing = name;
-    rule.textContent = `.${named} { --drawing: url("data:image/svg+xml,${encodeURIComponent(svg())}"); }`;
+    const text = svg();
+    const drawWith = (address: string) => (rule.textContent = `.${named} { --drawing: url("${address}"); }`);
+    drawWith(`data:image/svg+xml,${encodeURIComponent(text)}`);
     document.head.append(rule);
+    // Then the bitmap drawn from it: the drawings are shown 14 pixels wide.
+    onScale(() => void bitmapOf(text, 14).then(drawWith));
   }
   return named;
 }

@@ -45,6 +45,9 @@ export function ReviewView({ shelf, importance }: { shelf: Shelf | null; importa
   const [state, more, reload] = usePaged(load, ["review", shelf, shelf === null ? importance : null], { id: cardId, topics: TOPICS });
   const { leave, shown } = useLeaving(reload);
   const words = SHELF_WORDS[shelf ?? "review"];
+  // The same drawing as long as the shelf is the same: a page of cards arriving draws the new rows,
+  // not the chosen card's detail again.
+  const detail = useCallback((card: ActivityCard) => <CardDetail card={card} shelf={shelf} leave={leave} reload={reload} />, [shelf, leave, reload]);
 
   if (state.state === "loading") return <ColumnsOutline label={`Loading ${words}`} />;
   if (state.state === "failed") return <LoadFailure what={words} />;
@@ -60,8 +63,8 @@ export function ReviewView({ shelf, importance }: { shelf: Shelf | null; importa
       id={cardId}
       next={state.next}
       more={more}
-      row={(card) => <ActivityRow card={card} />}
-      detail={(card) => <CardDetail card={card} shelf={shelf} leave={leave} reload={reload} />}
+      row={activityRow}
+      detail={detail}
     />
   );
 }
@@ -105,6 +108,8 @@ const ActivityRow = memo(function ActivityRow({ card }: { card: ActivityCard }) 
     </div>
   );
 });
+
+const activityRow = (card: ActivityCard) => <ActivityRow card={card} />;
 
 type Leave = (id: string, action: () => Promise<unknown>) => Promise<boolean>;
 

@@ -1,11 +1,12 @@
-import type { CSSProperties } from "react";
 import type { Priority, ProjectStatus } from "../../ipc/generated";
+import { bitmapOf, onScale } from "../../lib/bitmaps";
 import { pieLook, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "./rules";
 
 // Each mark is one element with a background drawn from a small SVG: a long list draws several in
 // every row, and a background image costs the page far less to create, lay out and paint than the same
 // shapes as SVG elements (or as a mask, which the browser paints as an effect of its own). An image
-// cannot take the text colour, so each colour is drawn in, once for each theme.
+// cannot take the text colour, so each colour is drawn in, once for each theme. Once the page has
+// drawn each SVG into a bitmap (lib/bitmaps.ts), the marks show the bitmaps.
 
 /** The theme colours the marks are drawn in: the style sheet's tokens of the same names. */
 export const MARK_COLOURS = {
@@ -51,28 +52,47 @@ const DRAWINGS: [string, Tone, string][] = [
   ["calendar-late", "danger", CALENDAR],
 ];
 
-/** The style sheet of the marks: their box, and each one's drawing in each theme's colours. */
-export function markRules(): string {
-  const image = (drawing: string, colour: string) =>
-    `url("data:image/svg+xml,${encodeURIComponent(`<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>${drawing.replaceAll("currentColor", colour)}</svg>`)}")`;
-  const themes = [
-    [":root", MARK_COLOURS.light],
-    [':root[data-theme="dark"]', MARK_COLOURS.dark],
-  ] as const;
+const THEMES = [
+  [":root", MARK_COLOURS.light],
+  [':root[data-theme="dark"]', MARK_COLOURS.dark],
+] as const;
+
+const svgOf = (drawing: string, colour: string) => `<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>${drawing.replaceAll("currentColor", colour)}</svg>`;
+
+// The box each mark is shown in, in CSS pixels: the due day's drawing sits in a smaller one.
+const shownAt = (name: string) => (name.startsWith("calendar") ? 12 : 14);
+
+/**
+ * The style sheet of the marks: their box, and each one's drawing in each theme's colours, as its SVG
+ * or, where `bitmaps` has it (by the rule's selector), as the bitmap drawn from that SVG.
+ */
+export function markRules(bitmaps: ReadonlyMap<string, string> = new Map()): string {
+  const image = (selector: string, drawing: string, colour: string) => `url("${bitmaps.get(selector) ?? `data:image/svg+xml,${encodeURIComponent(svgOf(drawing, colour))}`}")`;
   return [
     // Laid out as an SVG icon is: a block, in the middle of a line beside text.
     ".mark, .mark-before::before { display: block; vertical-align: middle; flex-shrink: 0; width: 14px; height: 14px; background: var(--mark) center / contain no-repeat; }",
     '.mark-before::before { content: ""; width: 12px; height: 12px; }',
     // A label's dot, drawn ahead of its name.
     '.mark-dot::before { content: ""; width: 0.375rem; height: 0.375rem; border-radius: 9999px; background: var(--c-accent); }',
-    // The pie: a ring, and inside it a share of a disc from the top, clockwise.
-    ".mark-pie { display: block; flex-shrink: 0; box-sizing: border-box; width: 12.6875px; height: 12.6875px; margin: 0.65625px; border: 1.3125px solid; border-radius: 50%; padding: 1.09375px; background: conic-gradient(currentColor calc(var(--share) * 1turn), transparent 0) content-box; }",
-    ...themes.flatMap(([root, colours]) => DRAWINGS.map(([name, tone, drawing]) => `${root} .mark-${name} { --mark: ${image(drawing, colours[tone])}; }`)),
+    ...THEMES.flatMap(([root, colours]) => DRAWINGS.map(([name, tone, drawing]) => `${root} .mark-${name} { --mark: ${image(`${root} .mark-${name}`, drawing, colours[tone])}; }`)),
   ].join("\n");
 }
 
-// The page takes the marks' rules once, with the first list that draws them.
-if (typeof document !== "undefined") document.head.append(Object.assign(document.createElement("style"), { textContent: markRules() }));
+/** Each mark's bitmap, by its rule's selector, drawn for the screen's scale now. */
+async function markBitmaps(): Promise<Map<string, string>> {
+  const drawn = THEMES.flatMap(([root, colours]) =>
+    DRAWINGS.map(async ([name, tone, drawing]) => [`${root} .mark-${name}`, await bitmapOf(svgOf(drawing, colours[tone]), shownAt(name))] as const),
+  );
+  return new Map(await Promise.all(drawn));
+}
+
+// The page takes the marks' rules once, with the first list that draws them: the SVGs at once, then
+// the bitmaps drawn from them, again for each new screen scale.
+if (typeof document !== "undefined") {
+  const sheet = Object.assign(document.createElement("style"), { textContent: markRules() });
+  document.head.append(sheet);
+  onScale(() => void markBitmaps().then((bitmaps) => (sheet.textContent = markRules(bitmaps))));
+}
 
 function sized(size: number) {
   return size === 14 ? undefined : { width: size, height: size };
@@ -115,17 +135,39 @@ export function PriorityIcon({ priority, size = 14 }: { priority: Priority; size
   return <span role="img" aria-label={PRIORITY_WORDS[priority]} data-priority={priority} style={sized(size)} className={`mark mark-priority-${priority}`} />;
 }
 
+// A pie's share in 48ths, finer than its 12 pixels show.
+const PIE_STEPS = 48;
+
+/** The pie drawn over `steps` 48ths of its disc: a ring, and inside it a share of a disc from the top, clockwise. */
+const pieDrawing = (steps: number) =>
+  ring(false) +
+  (steps <= 0
+    ? ""
+    : `<circle cx='8' cy='8' r='2.25' fill='none' stroke='currentColor' stroke-width='4.5' stroke-dasharray='${((steps / PIE_STEPS) * 2 * Math.PI * 2.25 + (steps >= PIE_STEPS ? 1 : 0)).toFixed(2)} 100' transform='rotate(-90 8 8)'/>`);
+
+// The pies' rules, each made the first time a pie of that share is drawn.
+const pieRules = new Map<string, HTMLStyleElement>();
+
+/** The class of a pie over `steps` 48ths, in the accent colour once full and muted before. */
+function pieClass(steps: number): string {
+  const name = `mark-pie-${steps}`;
+  if (typeof document === "undefined" || pieRules.has(name)) return name;
+  const tone: Tone = steps >= PIE_STEPS ? "accent" : "mute";
+  const sheet = document.createElement("style");
+  pieRules.set(name, sheet);
+  const rules = (bitmaps: ReadonlyMap<string, string>) =>
+    THEMES.map(([root, colours]) => `${root} .${name} { --mark: url("${bitmaps.get(root) ?? `data:image/svg+xml,${encodeURIComponent(svgOf(pieDrawing(steps), colours[tone]))}`}"); }`).join("\n");
+  sheet.textContent = rules(new Map());
+  document.head.append(sheet);
+  onScale(() => void Promise.all(THEMES.map(async ([root, colours]) => [root, await bitmapOf(svgOf(pieDrawing(steps), colours[tone]), 14)] as const)).then((drawn) => (sheet.textContent = rules(new Map(drawn)))));
+  return name;
+}
+
 /** A small pie of done over total: a bare ring with none done, coloured once all are. */
 export function ProgressPie({ done, total, label }: { done: number; total: number; label?: string }) {
   const look = pieLook({ done, total });
   const share = total > 0 ? Math.min(1, done / total) : 0;
-  return (
-    <span
-      role="img"
-      aria-label={label ?? `${done} of ${total} done`}
-      data-pie={look === "none" ? "empty" : look}
-      style={{ "--share": share } as CSSProperties}
-      className={look === "full" ? "mark-pie text-accent" : "mark-pie text-mute"}
-    />
-  );
+  // Some done shows a slice, and not all done leaves a gap, however small the share.
+  const steps = look === "full" ? PIE_STEPS : look === "partial" ? Math.min(PIE_STEPS - 1, Math.max(1, Math.round(share * PIE_STEPS))) : 0;
+  return <span role="img" aria-label={label ?? `${done} of ${total} done`} data-pie={look === "none" ? "empty" : look} className={`mark ${pieClass(steps)}`} />;
 }

@@ -84,6 +84,8 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
 
   const rows = useMemo(() => {
     if (list.state !== "ready") return [];
+    // Without a pending change the list is the loaded one, as it is: a page's arrival walks no row.
+    if (overlay === CLEAR) return list.items;
     // A lead without a pending change stays the same object, so its row need not draw again.
     return list.items
       .filter((lead) => !overlay.gone.has(lead.id))
@@ -99,8 +101,11 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
   }, [list, overlay]);
 
   // Picked rows stay picked while they are shown.
-  const shownIds = useMemo(() => new Set(rows.map((row) => row.id)), [rows]);
-  const pickedShown = [...picked].filter((id) => shownIds.has(id));
+  const pickedShown = useMemo(() => {
+    if (picked.size === 0) return [];
+    const shownIds = new Set(rows.map((row) => row.id));
+    return [...picked].filter((id) => shownIds.has(id));
+  }, [picked, rows]);
 
   // The whole list starts again on a new filter, search or mode, with nothing picked.
   const restart = () => {
@@ -131,15 +136,20 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
     return change((o) => ({ ...o, stages: new Map([...o.stages, ...stages]) }), () => inChunks(ids, MARKS_A_CALL, (some) => stagesApi.setLeadMarks(some, marking)));
   };
 
-  const groups = filterGroups({
-    filters,
-    archived,
-    counts: counts.state === "ready" ? counts.data : null,
-    archivedCount: archivedPage.state === "ready" ? archivedPage.data.total : null,
-    members,
-    leadTags: leadTags.state === "ready" ? leadTags.data : [],
-    companyTags: companyTags.state === "ready" ? companyTags.data : [],
-  });
+  // The filters are drawn again when they change, not with each page of leads that arrives.
+  const groups = useMemo(
+    () =>
+      filterGroups({
+        filters,
+        archived,
+        counts: counts.state === "ready" ? counts.data : null,
+        archivedCount: archivedPage.state === "ready" ? archivedPage.data.total : null,
+        members,
+        leadTags: leadTags.state === "ready" ? leadTags.data : [],
+        companyTags: companyTags.state === "ready" ? companyTags.data : [],
+      }),
+    [filters, archived, counts, archivedPage, members, leadTags, companyTags],
+  );
   const onGroup = (group: IconedGroup) => {
     const values = group.kind === "multiple" ? group.values : [];
     restart();
@@ -157,8 +167,20 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
   };
 
   // One set of row handlers for the list's life, reading the latest state, so rows need not redraw.
-  const latest = useRef({ open, archive, remove, assign });
-  latest.current = { open, archive, remove, assign };
+  const latest = useRef({ open, archive, remove, assign, onGroup });
+  latest.current = { open, archive, remove, assign, onGroup };
+  const tools = useMemo<ToolHandlers>(
+    () => ({
+      type: (text) => {
+        setPicked(new Set());
+        setNotesOf(null);
+        setTyped(text);
+      },
+      filter: (group) => latest.current.onGroup(group),
+      add: () => setAdding(true),
+    }),
+    [],
+  );
   const handlers = useMemo<RowHandlers>(
     () => ({
       pick: (id, on) => setPicked((now) => (on ? new Set([...now, id]) : new Set([...now].filter((other) => other !== id)))),
@@ -177,24 +199,7 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
 
   return (
     <div hidden={hidden} className="flex min-h-full flex-col">
-      {!hidden && (
-        <HeaderEnd>
-          <FindBox
-            value={typed}
-            onChange={(text) => {
-              restart();
-              setTyped(text);
-            }}
-          />
-          <FilterMenu groups={groups} onChange={onGroup} />
-          <Button variant="primary" icon="plus" onClick={() => setAdding(true)}>
-            Add leads
-          </Button>
-        </HeaderEnd>
-      )}
-      <div className="px-3 pt-2 empty:hidden">
-        <FilterChips groups={groups} onChange={onGroup} />
-      </div>
+      <ListTools hidden={hidden} typed={typed} groups={groups} handlers={tools} />
       {list.state === "loading" && (
         <div role="status" aria-label="Loading leads" className="flex flex-col gap-2 p-3">
           <Skeleton className="h-10" />
@@ -243,6 +248,28 @@ export function LeadList({ hidden, open }: { hidden: boolean; open: (lead: Lead)
     </div>
   );
 }
+
+type ToolHandlers = { type: (text: string) => void; filter: (group: IconedGroup) => void; add: () => void };
+
+// The search, the filters and the add button, in the header and above the list.
+const ListTools = memo(function ListTools({ hidden, typed, groups, handlers }: { hidden: boolean; typed: string; groups: IconedGroup[]; handlers: ToolHandlers }) {
+  return (
+    <>
+      {!hidden && (
+        <HeaderEnd>
+          <FindBox value={typed} onChange={handlers.type} />
+          <FilterMenu groups={groups} onChange={handlers.filter} />
+          <Button variant="primary" icon="plus" onClick={handlers.add}>
+            Add leads
+          </Button>
+        </HeaderEnd>
+      )}
+      <div className="px-3 pt-2 empty:hidden">
+        <FilterChips groups={groups} onChange={handlers.filter} />
+      </div>
+    </>
+  );
+});
 
 /** Only the rows near the visible part of the view are drawn, each measured as it is drawn. */
 function VirtualRows({ rows, children }: { rows: Lead[]; children: (lead: Lead) => React.ReactNode }) {

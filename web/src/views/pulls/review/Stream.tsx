@@ -48,7 +48,8 @@ function Counts({ additions, deletions }: { additions: number; deletions: number
   );
 }
 
-function FileHeader({ entry, handlers }: { entry: Entry; handlers: StreamHandlers }) {
+// The pinned header is drawn on every scrolled frame: its file's header stays as it is until the file changes.
+const FileHeader = memo(function FileHeader({ entry, handlers }: { entry: Entry; handlers: StreamHandlers }) {
   const { file } = entry;
   const { name, folder } = splitPath(file.path);
   const open = handlers.isOpen(entry);
@@ -99,7 +100,7 @@ function FileHeader({ entry, handlers }: { entry: Entry; handlers: StreamHandler
       )}
     </div>
   );
-}
+});
 
 const BARS = { added: "bg-success", removed: "bg-danger", modified: "bg-modified" } as const;
 
@@ -253,7 +254,7 @@ export function Stream({ items, busy, commits, handlers, ref }: { items: readonl
             const item = items[at.index]!;
             return (
               <div key={at.key} ref={virtual.measureElement} data-index={at.index} className="absolute inset-x-0 top-0" style={rowStyle(at.start)}>
-                {itemView(item, { commits, handlers, colours })}
+                <DrawnItem item={item} commits={commits} handlers={handlers} tokens={item.kind === "body" ? colours.get(item.entry.file.path) : undefined} />
               </div>
             );
           })}
@@ -263,7 +264,9 @@ export function Stream({ items, busy, commits, handlers, ref }: { items: readonl
   );
 }
 
-function itemView(item: Item, { commits, handlers, colours }: { commits: Commits | null; handlers: StreamHandlers; colours: ReadonlyMap<string, LineTokens> }) {
+// An item already drawn is left as it is while the window of items moves on every scrolled frame: it
+// is drawn again only when it, the review's handlers or its file's colours change.
+const DrawnItem = memo(function DrawnItem({ item, commits, handlers, tokens }: { item: Item; commits: Commits | null; handlers: StreamHandlers; tokens: LineTokens | undefined }) {
   switch (item.kind) {
     case "section":
       return (
@@ -285,16 +288,14 @@ function itemView(item: Item, { commits, handlers, colours }: { commits: Commits
       );
     case "header":
       return <FileHeader entry={item.entry} handlers={handlers} />;
-    case "body": {
-      const tokens = colours.get(item.entry.file.path);
+    case "body":
       return bodyRows(item).map((row) => (
         <div key={row.kind === "line" ? row.at : row.kind === "thread" ? row.annotation.id : row.kind} data-row>
           {rowView(row, { commits, handlers, tokens: row.kind === "line" ? (tokens?.[row.at] ?? null) : null })}
         </div>
       ));
-    }
   }
-}
+});
 
 function rowView(row: Row, { commits, handlers, tokens }: { commits: Commits | null; handlers: StreamHandlers; tokens: readonly Token[] | null }) {
   switch (row.kind) {

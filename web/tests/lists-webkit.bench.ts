@@ -1,0 +1,253 @@
+// The long lists in WebKitGTK, the window's engine (its MiniBrowser, driven by WebKitWebDriver): the
+// lead list over 10,000 leads, All issues over 2,000 issues and To review over 10,000 cards, each read
+// 50 a page while it is scrolled to its end at a fast fling's speed, then plain rows of the same height
+// in a box of the same place and size scrolled alike in the same window: frames a second, each beside
+// the plain rows', and a frame's own work (from its first scroll event until its rendering is done). With
+// COMPOSITING=off the browser runs with the engine's compositing turned off, which leaves the page's own
+// work; with IN_PLACE=1 the plain rows go in the list's own box, the rest of the page kept; EXTRA_CSS
+// is a rule added to the page before it scrolls, to try what a style costs. Run with
+// `npx vitest run --config vitest.bench.config.ts tests/lists-webkit.bench.ts`; LISTS=leads,issues narrows it.
+import { afterAll, beforeAll, it } from "vitest";
+import { FakeBackend } from "./fake-backend";
+import { DIST, serveWorking } from "./browser";
+import { signedIn } from "./fixtures";
+import { issue, LABELS, MEMBERS } from "./issues.fixtures";
+import { AT_LEADS, counts, lead, page } from "./leads.fixtures";
+import { orgMembers } from "./org.fixtures";
+import { activity, card, queueStatus } from "./queue.fixtures";
+import { SPEED } from "./scrolling";
+import { webkit, webkitAvailable, type WebKit } from "./webkit";
+import type { Issue, Lead, Stage } from "../src/ipc/generated";
+
+const PAGE = 50;
+const STAGES: Stage[] = ["new", "warming", "warm", "invited", "connected", "messaged", "converted", "cold", "abandoned"];
+const STATUSES: Issue["status"][] = ["backlog", "todo", "in-progress", "in-review", "done", "canceled"];
+
+function pageOf<T>(all: number, from: string | null | undefined, make: (i: number) => T): { items: T[]; next: string | null } {
+  const start = from ? Number(from) : 0;
+  const end = Math.min(all, start + PAGE);
+  return { items: Array.from({ length: end - start }, (_, k) => make(start + k)), next: end < all ? String(end) : null };
+}
+
+type List = {
+  name: string;
+  total: number;
+  storage: Record<string, string>;
+  /** The box that scrolls (or an element in it, and `closest` the box around it), and the element whose `data-count` (or `data-loaded`) says how many are in. */
+  box: string;
+  closest?: string;
+  count: string;
+  /** A row of the list, waited for before scrolling. */
+  row: string;
+  plain: { rowHeight: number; text: string };
+  serve: (backend: FakeBackend) => void;
+};
+
+const LEADS: List = {
+  name: "the lead list",
+  total: 10_000,
+  storage: AT_LEADS,
+  box: "[data-list-header]",
+  closest: ".overflow-auto",
+  count: "[data-list]",
+  row: "[data-lead]",
+  plain: { rowHeight: 49, text: "Lead number {i} · Cairo · new" },
+  serve: (backend) => {
+    const every: Lead[] = Array.from({ length: 10_000 }, (_, i) =>
+      lead(`l-${i}`, `Lead number ${i}`, { stage: STAGES[i % STAGES.length], location: i % 3 === 0 ? "Cairo" : null, tagIds: i % 4 === 0 ? ["t-1"] : [], ownerId: i % 2 === 0 ? "u-ada" : "u-grace" }),
+    );
+    backend
+      .on("account", signedIn())
+      .on("org_members", orgMembers())
+      .on("list_leads", ({ query }) => {
+        const from = query.cursor ? Number(query.cursor) : 0;
+        return page(every.slice(from, from + PAGE), from + PAGE < every.length ? String(from + PAGE) : null, every.length);
+      })
+      .on("archived_leads", page([]))
+      .on("count_leads", counts({ all: 10_000 }))
+      .on("subject_tags", [{ id: "t-1", name: "Founders", description: "", createdBy: "u-ada", createdAt: 0, updatedAt: 0 }]);
+  },
+};
+
+const ISSUES: List = {
+  name: "All issues",
+  total: 2_000,
+  storage: { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) },
+  box: 'div:has(> [role="list"][aria-label="Issues"])',
+  count: '[role="list"][aria-label="Issues"]',
+  row: "[data-issue]",
+  plain: { rowHeight: 40, text: "#{i} Issue {i}: words about the work" },
+  serve: (backend) => {
+    const all: Issue[] = Array.from({ length: 2_000 }, (_, i) =>
+      issue(i + 1, `Issue ${i + 1}: ${"words about the work ".repeat(1 + (i % 3))}`, {
+        status: STATUSES[Math.floor((i * STATUSES.length) / 2_000)],
+        priority: (["none", "urgent", "high", "medium", "low"] as const)[i % 5],
+        assigneeId: MEMBERS[i % MEMBERS.length].userId,
+        labels: LABELS.slice(0, i % 4),
+        dueOn: i % 7 === 0 ? "2026-03-10" : null,
+        subIssues: i % 5 === 0 ? { done: i % 3, total: 3 } : { done: 0, total: 0 },
+      }),
+    );
+    backend
+      .on("org_members", MEMBERS)
+      .on("issue_labels", LABELS)
+      .on("presences", [])
+      .on("issues", ({ from }) => {
+        const { items, next } = pageOf(all.length, from, (i) => all[i]);
+        return { issues: items, next };
+      });
+  },
+};
+
+const REVIEW: List = {
+  name: "To review",
+  total: 10_000,
+  storage: {
+    "remembered:screen": JSON.stringify("leads"),
+    "remembered:pages": JSON.stringify({ leads: "activities", content: "ideas", work: "mine", settings: "account" }),
+    "remembered:views": JSON.stringify({ activities: "review", schedules: "queue" }),
+  },
+  box: 'div:has(> [role="listbox"][aria-label="To review"])',
+  count: '[role="listbox"][aria-label="To review"]',
+  row: '[role="option"]',
+  plain: { rowHeight: 76, text: "Lead {i} · Posted · a few words about work and what it takes" },
+  serve: (backend) => {
+    serveWorking(backend, queueStatus());
+    backend
+      .on("review", ({ from }) => {
+        const { items, next } = pageOf(10_000, from, (i) => card(`a${i}`, { activity: activity(`a${i}`, { text: `Post ${i}: ${"a few words about work and what it takes, ".repeat(1 + (i % 4))}`, leadName: `Lead ${i}` }) }));
+        return { activities: items, next };
+      })
+      .on("count_feed", { high: 1, medium: 2, low: 3 })
+      .on("leads", []);
+  },
+};
+
+// The list scrolled at SPEED by the clock (a late frame scrolls further, as a fling does) until every
+// row is in and the end is reached; then the same box, emptied, holds as many plain rows, scrolled alike.
+const SCROLL = `
+  const { box, closest, count, row, total, speed, plain } = arg;
+  const frame = () => new Promise((done) => requestAnimationFrame(done));
+  while (!document.querySelector(row)) await frame();
+  if (arg.css) document.head.append(Object.assign(document.createElement("style"), { textContent: arg.css }));
+  for (let i = 0; i < 30; i++) await frame();
+  // A frame's own work: from its first scroll event (heard before the list's own listeners) or its rAF
+  // callback until a message posted from that callback runs, after the frame's style, layout and paint.
+  const scroll = async (el, loaded) => {
+    const started = performance.now();
+    let last = started;
+    let frames = 0;
+    let still = 0;
+    let heard = null;
+    const hear = () => {
+      if (heard === null) heard = performance.now();
+    };
+    window.addEventListener("scroll", hear, { capture: true, passive: true });
+    const work = [];
+    const ended = new MessageChannel();
+    ended.port1.onmessage = (event) => work.push(performance.now() - event.data);
+    for (;;) {
+      const now = await frame();
+      ended.port2.postMessage(heard ?? performance.now());
+      heard = null;
+      frames++;
+      el.scrollTop += Math.round(((now - last) * speed) / 1000);
+      last = now;
+      const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
+      still = atEnd && loaded() >= total ? still + 1 : 0;
+      if (still >= 5 || now - started > 300000) break;
+    }
+    const seconds = (performance.now() - started) / 1000;
+    await frame();
+    window.removeEventListener("scroll", hear, { capture: true });
+    ended.port1.close();
+    const sorted = [...work].sort((a, b) => a - b);
+    const mean = work.reduce((a, b) => a + b, 0) / Math.max(1, work.length);
+    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0 };
+  };
+  const el = closest ? document.querySelector(box).closest(closest) : document.querySelector(box);
+  const counted = () => {
+    const at = document.querySelector(count);
+    return Number(at?.dataset.count ?? at?.dataset.loaded ?? 0);
+  };
+  const list = await scroll(el, counted);
+  // The same box, in the same place and of the same size, with plain rows in it.
+  const { left, top, width, height } = el.getBoundingClientRect();
+  if (arg.inPlace) {
+    el.replaceChildren();
+    for (let i = 0; i < total; i++) {
+      const line = document.createElement("div");
+      line.style.cssText = "height: " + plain.rowHeight + "px; border-bottom: 1px solid #ddd";
+      line.textContent = plain.text.split("{i}").join(String(i));
+      el.append(line);
+    }
+    el.scrollTop = 0;
+    for (let i = 0; i < 30; i++) await frame();
+    const rows = await scroll(el, () => total);
+    return { list, rows, box: { width: Math.round(width), height: Math.round(height) } };
+  }
+  document.body.innerHTML = "";
+  const floor = document.createElement("div");
+  floor.style.cssText = "position: fixed; overflow-y: auto; left: " + left + "px; top: " + top + "px; width: " + width + "px; height: " + height + "px";
+  for (let i = 0; i < total; i++) {
+    const line = document.createElement("div");
+    line.style.cssText = "height: " + plain.rowHeight + "px; border-bottom: 1px solid #ddd";
+    line.textContent = plain.text.split("{i}").join(String(i));
+    floor.append(line);
+  }
+  document.body.append(floor);
+  for (let i = 0; i < 30; i++) await frame();
+  const rows = await scroll(floor, () => total);
+  return { list, rows, box: { width: Math.round(width), height: Math.round(height) } };
+`;
+
+type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number };
+
+const CHOSEN = process.env.LISTS?.split(",");
+const ALL = [
+  ["leads", LEADS],
+  ["issues", ISSUES],
+  ["review", REVIEW],
+] as const;
+
+let backend: FakeBackend;
+let origin: string;
+beforeAll(async () => {
+  backend = new FakeBackend(DIST);
+  origin = await backend.start();
+});
+afterAll(async () => {
+  await backend.stop();
+});
+
+it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain rows", async () => {
+  const compositing = process.env.COMPOSITING !== "off";
+  for (const [key, list] of ALL.filter(([key]) => !CHOSEN || CHOSEN.includes(key))) {
+    backend.reset();
+    serveWorking(backend);
+    list.serve(backend);
+    const browser: WebKit = await webkit({ env: compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
+    try {
+      await browser.open(origin, list.storage);
+      const { list: scrolled, rows, box } = await browser.run<{ list: Run; rows: Run; box: { width: number; height: number } }>(SCROLL, {
+        box: list.box,
+        closest: list.closest ?? null,
+        count: list.count,
+        row: list.row,
+        total: list.total,
+        speed: SPEED,
+        plain: list.plain,
+        css: process.env.EXTRA_CSS ?? null,
+        inPlace: process.env.IN_PLACE === "1",
+      });
+      const words = (run: Run) =>
+        `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)})`;
+      console.log(
+        `${key} in WebKitGTK (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}): ${list.name} ${words(scrolled)}; plain rows ${words(rows)}; ` +
+          `${(scrolled.perSecond / rows.perSecond).toFixed(2)}× the plain rows' frames a second, ${(scrolled.work / rows.work).toFixed(1)}× their work a frame`,
+      );
+    } finally {
+      await browser.close();
+    }
+  }
+});
