@@ -127,10 +127,28 @@ class Kept {
   std::string copies_;
 };
 
+// What nlohmann's SAX parser says of the fault it stops at, worded as the reader's reason, and how
+// many bytes it had read then; npos when it found none.
+class NotesFault {
+ public:
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    why_ = detail::library_reason(e);
+    failed_at_ = position;
+    return false;
+  }
+
+  const std::string& why() const { return why_; }
+  std::size_t failed_at() const { return failed_at_; }
+
+ protected:
+  std::string why_;
+  std::size_t failed_at_ = std::string::npos;
+};
+
 // Builds the document like nlohmann's own DOM parser, but refuses a member given twice (the ordered
 // object would silently keep one of them) and nesting deeper than its limit. It takes the events of
 // the quick reading (core/json/events.hpp) and, to word a fault, those of nlohmann's SAX parser.
-class StrictBuilder {
+class StrictBuilder : public NotesFault {
  public:
   StrictBuilder(Value& root, std::size_t deepest, const Stream* stream = nullptr, std::string_view text = {})
       : root_(root), deepest_(deepest), stream_(stream), kept_(text) {}
@@ -212,15 +230,6 @@ class StrictBuilder {
   bool key(std::string& k) { return key(std::string_view(k)); }
   bool start_object(std::size_t) { return start_object(); }
   bool start_array(std::size_t) { return start_array(); }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-    why_ = detail::library_reason(e);
-    failed_at_ = position;
-    return false;
-  }
-
-  const std::string& why() const { return why_; }
-  // How many bytes the library had read when it found a fault of syntax; npos when it found none.
-  std::size_t failed_at() const { return failed_at_; }
 
  private:
   // A token to the direct reader while it reads an item, kept should it say no later; else, or once it
@@ -316,13 +325,11 @@ class StrictBuilder {
   Kept kept_;                     // what that reader has taken of the item
   std::vector<Value*> stack_;
   Value* slot_ = nullptr;
-  std::string why_;
-  std::size_t failed_at_ = std::string::npos;
 };
 
 // nlohmann's SAX parser reading from a place of a text that the quick reading read up to a fault:
 // what was before is known sound, so only the fault is looked for.
-class FaultFinder {
+class FaultFinder : public NotesFault {
  public:
   bool null() { return true; }
   bool boolean(bool) { return true; }
@@ -336,18 +343,6 @@ class FaultFinder {
   bool end_object() { return true; }
   bool start_array(std::size_t) { return true; }
   bool end_array() { return true; }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-    why_ = detail::library_reason(e);
-    failed_at_ = position;
-    return false;
-  }
-
-  const std::string& why() const { return why_; }
-  std::size_t failed_at() const { return failed_at_; }
-
- private:
-  std::string why_;
-  std::size_t failed_at_ = std::string::npos;
 };
 
 // Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
