@@ -804,7 +804,7 @@ void write_fresh(Value& out) {
 
 template <class T, std::size_t I>
 constexpr FieldEntry field_entry_of() {
-  constexpr auto f = std::get<I>(T::describe().fields);
+  constexpr auto f = json::item<I>(T::describe().fields);
   using F = std::remove_cvref_t<decltype(f)>;
   using Type = typename F::type;
   constexpr auto at = &member_at<T, F::member>;
@@ -851,7 +851,7 @@ struct RecordCodec {
   }(std::make_index_sequence<N>{});
 
   static constexpr bool has_defaults = []<std::size_t... I>(std::index_sequence<I...>) {
-    return ((std::get<I>(decl.fields).sort == Sort::defaulted) || ... || false);
+    return ((json::item<I>(decl.fields).sort == Sort::defaulted) || ... || false);
   }(std::make_index_sequence<N>{});
 
   static constexpr auto fresh_writer = []() -> void (*)(Value&) {
@@ -866,7 +866,7 @@ struct RecordCodec {
 
   // Read straight from a text: its members as they come, where none stands flattened among them.
   static constexpr bool flat = []<std::size_t... I>(std::index_sequence<I...>) {
-    return ((std::get<I>(decl.fields).sort != Sort::flattened) && ... && true);
+    return ((json::item<I>(decl.fields).sort != Sort::flattened) && ... && true);
   }(std::make_index_sequence<N>{});
   static bool object(void* at, detail::DirectReader& reader) {
     reader.record(table, at);
@@ -901,7 +901,7 @@ struct TaggedCodec {
 
   static constexpr auto kinds = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<detail::KindEntry, N>{detail::KindEntry{
-        std::get<I>(decl.kinds).word, std::get<I>(decl.kinds).description, &RecordCodec<AltAt<I>>::table,
+        json::item<I>(decl.kinds).word, json::item<I>(decl.kinds).description, &RecordCodec<AltAt<I>>::table,
         &detail::emplace_alternative<T, Variant, I>, &detail::alternative<T, Variant, I>}...};
   }(std::make_index_sequence<N>{});
 

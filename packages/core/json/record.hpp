@@ -67,7 +67,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -198,6 +197,43 @@ template <class T>
 constexpr bool can_be_left_out = is_optional<T>::value || is_clearable<T>::value;
 }  // namespace detail
 
+// What a declaration lists, in order: its fields or its kinds. A plain aggregate rather than a
+// std::tuple, whose constructors' constraints every file that includes a record would check again:
+// they were most of what reading a record's header cost the compiler.
+namespace detail {
+template <std::size_t I, class T>
+struct Item {
+  T value;
+};
+template <class Indices, class... T>
+struct ItemsOf;
+template <std::size_t... I, class... T>
+struct ItemsOf<std::index_sequence<I...>, T...> : Item<I, T>... {};
+template <std::size_t I, class T>
+constexpr const T& item_at(const Item<I, T>& item) {
+  return item.value;
+}
+}  // namespace detail
+
+template <class... T>
+struct Items : detail::ItemsOf<std::index_sequence_for<T...>, T...> {};
+
+template <std::size_t I, class... T>
+constexpr const auto& item(const Items<T...>& items) {
+  return detail::item_at<I>(items);
+}
+
+}  // namespace quorvel::core::json
+
+template <class... T>
+struct std::tuple_size<quorvel::core::json::Items<T...>> : std::integral_constant<std::size_t, sizeof...(T)> {};
+template <std::size_t I, class... T>
+struct std::tuple_element<I, quorvel::core::json::Items<T...>> {
+  using type = std::remove_cvref_t<decltype(quorvel::core::json::item<I>(std::declval<const quorvel::core::json::Items<T...>&>()))>;
+};
+
+namespace quorvel::core::json {
+
 // How a field behaves when read.
 enum class Sort : std::uint8_t {
   required,   // must be present; null only where its type is itself nullable
@@ -253,7 +289,7 @@ struct RecordDecl {
   std::string_view name = detail::bare(detail::type_name<T>());
   std::string_view description;
   bool is_closed = false;
-  std::tuple<Fields...> fields;
+  Items<Fields...> fields;
   bool closed_in_schema = false;
 
   // Refuses members it does not name; its schema says "additionalProperties": false.
@@ -267,7 +303,7 @@ struct RecordDecl {
 
 template <class T, class... Fields>
 constexpr RecordDecl<T, Fields...> record(std::string_view description, Fields... fields) {
-  return {detail::bare(detail::type_name<T>()), description, false, std::tuple<Fields...>{fields...}};
+  return {detail::bare(detail::type_name<T>()), description, false, Items<Fields...>{{{fields}...}}};
 }
 
 template <class E>
@@ -324,7 +360,7 @@ struct TaggedDecl {
   std::string_view name = detail::bare(detail::type_name<T>());
   std::string_view tag;
   std::string_view description;
-  std::tuple<Kinds...> kinds;
+  Items<Kinds...> kinds;
 
   constexpr TaggedDecl named(std::string_view n) const { auto t = *this; t.name = n; return t; }
   static constexpr std::size_t size = sizeof...(Kinds);
@@ -332,7 +368,7 @@ struct TaggedDecl {
 
 template <class T, class... Kinds>
 constexpr TaggedDecl<T, Kinds...> tagged(std::string_view tag, std::string_view description, Kinds... kinds) {
-  return {detail::bare(detail::type_name<T>()), tag, description, std::tuple<Kinds...>{kinds...}};
+  return {detail::bare(detail::type_name<T>()), tag, description, Items<Kinds...>{{{kinds}...}}};
 }
 
 // A type has been declared with QV_JSON when json_ops finds its operations by argument lookup.

@@ -89,7 +89,7 @@ constexpr std::string_view field_name() {
   } else {
     using F = std::tuple_element_t<I, Fields>;
     if constexpr (std::is_same_v<std::remove_cv_t<decltype(F::member)>, decltype(List)>) {
-      if (F::member == List) return std::get<I>(T::describe().fields).name;
+      if (F::member == List) return json::item<I>(T::describe().fields).name;
     }
     return field_name<List, I + 1>();
   }
@@ -114,7 +114,7 @@ constexpr bool flat_record = [] {
   if constexpr (requires { T::describe().fields; T::describe().is_closed; }) {
     return []<std::size_t... I>(std::index_sequence<I...>) {
       constexpr auto fields = T::describe().fields;
-      return ((std::get<I>(fields).sort != Sort::flattened &&
+      return ((json::item<I>(fields).sort != Sort::flattened &&
                flat_field<typename std::tuple_element_t<I, std::remove_cv_t<decltype(fields)>>::type>) &&
               ... && true);
     }(std::make_index_sequence<std::tuple_size_v<std::remove_cv_t<decltype(T::describe().fields)>>>{});
@@ -218,7 +218,7 @@ class FlatReader final : public ItemReader {
 
   template <std::size_t I>
   static bool take_field(Item& out, const Scalar& token) {
-    constexpr auto f = std::get<I>(decl.fields);
+    constexpr auto f = json::item<I>(decl.fields);
     auto& member = out.*FieldAt<I>::member;
     if (!IntoOf<typename FieldAt<I>::type>::scalar(&member, token)) return false;
     if constexpr (f.nonempty) {
@@ -236,10 +236,10 @@ class FlatReader final : public ItemReader {
   }
 
   static constexpr auto names = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<std::string_view, N>{std::get<I>(decl.fields).name...};
+    return std::array<std::string_view, N>{json::item<I>(decl.fields).name...};
   }(std::make_index_sequence<N>{});
   static constexpr auto sorts = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Sort, N>{std::get<I>(decl.fields).sort...};
+    return std::array<Sort, N>{json::item<I>(decl.fields).sort...};
   }(std::make_index_sequence<N>{});
   static constexpr auto takers = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<bool (*)(Item&, const Scalar&), N>{&take_field<I>...};
@@ -248,7 +248,7 @@ class FlatReader final : public ItemReader {
     return std::array<void (*)(Item&), N>{&reset_field<I>...};
   }(std::make_index_sequence<N>{});
   static constexpr auto nonempties = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<bool, N>{std::get<I>(decl.fields).nonempty...};
+    return std::array<bool, N>{json::item<I>(decl.fields).nonempty...};
   }(std::make_index_sequence<N>{});
 
   bool value(const Scalar& token) {
