@@ -570,6 +570,7 @@ int run(std::vector<std::string> args) {
   const std::string id(quorvel::core::product::bundle_identifier);
   g_set_prgname(id.c_str());
   paint_on_processor_without_gpu();
+  composite_only_with_gpu();
   // GTK would take every part of the locale from the environment. Numbers keep the C locale's form,
   // so what the app writes (prompts, files, logs, JSON) reads the same whatever the member's locale;
   // the rest (messages, collation, dates) follows the environment as GTK would have set it.

@@ -48,6 +48,10 @@ struct WindowOptions {
 // web process inherits: on a machine with no GPU render node among `devices`, the web process paints its
 // frames on the processor rather than through a software GL. A choice already in the environment stands.
 void paint_on_processor_without_gpu(const std::filesystem::path& devices = "/dev/dri");
+// The same, for how the page reaches the window: without a GPU render node the web process draws it
+// straight into the window rather than compositing its layers. A choice already in the environment,
+// to composite or not, stands.
+void composite_only_with_gpu(const std::filesystem::path& devices = "/dev/dri");
 
 class MainWindow {
  public:

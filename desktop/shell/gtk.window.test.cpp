@@ -377,6 +377,50 @@ TEST(WebPainting, is_on_the_processor_only_where_no_gpu_render_node_is_and_nothi
   else g_unsetenv(choice);
 }
 
+// Compositing follows the machine's devices too, and a choice made outside, either way, stands.
+TEST(WebCompositing, is_off_only_where_no_gpu_render_node_is_and_nothing_was_chosen) {
+  constexpr const char* off = "WEBKIT_DISABLE_COMPOSITING_MODE";
+  constexpr const char* forced = "WEBKIT_FORCE_COMPOSITING_MODE";
+  std::optional<std::string> before_off, before_forced;
+  if (const char* v = g_getenv(off)) before_off = v;
+  if (const char* v = g_getenv(forced)) before_forced = v;
+  auto folder = std::filesystem::temp_directory_path() / ("quorvel-gpu-" + std::to_string(::getpid()));
+  struct Case {
+    const char* name;
+    std::vector<const char*> devices;
+    const char* chosen_off;     // in the environment beforehand
+    const char* chosen_forced;
+    const char* expected_off;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"a render node", {"card0", "renderD128"}, nullptr, nullptr, nullptr},
+           {"a card but no render node", {"card0"}, nullptr, nullptr, "1"},
+           {"no devices", {}, nullptr, nullptr, "1"},
+           {"turned on outside, no render node", {}, "0", nullptr, "0"},
+           {"forced outside, no render node", {}, nullptr, "1", nullptr},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const char* d : c.devices) std::ofstream(folder / d) << "";
+    for (auto [name, value] : {std::pair{off, c.chosen_off}, std::pair{forced, c.chosen_forced}}) {
+      if (value) g_setenv(name, value, TRUE);
+      else g_unsetenv(name);
+    }
+    composite_only_with_gpu(folder);
+    const char* now = g_getenv(off);
+    EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt,
+              c.expected_off ? std::optional<std::string>(c.expected_off) : std::nullopt);
+    const char* still_forced = g_getenv(forced);
+    EXPECT_EQ(still_forced != nullptr, c.chosen_forced != nullptr);
+  }
+  std::filesystem::remove_all(folder);
+  for (auto [name, value] : {std::pair{off, &before_off}, std::pair{forced, &before_forced}}) {
+    if (*value) g_setenv(name, (*value)->c_str(), TRUE);
+    else g_unsetenv(name);
+  }
+}
+
 // Answers the first native message dialog that shows up, keeping its text.
 struct DialogAnswerer {
   gint response;

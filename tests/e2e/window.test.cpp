@@ -9,9 +9,13 @@
 #include <fstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "support/fake_api.hpp"
 #include "support/process.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
+#include "support/webdriver.hpp"
 #include "support/x11_probe.hpp"
 
 namespace quorvel::testing {
@@ -128,6 +132,30 @@ TEST(WindowApp, a_failed_start_up_ends_with_101_and_says_why) {
   auto r = run_process(quorvel_executable(), {"--hidden"}, options_for(home));
   EXPECT_EQ(r.status, 101);
   EXPECT_TRUE(r.err.starts_with("Failed to setup app: ")) << r.err;
+}
+
+// The window tests' pictures of the page come from the engine, which may draw the page straight into
+// the window (no GPU) or composite it: a picture of a page that has stopped changing is taken either
+// way, and leaves the page as it was.
+TEST(WindowPicture, of_a_still_page_is_taken_whether_the_engine_composites_or_not) {
+  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+  for (const char* mode : {"WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_FORCE_COMPOSITING_MODE"}) {
+    SCOPED_TRACE(mode);
+    FakeApi fake;
+    TempHome home;
+    write_dev_config(home, {.api = fake.origin(), .github = fake.origin(), .updates = fake.origin() + "/updates/latest.json"});
+    auto env = home.env();
+    env[mode] = "1";
+    const auto shots = screenshot_folder();
+    std::filesystem::create_directories(shots);
+    WebDriver page(quorvel_executable(), {}, env, shots / "window-picture.driver.log");
+    page.wait_for(WebDriver::input_labelled("Email"));
+    ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }));
+    const auto nodes = page.script("return document.getElementsByTagName('*').length;");
+    // The second picture comes when nothing is left to draw.
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(page.screenshot(shots / ("window-picture-" + std::string(mode) + ".png")));
+    EXPECT_EQ(page.script("return document.getElementsByTagName('*').length;"), nodes);
+  }
 }
 
 }  // namespace

@@ -263,7 +263,25 @@ void WebDriver::painted() {
 
 ::testing::AssertionResult WebDriver::screenshot(const std::filesystem::path& file) {
   painted();
+  // The engine answers a picture after the page's next rendering update, which a still page drawn
+  // without compositing never makes: while the picture is taken, a dot of one pixel changes on every
+  // frame, too faint to see.
+  script("const dot = document.createElement('div');"
+         "dot.setAttribute('aria-hidden', 'true');"
+         "dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none';"
+         "document.documentElement.append(dot);"
+         "window.__pictureDot = dot;"
+         "let on = false;"
+         "const step = () => {"
+         "  if (!dot.isConnected) return;"
+         "  on = !on;"
+         "  dot.style.background = on ? 'rgba(0,0,0,0.01)' : 'transparent';"
+         "  requestAnimationFrame(step);"
+         "};"
+         "requestAnimationFrame(step);"
+         "return null;");
   auto png = from_base64(session_call("GET", "/screenshot", nullptr).get<std::string>());
+  script("window.__pictureDot?.remove(); delete window.__pictureDot; return null;");
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
   out << png;

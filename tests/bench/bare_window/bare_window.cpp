@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     render_node = render_node || it->path().filename().string().starts_with("renderD");
   if (!render_node) {
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+    if (!g_getenv("WEBKIT_FORCE_COMPOSITING_MODE")) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
   }
   gtk_init(&argc, &argv);
   const bool text_area = argc > 1 && std::strcmp(argv[1], "--text-area") == 0;
