@@ -425,7 +425,8 @@ Reading read_again(std::string_view text, std::size_t deepest, const detail::Res
 // read the slow way.
 class RecordReading final : public detail::DirectReader {
  public:
-  RecordReading(const detail::Into& root, void* at, std::size_t deepest) : root_(root), at_(at), deepest_(deepest) {}
+  RecordReading(const detail::Into& root, void* at, std::size_t deepest, std::string_view text)
+      : root_(root), at_(at), deepest_(deepest), text_(text) {}
 
   void record(const detail::RecordTable& table, void* at) override {
     // A record of more fields than a word tells apart is left to the slow way (start).
@@ -533,8 +534,12 @@ class RecordReading final : public detail::DirectReader {
     bool (*scalar)(void* at, const detail::Scalar& token) = nullptr;
     bool (*empty)(const void* member) = nullptr;  // a text that may not be empty
     const detail::FieldEntry* entry = nullptr;
+    // A name of up to 16 bytes as two words, zero past its end, and which of their bytes it holds.
+    std::uint64_t head[2] = {};
+    std::uint64_t mask[2] = {};
     void* in(void* record) const { return static_cast<char*>(record) + offset; }
   };
+  static constexpr std::size_t short_name = 16;
 
   // The fields of each record type met, found by its table.
   const Field* fields_of(const detail::RecordTable& table, void* record) {
@@ -543,6 +548,18 @@ class RecordReading final : public detail::DirectReader {
     // The fields stay where they are as the list of tables grows: each table's own vector moves whole.
     std::vector<Field> fields;
     fields.reserve(table.fields.size());
+    auto words_of = [](Field& field) {
+      const std::string_view name = field.name;
+      if (name.size() > short_name) return;
+      char bytes[short_name] = {};
+      char ones[short_name] = {};
+      std::memcpy(bytes, name.data(), name.size());
+      std::memset(ones, 0xFF, name.size());
+      for (std::size_t w = 0; w < 2; ++w) {
+        field.head[w] = detail::word_at(bytes + 8 * w);
+        field.mask[w] = detail::word_at(ones + 8 * w);
+      }
+    };
     for (const auto& f : table.fields) {
       const detail::Into* into = f.member ? f.member->into : nullptr;
       Text text = Text::other;
@@ -555,6 +572,7 @@ class RecordReading final : public detail::DirectReader {
                         .scalar = into ? into->scalar : nullptr,
                         .empty = f.nonempty && f.member ? f.member->empty : nullptr,
                         .entry = &f});
+      words_of(fields.back());
     }
     return tables_.emplace_back(&table, std::move(fields)).second.data();
   }
@@ -651,10 +669,12 @@ class RecordReading final : public detail::DirectReader {
 
   // A fresh record's text is made at its length, rather than grown as an assignment grows it.
   static void fill(std::string& out, std::string_view v) {
-    if (v.size() <= out.capacity())
-      out.assign(v);
-    else
+    if (v.size() > out.capacity())
       out = std::string(v);
+    else if (out.empty())
+      out.append(v);
+    else
+      out.assign(v);
   }
 
   // The value of a member an open record does not name.
@@ -685,18 +705,25 @@ class RecordReading final : public detail::DirectReader {
 
   bool record_key(Frame& top, std::string_view key) {
     const Field* fields = top.fields;
-    const std::size_t n = top.count;
+    const std::uint32_t n = top.count;
     // Members mostly come in the order the record declares them: the one after the last is tried first.
-    const std::size_t first = top.last + 1 < n ? top.last + 1 : 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      std::size_t i = first + k;
-      if (i >= n) i -= n;
-      if (!same(fields[i].name, key)) continue;
+    std::uint32_t i = top.last + 1;  // from none, the first
+    if (i >= n) i = 0;
+    // A short key with sixteen bytes of the text from its first is told apart by two masked words,
+    // whatever its length, with no branch on it.
+    const bool in_words = key.size() <= short_name && key.data() >= text_.data() &&
+                          text_.data() + text_.size() - key.data() >= std::ptrdiff_t(short_name);
+    const std::uint64_t low = in_words ? detail::word_at(key.data()) : 0;
+    const std::uint64_t high = in_words ? detail::word_at(key.data() + 8) : 0;
+    for (std::uint32_t k = 0; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+      const Field& f = fields[i];
+      if (f.name.size() != key.size()) continue;
+      if (in_words ? ((low & f.mask[0]) ^ f.head[0]) | ((high & f.mask[1]) ^ f.head[1]) : !same(f.name, key)) continue;
       const std::uint64_t bit = std::uint64_t(1) << i;
       if (top.seen & bit) return false;  // given twice
       top.seen |= bit;
-      top.field = static_cast<std::uint32_t>(i);
-      top.last = static_cast<std::uint32_t>(i);
+      top.field = i;
+      top.last = i;
       return true;
     }
     if (top.closed) return false;
@@ -715,6 +742,7 @@ class RecordReading final : public detail::DirectReader {
   const detail::Into& root_;
   void* at_;
   std::size_t deepest_;
+  std::string_view text_;  // keys read from it may be looked at past their end, within it
   std::size_t depth_ = 0;
   bool rooted_ = false;
   std::vector<Frame> frames_;
@@ -776,7 +804,7 @@ namespace quorvel::core::json::detail {
 
 bool read_direct(const Into& into, void* out, std::string_view text, std::size_t deepest) {
   // A NUL, as any other fault, is left to the slow way, which words it.
-  RecordReading reading(into, out, deepest);
+  RecordReading reading(into, out, deepest, text);
   return read_events(text, reading, deepest) == Scanned::read && reading.whole();
 }
 
