@@ -526,17 +526,18 @@ class RecordReading final : public detail::DirectReader {
   // A record's field as this reading uses it, its table's pointers followed once: where it lies in
   // its record, and how it is read.
   enum class Text : std::uint8_t { other, plain, optional };  // a field's type, when it holds a text
-  struct Field {
+  // What a key is matched against comes first, in one cache line.
+  struct alignas(64) Field {
     std::string_view name;
+    // A name of up to 16 bytes as two words, zero past its end, and which of their bytes it holds.
+    std::uint64_t head[2] = {};
+    std::uint64_t mask[2] = {};
     Text text = Text::other;
     std::ptrdiff_t offset = 0;
     const detail::Into* into = nullptr;
     bool (*scalar)(void* at, const detail::Scalar& token) = nullptr;
     bool (*empty)(const void* member) = nullptr;  // a text that may not be empty
     const detail::FieldEntry* entry = nullptr;
-    // A name of up to 16 bytes as two words, zero past its end, and which of their bytes it holds.
-    std::uint64_t head[2] = {};
-    std::uint64_t mask[2] = {};
     void* in(void* record) const { return static_cast<char*>(record) + offset; }
   };
   static constexpr std::size_t short_name = 16;
