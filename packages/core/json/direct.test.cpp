@@ -43,11 +43,13 @@ struct Tree {
   json::Clearable<std::string> note;
   std::vector<std::vector<double>> grid;
   std::optional<std::uint64_t> at;
+  std::vector<std::string> words;
   static constexpr auto describe() {
     return json::record<Tree>("", json::field<&Tree::name>("name"), json::field<&Tree::leaves>("leaves"),
                               json::field<&Tree::counts>("counts").or_default(), json::field<&Tree::extra>("extra"),
                               json::field<&Tree::note>("note").or_default(),
-                              json::field<&Tree::grid>("grid").or_default(), json::field<&Tree::at>("at"));
+                              json::field<&Tree::grid>("grid").or_default(), json::field<&Tree::at>("at"),
+                              json::field<&Tree::words>("words").or_default());
   }
 };
 QV_JSON(Tree);
@@ -98,7 +100,8 @@ std::string from_value(std::string_view text) {
 const std::string trees = R"([
   {"name": "a\u00e9\"", "leaves": [{"id": "l1", "shade": "dark", "small": -3}, {"id": "l2", "shade": null}],
    "counts": {"x": 1, "y": 4294967295}, "extra": {"k": [1, -0, 2.5e-3, "s", null, true, {}], "m": {"n": []}},
-   "note": null, "grid": [[1, 2.5], [], [-1e3]], "at": 18446744073709551615, "other": [{"o": 1}, [2]]},
+   "note": null, "grid": [[1, 2.5], [], [-1e3]], "at": 18446744073709551615, "other": [{"o": 1}, [2]],
+   "words": ["w", "", "a word past sixteen bytes", "\u00e9"]},
   {"leaves": [], "name": "", "note": "n", "extra": 7, "at": null},
   {"name": "b", "leaves": [{"small": 32767, "id": "l3"}]}
 ])";

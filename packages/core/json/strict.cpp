@@ -470,8 +470,12 @@ class RecordReading final : public detail::DirectReader {
              v);
         return true;
       }
-      if (top.kind == Frame::Kind::list && top.item == &detail::IntoOf<std::string>::into) {
-        fill(*static_cast<std::string*>(top.next(top.at)), v);
+      // A list of texts gets each made in its place, with the room its reader would give it.
+      using Texts = std::vector<std::string>;
+      if (top.kind == Frame::Kind::list && top.next == &detail::IntoOf<Texts>::next) {
+        auto& texts = *static_cast<Texts*>(top.at);
+        if (texts.capacity() == 0) texts.reserve(detail::IntoOf<Texts>::first_room);
+        texts.emplace_back(v);
         return true;
       }
     }
