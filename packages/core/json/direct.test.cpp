@@ -43,18 +43,39 @@ struct Tree {
   json::Clearable<std::string> note;
   std::vector<std::vector<double>> grid;
   std::optional<std::uint64_t> at;
+  std::vector<std::string> words;
   static constexpr auto describe() {
     return json::record<Tree>("", json::field<&Tree::name>("name"), json::field<&Tree::leaves>("leaves"),
                               json::field<&Tree::counts>("counts").or_default(), json::field<&Tree::extra>("extra"),
                               json::field<&Tree::note>("note").or_default(),
-                              json::field<&Tree::grid>("grid").or_default(), json::field<&Tree::at>("at"));
+                              json::field<&Tree::grid>("grid").or_default(), json::field<&Tree::at>("at"),
+                              json::field<&Tree::words>("words").or_default());
   }
 };
 QV_JSON(Tree);
 
+// Names alike in their first bytes, one a word long, one past a word, two of sixteen bytes that
+// differ in the last and one longer than those.
+struct Alike {
+  std::string p16;
+  std::optional<std::string> q16;
+  std::int32_t nine = 0;
+  bool eight = false;
+  std::optional<std::string> long17;
+  static constexpr auto describe() {
+    return json::record<Alike>("", json::field<&Alike::p16>("abcdefghijklmnop"),
+                               json::field<&Alike::q16>("abcdefghijklmnoq"), json::field<&Alike::nine>("abcdefghi"),
+                               json::field<&Alike::eight>("abcdefgh").or_default(),
+                               json::field<&Alike::long17>("abcdefghijklmnopq"))
+        .closed();
+  }
+};
+QV_JSON(Alike);
+
 QV_JSON_DEFINE(Shade)
 QV_JSON_DEFINE(Leaf)
 QV_JSON_DEFINE(Tree)
+QV_JSON_DEFINE(Alike)
 
 }  // namespace direct_read_fixture
 
@@ -79,7 +100,8 @@ std::string from_value(std::string_view text) {
 const std::string trees = R"([
   {"name": "a\u00e9\"", "leaves": [{"id": "l1", "shade": "dark", "small": -3}, {"id": "l2", "shade": null}],
    "counts": {"x": 1, "y": 4294967295}, "extra": {"k": [1, -0, 2.5e-3, "s", null, true, {}], "m": {"n": []}},
-   "note": null, "grid": [[1, 2.5], [], [-1e3]], "at": 18446744073709551615, "other": [{"o": 1}, [2]]},
+   "note": null, "grid": [[1, 2.5], [], [-1e3]], "at": 18446744073709551615, "other": [{"o": 1}, [2]],
+   "words": ["w", "", "a word past sixteen bytes", "\u00e9"]},
   {"leaves": [], "name": "", "note": "n", "extra": 7, "at": null},
   {"name": "b", "leaves": [{"small": 32767, "id": "l3"}]}
 ])";
@@ -104,6 +126,37 @@ TEST(DirectRead, reads_a_text_and_every_one_byte_edit_of_it_as_from_its_value) {
     }
   }
   EXPECT_GT(edits, 9000u);
+}
+
+// A member's name is told apart from every other of its record, byte by byte, wherever the name
+// stands in the text (with room after it or at its very end) and however it is written.
+TEST(DirectRead, tells_apart_names_alike_in_their_first_bytes) {
+  using Alikes = std::vector<direct_read_fixture::Alike>;
+  const std::string alikes =
+      R"([{"abcdefghijklmnoq": "q", "abcdefghi": 9, "abcdefghijklmnop": "p", "abcdefgh": true,)"
+      R"( "abcdefghijklmnopq": "l"}, {"abcdefghi": -1, "abcdefghijklmnop": "", "abcdefghijklmnoq": null},)"
+      R"( {"abcdefgh\u0069": 1, "abcdefghijklmnop": "x", "abcdefghijklmnoq": "y", "abcdefghijklmnopq": null}])";
+  ASSERT_EQ(outcome(json::read_any<Alikes>(std::string_view(alikes))).substr(0, 40),
+            R"([{"abcdefghijklmnop":"p","abcdefghijklmn)");
+  auto check = [&](const std::string& text) {
+    ASSERT_EQ(outcome(json::read_any<Alikes>(std::string_view(text))), from_value<Alikes>(text))
+        << ::testing::PrintToString(text);
+  };
+  for (std::size_t at = 0; at < alikes.size(); ++at)
+    for (char c : std::string_view("aipqhz\\\"")) {
+      std::string text = alikes;
+      text[at] = c;
+      check(text);
+    }
+  // Names within sixteen bytes of the text's end.
+  for (const char* text : {R"([{"abcdefghi":1,"abcdefghijklmnop":"","abcdefgh":1}])",
+                           R"([{"abcdefghi":1,"abcdefghijklmnop":"","abcdefgh":true}])",
+                           R"([{"abcdefghi":1,"abcdefghijklmnop":"","abcdefgi":true}])",
+                           R"([{"abcdefghijklmnop":"","abcdefghi":1}])", R"([{"abcdefghijklmnop":"","abcdefghj":1}])"})
+    check(text);
+  for (const char* name : {"abcdefghijklmnop", "abcdefghijklmno", "abcdefghijklmnoz", "bbcdefghijklmnop", "abcdefgh",
+                           "abcdefghj", "abcdefghijklmnopq", "abcdefghijklmnopr"})
+    check(std::string(R"([{"abcdefghi": 1, "abcdefghijklmnop": "p", ")") + name + R"(": null}])");
 }
 
 // Where the record's reader would say why, the slow way reads the text: the same sentence.

@@ -57,27 +57,28 @@ class Events {
   static constexpr std::size_t max_string_size = std::size_t(-1);
   static constexpr std::size_t tell_every = std::size_t(1) << 20;
 
-  Events(std::string_view text, Handler& handler, const std::function<void(std::size_t)>* passed)
-      : base_(text.data()), size_(text.size()), handler_(handler), passed_(passed) {}
+  // tracks: the arrays and objects open are kept, for a reading that may go on from a place kept.
+  Events(std::string_view text, Handler& handler, const std::function<void(std::size_t)>* passed, bool tracks)
+      : base_(text.data()), size_(text.size()), handler_(handler), passed_(passed), tracks_(tracks || passed) {}
 
   bool on_document_begin(boost::json::error_code&) { return true; }
   bool on_document_end(boost::json::error_code&) { return true; }
   bool on_object_begin(boost::json::error_code& ec) {
     if (muted_) return true;
-    open_ += '{';
+    if (tracks_) open_ += '{';
     return taken(handler_.start_object(), ec);
   }
   bool on_object_end(std::size_t, boost::json::error_code& ec) {
-    open_.pop_back();
+    if (tracks_) open_.pop_back();
     return taken(handler_.end_object(), ec);
   }
   bool on_array_begin(boost::json::error_code& ec) {
     if (muted_) return true;
-    open_ += '[';
+    if (tracks_) open_ += '[';
     return taken(handler_.start_array(), ec);
   }
   bool on_array_end(std::size_t, boost::json::error_code& ec) {
-    open_.pop_back();
+    if (tracks_) open_.pop_back();
     return taken(handler_.end_array(), ec);
   }
   bool on_key_part(boost::json::string_view part, std::size_t, boost::json::error_code&) { return gather(part); }
@@ -247,6 +248,7 @@ class Events {
   std::size_t size_;
   Handler& handler_;
   const std::function<void(std::size_t)>* passed_;
+  bool tracks_;
   bool refused_ = false;
   bool overflowed_ = false;  // a number out of a double's range, refused here
   bool muted_ = false;
@@ -269,7 +271,7 @@ Scanned read_events(std::string_view text, Handler& handler, std::size_t deepest
   // The handler refuses what nests deeper than its limit, before the parser would.
   options.max_depth = deepest + 1;
   std::optional<boost::json::basic_parser<Events<Handler>>> parser;
-  parser.emplace(options, text, handler, passed);
+  parser.emplace(options, text, handler, passed, resume != nullptr);
   // A byte order mark is passed over, as the library's parser does.
   std::size_t at = 0;
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") at = 3;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -425,24 +425,29 @@ Reading read_again(std::string_view text, std::size_t deepest, const detail::Res
 // read the slow way.
 class RecordReading final : public detail::DirectReader {
  public:
-  RecordReading(const detail::Into& root, void* at, std::size_t deepest) : root_(root), at_(at), deepest_(deepest) {}
+  RecordReading(const detail::Into& root, void* at, std::size_t deepest, std::string_view text)
+      : root_(root), at_(at), deepest_(deepest), text_(text) {}
 
   void record(const detail::RecordTable& table, void* at) override {
-    frames_.push_back({.kind = Frame::Kind::record,
-                       .closed = table.refuses_unknown,
-                       .at = at,
-                       .fields = fields_of(table, at),
-                       .count = table.fields.size(),
-                       .keys = keys_.size()});
+    // A record of more fields than a word tells apart is left to the slow way (start).
+    const Field* fields = fields_of(table, at);
+    Frame& frame = push(Frame::Kind::record, at);
+    frame.closed = table.refuses_unknown;
+    frame.count = static_cast<std::uint32_t>(std::min<std::size_t>(table.fields.size(), most_fields + 1));
+    frame.fields = fields;
   }
   void list(void* at, const detail::Into& item, void* (*next)(void*)) override {
-    frames_.push_back({.kind = Frame::Kind::list, .at = at, .item = &item, .next = next, .keys = keys_.size()});
+    Frame& frame = push(Frame::Kind::list, at);
+    frame.item = &item;
+    frame.next = next;
   }
   void map(void* at, const detail::Into& item, void* (*slot)(void*, std::string_view)) override {
-    frames_.push_back({.kind = Frame::Kind::map, .at = at, .item = &item, .slot = slot, .keys = keys_.size()});
+    Frame& frame = push(Frame::Kind::map, at);
+    frame.item = &item;
+    frame.slot = slot;
   }
   void value(Value& container) override {
-    frames_.push_back({.kind = Frame::Kind::value, .at = &container, .keys = keys_.size()});
+    push(Frame::Kind::value, &container);
   }
 
   bool null() { return scalar({.kind = detail::Scalar::Kind::null}); }
@@ -452,7 +457,30 @@ class RecordReading final : public detail::DirectReader {
     return scalar({.kind = detail::Scalar::Kind::unsigned_number, .unsigned_number = v});
   }
   bool number_float(double v) { return scalar({.kind = detail::Scalar::Kind::floating, .floating = v}); }
-  bool string(std::string_view v) { return scalar({.kind = detail::Scalar::Kind::string, .text = v}); }
+  bool string(std::string_view v) {
+    // Most strings are a record's text fields or a list's texts, filled here without their reader.
+    if (!frames_.empty()) {
+      Frame& top = frames_.back();
+      if (top.kind == Frame::Kind::record && top.field != skipped && top.fields[top.field].text != Text::other) {
+        const Field& f = top.fields[top.field];
+        top.field = skipped;
+        if (f.empty && v.empty()) return false;
+        void* at = f.in(top.at);
+        fill(f.text == Text::plain ? *static_cast<std::string*>(at) : static_cast<std::optional<std::string>*>(at)->emplace(),
+             v);
+        return true;
+      }
+      // A list of texts gets each made in its place, with the room its reader would give it.
+      using Texts = std::vector<std::string>;
+      if (top.kind == Frame::Kind::list && top.next == &detail::IntoOf<Texts>::next) {
+        auto& texts = *static_cast<Texts*>(top.at);
+        if (texts.capacity() == 0) texts.reserve(detail::IntoOf<Texts>::first_room);
+        texts.emplace_back(v);
+        return true;
+      }
+    }
+    return scalar({.kind = detail::Scalar::Kind::string, .text = v});
+  }
   bool start_object() { return start(true); }
   bool start_array() { return start(false); }
   bool key(std::string_view key) {
@@ -501,8 +529,14 @@ class RecordReading final : public detail::DirectReader {
  private:
   // A record's field as this reading uses it, its table's pointers followed once: where it lies in
   // its record, and how it is read.
-  struct Field {
+  enum class Text : std::uint8_t { other, plain, optional };  // a field's type, when it holds a text
+  // What a key is matched against comes first, in one cache line.
+  struct alignas(64) Field {
     std::string_view name;
+    // A name of up to 16 bytes as two words, zero past its end, and which of their bytes it holds.
+    std::uint64_t head[2] = {};
+    std::uint64_t mask[2] = {};
+    Text text = Text::other;
     std::ptrdiff_t offset = 0;
     const detail::Into* into = nullptr;
     bool (*scalar)(void* at, const detail::Scalar& token) = nullptr;
@@ -510,21 +544,40 @@ class RecordReading final : public detail::DirectReader {
     const detail::FieldEntry* entry = nullptr;
     void* in(void* record) const { return static_cast<char*>(record) + offset; }
   };
+  static constexpr std::size_t short_name = 16;
 
   // The fields of each record type met, found by its table.
   const Field* fields_of(const detail::RecordTable& table, void* record) {
     for (const auto& [of, fields] : tables_)
       if (of == &table) return fields.data();
+    // The fields stay where they are as the list of tables grows: each table's own vector moves whole.
     std::vector<Field> fields;
     fields.reserve(table.fields.size());
+    auto words_of = [](Field& field) {
+      const std::string_view name = field.name;
+      if (name.size() > short_name) return;
+      char bytes[short_name] = {};
+      char ones[short_name] = {};
+      std::memcpy(bytes, name.data(), name.size());
+      std::memset(ones, 0xFF, name.size());
+      for (std::size_t w = 0; w < 2; ++w) {
+        field.head[w] = detail::word_at(bytes + 8 * w);
+        field.mask[w] = detail::word_at(ones + 8 * w);
+      }
+    };
     for (const auto& f : table.fields) {
       const detail::Into* into = f.member ? f.member->into : nullptr;
+      Text text = Text::other;
+      if (into == &detail::IntoOf<std::string>::into) text = Text::plain;
+      else if (into == &detail::IntoOf<std::optional<std::string>>::into) text = Text::optional;
       fields.push_back({.name = f.name,
+                        .text = text,
                         .offset = static_cast<char*>(f.at(record)) - static_cast<char*>(record),
                         .into = into,
                         .scalar = into ? into->scalar : nullptr,
                         .empty = f.nonempty && f.member ? f.member->empty : nullptr,
                         .entry = &f});
+      words_of(fields.back());
     }
     return tables_.emplace_back(&table, std::move(fields)).second.data();
   }
@@ -533,19 +586,29 @@ class RecordReading final : public detail::DirectReader {
     enum class Kind : std::uint8_t { record, list, map, value, skip };
     Kind kind;
     bool closed = false;  // a record that refuses members it does not name
+    std::uint32_t field = skipped;  // a record's field whose value comes next
+    std::uint32_t last = skipped;   // the record's field read last
+    std::uint32_t count = 0;        // a record's fields
     void* at = nullptr;   // the record, list or map; the Value for a free value
     const Field* fields = nullptr;  // a record's
-    std::size_t count = 0;
     const detail::Into* item = nullptr;  // a list's or a map's items
     void* (*next)(void*) = nullptr;
     void* (*slot)(void*, std::string_view) = nullptr;
     std::uint64_t seen = 0;        // a record's fields read
-    std::size_t field = skipped;   // a record's field whose value comes next
-    std::size_t last = skipped;    // the record's field read last
     void* place = nullptr;         // where a map's or a free object's next value goes
     std::size_t keys = 0;          // where its keys begin among keys_ (the members it skips)
   };
-  static constexpr std::size_t skipped = std::size_t(-1);
+  static constexpr std::uint32_t skipped = std::uint32_t(-1);
+
+  // A frame made where it stays: one built aside and copied in is read back before its bytes have
+  // all landed, a stall on every record and list.
+  Frame& push(Frame::Kind kind, void* at) {
+    Frame& frame = frames_.emplace_back();
+    frame.kind = kind;
+    frame.at = at;
+    frame.keys = keys_.size();
+    return frame;
+  }
   static constexpr std::size_t most_fields = 64;
 
   // Where the next value goes, and how it is read there; no reader for a value skipped.
@@ -609,6 +672,16 @@ class RecordReading final : public detail::DirectReader {
     return t.into->scalar && t.into->scalar(t.at, token);
   }
 
+  // A fresh record's text is made at its length, rather than grown as an assignment grows it.
+  static void fill(std::string& out, std::string_view v) {
+    if (v.size() > out.capacity())
+      out = std::string(v);
+    else if (out.empty())
+      out.append(v);
+    else
+      out.assign(v);
+  }
+
   // The value of a member an open record does not name.
   bool skipping_member() const { return !frames_.empty() && frames_.back().kind == Frame::Kind::record; }
 
@@ -617,14 +690,14 @@ class RecordReading final : public detail::DirectReader {
     ++depth_;
     if (!frames_.empty() && frames_.back().kind == Frame::Kind::value) {
       Value* placed = free_place(frames_.back(), object ? Value::object() : Value::array());
-      frames_.push_back({.kind = Frame::Kind::value, .at = placed, .keys = keys_.size()});
+      push(Frame::Kind::value, placed);
       return true;
     }
     Target t;
     if (!target(t)) return false;
     if (!t.into) {
       if (frames_.back().kind != Frame::Kind::skip && !skipping_member()) return false;
-      frames_.push_back({.kind = Frame::Kind::skip, .keys = keys_.size()});
+      push(Frame::Kind::skip, nullptr);
       return true;
     }
     const std::size_t before = frames_.size();
@@ -637,13 +710,20 @@ class RecordReading final : public detail::DirectReader {
 
   bool record_key(Frame& top, std::string_view key) {
     const Field* fields = top.fields;
-    const std::size_t n = top.count;
+    const std::uint32_t n = top.count;
     // Members mostly come in the order the record declares them: the one after the last is tried first.
-    const std::size_t first = top.last + 1 < n ? top.last + 1 : 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      std::size_t i = first + k;
-      if (i >= n) i -= n;
-      if (!same(fields[i].name, key)) continue;
+    std::uint32_t i = top.last + 1;  // from none, the first
+    if (i >= n) i = 0;
+    // A short key with sixteen bytes of the text from its first is told apart by two masked words,
+    // whatever its length, with no branch on it.
+    const bool in_words = key.size() <= short_name && key.data() >= text_.data() &&
+                          text_.data() + text_.size() - key.data() >= std::ptrdiff_t(short_name);
+    const std::uint64_t low = in_words ? detail::word_at(key.data()) : 0;
+    const std::uint64_t high = in_words ? detail::word_at(key.data() + 8) : 0;
+    for (std::uint32_t k = 0; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+      const Field& f = fields[i];
+      if (f.name.size() != key.size()) continue;
+      if (in_words ? ((low & f.mask[0]) ^ f.head[0]) | ((high & f.mask[1]) ^ f.head[1]) : !same(f.name, key)) continue;
       const std::uint64_t bit = std::uint64_t(1) << i;
       if (top.seen & bit) return false;  // given twice
       top.seen |= bit;
@@ -667,11 +747,12 @@ class RecordReading final : public detail::DirectReader {
   const detail::Into& root_;
   void* at_;
   std::size_t deepest_;
+  std::string_view text_;  // keys read from it may be looked at past their end, within it
   std::size_t depth_ = 0;
   bool rooted_ = false;
   std::vector<Frame> frames_;
   std::vector<std::string> keys_;
-  std::deque<std::pair<const detail::RecordTable*, std::vector<Field>>> tables_;
+  std::vector<std::pair<const detail::RecordTable*, std::vector<Field>>> tables_;
 };
 
 }  // namespace
@@ -728,7 +809,7 @@ namespace quorvel::core::json::detail {
 
 bool read_direct(const Into& into, void* out, std::string_view text, std::size_t deepest) {
   // A NUL, as any other fault, is left to the slow way, which words it.
-  RecordReading reading(into, out, deepest);
+  RecordReading reading(into, out, deepest, text);
   return read_events(text, reading, deepest) == Scanned::read && reading.whole();
 }
 
