@@ -42,10 +42,12 @@ void route_org(FakeApi& fake) {
   fake.websocket("/v1/orgs/o1/changes", WsScript{});
 }
 
-// The median and 95th percentile of the keys' own work, in milliseconds.
+// The median and 95th percentile of the keys' own work, and the median from the key down to the
+// frame after it laid out (the wait for that frame included), in milliseconds.
 struct Worked {
   double median = 0;
   double p95 = 0;
+  double to_frame = 0;
 };
 
 // Types `keys` keys into the element, each once the one before it was drawn, and sums them up.
@@ -56,10 +58,9 @@ Worked type_keys(WebDriver& page, const std::string& element) {
     eventually([&] { return page.script("return window.worked.length;").get<int>() > i; }, 30s, 1ms);
   }
   const auto got = page.script(
-      "const sorted = [...window.worked].sort((a, b) => a - b);"
-      " const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))];"
-      " return [at(0.5), at(0.95)];");
-  return {got[0].get<double>(), got[1].get<double>()};
+      "const at = (list, q) => { const sorted = [...list].sort((a, b) => a - b); return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))]; };"
+      " return [at(window.worked, 0.5), at(window.worked, 0.95), at(window.keystrokes, 0.5)];");
+  return {got[0].get<double>(), got[1].get<double>(), got[2].get<double>()};
 }
 
 // The same keys in a plain text area added to the page, then taken away.
@@ -88,6 +89,8 @@ void report(benchmark::State& state, const Worked& editor, const Worked& plain) 
   state.counters["plain_text_area_median_ms"] = plain.median;  // the floor, same page and run
   state.counters["plain_text_area_p95_ms"] = plain.p95;
   state.counters["median_over_plain"] = plain.median > 0 ? editor.median / plain.median : 0;  // target: at most 1.5
+  state.counters["to_frame_median_ms"] = editor.to_frame;
+  state.counters["plain_to_frame_median_ms"] = plain.to_frame;
 }
 
 std::unique_ptr<WebDriver> signed_in_window(FakeApi& fake, TempHome& home, const std::string& log) {

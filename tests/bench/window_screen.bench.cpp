@@ -542,11 +542,28 @@ Rect caret_area(WebDriver& page, const std::string& element) {
   return {std::max(0, r.x - 4), std::max(0, r.y - 2), r.width + 8, r.height + 4};
 }
 
-// Each key's delay to the screen; `held` waits until the window holds the keyboard, `settle` until a
-// key's change is drawn.
+// Until the rectangle has shown the same for 50 ms: the page may say a change is painted before the
+// display shows it, and a change still on its way would be timed as the next key's.
+void until_still(Grabber& grab) {
+  auto last = grab.look();
+  auto since = Clock::now();
+  while (Clock::now() - since < 50ms) {
+    std::this_thread::sleep_for(200us);
+    const auto now = grab.look();
+    if (now != last) since = Clock::now();
+    last = now;
+  }
+}
+
+// Each key's delay to the screen; `held` waits until the window holds the keyboard, `painted` until
+// the page has drawn a key's change (then the display is waited on too).
 std::vector<double> key_delays(Keyboard& keys, unsigned long window, Rect area, const std::function<void()>& held,
-                               const std::function<void()>& settle) {
+                               const std::function<void()>& painted) {
   Grabber grab(window, area);
+  const auto settle = [&] {
+    painted();
+    until_still(grab);
+  };
   // Just right of the first character's left edge: the click puts the caret before it.
   keys.click(window, area.x + 5, area.y + area.height / 2);
   held();
@@ -579,9 +596,10 @@ struct Delays {
 
 Delays delays_of(const std::vector<double>& delays) { return {percentile(delays, 0.5), percentile(delays, 0.95)}; }
 
-// An editor's keys, and those of a plain text area of the same text over it on the same page.
+// An editor's keys, and those of a plain text area and of a plain editable block of the same text over
+// it on the same page: the block shows what the engine's own editing of a document costs.
 struct EditorKeys {
-  Delays editor, text_area;
+  Delays editor, text_area, editable;
 };
 
 struct KeyFigures {
@@ -629,17 +647,24 @@ EditorKeys keys_beside_a_text_area(WebDriver& page, Keyboard& keys, unsigned lon
   if (std::getenv("WINDOW_DEBUG"))
     std::fprintf(stderr, "%s: %s\n", name, page.script("const el = " + editor + "; return {editable: el.isContentEditable, active: document.activeElement === el || el.contains(document.activeElement), text: el.innerText.slice(0, 40), length: el.innerText.length};").dump().c_str());
   // Over the editor, as high as it is but within the window.
-  page.script("const el = " + editor + "; const r = el.getBoundingClientRect(); const t = document.createElement('textarea');"
-              "t.id = 'bench-text'; t.value = " + json(text).dump() + ";"
-              "const height = Math.min(Math.max(120, r.height), Math.max(120, innerHeight - r.top - 8));"
-              "t.style.cssText = 'position:absolute;z-index:2147483647;left:' + r.left + 'px;top:' + r.top + 'px;width:' + r.width + 'px;height:' + height + 'px';"
-              "document.body.append(t); return true;");
-  page.painted();
-  figures.text_area = delays_of(key_delays(keys, window, caret_area(page, "document.getElementById('bench-text')"), held, settle));
-  way_in(std::string(name) + "'s text area");
-  if (std::getenv("WINDOW_DEBUG"))
-    std::fprintf(stderr, "text area: %s\n", page.script("return document.getElementById('bench-text').value.slice(0, 40);").dump().c_str());
-  page.script("document.getElementById('bench-text').remove(); return true;");
+  const auto floor_keys = [&](const std::string& make, const std::string& what) {
+    page.script("const el = " + editor + "; const r = el.getBoundingClientRect(); const t = " + make + ";"
+                "t.id = 'bench-text';"
+                "const height = Math.min(Math.max(120, r.height), Math.max(120, innerHeight - r.top - 8));"
+                "t.style.cssText = 'position:absolute;z-index:2147483647;overflow:auto;white-space:pre-wrap;background:#fff;left:' + r.left +"
+                " 'px;top:' + r.top + 'px;width:' + r.width + 'px;height:' + height + 'px';"
+                "document.body.append(t); return true;");
+    page.painted();
+    const auto delays = delays_of(key_delays(keys, window, caret_area(page, "document.getElementById('bench-text')"), held, settle));
+    way_in(std::string(name) + "'s " + what);
+    if (std::getenv("WINDOW_DEBUG"))
+      std::fprintf(stderr, "%s: %s\n", what.c_str(), page.script("const t = document.getElementById('bench-text'); return (t.value ?? t.textContent).slice(0, 40);").dump().c_str());
+    page.script("document.getElementById('bench-text').remove(); return true;");
+    return delays;
+  };
+  figures.text_area = floor_keys("document.createElement('textarea'); t.value = " + json(text).dump(), "text area");
+  figures.editable = floor_keys("document.createElement('div'); t.contentEditable = 'true'; t.textContent = " + json(text).dump(),
+                                "editable block");
   return figures;
 }
 
@@ -760,18 +785,9 @@ Delays keys_on_an_empty_page(Keyboard& keys) {
   }, 60s);
   if (!shown) throw std::runtime_error("the bare window never showed its text area");
   // The bare page puts its text area at 100, 100 with the caret at its start. It has no driver to
-  // ask whether a key was painted, so a key counts as drawn once the caret's area stays still 50 ms.
+  // ask whether a key was painted: only the display is waited on.
   const Rect area{100 - 2, 100 - 2, 48, 26};
-  const auto settle = [&] {
-    Grabber still(shown->id, area);
-    auto last = still.look();
-    auto since = Clock::now();
-    while (Clock::now() - since < 50ms) {
-      const auto now = still.look();
-      if (now != last) since = Clock::now();
-      last = now;
-    }
-  };
+  const auto settle = [] {};
   // No driver to ask: the first key, once drawn, shows the window holds the keyboard.
   const auto held = [&] {
     Keyboard first;
@@ -821,10 +837,11 @@ void BM_window_on_screen(benchmark::State& state) {
       const auto ratio = [](double a, double b) { return a / std::max(0.1, b); };
       const auto keys_line = [&](const char* name, const EditorKeys& e) {
         std::printf("  a key to the screen in %-28s p50 %6.1f ms, p95 %6.1f ms; a text area on the same page p50 %6.1f ms, "
-                    "p95 %6.1f ms: %.2fx (p95 %.2fx); text area / empty page %.2fx (p95 %.2fx)\n",
+                    "p95 %6.1f ms: %.2fx (p95 %.2fx); text area / empty page %.2fx (p95 %.2fx); a plain editable block "
+                    "p50 %.1f ms, p95 %.1f ms\n",
                     name, e.editor.p50, e.editor.p95, e.text_area.p50, e.text_area.p95, ratio(e.editor.p50, e.text_area.p50),
                     ratio(e.editor.p95, e.text_area.p95), ratio(e.text_area.p50, k.empty_page.p50),
-                    ratio(e.text_area.p95, k.empty_page.p95));
+                    ratio(e.text_area.p95, k.empty_page.p95), e.editable.p50, e.editable.p95);
       };
       if (measures("keys")) {
         keys_line("the description of 1,000", k.description);
