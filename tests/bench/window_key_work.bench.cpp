@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/marked_text.hpp"
 #include "support/fake_api.hpp"
 #include "support/live.hpp"
 #include "support/process.hpp"
@@ -132,21 +133,6 @@ void BM_a_key_in_the_strategys_one_liner(benchmark::State& state) {
 }
 BENCHMARK(BM_a_key_in_the_strategys_one_liner)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Paragraphs, headings and lists of marked text, until the text holds `size` characters.
-std::string description(std::size_t size) {
-  std::string text;
-  for (int i = 0; text.size() < size; ++i) {
-    const auto n = std::to_string(i);
-    if (!text.empty()) text += "\n\n";
-    if (i % 3 == 0) text += "## Step " + n;
-    if (i % 3 == 1)
-      text += "Some **bold** words and a [link](https://example.com/" + n + ") in paragraph " + n +
-              ", long enough to wrap over a line or two of the page.";
-    if (i % 3 == 2) text += "- one of " + n + "\n- two of " + n;
-  }
-  return text.substr(0, size);
-}
-
 void BM_a_key_in_an_issues_description(benchmark::State& state) {
   if (!webdriver_available()) return state.SkipWithError("needs a display and WebKitWebDriver");
   const auto size = static_cast<std::size_t>(state.range(0));
@@ -155,7 +141,7 @@ void BM_a_key_in_an_issues_description(benchmark::State& state) {
     route_org(fake);
     json shown = {{"id", "is2"},         {"number", 2},
                   {"title", "Plan the launch"},
-                  {"description", description(size)},
+                  {"description", marked_text(size)},
                   {"status", "todo"},    {"priority", "none"},
                   {"assigneeId", nullptr}, {"dueOn", nullptr},
                   {"labels", json::array()}, {"parent", nullptr},

@@ -36,6 +36,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/marked_text.hpp"
 #include "support/fake_api.hpp"
 #include "support/images.hpp"
 #include "support/live.hpp"
@@ -266,20 +267,7 @@ std::string description() {
   return text;
 }
 
-// Paragraphs, headings and lists of marked text, as a long description is written.
-std::string long_description() {
-  std::string text;
-  for (int i = 0; text.size() < long_description_size; ++i) {
-    const auto n = std::to_string(i);
-    if (!text.empty()) text += "\n\n";
-    if (i % 3 == 0) text += "## Step " + n;
-    if (i % 3 == 1)
-      text += "Some **bold** words and a [link](https://example.com/" + n + ") in paragraph " + n +
-              ", long enough to wrap over a line or two of the page.";
-    if (i % 3 == 2) text += "- one of " + n + "\n- two of " + n;
-  }
-  return text.substr(0, long_description_size);
-}
+std::string long_description() { return marked_text(long_description_size); }
 
 json issue(int number) {
   static const char* const statuses[] = {"backlog", "todo", "in-progress", "in-review", "done", "canceled"};
