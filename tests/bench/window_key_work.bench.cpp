@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/marked_text.hpp"
 #include "support/fake_api.hpp"
 #include "support/live.hpp"
 #include "support/process.hpp"
@@ -42,10 +43,12 @@ void route_org(FakeApi& fake) {
   fake.websocket("/v1/orgs/o1/changes", WsScript{});
 }
 
-// The median and 95th percentile of the keys' own work, in milliseconds.
+// The median and 95th percentile of the keys' own work, and the median from the key down to the
+// frame after it laid out (the wait for that frame included), in milliseconds.
 struct Worked {
   double median = 0;
   double p95 = 0;
+  double to_frame = 0;
 };
 
 // Types `keys` keys into the element, each once the one before it was drawn, and sums them up.
@@ -56,10 +59,9 @@ Worked type_keys(WebDriver& page, const std::string& element) {
     eventually([&] { return page.script("return window.worked.length;").get<int>() > i; }, 30s, 1ms);
   }
   const auto got = page.script(
-      "const sorted = [...window.worked].sort((a, b) => a - b);"
-      " const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))];"
-      " return [at(0.5), at(0.95)];");
-  return {got[0].get<double>(), got[1].get<double>()};
+      "const at = (list, q) => { const sorted = [...list].sort((a, b) => a - b); return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))]; };"
+      " return [at(window.worked, 0.5), at(window.worked, 0.95), at(window.keystrokes, 0.5)];");
+  return {got[0].get<double>(), got[1].get<double>(), got[2].get<double>()};
 }
 
 // The same keys in a plain text area added to the page, then taken away.
@@ -88,6 +90,8 @@ void report(benchmark::State& state, const Worked& editor, const Worked& plain) 
   state.counters["plain_text_area_median_ms"] = plain.median;  // the floor, same page and run
   state.counters["plain_text_area_p95_ms"] = plain.p95;
   state.counters["median_over_plain"] = plain.median > 0 ? editor.median / plain.median : 0;  // target: at most 1.5
+  state.counters["to_frame_median_ms"] = editor.to_frame;
+  state.counters["plain_to_frame_median_ms"] = plain.to_frame;
 }
 
 std::unique_ptr<WebDriver> signed_in_window(FakeApi& fake, TempHome& home, const std::string& log) {
@@ -129,21 +133,6 @@ void BM_a_key_in_the_strategys_one_liner(benchmark::State& state) {
 }
 BENCHMARK(BM_a_key_in_the_strategys_one_liner)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Paragraphs, headings and lists of marked text, until the text holds `size` characters.
-std::string description(std::size_t size) {
-  std::string text;
-  for (int i = 0; text.size() < size; ++i) {
-    const auto n = std::to_string(i);
-    if (!text.empty()) text += "\n\n";
-    if (i % 3 == 0) text += "## Step " + n;
-    if (i % 3 == 1)
-      text += "Some **bold** words and a [link](https://example.com/" + n + ") in paragraph " + n +
-              ", long enough to wrap over a line or two of the page.";
-    if (i % 3 == 2) text += "- one of " + n + "\n- two of " + n;
-  }
-  return text.substr(0, size);
-}
-
 void BM_a_key_in_an_issues_description(benchmark::State& state) {
   if (!webdriver_available()) return state.SkipWithError("needs a display and WebKitWebDriver");
   const auto size = static_cast<std::size_t>(state.range(0));
@@ -152,7 +141,7 @@ void BM_a_key_in_an_issues_description(benchmark::State& state) {
     route_org(fake);
     json shown = {{"id", "is2"},         {"number", 2},
                   {"title", "Plan the launch"},
-                  {"description", description(size)},
+                  {"description", marked_text(size)},
                   {"status", "todo"},    {"priority", "none"},
                   {"assigneeId", nullptr}, {"dueOn", nullptr},
                   {"labels", json::array()}, {"parent", nullptr},

@@ -6,8 +6,10 @@
 // height in a box of the same place and size, put on the same page and scrolled alike.
 //
 // A key to the screen: keys pressed through XTest, timed to the first changed pixels around the caret
-// (blinking off), in the issue's description editor (1,000 characters), beside a plain text area on the
-// same page and one on an empty page of the same engine (bare_window/ --text-area).
+// (blinking off), in an issue's description of 1,000 characters and one of 50,000 (Markdown, in its
+// room), and in the strategy's one-liner with every section of the strategy full, each beside a plain
+// text area of the same text over it on the same page, and one on an empty page of the same engine
+// (bare_window/ --text-area).
 //
 // Needs the test display (DISPLAY) and WebKitWebDriver; WINDOW_RUNS (3) runs, each printing its figures
 // beside their floors with the machine's load. The engine's environment (WEBKIT_*) is passed on to both
@@ -34,6 +36,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/marked_text.hpp"
 #include "support/fake_api.hpp"
 #include "support/images.hpp"
 #include "support/live.hpp"
@@ -66,6 +69,9 @@ const std::string org = "/v1/orgs/o1";
 constexpr int leads_total = 10'000, issues_total = 2'000, cards_total = 10'000, files_total = 5'000;
 constexpr auto scroll_span = 3s;
 constexpr int keys_per_field = 25;
+// The issue whose description is long.
+constexpr int long_issue = 8;
+constexpr std::size_t long_description_size = 50'000;
 
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -261,13 +267,15 @@ std::string description() {
   return text;
 }
 
+std::string long_description() { return marked_text(long_description_size); }
+
 json issue(int number) {
   static const char* const statuses[] = {"backlog", "todo", "in-progress", "in-review", "done", "canceled"};
   static const char* const priorities[] = {"none", "urgent", "high", "medium", "low"};
   std::string title = "Issue " + std::to_string(number) + ":";
   for (int k = 0; k <= number % 3; ++k) title += " words about the work";
   return {{"id", "is" + std::to_string(number)}, {"number", number}, {"title", title},
-          {"description", number == 7 ? json(description()) : json(nullptr)},
+          {"description", number == 7 ? json(description()) : number == long_issue ? json(long_description()) : json(nullptr)},
           {"status", statuses[(number - 1) * 6 / issues_total]}, {"priority", priorities[number % 5]},
           {"assigneeId", number % 2 ? json("u1") : json(nullptr)}, {"dueOn", number % 7 == 0 ? json("2026-03-10") : json(nullptr)},
           {"labels", json::array()}, {"parent", nullptr}, {"project", nullptr}, {"ideas", json::array()},
@@ -292,6 +300,65 @@ json card(int i) {
           {"engagements", json::array()}, {"responses", json::array()}};
 }
 
+// The org's strategy with every section full, each list at its most.
+json full_strategy() {
+  const auto text = [](const std::string& what, int i) {
+    return what + " " + std::to_string(i + 1) + ": a sentence long enough to look like one a member wrote";
+  };
+  const auto words = [](const std::string& what, int n) {
+    json out = json::array();
+    for (int i = 0; i < n; ++i) out.push_back(what + " " + std::to_string(i + 1));
+    return out;
+  };
+  const auto many = [](int n, const std::function<json(int)>& one) {
+    json out = json::array();
+    for (int i = 0; i < n; ++i) out.push_back(one(i));
+    return out;
+  };
+  return {
+      {"positioning",
+       {{"oneLiner", "Payroll for small firms, done in minutes"}, {"category", "Payroll software"},
+        {"alternatives", many(8, [&](int i) { return json{{"name", text("Alternative", i)}, {"why", text("Why", i)}}; })},
+        {"differentiators", many(6, [&](int i) { return json{{"attribute", text("Only us", i)}, {"value", text("Gives", i)}}; })}}},
+      {"audiences", many(4, [&](int i) {
+         return json{{"id", "a" + std::to_string(i)}, {"name", text("Audience", i)}, {"roles", words("role", 4)},
+                     {"goals", words("goal", 4)}, {"pains", words("pain", 4)}, {"objections", words("objection", 4)},
+                     {"primary", i == 0}};
+       })},
+      {"messaging",
+       {{"valueProposition", text("Value", 0)},
+        {"messages", many(5, [&](int i) {
+           return json{{"text", text("Message", i)}, {"proof", many(5, [&](int j) {
+                          return json{{"claim", text("Claim", j)}, {"evidence", text("Shown by", j)},
+                                      {"source", "https://example.com/proof"}, {"asOf", "2026-11"}};
+                        })}};
+         })}}},
+      {"pillars", many(5, [&](int i) {
+         return json{{"id", "p" + std::to_string(i)}, {"name", text("Pillar", i)}, {"about", text("About", i)},
+                     {"audienceIds", {"a0"}}, {"goal", "trust"}, {"share", 20}, {"topics", words("topic", 5)},
+                     {"formats", {"text", "image"}}};
+       })},
+      {"voice",
+       {{"traits", many(4, [&](int i) { return json{{"is", text("Is", i)}, {"isNot", text("Is not", i)}, {"example", text("Example", i)}}; })},
+        {"tone", {{"serious", 1}, {"formal", -1}, {"respectful", 2}, {"matterOfFact", 0}}},
+        {"situations", many(6, [&](int i) { return json{{"when", text("When", i)}, {"how", text("How", i)}}; })}}},
+      {"style",
+       {{"languages", many(5, [&](int i) { return json{{"code", "l" + std::to_string(i)}, {"notes", text("Notes", i)}}; })},
+        {"prefer", many(30, [&](int i) { return json{{"term", "term " + std::to_string(i + 1)}, {"insteadOf", words("old " + std::to_string(i + 1), 2)}}; })},
+        {"avoid", words("never", 20)}, {"emoji", "sparing"}, {"hashtags", 3}, {"ownHashtags", words("tag", 5)},
+        {"links", "first-comment"}, {"mentions", true}, {"length", {{"comment", 600}, {"post", 2000}}},
+        {"spelling", "uk"}, {"formatting", text("Layout", 0)}}},
+      {"examples", many(10, [&](int i) {
+         return json{{"refId", nullptr}, {"text", text("Post", i)}, {"verdict", i % 2 ? "bad" : "good"},
+                     {"pillarId", "p0"}, {"why", text("Because", i)}};
+       })},
+      {"goals", many(5, [&](int i) { return json{{"what", text("Goal", i)}, {"measure", text("Measure", i)}}; })},
+      {"channels", many(10, [&](int i) {
+         return json{{"channel", "channel-" + std::to_string(i)}, {"cadence", "weekly"}, {"notes", text("How", i)}};
+       })},
+      {"designSystem", json::array()}};
+}
+
 std::string file_path(int i) { return "web/src/part" + std::to_string(i / 50) + "/file" + std::to_string(i) + ".ts"; }
 
 void route_everything(FakeApi& fake) {
@@ -312,9 +379,22 @@ void route_everything(FakeApi& fake) {
   fake.route("GET", org + "/projects", Reply::json(200, R"({"projects":[],"next":null})"));
   fake.route("GET", org + "/lead-tags", Reply::json(200, R"({"tags":[]})"));
   fake.route("GET", org + "/company-tags", Reply::json(200, R"({"tags":[]})"));
-  fake.route("GET", org + "/issues/is7", Reply::json(200, issue(7).dump()));
-  fake.route("PATCH", org + "/issues/is7", Reply::json(200, issue(7).dump()));
-  fake.route("GET", org + "/issues/is7/comments", Reply::json(200, R"({"comments":[],"next":null})"));
+  for (const int number : {7, long_issue}) {
+    const auto at = org + "/issues/is" + std::to_string(number);
+    fake.route("GET", at, Reply::json(200, issue(number).dump()));
+    fake.route("PATCH", at, Reply::json(200, issue(number).dump()));
+    fake.route("GET", at + "/comments", Reply::json(200, R"({"comments":[],"next":null})"));
+  }
+  fake.route("GET", org + "/issues/is" + std::to_string(long_issue) + "/pulls", Reply::json(200, R"({"pulls":[],"problem":null})"));
+  fake.route("GET", org + "/strategy",
+             Reply::json(200, json{{"strategy", full_strategy()},
+                                   {"version", {{"id", "v3"}, {"number", 3}, {"savedBy", "u1"}, {"savedAt", 1767000000000}}}}.dump()));
+  fake.route("GET", org + "/strategy/draft", Reply::json(200, "null"));
+  fake.route("PUT", org + "/strategy/draft",
+             Reply::json(200, json{{"strategy", full_strategy()}, {"basedOn", "v3"}, {"updatedBy", "u1"}, {"updatedAt", 1767000001000}}.dump()));
+  fake.route("GET", org + "/idea-groups", Reply::json(200, R"({"groups":[]})"));
+  fake.route("GET", org + "/ideas", Reply::json(200, R"({"ideas":[],"next":null})"));
+  fake.route("GET", org + "/content-tags", Reply::json(200, R"({"tags":[]})"));
   const json pull = {{"repositoryId", "r1"}, {"owner", "northwind"}, {"name", "site"}, {"number", 118},
                      {"title", "Show the total in the footer"}, {"state", "open"},
                      {"url", "https://github.com/northwind/site/pull/118"}, {"author", {{"login", "grace"}, {"avatarUrl", ""}}},
@@ -450,11 +530,28 @@ Rect caret_area(WebDriver& page, const std::string& element) {
   return {std::max(0, r.x - 4), std::max(0, r.y - 2), r.width + 8, r.height + 4};
 }
 
-// Each key's delay to the screen; `held` waits until the window holds the keyboard, `settle` until a
-// key's change is drawn.
+// Until the rectangle has shown the same for 50 ms: the page may say a change is painted before the
+// display shows it, and a change still on its way would be timed as the next key's.
+void until_still(Grabber& grab) {
+  auto last = grab.look();
+  auto since = Clock::now();
+  while (Clock::now() - since < 50ms) {
+    std::this_thread::sleep_for(200us);
+    const auto now = grab.look();
+    if (now != last) since = Clock::now();
+    last = now;
+  }
+}
+
+// Each key's delay to the screen; `held` waits until the window holds the keyboard, `painted` until
+// the page has drawn a key's change (then the display is waited on too).
 std::vector<double> key_delays(Keyboard& keys, unsigned long window, Rect area, const std::function<void()>& held,
-                               const std::function<void()>& settle) {
+                               const std::function<void()>& painted) {
   Grabber grab(window, area);
+  const auto settle = [&] {
+    painted();
+    until_still(grab);
+  };
   // Just right of the first character's left edge: the click puts the caret before it.
   keys.click(window, area.x + 5, area.y + area.height / 2);
   held();
@@ -474,12 +571,32 @@ std::vector<double> key_delays(Keyboard& keys, unsigned long window, Rect area, 
   return delays;
 }
 
+// Whether WINDOW_PARTS (both when unset) names the part, "lists" or "keys".
+bool measures(std::string_view part) {
+  const char* parts = std::getenv("WINDOW_PARTS");
+  return !parts || std::string_view(parts).find(part) != std::string_view::npos;
+}
+
+// A key's delays to the screen, at the median and the 95th percentile.
+struct Delays {
+  double p50 = 0, p95 = 0;
+};
+
+Delays delays_of(const std::vector<double>& delays) { return {percentile(delays, 0.5), percentile(delays, 0.95)}; }
+
+// An editor's keys, and those of a plain text area and of a plain editable block of the same text over
+// it on the same page: the block shows what the engine's own editing of a document costs.
+struct EditorKeys {
+  Delays editor, text_area, editable;
+};
+
 struct KeyFigures {
-  double editor = 0, text_area = 0, empty_page = 0;
+  EditorKeys description, long_description, strategy;
+  Delays empty_page;
 };
 
 // The whole of one run in the application's window: each list's frames beside its floor, then keys in
-// the issue's description and in a plain text area on the same page.
+// each editor and in a plain text area on the same page.
 struct Run {
   Pair leads, review, issues, stream;
   KeyFigures keys;
@@ -489,6 +606,73 @@ std::string page_text_of(WebDriver& page) {
   auto text = page.page_text();
   std::replace(text.begin(), text.end(), '\n', ' ');
   return text.substr(0, 600);
+}
+
+// Keys in the editor the expression finds, then in a plain text area holding `text` laid over it.
+EditorKeys keys_beside_a_text_area(WebDriver& page, Keyboard& keys, unsigned long window, const std::string& editor,
+                                   const std::string& text, const char* name) {
+  const auto settle = [&] { page.painted(); };
+  const auto held = [&] {
+    if (!eventually([&] { return page.script("return document.hasFocus();") == true; }, 20s))
+      throw std::runtime_error("the window never held the keyboard");
+  };
+  // The page hears the keys it is given, for the figures of a key's way in.
+  page.script("if (!window.benchKeys) { window.benchKeys = []; document.addEventListener('keydown', (e) => {"
+              " if (e.key !== 'Home') window.benchKeys.push(performance.timeOrigin + performance.now()); }, true); }"
+              " window.benchKeys.length = 0; return true;");
+  const auto way_in = [&](const std::string& field) {
+    const auto pressed = keys.take_pressed();
+    const auto heard = page.script("return window.benchKeys.splice(0);");
+    if (!std::getenv("WINDOW_DEBUG")) return;
+    std::fprintf(stderr, "%s: %zu keys pressed, %zu heard; press to keydown:", field.c_str(), pressed.size(), heard.size());
+    for (std::size_t k = 0; k < std::min(pressed.size(), heard.size()); ++k) std::fprintf(stderr, " %.0f", heard[k].get<double>() - pressed[k]);
+    std::fprintf(stderr, "\n");
+  };
+  keys.take_pressed();
+  EditorKeys figures;
+  figures.editor = delays_of(key_delays(keys, window, caret_area(page, editor), held, settle));
+  way_in(name);
+  if (std::getenv("WINDOW_DEBUG"))
+    std::fprintf(stderr, "%s: %s\n", name, page.script("const el = " + editor + "; return {editable: el.isContentEditable, active: document.activeElement === el || el.contains(document.activeElement), text: el.innerText.slice(0, 40), length: el.innerText.length};").dump().c_str());
+  // Over the editor, as high as it is but within the window.
+  const auto floor_keys = [&](const std::string& make, const std::string& what) {
+    page.script("const el = " + editor + "; const r = el.getBoundingClientRect(); const t = " + make + ";"
+                "t.id = 'bench-text';"
+                "const height = Math.min(Math.max(120, r.height), Math.max(120, innerHeight - r.top - 8));"
+                "t.style.cssText = 'position:absolute;z-index:2147483647;overflow:auto;white-space:pre-wrap;background:#fff;left:' + r.left +"
+                " 'px;top:' + r.top + 'px;width:' + r.width + 'px;height:' + height + 'px';"
+                "document.body.append(t); return true;");
+    page.painted();
+    const auto delays = delays_of(key_delays(keys, window, caret_area(page, "document.getElementById('bench-text')"), held, settle));
+    way_in(std::string(name) + "'s " + what);
+    if (std::getenv("WINDOW_DEBUG"))
+      std::fprintf(stderr, "%s: %s\n", what.c_str(), page.script("const t = document.getElementById('bench-text'); return (t.value ?? t.textContent).slice(0, 40);").dump().c_str());
+    page.script("document.getElementById('bench-text').remove(); return true;");
+    return delays;
+  };
+  figures.text_area = floor_keys("document.createElement('textarea'); t.value = " + json(text).dump(), "text area");
+  figures.editable = floor_keys("document.createElement('div'); t.contentEditable = 'true'; t.textContent = " + json(text).dump(),
+                                "editable block");
+  return figures;
+}
+
+// Opens the item's room with this window as its keeper, once the page asks for it.
+void keep_the_room(FakeApi& fake, const json& item) {
+  if (!eventually([&] { return asked_to_open(fake, item); }, 30s))
+    throw std::runtime_error("the room of " + item.dump() + " was never asked for");
+  fake.ws_send(opened_as_keeper(item));
+}
+
+// The editable field of the label, once it holds its text (the Markdown's own marks are not drawn).
+std::string loaded_editor(WebDriver& page, const std::string& label, std::size_t at_least) {
+  const std::string editor =
+      "document.querySelector(" + json("[role=textbox][aria-label=" + json(label).dump() + "][contenteditable=true]").dump() + ")";
+  // The editor stands in a still copy of itself until it has loaded.
+  page.wait_for("//*[@role='textbox' and @aria-label=" + json(label).dump() + " and @contenteditable='true']", 60s);
+  if (!eventually([&] { return page.script("return " + editor + "?.textContent.length ?? 0;").get<std::size_t>() >= at_least; }, 60s))
+    throw std::runtime_error(label + " never showed its text");
+  page.painted();
+  return editor;
 }
 
 Run run_in_window(Keyboard& keys) {
@@ -511,9 +695,7 @@ Run run_in_window(Keyboard& keys) {
     }, 60s);
   };
   Run run;
-  const char* parts = std::getenv("WINDOW_PARTS");
-  const bool lists = !parts || std::string_view(parts).find("lists") != std::string_view::npos;
-  const bool typing = !parts || std::string_view(parts).find("keys") != std::string_view::npos;
+  const bool lists = measures("lists"), typing = measures("keys");
 
   if (lists) {
     page.click(page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Leads')]", 30s));
@@ -530,60 +712,54 @@ Run run_in_window(Keyboard& keys) {
   if (!ready(issue_list, 5)) throw std::runtime_error("All issues never showed: " + page_text_of(page));
   if (lists) run.issues = frames_of(page, window, issue_list, issues_total);
 
-  page.script(std::string("const box = ") + issue_list.box + "; box.scrollTop = 0; return true;");
-  page.painted();
-  page.click(page.wait_for("//*[@data-issue='7']//button[starts-with(normalize-space(.), 'Issue 7:')]", 30s));
-  const json item = {{"kind", "issue"}, {"id", "is7"}};
-  if (!eventually([&] { return asked_to_open(fake, item); }, 30s)) throw std::runtime_error("the issue's room was never asked for");
-  fake.ws_send(opened_as_keeper(item));
-  const std::string editor = "document.querySelector('[role=textbox][aria-label=\"The issue\\'s description\"][contenteditable=true]')";
-  // The editor stands in a still copy of itself until it has loaded.
-  page.click(page.wait_for("//*[@role='textbox' and @aria-label=\"The issue's description\" and @contenteditable='true']", 30s));
-  page.painted();
-  const auto settle = [&] { page.painted(); };
-  // The page hears the keys it is given, for the figures of a key's way in.
-  page.script("window.benchKeys = []; document.addEventListener('keydown', (e) => { if (e.key !== 'Home') window.benchKeys.push(performance.timeOrigin + performance.now()); }, true); return true;");
-  const auto held = [&] {
-    if (!eventually([&] { return page.script("return document.hasFocus();") == true; }, 20s))
-      throw std::runtime_error("the window never held the keyboard");
+  const auto open_issue = [&](int number) {
+    page.script(std::string("const box = ") + issue_list.box + "; box.scrollTop = 0; return true;");
+    page.painted();
+    const auto n = std::to_string(number);
+    page.click(page.wait_for("//*[@data-issue='" + n + "']//button[starts-with(normalize-space(.), 'Issue " + n + ":')]", 30s));
+    keep_the_room(fake, {{"kind", "issue"}, {"id", "is" + n}});
   };
-  const auto way_in = [&](const char* field) {
-    const auto pressed = keys.take_pressed();
-    const auto heard = page.script("return window.benchKeys.splice(0);");
-    if (!std::getenv("WINDOW_DEBUG")) return;
-    std::fprintf(stderr, "%s: %zu keys pressed, %zu heard; press to keydown:", field, pressed.size(), heard.size());
-    for (std::size_t k = 0; k < std::min(pressed.size(), heard.size()); ++k) std::fprintf(stderr, " %.0f", heard[k].get<double>() - pressed[k]);
-    std::fprintf(stderr, "\n");
-  };
+  const std::string label = "The issue's description";
+  open_issue(7);
   if (typing) {
-  keys.take_pressed();
-  const auto delays = key_delays(keys, window, caret_area(page, editor), held, settle);
-  way_in("editor");
-  run.keys.editor = percentile(delays, 0.5);
-  if (std::getenv("WINDOW_DEBUG"))
-    std::fprintf(stderr, "editor: %s\n", page.script("const el = " + editor + "; return {editable: el.isContentEditable, active: document.activeElement === el || el.contains(document.activeElement), text: el.innerText.slice(0, 40), length: el.innerText.length};").dump().c_str());
-  // A plain text area of the same text over the editor, on the same page.
-  page.script("const el = " + editor + "; const r = el.getBoundingClientRect(); const t = document.createElement('textarea');"
-              "t.id = 'bench-text'; t.value = " + json(description()).dump() + ";"
-              "t.style.cssText = 'position:absolute;z-index:2147483647;left:' + r.left + 'px;top:' + r.top + 'px;width:' + r.width + 'px;height:' + Math.max(120, r.height) + 'px';"
-              "document.body.append(t); return true;");
-  page.painted();
-  run.keys.text_area = percentile(key_delays(keys, window, caret_area(page, "document.getElementById('bench-text')"), held, settle), 0.5);
-  way_in("text area");
-  if (std::getenv("WINDOW_DEBUG"))
-    std::fprintf(stderr, "text area: %s\n", page.script("return document.getElementById('bench-text').value.slice(0, 40);").dump().c_str());
-  page.script("document.getElementById('bench-text').remove(); return true;");
+    const auto editor = loaded_editor(page, label, description().size() / 2);
+    page.click(page.wait_for("//*[@role='textbox' and @aria-label=\"The issue's description\" and @contenteditable='true']", 30s));
+    page.painted();
+    run.keys.description = keys_beside_a_text_area(page, keys, window, editor, description(), "the description of 1,000");
   }
 
   page.click(page.wait_for("//*[@data-pull='northwind/site#118']//button[normalize-space(.)='northwind/site#118']", 30s));
-  if (!lists) return run;
-  if (!ready(stream_list, 5)) throw std::runtime_error("the pull request's stream never showed: " + page_text_of(page));
-  run.stream = frames_of(page, window, stream_list, files_total * 6);
+  if (lists) {
+    if (!ready(stream_list, 5)) throw std::runtime_error("the pull request's stream never showed: " + page_text_of(page));
+    run.stream = frames_of(page, window, stream_list, files_total * 6);
+  }
+  if (!typing) return run;
+
+  // Back to the list through the trail's first name, then the issue whose description is long.
+  if (!eventually([&] {
+        return page.script(std::string("if (") + issue_list.box + ") return true;"
+                           " document.querySelector('nav[aria-label=\"Where you are\"] button')?.click(); return false;") == true;
+      }, 30s))
+    throw std::runtime_error("All issues never showed again: " + page_text_of(page));
+  if (!ready(issue_list, 5)) throw std::runtime_error("All issues never showed again: " + page_text_of(page));
+  open_issue(long_issue);
+  const auto long_editor = loaded_editor(page, label, long_description_size / 2);
+  run.keys.long_description = keys_beside_a_text_area(page, keys, window, long_editor, long_description(), "the description of 50,000");
+
+  page.click(page.wait_for(sidebar_row("Content")));
+  page.click(page.wait_for(sidebar_row("Strategy")));
+  keep_the_room(fake, {{"kind", "org-strategy"}, {"id", "o1"}});
+  // Every field of every section drawn, the one-liner among them.
+  if (!eventually([&] { return page.script("return document.querySelectorAll('[data-page-editor]').length > 250 && !document.querySelector(\"[aria-label='Loading the editor']\");") == true; }, 120s))
+    throw std::runtime_error("the strategy's sections never all showed: " + page_text_of(page));
+  const std::string one_liner = "Payroll for small firms, done in minutes";
+  const auto strategy_editor = loaded_editor(page, "One-liner", one_liner.size());
+  run.keys.strategy = keys_beside_a_text_area(page, keys, window, strategy_editor, one_liner, "the strategy's one-liner");
   return run;
 }
 
 // A plain text area on an empty page in a bare WebKitGTK window of the same engine.
-double keys_on_an_empty_page(Keyboard& keys) {
+Delays keys_on_an_empty_page(Keyboard& keys) {
   TempHome home;
   no_blinking(home);
   ProcessOptions options;
@@ -597,18 +773,9 @@ double keys_on_an_empty_page(Keyboard& keys) {
   }, 60s);
   if (!shown) throw std::runtime_error("the bare window never showed its text area");
   // The bare page puts its text area at 100, 100 with the caret at its start. It has no driver to
-  // ask whether a key was painted, so a key counts as drawn once the caret's area stays still 50 ms.
+  // ask whether a key was painted: only the display is waited on.
   const Rect area{100 - 2, 100 - 2, 48, 26};
-  const auto settle = [&] {
-    Grabber still(shown->id, area);
-    auto last = still.look();
-    auto since = Clock::now();
-    while (Clock::now() - since < 50ms) {
-      const auto now = still.look();
-      if (now != last) since = Clock::now();
-      last = now;
-    }
-  };
+  const auto settle = [] {};
   // No driver to ask: the first key, once drawn, shows the window holds the keyboard.
   const auto held = [&] {
     Keyboard first;
@@ -619,7 +786,7 @@ double keys_on_an_empty_page(Keyboard& keys) {
   };
   const auto delays = key_delays(keys, shown->id, area, held, settle);
   bare.kill();
-  return percentile(delays, 0.5);
+  return delays_of(delays);
 }
 
 void BM_window_on_screen(benchmark::State& state) {
@@ -638,7 +805,7 @@ void BM_window_on_screen(benchmark::State& state) {
       Run run;
       try {
         run = run_in_window(keys);
-        run.keys.empty_page = keys_on_an_empty_page(keys);
+        if (measures("keys")) run.keys.empty_page = keys_on_an_empty_page(keys);
       } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
@@ -648,15 +815,29 @@ void BM_window_on_screen(benchmark::State& state) {
                     name, p.page, p.floor, p.page / std::max(0.1, p.floor), p.page_moves, p.floor_moves);
       };
       std::printf("run %d of %d, %s; load %s before, %s after\n", n, runs, mode.c_str(), before.c_str(), load().c_str());
-      line(lead_list.name, run.leads);
-      line(issue_list.name, run.issues);
-      line(review_list.name, run.review);
-      line(stream_list.name, run.stream);
+      if (measures("lists")) {
+        line(lead_list.name, run.leads);
+        line(issue_list.name, run.issues);
+        line(review_list.name, run.review);
+        line(stream_list.name, run.stream);
+      }
       const auto& k = run.keys;
-      std::printf("  a key to the screen, p50: the issue's description %.1f ms, a text area on the same page %.1f ms "
-                  "(%.2fx), on an empty page %.1f ms; text area / empty page %.2fx\n",
-                  k.editor, k.text_area, k.editor / std::max(0.1, k.text_area), k.empty_page,
-                  k.text_area / std::max(0.1, k.empty_page));
+      const auto ratio = [](double a, double b) { return a / std::max(0.1, b); };
+      const auto keys_line = [&](const char* name, const EditorKeys& e) {
+        std::printf("  a key to the screen in %-28s p50 %6.1f ms, p95 %6.1f ms; a text area on the same page p50 %6.1f ms, "
+                    "p95 %6.1f ms: %.2fx (p95 %.2fx); text area / empty page %.2fx (p95 %.2fx); a plain editable block "
+                    "p50 %.1f ms, p95 %.1f ms\n",
+                    name, e.editor.p50, e.editor.p95, e.text_area.p50, e.text_area.p95, ratio(e.editor.p50, e.text_area.p50),
+                    ratio(e.editor.p95, e.text_area.p95), ratio(e.text_area.p50, k.empty_page.p50),
+                    ratio(e.text_area.p95, k.empty_page.p95), e.editable.p50, e.editable.p95);
+      };
+      if (measures("keys")) {
+        keys_line("the description of 1,000", k.description);
+        keys_line("the description of 50,000", k.long_description);
+        keys_line("the strategy's one-liner", k.strategy);
+        std::printf("  a key to the screen in a text area on an empty page: p50 %.1f ms, p95 %.1f ms\n", k.empty_page.p50,
+                    k.empty_page.p95);
+      }
       std::fflush(stdout);
     }
   }
