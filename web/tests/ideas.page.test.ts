@@ -354,8 +354,10 @@ describe("the board's columns", () => {
     await page.getByRole("searchbox", { name: "Search ideas" }).fill("  hiring ");
     await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring plan", "Hiring engineers"]);
     await expect.poll(count).toBe("2");
+    // Each column asks for itself, in whatever order their answers let them.
     const searched = get().backend.calls.filter((c) => c.command === "ideas" && (c.args.filter as { search: string | null }).search !== null);
-    expect(searched.map((c) => c.args)).toEqual([
+    const byGroup = (c: (typeof searched)[number]) => (c.args.filter as { group: string }).group;
+    expect(searched.sort((a, b) => byGroup(a).localeCompare(byGroup(b))).map((c) => c.args)).toEqual([
       { filter: { group: "g1", tag: null, search: "hiring" }, from: null },
       { filter: { group: "g2", tag: null, search: "hiring" }, from: null },
       { filter: { group: "g3", tag: null, search: "hiring" }, from: null },
