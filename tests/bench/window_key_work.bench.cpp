@@ -108,15 +108,9 @@ void BM_a_key_in_the_strategys_one_liner(benchmark::State& state) {
   for (auto _ : state) {
     FakeApi fake;
     route_org(fake);
-    fake.route("GET", "/v1/orgs/o1/strategy",
-               Reply::json(200, R"({"strategy":{"positioning":{"oneLiner":"Payroll for small firms","category":"Payroll software",)"
-                                R"("alternatives":[],"differentiators":[]}},"version":{"id":"v3","number":3,"savedBy":"u1","savedAt":1767000000000}})"));
-    fake.route("GET", "/v1/orgs/o1/strategy/draft", Reply::json(200, "null"));
-    fake.route("GET", "/v1/orgs/o1/idea-groups", Reply::json(200, R"({"groups":[]})"));
-    fake.route("GET", "/v1/orgs/o1/ideas", Reply::json(200, R"({"ideas":[],"next":null})"));
-    fake.route("GET", "/v1/orgs/o1/content-tags", Reply::json(200, R"({"tags":[]})"));
-    fake.route("PUT", "/v1/orgs/o1/strategy/draft",
-               Reply::json(200, R"({"strategy":{},"basedOn":"v3","updatedBy":"u1","updatedAt":1767000001000})"));
+    route_org_strategy(fake, "o1",
+                       R"({"strategy":{"positioning":{"oneLiner":"Payroll for small firms","category":"Payroll software",)"
+                       R"("alternatives":[],"differentiators":[]}},"version":{"id":"v3","number":3,"savedBy":"u1","savedAt":1767000000000}})");
     TempHome home;
     auto window = signed_in_window(fake, home, "window-key-work-strategy.driver.log");
     WebDriver& page = *window;

@@ -386,15 +386,11 @@ void route_everything(FakeApi& fake) {
     fake.route("GET", at + "/comments", Reply::json(200, R"({"comments":[],"next":null})"));
   }
   fake.route("GET", org + "/issues/is" + std::to_string(long_issue) + "/pulls", Reply::json(200, R"({"pulls":[],"problem":null})"));
-  fake.route("GET", org + "/strategy",
-             Reply::json(200, json{{"strategy", full_strategy()},
-                                   {"version", {{"id", "v3"}, {"number", 3}, {"savedBy", "u1"}, {"savedAt", 1767000000000}}}}.dump()));
-  fake.route("GET", org + "/strategy/draft", Reply::json(200, "null"));
-  fake.route("PUT", org + "/strategy/draft",
-             Reply::json(200, json{{"strategy", full_strategy()}, {"basedOn", "v3"}, {"updatedBy", "u1"}, {"updatedAt", 1767000001000}}.dump()));
-  fake.route("GET", org + "/idea-groups", Reply::json(200, R"({"groups":[]})"));
-  fake.route("GET", org + "/ideas", Reply::json(200, R"({"ideas":[],"next":null})"));
-  fake.route("GET", org + "/content-tags", Reply::json(200, R"({"tags":[]})"));
+  route_org_strategy(fake, "o1",
+                     json{{"strategy", full_strategy()},
+                          {"version", {{"id", "v3"}, {"number", 3}, {"savedBy", "u1"}, {"savedAt", 1767000000000}}}}
+                         .dump(),
+                     full_strategy().dump());
   const json pull = {{"repositoryId", "r1"}, {"owner", "northwind"}, {"name", "site"}, {"number", 118},
                      {"title", "Show the total in the footer"}, {"state", "open"},
                      {"url", "https://github.com/northwind/site/pull/118"}, {"author", {{"login", "grace"}, {"avatarUrl", ""}}},

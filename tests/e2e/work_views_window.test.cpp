@@ -58,14 +58,7 @@ TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_dra
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;
   route_org(fake);
-  fake.route("GET", "/v1/orgs/o1/strategy", Reply::json(200, org_strategy));
-  fake.route("GET", "/v1/orgs/o1/strategy/draft", Reply::json(200, "null"));
-  // Content opens on the Ideas board before Strategy is chosen; on a slow machine its reads answer first.
-  fake.route("GET", "/v1/orgs/o1/idea-groups", Reply::json(200, R"({"groups":[]})"));
-  fake.route("GET", "/v1/orgs/o1/ideas", Reply::json(200, R"({"ideas":[],"next":null})"));
-  fake.route("GET", "/v1/orgs/o1/content-tags", Reply::json(200, R"({"tags":[]})"));
-  fake.route("PUT", "/v1/orgs/o1/strategy/draft",
-             Reply::json(200, R"({"strategy":{},"basedOn":"v3","updatedBy":"u1","updatedAt":1767000001000})"));
+  route_org_strategy(fake, "o1", org_strategy);
   // The strategy is edited in its shared room: the change stream takes the page's "open" and the
   // test answers it, this window being the room's keeper.
   fake.websocket("/v1/orgs/o1/changes", WsScript{});

@@ -85,6 +85,17 @@ std::string sidebar_row(const std::string& label) {
   return "//nav[@aria-label='Screens']//button[starts-with(normalize-space(.),'" + label + "')]";
 }
 
+void route_org_strategy(FakeApi& fake, const std::string& org, const std::string& strategy, const std::string& saved) {
+  const std::string base = "/v1/orgs/" + org;
+  fake.route("GET", base + "/strategy", Reply::json(200, strategy));
+  fake.route("GET", base + "/strategy/draft", Reply::json(200, "null"));
+  fake.route("PUT", base + "/strategy/draft",
+             Reply::json(200, R"({"strategy":)" + saved + R"(,"basedOn":"v3","updatedBy":"u1","updatedAt":1767000001000})"));
+  fake.route("GET", base + "/idea-groups", Reply::json(200, R"({"groups":[]})"));
+  fake.route("GET", base + "/ideas", Reply::json(200, R"({"ideas":[],"next":null})"));
+  fake.route("GET", base + "/content-tags", Reply::json(200, R"({"tags":[]})"));
+}
+
 std::vector<Recorded> requests_to(const FakeApi& fake, const std::string& method, const std::string& target) {
   auto all = fake.requests();
   std::erase_if(all, [&](const Recorded& r) { return r.method != method || r.target != target; });

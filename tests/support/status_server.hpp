@@ -32,6 +32,12 @@ struct StatusAnswers {
 void route_status(FakeApi& fake, const std::string& org, const StatusAnswers& answers = {},
                   const std::string& hold = {}, std::chrono::milliseconds delay = {});
 
+// Routes the organisation's strategy (its answer given whole, a version with it), no draft, and the
+// draft's save answered with `saved` as its strategy. Content opens on the Ideas board before Strategy
+// is chosen, so the board's reads are answered too, empty: on a slow machine they come first.
+void route_org_strategy(FakeApi& fake, const std::string& org, const std::string& strategy,
+                        const std::string& saved = "{}");
+
 class WebDriver;
 // Waits until the window's sidebar shows the counts of the usual answers (two leads monitored, eight
 // activities to review, two schedules failed, three of sixty profiles today); the sidebar's text, whether they came or not, for the failure message.
