@@ -1,5 +1,5 @@
 import type { ReactElement } from "react";
-import { bitmapOf, onScale } from "../lib/bitmaps";
+import { bitmapOf, onScale, svgAddress } from "../lib/bitmaps";
 
 // A small own icon set: strokes on a 16-unit grid, drawn in the current text colour.
 const PATHS = {
@@ -99,7 +99,7 @@ export function drawingClass(name: string, svg: () => string): string {
     rule.dataset.drawing = name;
     const text = svg();
     const drawWith = (address: string) => (rule.textContent = `.${named} { --drawing: url("${address}"); }`);
-    drawWith(`data:image/svg+xml,${encodeURIComponent(text)}`);
+    drawWith(svgAddress(text));
     document.head.append(rule);
     // Then the bitmap drawn from it: the drawings are shown 14 pixels wide.
     onScale(() => void bitmapOf(text, 14).then(drawWith));

@@ -2,7 +2,8 @@
 // and drawings in every row on every scrolled frame: a third of the frame's work in All issues. The
 // same SVG drawn once into a bitmap of the size it is shown at paints as a copy.
 
-const SVG_PREFIX = "data:image/svg+xml,";
+/** `svg` (the drawing's text) as a data address, as a style sheet's `url()` takes it. */
+export const svgAddress = (svg: string) => "data:image/svg+xml," + encodeURIComponent(svg);
 
 /** The screen's pixels to a CSS pixel, whole: the bitmaps are drawn at that many pixels a unit. */
 const scale = () => Math.max(1, Math.ceil(typeof window === "undefined" ? 1 : window.devicePixelRatio || 1));
@@ -14,7 +15,7 @@ const drawn = new Map<string, Promise<string>>();
  * scale; the SVG's own address where the page cannot draw it (no canvas, or a drawing that fails).
  */
 export function bitmapOf(svg: string, size: number): Promise<string> {
-  const address = SVG_PREFIX + encodeURIComponent(svg);
+  const address = svgAddress(svg);
   const pixels = size * scale();
   const key = `${pixels} ${address}`;
   let made = drawn.get(key);

@@ -1,5 +1,5 @@
 import type { Priority, ProjectStatus } from "../../ipc/generated";
-import { bitmapOf, onScale } from "../../lib/bitmaps";
+import { bitmapOf, onScale, svgAddress } from "../../lib/bitmaps";
 import { pieLook, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "./rules";
 
 // Each mark is one element with a background drawn from a small SVG: a long list draws several in
@@ -67,7 +67,7 @@ const shownAt = (name: string) => (name.startsWith("calendar") ? 12 : 14);
  * or, where `bitmaps` has it (by the rule's selector), as the bitmap drawn from that SVG.
  */
 export function markRules(bitmaps: ReadonlyMap<string, string> = new Map()): string {
-  const image = (selector: string, drawing: string, colour: string) => `url("${bitmaps.get(selector) ?? `data:image/svg+xml,${encodeURIComponent(svgOf(drawing, colour))}`}")`;
+  const image = (selector: string, drawing: string, colour: string) => `url("${bitmaps.get(selector) ?? svgAddress(svgOf(drawing, colour))}")`;
   return [
     // Laid out as an SVG icon is: a block, in the middle of a line beside text.
     ".mark, .mark-before::before { display: block; vertical-align: middle; flex-shrink: 0; width: 14px; height: 14px; background: var(--mark) center / contain no-repeat; }",
@@ -156,7 +156,7 @@ function pieClass(steps: number): string {
   const sheet = document.createElement("style");
   pieRules.set(name, sheet);
   const rules = (bitmaps: ReadonlyMap<string, string>) =>
-    THEMES.map(([root, colours]) => `${root} .${name} { --mark: url("${bitmaps.get(root) ?? `data:image/svg+xml,${encodeURIComponent(svgOf(pieDrawing(steps), colours[tone]))}`}"); }`).join("\n");
+    THEMES.map(([root, colours]) => `${root} .${name} { --mark: url("${bitmaps.get(root) ?? svgAddress(svgOf(pieDrawing(steps), colours[tone]))}"); }`).join("\n");
   sheet.textContent = rules(new Map());
   document.head.append(sheet);
   onScale(() => void Promise.all(THEMES.map(async ([root, colours]) => [root, await bitmapOf(svgOf(pieDrawing(steps), colours[tone]), 14)] as const)).then((drawn) => (sheet.textContent = rules(new Map(drawn)))));
