@@ -582,6 +582,7 @@ int run(std::vector<std::string> args) {
     return 101;
   }
   gdk_set_program_class(id.c_str());
+  steady_scrollbars_without_compositing();
   gtk_window_set_default_icon_name(id.c_str());
   GtkApp app(std::move(args), std::move(context.value()), std::move(data_folder), *moved,
              std::move(guard.value()));

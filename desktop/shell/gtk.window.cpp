@@ -497,6 +497,19 @@ void composite_only_with_gpu(const std::filesystem::path& devices) {
   g_setenv(off, "1", FALSE);
 }
 
+// Drawn without compositing, each frame of an overlay scrollbar fading in or out is an update of the
+// window, and the window shows a page's update only at its next frame: while the scrollbars of the
+// view and the sidebar faded, which the moving pointer and every key's layout set off, a key in an
+// editor reached the screen in 13 to 17 ms, against 6 to 8 with steady scrollbars. GTK's own
+// GTK_OVERLAY_SCROLLING only ever turns them off, and WebDriver sets it to "1" on every session.
+void steady_scrollbars_without_compositing() {
+  const char* off = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  if (!off || std::string_view(off) == "0") return;
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings || !g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-overlay-scrolling")) return;
+  g_object_set(settings, "gtk-overlay-scrolling", FALSE, nullptr);
+}
+
 MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) {
   Impl& s = *impl_;
   s.options = std::move(options);

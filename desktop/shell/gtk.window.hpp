@@ -52,6 +52,10 @@ void paint_on_processor_without_gpu(const std::filesystem::path& devices = "/dev
 // straight into the window rather than compositing its layers. A choice already in the environment,
 // to composite or not, stands.
 void composite_only_with_gpu(const std::filesystem::path& devices = "/dev/dri");
+// Once GTK is up (main thread): where the page is drawn without compositing, the scrollers show
+// steady scrollbars rather than overlay ones that fade in and out. Compositing chosen outside keeps
+// them.
+void steady_scrollbars_without_compositing();
 
 class MainWindow {
  public:

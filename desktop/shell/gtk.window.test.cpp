@@ -421,6 +421,50 @@ TEST(WebCompositing, is_off_only_where_no_gpu_render_node_is_and_nothing_was_cho
   }
 }
 
+// Overlay scrollbars are left out only where the page is drawn without compositing, whatever
+// GTK_OVERLAY_SCROLLING says (WebDriver sets it to "1").
+TEST(WebScrollbars, are_steady_only_where_the_page_is_drawn_without_compositing) {
+  if (!testing::gtk_ready()) GTEST_SKIP() << "no display";
+  GtkSettings* settings = gtk_settings_get_default();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-overlay-scrolling"), nullptr);
+  constexpr const char* off = "WEBKIT_DISABLE_COMPOSITING_MODE";
+  constexpr const char* chosen = "GTK_OVERLAY_SCROLLING";
+  std::optional<std::string> before_off, before_chosen;
+  if (const char* v = g_getenv(off)) before_off = v;
+  if (const char* v = g_getenv(chosen)) before_chosen = v;
+  gboolean before_overlay = TRUE;
+  g_object_get(settings, "gtk-overlay-scrolling", &before_overlay, nullptr);
+  struct Case {
+    const char* name;
+    const char* compositing_off;  // as the environment holds it by then
+    const char* overlay_chosen;
+    bool expected_overlay;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"drawn without compositing", "1", nullptr, false},
+           {"compositing turned on outside", "0", nullptr, true},
+           {"compositing left to the engine (a GPU)", nullptr, nullptr, true},
+           {"drawn without compositing, under WebDriver", "1", "1", false},
+       }) {
+    SCOPED_TRACE(c.name);
+    g_object_set(settings, "gtk-overlay-scrolling", TRUE, nullptr);
+    for (auto [name, value] : {std::pair{off, c.compositing_off}, std::pair{chosen, c.overlay_chosen}}) {
+      if (value) g_setenv(name, value, TRUE);
+      else g_unsetenv(name);
+    }
+    steady_scrollbars_without_compositing();
+    gboolean overlay = TRUE;
+    g_object_get(settings, "gtk-overlay-scrolling", &overlay, nullptr);
+    EXPECT_EQ(overlay != FALSE, c.expected_overlay);
+  }
+  g_object_set(settings, "gtk-overlay-scrolling", before_overlay, nullptr);
+  for (auto [name, value] : {std::pair{off, &before_off}, std::pair{chosen, &before_chosen}}) {
+    if (*value) g_setenv(name, (*value)->c_str(), TRUE);
+    else g_unsetenv(name);
+  }
+}
+
 // Answers the first native message dialog that shows up, keeping its text.
 struct DialogAnswerer {
   gint response;

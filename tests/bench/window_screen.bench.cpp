@@ -588,7 +588,8 @@ struct EditorKeys {
 
 struct KeyFigures {
   EditorKeys description, long_description, strategy;
-  Delays empty_page;
+  Delays empty_page;       // a text area of 1,000 characters
+  Delays empty_page_long;  // one holding the long description
 };
 
 // The whole of one run in the application's window: each list's frames beside its floor, then keys in
@@ -755,12 +756,18 @@ Run run_in_window(Keyboard& keys) {
 }
 
 // A plain text area on an empty page in a bare WebKitGTK window of the same engine.
-Delays keys_on_an_empty_page(Keyboard& keys) {
+Delays keys_on_an_empty_page(Keyboard& keys, const std::optional<std::string>& text = std::nullopt) {
   TempHome home;
   no_blinking(home);
   ProcessOptions options;
   options.env = engine_env(home.env());
-  Child bare(QUORVEL_BARE_WINDOW, {"--text-area"}, options);
+  std::vector<std::string> args{"--text-area"};
+  if (text) {
+    const auto file = home.path() / "text";
+    std::ofstream(file, std::ios::binary) << *text;
+    args.push_back(file.string());
+  }
+  Child bare(QUORVEL_BARE_WINDOW, args, options);
   std::optional<XWindowInfo> shown;
   eventually([&] {
     for (const auto& w : windows_of(bare.pid()))
@@ -801,7 +808,10 @@ void BM_window_on_screen(benchmark::State& state) {
       Run run;
       try {
         run = run_in_window(keys);
-        if (measures("keys")) run.keys.empty_page = keys_on_an_empty_page(keys);
+        if (measures("keys")) {
+          run.keys.empty_page = keys_on_an_empty_page(keys);
+          run.keys.empty_page_long = keys_on_an_empty_page(keys, long_description());
+        }
       } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
@@ -819,20 +829,22 @@ void BM_window_on_screen(benchmark::State& state) {
       }
       const auto& k = run.keys;
       const auto ratio = [](double a, double b) { return a / std::max(0.1, b); };
-      const auto keys_line = [&](const char* name, const EditorKeys& e) {
+      // Each text area beside an empty page's holding as much text.
+      const auto keys_line = [&](const char* name, const EditorKeys& e, const Delays& empty) {
         std::printf("  a key to the screen in %-28s p50 %6.1f ms, p95 %6.1f ms; a text area on the same page p50 %6.1f ms, "
                     "p95 %6.1f ms: %.2fx (p95 %.2fx); text area / empty page %.2fx (p95 %.2fx); a plain editable block "
                     "p50 %.1f ms, p95 %.1f ms\n",
                     name, e.editor.p50, e.editor.p95, e.text_area.p50, e.text_area.p95, ratio(e.editor.p50, e.text_area.p50),
-                    ratio(e.editor.p95, e.text_area.p95), ratio(e.text_area.p50, k.empty_page.p50),
-                    ratio(e.text_area.p95, k.empty_page.p95), e.editable.p50, e.editable.p95);
+                    ratio(e.editor.p95, e.text_area.p95), ratio(e.text_area.p50, empty.p50),
+                    ratio(e.text_area.p95, empty.p95), e.editable.p50, e.editable.p95);
       };
       if (measures("keys")) {
-        keys_line("the description of 1,000", k.description);
-        keys_line("the description of 50,000", k.long_description);
-        keys_line("the strategy's one-liner", k.strategy);
-        std::printf("  a key to the screen in a text area on an empty page: p50 %.1f ms, p95 %.1f ms\n", k.empty_page.p50,
-                    k.empty_page.p95);
+        keys_line("the description of 1,000", k.description, k.empty_page);
+        keys_line("the description of 50,000", k.long_description, k.empty_page_long);
+        keys_line("the strategy's one-liner", k.strategy, k.empty_page);
+        std::printf("  a key to the screen in a text area on an empty page: p50 %.1f ms, p95 %.1f ms; holding the long "
+                    "description: p50 %.1f ms, p95 %.1f ms\n",
+                    k.empty_page.p50, k.empty_page.p95, k.empty_page_long.p50, k.empty_page_long.p95);
       }
       std::fflush(stdout);
     }

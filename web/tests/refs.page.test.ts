@@ -102,6 +102,29 @@ describe("the refs list", () => {
     expect(await deck.count()).toBe(0);
   });
 
+  it("opens its panel over the whole window from a list scrolled down, and keeps it there while its note is edited", async () => {
+    const refs = Array.from({ length: 60 }, (_, i) => savedRef(`r${i}`, "text", { text: `Saved thought ${i}` }));
+    const page = await openRefs(refs);
+    await page.getByRole("button", { name: /Saved thought 0/ }).waitFor();
+    const scrolled = await page.evaluate(() => {
+      const box = document.querySelector<HTMLElement>(".view-scroll")!;
+      box.scrollTop = box.scrollHeight;
+      return box.scrollTop;
+    });
+    expect(scrolled).toBeGreaterThan(0);
+    await page.getByRole("button", { name: /Saved thought 59/ }).click();
+    const panel = page.getByRole("complementary", { name: "Saved thought 59" });
+    await panel.waitFor();
+    const place = () => panel.evaluate((el) => {
+      const rect = el.getBoundingClientRect();
+      return { top: rect.top, bottom: rect.bottom - innerHeight, right: rect.right - innerWidth };
+    });
+    expect(await place()).toEqual({ top: 0, bottom: 0, right: 0 });
+    await panel.getByRole("textbox").first().click();
+    await page.keyboard.type("A note");
+    expect(await place()).toEqual({ top: 0, bottom: 0, right: 0 });
+  });
+
   it("removes a ref from its panel at once", async () => {
     let answer: (() => void) | null = null;
     get().backend.on("remove_ref", () => new Promise<boolean>((resolve) => (answer = () => resolve(true))));

@@ -110,6 +110,23 @@ describe("an admin drafting the org's strategy", () => {
     expect(sent.pillars).toEqual(payroll().pillars);
   });
 
+  it("publishes a key typed in the same moment as the click", async () => {
+    const page = await open();
+    const oneLiner = field(page, "One-liner");
+    await oneLiner.click();
+    await page.keyboard.press("End");
+    await page.keyboard.type(",");
+    await expect.poll(() => argsOf("save_strategy_draft").length).toBeGreaterThan(0);
+    // The next key and the click in one task, before the page draws a frame.
+    await page.evaluate(async () => {
+      document.execCommand("insertText", false, "!");
+      await Promise.resolve();
+      [...document.querySelectorAll("button")].find((b) => b.textContent?.trim() === "Publish")!.click();
+    });
+    await expect.poll(() => argsOf("save_strategy").length).toBe(1);
+    expect((argsOf("save_strategy")[0].strategy as Strategy).positioning.oneLiner).toBe("Payroll for small firms, done in minutes,!");
+  });
+
   it("takes the add button off once five pillars are there", async () => {
     const strategy = payroll();
     strategy.pillars = [pillar("a", "A"), pillar("b", "B"), pillar("c", "C"), pillar("d", "D")];

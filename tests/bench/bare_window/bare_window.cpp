@@ -1,14 +1,17 @@
 // The floor of the window's start: a GTK window of the application's first size holding one WebKitGTK
 // view that shows a page of two colours, and nothing more, in the engine's modes the application
 // would choose here. window_start.bench.cpp times it as it times the application. With --text-area
-// the page is a plain text area of 1,000 characters at 100, 100, focused with the caret at its start:
-// the floor of a key in window_screen.bench.cpp.
+// [FILE] the page is a plain text area at 100, 100 holding the file's text (1,000 characters of
+// prose without one), focused with the caret at its start: the floor of a key in
+// window_screen.bench.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -23,6 +26,10 @@ int main(int argc, char** argv) {
     if (!g_getenv("WEBKIT_FORCE_COMPOSITING_MODE")) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
   }
   gtk_init(&argc, &argv);
+  // Steady scrollbars where the page is drawn without compositing, as the application has them.
+  const char* off = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  if (off && std::strcmp(off, "0") != 0)
+    g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
   const bool text_area = argc > 1 && std::strcmp(argv[1], "--text-area") == 0;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Bare");
@@ -31,8 +38,14 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   if (text_area) {
     std::string text;
-    while (text.size() < 1000) text += "The footer shows the total of the values, with its label beside it. ";
-    text.resize(1000);
+    if (argc > 2) {
+      std::ifstream in(argv[2], std::ios::binary);
+      std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (char c : held) text += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+    } else {
+      while (text.size() < 1000) text += "The footer shows the total of the values, with its label beside it. ";
+      text.resize(1000);
+    }
     std::string page =
         "<body style='margin:0;background:#fff'><textarea id=t style='position:absolute;left:100px;top:100px;"
         "width:600px;height:300px;margin:0;padding:0;border:0;outline:0;font:16px sans-serif'>" + text +

@@ -112,7 +112,7 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
           <div className="flex-1" />
           <div ref={setEnd} className="flex shrink-0 items-center gap-2" />
         </header>
-        <div className="min-h-0 flex-1 overflow-auto">
+        <div className="view-scroll min-h-0 flex-1 overflow-auto">
           {headings === 0 && <h1 className="sr-only">{items[items.length - 1].name}</h1>}
           {children}
         </div>

@@ -166,6 +166,7 @@ function Player({ url, label, look, className }: { url: string; label: string; l
       tabIndex={0}
       data-look={look}
       data-full={full || undefined}
+      data-over-window={full || undefined}
       onKeyDown={onKeyDown}
       onPointerEnter={() => setPointerIn(true)}
       onPointerLeave={() => setPointerIn(false)}

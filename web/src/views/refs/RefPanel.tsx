@@ -57,7 +57,7 @@ export function RefPanel({ listed, ...actions }: { listed: Ref } & PanelActions)
   const address = shown.url;
 
   return (
-    <div className="fixed inset-0 z-40" onPointerDown={(event) => event.target === event.currentTarget && actions.onClose()}>
+    <div data-over-window className="fixed inset-0 z-40" onPointerDown={(event) => event.target === event.currentTarget && actions.onClose()}>
       <div className="pointer-events-none absolute inset-0 bg-scrim/40" />
       <aside
         role="complementary"
