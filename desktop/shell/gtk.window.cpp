@@ -499,8 +499,8 @@ void composite_only_with_gpu(const std::filesystem::path& devices) {
 
 // Drawn without compositing, each frame of an overlay scrollbar fading in or out is an update of the
 // window, and the window shows a page's update only at its next frame: while the scrollbars of the
-// view and the sidebar faded, which the moving pointer and every key's layout set off, a key in an
-// editor reached the screen in 13 to 17 ms, against 6 to 8 with steady scrollbars. GTK's own
+// view and the sidebar faded, which the moving pointer and every key's layout set off, a key in a text
+// area on the page reached the screen in 9 to 17 ms, against 5 to 7 with steady scrollbars. GTK's own
 // GTK_OVERLAY_SCROLLING only ever turns them off, and WebDriver sets it to "1" on every session.
 void steady_scrollbars_without_compositing() {
   const char* off = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");

@@ -5,7 +5,6 @@ import { report, run } from "../../ipc/toasts";
 import { useRoom, useStrategy } from "../../editor/sharing/hooks";
 import { strategyOf, type JsonObject } from "../../editor/sharing/strategy";
 import { writeJson } from "../../editor/sharing/json";
-import { LaterReport } from "../../editor/reporting";
 import type { Item } from "../../editor/sharing/live";
 import type { Writer } from "../../editor/types";
 import { cleaned, draftCounts, kept, sameText } from "./rules";
@@ -102,16 +101,8 @@ export function useDrafting<T extends object>({
     return done.finally(() => setRunning((n) => n - 1));
   };
 
-  // Edits go into the room and the view after the frame that draws the key which made them: writing
-  // the whole strategy to the room and comparing it, on every key, held that frame back. What reads
-  // the value (a save, publishing, discarding, leaving) takes the waiting edits first.
-  const later = useRef(new LaterReport());
-  const waiting = useRef<(() => void)[]>([]);
-  const takeWaiting = () => later.current.flush();
-
   const saveNow = () => {
     timer.current = null;
-    takeWaiting();
     const sent = valueRef.current;
     latest.current.shared.saving(sent as JsonObject);
     void enqueue(() => latest.current.calls.saveDraft(sent)).then((ok) => {
@@ -122,7 +113,6 @@ export function useDrafting<T extends object>({
   // A save still waiting when the strategy is left goes out at once.
   useEffect(
     () => () => {
-      takeWaiting();
       if (timer.current) {
         clearTimeout(timer.current);
         saveNow();
@@ -172,15 +162,8 @@ export function useDrafting<T extends object>({
     }, SAVE_AFTER_MS);
   };
   const change = useCallback<Change<T>>((key, before, after) => {
-    waiting.current.push(() => {
-      const current = valueRef.current;
-      apply.current({ ...current, [key]: before }, { ...current, [key]: after }, current[key] === before);
-    });
-    later.current.ask(() => {
-      const edits = waiting.current;
-      waiting.current = [];
-      for (const edit of edits) edit();
-    });
+    const current = valueRef.current;
+    apply.current({ ...current, [key]: before }, { ...current, [key]: after }, current[key] === before);
   }, []);
 
   const cancelSave = () => {
@@ -195,14 +178,10 @@ export function useDrafting<T extends object>({
     dirty: !sameText(loaded.strategy, value),
     saving: running > 0,
     publishing,
-    edit: (next) => {
-      takeWaiting();
-      apply.current(drawn.current, next, false);
-    },
+    edit: (next) => apply.current(drawn.current, next, false),
     change,
     publish: async () => {
       if (opening) return;
-      takeWaiting();
       cancelSave();
       const checked = schema.safeParse(cleaned(valueRef.current));
       if (!checked.success) {
@@ -216,7 +195,6 @@ export function useDrafting<T extends object>({
     },
     discard: async () => {
       if (opening) return;
-      takeWaiting();
       cancelSave();
       const published = loaded.strategy;
       if (room) shared.write(valueRef.current as JsonObject, published as JsonObject);
