@@ -23,6 +23,7 @@ export class FakeRelay {
   readonly said: { page: string; said: Said }[] = [];
   private pages = new Map<string, Connected>();
   private rooms = new Map<string, Room>();
+  private holding = new Map<string, unknown[]>();
 
   connect(page: string, deliver: Deliver): void {
     this.pages.set(page, { deliver, opened: [], queue: Promise.resolve() });
@@ -110,6 +111,23 @@ export class FakeRelay {
     this.send(page, "monitor-live", message);
   }
 
+  /** Keeps the live messages sent to the page from now on, for the test to hand over itself. */
+  hold(page: string): void {
+    this.holding.set(page, []);
+  }
+
+  /** The live messages kept for the page so far. */
+  held(page: string): unknown[] {
+    return [...(this.holding.get(page) ?? [])];
+  }
+
+  /** Stops keeping the page's messages; answers those kept. */
+  release(page: string): unknown[] {
+    const kept = this.held(page);
+    this.holding.delete(page);
+    return kept;
+  }
+
   /** Waits until every page has been handed what was sent to it. */
   async settled(): Promise<void> {
     await Promise.all([...this.pages.values()].map((page) => page.queue));
@@ -132,6 +150,11 @@ export class FakeRelay {
   private send(page: string, event: LiveEvent, payload?: unknown): void {
     const connected = this.pages.get(page);
     if (!connected) return;
+    const kept = event === "monitor-live" ? this.holding.get(page) : undefined;
+    if (kept) {
+      kept.push(payload);
+      return;
+    }
     connected.queue = connected.queue.then(() => connected.deliver(event, payload)).catch(() => undefined);
   }
 }

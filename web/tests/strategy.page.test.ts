@@ -224,14 +224,20 @@ describe("two admins on the org's strategy", () => {
   // Read as held: the section of the fields is away from the view of the page typing further down.
   const shown = (page: Page) => Promise.all([field(page, "One-liner").textContent(), field(page, "Category").textContent(), page.getByRole("group", { name: "Never write", exact: true }).getByRole("button", { name: /^Take off/ }).count()]);
 
-  it("converge field by field, the keeper alone filling the room", async () => {
-    serve();
+  // Ada keeps the room and Ben joins it; both once Ben's fields take keys.
+  async function both(options: Serve = {}): Promise<{ ada: Page; ben: Page }> {
+    serve(options);
     relay.choose(item, "ada");
     const ada = await open({}, "ada", true);
     await expect.poll(() => relay.saidBy("ada", "open").length).toBe(1);
     const ben = await open({}, "ben", true);
     await expect.poll(() => relay.saidBy("ben", "open").length).toBe(1);
     await expect.poll(() => field(ben, "One-liner").getAttribute("contenteditable")).toBe("true");
+    return { ada, ben };
+  }
+
+  it("converge field by field, the keeper alone filling the room", async () => {
+    const { ada, ben } = await both();
     expect(relay.saidBy("ben", "update")).toHaveLength(0);
 
     await field(ada, "One-liner").click();
@@ -250,15 +256,33 @@ describe("two admins on the org's strategy", () => {
     await expect.poll(() => argsOf("save_strategy_draft").map((a) => (a.strategy as Strategy).positioning.category).at(-1)).toBe("Cloud Payroll software");
   });
 
+  it("keep both changes when one's letters reach the other before her own key is drawn", async () => {
+    const { ada, ben } = await both();
+    await field(ada, "One-liner").click();
+    await ada.keyboard.press("End");
+
+    relay.hold("ada");
+    await field(ben, "One-liner").click();
+    await atStart(ben, "One-liner");
+    await ben.keyboard.type("Cloud ");
+    await expect.poll(() => relay.held("ada").filter((m) => (m as { type: string }).type === "update").length).toBeGreaterThan(0);
+    const benSaid = relay.release("ada");
+    // Ada's key and Ben's letters in one task, before her page draws a frame.
+    await ada.evaluate(async (messages) => {
+      document.execCommand("insertText", false, "!");
+      await Promise.resolve();
+      for (const message of messages) window.__quorvel_event?.("monitor-live", message);
+    }, benSaid);
+
+    const expected = "Cloud Payroll for small firms, done in minutes!";
+    await expect.poll(() => field(ada, "One-liner").textContent()).toBe(expected);
+    await expect.poll(() => field(ben, "One-liner").textContent()).toBe(expected);
+  });
+
   it("keep their own carets while each types in another section", async () => {
     const strategy = payroll();
     strategy.messaging.valueProposition = "Pay people right";
-    serve({ strategy });
-    relay.choose(item, "ada");
-    const ada = await open({}, "ada", true);
-    await expect.poll(() => relay.saidBy("ada", "open").length).toBe(1);
-    const ben = await open({}, "ben", true);
-    await expect.poll(() => field(ben, "One-liner").getAttribute("contenteditable")).toBe("true");
+    const { ada, ben } = await both({ strategy });
 
     // Ada after "Payroll" in Positioning, Ben after "Pay" in Messages: neither at an end.
     await caretAt(ada, "One-liner", 8);

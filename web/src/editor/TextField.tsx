@@ -8,6 +8,7 @@ import { direction } from "./direction";
 import { fieldExtensions, fieldSchema } from "./extensions";
 import { Echoes, mergeTransaction, OUTSIDE, replaceTransaction } from "./follows";
 import { formatCodec } from "./formats";
+import { QuietWhenBlurred } from "./listening";
 import { oneLine } from "./post";
 import { sharedEditorOptions, sharedExtensions } from "./shared";
 import type { TextFieldProps } from "./types";
@@ -31,6 +32,7 @@ export default function TextField(props: TextFieldProps) {
         ...fieldExtensions(format, { undo: !shared }),
         ...(shared ? sharedExtensions(shared) : []),
         ...(format === "line" ? [] : [direction]),
+        QuietWhenBlurred,
         Placeholder.configure({ placeholder: placeholder ?? "" }),
         Extension.create({
           name: "fieldKeys",

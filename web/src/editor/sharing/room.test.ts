@@ -110,6 +110,22 @@ describe("a room", () => {
     expect(relay.saidBy("ann", "update").length - before).toBe(1);
   });
 
+  it("lets a change held back go in before another page's, and says it", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const a = open(ann, idea, (doc) => doc.getText("plain").insert(0, "Pay"));
+    const b = open(ben, idea);
+    await settle(relay);
+    const seen: string[] = [];
+    a.beforeRemote(() => {
+      seen.push(text(a));
+      if (seen.length === 1) type(a, text(a).length, "!");
+    });
+    type(b, 0, "Cloud ");
+    await settle(relay);
+    expect(seen[0]).toBe("Pay");
+    expect([text(a), text(b)]).toEqual(["Cloud Pay!", "Cloud Pay!"]);
+  });
+
   it("says a burst of caret moves once, after the changes they point into", async () => {
     const { ann, ben } = start("ann", "ben");
     const a = open(ann, idea, (doc) => doc.getText("plain").insert(0, "Hello"));

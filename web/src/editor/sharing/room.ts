@@ -30,6 +30,7 @@ export class Room {
   private moved = false;
   private sending: ReturnType<typeof setTimeout> | null = null;
   private listeners = new Set<() => void>();
+  private ahead = new Set<() => void>();
   private speaker: Speaker;
   private closed = false;
 
@@ -59,6 +60,12 @@ export class Room {
     return () => this.listeners.delete(listener);
   }
 
+  /** Calls back before another page's change goes into the document, for a change held back to go in first. */
+  beforeRemote(listener: () => void): () => void {
+    this.ahead.add(listener);
+    return () => this.ahead.delete(listener);
+  }
+
   /** Drops the carets of clients whose member no longer has this item open. */
   present(list: Present): void {
     const here = new Set(list.filter((entry) => sameItem(entry.item, this.item)).map((entry) => entry.member));
@@ -84,6 +91,7 @@ export class Room {
     if (this.sending) clearTimeout(this.sending);
     this.sending = null;
     this.listeners.clear();
+    this.ahead.clear();
     this.awareness.destroy();
     this.doc.destroy();
   }
@@ -146,6 +154,7 @@ export class Room {
   }
 
   private apply(bytes: Uint8Array): boolean {
+    for (const listener of [...this.ahead]) listener();
     return this.safely(() => Y.applyUpdate(this.doc, bytes, REMOTE));
   }
 

@@ -1,10 +1,11 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { z } from "zod";
 import type { Version } from "../../ipc/generated";
 import { report, run } from "../../ipc/toasts";
 import { useRoom, useStrategy } from "../../editor/sharing/hooks";
 import { strategyOf, type JsonObject } from "../../editor/sharing/strategy";
 import { writeJson } from "../../editor/sharing/json";
+import { LaterReport } from "../../editor/reporting";
 import type { Item } from "../../editor/sharing/live";
 import type { Writer } from "../../editor/types";
 import { cleaned, draftCounts, kept, sameText } from "./rules";
@@ -93,6 +94,27 @@ export function useDrafting<T extends object>({
   const latest = useRef({ calls, shared });
   latest.current = { calls, shared };
 
+  // A member's own edit shows in its field at once; writing it into the room and drawing the page
+  // again wait for the frame after it, so that a key reaches the screen without the whole strategy's
+  // work. Whatever else reads or writes the room takes the edit waiting first, another member's
+  // change among them: the room's texts take an edit only as the change from what they held.
+  const waiting = useRef<{ base: T; next: T } | null>(null);
+  const later = useRef(new LaterReport());
+  const settle = () => {
+    const edit = waiting.current;
+    waiting.current = null;
+    if (edit) latest.current.shared.write(edit.base as JsonObject, edit.next as JsonObject);
+  };
+  useEffect(() => room?.beforeRemote(settle), [room]);
+  // Before the room closes, as the strategy is left.
+  useLayoutEffect(
+    () => () => {
+      later.current.cancel();
+      settle();
+    },
+    [],
+  );
+
   // Calls run one after another; the count of those not yet done drives the saving mark.
   const enqueue = (call: () => Promise<unknown>): Promise<boolean> => {
     setRunning((n) => n + 1);
@@ -103,6 +125,7 @@ export function useDrafting<T extends object>({
 
   const saveNow = () => {
     timer.current = null;
+    settle();
     const sent = valueRef.current;
     latest.current.shared.saving(sent as JsonObject);
     void enqueue(() => latest.current.calls.saveDraft(sent)).then((ok) => {
@@ -136,6 +159,7 @@ export function useDrafting<T extends object>({
     if (seen.current === basisText) return;
     seen.current = basisText;
     if (room) {
+      settle();
       if (keeps && shared.outside(basisRef.current as JsonObject)) put(basisRef.current);
       return;
     }
@@ -148,12 +172,20 @@ export function useDrafting<T extends object>({
   const apply = useRef((_base: T, _next: T, _current: boolean) => undefined as void);
   apply.current = (base: T, next: T, current: boolean) => {
     if (opening) return;
-    if (room) {
+    if (room && !current) {
+      // Another member's change, or an edit still waiting, came in since the section drew: the
+      // edit goes in as the change from what it drew, and the room is read back through the schema.
+      settle();
       shared.write(base as JsonObject, next as JsonObject);
-      // An edit of what the room held is what it holds now; reading the room back through the
-      // schema is needed only where another member's change came in since the section drew.
-      put(current ? next : (shared.read() ?? next));
-    } else put(next);
+      put(shared.read() ?? next);
+    } else {
+      if (room) waiting.current = { base: waiting.current?.base ?? base, next };
+      valueRef.current = kept(valueRef.current, next);
+      later.current.ask(() => {
+        settle();
+        setValue(valueRef.current);
+      });
+    }
     mark(true);
     if (timer.current) clearTimeout(timer.current);
     const at = epoch.current;
@@ -183,6 +215,7 @@ export function useDrafting<T extends object>({
     publish: async () => {
       if (opening) return;
       cancelSave();
+      settle();
       const checked = schema.safeParse(cleaned(valueRef.current));
       if (!checked.success) {
         report("This strategy can't be published as it is: a field holds something it can't take.");
@@ -197,6 +230,7 @@ export function useDrafting<T extends object>({
       if (opening) return;
       cancelSave();
       const published = loaded.strategy;
+      settle();
       if (room) shared.write(valueRef.current as JsonObject, published as JsonObject);
       put(published);
       mark(false);

@@ -52,7 +52,7 @@ export function TextItem({ label, help, placeholder, value, onChange, lines = fa
           follows
           value={value ?? ""}
           onChange={(text) => onChange(text.length === 0 && !required ? null : text)}
-          className="min-h-8 rounded-md px-2 py-1 ring-1 ring-hairline focus-within:ring-focus"
+          className={cx("rounded-md px-2 py-1 ring-1 ring-hairline focus-within:ring-focus", lines ? "min-h-8" : "h-[max(2rem,calc(1lh+0.5rem))] overflow-y-hidden [contain:size_layout]")}
         />
       ) : (
         <ReadOnly label={label} text={value} />
