@@ -94,7 +94,7 @@ export function useDrafting<T extends object>({
   const latest = useRef({ calls, shared });
   latest.current = { calls, shared };
 
-  // A member's own edit shows in its field at once; writing it into the room and drawing the page
+  // A member's own edit shows in its field at once; in a room, writing it there and drawing the page
   // again wait for the frame after it, so that a key reaches the screen without the whole strategy's
   // work. Whatever else reads or writes the room takes the edit waiting first, another member's
   // change among them: the room's texts take an edit only as the change from what they held.
@@ -178,14 +178,14 @@ export function useDrafting<T extends object>({
       settle();
       shared.write(base as JsonObject, next as JsonObject);
       put(shared.read() ?? next);
-    } else {
-      if (room) waiting.current = { base: waiting.current?.base ?? base, next };
+    } else if (room) {
+      waiting.current = { base: waiting.current?.base ?? base, next };
       valueRef.current = kept(valueRef.current, next);
       later.current.ask(() => {
         settle();
         setValue(valueRef.current);
       });
-    }
+    } else put(next);
     mark(true);
     if (timer.current) clearTimeout(timer.current);
     const at = epoch.current;
