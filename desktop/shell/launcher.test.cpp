@@ -135,7 +135,9 @@ TEST(Launcher, writes_the_entry_and_every_icon_once_and_again_only_what_is_missi
   EXPECT_NE(inode_of(entry), before[entry]);
   for (std::size_t i = 1; i < written.size(); ++i) EXPECT_EQ(inode_of(written[i]), before[written[i]]) << written[i];
   // An icon missing, or the icons of another build: the icons again.
-  for (auto change : {std::function<void()>([&] { fs::remove(written[2]); }),
+  // The missing icon is moved aside rather than deleted, so that the file written again cannot take
+  // its freed inode number and look untouched.
+  for (auto change : {std::function<void()>([&] { fs::rename(written[2], home.path() / "aside"); }),
                       std::function<void()>([&] { std::ofstream(stamp_path(home.path())) << "0123\n"; })}) {
     for (auto& f : written) before[f] = inode_of(f);
     change();

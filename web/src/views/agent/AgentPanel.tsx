@@ -207,7 +207,7 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
   // meanwhile keeps the messages they were reading where they were, and one at the end stays there.
   // The end is kept here, before the box's next scroll event: that event may tell of a scroll made
   // before they came, from a place that is no longer the end. The height is the one last laid out,
-  // kept as the box grows.
+  // kept as the box scrolls and grows.
   const height = useRef(0);
   const first = messages[0]?.id;
   useLayoutEffect(() => {
@@ -222,10 +222,9 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
     const el = box.current;
     const around = scroller(el);
     if (!el || !around) return;
-    // At the end of what the box holds, or of what it held when last laid out: the list may have
-    // drawn and grown its rows in the same scroll event, and a box at the end of them is still there.
     const scrolled = () => {
-      atEnd.current = around.scrollTop + around.clientHeight >= Math.min(height.current, around.scrollHeight) - 8;
+      height.current = around.scrollHeight;
+      atEnd.current = around.scrollTop + around.clientHeight >= height.current - 8;
     };
     const grown = new ResizeObserver(() => {
       height.current = around.scrollHeight;
