@@ -187,34 +187,26 @@ function Answering() {
 const messageId = (message: Message) => message.id;
 
 function Messages({ read, pending }: { read: Read; pending: string | null }) {
+  const end = useRef<HTMLDivElement>(null);
   const box = useRef<HTMLDivElement>(null);
   const messages = read.state === "ready" ? read.view.messages : [];
   const answering = read.state === "ready" && read.view.answering;
   // Only the messages near the view are drawn, measured as they draw: while the chat is read at its
   // end, every change of its height (a message measured, an answer growing) keeps the end in view.
   const atEnd = useRef(true);
-  // The box's own end, below the last row as it is drawn, which may reach past the list's height
-  // until its last rows are measured.
-  const toEnd = () => {
-    const around = scroller(box.current);
-    if (around) around.scrollTop = around.scrollHeight;
-  };
   useLayoutEffect(() => {
     atEnd.current = true;
-    toEnd();
+    end.current?.scrollIntoView({ block: "end" });
   }, [messages.at(-1)?.id, answering, pending !== null]);
   // The earlier messages arriving after the newest ones go above them: a member who scrolled up
-  // meanwhile keeps the messages they were reading where they were, and one at the end stays there.
-  // The end is kept here, before the box's next scroll event: that event may tell of a scroll made
-  // before they came, from a place that is no longer the end. The height is the one last laid out,
-  // kept as the box scrolls and grows.
+  // meanwhile keeps the messages they were reading where they were. The height is the one last
+  // laid out, kept as the box scrolls and grows.
   const height = useRef(0);
   const first = messages[0]?.id;
   useLayoutEffect(() => {
     const around = scroller(box.current);
     if (!around) return;
-    if (atEnd.current) toEnd();
-    else if (height.current > 0) around.scrollTop += around.scrollHeight - height.current;
+    if (!atEnd.current && height.current > 0) around.scrollTop += around.scrollHeight - height.current;
     height.current = around.scrollHeight;
   }, [first]);
   const ready = read.state === "ready";
@@ -228,7 +220,7 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
     };
     const grown = new ResizeObserver(() => {
       height.current = around.scrollHeight;
-      if (atEnd.current) toEnd();
+      if (atEnd.current) end.current?.scrollIntoView({ block: "end" });
     });
     grown.observe(el);
     around.addEventListener("scroll", scrolled, { passive: true });
@@ -263,6 +255,7 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
       />
       {pending !== null && <Pending text={pending} />}
       {read.view.answering && <Answering />}
+      <div ref={end} />
     </div>
   );
 }
