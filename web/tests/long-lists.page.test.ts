@@ -324,10 +324,11 @@ describe("long lists", () => {
     const read = `[data-id=${reading}]`;
     // Null once the message is no longer drawn, scrolled far from the view.
     const top = () => page.evaluate((read) => document.querySelector(read)?.getBoundingClientRect().top ?? null, read);
+    const before = await top();
     release();
     await earlier.waitFor({ state: "detached" });
-    // Messages above it measured as they draw may move it a little, never out of the view.
-    expect(await top()).not.toBeNull();
+    // Not a pixel moved, though the messages it had above it and the note of those still to come are gone.
+    expect(Math.abs((await top())! - before!)).toBeLessThanOrEqual(1);
     expect(await inView(page, box, read)).toBe(true);
 
     await page.evaluate((selector) => document.querySelector<HTMLElement>(selector)!.scrollTo({ top: 0 }), box);

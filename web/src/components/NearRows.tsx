@@ -98,6 +98,13 @@ export type NearRowsOptions = {
   estimate: number | ((index: number) => number);
   key: (index: number) => string;
   overscan?: number;
+  /** Space kept above the first row, inside the list. */
+  paddingStart?: number;
+  /**
+   * Rows that come above the ones in view, or space above the first row that changes, leave the rows
+   * in view where they are: for a list read from its end, its earlier rows read after it.
+   */
+  keepPlace?: boolean;
 };
 
 export type NearRows<E extends HTMLElement> = {
@@ -118,7 +125,7 @@ export type NearRows<E extends HTMLElement> = {
  * The rows of a list that scrolls with the box around it (found, not given, so the list may sit
  * below a header or beside other lists in the same box). Each list counts its rows from its own top.
  */
-export function useNearRows<E extends HTMLElement>({ items, estimate, key, overscan = 8 }: NearRowsOptions): NearRows<E> {
+export function useNearRows<E extends HTMLElement>({ items, estimate, key, overscan = 8, paddingStart = 0, keepPlace = false }: NearRowsOptions): NearRows<E> {
   const list = useRef<E>(null);
   // Undefined until the list is in the page and its box was looked for.
   const [box, setBox] = useState<HTMLElement | null | undefined>(undefined);
@@ -171,6 +178,12 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
     measureElement: (el, entry, instance) =>
       (el as HTMLElement).offsetParent === null ? (instance.measurementsCache[instance.indexFromElement(el)]?.size ?? size(instance.indexFromElement(el))) : measureElement(el, entry, instance),
     overscan,
+    paddingStart,
+    // The library keeps the row at the top of the view when the rows' first or last key changes, or
+    // the padding does, in the drawing that changes them: it knows the new place before it measures a
+    // row, where a scroll set after the drawing would find rows measured, and the box moved by them, for
+    // the place before.
+    anchorTo: keepPlace ? "end" : "start",
     scrollMargin: margin,
     getItemKey: keyOf,
     observeElementOffset: (instance, told) => (instance.scrollElement ? hearOffset(instance.scrollElement as Element, told) : undefined),
@@ -200,15 +213,41 @@ export type NearListProps<I> = {
   rowClassName?: string;
   /** Further attributes of the element holding the rows: its role, name and data. */
   attributes?: Record<string, string | number | undefined>;
+  /** See `NearRowsOptions.keepPlace`. */
+  keepPlace?: boolean;
+  /**
+   * Drawn above the first row, inside a list of "div" rows: with `keepPlace` it may go, or change its
+   * height, without moving the rows in view.
+   */
+  head?: ReactNode;
 };
 
 /** A list of rows drawn only near the view, in the box that scrolls it. */
-export function NearList<I>({ items, id, estimate, row, overscan, as = "div", className, rowClassName, attributes }: NearListProps<I>) {
-  const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLElement>({ items, estimate, key: (index) => id(items[index]), overscan });
+export function NearList<I>({ items, id, estimate, row, overscan, as = "div", className, rowClassName, attributes, keepPlace, head }: NearListProps<I>) {
+  const [headSize, setHeadSize] = useState(0);
+  const heading = head !== undefined && head !== null && head !== false;
+  const headBox = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const el = headBox.current;
+    if (!el) return;
+    const sized = () => setHeadSize(el.offsetHeight);
+    sized();
+    const watch = new ResizeObserver(sized);
+    watch.observe(el);
+    return () => watch.disconnect();
+  }, [heading]);
+  // The head's space goes in the drawing that takes it away, with the rows that come in its stead.
+  const paddingStart = heading ? headSize : 0;
+  const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLElement>({ items, estimate, key: (index) => id(items[index]), overscan, paddingStart, keepPlace });
   const List = as;
   const Row = as === "ul" ? "li" : "div";
   return (
     <List ref={list as React.RefObject<never>} className={cx("relative", className)} style={listStyle} {...attributes}>
+      {heading && (
+        <div ref={headBox} className="absolute inset-x-0 top-0">
+          {head}
+        </div>
+      )}
       {drawn.map((at) => (
         <Row key={at.key} data-index={at.index} ref={virtual.measureElement} className={cx("absolute inset-x-0 top-0", rowClassName)} style={rowStyle(at.start)}>
           <Drawn item={items[at.index]} index={at.index} row={row} />

@@ -198,28 +198,15 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
     atEnd.current = true;
     end.current?.scrollIntoView({ block: "end" });
   }, [messages.at(-1)?.id, answering, pending !== null]);
-  // The earlier messages arriving after the newest ones go above them: a member who scrolled up
-  // meanwhile keeps the messages they were reading where they were. The height is the one last
-  // laid out, kept as the box scrolls and grows.
-  const height = useRef(0);
-  const first = messages[0]?.id;
-  useLayoutEffect(() => {
-    const around = scroller(box.current);
-    if (!around) return;
-    if (!atEnd.current && height.current > 0) around.scrollTop += around.scrollHeight - height.current;
-    height.current = around.scrollHeight;
-  }, [first]);
   const ready = read.state === "ready";
   useEffect(() => {
     const el = box.current;
     const around = scroller(el);
     if (!el || !around) return;
     const scrolled = () => {
-      height.current = around.scrollHeight;
-      atEnd.current = around.scrollTop + around.clientHeight >= height.current - 8;
+      atEnd.current = around.scrollTop + around.clientHeight >= around.scrollHeight - 8;
     };
     const grown = new ResizeObserver(() => {
-      height.current = around.scrollHeight;
       if (atEnd.current) end.current?.scrollIntoView({ block: "end" });
     });
     grown.observe(el);
@@ -241,8 +228,17 @@ function Messages({ read, pending }: { read: Read; pending: string | null }) {
   if (read.state === "deleted") return <div className="p-6 text-center text-ui text-mute">This chat was deleted.</div>;
   return (
     <div ref={box} data-messages className="flex flex-col gap-3 p-3">
-      {!read.whole && <Skeleton label="Loading the earlier messages" className="h-6" />}
+      {/* The earlier messages arriving after the newest ones go above them: a member who scrolled up
+          meanwhile keeps the messages they were reading where they were. */}
       <NearList
+        keepPlace
+        head={
+          !read.whole && (
+            <div className="pb-3">
+              <Skeleton label="Loading the earlier messages" className="h-6" />
+            </div>
+          )
+        }
         items={read.view.messages}
         id={messageId}
         estimate={(index) => (read.view.messages[index].role === "tool" ? 36 : 110)}
