@@ -87,10 +87,14 @@ TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_dra
   page.painted();
   page.type(one_liner, ", in minutes");
 
+  std::string saved = "(no save)";
   ASSERT_TRUE(eventually([&] {
     auto saves = requests_to(fake, "PUT", "/v1/orgs/o1/strategy/draft");
-    return !saves.empty() && json::parse(saves.back().body)["positioning"]["oneLiner"] == "Payroll for small firms, in minutes";
-  }, 20s));
+    if (saves.empty()) return false;
+    saved = json::parse(saves.back().body)["positioning"]["oneLiner"].dump();
+    return saved == R"("Payroll for small firms, in minutes")";
+  }, 20s)) << "last saved: " << saved << "; the field holds: "
+           << page.script("return document.querySelector(\"[aria-label='One-liner']\").textContent;");
   const auto sent = json::parse(requests_to(fake, "PUT", "/v1/orgs/o1/strategy/draft").back().body);
   EXPECT_EQ(sent["positioning"]["category"], "Payroll software");
   EXPECT_EQ(sent["style"]["avoid"], json::array({"synergy"}));

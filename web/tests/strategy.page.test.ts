@@ -127,6 +127,29 @@ describe("an admin drafting the org's strategy", () => {
     expect((argsOf("save_strategy")[0].strategy as Strategy).positioning.oneLiner).toBe("Payroll for small firms, done in minutes,!");
   });
 
+  it("keeps a key typed just before the window loses the focus, and those typed once it is back", async () => {
+    const page = await open();
+    const oneLiner = field(page, "One-liner");
+    await oneLiner.click();
+    await page.keyboard.press("End");
+    await page.keyboard.type(",");
+    await expect.poll(() => argsOf("save_strategy_draft").length).toBeGreaterThan(0);
+    // A key, the window's focus gone and back (the field stays the page's focus), and another key, in
+    // one task before the page draws a frame.
+    await page.evaluate(async () => {
+      const el = document.activeElement!;
+      document.execCommand("insertText", false, "!");
+      await Promise.resolve();
+      el.dispatchEvent(new FocusEvent("blur"));
+      el.dispatchEvent(new FocusEvent("focus"));
+      document.execCommand("insertText", false, "?");
+      await Promise.resolve();
+    });
+    const typed = "Payroll for small firms, done in minutes,!?";
+    await expect.poll(() => oneLiner.textContent()).toBe(typed);
+    await expect.poll(() => (argsOf("save_strategy_draft").at(-1)!.strategy as Strategy).positioning.oneLiner).toBe(typed);
+  });
+
   it("takes the add button off once five pillars are there", async () => {
     const strategy = payroll();
     strategy.pillars = [pillar("a", "A"), pillar("b", "B"), pillar("c", "C"), pillar("d", "D")];

@@ -14,7 +14,7 @@ import { useWindow } from "../../components/window";
 import { membersApi } from "../members/api";
 import { strategyApi } from "./api";
 import { useDrafting, type Calls, type Drafting, type Loaded } from "./drafting";
-import { Editable } from "./fields";
+import { DrawNow, Editable } from "./fields";
 import { MemberSections } from "./MemberSections";
 import { OrgSections } from "./OrgSections";
 import { BriefPanel, HistoryPanel, memberName } from "./panels";
@@ -235,9 +235,11 @@ function Editor<T extends object>({ loaded, item, editable, schema, calls, membe
           {/* While the room opens the strategy shows as published or drafted, read-only. */}
           <RoomNote waiting={drafting.opening} />
           <Editable.Provider value={editable && !drafting.opening}>
-            <div aria-busy={drafting.opening || undefined} className={cx("flex flex-col gap-6", drafting.opening && "opacity-60")}>
-              {sections(drafting)}
-            </div>
+            <DrawNow.Provider value={drafting.drawNow}>
+              <div aria-busy={drafting.opening || undefined} className={cx("flex flex-col gap-6", drafting.opening && "opacity-60")}>
+                {sections(drafting)}
+              </div>
+            </DrawNow.Provider>
           </Editable.Provider>
         </div>
         </div>

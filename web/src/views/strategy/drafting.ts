@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import type { z } from "zod";
 import type { Version } from "../../ipc/generated";
 import { report, run } from "../../ipc/toasts";
@@ -36,6 +37,8 @@ export type Drafting<T> = {
   saving: boolean;
   publishing: boolean;
   edit: (next: T) => void;
+  /** Draws the value held, an edit still waiting among it, before this returns. */
+  drawNow: () => void;
   publish: () => Promise<void>;
   discard: () => Promise<void>;
 };
@@ -198,6 +201,14 @@ export function useDrafting<T extends object>({
     apply.current({ ...current, [key]: before }, { ...current, [key]: after }, current[key] === before);
   }, []);
 
+  // Within the task: the page's drawing of a key otherwise waits for the frame, or for React.
+  const drawNow = useCallback(() => {
+    flushSync(() => {
+      later.current.flush();
+      setValue(valueRef.current);
+    });
+  }, []);
+
   const cancelSave = () => {
     epoch.current += 1;
     if (timer.current) clearTimeout(timer.current);
@@ -211,6 +222,7 @@ export function useDrafting<T extends object>({
     saving: running > 0,
     publishing,
     edit: (next) => apply.current(drawn.current, next, false),
+    drawNow,
     change,
     publish: async () => {
       if (opening) return;

@@ -9,6 +9,12 @@ import { withWord } from "./rules";
 
 export const Editable = createContext(false);
 
+/**
+ * Draws what the page holds at once, an edit still waiting among it: a text field that loses the focus
+ * puts back what the page holds, and would otherwise put back what it held before the last keys.
+ */
+export const DrawNow = createContext<() => void>(() => undefined);
+
 const EMPTY = "Empty";
 
 function Label({ text, help }: { text: string; help?: string }) {
@@ -42,6 +48,7 @@ export function FieldRow({ label, help, children }: { label: string; help?: stri
 /** A one-line or multi-line text; an empty text is none where the field allows none. */
 export function TextItem({ label, help, placeholder, value, onChange, lines = false, required = false }: { label: string; help?: string; placeholder?: string; value: string | null; onChange: (value: string | null) => void; lines?: boolean; required?: boolean }) {
   const editable = useContext(Editable);
+  const drawNow = useContext(DrawNow);
   return (
     <FieldRow label={label} help={help}>
       {editable ? (
@@ -52,6 +59,7 @@ export function TextItem({ label, help, placeholder, value, onChange, lines = fa
           follows
           value={value ?? ""}
           onChange={(text) => onChange(text.length === 0 && !required ? null : text)}
+          onBlur={drawNow}
           className={cx("rounded-md px-2 py-1 ring-1 ring-hairline focus-within:ring-focus", lines ? "min-h-8" : "h-[max(2rem,calc(1lh+0.5rem))] overflow-y-hidden [contain:size_layout]")}
         />
       ) : (
