@@ -2,8 +2,9 @@
 // maximum) in Debian's Chromium, in the room of an admin who keeps it over the fake relay: the load
 // (from opening the page to the last field drawn), then one keystroke in the one-liner until the
 // frame after it has been laid out (the edit in its field: the difference written into the shared
-// map and the page drawn again come after that frame) beside the same keys in a plain text area, median and 95th percentile, in
-// milliseconds (with TRACE=1 or PROFILE=1, where the page's time went while the keys were typed).
+// map and the page drawn again come after that frame) beside the same keys in a plain text area,
+// median and 95th percentile, in milliseconds (with TRACE=1 or PROFILE=1, where the page's time went
+// while the keys were typed).
 // Run with `npx vitest run --config vitest.bench.config.ts tests/strategy.bench.ts`; the tests never
 // run it.
 import { afterAll, beforeAll, it } from "vitest";

@@ -108,6 +108,10 @@ export function useDrafting<T extends object>({
     waiting.current = null;
     if (edit) latest.current.shared.write(edit.base as JsonObject, edit.next as JsonObject);
   };
+  const draw = () => {
+    settle();
+    setValue(valueRef.current);
+  };
   useEffect(() => room?.beforeRemote(settle), [room]);
   // Before the room closes, as the strategy is left.
   useLayoutEffect(
@@ -184,10 +188,7 @@ export function useDrafting<T extends object>({
     } else if (room) {
       waiting.current = { base: waiting.current?.base ?? base, next };
       valueRef.current = kept(valueRef.current, next);
-      later.current.ask(() => {
-        settle();
-        setValue(valueRef.current);
-      });
+      later.current.ask(draw);
     } else put(next);
     mark(true);
     if (timer.current) clearTimeout(timer.current);
@@ -203,10 +204,8 @@ export function useDrafting<T extends object>({
 
   // Within the task: the page's drawing of a key otherwise waits for the frame, or for React.
   const drawNow = useCallback(() => {
-    flushSync(() => {
-      later.current.flush();
-      setValue(valueRef.current);
-    });
+    later.current.cancel();
+    flushSync(draw);
   }, []);
 
   const cancelSave = () => {
