@@ -525,11 +525,12 @@ class RecordReading final : public detail::DirectReader {
              v);
         return true;
       }
-      // A list of texts gets each made in its place, with the room its reader would give it.
+      // A list of texts gets each made in its place. One text, the most common list of all (a lead's
+      // tags), gets room for itself alone; a second makes room for a few more at once.
       using Texts = std::vector<std::string>;
       if (top.kind == Frame::Kind::list && top.next == &detail::IntoOf<Texts>::next) {
         auto& texts = *static_cast<Texts*>(top.at);
-        if (texts.capacity() == 0) texts.reserve(detail::IntoOf<Texts>::first_room);
+        if (texts.size() == 1 && texts.capacity() == 1) texts.reserve(detail::IntoOf<Texts>::first_room);
         texts.emplace_back(v);
         return true;
       }
