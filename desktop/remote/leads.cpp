@@ -66,8 +66,10 @@ Task<records::Leads> all(const cloud::Scope& scope) {
   co_return std::move(listed.value);
 }
 
+// Nine in ten of the leads, for a large organisation megabytes: read a candidate at a time too.
 Task<records::Candidates> candidates(const cloud::Scope& scope) {
-  return get<records::Candidates>(scope, "/runs/candidates");
+  QV_CO_TRY(auto listed, co_await get<Streamed<&records::Candidates::leads>>(scope, "/runs/candidates"));
+  co_return std::move(listed.value);
 }
 
 Task<core::leads::AddedBatch> add(const cloud::Scope& scope, const core::leads::NewLeads& batch) {

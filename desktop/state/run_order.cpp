@@ -71,8 +71,6 @@ std::int64_t wall_clock_ms() {
   return since.count() < 0 ? 0 : since.count();
 }
 
-// What the three requests of one build hand back. The build answers at the first failure; the
-// requests still running finish on their own and their answers are dropped.
 // A snapshot with its listing, which reads its two lists: every snapshot is built as one.
 struct Listed final : RunOrderSnapshot {
   explicit Listed(RunOrderSnapshot built) : RunOrderSnapshot(std::move(built)), listing(leads, order) {}
@@ -82,30 +80,66 @@ struct Listed final : RunOrderSnapshot {
 // How many leads make a snapshot whose freed memory goes back to the system when it is dropped.
 constexpr std::size_t large_snapshot = 10'000;
 
+// What the three requests of one build hand back. The build answers at the first failure; the
+// requests still running finish on their own and their answers are dropped. The run candidates are
+// put in run order as soon as they and the ranked tags are in, beside the lead list's reading rather
+// than after it.
 struct Gathering {
   explicit Gathering(const asio::any_io_executor& ex) : done(ex, 3) {}
   std::mutex lock;
   leads::Leads leads;
-  leads::Candidates candidates;
-  std::vector<std::string> ranked;
+  std::optional<leads::Candidates> candidates;
+  std::optional<std::vector<std::string>> ranked;
+  std::vector<priority::RunOrderEntry> order;
   std::optional<quorvel::core::Error> failed;  // the first
   asio::experimental::concurrent_channel<void(error_code)> done;
 };
 
-// The scope is the task's own copy: the build may answer before the request ends.
+// The candidates in run order, once both they and the ranked tags are in; the task whose answer
+// completes the pair does it, outside the lock.
+void order_when_both_in(Gathering& g, std::unique_lock<std::mutex>& guard) {
+  if (!g.candidates || !g.ranked || g.failed) return;
+  auto candidates = std::move(g.candidates->leads);
+  auto ranked = std::move(*g.ranked);
+  g.candidates.reset();
+  g.ranked.reset();
+  guard.unlock();
+  const std::int64_t now = wall_clock_ms();
+  priority::sort_candidates(candidates, ranked, now, local_zone());
+  std::vector<priority::RunOrderEntry> order;
+  order.reserve(candidates.size());
+  for (auto& c : candidates)
+    order.push_back(priority::RunOrderEntry{std::move(c.lead_id), c.checked_at, c.posted_at,
+                                            priority::tier_of(c, now), priority::band_of(c)});
+  guard.lock();
+  g.order = std::move(order);
+}
+
 template <class T>
+void keep(Gathering& g, T Gathering::*into, T value) {
+  g.*into = std::move(value);
+}
+template <class T>
+void keep(Gathering& g, std::optional<T> Gathering::*into, T value) {
+  (g.*into).emplace(std::move(value));
+}
+
+// The scope is the task's own copy: the build may answer before the request ends.
+template <class T, class Into>
 void gather(const asio::any_io_executor& ex, std::shared_ptr<Gathering> g, cloud::Scope scope,
-            Task<T> (*request)(const cloud::Scope&), T Gathering::*into) {
+            Task<T> (*request)(const cloud::Scope&), Into Gathering::*into) {
   runtime::spawn(
       ex,
       [g, scope = std::move(scope), request, into]() -> awaitable<void> {
         auto outcome = co_await request(scope);
         {
-          std::lock_guard guard(g->lock);
-          if (outcome.ok())
-            (*g).*into = std::move(outcome).value();
-          else if (!g->failed)
+          std::unique_lock guard(g->lock);
+          if (outcome.ok()) {
+            keep(*g, into, std::move(outcome).value());
+            order_when_both_in(*g, guard);
+          } else if (!g->failed) {
             g->failed = std::move(outcome).error();
+          }
         }
         (void)g->done.try_send(error_code{});
       },
@@ -138,21 +172,15 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
   }
 
   RunOrderSnapshot built;
-  auto* snapshot = &built;
   {
     std::lock_guard lock(g->lock);
-    snapshot->leads = std::move(g->leads.leads);
-    auto& candidates = g->candidates.leads;
-    const std::int64_t now = wall_clock_ms();
-    priority::sort_candidates(candidates, g->ranked, now, local_zone());
-    snapshot->order.reserve(candidates.size());
-    for (auto& c : candidates)
-      snapshot->order.push_back(priority::RunOrderEntry{std::move(c.lead_id), c.checked_at, c.posted_at,
-                                                        priority::tier_of(c, now), priority::band_of(c)});
+    built.leads = std::move(g->leads.leads);
+    built.order = std::move(g->order);
   }
-  snapshot->built_at = run_order_timing().clock();
-  snapshot->owner = owner;
-  std::shared_ptr<const RunOrderSnapshot> shared(new Listed(std::move(built)), [](const Listed* snapshot) {
+  built.built_at = run_order_timing().clock();
+  built.owner = owner;
+  auto* listed = new Listed(std::move(built));
+  std::shared_ptr<const RunOrderSnapshot> shared(listed, [](const Listed* snapshot) {
     if (snapshot->leads.size() < large_snapshot) {
       delete snapshot;
       return;
@@ -161,6 +189,9 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
     delete snapshot;
   });
   run_order.set(shared);
+  // The leads' places in run order are found after the answer that asked for the snapshot, unless a
+  // query needs them first.
+  asio::post(executor, [shared] { listing_of(*shared).place(); });
   co_return shared;
 }
 

@@ -178,19 +178,23 @@ constexpr std::size_t kept_lists = 8;
 }  // namespace
 
 Listing::Listing(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order)
-    : leads_(leads), order_(order), places_([&] {
-        auto p = std::make_shared<Places>();
-        const auto index = index_by_id(order);
-        p->of_lead.assign(leads.size(), Place{order.size(), nullptr});
-        for (std::size_t i = 0; i < leads.size(); ++i)
-          if (auto found = index.find(leads[i].id); found != index.end()) p->of_lead[i] = found->second;
-        p->run.resize(leads.size());
-        for (std::size_t i = 0; i < leads.size(); ++i) p->run[i] = std::uint32_t(i);
-        std::stable_sort(p->run.begin(), p->run.end(), [&](std::uint32_t a, std::uint32_t b) {
-          return p->of_lead[a].position < p->of_lead[b].position;
-        });
-        return p;
-      }()) {}
+    : leads_(leads), order_(order) {}
+
+void Listing::place() const {
+  std::call_once(placed_, [&] {
+    auto p = std::make_shared<Places>();
+    const auto index = index_by_id(order_);
+    p->of_lead.assign(leads_.size(), Place{order_.size(), nullptr});
+    for (std::size_t i = 0; i < leads_.size(); ++i)
+      if (auto found = index.find(leads_[i].id); found != index.end()) p->of_lead[i] = found->second;
+    p->run.resize(leads_.size());
+    for (std::size_t i = 0; i < leads_.size(); ++i) p->run[i] = std::uint32_t(i);
+    std::stable_sort(p->run.begin(), p->run.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return p->of_lead[a].position < p->of_lead[b].position;
+    });
+    places_ = std::move(p);
+  });
+}
 
 Result<std::shared_ptr<const Listing::Matches>> Listing::matches_of(const Query& query) const {
   Query keyed = query;
@@ -209,22 +213,25 @@ Result<std::shared_ptr<const Listing::Matches>> Listing::matches_of(const Query&
   }
   // Two callers asking the same new query at once may both compute it; the later one is kept.
   QV_TRY(auto matcher, filter_matcher(query));
-  const auto& p = *places_;
+  // Only the run order and the tier and band filters read the places.
+  const bool placed = query.order == Order::run || !matcher.tiers.empty() || !matcher.importance.empty();
+  if (placed) place();
+  const Places* p = placed ? places_.get() : nullptr;
   auto list = std::make_shared<Matches>();
   auto test = [&](std::uint32_t i) {
-    const Place& place = p.of_lead[i];
-    if (matches(matcher, leads_[i], place.entry ? &place : nullptr)) list->kept.push_back(i);
+    const Place* place = p && p->of_lead[i].entry ? &p->of_lead[i] : nullptr;
+    if (matches(matcher, leads_[i], place)) list->kept.push_back(i);
   };
   if (matcher.asks_nothing()) {
     // The whole list, most often asked, is its order itself.
     if (query.order == Order::run) {
-      list->kept = p.run;
+      list->kept = p->run;
     } else {
       list->kept.resize(leads_.size());
       for (std::uint32_t i = 0; i < leads_.size(); ++i) list->kept[i] = i;
     }
   } else if (query.order == Order::run) {
-    for (std::uint32_t i : p.run) test(i);
+    for (std::uint32_t i : p->run) test(i);
   } else {
     for (std::uint32_t i = 0; i < leads_.size(); ++i) test(i);
   }
@@ -299,7 +306,8 @@ Result<Counts> Listing::count(Query query) const {
   query.importance.clear();
   query.order.reset();
   QV_TRY(auto matches, matches_of(query));
-  const auto& p = *places_;
+  place();
+  const Places& p = *places_;
   Counts counts;
   auto add_band = [](Bands& bands, Band band) {
     add_one(bands.all);

@@ -185,7 +185,7 @@ bool matches(const Matcher& matcher, const Lead& lead, const Place* place);
 // The pages and counts of one snapshot's leads (in the server's order) and run order, which must
 // outlive it. A query's matches, in its order, are computed once and kept for its later pages, so a
 // page costs what it returns; the run order's places are computed with the listing, once for every
-// query. Safe to use from several threads at once.
+// query that needs them. Safe to use from several threads at once.
 class Listing {
  public:
   Listing(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order);
@@ -202,6 +202,10 @@ class Listing {
   // and limit.
   std::size_t lists_computed() const;
 
+  // Computes the leads' places in run order now, if no query has yet: a listing answers a query in
+  // the order added and filtered by neither tier nor band without them.
+  void place() const;
+
   struct Matches;
 
  private:
@@ -210,7 +214,8 @@ class Listing {
 
   std::span<const Lead> leads_;
   std::span<const priority::RunOrderEntry> order_;
-  std::shared_ptr<const Places> places_;  // computed with the listing
+  mutable std::once_flag placed_;
+  mutable std::shared_ptr<const Places> places_;  // computed once a query needs them, or places() asks
   mutable std::mutex lock_;  // guards what follows, never held while a list is computed
   mutable std::vector<std::pair<std::string, std::shared_ptr<const Matches>>> recent_;  // newest last
   mutable std::size_t computed_ = 0;

@@ -29,6 +29,7 @@
 #include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/leads.hpp"
+#include "lead_list.hpp"
 #include "peak_memory.hpp"
 #include "transport/client.hpp"
 #include "runtime/runtime.hpp"
@@ -42,28 +43,8 @@ namespace {
 
 using namespace quorvel;
 using Json = nlohmann::ordered_json;
-using quorvel::core::leads::Lead;
 
-std::string leads_text(int count) {
-  const char* headlines[] = {"Head of Payments at Northwind", "Recruiter, fintech and banking",
-                             "Founder · building tools for São Paulo's shops", "Engineering manager"};
-  const char* places[] = {"Cairo, Egypt", "London, United Kingdom", "São Paulo, Brazil", "Berlin"};
-  core::leads::Leads all;
-  for (int i = 0; i < count; ++i) {
-    Lead l;
-    l.id = "lead-" + std::to_string(100'000'000 + i);
-    l.owner_id = "user-" + std::to_string(i % 7);
-    l.linkedin_url = "https://www.linkedin.com/in/person-" + std::to_string(i);
-    l.name = "Person Number" + std::to_string(i);
-    l.headline = headlines[i % 4];
-    l.location = places[(i / 4) % 4];
-    l.created_at = 1'700'000'000'000 + i;
-    l.tag_ids = {"tag-" + std::to_string(i % 5)};
-    l.company_tag_ids = {"company-tag-" + std::to_string(i % 3)};
-    all.leads.push_back(std::move(l));
-  }
-  return core::json::write_text(all);
-}
+std::string leads_text(int count) { return core::json::write_text(core::leads::Leads{bench::lead_list(count)}); }
 
 // The application's state, signed in against the fake server program.
 struct Setup {

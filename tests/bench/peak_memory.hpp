@@ -7,9 +7,9 @@
 
 namespace quorvel::bench {
 
-// A field of /proc/self/status, in kB.
-inline double status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
+// A field of /proc/<process>/status, in kB: this process's, or another's by its id.
+inline double status_kb(std::string_view field, const std::string& process = "self") {
+  std::ifstream status("/proc/" + process + "/status");
   std::string line;
   while (std::getline(status, line))
     if (line.starts_with(field)) return std::stod(line.substr(field.size() + 1));

@@ -1,13 +1,17 @@
 #include <benchmark/benchmark.h>
 
 #include <boost/json/basic_parser_impl.hpp>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/json/codec.hpp"
+#include "core/json/stream.hpp"
+#include "core/leads.hpp"
 #include "core/publications.hpp"
+#include "lead_list.hpp"
 
 namespace {
 
@@ -118,6 +122,65 @@ void parse_publications_basic_parser_floor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(parse_publications_basic_parser_floor)->Unit(benchmark::kMillisecond);
+
+// The lead list of 100,000 leads (35 MB), as GET /leads/all answers it.
+const std::string& leads_text() {
+  static const std::string text = json::write_text(quorvel::core::leads::Leads{quorvel::bench::lead_list(100'000)});
+  return text;
+}
+
+using Clock = std::chrono::steady_clock;
+double seconds_of(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A reader over a text beside Boost.JSON's basic_parser over the same bytes building nothing, timed
+// in turn in the same run; the records are built and freed inside the reader's time. speed_of_floor:
+// the reader's speed as a share of the floor's (target: at least 0.5).
+template <class Read>
+void beside_the_floor(benchmark::State& state, const std::string& text, Read read) {
+  double ours = 0, floor = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    if (!read(text)) return state.SkipWithError("the reader refused the text");
+    ours += seconds_of(start);
+    start = Clock::now();
+    boost::json::basic_parser<Nothing> parser(boost::json::parse_options{});
+    boost::json::error_code ec;
+    const std::size_t parsed = parser.write_some(false, text.data(), text.size(), ec);
+    if (ec || parsed != text.size()) return state.SkipWithError("the floor's parser refused the text");
+    floor += seconds_of(start);
+  }
+  const double runs = double(state.iterations());
+  state.counters["ms"] = ours / runs * 1e3;
+  state.counters["floor_ms"] = floor / runs * 1e3;
+  state.counters["MB_per_s"] = double(text.size()) / (ours / runs) / 1e6;
+  state.counters["speed_of_floor"] = floor / ours;
+}
+
+// The application's own path for the lead list: each lead read into its record as it is parsed.
+void read_lead_list_streamed(benchmark::State& state) {
+  beside_the_floor(state, leads_text(), [](const std::string& text) {
+    auto read = json::read_streamed<&quorvel::core::leads::Leads::leads>(text);
+    return read.ok() && read->leads.size() == 100'000;
+  });
+}
+BENCHMARK(read_lead_list_streamed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same text read whole, straight into the records.
+void read_lead_list_whole(benchmark::State& state) {
+  beside_the_floor(state, leads_text(), [](const std::string& text) {
+    auto read = json::read_any<quorvel::core::leads::Leads>(std::string_view(text));
+    return read.ok() && read->leads.size() == 100'000;
+  });
+}
+BENCHMARK(read_lead_list_whole)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void read_publications_beside_the_floor(benchmark::State& state) {
+  beside_the_floor(state, publications_text(), [](const std::string& text) {
+    auto read = json::read_any<std::vector<Publication>>(std::string_view(text));
+    return read.ok() && read->size() == 10'000;
+  });
+}
+BENCHMARK(read_publications_beside_the_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void write_publications(benchmark::State& state) {
   const auto& text = publications_text();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ namespace quorvel::core::json {
 // the strict reader reads the item again into a value for item, whose reader then says why.
 class ItemReader {
  public:
-  virtual void begin() = 0;  // the item's `{`
+  virtual ~ItemReader() = default;
+  // The item's `{`; no: the reader leaves this item to the values, having taken nothing of it.
+  virtual bool begin() = 0;
   virtual bool key(std::string_view key) = 0;
   virtual bool string(std::string_view text) = 0;
   virtual bool number_unsigned(std::uint64_t number) = 0;
@@ -38,11 +41,13 @@ class ItemReader {
   virtual bool number_float(double number) = 0;
   virtual bool boolean(bool value) = 0;
   virtual bool null() = 0;
+  // An array or object inside the item, and their ends.
+  virtual bool start_object() = 0;
+  virtual bool start_array() = 0;
+  virtual bool end_object() = 0;
+  virtual bool end_array() = 0;
   virtual bool end() = 0;   // the item's `}`: its record is whole
   virtual void drop() = 0;  // after a no: the record begun is let go
-
- protected:
-  ~ItemReader() = default;
 };
 
 // What the strict reader hands over while it reads: each item of the array under one member of the
@@ -156,12 +161,13 @@ class FlatReader final : public ItemReader {
     }(std::make_index_sequence<N>{});
   }
 
-  void begin() override {
+  bool begin() override {
     if (pace_) pace_->room_for_one(items_);
     record_ = &items_.emplace_back();
     seen_ = {};
     strangers_.clear();
     field_ = none;
+    return true;
   }
   bool key(std::string_view key) override {
     for (std::size_t i = 0; i < N; ++i) {
@@ -187,6 +193,11 @@ class FlatReader final : public ItemReader {
   bool number_float(double number) override { return value({.kind = Scalar::Kind::floating, .floating = number}); }
   bool boolean(bool v) override { return value({.kind = Scalar::Kind::boolean, .boolean = v}); }
   bool null() override { return value({.kind = Scalar::Kind::null}); }
+  // No field of a flat record holds a container; another member's is left to the values.
+  bool start_object() override { return false; }
+  bool start_array() override { return false; }
+  bool end_object() override { return false; }
+  bool end_array() override { return false; }
   bool end() override {
     for (std::size_t i = 0; i < N; ++i) {
       if (seen_[i]) continue;
@@ -279,15 +290,57 @@ class FlatReader final : public ItemReader {
   std::size_t field_ = none;            // the member whose value comes next
 };
 
-// The direct reader of a list's items, where its record is flat.
+// Where a reader that is no template puts the records of a streamed list.
+struct ItemPlaces {
+  void* list = nullptr;
+  void* (*next)(void* list) = nullptr;  // a fresh record at the list's end
+  void (*drop)(void* list) = nullptr;   // the last record let go
+  void (*whole)(void* list) = nullptr;  // the last record read whole
+};
+// Reads the items of any record the direct reader reads straight from the text (core/json/strict.cpp):
+// lists of texts and of records, enumerations and optional records among its fields. text: the whole
+// text the items are read from.
+std::unique_ptr<ItemReader> record_items(const Into& item, ItemPlaces places, std::string_view text);
+
+template <class Item>
+struct ListPlaces {
+  std::vector<Item>& items;
+  const Trim<Item>* trim;
+  const Pace* pace;
+
+  ItemPlaces places() {
+    return {this,
+            [](void* list) -> void* {
+              auto& self = *static_cast<ListPlaces*>(list);
+              if (self.pace) self.pace->room_for_one(self.items);
+              return &self.items.emplace_back();
+            },
+            [](void* list) { static_cast<ListPlaces*>(list)->items.pop_back(); },
+            [](void* list) {
+              auto& self = *static_cast<ListPlaces*>(list);
+              if (self.trim) self.trim->apply(self.items.back());
+            }};
+  }
+};
+
+// The direct reader of a list's items: a flat record's reads its tokens itself and lets a trimmed
+// field go uncopied; any other record the direct reader reads is read by it.
 template <class Item, bool = flat_record<Item>>
 struct DirectFor {
-  DirectFor(std::vector<Item>&, const Trim<Item>*, const Pace*) {}
-  ItemReader* get() { return nullptr; }
+  DirectFor(std::vector<Item>& items, const Trim<Item>* trim, const Pace* pace, std::string_view text)
+      : places{items, trim, pace} {
+    if constexpr (RecordType<Item>) {
+      if constexpr (RecordCodec<Item>::flat) reader = record_items(RecordCodec<Item>::into, places.places(), text);
+    }
+  }
+  ItemReader* get() { return reader.get(); }
+  ListPlaces<Item> places;
+  std::unique_ptr<ItemReader> reader;
 };
 template <class Item>
 struct DirectFor<Item, true> {
-  DirectFor(std::vector<Item>& items, const Trim<Item>* trim, const Pace* pace) : reader(items, trim, pace) {}
+  DirectFor(std::vector<Item>& items, const Trim<Item>* trim, const Pace* pace, std::string_view)
+      : reader(items, trim, pace) {}
   ItemReader* get() { return &reader; }
   FlatReader<Item> reader;
 };
@@ -313,14 +366,13 @@ Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, st
   std::optional<Value> refused;  // the first item its record refused, as it was read
   std::string why;
   detail::Pace pace{.text = text.size()};
-  std::function<void(std::size_t)> told;
-  if (passed)
-    told = [&pace, &items, passed = std::move(passed)](std::size_t offset) {
-      pace.read = offset;
-      pace.items = items.size();
-      passed(offset);
-    };
-  detail::DirectFor<Item> direct(items, trim, &pace);
+  // The pace is kept whether the caller is told or not: the list grows by it.
+  std::function<void(std::size_t)> told = [&pace, &items, passed = std::move(passed)](std::size_t offset) {
+    pace.read = offset;
+    pace.items = items.size();
+    if (passed) passed(offset);
+  };
+  detail::DirectFor<Item> direct(items, trim, &pace, text);
   const Stream stream{name,
                       [&](Value&& item) {
                         if (refused) return;

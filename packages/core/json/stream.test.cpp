@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,10 +61,65 @@ struct Pins {
 };
 QV_JSON(Pins);
 
+enum class Shade : std::uint8_t { light, dark };
+constexpr auto describe(Shade) {
+  using enum Shade;
+  return json::enumeration<Shade>("", json::word(light, "light"), json::word(dark, "dark"));
+}
+QV_JSON(Shade);
+
+struct Leaf {
+  std::string id;
+  std::optional<Shade> shade;
+  std::int16_t small = 0;
+  static constexpr auto describe() {
+    return json::record<Leaf>("", json::field<&Leaf::id>("id").non_empty(), json::field<&Leaf::shade>("shade"),
+                              json::field<&Leaf::small>("small").or_default())
+        .closed();
+  }
+};
+QV_JSON(Leaf);
+
+// A record of every shape the direct reader reads: lists of texts and of records, an enumeration, an
+// optional record, a map, a free value, a list of lists.
+struct Twig {
+  std::string name;
+  Shade shade = Shade::light;
+  std::optional<Leaf> first;
+  std::vector<Leaf> leaves;
+  std::vector<std::string> words;
+  std::map<std::string, std::uint32_t> counts;
+  std::optional<json::Value> extra;
+  std::vector<std::vector<double>> grid;
+  std::optional<Shade> tint;
+  static constexpr auto describe() {
+    return json::record<Twig>("", json::field<&Twig::name>("name"), json::field<&Twig::shade>("shade").or_default(),
+                              json::field<&Twig::first>("first"), json::field<&Twig::leaves>("leaves").or_default(),
+                              json::field<&Twig::words>("words").or_default(),
+                              json::field<&Twig::counts>("counts").or_default(), json::field<&Twig::extra>("extra"),
+                              json::field<&Twig::grid>("grid").or_default(), json::field<&Twig::tint>("tint"));
+  }
+};
+QV_JSON(Twig);
+
+struct Twigs {
+  std::vector<Twig> twigs;
+  bool more = false;
+  static constexpr auto describe() {
+    return json::record<Twigs>("", json::field<&Twigs::twigs>("twigs"), json::field<&Twigs::more>("more").or_default())
+        .closed();
+  }
+};
+QV_JSON(Twigs);
+
 QV_JSON_DEFINE(Row)
 QV_JSON_DEFINE(Rows)
 QV_JSON_DEFINE(Pin)
 QV_JSON_DEFINE(Pins)
+QV_JSON_DEFINE(Shade)
+QV_JSON_DEFINE(Leaf)
+QV_JSON_DEFINE(Twig)
+QV_JSON_DEFINE(Twigs)
 
 }  // namespace direct_fixture
 
@@ -75,6 +131,7 @@ using namespace std::literals;
 
 static_assert(json::detail::flat_record<Row> && json::detail::flat_record<Pin>);
 static_assert(!json::detail::flat_record<Rows>, "a list is not one token");
+static_assert(!json::detail::flat_record<Twig>);
 
 // Items a flat record's direct reader must take, or leave to the record's own reader, as that
 // reader would: every refusal, with its sentence, and every awkward form a server may send.
@@ -133,8 +190,9 @@ const std::vector<std::string> row_items = {
     "7",
 };
 
-std::string outcome(const quorvel::core::Result<Rows>& rows) {
-  return rows ? json::write_text(*rows) : "refused: " + rows.error().message;
+template <class T>
+std::string outcome(const quorvel::core::Result<T>& read) {
+  return read ? json::write_text(*read) : "refused: " + read.error().message;
 }
 
 // Read by the direct reader, an item is taken as the whole reader takes it, or refused with the
@@ -283,6 +341,114 @@ TEST(DirectReader, never_reads_again_what_it_has_told_it_passed) {
     ASSERT_GE(told.size(), 4u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
   }
+}
+
+const std::string twigs = R"({"twigs": [
+  {"name": "a\u00e9\"", "shade": "dark", "first": {"id": "f", "shade": null}, "leaves": [{"id": "l1", "shade": "dark",
+   "small": -3}, {"id": "l2"}], "words": ["w", "", "a word past sixteen bytes", "\u00e9"], "counts": {"x": 1,
+   "y": 4294967295}, "extra": {"k": [1, -0, 2.5e-3, "s", null, true, {}], "m": {"n": []}}, "grid": [[1, 2.5], [],
+   [-1e3]], "tint": "light", "other": [{"o": 1}, [2]]},
+  {"leaves": [], "name": "", "first": null, "extra": 7, "tint": null},
+  {"name": "b", "leaves": [{"small": 32767, "id": "l3"}], "words": []}
+], "more": true})";
+
+// Items of any shape the direct reader reads, read straight into their records, are read as the
+// whole reader reads them: the same records, or the same sentence, for a text and for every one-byte
+// edit of it.
+TEST(DirectReader, reads_items_of_every_shape_and_every_one_byte_edit_as_the_whole_reader) {
+  ASSERT_EQ(outcome(json::read_streamed<&Twigs::twigs>(twigs)).substr(0, 20), R"({"twigs":[{"name":"a)");
+  const std::string_view swaps = "\"\\,:}]{[1-0e.nt \n\xff\xc3";
+  std::size_t edits = 0;
+  auto check = [&](const std::string& text) {
+    ++edits;
+    ASSERT_EQ(outcome(json::read_streamed<&Twigs::twigs>(text)), outcome(json::read<Twigs>(text)))
+        << ::testing::PrintToString(text);
+  };
+  check(twigs);
+  for (std::size_t at = 0; at < twigs.size(); ++at) {
+    check(twigs.substr(0, at) + twigs.substr(at + 1));
+    check(twigs.substr(0, at) + twigs[at] + twigs.substr(at));
+    for (char c : swaps) {
+      std::string text = twigs;
+      text[at] = c;
+      check(text);
+    }
+  }
+  EXPECT_GT(edits, 10000u);
+}
+
+// The whole reader's outcome with the nesting limited.
+std::string whole_within(const std::string& text, std::size_t deepest) {
+  auto value = json::parse_strict(text, deepest);
+  if (!value) return "refused: " + value.error().message;
+  return outcome(json::read_any<Twigs>(*value));
+}
+
+// What the records of nested items refuse, each sentence as the whole reader says it, wherever the
+// item stands and with the limit of nesting kept inside it.
+TEST(DirectReader, refuses_nested_items_as_the_whole_reader_does) {
+  const std::vector<std::string> items = {
+      R"({"name": "n", "first": {"id": ""}})",
+      R"({"name": "n", "first": {"id": "a", "id": "b"}})",
+      R"({"name": "n", "first": {"id": "a", "stranger": 1}})",
+      R"({"name": "n", "first": {"small": 1}})",
+      R"({"name": "n", "first": ["a", "dark", 1]})",
+      R"({"name": "n", "leaves": [{"id": "a"}, null]})",
+      R"({"name": "n", "leaves": [{"id": "a", "shade": "dim"}]})",
+      R"({"name": "n", "leaves": {"id": "a"}})",
+      R"({"name": "n", "words": ["a", 1]})",
+      R"({"name": "n", "words": "a"})",
+      R"({"name": "n", "shade": "grey"})",
+      R"({"name": "n", "shade": null})",
+      R"({"name": "n", "tint": 1})",
+      R"({"name": "n", "counts": {"a": 1, "a": 2}})",
+      R"({"name": "n", "counts": {"a": -1}})",
+      R"({"name": "n", "grid": [[1], ["x"]]})",
+      R"({"name": "n", "extra": {"a": 1, "a": 2}})",
+      R"({"name": "n", "leaves": [], "leaves": []})",
+      R"({"leaves": [{"id": "a"}]})",
+      R"({"name": "n", "extra": [[[[[[1]]]]]]})",
+      R"({"name": "n", "grid": [[[1]]]})",
+  };
+  const std::string fine = R"({"name": "fine", "leaves": [{"id": "x", "shade": "dark"}], "words": ["w"]})";
+  for (const auto& item : items) {
+    for (const std::string& text : {R"({"twigs": [)" + item + "]}", R"({"twigs": [)" + fine + ", " + item + ", " + fine + "]}",
+                                    R"({"twigs": [)" + item + ", " + fine + R"(], "more": 1})"}) {
+      EXPECT_EQ(outcome(json::read_streamed<&Twigs::twigs>(text)), outcome(json::read<Twigs>(text))) << text;
+      for (std::size_t deepest = 2; deepest <= 8; ++deepest)
+        EXPECT_EQ(outcome(json::read_streamed<&Twigs::twigs>(text, deepest)), whole_within(text, deepest))
+            << text << " within " << deepest;
+    }
+  }
+}
+
+// Items of lists, enumerations and nested records never become values; those the reader is unsure
+// of do, in the list's order, and every item lands in its place.
+TEST(DirectReader, reads_nested_items_without_values) {
+  const std::string text =
+      R"({"twigs": [{"name": "a", "leaves": [{"id": "l"}], "words": ["w"], "first": {"id": "f"}, "shade": "dark"},)"
+      R"( {"name": "b", "leaves": [{"id": "l", "stranger": 1}]}, {"name": "c", "extra": [1, {"k": null}], "tint": null},)"
+      R"( {"name": "d", "shade": "grey"}, {"name": "e", "grid": [[1, 2]], "counts": {"n": 3}}]})";
+  std::vector<Twig> read;
+  json::detail::DirectFor<Twig> direct(read, nullptr, nullptr, text);
+  ASSERT_NE(direct.get(), nullptr);
+  std::vector<std::string> handed;
+  const json::Stream stream{"twigs", [&](json::Value&& item) { handed.push_back(item.dump()); }, {}, direct.get()};
+  auto root = json::parse_strict(text, json::deepest_nesting, &stream);
+  ASSERT_TRUE(root) << root.error().message;
+  EXPECT_EQ(root->dump(), R"({"twigs":[]})");
+  EXPECT_EQ(handed, (std::vector<std::string>{R"({"name":"b","leaves":[{"id":"l","stranger":1}]})",
+                                              R"({"name":"d","shade":"grey"})"}));
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].name, "a");
+  EXPECT_EQ(read[0].shade, Shade::dark);
+  ASSERT_TRUE(read[0].first);
+  EXPECT_EQ(read[0].first->id, "f");
+  EXPECT_EQ(read[0].leaves.size(), 1u);
+  EXPECT_EQ(read[0].words, std::vector<std::string>{"w"});
+  EXPECT_EQ(read[1].extra->dump(), R"([1,{"k":null}])");
+  EXPECT_EQ(read[2].grid, (std::vector<std::vector<double>>{{1, 2}}));
+  EXPECT_EQ(read[2].counts.at("n"), 3u);
 }
 
 }  // namespace

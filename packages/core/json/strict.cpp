@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,11 +72,17 @@ class Kept {
   bool empty() const { return tokens_.empty(); }
   void key(std::string_view key) { tokens_.push_back({Token::Kind::key, bytes(key)}); }
   void string(std::string_view text) { tokens_.push_back({Token::Kind::string, bytes(text)}); }
-  void number_unsigned(std::uint64_t v) { tokens_.push_back({.kind = Token::Kind::unsigned_number, .unsigned_number = v}); }
-  void number_integer(std::int64_t v) { tokens_.push_back({.kind = Token::Kind::integer, .integer = v}); }
-  void number_float(double v) { tokens_.push_back({.kind = Token::Kind::floating, .floating = v}); }
-  void boolean(bool v) { tokens_.push_back({.kind = Token::Kind::boolean, .boolean = v}); }
+  void number_unsigned(std::uint64_t v) { tokens_.push_back({.kind = Token::Kind::unsigned_number, .number = v}); }
+  void number_integer(std::int64_t v) {
+    tokens_.push_back({.kind = Token::Kind::integer, .number = static_cast<std::uint64_t>(v)});
+  }
+  void number_float(double v) { tokens_.push_back({.kind = Token::Kind::floating, .number = std::bit_cast<std::uint64_t>(v)}); }
+  void boolean(bool v) { tokens_.push_back({.kind = Token::Kind::boolean, .number = v ? 1u : 0u}); }
   void null() { tokens_.push_back({.kind = Token::Kind::null}); }
+  void start_object() { tokens_.push_back({.kind = Token::Kind::start_object}); }
+  void start_array() { tokens_.push_back({.kind = Token::Kind::start_array}); }
+  void end_object() { tokens_.push_back({.kind = Token::Kind::end_object}); }
+  void end_array() { tokens_.push_back({.kind = Token::Kind::end_array}); }
 
   // Hands the tokens over in order.
   template <class Handler>
@@ -85,11 +92,15 @@ class Kept {
       switch (t.kind) {
         case Token::Kind::key: ok = to.key(view(t.bytes)); break;
         case Token::Kind::string: ok = to.string(view(t.bytes)); break;
-        case Token::Kind::unsigned_number: ok = to.number_unsigned(t.unsigned_number); break;
-        case Token::Kind::integer: ok = to.number_integer(t.integer); break;
-        case Token::Kind::floating: ok = to.number_float(t.floating); break;
-        case Token::Kind::boolean: ok = to.boolean(t.boolean); break;
+        case Token::Kind::unsigned_number: ok = to.number_unsigned(t.number); break;
+        case Token::Kind::integer: ok = to.number_integer(static_cast<std::int64_t>(t.number)); break;
+        case Token::Kind::floating: ok = to.number_float(std::bit_cast<double>(t.number)); break;
+        case Token::Kind::boolean: ok = to.boolean(t.number != 0); break;
         case Token::Kind::null: ok = to.null(); break;
+        case Token::Kind::start_object: ok = to.start_object(); break;
+        case Token::Kind::start_array: ok = to.start_array(); break;
+        case Token::Kind::end_object: ok = to.end_object(); break;
+        case Token::Kind::end_array: ok = to.end_array(); break;
       }
       if (!ok) return false;
     }
@@ -103,13 +114,12 @@ class Kept {
     std::size_t size = 0;
   };
   struct Token {
-    enum class Kind : std::uint8_t { key, string, unsigned_number, integer, floating, boolean, null };
+    enum class Kind : std::uint8_t {
+      key, string, unsigned_number, integer, floating, boolean, null, start_object, start_array, end_object, end_array
+    };
     Kind kind;
     Bytes bytes = {};
-    std::uint64_t unsigned_number = 0;
-    std::int64_t integer = 0;
-    double floating = 0;
-    bool boolean = false;
+    std::uint64_t number = 0;  // a number's bits, or a boolean
   };
 
   Bytes bytes(std::string_view s) {
@@ -191,19 +201,30 @@ class StrictBuilder : public NotesFault {
   }
   bool start_object() {
     if (direct_) {
+      if (inner_fits() && stream_->direct->start_object()) {
+        kept_.start_object();
+        ++inner_;
+        return true;
+      }
       if (!fall_back()) return false;
-    } else if (direct_wanted()) {
+    } else if (direct_wanted() && stream_->direct->begin()) {
       // An object item of the streamed list, read straight into its record.
       direct_ = true;
+      inner_ = 0;
       kept_.clear();
-      stream_->direct->begin();
       return true;
     }
     return open_object();
   }
   bool end_object() {
     if (direct_) {
-      if (stream_->direct->end()) {
+      if (inner_ > 0) {
+        if (stream_->direct->end_object()) {
+          kept_.end_object();
+          --inner_;
+          return true;
+        }
+      } else if (stream_->direct->end()) {
         direct_ = false;
         return true;
       }
@@ -212,14 +233,31 @@ class StrictBuilder : public NotesFault {
     return close();
   }
   bool start_array() {
-    if (direct_ && !fall_back()) return false;
+    if (direct_) {
+      if (inner_fits() && stream_->direct->start_array()) {
+        kept_.start_array();
+        ++inner_;
+        return true;
+      }
+      if (!fall_back()) return false;
+    }
     // The streamed list: the array under its member of the top-level object.
     const bool streamed = stream_ && stack_.size() == 1 && streamed_member_ && stack_.back()->is_object();
     if (!open(Value::array())) return false;
     if (streamed) streaming_ = stack_.back();
     return true;
   }
-  bool end_array() { return close(); }
+  bool end_array() {
+    if (direct_) {
+      if (stream_->direct->end_array()) {
+        kept_.end_array();
+        --inner_;
+        return true;
+      }
+      if (!fall_back()) return false;
+    }
+    return close();
+  }
   // The text read so far may be let go: no item being read straight into its record keeps a token of it.
   bool may_pass() const { return !direct_ || kept_.empty(); }
 
@@ -246,6 +284,10 @@ class StrictBuilder : public NotesFault {
     return slow();
   }
 
+  // Whether an array or object opened inside the item read straight nests within the limit; one that
+  // would not is built as a value, which refuses it.
+  bool inner_fits() const { return stack_.size() + inner_ + 2 <= deepest_; }
+
   bool direct_wanted() const {
     return stream_ && stream_->direct && streaming_ && stack_.back() == streaming_ && stack_.size() < deepest_;
   }
@@ -264,6 +306,7 @@ class StrictBuilder : public NotesFault {
   bool fall_back() {
     stream_->direct->drop();
     direct_ = false;
+    inner_ = 0;
     return open_object() && kept_.replay(*this);
   }
 
@@ -322,6 +365,7 @@ class StrictBuilder : public NotesFault {
   bool streamed_member_ = false;  // the last member key of the top-level object is the stream's
   Value* streaming_ = nullptr;    // the streamed list while it is being read
   bool direct_ = false;           // inside an item the stream's direct reader reads
+  std::size_t inner_ = 0;         // the arrays and objects open inside that item
   Kept kept_;                     // what that reader has taken of the item
   std::vector<Value*> stack_;
   Value* slot_ = nullptr;
@@ -450,6 +494,17 @@ class RecordReading final : public detail::DirectReader {
     push(Frame::Kind::value, &container);
   }
 
+  // At a streamed list's item `{`: reads the item afresh into the record at `at`, with the tables of
+  // the records met so far kept.
+  bool restart(void* at) {
+    frames_.clear();
+    keys_.clear();
+    depth_ = 0;
+    rooted_ = false;
+    at_ = at;
+    return start(true);
+  }
+
   bool null() { return scalar({.kind = detail::Scalar::Kind::null}); }
   bool boolean(bool v) { return scalar({.kind = detail::Scalar::Kind::boolean, .boolean = v}); }
   bool number_integer(std::int64_t v) { return scalar({.kind = detail::Scalar::Kind::integer, .integer = v}); }
@@ -470,11 +525,12 @@ class RecordReading final : public detail::DirectReader {
              v);
         return true;
       }
-      // A list of texts gets each made in its place, with the room its reader would give it.
+      // A list of texts gets each made in its place. One text, the most common list of all (a lead's
+      // tags), gets room for itself alone; a second makes room for a few more at once.
       using Texts = std::vector<std::string>;
       if (top.kind == Frame::Kind::list && top.next == &detail::IntoOf<Texts>::next) {
         auto& texts = *static_cast<Texts*>(top.at);
-        if (texts.capacity() == 0) texts.reserve(detail::IntoOf<Texts>::first_room);
+        if (texts.size() == 1 && texts.capacity() == 1) texts.reserve(detail::IntoOf<Texts>::first_room);
         texts.emplace_back(v);
         return true;
       }
@@ -755,6 +811,41 @@ class RecordReading final : public detail::DirectReader {
   std::vector<std::pair<const detail::RecordTable*, std::vector<Field>>> tables_;
 };
 
+// The items of a streamed list read straight into their records. The strict reader that hands it the
+// items keeps the nesting limit.
+class RecordItems final : public ItemReader {
+ public:
+  RecordItems(const detail::Into& item, detail::ItemPlaces places, std::string_view text)
+      : places_(places), reading_(item, nullptr, std::size_t(-1), text) {}
+
+  bool begin() override {
+    if (reading_.restart(places_.next(places_.list))) return true;
+    places_.drop(places_.list);
+    return false;
+  }
+  bool key(std::string_view key) override { return reading_.key(key); }
+  bool string(std::string_view text) override { return reading_.string(text); }
+  bool number_unsigned(std::uint64_t number) override { return reading_.number_unsigned(number); }
+  bool number_integer(std::int64_t number) override { return reading_.number_integer(number); }
+  bool number_float(double number) override { return reading_.number_float(number); }
+  bool boolean(bool value) override { return reading_.boolean(value); }
+  bool null() override { return reading_.null(); }
+  bool start_object() override { return reading_.start_object(); }
+  bool start_array() override { return reading_.start_array(); }
+  bool end_object() override { return reading_.end_object(); }
+  bool end_array() override { return reading_.end_array(); }
+  bool end() override {
+    if (!reading_.end_object() || !reading_.whole()) return false;
+    places_.whole(places_.list);
+    return true;
+  }
+  void drop() override { places_.drop(places_.list); }
+
+ private:
+  detail::ItemPlaces places_;
+  RecordReading reading_;
+};
+
 }  // namespace
 
 Result<Value> parse_strict(std::string_view text, std::size_t deepest) { return parse_strict(text, deepest, nullptr); }
@@ -806,6 +897,10 @@ Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Str
 }  // namespace quorvel::core::json
 
 namespace quorvel::core::json::detail {
+
+std::unique_ptr<ItemReader> record_items(const Into& item, ItemPlaces places, std::string_view text) {
+  return std::make_unique<RecordItems>(item, places, text);
+}
 
 bool read_direct(const Into& into, void* out, std::string_view text, std::size_t deepest) {
   // A NUL, as any other fault, is left to the slow way, which words it.

@@ -1,0 +1,195 @@
+// The first list_leads of a large organisation, measured from outside: the real executable started
+// hidden in a HOME of its own, signed in to the fake API server holding 20,000 or 100,000 leads and
+// nine in ten of them as run candidates, and one list_leads through `quorvel --mcp`, which builds the
+// run-order snapshot from the three answers. Beside each figure, its floor in the same run:
+//   read_ms          the call less the fetch of the lead list (the same GET, its text alone), beside
+//                    Boost.JSON parsing the same bytes into a value (target: at most 3 times it);
+//   peak_growth_MB   how far the application's resident set rises at its peak during the call,
+//                    beside the lead list's size (target: at most 2.5 times it).
+// Each size starts an application of its own: the call is the first, and is made once. It needs a
+// display, as the window application does (an Xvfb, for instance).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/json.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/codec.hpp"
+#include "core/leads.hpp"
+#include "transport/client.hpp"
+#include "lead_list.hpp"
+#include "mcp_support.hpp"
+#include "peak_memory.hpp"
+#include "runtime/runtime.hpp"
+#include "support/async.hpp"
+#include "support/fake_api.hpp"
+#include "support/process.hpp"
+#include "support/socket_listener.hpp"
+#include "support/temp_home.hpp"
+
+namespace {
+
+using namespace quorvel;
+using namespace quorvel::testing;
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// The lead list and the run candidates, as the server answers them.
+struct Answers {
+  std::string leads;
+  std::string candidates;
+};
+
+Answers answers_of(int count) {
+  core::leads::Leads all{bench::lead_list(count)};
+  core::leads::Candidates candidates;
+  for (int i = 0; i < count; ++i) {
+    if (i % 10 == 0) continue;
+    core::leads::Candidate c;
+    c.lead_id = all.leads[std::size_t(i)].id;
+    if (i % 3) c.checked_at = 1'790'000'000'000 + i;
+    if (i % 4) c.posted_at = 1'789'000'000'000 + i;
+    c.looked_up = i % 4 != 0;
+    c.high = std::uint32_t(i % 3);
+    c.medium = std::uint32_t(i % 2);
+    c.tags = {"tag-" + std::to_string(i % 5)};
+    candidates.leads.push_back(std::move(c));
+  }
+  return {core::json::write_text(all), core::json::write_text(candidates)};
+}
+
+// The application, hidden, and the bridge a client talks to.
+class Application {
+ public:
+  explicit Application(const Answers& answers) {
+    fake_.route("GET", "/v1/orgs/o1/leads/all", Reply::json(200, answers.leads));
+    fake_.route("GET", "/v1/orgs/o1/runs/candidates", Reply::json(200, answers.candidates));
+    fake_.route("GET", "/v1/orgs/o1/tags", Reply::json(200, R"({"tags":[]})"));
+    signed_in_home(home_, fake_, {.token = "t0", .org = "o1", .apify = "http://127.0.0.1:9/v2"});
+    ProcessOptions options;
+    options.env = home_.env();
+    options.limit = 3600s;
+    app_.emplace(quorvel_executable(), std::vector<std::string>{"--hidden"}, options);
+    listens_within(home_.data_folder() / "mcp.sock", 60s);
+    bridge_.emplace(quorvel_executable(), std::vector<std::string>{"--mcp"}, options);
+    ask(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+        R"("clientInfo":{"name":"bench","version":"1"}}})");
+    write_all(bridge_->stdin_fd(), "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n");
+    // A call that reads no lead, so that the state is built before the one timed.
+    ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+  }
+  ~Application() {
+    bridge_->close_stdin();
+    bridge_->wait(10s);
+    app_->kill();
+  }
+
+  int pid() const { return app_->pid(); }
+  std::size_t lead_lists_asked() const { return fake_.count("GET", "/v1/orgs/o1/leads/all"); }
+  std::string origin() const { return fake_.origin(); }
+
+  // The first page of the lead list; false when the call failed.
+  bool list_leads() {
+    auto line = ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_leads","arguments":{}}})");
+    auto answer = Json::parse(line, nullptr, false);
+    return !answer.is_discarded() && answer.contains("result") && !answer["result"].value("isError", false);
+  }
+
+ private:
+  std::string ask(const std::string& request) {
+    write_all(bridge_->stdin_fd(), request + "\n");
+    return bench::read_line(bridge_->stdout_fd(), pending_);
+  }
+  static void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+      ssize_t n = ::write(fd, text.data(), text.size());
+      if (n <= 0) return;
+      text.remove_prefix(std::size_t(n));
+    }
+  }
+
+  FakeApi fake_;
+  TempHome home_;
+  std::optional<Child> app_;
+  std::optional<Child> bridge_;
+  std::string pending_;
+};
+
+// The lead list fetched as the application fetches it, its text alone: the same HTTP client over
+// loopback.
+struct Fetcher {
+  explicit Fetcher(const std::string& origin)
+      : client(rt.executor(), origin, [](logs::Level, std::string_view, std::string_view, const Json&) {}) {}
+  std::optional<std::string> get() {
+    auto answer = run_task(rt.executor(), client.send(cloud::Call(cloud::Method::get, "/v1/orgs/o1/leads/all", "t0")));
+    if (!answer) return std::nullopt;
+    return std::move(answer.value().text);
+  }
+  runtime::Runtime rt{2};
+  cloud::Client client;
+};
+
+template <class Body>
+double median_ms(Body body) {
+  std::vector<double> ms;
+  for (int i = 0; i < 3; ++i) ms.push_back(body());
+  std::sort(ms.begin(), ms.end());
+  return ms[1];
+}
+
+void first_list_leads(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) return state.SkipWithError("the window application needs a display");
+  const Answers answers = answers_of(int(state.range(0)));
+  double call_ms = 0, peak_kb = 0;
+  for (auto _ : state) {
+    Application app(answers);
+    if (app.lead_lists_asked() != 0) return state.SkipWithError("the lead list was read before the call");
+    std::ofstream("/proc/" + std::to_string(app.pid()) + "/clear_refs") << "5";
+    const double before = bench::status_kb("VmRSS:", std::to_string(app.pid()));
+    const auto start = Clock::now();
+    if (!app.list_leads()) return state.SkipWithError("list_leads failed");
+    call_ms = ms_since(start);
+    peak_kb = bench::status_kb("VmHWM:", std::to_string(app.pid())) - before;
+    if (app.lead_lists_asked() != 1) return state.SkipWithError("the lead list was not read once");
+    // The fetch alone, from the same fake, after the application's call.
+    Fetcher fetcher(app.origin());
+    std::optional<std::string> fetched;
+    const double fetch_ms = median_ms([&] {
+      const auto from = Clock::now();
+      fetched = fetcher.get();
+      return ms_since(from);
+    });
+    if (fetched != answers.leads) return state.SkipWithError("the fetch answered other bytes");
+    const double parse_ms = median_ms([&] {
+      const auto from = Clock::now();
+      auto value = boost::json::parse(*fetched);
+      benchmark::DoNotOptimize(value);
+      return ms_since(from);
+    });
+    state.counters["answer_MB"] = double(answers.leads.size()) / 1e6;
+    state.counters["candidates_MB"] = double(answers.candidates.size()) / 1e6;
+    state.counters["call_ms"] = call_ms;
+    state.counters["fetch_ms"] = fetch_ms;
+    state.counters["read_ms"] = call_ms - fetch_ms;
+    state.counters["boost_parse_ms"] = parse_ms;
+    state.counters["read_per_boost"] = (call_ms - fetch_ms) / parse_ms;  // target: at most 3
+    state.counters["peak_growth_MB"] = peak_kb * 1024 / 1e6;
+    state.counters["peak_per_answer"] = peak_kb * 1024 / double(answers.leads.size());  // target: at most 2.5
+  }
+}
+BENCHMARK(first_list_leads)->Arg(20'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
