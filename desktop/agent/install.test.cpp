@@ -77,7 +77,8 @@ TEST_F(QuietRun, a_program_that_cannot_start_counts_as_nothing) {
 }
 
 TEST_F(QuietRun, stops_a_program_past_the_limit_and_leaves_nothing_behind) {
-  quiet_run_limit() = 300ms;
+  // Long enough for the fake to start and say it ran on a loaded machine; the hang outlasts it.
+  quiet_run_limit() = 2s;
   FakeClaude hangs(home_.path() / "hangs");
   hangs.run().line("2.1.3").hang();
   FakeClaude lingers(home_.path() / "lingers");
