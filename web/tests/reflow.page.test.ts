@@ -73,6 +73,23 @@ describe("reflow", () => {
     await page.context().close();
   });
 
+  it("opens the folded sidebar with Ctrl+B for the while, leaving the member's own choice as it was", async () => {
+    const page = await openAt("Leads › Activities › To review", SIZES[1]);
+    const width = () => page.getByRole("navigation", { name: "Sidebar" }).evaluate((el) => el.getBoundingClientRect().width);
+    const kept = () => page.evaluate(() => localStorage.getItem("remembered:sidebar-collapsed"));
+    await expect.poll(width).toBe(56);
+    const before = await kept();
+    await page.locator("body").press("Control+b");
+    await expect.poll(width).toBe(224);
+    await page.locator("body").press("Control+b");
+    await expect.poll(width).toBe(56);
+    expect(await kept()).toBe(before);
+    // Wide again, the sidebar is as the member left it.
+    await page.setViewportSize({ width: 1280, height: 820 });
+    await expect.poll(width).toBe(224);
+    await page.context().close();
+  });
+
   it.each(SIZES.map((size) => [size.name, size] as const))("the issue page at %s", async (_name, size) => {
     const page = await openAt("the issue page", size);
     const at = await boxes(page, { issue: "main article", properties: "main aside[aria-label=\"The issue's properties\"]" });
