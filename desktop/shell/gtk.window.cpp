@@ -384,6 +384,13 @@ struct MainWindow::Impl {
     return TRUE;
   }
 
+  // The page's title names its screen; the window shows it, and the product's name while there is none.
+  static void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto& s = *static_cast<Impl*>(data);
+    const char* title = webkit_web_view_get_title(view);
+    gtk_window_set_title(GTK_WINDOW(s.window), title && *title ? title : s.options.window.title.c_str());
+  }
+
   // --- the window --------------------------------------------------------------------------------
 
   static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -543,6 +550,12 @@ MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) 
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), &s);
   g_signal_connect(s.view, "create", G_CALLBACK(&Impl::on_create), &s);
   g_signal_connect(s.view, "script-dialog", G_CALLBACK(&Impl::on_script_dialog), &s);
+  g_signal_connect(s.view, "notify::title", G_CALLBACK(&Impl::on_title), &s);
+  // The window tests look at the page zoomed in, as a member with a magnifier has it; only a window
+  // under automation reads the level.
+  if (s.options.automation) {
+    if (const char* zoom = g_getenv("QUORVEL_AUTOMATION_ZOOM")) webkit_web_view_set_zoom_level(s.view, g_ascii_strtod(zoom, nullptr));
+  }
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(s.window);
@@ -591,7 +604,9 @@ void MainWindow::hide() { gtk_widget_hide(impl_->window); }
 bool MainWindow::visible() const { return gtk_widget_get_visible(impl_->window); }
 
 void MainWindow::set_title(std::string_view title) {
-  gtk_window_set_title(GTK_WINDOW(impl_->window), std::string(title).c_str());
+  // The name the window falls back on: a page that names its screen keeps its own.
+  impl_->options.window.title = std::string(title);
+  Impl::on_title(impl_->view, nullptr, impl_.get());
 }
 
 void MainWindow::emit(std::string_view event, const json& payload) {

@@ -302,6 +302,20 @@ TEST_F(Window, closing_only_hides_and_showing_keeps_the_page) {
   EXPECT_EQ(run_in_page(w.web_view(), "return window.__kept;"), 42);
 }
 
+TEST_F(Window, takes_the_pages_title_and_its_own_name_while_the_page_has_none) {
+  auto& w = open();
+  w.set_title("Quorvel");
+  const auto title = [&] { return std::string(gtk_window_get_title(w.gtk_window())); };
+  const auto page_title = [&](const std::string& text) { run_in_page(w.web_view(), "document.title = " + json(text).dump() + "; return null;"); };
+  page_title("To review — Quorvel");
+  EXPECT_TRUE(pump_until([&] { return title() == "To review — Quorvel"; }, std::chrono::seconds(5))) << title();
+  // The window's own name, set again, leaves the page's title in place.
+  w.set_title("Quorvel");
+  EXPECT_EQ(title(), "To review — Quorvel");
+  page_title("");
+  EXPECT_TRUE(pump_until([&] { return title() == "Quorvel"; }, std::chrono::seconds(5))) << title();
+}
+
 TEST_F(Window, reports_being_shown_and_hidden_but_nothing_while_it_is_destroyed) {
   std::vector<bool> visible;  // what each report said, in order
   WindowOptions o;

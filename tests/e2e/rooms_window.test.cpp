@@ -85,7 +85,8 @@ json trail(WebDriver& page) {
 json field(WebDriver& page, const std::string& label) {
   return page.script("const box = document.querySelector(\"[role=textbox][aria-label=\\\"" + label + "\\\"]\");"
                      "return box ? {text: box.innerText, readOnly: box.getAttribute('aria-readonly'),"
-                     " editable: box.getAttribute('contenteditable'), opacity: Number(getComputedStyle(box).opacity)} : null;");
+                     " editable: box.getAttribute('contenteditable'), opacity: Number(getComputedStyle(box).opacity),"
+                     " frame: getComputedStyle(box).outlineStyle} : null;");
 }
 
 std::string notes(WebDriver& page) {
@@ -146,7 +147,7 @@ TEST(RoomsWindow, held_rooms_show_the_saved_texts_read_only_and_offer_no_save_un
   page.wait_for("//nav[@aria-label='Sidebar']", 60s);
   ASSERT_TRUE(eventually([&] { return fake.ws_open() == 1; }, 20s));
 
-  // The issue's page: its title and description as saved, dimmed, read-only, and why.
+  // The issue's page: its title and description as saved, framed at full contrast, read-only, and why.
   page.click(page.wait_for(sidebar_row("Work")));
   page.click(page.wait_for(sidebar_row("All issues")));
   page.click(page.wait_for("//*[@data-issue='2']//button[normalize-space(.)='Write the hiring post']"));
@@ -164,7 +165,8 @@ TEST(RoomsWindow, held_rooms_show_the_saved_texts_read_only_and_offer_no_save_un
     EXPECT_EQ(shown["text"].get<std::string>().find(text), 0u) << shown.dump();
     EXPECT_EQ(shown["readOnly"], "true") << label;
     EXPECT_NE(shown["editable"], "true") << label;
-    EXPECT_LT(shown["opacity"].get<double>(), 1.0) << label;
+    EXPECT_EQ(shown["opacity"], 1.0) << label;
+    EXPECT_EQ(shown["frame"], "dashed") << label;
   }
 
   // Ten seconds on, still without an answer, it says shared editing is away.

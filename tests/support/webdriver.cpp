@@ -292,6 +292,11 @@ void WebDriver::painted() {
   return ::testing::AssertionSuccess();
 }
 
+void WebDriver::resize(int width, int height) {
+  json rect = {{"width", width}, {"height", height}};
+  session_call("POST", "/window/rect", &rect);
+}
+
 json WebDriver::script(const std::string& body) {
   json request = {{"script", body}, {"args", json::array()}};
   return session_call("POST", "/execute/sync", &request);

@@ -49,6 +49,8 @@ class WebDriver {
   // Writes what the view shows now as a PNG file, drawn by the web view itself; fails when the
   // file cannot be written or the picture is blank (support/images.hpp), the file kept to look at.
   [[nodiscard]] ::testing::AssertionResult screenshot(const std::filesystem::path& file);
+  // Sets the window's outer size, in logical pixels.
+  void resize(int width, int height);
   // Runs a script in the page and answers its value.
   nlohmann::json script(const std::string& body);
   // As script, but null while the page is between two documents, where the driver finds no frame.

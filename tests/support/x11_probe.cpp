@@ -79,7 +79,7 @@ std::vector<XWindowInfo> windows_of(int pid) {
 
 std::optional<XWindowInfo> shown_window(int pid) {
   for (const auto& w : windows_of(pid))
-    if (w.viewable && w.title == "Quorvel") return w;
+    if (w.viewable && (w.title == "Quorvel" || w.title.ends_with(" — Quorvel"))) return w;
   return std::nullopt;
 }
 

@@ -20,7 +20,7 @@ struct XWindowInfo {
 // The top-level windows that the process with this pid owns (by _NET_WM_PID).
 std::vector<XWindowInfo> windows_of(int pid);
 
-// The process's main window ("Quorvel") while it is shown.
+// The process's main window while it is shown: "Quorvel", or the screen it shows ("To review — Quorvel").
 std::optional<XWindowInfo> shown_window(int pid);
 
 // Whether the window shows more than one colour: a web view that has painted nothing yet is uniform.

@@ -123,6 +123,75 @@ describe("To review", () => {
     expect(await chosenRow(page).getAttribute("data-id")).toBe("a");
   });
 
+  it("is one Tab stop, the chosen row, which the keys move the focus with, and marks it at 3:1 in both themes", async () => {
+    const { backend } = get();
+    serveShelf(backend, [card("a"), card("b"), card("c")]);
+    for (const theme of ["light", "dark"]) {
+      const page = await openPage(get(), { theme, ...at("review") });
+      await expect.poll(() => chosenRow(page).getAttribute("data-id")).toBe("a");
+      const stops = () => reviewList(page).evaluate((list) => [...list.querySelectorAll('[role="option"]')].filter((o) => (o as HTMLElement).tabIndex >= 0).map((o) => o.getAttribute("data-id")));
+      expect(await stops()).toEqual(["a"]);
+      const focused = () => page.evaluate(() => document.activeElement?.getAttribute("data-id") ?? document.activeElement?.tagName ?? null);
+      await chosenRow(page).focus();
+      for (const [key, id] of [["ArrowDown", "b"], ["j", "c"], ["j", "c"], ["k", "b"], ["ArrowUp", "a"], ["ArrowDown", "b"]]) {
+        await page.keyboard.press(key);
+        await expect.poll(() => chosenRow(page).getAttribute("data-id"), { message: `${theme} ${key}` }).toBe(id);
+        await expect.poll(focused, { message: `${theme} ${key}` }).toBe(id);
+      }
+      expect(await stops()).toEqual(["b"]);
+      // Tab leaves the list for the detail, and Shift+Tab comes back to the chosen row.
+      await page.keyboard.press("Tab");
+      expect(await page.evaluate(() => document.activeElement?.closest('[role="listbox"]') === null)).toBe(true);
+      await page.keyboard.press("Shift+Tab");
+      await expect.poll(focused).toBe("b");
+
+      // The chosen row's mark against the rows beside it and its own ground: more than a tint.
+      const contrasts = await reviewList(page).evaluate((list) => {
+        const rgb = (colour: string) => (colour.match(/[\d.]+/g) ?? []).map(Number);
+        const ground = (el: Element | null): number[] => {
+          for (; el; el = el.parentElement) {
+            const c = rgb(getComputedStyle(el).backgroundColor);
+            if (c.length === 3 || c[3] > 0) return c.slice(0, 3);
+          }
+          return [255, 255, 255];
+        };
+        const lum = ([r, g, b]: number[]) => {
+          const f = (v: number) => ((v /= 255) <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+          return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+        };
+        const ratio = (a: number[], b: number[]) => (Math.max(lum(a), lum(b)) + 0.05) / (Math.min(lum(a), lum(b)) + 0.05);
+        const chosen = list.querySelector('[aria-selected="true"]')!;
+        const mark = getComputedStyle(chosen, "::before");
+        const bar = mark.content === "none" || parseFloat(mark.width) < 2 ? ground(chosen) : rgb(mark.backgroundColor).slice(0, 3);
+        const others = [...list.querySelectorAll('[role="option"][aria-selected="false"]')];
+        return [ground(chosen), ...others.map(ground)].map((beside) => Math.round(ratio(bar, beside) * 100) / 100);
+      });
+      for (const c of contrasts) expect(c, `${theme}: ${contrasts.join(", ")}`).toBeGreaterThanOrEqual(3);
+      await page.context().close();
+    }
+  });
+
+  it("names each row by its lead, kind, importance and time, describes it by its text, and titles the document by the screen", async () => {
+    const { backend } = get();
+    const HOUR = 3_600_000;
+    serveShelf(backend, [card("a", { activity: activity("a", { importance: "high", occurredAt: Date.now() - 2 * HOUR }) }), card("b", { activity: activity("b", { importance: null, text: "Ten  years\nat the company" }) })]);
+    const page = await openPage(get(), at("review"));
+    await expect.poll(() => reviewList(page).getByRole("option").count()).toBe(2);
+    // As the browser's accessibility tree gives them to a screen reader.
+    const cdp = await page.context().newCDPSession(page);
+    const options = async () => {
+      const { nodes } = (await cdp.send("Accessibility.getFullAXTree")) as { nodes: { role?: { value: string }; name?: { value: string }; description?: { value: string } }[] };
+      return nodes.filter((n) => n.role?.value === "option").map((n) => ({ name: n.name?.value, description: n.description?.value }));
+    };
+    await expect.poll(options).toEqual([
+      { name: "Lead A, Posted, High, 2 hr. ago", description: "The post of a" },
+      { name: "Lead B, Posted, 2 hr. ago", description: "Ten years at the company" },
+    ]);
+    await expect.poll(() => page.title()).toBe("To review — Quorvel");
+    await page.getByRole("navigation", { name: "Views" }).getByRole("button", { name: /^Writing/ }).click();
+    await expect.poll(() => page.title()).toBe("Writing — Quorvel");
+  });
+
   it("shows the parts of a schedule at once and keeps the card until the re-read", async () => {
     const { backend } = get();
     serveShelf(backend, [card("a")]);

@@ -1,7 +1,9 @@
 // Shared texts while their room opens, the room held back by a change stream that does not answer:
-// each shows the text as last saved, read-only and dimmed, says it is opening and, after the wait,
-// that shared editing is away; nothing of it is saved, sent or published until the room opens.
+// each shows the text as last saved, read-only and framed at full contrast, says it is opening and,
+// after the wait, that shared editing is away; nothing of it is saved, sent or published until the
+// room opens. axe-core checks each while it waits.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { axeViolations, describe as described, failing } from "./axe";
 import type { Page } from "playwright-core";
 import type { Item, Said } from "../src/ipc/generated";
 import { serveWorking, sharedHarness } from "./browser";
@@ -52,13 +54,35 @@ type Field = { label: string; text: string };
 
 const notes = (page: Page) => page.locator("[data-room-note]").allInnerTexts();
 
-/** A field shown as last saved: read-only, dimmed, with the saved text. */
+/** A field shown as last saved: read-only, framed, with the saved text. */
 async function shownAsSaved(page: Page, field: Field): Promise<void> {
   const box = page.getByRole("textbox", { name: field.label, exact: true });
   await expect.poll(() => box.innerText(), { message: field.label }).toContain(field.text);
   expect(await box.getAttribute("aria-readonly"), field.label).toBe("true");
   expect(await box.getAttribute("contenteditable"), field.label).not.toBe("true");
-  expect(Number(await box.evaluate((el) => getComputedStyle(el).opacity)), field.label).toBeLessThan(1);
+  await shownUndimmed(box, field.label);
+}
+
+/** The waiting look: the text drawn at full strength (no opacity on the way up), a dashed frame round it. */
+async function shownUndimmed(box: ReturnType<Page["locator"]>, what: string): Promise<void> {
+  const look = await box.evaluate((el) => {
+    let opacity = 1;
+    for (let up: Element | null = el; up; up = up.parentElement) opacity *= Number(getComputedStyle(up).opacity);
+    return { opacity, frame: getComputedStyle(el).outlineStyle };
+  });
+  expect(look, what).toEqual({ opacity: 1, frame: "dashed" });
+}
+
+/** axe-core on the page as it waits, in the light and the dark look (the page follows the system's). */
+async function waitingViolations(page: Page): Promise<string[]> {
+  const found: string[] = [];
+  for (const colorScheme of ["light", "dark"] as const) {
+    await page.emulateMedia({ colorScheme });
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(colorScheme);
+    expect(await page.locator("[aria-busy=true]").count(), colorScheme).toBeGreaterThan(0);
+    found.push(...described(`waiting (${colorScheme})`, (await axeViolations(page)).filter(failing)));
+  }
+  return found;
 }
 
 type View = {
@@ -222,25 +246,31 @@ describe("a skill while its room opens", () => {
   });
 });
 
+/** The org's strategy, its draft ahead of what is published, with its room held. */
+async function openStrategy(): Promise<Page> {
+  serveHeld(get().backend);
+  get()
+    .backend.on("org_members", STRATEGY_MEMBERS)
+    .on("strategy", published(payroll()))
+    .on("strategy_draft", draftOf({ ...payroll(), positioning: { ...payroll().positioning, oneLiner: "Payroll in minutes" } }, "v3"))
+    .on("save_strategy_draft", (args) => draftOf(args.strategy, "v3"))
+    .on("save_strategy", (args) => published(args.strategy, version(4)))
+    .on("discard_strategy_draft", null);
+  const page = await openHeld({ "remembered:screen": '"content"', "remembered:pages": JSON.stringify({ leads: "leads", content: "strategy", work: "mine", settings: "account" }) });
+  await page.getByRole("heading", { name: "The org's strategy", level: 1 }).waitFor();
+  return page;
+}
+
 describe("the org's strategy while its room opens", () => {
-  it("shows the strategy read-only and dimmed, and publishes or discards nothing until the room holds it", async () => {
-    serveHeld(get().backend);
-    get()
-      .backend.on("org_members", STRATEGY_MEMBERS)
-      .on("strategy", published(payroll()))
-      .on("strategy_draft", draftOf({ ...payroll(), positioning: { ...payroll().positioning, oneLiner: "Payroll in minutes" } }, "v3"))
-      .on("save_strategy_draft", (args) => draftOf(args.strategy, "v3"))
-      .on("save_strategy", (args) => published(args.strategy, version(4)))
-      .on("discard_strategy_draft", null);
-    const page = await openHeld({ "remembered:screen": '"content"', "remembered:pages": JSON.stringify({ leads: "leads", content: "strategy", work: "mine", settings: "account" }) });
-    await page.getByRole("heading", { name: "The org's strategy", level: 1 }).waitFor();
+  it("shows the strategy read-only and framed, and publishes or discards nothing until the room holds it", async () => {
+    const page = await openStrategy();
     const item = { kind: "org-strategy", id: signedIn().org! } as Item;
     await expect.poll(opens).toEqual([{ type: "open", item }]);
     await expect.poll(() => notes(page)).toEqual([OPENING]);
     // The draft shows as text, with no field to type in and no button to add with.
     const sections = page.locator("[aria-busy=true]");
     await expect.poll(() => sections.innerText()).toContain("Payroll in minutes");
-    expect(Number(await sections.evaluate((el) => getComputedStyle(el).opacity))).toBeLessThan(1);
+    await shownUndimmed(sections, "the strategy");
     expect(await sections.locator('[contenteditable="true"]').count()).toBe(0);
     expect(await page.getByRole("button", { name: "Add a pillar" }).count()).toBe(0);
     const publish = page.getByRole("button", { name: "Publish", exact: true });
@@ -257,5 +287,22 @@ describe("the org's strategy while its room opens", () => {
     expect(await publish.isDisabled()).toBe(false);
     expect(argsOf("save_strategy_draft")).toEqual([]);
     expect(argsOf("save_strategy")).toEqual([]);
+  });
+});
+
+describe("axe-core while a room opens", () => {
+  const waiting: [string, () => Promise<Page>, (page: Page) => Promise<void>][] = [
+    ...VIEWS.map((view) => [view.name, view.open, (page: Page) => shownAsSaved(page, view.fields[0])] as [string, () => Promise<Page>, (page: Page) => Promise<void>]),
+    ["the org's strategy", openStrategy, async (page: Page) => void (await expect.poll(() => notes(page)).toEqual([OPENING]))],
+  ];
+  it.each(waiting)("%s: no serious violation in either look, before and after the wait", async (_name, open, shown) => {
+    serveHeld(get().backend);
+    const page = await open();
+    await shown(page);
+    const found = await waitingViolations(page);
+    await page.clock.fastForward(10_000);
+    await expect.poll(() => notes(page)).toContain(UNAVAILABLE);
+    found.push(...(await waitingViolations(page)));
+    expect(found, found.join("\n")).toEqual([]);
   });
 });

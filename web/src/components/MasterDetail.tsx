@@ -1,7 +1,7 @@
 // The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
 // Used by the review shelves and offered to the schedule and run lists.
-import { useVirtualizer } from "@tanstack/react-virtual";
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { memo, useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
 import { MoreSentinel } from "./feedback";
 import { useFirstMeasured } from "./NearRows";
@@ -64,6 +64,10 @@ export type MasterDetailProps<I> = {
   items: readonly I[];
   id: (item: I) => string;
   row: (item: I) => ReactNode;
+  /** A row's short name for a screen reader, in place of all its text; the row's text by default. */
+  name?: (item: I) => string;
+  /** What a screen reader reads after the short name. */
+  description?: (item: I) => string;
   detail: (item: I) => ReactNode;
   next: string | number | null;
   more: (cursor: string | number) => void;
@@ -76,8 +80,10 @@ export type MasterDetailProps<I> = {
 /**
  * Rows in a 22 rem column, the chosen one's detail beside; j/k and the arrows move the choice.
  * Only the rows near the visible part of the column are drawn, so that long lists scroll smoothly.
+ * The list is one Tab stop, the chosen row, which takes the focus with the choice while the focus
+ * is in the list. Where the detail would be left too narrow, the rows go above it.
  */
-export function MasterDetail<I>({ label, items, id, row, detail, next, more, head, width = "w-[22rem]" }: MasterDetailProps<I>) {
+export function MasterDetail<I>({ label, items, id, row, name, description, detail, next, more, head, width = "w-[22rem]" }: MasterDetailProps<I>) {
   // Kept across scrolling, which draws the rows again but leaves the list as it is.
   const ids = useMemo(() => items.map(id), [items, id]);
   const [chosen, choose] = useKeptChoice(ids);
@@ -102,6 +108,17 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
   // every row on every scrolled frame.
   const key = useCallback((index: number) => ids[index], [ids]);
   const sizes = useFirstMeasured<HTMLDivElement>(76);
+  const chosenAt = chosen === null ? -1 : ids.indexOf(chosen);
+  // The chosen row is drawn wherever the column is scrolled: it is the list's Tab stop, and the
+  // focus stays on it while the member scrolls away.
+  const range = useCallback(
+    (near: Range) => {
+      const drawn = defaultRangeExtractor(near);
+      if (chosenAt < 0 || drawn.includes(chosenAt)) return drawn;
+      return [...drawn, chosenAt].sort((a, b) => a - b);
+    },
+    [chosenAt],
+  );
   const rows = useVirtualizer({
     count: items.length,
     getScrollElement: () => column.current,
@@ -109,21 +126,31 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
     overscan: 6,
     getItemKey: key,
     scrollMargin: margin,
+    rangeExtractor: range,
   });
 
+  // A step taken while the focus is in the list (or nowhere) takes the focus to the new choice, so
+  // that a screen reader reads it; from elsewhere the keys move the choice and leave the focus.
+  const follow = useRef(false);
   // Set before the rows are painted, so that a key pressed as soon as they show is heard.
   useLayoutEffect(() => {
     const key = (event: KeyboardEvent) => {
       const step = stepOfKey(event);
       if (step === null) return;
       event.preventDefault();
+      const focused = document.activeElement;
+      follow.current = focused === null || focused === document.body || (list.current?.contains(focused) ?? false);
       choose(steppedChoice(idsRef.current, chosenRef.current, step));
     };
     document.addEventListener("keydown", key);
     return () => document.removeEventListener("keydown", key);
   }, [choose]);
+  useLayoutEffect(() => {
+    if (!follow.current || chosen === null) return;
+    follow.current = false;
+    list.current?.querySelector<HTMLElement>(`[role="option"][data-id="${CSS.escape(chosen)}"]`)?.focus({ preventScroll: true });
+  }, [chosen]);
 
-  const chosenAt = chosen === null ? -1 : ids.indexOf(chosen);
   // The first row, chosen as the list arrives, is not the member's choice: the column opens at its
   // top with its head in view. Every other choice is brought into view.
   const opened = useRef(false);
@@ -136,43 +163,49 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
   }, [chosenAt, rows]);
 
   const shown = chosenAt >= 0 ? items[chosenAt] : undefined;
+  // Narrower than 44 em of its text (at 200 %, or a large text in a small window), the rows go above
+  // the detail rather than leave it a sliver.
   return (
-    <div className="flex h-full min-h-0">
-      <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline")}>
-        {head !== undefined && <div>{head}</div>}
-        <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
-          {rows.getVirtualItems().map((at) => {
-            const itemId = ids[at.index];
-            return (
-              <Row
-                key={itemId}
-                item={items[at.index]}
-                itemId={itemId}
-                index={at.index}
-                count={items.length}
-                on={itemId === chosen}
-                top={at.start - margin}
-                row={row}
-                choose={choose}
-                measure={rows.measureElement}
-              />
-            );
-          })}
-        </div>
-        {next !== null && (
-          <div role="status" aria-label="Loading more" className="flex flex-col gap-1.5 px-3 py-3">
-            <MoreSentinel next={next} more={more} />
-            {/* One animated element, one layer, rather than one for each line. */}
-            <span className="flex animate-pulse flex-col gap-1.5 motion-reduce:animate-none">
-              <span className="h-2 w-2/3 rounded bg-hairline-soft" />
-              <span className="h-2 w-1/2 rounded bg-hairline-soft" />
-              <span className="h-2 w-3/4 rounded bg-hairline-soft" />
-            </span>
+    <div className="@container h-full min-h-0">
+      <div className="flex h-full min-h-0 @max-[44em]:flex-col">
+        <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline @max-[44em]:h-[40%] @max-[44em]:min-h-32 @max-[44em]:w-full @max-[44em]:border-e-0 @max-[44em]:border-b")}>
+          {head !== undefined && <div>{head}</div>}
+          <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
+            {rows.getVirtualItems().map((at) => {
+              const itemId = ids[at.index];
+              return (
+                <Row
+                  key={itemId}
+                  item={items[at.index]}
+                  itemId={itemId}
+                  index={at.index}
+                  count={items.length}
+                  on={itemId === chosen}
+                  top={at.start - margin}
+                  row={row}
+                  name={name}
+                  description={description}
+                  choose={choose}
+                  measure={rows.measureElement}
+                />
+              );
+            })}
           </div>
-        )}
-      </div>
-      <div className="relative min-w-0 flex-1 overflow-y-auto">
-        {shown !== undefined && <Detail key={chosen ?? ""} item={shown} detail={detail} />}
+          {next !== null && (
+            <div role="status" aria-label="Loading more" className="flex flex-col gap-1.5 px-3 py-3">
+              <MoreSentinel next={next} more={more} />
+              {/* One animated element, one layer, rather than one for each line. */}
+              <span className="flex animate-pulse flex-col gap-1.5 motion-reduce:animate-none">
+                <span className="h-2 w-2/3 rounded bg-hairline-soft" />
+                <span className="h-2 w-1/2 rounded bg-hairline-soft" />
+                <span className="h-2 w-3/4 rounded bg-hairline-soft" />
+              </span>
+            </div>
+          )}
+        </div>
+        <div className="relative min-h-0 min-w-0 flex-1 overflow-y-auto">
+          {shown !== undefined && <Detail key={chosen ?? ""} item={shown} detail={detail} />}
+        </div>
       </div>
     </div>
   );
@@ -186,17 +219,24 @@ type RowProps<I> = {
   on: boolean;
   top: number;
   row: (item: I) => ReactNode;
+  name?: (item: I) => string;
+  description?: (item: I) => string;
   choose: (id: string) => void;
   measure: (el: Element | null) => void;
 };
 
 // Drawn again only when its place, its choice or its item changes: the rows already drawn stay as
 // they are while the window of rows moves on every scrolled frame.
-const Row = memo(function Row<I>({ item, itemId, index, count, on, top, row, choose, measure }: RowProps<I>) {
+const Row = memo(function Row<I>({ item, itemId, index, count, on, top, row, name, description, choose, measure }: RowProps<I>) {
+  const described = useId();
+  const said = description?.(item);
   return (
     <div
       role="option"
       aria-selected={on}
+      aria-label={name?.(item)}
+      aria-describedby={said ? described : undefined}
+      tabIndex={on ? 0 : -1}
       aria-setsize={count}
       aria-posinset={index + 1}
       data-id={itemId}
@@ -204,9 +244,18 @@ const Row = memo(function Row<I>({ item, itemId, index, count, on, top, row, cho
       ref={measure}
       onClick={() => choose(itemId)}
       style={{ top }}
-      className={cx("absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
+      className={cx(
+        "absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2 -outline-offset-2",
+        // The chosen row's bar is drawn in the text's colour, not only a tint, so that it stands out.
+        on ? "bg-hairline-soft before:absolute before:inset-y-0 before:start-0 before:w-[3px] before:bg-ink" : "hover:bg-hairline-soft/60",
+      )}
     >
       {row(item)}
+      {said && (
+        <span id={described} hidden>
+          {said}
+        </span>
+      )}
     </div>
   );
 }) as <I>(props: RowProps<I>) => ReactNode;

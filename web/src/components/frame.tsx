@@ -2,6 +2,7 @@ import { createContext, useCallback, useContext, useEffect, useId, useMemo, useS
 import { createPortal } from "react-dom";
 import { cx } from "./basics";
 import { Icon } from "./icons";
+import { PRODUCT } from "../lib/product";
 
 type Entry = { id: string; name?: string; back: () => void };
 
@@ -81,6 +82,17 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
     }),
   ];
   const title = `the ${items.map((i) => i.name).join(" › ")} screen`;
+  // The document's title names the screen; the window takes it as its own, and a screen reader reads it.
+  const shownName = items[items.length - 1].name;
+  useEffect(() => {
+    document.title = `${shownName} — ${PRODUCT}`;
+  }, [shownName]);
+  useEffect(
+    () => () => {
+      document.title = PRODUCT;
+    },
+    [],
+  );
 
   return (
     <FrameContext.Provider value={values}>
@@ -112,7 +124,8 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
           <div className="flex-1" />
           <div ref={setEnd} className="flex shrink-0 items-center gap-2" />
         </header>
-        <div className="view-scroll min-h-0 flex-1 overflow-auto">
+        {/* The views' narrow layouts ask this box's width, in em of its text (`@max-[44em]/view`). */}
+        <div className="view-scroll @container/view min-h-0 flex-1 overflow-auto">
           {headings === 0 && <h1 className="sr-only">{items[items.length - 1].name}</h1>}
           {children}
         </div>

@@ -1,4 +1,4 @@
-// A shared text while its room opens: the text as last saved, dimmed and read-only, with a sentence
+// A shared text while its room opens: the text as last saved, read-only and framed, with a sentence
 // saying why; once the room has kept the page waiting too long, that shared editing is away. Kept
 // out of the editors' chunks so that it shows before they load.
 import { useEffect, useState } from "react";
@@ -57,13 +57,13 @@ export function useOpening(shared: SharedBinding | null | undefined): { first: b
   return { first: waiting && openedFor !== document, waiting };
 }
 
-/** The text as last saved, where its editor will be: read-only and dimmed. */
+/** The text as last saved, where its editor will be: read-only, at full contrast, in the waiting frame. */
 export function SavedText({ text, label, placeholder, format, className }: { text: string; label: string; placeholder?: string; format: TextFormat | "page"; className?: string }) {
   const empty = text.trim().length === 0;
   const markdown = format === "page" || format === "markdown";
   const look = format === "page" ? "editor-page" : cx("editor-text", format === "line" ? "overflow-x-hidden whitespace-nowrap" : "whitespace-pre-wrap");
   return (
-    <div role="textbox" aria-label={label} aria-readonly="true" aria-busy="true" data-opening="" className={cx("cursor-default opacity-60", look, className)}>
+    <div role="textbox" aria-label={label} aria-readonly="true" aria-busy="true" tabIndex={0} data-opening="" className={cx("room-waiting cursor-default", look, className)}>
       {empty ? <span className="text-mute">{placeholder ?? ""}</span> : markdown ? <Markdown text={text} onLink={(url) => void run(() => call(OpenLinkAnswer, "open_link", { url }))} /> : text}
     </div>
   );

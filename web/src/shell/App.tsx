@@ -66,6 +66,11 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
   const [status, reloadStatus] = useLoad<Status>(statusApi.status, "status", { topics: STATUS_TOPICS });
   const [navigation, setNavigation] = useState<Navigation>(restoreNavigation);
   const [collapsed, setCollapsed] = useState(() => rememberedGet("sidebar-collapsed", z.boolean(), false));
+  // Below the window's smallest width at its text size the sidebar is collapsed; Cmd-B opens it
+  // there for the while, leaving the member's own choice as it was.
+  const narrow = useNarrowWindow();
+  const [openedNarrow, setOpenedNarrow] = useState(false);
+  useEffect(() => setOpenedNarrow(false), [narrow]);
   const agent = useAgentControls();
   const agentOpen = agent.state.open;
   const [shown, setShown] = useState<ShowItem | null>(null);
@@ -79,11 +84,15 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
   useEffect(preloadAgent, []);
 
   const toggleSidebar = useCallback(() => {
+    if (narrow) {
+      setOpenedNarrow((now) => !now);
+      return;
+    }
     setCollapsed((now) => {
       rememberedSet("sidebar-collapsed", !now);
       return !now;
     });
-  }, []);
+  }, [narrow]);
 
   const { setOpen: setAgent, openAgent: openAgentWith, quote: quoteToAgent } = agent;
 
@@ -157,7 +166,7 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
     <WindowContext.Provider value={values}>
       <AgentContext.Provider value={agent}>
       <div className="flex h-full">
-        <Sidebar collapsed={collapsed} onCollapse={toggleSidebar} />
+        <Sidebar collapsed={narrow ? !openedNarrow : collapsed} onCollapse={toggleSidebar} />
         <div className="flex min-w-0 flex-1 flex-col pt-2 pe-2">
           <main className="flex min-h-0 flex-1 flex-col">
             <Screen navigation={navigation} />
@@ -181,6 +190,33 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
       </AgentContext.Provider>
     </WindowContext.Provider>
   );
+}
+
+/** The window's smallest width, in CSS pixels at the standard text size. */
+const SMALLEST_WIDTH = 720;
+
+/**
+ * Whether the page is narrower than the window's smallest width at the chosen text size, as it is
+ * zoomed in (a magnifier, large text) or at a large text size in a small window.
+ */
+function useNarrowWindow(): boolean {
+  const read = () => {
+    const scale = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--text-scale")) || 1;
+    return window.innerWidth < SMALLEST_WIDTH * scale;
+  };
+  const [narrow, setNarrow] = useState(read);
+  useEffect(() => {
+    const again = () => setNarrow(read());
+    window.addEventListener("resize", again);
+    // The text size is set on the root's style.
+    const watch = new MutationObserver(again);
+    watch.observe(document.documentElement, { attributes: true, attributeFilter: ["style"] });
+    return () => {
+      window.removeEventListener("resize", again);
+      watch.disconnect();
+    };
+  }, []);
+  return narrow;
 }
 
 function Screen({ navigation }: { navigation: Navigation }) {

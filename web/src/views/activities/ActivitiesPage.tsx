@@ -83,7 +83,8 @@ function Frame({ end, chips, children }: { end: ReactNode; chips: ReactNode; chi
   const loaded = status.state === "ready" ? status.data : null;
   return (
     <div className="flex h-full min-h-0 flex-col">
-      <div className="flex h-11 shrink-0 items-center gap-2 px-3">
+      {/* In a narrow window the menus wrap below the tabs rather than leave the window. */}
+      <div className="flex min-h-11 shrink-0 flex-wrap items-center gap-2 px-3">
         <TabBar
           label="Views"
           value={navigation.views.activities}

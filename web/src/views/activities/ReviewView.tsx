@@ -64,6 +64,8 @@ export function ReviewView({ shelf, importance }: { shelf: Shelf | null; importa
       next={state.next}
       more={more}
       row={activityRow}
+      name={activityName}
+      description={activityDescription}
       detail={detail}
     />
   );
@@ -110,6 +112,16 @@ const ActivityRow = memo(function ActivityRow({ card }: { card: ActivityCard }) 
 });
 
 const activityRow = (card: ActivityCard) => <ActivityRow card={card} />;
+
+/** What a screen reader names a row by: the lead, the kind, the importance and the time. */
+function activityName({ activity }: ActivityCard): string {
+  const parts = [leadName(activity.leadName, activity.leadUrl), kindWord(activity)];
+  if (activity.importance !== null) parts.push(IMPORTANCE_LABELS[activity.importance]);
+  parts.push(relativePast(activity.occurredAt ?? activity.createdAt));
+  return parts.join(", ");
+}
+
+const activityDescription = ({ activity }: ActivityCard) => rowText(activity);
 
 type Leave = (id: string, action: () => Promise<unknown>) => Promise<boolean>;
 

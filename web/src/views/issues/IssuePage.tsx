@@ -104,7 +104,7 @@ function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: I
   const titleBox = useRef<HTMLDivElement>(null);
 
   return (
-    <div className="flex min-h-full">
+    <div className="flex min-h-full @max-[44em]/view:flex-col">
       <HeaderEnd>
         <PresenceFaces item={{ kind: "issue", id: current.id }} members={members} />
         <IconButton
@@ -117,7 +117,7 @@ function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: I
           }}
         />
       </HeaderEnd>
-      <article data-quote-title={`#${current.number} ${current.title}`} data-quote-kind="issue" data-quote-id={current.id} className="mx-auto flex w-full max-w-3xl min-w-0 flex-1 flex-col gap-4 px-8 py-6">
+      <article data-quote-title={`#${current.number} ${current.title}`} data-quote-kind="issue" data-quote-id={current.id} className="mx-auto flex w-full max-w-3xl min-w-0 flex-1 flex-col gap-4 px-8 py-6 @max-[44em]/view:px-4">
         {current.parent && (
           <button type="button" onClick={() => onOpen(current.parent!.id)} className="inline-flex items-center gap-1.5 self-start text-ui text-mute hover:text-ink">
             Sub-issue of
@@ -259,7 +259,7 @@ function IssueProperties({ issue, labels, save, onOpenPull }: PropertiesProps) {
     })();
   };
   return (
-    <aside aria-label="The issue's properties" className="flex w-72 shrink-0 flex-col gap-3 border-s border-hairline px-3 py-6">
+    <aside aria-label="The issue's properties" className="flex w-72 shrink-0 flex-col gap-3 border-s border-hairline @max-[44em]/view:w-full @max-[44em]/view:border-s-0 @max-[44em]/view:border-t px-3 py-6">
       <h2 className="px-2 text-ui font-medium text-ink">Properties</h2>
       <Property label="Status">
         <StatusPicker look="row" value={current.status} onChange={(status) => change({ status }, { status })} />

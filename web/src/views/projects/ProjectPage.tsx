@@ -108,8 +108,8 @@ function Overview({ project, room, save }: { project: Project; room: OpenItem; s
   const nameBox = useRef<HTMLDivElement>(null);
   const summaryBox = useRef<HTMLDivElement>(null);
   return (
-    <div className="flex min-h-full">
-      <article data-quote-title={project.name} data-quote-kind="project" data-quote-id={project.id} className="mx-auto flex w-full max-w-3xl min-w-0 flex-1 flex-col gap-3 px-8 py-6">
+    <div className="flex min-h-full @max-[44em]/view:flex-col">
+      <article data-quote-title={project.name} data-quote-kind="project" data-quote-id={project.id} className="mx-auto flex w-full max-w-3xl min-w-0 flex-1 flex-col gap-3 px-8 py-6 @max-[44em]/view:px-4">
         <div ref={nameBox} className="text-heading-lg font-medium text-ink">
           <TextField format="line" label="The project's name" value={name.value} onChange={name.onChange} onBlur={name.onBlur} onSubmit={() => blurIn(nameBox.current)} shared={name.shared} />
         </div>
@@ -149,7 +149,7 @@ function ProjectProperties({ project, save }: { project: Project; save: (change:
   const percent = progressPercent(current.issues);
   const creator = memberName(members, project.createdBy);
   return (
-    <aside aria-label="The project's properties" className="flex w-72 shrink-0 flex-col gap-3 border-s border-hairline px-3 py-6">
+    <aside aria-label="The project's properties" className="flex w-72 shrink-0 flex-col gap-3 border-s border-hairline @max-[44em]/view:w-full @max-[44em]/view:border-s-0 @max-[44em]/view:border-t px-3 py-6">
       <h2 className="px-2 text-ui font-medium text-ink">Properties</h2>
       <Row label="Status">
         <ProjectStatusPicker look="row" value={current.status} onChange={(status) => change({ status })} />

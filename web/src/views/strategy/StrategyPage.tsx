@@ -236,7 +236,7 @@ function Editor<T extends object>({ loaded, item, editable, schema, calls, membe
           <RoomNote waiting={drafting.opening} />
           <Editable.Provider value={editable && !drafting.opening}>
             <DrawNow.Provider value={drafting.drawNow}>
-              <div aria-busy={drafting.opening || undefined} className={cx("flex flex-col gap-6", drafting.opening && "opacity-60")}>
+              <div aria-busy={drafting.opening || undefined} className={cx("flex flex-col gap-6", drafting.opening && "room-waiting")}>
                 {sections(drafting)}
               </div>
             </DrawNow.Provider>
