@@ -1,9 +1,9 @@
 # Run at build time (cmake -P): the package's copyright file, from its fixed part (TEMPLATE) and a
 # stanza for each package the page's lock file takes into the built page, with the copyright lines
 # and the licence text of that package's own licence file (WEB is the page's folder). A build
-# without the built page carries only the small page of its own, and so none of them.
+# without the built page (PAGE_BUILT off) carries only the small page of its own, and so none of them.
 set(stanzas "")
-if(NOT EXISTS "${WEB}/dist/index.html")
+if(NOT PAGE_BUILT)
   set(QUORVEL_PAGE_PACKAGES "")
   configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)
   return()

@@ -27,11 +27,20 @@ foreach(page quorvel.1 debian/changelog)
     COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_SOURCE_DIR}/desktop/shell/${page} > ${docs}/${name}.gz
     DEPENDS ${CMAKE_SOURCE_DIR}/desktop/shell/${page})
 endforeach()
+# The page's packages are compiled in when the built page is (desktop/shell/CMakeLists.txt chooses it
+# at configure time, as here).
+set(page_built OFF)
+set(page_index)
+if(EXISTS ${CMAKE_SOURCE_DIR}/web/dist/index.html)
+  set(page_built ON)
+  set(page_index ${CMAKE_SOURCE_DIR}/web/dist/index.html)
+endif()
 add_custom_command(OUTPUT ${docs}/copyright
-  COMMAND ${CMAKE_COMMAND} -DWEB=${CMAKE_SOURCE_DIR}/web -DTEMPLATE=${CMAKE_SOURCE_DIR}/desktop/shell/debian/copyright.in
-    -DOUTPUT=${docs}/copyright -DQUORVEL_HOMEPAGE=${QUORVEL_HOMEPAGE} -P ${CMAKE_SOURCE_DIR}/cmake/QuorvelCopyright.cmake
+  COMMAND ${CMAKE_COMMAND} -DWEB=${CMAKE_SOURCE_DIR}/web -DPAGE_BUILT=${page_built}
+    -DTEMPLATE=${CMAKE_SOURCE_DIR}/desktop/shell/debian/copyright.in -DOUTPUT=${docs}/copyright
+    -DQUORVEL_HOMEPAGE=${QUORVEL_HOMEPAGE} -P ${CMAKE_SOURCE_DIR}/cmake/QuorvelCopyright.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/web/package-lock.json ${CMAKE_SOURCE_DIR}/desktop/shell/debian/copyright.in
-    ${CMAKE_SOURCE_DIR}/cmake/QuorvelCopyright.cmake)
+    ${CMAKE_SOURCE_DIR}/cmake/QuorvelCopyright.cmake ${page_index})
 add_custom_target(quorvel_docs ALL DEPENDS ${docs}/quorvel.1.gz ${docs}/changelog.gz ${docs}/copyright)
 install(FILES ${docs}/quorvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${docs}/copyright ${docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
