@@ -58,6 +58,7 @@ std::string entry_text(const fs::path& executable) {
          "StartupNotify=true\n"
          "X-GNOME-SingleWindow=true\n"
          "Categories=Office;\n"
+         "Keywords=LinkedIn;posts;leads;publications;comments;Claude;MCP;\n"
          "StartupWMClass=" + id() + "\n";
 }
 

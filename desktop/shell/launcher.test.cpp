@@ -83,6 +83,7 @@ TEST(Launcher, its_entry_names_the_program_its_icon_its_window_class_and_its_cat
             "StartupNotify=true\n"
             "X-GNOME-SingleWindow=true\n"
             "Categories=Office;\n"
+            "Keywords=LinkedIn;posts;leads;publications;comments;Claude;MCP;\n"
             "StartupWMClass=net.veskand.quorvel\n");
   // The same quoting as the autostart entry's; "%" hands the program to env, which GLib finds.
   EXPECT_NE(entry_text("/opt/a\"b$c\\d/quorvel").find("Exec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/quorvel\"\n"), std::string::npos);

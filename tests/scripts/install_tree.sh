@@ -2,7 +2,9 @@
 # `cmake --install` into a temporary prefix lays out the tree a packager expects; its desktop entry
 # and AppStream file pass their validators, and the installed executable loads its window module
 # from where it was installed. With "deb", the Debian package of the same build holds the same tree
-# below /usr and depends on the Debian packages of the libraries it links.
+# below /usr, depends on the Debian packages of the libraries it links, and, when lintian is
+# installed, passes `lintian --pedantic` without an error or a warning (and, packed from a release
+# build, without the hardening notes, which only its flags answer).
 # Usage: install_tree.sh <build folder> [deb]
 set -euo pipefail
 build=$1 kind=${2:-prefix}
@@ -13,7 +15,8 @@ fault() { printf '%s\n' "$*" >&2; failed=1; }
 
 expected_tree() {
   printf '%s\n' bin/quorvel lib/quorvel/libquorvel_window.so share/applications/net.veskand.quorvel.desktop \
-    share/icons/hicolor/scalable/apps/net.veskand.quorvel.svg share/metainfo/net.veskand.quorvel.metainfo.xml
+    share/icons/hicolor/scalable/apps/net.veskand.quorvel.svg share/metainfo/net.veskand.quorvel.metainfo.xml \
+    share/man/man1/quorvel.1.gz share/doc/quorvel/copyright share/doc/quorvel/changelog.gz
   for size in 48 64 128 256 512; do printf 'share/icons/hicolor/%sx%s/apps/net.veskand.quorvel.png\n' "$size" "$size"; done
 }
 expected=$(expected_tree | sort)
@@ -37,6 +40,19 @@ if [ "$kind" = deb ]; then
   dpkg-deb -x "$deb" "$work/root"
   grep -qx 'TryExec=/usr/bin/quorvel' "$work/root/usr/share/applications/net.veskand.quorvel.desktop" ||
     fault "the package's entry does not name /usr/bin/quorvel"
+  if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./(postinst|postrm)$'; then
+    fault "the package has maintainer scripts: $(dpkg-deb --ctrl-tarfile "$deb" | tar -t | tr '\n' ' ')"
+  fi
+  if command -v lintian >/dev/null; then
+    status=0
+    lintian --pedantic --display-info --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || fault "lintian --pedantic fails the package ($status):"$'\n'"$(cat "$work/lintian.log")"
+    if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" && grep -q 'hardening-no-' "$work/lintian.log"; then
+      fault "the release is built without the hardening Debian asks for:"$'\n'"$(grep 'hardening-no-' "$work/lintian.log")"
+    fi
+  else
+    echo "lintian is not installed: the package is not checked by it" >&2
+  fi
   exit $failed
 fi
 
