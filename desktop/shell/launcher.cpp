@@ -157,12 +157,14 @@ quorvel::core::Result<void> install(const fs::path& home, const fs::path& execut
 }
 
 void remove_left_over(const fs::path& home) {
-  const fs::path applications = home / ".local" / "share" / "applications";
-  std::vector<fs::path> folders{applications};
-  for (const auto& entry : assets::icons().entries)
-    folders.push_back((home / ".local" / "share" / "icons" / "hicolor" / entry.key.substr(1)).parent_path());
-  for (const auto& folder : folders) (void)leftovers::remove_left_over(folder, leftovers::part_file);
-  (void)leftovers::remove_own_file(applications / (entry_name() + ".partial"));
+  const fs::path entry = home / ".local" / "share" / "applications" / entry_name();
+  std::vector<fs::path> files{entry, stamp_path(home)};
+  for (const auto& icon : assets::icons().entries)
+    files.push_back(home / ".local" / "share" / "icons" / "hicolor" / icon.key.substr(1));
+  for (const auto& file : files) {
+    (void)leftovers::remove_left_over(file.parent_path(), leftovers::part_file);
+    (void)leftovers::remove_own_file(file.string() + ".partial");
+  }
 }
 
 quorvel::core::Result<void> install(const fs::path& home, const fs::path& executable) {

@@ -47,8 +47,8 @@ quorvel::core::Result<void> install(const std::filesystem::path& home, const std
                                     const std::vector<std::filesystem::path>& installed_folders);
 quorvel::core::Result<void> install(const std::filesystem::path& home, const std::filesystem::path& executable);
 
-// What a killed write left beside the entry and the icons: their temporaries whose process is gone,
-// and the entry's one temporary name of earlier versions.
+// What a killed write left beside the entry, the icons and their stamp: their temporaries whose
+// process is gone, and the one temporary name each had in earlier versions.
 void remove_left_over(const std::filesystem::path& home);
 
 }  // namespace quorvel::shell::launcher

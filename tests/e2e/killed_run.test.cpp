@@ -140,8 +140,11 @@ TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
   fs::create_directories(applications);
   std::ofstream(autostart / "net.veskand.quorvel.desktop")
       << "[Desktop Entry]\nType=Application\nName=Quorvel\nExec=\"" << quorvel_executable() << "\" --hidden\n";
-  const std::vector<fs::path> entry_parts{autostart / "net.veskand.quorvel.desktop.partial",
-                                          autostart / part.filename(), applications / part.filename()};
+  const auto icons = home.path() / ".local" / "share" / "icons" / "hicolor";
+  fs::create_directories(icons / "48x48" / "apps");
+  const std::vector<fs::path> entry_parts{autostart / "net.veskand.quorvel.desktop.partial", autostart / part.filename(),
+                                          applications / part.filename(),
+                                          icons / "48x48" / "apps" / "net.veskand.quorvel.png.partial"};
   const auto live_entry_part = autostart / live_part.filename();
   for (const auto& p : entry_parts) std::ofstream(p) << "[Desktop Entry]\n";
   std::ofstream(live_entry_part) << "[Desktop Entry]\n";
