@@ -3,6 +3,7 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
+import { focusIsLost } from "./focus";
 import { MoreSentinel } from "./feedback";
 import { useFirstMeasured } from "./NearRows";
 import { run } from "../ipc/toasts";
@@ -135,9 +136,25 @@ export function MasterDetail<I>({ label, items, id, row, detail, next, more, hea
     rows.scrollToIndex(chosenAt, { align: "auto" });
   }, [chosenAt, rows]);
 
+  // When the control that held the focus leaves with its item (Settled, Snooze, Archive) or with the
+  // detail a new choice replaces, the focus goes on to the chosen row rather than to the window's body.
+  const root = useRef<HTMLDivElement>(null);
+  const focusWasInside = useRef(false);
+  useEffect(() => {
+    const seen = (event: FocusEvent) => {
+      focusWasInside.current = root.current?.contains(event.target as Node) ?? false;
+    };
+    document.addEventListener("focusin", seen);
+    return () => document.removeEventListener("focusin", seen);
+  }, []);
+  useLayoutEffect(() => {
+    if (chosen === null || !focusWasInside.current || !focusIsLost()) return;
+    list.current?.querySelector<HTMLElement>(`[data-id="${CSS.escape(chosen)}"]`)?.focus({ preventScroll: true });
+  }, [chosen]);
+
   const shown = chosenAt >= 0 ? items[chosenAt] : undefined;
   return (
-    <div className="flex h-full min-h-0">
+    <div ref={root} className="flex h-full min-h-0">
       <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline")}>
         {head !== undefined && <div>{head}</div>}
         <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
@@ -201,10 +218,12 @@ const Row = memo(function Row<I>({ item, itemId, index, count, on, top, row, cho
       aria-posinset={index + 1}
       data-id={itemId}
       data-index={index}
+      // Takes the focus from the code only, when the control that had it left (see above).
+      tabIndex={-1}
       ref={measure}
       onClick={() => choose(itemId)}
       style={{ top }}
-      className={cx("absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
+      className={cx("absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2 focus-visible:outline-offset-[-2px]", on ? "bg-hairline-soft" : "hover:bg-hairline-soft/60")}
     >
       {row(item)}
     </div>
