@@ -170,8 +170,9 @@ describe("an open dialog or popover", () => {
       expect(left, `${name}: ${seen.join(", ")}`).toEqual([]);
     }
     if (modal) {
-      // Behind a modal dialog, the sidebar and the view neither take the focus nor reach a screen reader.
-      expect(await page.evaluate(() => [document.querySelector('nav[aria-label="Sidebar"]'), document.querySelector("main")].map((el) => el?.closest("[inert]") !== null))).toEqual([true, true]);
+      // Behind a modal dialog, the sidebar and the view neither take the focus nor reach a screen
+      // reader; the toasts, drawn over it, are still heard.
+      expect(await page.evaluate(() => ['nav[aria-label="Sidebar"]', "main", "[data-toasts]"].map((at) => document.querySelector(at)?.closest("[inert]") !== null))).toEqual([true, true, false]);
     }
     await page.context().close();
   });

@@ -52,12 +52,13 @@ export function useTabStaysInside(ref: React.RefObject<HTMLElement | null>, acti
 }
 
 /**
- * Makes everything on the page inert but `keep` and the agent's layers (the docked agent stays at
- * hand beside a dialog), the way a modal dialog of the platform does. Gives back an undo that lifts
- * only what it set, so that dialogs opened over one another close in any order they nest.
+ * Makes everything on the page inert but `keep`, the agent's layers (the docked agent stays at hand
+ * beside a dialog) and the toasts (drawn over the dialog, and heard: an inert live region is not),
+ * the way a modal dialog of the platform does. Gives back an undo that lifts only what it set, so
+ * that dialogs opened over one another close in any order they nest.
  */
 export function inertAllBut(keep: Element): () => void {
-  const kept = [keep, ...[...document.querySelectorAll("[data-agent-layer]")].filter((el) => !keep.contains(el) && !el.contains(keep))];
+  const kept = [keep, ...[...document.querySelectorAll("[data-agent-layer], [data-toasts]")].filter((el) => !keep.contains(el) && !el.contains(keep))];
   const set: Element[] = [];
   const walk = (parent: Element) => {
     for (const child of parent.children) {
