@@ -156,6 +156,7 @@ TEST(AccessibilityWindow, the_keyboard_skips_the_sidebar_keeps_to_a_dialog_and_g
 
   // In a dialog, Tab and Shift+Tab stay inside it, the page behind inert; Escape gives the focus back.
   ASSERT_TRUE(choose_in_sidebar(page, "Leads", "//nav[@aria-label='Where you are']//*[@aria-current='page' and normalize-space(.)='Leads']"));
+  page.wait_for(WebDriver::button("Add leads"), 30s);
   page.script("document.evaluate(\"//button[normalize-space(.)='Add leads']\", document, null, 9, null).singleNodeValue.focus(); return true;");
   page.press(keys::enter);
   page.wait_for("//*[@role='dialog' and @aria-label='Add leads' or @role='dialog' and .//h2[normalize-space(.)='Add leads']]", 10s);
@@ -193,6 +194,7 @@ TEST(AccessibilityWindow, the_keyboard_skips_the_sidebar_keeps_to_a_dialog_and_g
 
   // Settled by the keyboard takes the card out; the focus goes on to the next card's row.
   fake.route("GET", cards_path, Reply::json(200, json{{"cards", {cards[1]}}, {"next", nullptr}}.dump()));
+  page.wait_for("//*[@role='toolbar' and @aria-label='Shelf']//button[@aria-label='Settled']", 10s);
   page.script("document.querySelector('[role=toolbar][aria-label=Shelf] button[aria-label=Settled]').focus(); return true;");
   page.press(keys::enter);
   ASSERT_TRUE(eventually([&] { return fake.count("POST", "/v1/orgs/o1/activities/a1/settle") == 1; }, 10s));
