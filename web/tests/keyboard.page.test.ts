@@ -102,6 +102,18 @@ describe("the Tab order", () => {
   });
 });
 
+describe("a text field", () => {
+  it.each([
+    { name: "the palette", field: "Search" },
+    { name: "the agent panel, empty", field: "Message the Quorvel agent" },
+  ])("draws a ring while it holds the focus, in $name", async ({ name, field }) => {
+    const page = await openScreen(get(), screen(name), "light");
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(field);
+    expect(await page.evaluate(() => getComputedStyle(document.activeElement!).outlineStyle)).not.toBe("none");
+    await page.context().close();
+  });
+});
+
 describe("Escape", () => {
   it("closes a menu, a picker and a dialog and gives the focus back to what opened it", async () => {
     const page = await openScreen(get(), screen("Leads › Leads"), "light");
