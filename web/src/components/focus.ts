@@ -76,25 +76,14 @@ export function inertAllBut(keep: Element): () => void {
   };
 }
 
-/** What had the focus before a dialog opened, and where the focus goes back to if it is gone by then. */
-function openerOf(focused: Element | null): () => HTMLElement | null {
-  if (!(focused instanceof HTMLElement) || focused === document.body) return () => null;
-  // Opened from a menu's item, the dialog gives the focus to the menu's trigger: the item is gone.
-  const menu = focused.closest('[role="menu"]');
-  const holder = menu?.parentElement ?? null;
-  return () => {
-    if (focused.isConnected) return focused;
-    return holder?.isConnected ? holder.querySelector<HTMLElement>("[aria-expanded]") : null;
-  };
-}
-
 /**
  * A modal dialog: the page behind is inert and Tab keeps to the dialog while it is open; on closing,
  * the focus goes back to what opened it. `host` is the outermost element the dialog draws.
  */
 export function useModal(host: React.RefObject<HTMLElement | null>, panel: React.RefObject<HTMLElement | null>) {
   useLayoutEffect(() => {
-    const opener = openerOf(document.activeElement);
+    const focused = document.activeElement;
+    const opener = focused instanceof HTMLElement && focused !== document.body ? focused : null;
     const root = panel.current;
     const lift = host.current ? inertAllBut(host.current) : () => {};
     const loose = root ? containTab(root) : () => {};
@@ -102,7 +91,7 @@ export function useModal(host: React.RefObject<HTMLElement | null>, panel: React
       loose();
       // Lifted before the focus goes back: an inert element takes no focus.
       lift();
-      opener()?.focus({ preventScroll: true });
+      if (opener?.isConnected) opener.focus({ preventScroll: true });
     };
   }, [host, panel]);
 }
