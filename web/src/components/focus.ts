@@ -17,9 +17,8 @@ export function tabStops(root: HTMLElement): HTMLElement[] {
     const held = radios.get(el.name);
     if (!held || (el.checked && !held.checked)) radios.set(el.name, el);
   }
-  const ordered = found.filter((el) => !(el instanceof HTMLInputElement && el.type === "radio" && el.name) || radios.get(el.name) === el);
-  // Positive tab indexes come first, in their order; the rest keep the document's.
-  return [...ordered.filter((el) => el.tabIndex > 0).sort((a, b) => a.tabIndex - b.tabIndex), ...ordered.filter((el) => el.tabIndex === 0)];
+  // The page sets no positive tab index: the stops keep the document's order.
+  return found.filter((el) => !(el instanceof HTMLInputElement && el.type === "radio" && el.name) || radios.get(el.name) === el);
 }
 
 /**
@@ -43,12 +42,11 @@ export function containTab(root: HTMLElement): () => void {
 }
 
 /** Keeps Tab and Shift+Tab inside the element of `ref` while it is shown. */
-export function useTabStaysInside(ref: React.RefObject<HTMLElement | null>, active = true) {
+export function useTabStaysInside(ref: React.RefObject<HTMLElement | null>) {
   useEffect(() => {
     const root = ref.current;
-    if (!active || !root) return;
-    return containTab(root);
-  }, [ref, active]);
+    if (root) return containTab(root);
+  }, [ref]);
 }
 
 /**
@@ -57,7 +55,7 @@ export function useTabStaysInside(ref: React.RefObject<HTMLElement | null>, acti
  * the way a modal dialog of the platform does. Gives back an undo that lifts only what it set, so
  * that dialogs opened over one another close in any order they nest.
  */
-export function inertAllBut(keep: Element): () => void {
+function inertAllBut(keep: Element): () => void {
   const kept = [keep, ...[...document.querySelectorAll("[data-agent-layer], [data-toasts]")].filter((el) => !keep.contains(el) && !el.contains(keep))];
   const set: Element[] = [];
   const walk = (parent: Element) => {

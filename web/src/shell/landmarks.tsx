@@ -6,12 +6,12 @@ import { tabStops } from "../components/focus";
 const LANDMARKS = 'main, nav, aside, footer, [role="main"], [role="navigation"], [role="complementary"], [role="contentinfo"], [role="region"][aria-label]';
 
 /** The window's outermost landmarks, in reading order; those inside another are reached through it. */
-export function landmarks(): HTMLElement[] {
+function landmarks(): HTMLElement[] {
   return [...document.querySelectorAll<HTMLElement>(LANDMARKS)].filter((el) => el.parentElement?.closest(LANDMARKS) == null && el.closest("[inert]") === null && el.checkVisibility());
 }
 
 /** Gives the focus to a landmark's first stop, or to the landmark itself when it has none. */
-export function enter(landmark: HTMLElement) {
+function enter(landmark: HTMLElement) {
   const first = tabStops(landmark)[0];
   if (first) return first.focus();
   if (!landmark.hasAttribute("tabindex")) landmark.tabIndex = -1;
