@@ -18,7 +18,7 @@
 #include "mcp/info.hpp"
 #include "mcp/projection.hpp"
 #include "mcp/router.hpp"
-#include "mcp/shared_defs.hpp"
+#include "mcp/own_defs.hpp"
 #include "runtime/blocking.hpp"
 
 namespace quorvel::mcp {
@@ -97,9 +97,9 @@ Json list_tools(const Router& router) {
     if (t.output_schema) listed["outputSchema"] = strip_required(untitled(*t.output_schema));
     tools.push_back(std::move(listed));
   }
-  // Chrome passes the browser extension at most 1 MB a message: its listing fits with the definitions
-  // that its tools' answers share written once.
-  if (&router == &extension_router()) write_shared_defs_once(tools);
+  // Chrome passes the browser extension at most 1 MB a message: its listing fits with its answer
+  // schemas written short.
+  if (&router == &extension_router()) write_answer_schemas_short(tools);
   Json out = Json::object();
   out["tools"] = std::move(tools);
   return out;
