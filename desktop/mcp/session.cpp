@@ -1,5 +1,6 @@
 #include "mcp/session.hpp"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -24,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
+#include "core/json/bounded.hpp"
 #include "core/json/codec.hpp"
 #include "mcp/info.hpp"
 #include "mcp/requests.hpp"
@@ -95,13 +97,6 @@ struct Outgoing {
   }
 };
 
-// A result longer than the lines the session reads is refused with this sentence: no client would
-// read it whole, and the Chrome host passes far less.
-std::string too_large_answer() {
-  return "the tool's answer passed " + std::to_string(longest_message >> 20) +
-         " MiB, more than Quorvel sends in one answer: ask for less of it";
-}
-
 std::string text_within_limit(const Json& id, std::string_view result) {
   if (result.size() <= longest_message) return text_with_result(id, result);
   return text_with_result(id, *json::written_error(too_large_answer()).text());
@@ -158,6 +153,14 @@ bool only_repeated(const std::string& why) { return why.starts_with("duplicate f
 // dropped as they are read.
 constexpr int envelope_depth = 3;
 
+// The most a message's value may take: a line of small values (21 million empty objects fit in
+// 60 MiB) takes many times its length as a value, and is refused as soon as it passes this.
+constexpr std::size_t largest_value = std::size_t(256) << 20;
+// What the lenient reading counts for each value it keeps.
+constexpr std::size_t kept_value = 80;
+// A line refused past this length gives the memory its value took back to the system.
+constexpr std::size_t trimmed_after = std::size_t(1) << 20;
+
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
 bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer() || id.is_number_unsigned(); }
@@ -176,18 +179,87 @@ struct Read {
   std::string why;  // the strict reader's reason, for a line that does not read
 };
 
-Read read_message(std::string_view text) {
+// The lenient reading: the library's own builder given only the values no deeper than the envelope,
+// stopping once what it kept passes `room`. (The library's filtered parse looks through a container's
+// items at the end of each object in it, which takes a line of many small objects a very long time.)
+class Envelope {
+ public:
+  Envelope(Json& root, std::size_t room) : builder_(root, false), room_(room) {}
+
+  bool null() { return take([&] { return builder_.null(); }); }
+  bool boolean(bool v) { return take([&] { return builder_.boolean(v); }); }
+  bool number_integer(Json::number_integer_t v) { return take([&] { return builder_.number_integer(v); }); }
+  bool number_unsigned(Json::number_unsigned_t v) { return take([&] { return builder_.number_unsigned(v); }); }
+  bool number_float(Json::number_float_t v, const std::string& s) {
+    return take([&] { return builder_.number_float(v, s); });
+  }
+  bool string(std::string& v) { return take([&] { return builder_.string(v); }); }
+  bool binary(Json::binary_t& v) { return take([&] { return builder_.binary(v); }); }
+  bool key(std::string& k) { return take([&] { return builder_.key(k); }); }
+  bool start_object(std::size_t n) { return open([&] { return builder_.start_object(n); }); }
+  bool start_array(std::size_t n) { return open([&] { return builder_.start_array(n); }); }
+  bool end_object() { return --depth_ > envelope_depth || builder_.end_object(); }
+  bool end_array() { return --depth_ > envelope_depth || builder_.end_array(); }
+  bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+    return builder_.parse_error(at, token, e);
+  }
+
+  bool over() const { return over_; }
+  std::size_t took() const { return took_; }
+
+ private:
+  // A value deeper than the envelope is passed over; one past the room ends the reading.
+  template <class Give>
+  bool take(Give give) {
+    if (depth_ > envelope_depth) return true;
+    took_ += kept_value;
+    if (took_ > room_) {
+      over_ = true;
+      return false;
+    }
+    return give();
+  }
+  template <class Give>
+  bool open(Give give) {
+    const bool went_on = take(give);
+    ++depth_;
+    return went_on;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> builder_;
+  std::size_t room_;
+  std::size_t took_ = 0;
+  int depth_ = 0;
+  bool over_ = false;
+};
+
+// A line read within what its value may take, `room` (the messages of one batch share it), which is
+// then told what it took.
+Read read_message(std::string_view text, std::size_t& room) {
   // The strict reader comes first and alone: nothing else copies or walks a value it has not read
   // within its limits.
-  auto strict = json::parse_strict(text);
-  if (strict) return Read{std::move(strict).value(), std::nullopt, {}};
-  Read read;
-  read.why = strict.error().message;
-  if (only_repeated(read.why)) {
-    auto shallow = [](int depth, Json::parse_event_t, Json&) { return depth <= envelope_depth; };
-    read.message = Json::parse(text, shallow, false);
-    if (!read.message.is_discarded()) read.fault = read.why;
+  std::size_t built = 0;
+  auto strict = json::parse_strict_within(text, room, &built);
+  if (strict) {
+    room = built < room ? room - built : 0;
+    return Read{std::move(strict).value(), std::nullopt, {}};
   }
+  Read read;
+  // A batch's message said to pass what is left of the room passes what one message may take.
+  read.why = built > room ? json::too_large_a_value(largest_value) : strict.error().message;
+  if (only_repeated(read.why)) {
+    Json message;
+    Envelope envelope(message, room);
+    const bool whole = Json::sax_parse(text.begin(), text.end(), &envelope, nlohmann::detail::input_format_t::json, true);
+    if (envelope.over()) {
+      read.why = json::too_large_a_value(largest_value);
+    } else if (whole) {
+      read.message = std::move(message);
+      read.fault = read.why;
+      room -= envelope.took();
+    }
+  }
+  if (text.size() > trimmed_after) malloc_trim(0);
   return read;
 }
 
@@ -603,7 +675,8 @@ class Session : public std::enable_shared_from_this<Session> {
       send(line_of(nullptr, peer_.protocol_version == batching_version ? batch_refusal() : invalid_request()));
       return true;
     }
-    Read read = read_message(line);
+    std::size_t room = largest_value;
+    Read read = read_message(line, room);
     if (read.message.is_discarded()) {
       if (!initialized_) return false;
       send(line_of(nullptr, parse_error(read.why)));
@@ -646,7 +719,8 @@ class Session : public std::enable_shared_from_this<Session> {
     } else {
       // Some member is given twice: each message is read again on its own, so that only the one
       // holding it answers for it.
-      for (auto element : elements_of(line)) messages.push_back(read_message(element));
+      std::size_t room = largest_value;
+      for (auto element : elements_of(line)) messages.push_back(read_message(element, room));
     }
     auto batch = std::make_shared<Batch>(messages.size(), [self = shared_from_this()](std::string answers) {
       self->send(std::move(answers));

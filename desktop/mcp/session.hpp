@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 #include "mcp/socket.hpp"
 #include "mcp/router.hpp"
@@ -19,6 +20,9 @@ namespace quorvel::mcp {
 
 // A line this long without its end closes the connection: nothing an MCP client sends comes near.
 inline constexpr std::size_t longest_message = std::size_t(64) << 20;
+// A tool's answer longer than that is refused with this sentence: no client would read it whole, and
+// the Chrome host passes far less. A tool's reads of the API server stop at that length too.
+std::string too_large_answer();
 
 // While more answers than this wait for a client to read them, nothing more is read from it; a
 // connection that stays over it for stall_limit is closed.
