@@ -42,7 +42,7 @@ export async function startSignedIn(prefix, { config = {}, programs = () => ({})
   writeFileSync(path.join(dataFolder, 'dev-config.json'), JSON.stringify({ api, ...config }));
   writeFileSync(path.join(dataFolder, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
   const host = descriptors
-    ? spawn('/bin/sh', ['-c', `ulimit -Hn ${descriptors.hard} && ulimit -Sn ${descriptors.soft} && exec "$0"`, hostProgram],
+    ? spawn('/bin/sh', ['-c', `ulimit -Sn ${descriptors.soft} && ulimit -Hn ${descriptors.hard} && exec "$0"`, hostProgram],
       { env, stdio: ['pipe', 'pipe', 'inherit'] })
     : spawn(hostProgram, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
   const hostLines = createInterface({ input: host.stdout })[Symbol.asyncIterator]();
