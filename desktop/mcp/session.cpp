@@ -743,6 +743,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   awaitable<void> read() {
     co_await read_lines();
     Holders::all().take(*this, input_held_);
+    if (input_held_ > little_held) give_back_memory();
     input_held_ = 0;
     std::lock_guard guard(lock_);
     line_since_.reset();
@@ -797,14 +798,19 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   }
 
   // What the reader holds of lines not ended counts among what the sessions hold, and its time runs
-  // from the last bytes of it that came. A buffer left far larger than what it holds is let go.
+  // from the last bytes of it that came. A buffer left far larger than what it holds is let go once the
+  // client has nothing more on its way: one that sends long lines back to back keeps it rather than
+  // have the stream's thread grow it again for each.
   void keep_count_of(std::string& pending) {
     if (pending.capacity() > small_line && pending.size() < pending.capacity() / 4) {
-      const bool large = pending.capacity() > little_held;
-      pending.shrink_to_fit();
-      if (large) give_back_memory();
+      error_code ec;
+      if (stream_.available(ec) == 0 && !ec) {
+        const bool large = pending.capacity() > little_held;
+        pending.shrink_to_fit();
+        if (large) give_back_memory();
+      }
     }
-    const std::size_t now_held = pending.empty() ? 0 : pending.capacity();
+    const std::size_t now_held = pending.empty() && pending.capacity() <= small_line ? 0 : pending.capacity();
     if (now_held > input_held_)
       Holders::all().add(*this, now_held - input_held_);
     else if (now_held < input_held_)
