@@ -219,6 +219,11 @@ asio::thread_pool& large_work() {
   return pool;
 }
 
+asio::thread_pool& longer_work() {
+  static asio::thread_pool pool(2);
+  return pool;
+}
+
 awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer) {
   if (auto answer = answer_at_once(server, request, peer)) co_return std::move(*answer);
   auto taken = take_call(server, request, peer);

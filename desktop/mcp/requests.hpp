@@ -60,6 +60,10 @@ bool answers_at_once(const Call& call);
 // takes turns on its two threads.
 asio::thread_pool& large_work();
 
+// Where a line or a batch too long to be read on the sockets' thread but no longer than a mebibyte
+// is, so that it never waits behind huge ones on large_work().
+asio::thread_pool& longer_work();
+
 // Runs the tool, records the call in the log and keeps the asked fields of its answer; the cut of an
 // answer to many fields is made on large_work().
 awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer);
