@@ -710,7 +710,7 @@ class Session : public std::enable_shared_from_this<Session> {
       return std::nullopt;
     }
     Call call = std::get<Call>(std::move(taken));
-    if (answers_at_once(call)) return AtOnce{Json(*id), std::move(call)};
+    if (answers_at_once(server_, call)) return AtOnce{Json(*id), std::move(call)};
     start(Json(*id), std::move(call), reply);
     return std::nullopt;
   }
@@ -719,7 +719,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // emits. A call that waits runs on the pool; one of a batch that answers at once runs on the heavy
   // executor that takes batches, never on the stream's thread.
   void start(Json id, Call call, Reply reply) {
-    const bool at_once = answers_at_once(call);
+    const bool at_once = answers_at_once(server_, call);
     auto running = std::make_shared<Running>(asio::make_strand(at_once ? heavy_ : requests_));
     std::string key = key_of(id);
     {
