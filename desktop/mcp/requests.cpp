@@ -169,8 +169,8 @@ std::variant<CallResult, Call> take_call(Server& server, Request& request, const
   return call;
 }
 
-bool answers_at_once(const Call& call) {
-  return !call.route || call.argument_fault || answers_from_memory(call.name);
+bool answers_at_once(Server& server, const Call& call) {
+  return !call.route || call.argument_fault || answers_from_memory(server, call.name, call.arguments);
 }
 
 std::string too_large_answer() {

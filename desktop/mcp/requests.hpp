@@ -53,7 +53,7 @@ struct Call {
 std::variant<CallResult, Call> take_call(Server& server, Request& request, const Peer& peer);
 
 // Whether a call answers without a wait: no such tool, arguments that did not read, a tool from memory.
-bool answers_at_once(const Call& call);
+bool answers_at_once(Server& server, const Call& call);
 
 // Where one client's large work is done (a long line, a batch, the cut of an answer to many fields),
 // so that it holds neither the sockets' thread nor the shared pool; such work of several clients

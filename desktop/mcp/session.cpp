@@ -1053,7 +1053,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       return std::nullopt;
     }
     Call call = std::get<Call>(std::move(taken));
-    if (answers_at_once(call)) return AtOnce{Json(*id), std::move(call)};
+    if (answers_at_once(server_, call)) return AtOnce{Json(*id), std::move(call)};
     start(Json(*id), std::move(call), reply);
     return std::nullopt;
   }
@@ -1062,7 +1062,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   // emits. A call that waits runs on the pool; one of a batch or a long line that answers at once runs
   // on the executor that took its line, never on the stream's thread.
   void start(Json id, Call call, Reply reply) {
-    const bool at_once = answers_at_once(call);
+    const bool at_once = answers_at_once(server_, call);
     auto running = std::make_shared<Running>(asio::make_strand(at_once ? lane_ : requests_));
     std::string key = key_of(id);
     {
