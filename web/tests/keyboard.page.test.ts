@@ -282,7 +282,8 @@ describe("the way past the sidebar", () => {
     await page.keyboard.press("Enter");
     expect((await focusedIn(page, "main")).inside).toBe(true);
     // Once it has let the focus go, the link is out of sight again.
-    expect(await skip.evaluate((el) => el.getBoundingClientRect().width)).toBeLessThanOrEqual(1);
+    // (after the page's transitions, which the tests shorten but still run to the next frame)
+    await expect.poll(() => skip.evaluate((el) => el.getBoundingClientRect().width)).toBeLessThanOrEqual(1);
     await skip.focus();
     const walked = await tabsIntoView(page);
     console.log(`Tabs from the first stop to the view's first control: ${walked - 1} past the sidebar without the link, Enter on it with the link`);
