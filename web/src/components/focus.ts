@@ -106,12 +106,18 @@ export function useFocusFirstFieldWhenLost(ref: React.RefObject<HTMLElement | nu
   useEffect(() => {
     const root = ref.current;
     if (!root || !focusIsLost()) return;
+    // A shared field still waiting on its room may hold the focus meanwhile, but the editable field
+    // that replaces it takes it when it comes.
+    const waiting = (el: Element | null) => el?.closest("[data-opening]") != null;
     const tryFocus = () => {
-      if (!focusIsLost()) return true;
+      const active = document.activeElement;
+      const onWaiting = active !== null && root.contains(active) && waiting(active);
+      if (!focusIsLost() && !onWaiting) return true;
       const stops = tabStops(root);
-      const field = [...root.querySelectorAll<HTMLElement>(selector)].find((el) => stops.includes(el));
+      const fields = [...root.querySelectorAll<HTMLElement>(selector)].filter((el) => stops.includes(el));
+      const field = fields.find((el) => !waiting(el)) ?? (onWaiting ? undefined : fields[0]);
       field?.focus();
-      return field !== undefined && document.activeElement === field;
+      return field !== undefined && document.activeElement === field && !waiting(field);
     };
     if (tryFocus()) return;
     // A shared field takes the focus only once its room has opened and it is editable.
