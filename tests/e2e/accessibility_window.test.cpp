@@ -181,7 +181,10 @@ TEST(AccessibilityWindow, the_keyboard_skips_the_sidebar_keeps_to_a_dialog_and_g
   page.script("document.activeElement?.blur(); return true;");
   page.press(keys::tab);
   EXPECT_EQ(focused(), "none a Skip to the main content");
-  EXPECT_EQ(page.script("return Math.round(document.activeElement.getBoundingClientRect().width) > 20;"), true);
+  // Shown once the page's transition has run.
+  EXPECT_TRUE(eventually([&] {
+    return page.script("return Math.round(document.activeElement.getBoundingClientRect().width) > 20;") == true;
+  }, 10s));
   page.press(keys::enter);
   EXPECT_TRUE(focused().starts_with("main ")) << focused();
   // F6 goes round the landmarks, Shift+F6 back.
