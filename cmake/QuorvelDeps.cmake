@@ -28,8 +28,8 @@ target_link_libraries(quorvel_boost INTERFACE Boost::headers Threads::Threads)
 target_compile_definitions(quorvel_boost INTERFACE
   BOOST_ASIO_NO_DEPRECATED BOOST_ASIO_DISABLE_BOOST_COROUTINE BOOST_ALLOW_DEPRECATED_HEADERS)
 
-# The pinned SQLite amalgamation lives in the checkout's ignored build/deps (scripts/lib/setup.sh
-# fetches it there), at a path that does not depend on who builds: it is in every compile command.
+# The pinned SQLite amalgamation lives in the checkout's ignored build/deps (scripts/setup fetches it
+# there), at a path that does not depend on who builds: it is in every compile command.
 file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/deps/sqlite.txt sqlite_version REGEX "^version ")
 string(REPLACE "version " "" sqlite_version "${sqlite_version}")
 set(QUORVEL_SQLITE_DIR "${CMAKE_SOURCE_DIR}/build/deps/sqlite-${sqlite_version}" CACHE PATH
@@ -40,7 +40,7 @@ foreach(line IN LISTS sqlite_lines)
   list(GET parts 1 name)
   list(GET parts 2 want)
   if(NOT EXISTS ${QUORVEL_SQLITE_DIR}/${name})
-    message(FATAL_ERROR "${QUORVEL_SQLITE_DIR}/${name} is missing: run scripts/test or scripts/run, which fetch it")
+    message(FATAL_ERROR "${QUORVEL_SQLITE_DIR}/${name} is missing: run scripts/setup, which fetches it")
   endif()
   file(SHA256 ${QUORVEL_SQLITE_DIR}/${name} got)
   if(NOT got STREQUAL want)

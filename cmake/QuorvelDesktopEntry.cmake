@@ -18,7 +18,7 @@ endforeach()
 string(REPLACE "%" "%%" quoted "${quoted}")
 set(QUORVEL_ENTRY_EXEC "\"${quoted}\"")
 if(executable MATCHES "%")
-  set(QUORVEL_ENTRY_EXEC "env ${QUORVEL_ENTRY_EXEC}")
+  set(QUORVEL_ENTRY_EXEC "nice -n 0 ${QUORVEL_ENTRY_EXEC}")
 endif()
 configure_file("${QUORVEL_ENTRY_TEMPLATE}" "${QUORVEL_ENTRY_STAGED}" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUORVEL_DATADIR}/applications" TYPE FILE

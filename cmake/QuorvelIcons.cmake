@@ -3,7 +3,7 @@
 # the window module embeds (the member's own launcher is written from that copy).
 find_program(QUORVEL_RSVG_CONVERT rsvg-convert)
 if(NOT QUORVEL_RSVG_CONVERT)
-  message(FATAL_ERROR "rsvg-convert renders the launcher's icons: install librsvg2-bin (scripts/run does)")
+  message(FATAL_ERROR "rsvg-convert renders the launcher's icons: install librsvg2-bin (scripts/setup does)")
 endif()
 
 set(QUORVEL_ICON_SVG ${CMAKE_SOURCE_DIR}/desktop/shell/icon/net.veskand.quorvel.svg)

@@ -34,17 +34,39 @@ std::filesystem::path old_data_folder_in(const std::filesystem::path& home) {
 
 namespace {
 
+const std::string own_folder = ": remove the link, or make it a folder of your own";
+
 // A link that another user owns on the way would put the member's files wherever that user chose
 // (and make that folder 0700); the member's own link is their choice.
 quorvel::core::Result<void> refuse_foreign_link(const std::filesystem::path& step) {
   struct stat found {};
   if (::lstat(step.c_str(), &found) != 0 || !S_ISLNK(found.st_mode) || found.st_uid == ::geteuid()) return {};
-  return quorvel::core::fail(step.string() +
-                             " is a link that another user owns, so Quorvel keeps no data through it: "
-                             "remove the link, or make it a folder of your own");
+  return quorvel::core::fail(step.string() + " is a link that another user owns, so Quorvel keeps no data through it" +
+                             own_folder);
 }
 
 }  // namespace
+
+quorvel::core::Result<void> refuse_foreign_way(const std::filesystem::path& home, const std::filesystem::path& folder) {
+  auto relative = folder.lexically_relative(home);
+  if (relative.empty() || *relative.begin() == "..") return {};
+  std::filesystem::path step = home;
+  for (const auto& name : relative) {
+    if (name.empty() || name == ".") continue;
+    step /= name;
+    struct stat found {};
+    if (::lstat(step.c_str(), &found) != 0) return {};  // nothing further is there yet
+    if (!S_ISLNK(found.st_mode)) continue;
+    if (found.st_uid != ::geteuid())
+      return quorvel::core::fail(step.string() + " is a link that another user owns, so Quorvel writes nothing through it" +
+                                 own_folder);
+    if (::stat(step.c_str(), &found) == 0 && found.st_uid != ::geteuid())
+      return quorvel::core::fail(step.string() +
+                                 " is a link to a folder that another user owns, so Quorvel writes nothing through it" +
+                                 own_folder);
+  }
+  return {};
+}
 
 quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder) {
   using quorvel::core::fail;

@@ -26,6 +26,12 @@ std::filesystem::path downloads_folder_in(const std::filesystem::path& home);
 // and the session live in it. Its parents are made as the umask allows.
 quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder);
 
+// Refuses, with a sentence, a link on the way from HOME to the folder (each step below HOME, the
+// folder itself last) that another user owns, or of the member's own that leads to a folder another
+// user owns: that user could replace what is written there, a program the next login starts, say.
+// The member's own link to a folder of their own is followed.
+quorvel::core::Result<void> refuse_foreign_way(const std::filesystem::path& home, const std::filesystem::path& folder);
+
 // TMPDIR, else /tmp.
 std::filesystem::path temp_folder();
 

@@ -101,6 +101,8 @@ Result<Json> put_entry(Json config, const Json& entry) {
 
 Result<void> write_config(const Json& config) {
   QV_TRY(auto path, config_path());
+  QV_TRY(auto home, paths::home());
+  QV_CHECK(paths::refuse_foreign_way(home, path.parent_path()));
   QV_TRY(auto text, pretty(config));
   return file_system::replace_file(path, text + "\n", 0644, ".quorvel");
 }

@@ -55,7 +55,8 @@ quorvel::core::Result<nlohmann::ordered_json> read_config();
 quorvel::core::Result<nlohmann::ordered_json> put_entry(nlohmann::ordered_json config, const nlohmann::ordered_json& entry);
 
 // Indented by two spaces and ended by a line break, through "claude_desktop_config.json.quorvel"
-// renamed over the file, which keeps its mode. The folder is never created.
+// renamed over the file, which keeps its mode. The folder is never created, nor written through a
+// link paths::refuse_foreign_way refuses: Claude Desktop starts the programs the file names.
 quorvel::core::Result<void> write_config(const nlohmann::ordered_json& config);
 
 // Equal kinds and values; numbers of different sorts (1 and 1.0) differ; objects in any order.

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
 #include "knowledge/error.hpp"
 #include "storage/file_system.hpp"
+#include "storage/leftovers.hpp"
 
 namespace quorvel::knowledge {
 
@@ -64,11 +64,9 @@ void Store::set_folder_paths(std::vector<std::string> paths) {
 }
 
 Result<void> write_body(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {
-  static std::atomic<unsigned> counter{0};
   // Hidden, so that neither the kept-file listing nor a folder walk ever shows it, and short, so
   // that a name of the longest length the system allows still has a temporary one.
-  const auto temporary = folder / (".quorvel-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(counter.fetch_add(1)) + ".part");
+  const auto temporary = folder / leftovers::part_name();
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fail(io_error(errno));
   const bool written = file_system::write_all(fd, bytes);

@@ -53,9 +53,18 @@ std::string all_blocked(const std::vector<std::string>& blocked) {
 }
 
 Task<InPlace<core::search::Page, core::search::PageView>> list_leads(Server& server, core::search::Query query) {
+  if (auto kept = leads_of(server).list_kept(query)) {
+    QV_CO_TRY(auto listed, std::move(*kept));
+    co_return InPlace<core::search::Page, core::search::PageView>{std::move(listed.page), std::move(listed.snapshot)};
+  }
   auto listing = leads_of(server).list_in_place(std::move(query));
   QV_CO_TRY(auto listed, co_await std::move(listing));
   co_return InPlace<core::search::Page, core::search::PageView>{std::move(listed.page), std::move(listed.snapshot)};
+}
+
+bool lists_kept_page(Server& server, const json::Value& arguments) {
+  auto query = json::read_arguments<core::search::Query>(&arguments);
+  return query && leads_of(server).list_kept(*query).has_value();
 }
 
 Task<core::search::Counts> count_leads(Server& server, core::search::Query query) {

@@ -201,6 +201,9 @@ std::string all_blocked(const std::vector<std::string>& blocked);
 // The bodies of the lead tools, over the leads and profiles services.
 // A page written from the snapshot's own leads.
 Task<InPlace<core::search::Page, core::search::PageView>> list_leads(Server& server, core::search::Query query);
+// Whether list_leads answers these arguments from memory: a page of a list the fresh snapshot keeps,
+// as the pages after a walk's first are.
+bool lists_kept_page(Server& server, const json::Value& arguments);
 Task<core::search::Counts> count_leads(Server& server, core::search::Query query);
 Task<core::profile::Profile> get_lead_profile(Server& server, LeadArgs args);
 // A page of the lead's cards, cut to the answer budget (fit_cards).

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
+#include "mcp/from_memory.hpp"
 #include "mcp/router.hpp"
 #include "support/fake_api.hpp"
 #include "support/tool_calls.hpp"
@@ -186,10 +187,14 @@ TEST_F(LeadTools, list_leads_walks_a_filter_page_by_page_in_the_bytes_it_always_
   }
   EXPECT_TRUE(arguments["cursor"].is_null());
 
-  // The whole list the same way, two at a time: each lead once, in the server's order.
+  // The whole list the same way, two at a time: each lead once, in the server's order. A page is
+  // answered from memory, on the thread that read its call, once the snapshot holds its list and
+  // that list has found a cursor: from the walk's third page on.
+  auto server = Server::create(state());
   std::vector<std::string> walked;
   Json all_of = {{"limit", 2}};
   for (int page = 0; page < 5; ++page) {
+    EXPECT_EQ(answers_from_memory(server, "list_leads", all_of), page >= 2) << page;
     auto listed = answer("list_leads", all_of);
     EXPECT_EQ(listed["total"], 5);
     for (const auto& lead : listed["leads"]) walked.push_back(lead["id"]);
@@ -198,6 +203,10 @@ TEST_F(LeadTools, list_leads_walks_a_filter_page_by_page_in_the_bytes_it_always_
   }
   EXPECT_EQ(walked, (std::vector<std::string>{"l1", "l2", "l3", "l4", "l5"}));
   EXPECT_EQ(fake().count("GET", "/v1/orgs/o1/leads/all"), 1u);
+  // A list not met yet waits for its matches, and one of a snapshot a change emptied for the snapshot.
+  EXPECT_FALSE(answers_from_memory(server, "list_leads", {{"limit", 2}, {"leadTags", {"t2"}}}));
+  state()->run_order.clear();
+  EXPECT_FALSE(answers_from_memory(server, "list_leads", {{"limit", 2}, {"cursor", "l5"}}));
 }
 
 TEST_F(LeadTools, refuse_arguments_the_records_do_not_take) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
+#include "transport/answer_limit.hpp"
 #include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/json/tool.hpp"
@@ -18,7 +19,8 @@
 #include "mcp/info.hpp"
 #include "mcp/projection.hpp"
 #include "mcp/router.hpp"
-#include "mcp/shared_defs.hpp"
+#include "mcp/session.hpp"
+#include "mcp/own_defs.hpp"
 #include "runtime/blocking.hpp"
 
 namespace quorvel::mcp {
@@ -97,9 +99,9 @@ Json list_tools(const Router& router) {
     if (t.output_schema) listed["outputSchema"] = strip_required(untitled(*t.output_schema));
     tools.push_back(std::move(listed));
   }
-  // Chrome passes the browser extension at most 1 MB a message: its listing fits with the definitions
-  // that its tools' answers share written once.
-  if (&router == &extension_router()) write_shared_defs_once(tools);
+  // Chrome passes the browser extension at most 1 MB a message: its listing fits with its answer
+  // schemas written short.
+  if (&router == &extension_router()) write_answer_schemas_short(tools);
   Json out = Json::object();
   out["tools"] = std::move(tools);
   return out;
@@ -167,8 +169,13 @@ std::variant<CallResult, Call> take_call(Server& server, Request& request, const
   return call;
 }
 
-bool answers_at_once(const Call& call) {
-  return !call.route || call.argument_fault || answers_from_memory(call.name);
+bool answers_at_once(Server& server, const Call& call) {
+  return !call.route || call.argument_fault || answers_from_memory(server, call.name, call.arguments);
+}
+
+std::string too_large_answer() {
+  return "the tool's answer passed " + std::to_string(longest_message >> 20) +
+         " MiB, more than Quorvel sends in one answer: ask for less of it";
 }
 
 awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
@@ -178,7 +185,10 @@ awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
     if (call.argument_fault) {
       outcome = json::written_error(std::string(json::deserialize_prefix) + *call.argument_fault);
     } else {
+      // An API answer longer than the tool's own answer may be would make a result the session refuses.
+      cloud::limits::ReadsWithin within(co_await asio::this_coro::executor, longest_message);
       outcome = co_await call.route->handler(server, std::move(call.arguments));
+      if (within.passed()) outcome = json::written_error(too_large_answer());
       if (!outcome && outcome.error().code == -32602 && outcome.error().message.starts_with(json::deserialize_prefix))
         outcome = json::written_error(outcome.error().message);
     }
@@ -205,6 +215,11 @@ awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
 }
 
 asio::thread_pool& large_work() {
+  static asio::thread_pool pool(2);
+  return pool;
+}
+
+asio::thread_pool& longer_work() {
   static asio::thread_pool pool(2);
   return pool;
 }

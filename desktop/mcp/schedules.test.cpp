@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "mcp/bulk.hpp"
 #include "mcp/engagements.hpp"
 #include "mcp/router.hpp"
+#include "remote/walk.hpp"
 #include "support/fake_api.hpp"
 #include "support/tool_calls.hpp"
 
@@ -331,6 +333,22 @@ TEST_F(ScheduleTools, retry_schedules_of_all_stops_when_the_walk_is_given_a_curs
     for (const auto& t : targets()) EXPECT_TRUE(t.starts_with("GET")) << t;
     EXPECT_TRUE(announced().empty());
   }
+}
+
+TEST_F(ScheduleTools, retry_schedules_of_all_stops_when_the_server_hands_out_empty_pages_without_end) {
+  fake().route("GET", "/v1/orgs/o1/schedules?status=failed&limit=100",
+               Reply::json(200, schedules_page({schedule("f1", "p1", "comment")})));
+  fake().route("GET", "/v1/orgs/o1/schedules?status=scheduled&limit=100", Reply::json(200, schedules_page({})));
+  // Every page of the sending ones is empty and names a cursor never given before.
+  std::atomic<int> handed{0};
+  fake().handle("/v1/orgs/o1/schedules", [&](const testing::Recorded&) {
+    return Reply::json(200, schedules_page({}, {}, "s" + std::to_string(++handed)));
+  });
+  EXPECT_EQ(failure("retry_schedules", {{"schedules", {{"from", "all"}}}}),
+            "the server answered 200 OK in an unexpected shape");
+  EXPECT_EQ(handed.load(), int(remote::most_empty_pages) + 1);
+  for (const auto& t : targets()) EXPECT_TRUE(t.starts_with("GET")) << t;
+  EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(ScheduleTools, record_engagement_answers_a_conflict_with_the_sentence_of_the_part_sent) {

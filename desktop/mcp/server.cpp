@@ -1,10 +1,13 @@
 #include "mcp/server.hpp"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +32,61 @@ using Acceptor = asio::local::stream_protocol::acceptor;
 // How long the loop waits before it accepts again after a failure that passes (no descriptor left,
 // a connection aborted before it was taken).
 constexpr auto accept_pause = std::chrono::milliseconds(100);
+
+// Descriptors the connections leave to the rest of the program (its database and logs, the instance
+// socket a second start reaches, its connections to the server, the window's own), and the most
+// connections served at once however many the system gives.
+constexpr rlim_t kept_descriptors = 256;
+constexpr rlim_t most_connections = 1000;
+constexpr rlim_t fewest_connections = 16;
+
+// Raises the soft limit on open descriptors to the hard one, as servers do, and answers how many
+// connections may be open at once within it.
+std::size_t connections_allowed() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return fewest_connections;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < limit.rlim_max) {
+    rlimit raised{limit.rlim_max, limit.rlim_max};
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  if (limit.rlim_cur == RLIM_INFINITY) return most_connections;
+  const rlim_t left = limit.rlim_cur > kept_descriptors ? limit.rlim_cur - kept_descriptors : 0;
+  return std::clamp(left, fewest_connections, most_connections);
+}
+
+// The connections open, counted down as each session ends.
+struct Open {
+  std::atomic<std::size_t> count{0};
+};
+
+awaitable<void> serve_counted(Server server, ipc::Connection stream, asio::any_io_executor requests,
+                              std::shared_ptr<Open> open) {
+  struct Leaving {
+    std::shared_ptr<Open> open;
+    ~Leaving() { open->count.fetch_sub(1); }
+  } leaving{open};
+  co_await serve_connection(std::move(server), std::move(stream), std::move(requests), large_work().get_executor(),
+                            longer_work().get_executor());
+}
+
+// A connection past the limit is closed at once; one entry a second says how many were.
+class Refusals {
+ public:
+  void refused(std::size_t open) {
+    ++since_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - logged_ < std::chrono::seconds(1)) return;
+    nlohmann::ordered_json context{{"open", open}, {"refused", since_}};
+    logs::record(logs::Level::warn, "mcp-connection-refused",
+                 "closed new MCP connections at once: as many are open as the server takes", context);
+    logged_ = now;
+    since_ = 0;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point logged_{};
+  std::size_t since_ = 0;
+};
 
 std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
@@ -92,6 +150,9 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
     co_return fail(assigned.message());
   }
   asio::steady_timer pause(ex);
+  const std::size_t allowed = connections_allowed();
+  auto open = std::make_shared<Open>();
+  Refusals refusals;
   // Sessions read and write on the socket thread; tool calls run on the shared pool.
   SocketThread sockets;
   for (;;) {
@@ -106,8 +167,13 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
       logs::record(logs::Level::warn, "mcp-peer-refused", "refused an MCP connection from another user");
       continue;
     }
+    if (open->count.load() >= allowed) {
+      refusals.refused(open->count.load());
+      continue;
+    }
+    open->count.fetch_add(1);
     Server server = Server::create(state);
-    asio::co_spawn(sockets.executor(), serve_connection(std::move(server), std::move(stream), ex, large_work().get_executor()),
+    asio::co_spawn(sockets.executor(), serve_counted(std::move(server), std::move(stream), ex, open),
                    runtime::TaskEdge{"mcp connection"});
   }
 }

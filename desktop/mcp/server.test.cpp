@@ -7,7 +7,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -49,7 +53,10 @@ class Serving : public ::testing::Test {
     parts.cloud = cloud;
     state = std::make_shared<AppState>(runtime.executor(), std::move(parts));
   }
-  void TearDown() override { runtime.stop(); }
+  void TearDown() override {
+    runtime.stop();
+    bounds() = kept_bounds;
+  }
 
   void start() {
     serve(runtime.executor(), state);
@@ -69,6 +76,49 @@ class Serving : public ::testing::Test {
   runtime::Runtime runtime{4};
   std::shared_ptr<Cloud> cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);
   std::shared_ptr<AppState> state;
+  Bounds kept_bounds = bounds();
+};
+
+const std::string ask_listing = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\"}\n";
+
+// Whether the server has closed its end of a connection, whatever it left unread.
+bool closed_by_server(int fd) {
+  pollfd ended{fd, POLLRDHUP, 0};
+  return ::poll(&ended, 1, 0) == 1 && (ended.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+// A thread writing piece after piece to a connection until the pieces end, the server closes it or
+// the writing is dropped.
+class Writing {
+ public:
+  Writing(int fd, std::function<std::string(int)> piece)
+      : thread_([this, fd, piece = std::move(piece)] {
+          for (int i = 0; !stop_; ++i) {
+            const std::string text = piece(i);
+            std::string_view left = text;
+            if (left.empty()) return;
+            while (!left.empty()) {
+              if (stop_) return;
+              const ssize_t n = ::send(fd, left.data(), left.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+              if (n > 0) {
+                left.remove_prefix(std::size_t(n));
+              } else if (n < 0 && errno == EAGAIN) {
+                pollfd room{fd, POLLOUT, 0};
+                ::poll(&room, 1, 50);
+              } else {
+                return;
+              }
+            }
+          }
+        }) {}
+  ~Writing() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 TEST_F(Serving, replaces_what_an_earlier_run_left_and_binds_for_the_owner_alone) {
@@ -275,13 +325,135 @@ TEST_F(Serving, a_client_that_reads_nothing_is_read_no_further_and_then_closed) 
       if (::send(fd.get(), ask.data(), ask.size(), MSG_NOSIGNAL) != ssize_t(ask.size())) return;
   });
   pollfd ended{fd.get(), POLLRDHUP, 0};
-  ASSERT_EQ(::poll(&ended, 1, int(std::chrono::milliseconds(stall_limit * 6).count())), 1) << "the connection was not closed";
+  ASSERT_EQ(::poll(&ended, 1, int((bounds().stall * 6).count())), 1) << "the connection was not closed";
   asking.join();
   const std::string answered = testing::read_to_end(fd.get(), 60s);
   const auto listing = listing_text(general_router()).size();
   const auto lines = std::size_t(std::count(answered.begin(), answered.end(), '\n'));
   std::printf("%zu of 300 listings of %zu bytes were written before the close\n", lines, listing);
   EXPECT_LE(answered.size(), most_waiting + 4 * listing + (std::size_t(1) << 20));
+}
+
+// A client that reads its long answers slowly but steadily is sent them whole: each piece it takes
+// puts off the stall watch, which closes only a client that takes nothing for the whole period.
+TEST_F(Serving, a_client_that_reads_slowly_but_steadily_is_sent_its_answers_whole) {
+  bounds().stall = 2s;
+  start();
+  auto fd = client();
+  const auto listing = listing_text(general_router()).size();
+  const std::size_t asked = (std::size_t(8) << 20) / listing + 1;
+  std::string asks;
+  for (std::size_t i = 0; i < asked; ++i) asks += ask_listing;
+  ASSERT_TRUE(testing::write_all(fd.get(), asks));
+  std::string answered;
+  std::vector<char> piece(16 << 10);
+  std::size_t lines = 0;
+  const auto began = std::chrono::steady_clock::now();
+  while (lines < asked) {
+    const ssize_t n = ::read(fd.get(), piece.data(), piece.size());
+    if (n <= 0) break;
+    lines += std::size_t(std::count(piece.begin(), piece.begin() + n, '\n'));
+    std::this_thread::sleep_for(10ms);  // about 1.6 MB a second: several stall periods for the whole
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_EQ(lines, asked) << "closed after " << seconds << " s";
+}
+
+// Past what the connections may hold together, counting answers left unread at their cost and lines
+// not ended, the connections holding the most are read no further and closed, long before any stall
+// watch would; a new client is still served.
+TEST_F(Serving, past_what_the_connections_hold_together_the_largest_are_closed_and_another_is_served) {
+  bounds().held_in_all = std::size_t(16) << 20;
+  bounds().over_all = 500ms;
+  bounds().stall = 10min;
+  bounds().line = 10min;
+  start();
+  std::vector<UniqueFd> holders;
+  for (int i = 0; i < 6; ++i) holders.push_back(client());
+  std::vector<std::unique_ptr<Writing>> writers;
+  // Four ask for listings and read none: each is read no further past a few MiB waiting.
+  for (int i = 0; i < 4; ++i)
+    writers.push_back(std::make_unique<Writing>(holders[i].get(), [](int) { return ask_listing; }));
+  // Two send a line of 12 MiB and never end it.
+  for (int i = 4; i < 6; ++i)
+    writers.push_back(std::make_unique<Writing>(holders[i].get(), [](int n) {
+      return n == 0 ? std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")")
+                    : n < 192 ? std::string(64 << 10, 'x') : std::string();
+    }));
+  ASSERT_TRUE(testing::eventually([&] {
+    return std::ranges::any_of(holders, [](const UniqueFd& fd) { return closed_by_server(fd.get()); });
+  })) << "no connection was closed";
+  auto next = client();
+  testing::write_all(next.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
+// A line whose bytes stop coming before its end closes its connection after a while; one that comes
+// slowly, a piece at a time, is read to its end and answered.
+TEST_F(Serving, a_line_that_stops_coming_before_its_end_closes_its_connection_and_a_slow_one_is_answered) {
+  bounds().line = 1s;
+  start();
+  auto stopped = client();
+  ASSERT_TRUE(testing::write_all(stopped.get(), R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")" +
+                                                    std::string(100 << 10, 'x')));
+  auto slow = client();
+  const std::string line = R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"x":")" + std::string(3000, 'x') + "\"}}\n";
+  for (std::size_t at = 0; at < line.size(); at += 100) {
+    ASSERT_TRUE(testing::write_all(slow.get(), line.substr(at, 100)));
+    std::this_thread::sleep_for(100ms);  // three seconds for the line, a tenth of one between pieces
+  }
+  EXPECT_EQ(read_line(slow.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+  EXPECT_TRUE(testing::reaches_end(stopped.get(), 60s));
+}
+
+// A connection that does not open with initialize in time is closed, whether it sends nothing or only
+// pings; the next client is served.
+TEST_F(Serving, a_connection_that_does_not_initialize_in_time_is_closed) {
+  bounds().initialize = 1s;
+  start();
+  auto silent = connect_to(socket);
+  auto pinging = connect_to(socket);
+  testing::write_all(pinging.get(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(pinging.get()), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+  EXPECT_TRUE(testing::reaches_end(silent.get(), 60s));
+  EXPECT_TRUE(testing::reaches_end(pinging.get(), 60s));
+  auto next = client();
+  testing::write_all(next.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
+// A line of ordinary length (100 KiB) is answered while other clients' huge lines hold every thread
+// that takes huge lines and one more waits for them: it waits for none of them, where behind them it
+// would wait for two.
+TEST_F(Serving, a_line_of_ordinary_length_does_not_wait_behind_huge_lines) {
+  start();
+  std::string huge = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")";
+  while (huge.size() < std::size_t(60) << 20) huge += "\\u00e9";
+  huge += "\"}}\n";
+  std::vector<UniqueFd> busy;
+  for (int i = 0; i < 3; ++i) busy.push_back(client());
+  {
+    std::vector<std::thread> sending;
+    for (auto& fd : busy) sending.emplace_back([&huge, fd = fd.get()] { testing::write_all(fd, huge); });
+    for (auto& thread : sending) thread.join();
+  }
+  ASSERT_TRUE(testing::eventually([&] {
+    return std::ranges::all_of(busy, [](const UniqueFd& fd) {
+      int unread = -1;
+      return ::ioctl(fd.get(), SIOCOUTQ, &unread) == 0 && unread == 0;
+    });
+  }, 60s));
+  auto other = client();
+  testing::write_all(other.get(), R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"x":")" +
+                                      std::string(100 << 10, 'x') + "\"}}\n");
+  EXPECT_EQ(read_line(other.get(), 60s), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+  std::size_t answered_first = 0;
+  for (auto& fd : busy) {
+    pollfd answered{fd.get(), POLLIN, 0};
+    answered_first += std::size_t(::poll(&answered, 1, 0));
+  }
+  EXPECT_LT(answered_first, 2u) << "the ordinary line waited behind the huge lines";
+  for (auto& fd : busy) EXPECT_EQ(read_line(fd.get(), 60s), R"({"jsonrpc":"2.0","id":1,"result":{}})");
 }
 
 // One client's long line is read and answered off the sockets' thread: another client's ping is

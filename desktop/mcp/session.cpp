@@ -1,5 +1,6 @@
 #include "mcp/session.hpp"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -9,6 +10,8 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,10 +23,11 @@
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/write.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
+#include "core/json/bounded.hpp"
 #include "core/json/codec.hpp"
 #include "mcp/info.hpp"
 #include "mcp/requests.hpp"
@@ -95,12 +99,122 @@ struct Outgoing {
   }
 };
 
-// A result longer than the lines the session reads is refused with this sentence: no client would
-// read it whole, and the Chrome host passes far less.
-std::string too_large_answer() {
-  return "the tool's answer passed " + std::to_string(longest_message >> 20) +
-         " MiB, more than Quorvel sends in one answer: ask for less of it";
+// What a string's text costs on the heap beside its bytes: the allocator's header and rounding.
+std::size_t heap_cost(const std::string& text) {
+  if (text.capacity() < sizeof(std::string)) return 0;  // held in the string itself
+  return std::max<std::size_t>(32, (text.capacity() + 1 + 8 + 15) / 16 * 16);
 }
+
+// What a waiting line costs: a short answer costs several times its bytes. The kept text counts at its
+// bytes, which a client that asks for it again and again makes wait all the same.
+std::size_t cost_of(const Outgoing& line) {
+  return sizeof(Outgoing) + heap_cost(line.head) + line.kept.size() + heap_cost(line.tail);
+}
+
+// The most pieces one write hands the socket (what the system takes in one call).
+constexpr std::size_t most_buffers = 64;
+
+// A session holding no more than this reads on while the sessions together hold too much.
+constexpr std::size_t little_held = std::size_t(1) << 20;
+
+using Clock = std::chrono::steady_clock;
+
+// One session's share of what the sessions together hold.
+class Holder {
+ public:
+  virtual ~Holder() = default;
+  std::size_t holding() const { return held_.load(std::memory_order_relaxed); }
+
+ protected:
+  // The sum went past its bound or came back under it; under the holders' lock, from any thread.
+  virtual void budget_turned() = 0;
+
+ private:
+  friend class Holders;
+  std::atomic<std::size_t> held_{0};
+};
+
+// Every session's holding and their sum, against bounds().held_in_all.
+class Holders {
+ public:
+  static Holders& all() {
+    // Never destroyed: a session may end while the process exits.
+    static Holders& holders = *new Holders;
+    return holders;
+  }
+
+  void enter(Holder& holder) {
+    std::lock_guard guard(lock_);
+    members_.push_back(&holder);
+  }
+
+  void leave(Holder& holder) {
+    const std::size_t held = holder.holding();
+    take(holder, held);
+    std::lock_guard guard(lock_);
+    std::erase(members_, &holder);
+    if (held > little_held) give_back_memory();
+  }
+
+  void add(Holder& holder, std::size_t bytes) {
+    holder.held_.fetch_add(bytes, std::memory_order_relaxed);
+    const std::size_t sum = total_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    if (!over_.load(std::memory_order_relaxed) && sum > bounds().held_in_all) turn();
+  }
+
+  void take(Holder& holder, std::size_t bytes) {
+    holder.held_.fetch_sub(bytes, std::memory_order_relaxed);
+    const std::size_t sum = total_.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+    if (over_.load(std::memory_order_relaxed) && sum <= low_mark()) turn();
+  }
+
+  bool over() const { return over_.load(std::memory_order_relaxed); }
+  std::size_t total() const { return total_.load(std::memory_order_relaxed); }
+
+  Clock::time_point over_since() {
+    std::lock_guard guard(lock_);
+    return over_since_;
+  }
+
+  // Whether closing this holder is needed to come back under the low mark: the holders larger than it
+  // (ties broken by address) do not hold the excess between them.
+  bool among_largest(const Holder& holder) {
+    std::lock_guard guard(lock_);
+    const std::size_t sum = total();
+    if (!over_ || sum <= low_mark()) return false;
+    const std::size_t held = holder.holding();
+    std::size_t larger = 0;
+    for (const Holder* other : members_) {
+      const std::size_t h = other->holding();
+      if (h > held || (h == held && other < &holder)) larger += h;
+    }
+    return larger < sum - low_mark();
+  }
+
+ private:
+  static std::size_t low_mark() { return bounds().held_in_all / 8 * 7; }
+
+  // Past the bound or back under the low mark: each session hears of it.
+  void turn() {
+    std::lock_guard guard(lock_);
+    const std::size_t sum = total();
+    if (!over_ && sum > bounds().held_in_all) {
+      over_ = true;
+      over_since_ = Clock::now();
+    } else if (over_ && sum <= low_mark()) {
+      over_ = false;
+    } else {
+      return;
+    }
+    for (Holder* member : members_) member->budget_turned();
+  }
+
+  std::mutex lock_;
+  std::vector<Holder*> members_;
+  std::atomic<std::size_t> total_{0};
+  std::atomic<bool> over_{false};
+  Clock::time_point over_since_;
+};
 
 std::string text_within_limit(const Json& id, std::string_view result) {
   if (result.size() <= longest_message) return text_with_result(id, result);
@@ -158,6 +272,14 @@ bool only_repeated(const std::string& why) { return why.starts_with("duplicate f
 // dropped as they are read.
 constexpr int envelope_depth = 3;
 
+// The most a message's value may take: a line of small values (21 million empty objects fit in
+// 60 MiB) takes many times its length as a value, and is refused as soon as it passes this.
+constexpr std::size_t largest_value = std::size_t(256) << 20;
+// What the lenient reading counts for each value it keeps.
+constexpr std::size_t kept_value = 80;
+// A line refused past this length gives the memory its value took back to the system.
+constexpr std::size_t trimmed_after = std::size_t(1) << 20;
+
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
 bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer() || id.is_number_unsigned(); }
@@ -176,18 +298,87 @@ struct Read {
   std::string why;  // the strict reader's reason, for a line that does not read
 };
 
-Read read_message(std::string_view text) {
+// The lenient reading: the library's own builder given only the values no deeper than the envelope,
+// stopping once what it kept passes `room`. (The library's filtered parse looks through a container's
+// items at the end of each object in it, which takes a line of many small objects a very long time.)
+class Envelope {
+ public:
+  Envelope(Json& root, std::size_t room) : builder_(root, false), room_(room) {}
+
+  bool null() { return take([&] { return builder_.null(); }); }
+  bool boolean(bool v) { return take([&] { return builder_.boolean(v); }); }
+  bool number_integer(Json::number_integer_t v) { return take([&] { return builder_.number_integer(v); }); }
+  bool number_unsigned(Json::number_unsigned_t v) { return take([&] { return builder_.number_unsigned(v); }); }
+  bool number_float(Json::number_float_t v, const std::string& s) {
+    return take([&] { return builder_.number_float(v, s); });
+  }
+  bool string(std::string& v) { return take([&] { return builder_.string(v); }); }
+  bool binary(Json::binary_t& v) { return take([&] { return builder_.binary(v); }); }
+  bool key(std::string& k) { return take([&] { return builder_.key(k); }); }
+  bool start_object(std::size_t n) { return open([&] { return builder_.start_object(n); }); }
+  bool start_array(std::size_t n) { return open([&] { return builder_.start_array(n); }); }
+  bool end_object() { return --depth_ > envelope_depth || builder_.end_object(); }
+  bool end_array() { return --depth_ > envelope_depth || builder_.end_array(); }
+  bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+    return builder_.parse_error(at, token, e);
+  }
+
+  bool over() const { return over_; }
+  std::size_t took() const { return took_; }
+
+ private:
+  // A value deeper than the envelope is passed over; one past the room ends the reading.
+  template <class Give>
+  bool take(Give give) {
+    if (depth_ > envelope_depth) return true;
+    took_ += kept_value;
+    if (took_ > room_) {
+      over_ = true;
+      return false;
+    }
+    return give();
+  }
+  template <class Give>
+  bool open(Give give) {
+    const bool went_on = take(give);
+    ++depth_;
+    return went_on;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> builder_;
+  std::size_t room_;
+  std::size_t took_ = 0;
+  int depth_ = 0;
+  bool over_ = false;
+};
+
+// A line read within what its value may take, `room` (the messages of one batch share it), which is
+// then told what it took.
+Read read_message(std::string_view text, std::size_t& room) {
   // The strict reader comes first and alone: nothing else copies or walks a value it has not read
   // within its limits.
-  auto strict = json::parse_strict(text);
-  if (strict) return Read{std::move(strict).value(), std::nullopt, {}};
-  Read read;
-  read.why = strict.error().message;
-  if (only_repeated(read.why)) {
-    auto shallow = [](int depth, Json::parse_event_t, Json&) { return depth <= envelope_depth; };
-    read.message = Json::parse(text, shallow, false);
-    if (!read.message.is_discarded()) read.fault = read.why;
+  std::size_t built = 0;
+  auto strict = json::parse_strict_within(text, room, &built);
+  if (strict) {
+    room = built < room ? room - built : 0;
+    return Read{std::move(strict).value(), std::nullopt, {}};
   }
+  Read read;
+  // A batch's message said to pass what is left of the room passes what one message may take.
+  read.why = built > room ? json::too_large_a_value(largest_value) : strict.error().message;
+  if (only_repeated(read.why)) {
+    Json message;
+    Envelope envelope(message, room);
+    const bool whole = Json::sax_parse(text.begin(), text.end(), &envelope, nlohmann::detail::input_format_t::json, true);
+    if (envelope.over()) {
+      read.why = json::too_large_a_value(largest_value);
+    } else if (whole) {
+      read.message = std::move(message);
+      read.fault = read.why;
+      room -= envelope.took();
+    }
+  }
+  if (text.size() > trimmed_after) malloc_trim(0);
   return read;
 }
 
@@ -328,12 +519,17 @@ long long ms_between(std::chrono::steady_clock::time_point from, std::chrono::st
   return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
 
-class Session : public std::enable_shared_from_this<Session> {
+class Session : public Holder, public std::enable_shared_from_this<Session> {
  public:
-  Session(Server server, ipc::Connection stream, asio::any_io_executor requests, asio::any_io_executor heavy)
+  Session(Server server, ipc::Connection stream, asio::any_io_executor requests, asio::any_io_executor heavy,
+          asio::any_io_executor longer)
       : server_(std::move(server)), stream_(std::move(stream)), requests_(std::move(requests)),
-        heavy_(heavy ? std::move(heavy) : requests_), wake_(stream_.get_executor()), drained_(stream_.get_executor()),
-        over_(stream_.get_executor()), stall_timer_(stream_.get_executor()) {}
+        heavy_(heavy ? std::move(heavy) : requests_), longer_(longer ? std::move(longer) : heavy_), lane_(heavy_),
+        wake_(stream_.get_executor()), drained_(stream_.get_executor()), over_(stream_.get_executor()),
+        stall_timer_(stream_.get_executor()) {
+    Holders::all().enter(*this);
+  }
+  ~Session() override { Holders::all().leave(*this); }
 
   awaitable<void> run() {
     co_await (read() && write() && watch());
@@ -355,10 +551,12 @@ class Session : public std::enable_shared_from_this<Session> {
         write_now(line);
         if (line.left() == 0) return;
       }
-      waiting_ += line.left();
+      const std::size_t cost = cost_of(line);
+      waiting_ += cost;
+      Holders::all().add(*this, cost);
       outbox_.push_back(std::move(line));
-      if (waiting_ > most_waiting && !over_since_) {
-        over_since_ = std::chrono::steady_clock::now();
+      if (over() && !stalled_since_) {
+        stalled_since_ = Clock::now();
         went_over = true;
       }
     }
@@ -369,46 +567,116 @@ class Session : public std::enable_shared_from_this<Session> {
   // Whether more answers wait than the reader lets come; the caller holds lock_.
   bool over() const { return waiting_ > most_waiting; }
 
+  // Whether the sessions together hold too much and this one more than a little.
+  bool held_back() const { return Holders::all().over() && holding() > little_held; }
+
+  void budget_turned() override {
+    drained_.notify();
+    over_.notify();
+  }
+
   // The reader's pause while too much waits: true once there is room, false once the session closed.
+  // A line whose reading was paused counts its time again from where it goes on.
   awaitable<bool> room() {
+    bool paused = false;
     for (;;) {
       {
         std::lock_guard guard(lock_);
         if (closed_) co_return false;
-        if (!over()) co_return true;
+        if (!over() && !held_back()) {
+          if (paused && line_since_) line_since_ = Clock::now();
+          co_return true;
+        }
+        paused = true;
       }
       co_await drained_.wait();
     }
   }
 
-  // Closes a connection whose client has left more than most_waiting unread for stall_limit.
+  enum class Why { late, stalled, line_stopped, over_all };
+  struct Due {
+    Clock::time_point at;
+    Why why;
+  };
+
+  // The first deadline the session is under, if any; on the stream's executor.
+  std::optional<Due> next_due() {
+    std::optional<Due> due;
+    auto consider = [&](Clock::time_point at, Why why) {
+      if (!due || at < due->at) due = Due{at, why};
+    };
+    const Bounds& limits = bounds();
+    if (!greeted_.load()) consider(opened_ + limits.initialize, Why::late);
+    {
+      std::lock_guard guard(lock_);
+      if (stalled_since_) consider(*stalled_since_ + limits.stall, Why::stalled);
+      if (line_since_ && at_socket_) consider(*line_since_ + limits.line, Why::line_stopped);
+    }
+    if (held_back())
+      consider(std::max(Holders::all().over_since() + limits.over_all, looked_at_budget_ + limits.over_all / 4),
+               Why::over_all);
+    return due;
+  }
+
+  // Closes a connection past one of its deadlines: no initialize in time; answers waiting past
+  // most_waiting of which the client takes nothing for bounds().stall; a line that stops coming before
+  // its end; or, while the sessions together stay past what they may hold, one of the largest holders.
   awaitable<void> watch() {
     for (;;) {
-      co_await over_.wait();
-      std::chrono::steady_clock::time_point since;
       {
         std::lock_guard guard(lock_);
         if (ended_) break;
-        if (!over_since_) continue;
-        since = *over_since_;
       }
-      stall_timer_.expires_at(since + stall_limit);
-      co_await stall_timer_.async_wait(use_tuple);
-      std::size_t waiting;
-      {
-        std::lock_guard guard(lock_);
-        if (ended_) break;
-        if (over_since_ != since) continue;
-        waiting = waiting_;
+      auto due = next_due();
+      if (!due) {
+        co_await over_.wait();
+        continue;
       }
-      Json context = Json::object();
-      context["client"] = peer_.client_name ? Json(*peer_.client_name) : Json(nullptr);
-      context["waitingBytes"] = waiting;
-      logs::record(logs::Level::warn, "mcp-client-stalled",
-                   "closed an MCP connection whose client left its answers unread", context);
-      abandon();
+      if (due->at > Clock::now()) {
+        stall_timer_.expires_at(due->at);
+        co_await (stall_timer_.async_wait(use_tuple) || over_.wait());
+        continue;
+      }
+      if (due->why == Why::over_all && !Holders::all().among_largest(*this)) {
+        looked_at_budget_ = Clock::now();
+        continue;
+      }
+      close_for(due->why);
       break;
     }
+  }
+
+  void close_for(Why why) {
+    Json context = Json::object();
+    context["client"] = peer_.client_name ? Json(*peer_.client_name) : Json(nullptr);
+    {
+      std::lock_guard guard(lock_);
+      context["waitingBytes"] = waiting_;
+    }
+    // Written on the stream's thread; a compaction it sets off is not.
+    logs::CompactingElsewhere on_the_stream_thread;
+    switch (why) {
+      case Why::late:
+        logs::record(logs::Level::info, "mcp-initialize-late",
+                     "closed an MCP connection that did not send initialize in time", context);
+        break;
+      case Why::stalled:
+        logs::record(logs::Level::warn, "mcp-client-stalled",
+                     "closed an MCP connection whose client left its answers unread", context);
+        break;
+      case Why::line_stopped:
+        logs::record(logs::Level::warn, "mcp-line-stopped",
+                     "closed an MCP connection whose line stopped coming before its end", context);
+        break;
+      case Why::over_all:
+        context["heldBytes"] = holding();
+        context["allBytes"] = Holders::all().total();
+        logs::record(logs::Level::warn, "mcp-memory-bound",
+                     "closed one of the MCP connections holding the most while they together held too much",
+                     context);
+        break;
+    }
+    abandon();
   }
 
   // Writes what the socket takes without waiting; the caller holds lock_. An error leaves the rest to
@@ -442,13 +710,18 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // On the stream's executor. Nothing more will be sent: what is in flight stops.
   void abandon() {
+    std::deque<Outgoing> dropped;
     {
       std::lock_guard guard(lock_);
       closed_ = true;
-      outbox_.clear();
+      dropped.swap(outbox_);
+      Holders::all().take(*this, waiting_);
+      if (waiting_ > little_held) give_back_memory();
       waiting_ = 0;
-      over_since_.reset();
+      stalled_since_.reset();
+      line_since_.reset();
     }
+    dropped.clear();
     cancel_all("the connection closed");
     error_code ignored;
     stream_.close(ignored);
@@ -474,36 +747,57 @@ class Session : public std::enable_shared_from_this<Session> {
     return (p.revents & (POLLHUP | POLLERR)) != 0;
   }
 
+  // Sends what waits a piece at a time, as the socket takes it: each piece the client takes counts as
+  // its progress, and each line sent whole is let go at once.
   awaitable<void> write() {
+    std::deque<Outgoing> lines;
+    std::vector<asio::const_buffer> buffers;
     for (;;) {
       co_await wake_.wait();
       bool done;
       for (;;) {
-        std::deque<Outgoing> lines;
         {
           std::lock_guard guard(lock_);
-          lines.swap(outbox_);
+          for (auto& line : outbox_) lines.push_back(std::move(line));
+          outbox_.clear();
           done = closed_;
           writing_ = !lines.empty();
         }
         if (lines.empty()) break;
-        std::vector<asio::const_buffer> buffers;
-        std::size_t bytes = 0;
+        buffers.clear();
         for (const auto& l : lines) {
           l.unsent([&](const char* data, std::size_t size) { buffers.push_back(asio::buffer(data, size)); });
-          bytes += l.left();
+          if (buffers.size() >= most_buffers) break;
         }
-        auto [ec, n] = co_await asio::async_write(stream_, buffers, use_tuple);
+        auto [ec, n] = co_await stream_.async_write_some(buffers, use_tuple);
         if (ec) {
           abandon();
           end_watch();
           co_return;
         }
+        std::size_t freed = 0;
+        bool large = false;
+        for (std::size_t left = n; left > 0 && !lines.empty();) {
+          Outgoing& first = lines.front();
+          const std::size_t taken = std::min(left, first.left());
+          first.sent += taken;
+          left -= taken;
+          if (first.left() > 0) break;
+          freed += cost_of(first);
+          large = large || first.head.size() + first.tail.size() > little_held;
+          lines.pop_front();
+        }
         {
           std::lock_guard guard(lock_);
-          waiting_ -= std::min(waiting_, bytes);
-          if (!over()) over_since_.reset();
+          freed = std::min(freed, waiting_);
+          waiting_ -= freed;
+          Holders::all().take(*this, freed);
+          if (!over())
+            stalled_since_.reset();
+          else if (n > 0)
+            stalled_since_ = Clock::now();
         }
+        if (large) give_back_memory();
         drained_.notify();
       }
       if (done) {
@@ -518,13 +812,24 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   awaitable<void> read() {
+    co_await read_lines();
+    Holders::all().take(*this, input_held_);
+    if (input_held_ > little_held) give_back_memory();
+    input_held_ = 0;
+    std::lock_guard guard(lock_);
+    line_since_.reset();
+  }
+
+  awaitable<void> read_lines() {
     std::string pending;
     std::size_t scanned = 0;
     std::vector<char> chunk(64 * 1024);
     bool open = true;
     while (open) {
       if (!co_await room()) co_return;
+      at_socket_ = true;
       auto [ec, n] = co_await stream_.async_read_some(asio::buffer(chunk), use_tuple);
+      at_socket_ = false;
       if (ec) {
         // A client that went away is owed nothing more: what it asked for stops.
         if (ec != asio::error::eof || peer_gone()) cancel_all("the client closed the connection");
@@ -554,12 +859,47 @@ class Session : public std::enable_shared_from_this<Session> {
         abandon();
         co_return;
       }
+      keep_count_of(pending);
     }
     if (!initialized_) {
       abandon();
       co_return;
     }
     settle(true, false);
+  }
+
+  // What the reader holds of lines not ended counts among what the sessions hold, and its time runs
+  // from the last bytes of it that came. A buffer left far larger than what it holds is let go once the
+  // client has nothing more on its way: one that sends long lines back to back keeps it rather than
+  // have the stream's thread grow it again for each.
+  void keep_count_of(std::string& pending) {
+    if (pending.capacity() > small_line && pending.size() < pending.capacity() / 4) {
+      error_code ec;
+      if (stream_.available(ec) == 0 && !ec) {
+        const bool large = pending.capacity() > little_held;
+        pending.shrink_to_fit();
+        if (large) give_back_memory();
+      }
+    }
+    const std::size_t now_held = pending.empty() && pending.capacity() <= small_line ? 0 : pending.capacity();
+    if (now_held > input_held_)
+      Holders::all().add(*this, now_held - input_held_);
+    else if (now_held < input_held_)
+      Holders::all().take(*this, input_held_ - now_held);
+    input_held_ = now_held;
+    if (pending.empty() && !line_started_) return;
+    bool started = false;
+    {
+      std::lock_guard guard(lock_);
+      if (pending.empty()) {
+        line_since_.reset();
+      } else {
+        started = !line_since_;
+        line_since_ = Clock::now();
+      }
+    }
+    line_started_ = !pending.empty();
+    if (started) over_.notify();
   }
 
   // One line taken and, when it waits for nothing, answered, before the next is read. A long line or
@@ -571,7 +911,8 @@ class Session : public std::enable_shared_from_this<Session> {
       co_await answer_left_at_once();
       co_return true;
     }
-    co_return co_await runtime::run_on(heavy_, [this, line] {
+    lane_ = line.size() <= long_line ? longer_ : heavy_;
+    co_return co_await runtime::run_on(lane_, [this, line] {
       if (!take(line)) return false;
       if (at_once_) {
         AtOnce call = std::move(*at_once_);
@@ -603,7 +944,8 @@ class Session : public std::enable_shared_from_this<Session> {
       send(line_of(nullptr, peer_.protocol_version == batching_version ? batch_refusal() : invalid_request()));
       return true;
     }
-    Read read = read_message(line);
+    std::size_t room = largest_value;
+    Read read = read_message(line, room);
     if (read.message.is_discarded()) {
       if (!initialized_) return false;
       send(line_of(nullptr, parse_error(read.why)));
@@ -646,7 +988,8 @@ class Session : public std::enable_shared_from_this<Session> {
     } else {
       // Some member is given twice: each message is read again on its own, so that only the one
       // holding it answers for it.
-      for (auto element : elements_of(line)) messages.push_back(read_message(element));
+      std::size_t room = largest_value;
+      for (auto element : elements_of(line)) messages.push_back(read_message(element, room));
     }
     auto batch = std::make_shared<Batch>(messages.size(), [self = shared_from_this()](std::string answers) {
       self->send(std::move(answers));
@@ -710,17 +1053,17 @@ class Session : public std::enable_shared_from_this<Session> {
       return std::nullopt;
     }
     Call call = std::get<Call>(std::move(taken));
-    if (answers_at_once(call)) return AtOnce{Json(*id), std::move(call)};
+    if (answers_at_once(server_, call)) return AtOnce{Json(*id), std::move(call)};
     start(Json(*id), std::move(call), reply);
     return std::nullopt;
   }
 
   // A call: a task of its own on a strand of its own, bound to the signal that a cancellation of its id
-  // emits. A call that waits runs on the pool; one of a batch that answers at once runs on the heavy
-  // executor that takes batches, never on the stream's thread.
+  // emits. A call that waits runs on the pool; one of a batch or a long line that answers at once runs
+  // on the executor that took its line, never on the stream's thread.
   void start(Json id, Call call, Reply reply) {
-    const bool at_once = answers_at_once(call);
-    auto running = std::make_shared<Running>(asio::make_strand(at_once ? heavy_ : requests_));
+    const bool at_once = answers_at_once(server_, call);
+    auto running = std::make_shared<Running>(asio::make_strand(at_once ? lane_ : requests_));
     std::string key = key_of(id);
     {
       std::lock_guard guard(lock_);
@@ -857,6 +1200,7 @@ class Session : public std::enable_shared_from_this<Session> {
     peer_.client_name = name->get<std::string>();
     peer_.protocol_version = std::string(agree_version(asked->get<std::string>()));
     initialized_ = true;
+    greeted_.store(true);
     const std::string version = server_.state() ? server_.state()->app_version : std::string();
     send(line_of(*id, mcp_get_info(version, *peer_.protocol_version)));
     return true;
@@ -867,17 +1211,27 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<AtOnce> at_once_;  // left by take() for read() to answer
   asio::any_io_executor requests_;
   asio::any_io_executor heavy_;
+  asio::any_io_executor longer_;
+  asio::any_io_executor lane_;  // where the line being taken is taken, set before it is
   runtime::WakeSignal wake_;
   runtime::WakeSignal drained_;  // the writer sent something
-  runtime::WakeSignal over_;     // more than most_waiting came to wait, or the session ended
+  runtime::WakeSignal over_;     // a deadline began, the sessions' sum turned, or the session ended
   asio::steady_timer stall_timer_;  // the watch's, on the stream's executor
   Peer peer_;  // set by the handshake, before any request task exists; only read afterwards
   bool initialized_ = false;
+  std::atomic<bool> greeted_{false};  // initialized_, for the watch
+  const Clock::time_point opened_ = Clock::now();
+  std::size_t input_held_ = 0;  // the reader's, counted among what the session holds
+  bool line_started_ = false;   // the reader's: a line not ended is counted and watched
+  bool at_socket_ = false;      // the reader waits for bytes, not for room or for a line's work
+  Clock::time_point looked_at_budget_;  // the watch's: when it last found others larger
 
   std::mutex lock_;
   std::deque<Outgoing> outbox_;
-  std::size_t waiting_ = 0;  // the bytes of outbox_ and of the lines the writer holds
-  std::optional<std::chrono::steady_clock::time_point> over_since_;  // while waiting_ > most_waiting
+  std::size_t waiting_ = 0;  // what outbox_ and the lines the writer holds cost
+  // While waiting_ > most_waiting: when the client last took some of it, or when it went past.
+  std::optional<Clock::time_point> stalled_since_;
+  std::optional<Clock::time_point> line_since_;  // while a line is read but not ended: its last bytes
   bool ended_ = false;  // the writer has ended
   bool closed_ = false;
   bool reading_ = true;
@@ -888,10 +1242,31 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+Bounds& bounds() {
+  static Bounds kept;
+  return kept;
+}
+
+void give_back_memory() {
+  static std::atomic<bool> owed{false};
+  if (owed.exchange(true)) return;
+  // Never destroyed, as a session may end while the process exits.
+  static auto& trimming = *new asio::thread_pool(1);
+  static auto& soon = *new asio::steady_timer(trimming.get_executor());
+  // A moment later, so that what is being let go with it is gone too.
+  asio::post(trimming, [] {
+    soon.expires_after(std::chrono::milliseconds(200));
+    soon.async_wait([](error_code) {
+      owed.store(false);
+      ::malloc_trim(0);
+    });
+  });
+}
+
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
-                                 asio::any_io_executor heavy) {
-  auto session =
-      std::make_shared<Session>(std::move(server), std::move(stream), std::move(requests), std::move(heavy));
+                                 asio::any_io_executor heavy, asio::any_io_executor longer) {
+  auto session = std::make_shared<Session>(std::move(server), std::move(stream), std::move(requests),
+                                           std::move(heavy), std::move(longer));
   co_await session->run();
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 #include "mcp/socket.hpp"
 #include "mcp/router.hpp"
@@ -19,22 +20,49 @@ namespace quorvel::mcp {
 
 // A line this long without its end closes the connection: nothing an MCP client sends comes near.
 inline constexpr std::size_t longest_message = std::size_t(64) << 20;
+// A tool's answer longer than that is refused with this sentence: no client would read it whole, and
+// the Chrome host passes far less. A tool's reads of the API server stop at that length too.
+std::string too_large_answer();
 
-// While more answers than this wait for a client to read them, nothing more is read from it; a
-// connection that stays over it for stall_limit is closed.
+// While answers costing more than this (their text and what holds it) wait for a client to read
+// them, nothing more is read from it.
 inline constexpr std::size_t most_waiting = std::size_t(4) << 20;
-inline constexpr std::chrono::seconds stall_limit{30};
 
 // A batch of more messages is refused whole, with one error.
 inline constexpr std::size_t largest_batch = 1000;
 
-// A line longer than this, and every batch, is read and answered on the `heavy` executor.
+// A line longer than this, and every batch, is read and answered off the stream's thread: up to
+// long_line on the `longer` executor, a longer one on `heavy`, so that work of ordinary size never
+// waits behind a huge line.
 inline constexpr std::size_t small_line = std::size_t(64) << 10;
+inline constexpr std::size_t long_line = std::size_t(1) << 20;
+
+// What bounds every session of the process, in time and in memory; tests shorten them before they
+// serve.
+struct Bounds {
+  // A client that takes none of its waiting answers (past most_waiting) for this long is closed.
+  std::chrono::milliseconds stall{std::chrono::seconds(30)};
+  // A line whose bytes stop coming before its end for this long closes its connection.
+  std::chrono::milliseconds line{std::chrono::seconds(30)};
+  // A connection that has not opened with initialize within this is closed.
+  std::chrono::milliseconds initialize{std::chrono::seconds(20)};
+  // What all sessions together may hold: answers waiting, at their cost, and lines read but not ended.
+  // Past it, a session holding more than a little reads no further, and when the sum stays past it for
+  // `over_all`, the largest holders are closed until it is back under seven eighths of it.
+  std::size_t held_in_all = std::size_t(256) << 20;
+  std::chrono::milliseconds over_all{std::chrono::seconds(10)};
+};
+Bounds& bounds();
 
 // Serves the session until the client closes its end or the stream breaks; the stream's executor
 // must run one handler at a time (a strand, or a context on one thread), and tool calls that wait
-// run on `requests`; long lines and batches on `heavy` (on `requests` when none is given).
+// run on `requests`; long lines and batches on `longer` and `heavy` by their size (on `heavy` when
+// `longer` is not given, on `requests` when neither is).
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
-                                 asio::any_io_executor heavy = {});
+                                 asio::any_io_executor heavy = {}, asio::any_io_executor longer = {});
+
+// Returns the memory freed by the process's sessions to the system soon, once for requests that come
+// together.
+void give_back_memory();
 
 }  // namespace quorvel::mcp

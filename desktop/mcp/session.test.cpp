@@ -295,6 +295,47 @@ TEST_F(Sessions, cancellations_racing_their_calls_end_each_call_exactly_once) {
   }
 }
 
+// A tool whose answer from the API server passes what the session sends in one answer stops reading
+// it there, and answers as it would for an answer of its own too long; the session goes on.
+TEST_F(Sessions, a_tool_stops_reading_an_api_answer_longer_than_its_own_may_be) {
+  Reply endless;
+  endless.streamed = std::size_t(160) << 20;
+  fake().route("GET", run, endless);
+  auto fd = client();
+  say(fd, call_line("1", "get_run", {{"runId", "r1"}}));
+  EXPECT_EQ(heard(fd), Json::parse(R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"the tool's )"
+                                   R"(answer passed 64 MiB, more than Quorvel sends in one answer: ask for less of it"}],)"
+                                   R"("isError":true}})"));
+  const auto streamed = [](const Recorded& r) { return r.target == run && r.answered; };
+  ASSERT_TRUE(fake().wait_for([&](const auto& requests) { return std::ranges::any_of(requests, streamed); }, 60s));
+  const auto requests = fake().requests();
+  const std::size_t written = *std::ranges::find_if(requests, streamed)->answered;
+  std::printf("the server wrote %zu MiB of a 160 MiB answer before the tool stopped reading\n", written >> 20);
+  EXPECT_LT(written, std::size_t(96) << 20);
+  EXPECT_EQ(fake().count("GET", run), 1u);
+  say(fd, ping_line(2));
+  EXPECT_EQ(heard(fd)["id"], 2);
+}
+
+// A line of many small values, which would take many times its length as a value, is refused with
+// a parse error once it passes what a message may take, whether read strictly or, for a member
+// given twice, leniently; the session goes on.
+TEST_F(Sessions, a_line_whose_value_would_take_too_much_is_refused_with_a_parse_error) {
+  std::string objects = "[{}";
+  for (int i = 0; i < 4'000'000; ++i) objects += ",{}";
+  objects += "]";
+  const Json refused = Json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,)"
+                                   R"("message":"Parse error: the value would take more than 256 MiB to hold"}})");
+  auto fd = client();
+  for (const std::string before : {"", R"("a":1,"a":2,)"}) {
+    SCOPED_TRACE(before);
+    say(fd, R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{)" + before + R"("x":)" + objects + "}}");
+    EXPECT_EQ(Json::parse(testing::read_line(fd.get(), 120s)), refused);
+    say(fd, ping_line(2));
+    EXPECT_EQ(heard(fd), Json::parse(R"({"jsonrpc":"2.0","id":2,"result":{}})"));
+  }
+}
+
 // The state of a signed-in session whose pool runs on the given context.
 std::shared_ptr<AppState> signed_in_state(asio::io_context& pool) {
   auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);

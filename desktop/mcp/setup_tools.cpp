@@ -8,6 +8,7 @@
 #include "core/search.hpp"
 #include "core/settings.hpp"
 #include "mcp/account.hpp"
+#include "mcp/from_memory.hpp"
 #include "mcp/activities.hpp"
 #include "mcp/analytics.hpp"
 #include "mcp/answers.hpp"
@@ -103,7 +104,7 @@ std::vector<Route> setup_tools() {
            &list_runs),
 
       // Reading the lead list.
-      tool("list_leads",
+      from_memory_when(tool("list_leads",
               "A page of the leads being monitored, oldest first (or with `order: \"run\"` in the order a run checks "
               "them), at most 100 (50 unless `limit` says), with `total` matching and the `next` page's cursor (null "
               "after the last). Every filter is optional and those given must all hold: `profiles` keeps only those "
@@ -121,7 +122,7 @@ std::vector<Route> setup_tools() {
               "for the leads to recommend connecting with, `[\"connected\"]` for those to recommend the first "
               "message to, then act on them at once with set_lead_marks. To go through every lead, ask again with "
               "`cursor` set to `next` until it is null. count_leads tells how many are in each tier and band.",
-           &leads::list_leads),
+           &leads::list_leads), &leads::lists_kept_page),
       tool("get_lead_profile",
               "One lead's profile (by its id from list_leads). `standing`: its `tier` and importance `band`, its "
               "`place` of `of` in the order the next run checks leads, `checkedAt` and `postedAt` (null off the "

@@ -192,7 +192,7 @@ Task<std::vector<activities::Activity>> all_lead_activities(const cloud::Scope& 
   for (;;) {
     QV_CO_TRY(auto page, co_await lead_activities(scope, lead_id, walk.from(), whole_page));
     std::move(page.activities.begin(), page.activities.end(), std::back_inserter(all));
-    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next)));
+    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), page.activities.size()));
     if (!more) break;
   }
   co_return all;

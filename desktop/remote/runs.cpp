@@ -41,7 +41,7 @@ Task<std::vector<Scrape>> all_scrapes(cloud::Scope scope, std::string run_id) {
   for (;;) {
     QV_CO_TRY(auto page, co_await run_checks(scope, run_id, walk.from(), page_most));
     std::move(page.scrapes.begin(), page.scrapes.end(), std::back_inserter(all));
-    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next)));
+    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), page.scrapes.size()));
     if (!more) break;
   }
   co_return all;

@@ -21,9 +21,15 @@ std::string key_string(const std::string& text);
 // The entry's text for the given executable.
 std::string entry_text(const std::filesystem::path& executable);
 
+// A link on the way to the entry's folder that another user owns, or that leads to a folder of
+// theirs, is refused (paths::refuse_foreign_way): they could change what the next login starts.
 quorvel::core::Result<void> enable(const std::filesystem::path& executable);
 quorvel::core::Result<void> disable();
 bool is_enabled();
+
+// What a killed write left beside the entry: its temporaries whose process is gone, and the one name
+// earlier versions gave every temporary.
+void remove_left_over();
 
 // Where the entry exists and its Exec names another program (the executable moved), that line is
 // rewritten; the rest of the entry, which the member's desktop may have changed, stays.

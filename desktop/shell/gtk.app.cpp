@@ -51,6 +51,8 @@ void write_launcher() {
   auto home = paths::home();
   auto executable = process_path::running_executable();
   if (!home || !executable) return;
+  launcher::remove_left_over(*home);
+  autostart::remove_left_over();
   if (auto written = launcher::install(*home, *executable); !written)
     logs::record(logs::Level::warn, "launcher-not-written", written.error().message);
   if (auto refreshed = autostart::refresh(*executable); !refreshed)

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <span>
 
+#include "base/paths.hpp"
 #include "core/product.hpp"
 #include "integrations/process_path.hpp"
 #include "shell/assets.hpp"
 #include "shell/autostart.hpp"
 #include "storage/file_system.hpp"
+#include "storage/leftovers.hpp"
 
 namespace quorvel::shell::launcher {
 
@@ -124,7 +126,7 @@ quorvel::core::Result<void> install(const fs::path& home, const fs::path& execut
   };
   auto write = [&](const fs::path& path, const std::string& bytes) {
     if (auto made = file_system::create_folders(path.parent_path()); !made) return failed(made.error().message);
-    auto written = file_system::replace_file(path, bytes, 0644, ".partial", file_system::Existing::replaced);
+    auto written = file_system::replace_file_through(path, leftovers::part_name(), bytes, 0644, file_system::Existing::replaced);
     if (!written) failed(path.string() + ": " + written.error().message);
   };
 
@@ -133,7 +135,10 @@ quorvel::core::Result<void> install(const fs::path& home, const fs::path& execut
     const fs::path entry = share / "applications" / entry_name();
     const std::string text = entry_text(executable);
     auto there = file_system::read_file(entry);
-    if (!there || *there != text) write(entry, text);
+    if (!there || *there != text) {
+      if (auto refused = paths::refuse_foreign_way(home, entry.parent_path()); !refused) failed(refused.error().message);
+      else write(entry, text);
+    }
   }
 
   // The icons are rendered when the program is built, so they are compared by their stamp alone.
@@ -143,9 +148,24 @@ quorvel::core::Result<void> install(const fs::path& home, const fs::path& execut
   bool current = stamped && *stamped == stamp;
   for (const auto& entry : assets::icons().entries) current = current && exists_here(theme / entry.key.substr(1));
   if (current) return outcome;
+  if (auto refused = paths::refuse_foreign_way(home, theme); !refused) {
+    failed(refused.error().message);
+    return outcome;
+  }
   for (const auto& icon : icons()) write(theme / icon.relative, icon.bytes);
   if (outcome) write(stamp_path(home), stamp);
   return outcome;
+}
+
+void remove_left_over(const fs::path& home) {
+  const fs::path entry = home / ".local" / "share" / "applications" / entry_name();
+  std::vector<fs::path> files{entry, stamp_path(home)};
+  for (const auto& icon : assets::icons().entries)
+    files.push_back(home / ".local" / "share" / "icons" / "hicolor" / icon.key.substr(1));
+  for (const auto& file : files) {
+    (void)leftovers::remove_left_over(file.parent_path(), leftovers::part_file);
+    (void)leftovers::remove_own_file(file.string() + ".partial");
+  }
 }
 
 quorvel::core::Result<void> install(const fs::path& home, const fs::path& executable) {

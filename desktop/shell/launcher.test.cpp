@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
+#include "integrations/claude_desktop.hpp"
 #include "modes/chrome.hpp"
 #include "shell/autostart.hpp"
 #include "shell/gtk.hpp"
+#include "storage/leftovers.hpp"
 #include "support/process.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
@@ -85,10 +90,10 @@ TEST(Launcher, its_entry_names_the_program_its_icon_its_window_class_and_its_cat
             "Categories=Office;\n"
             "Keywords=LinkedIn;posts;leads;publications;comments;Claude;MCP;\n"
             "StartupWMClass=net.veskand.quorvel\n");
-  // The same quoting as the autostart entry's; "%" hands the program to env, which GLib finds.
+  // The same quoting as the autostart entry's; "%" hands the program to nice, which GLib finds.
   EXPECT_NE(entry_text("/opt/a\"b$c\\d/quorvel").find("Exec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/quorvel\"\n"), std::string::npos);
   EXPECT_NE(entry_text("/opt/a\"b$c\\d/quorvel").find("TryExec=/opt/a\"b$c\\\\d/quorvel\n"), std::string::npos);
-  EXPECT_NE(entry_text("/opt/100%/quorvel").find("Exec=env \"/opt/100%%/quorvel\"\n"), std::string::npos);
+  EXPECT_NE(entry_text("/opt/100%/quorvel").find("Exec=nice -n 0 \"/opt/100%%/quorvel\"\n"), std::string::npos);
 }
 
 TEST(Launcher, writes_the_entry_and_every_icon_once_and_again_only_what_is_missing_or_another_build_s) {
@@ -186,7 +191,8 @@ TEST(DesktopEntries, name_every_path_gio_can_launch_and_nothing_for_one_they_can
   };
   const std::vector<Case> cases{{"with spaces", true},      {"double \"quotes\"", true}, {"single 'quotes'", true},
                                 {"100% sure", true},         {"%f and %%u", true},        {"$HOME and `id`", true},
-                                {"back\\slash", true},       {"Téléchargements", true},
+                                {"back\\slash", true},       {"Téléchargements", true},   {"a=b", true},
+                                {"a=b%c", true},             {"100%=%%", true},
                                 {"line\nExec=touch INJECTED", false}, {"tab\there", false}, {"latin1 \xe9t\xe9", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,25 +241,95 @@ TEST(DesktopEntries, replace_a_link_where_they_go_and_write_through_none) {
     ASSERT_TRUE(autostart::enable(exe));
     ASSERT_TRUE(chrome::write_host_manifest(exe));
   };
-  // Each file a link to /dev/null, then each temporary copy a link to another file.
+  // Each file a link to /dev/null, then each temporary copy a link to another file: the manifest's
+  // one name, and the desktop entries' next names in this process (after the one asked for here).
   for (auto& file : files) {
     fs::create_directories(file.parent_path());
     fs::create_symlink("/dev/null", file);
   }
   write_all();
+  const std::string asked = leftovers::part_name();
+  const std::string stem = asked.substr(0, asked.rfind('-') + 1);
+  const int counter = std::stoi(asked.substr(stem.size()));
   for (auto& file : files) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0644)) << file;
     fs::remove(file);
     fs::create_symlink(victim, file.string() + ".partial");
+    for (int next = counter + 1; next <= counter + 4; ++next)
+      fs::create_symlink(victim, file.parent_path() / (stem + std::to_string(next) + ".part"));
   }
   write_all();
   EXPECT_EQ(testing::slurp(victim), "theirs");
-  for (auto& file : files) {
-    EXPECT_FALSE(fs::exists(fs::symlink_status(file.string() + ".partial"))) << file;
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
-  }
+  for (auto& file : files) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(files[2].string() + ".partial")));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// The folders whose files another program starts: the launcher's (and its icons'), the autostart
+// entry's and Claude Desktop's. A link on their way of the member's own to a folder another user
+// owns, or one that user owns, would let them change what runs: nothing is written through it.
+// Giving a folder or a link to another user needs root.
+TEST(DesktopEntries, write_nothing_through_a_link_to_another_user_s_folder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder or a link to another user needs root";
+  constexpr uid_t other = 65534;
+  struct Case {
+    std::string link;  // below HOME
+    bool their_link;   // the link is theirs, to a folder of the member's; else the member's, to theirs
+  };
+  const std::vector<Case> cases{{".config/autostart", false}, {".config/Claude", false}, {".config", false},
+                                {".local/share/applications", false}, {".local/share", false}, {".local", false},
+                                {".config/autostart", true}, {".local", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link + (c.their_link ? ", their link" : ", their folder"));
+    testing::TempHome home;
+    testing::HomeVariable variable(home.path());
+    const fs::path exe = noting_program(home.path(), "bin");
+    // Where the link leads, laid out as HOME is.
+    const fs::path there = home.path() / "there";
+    for (auto folder : {".config/autostart", ".config/Claude", ".local/share/applications"})
+      fs::create_directories(there / folder);
+    for (auto& entry : fs::recursive_directory_iterator(there)) {
+      if (!c.their_link) {
+        ASSERT_EQ(::chown(entry.path().c_str(), other, other), 0) << std::strerror(errno);
+      }
+      fs::permissions(entry.path(), fs::perms(0777));
+    }
+    fs::permissions(there, fs::perms(0777));
+    const fs::path link = home.path() / c.link;
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(there / c.link, link);
+    if (c.their_link) {
+      ASSERT_EQ(::lchown(link.c_str(), other, other), 0) << std::strerror(errno);
+    }
+    const std::string refusal = link.string() + (c.their_link ? " is a link that another user owns" :
+                                                                " is a link to a folder that another user owns") +
+                                ", so Quorvel writes nothing through it: remove the link, or make it a folder of your own";
+    const auto on_way = [&](const std::string& folder) { return folder.starts_with(c.link); };
+
+    auto launcher = install(home.path(), exe, {});
+    auto login = autostart::enable(exe);
+    auto claude = claude_desktop::add();
+    if (on_way(".local/share/applications")) {
+      ASSERT_FALSE(launcher);
+      EXPECT_EQ(launcher.error().message, refusal);
+    } else {
+      EXPECT_TRUE(launcher) << launcher.error().message;
+    }
+    if (on_way(".config/autostart")) {
+      ASSERT_FALSE(login);
+      EXPECT_EQ(login.error().message, "Couldn't turn on launch at login: " + refusal);
+    } else {
+      EXPECT_TRUE(login) << login.error().message;
+    }
+    if (on_way(".config/Claude")) {
+      ASSERT_FALSE(claude);
+      EXPECT_EQ(claude.error().message, refusal);
+    }
+    if (!c.their_link) {
+      EXPECT_EQ(lines_of(there), "") << "written where another user can change it";
+    }
+  }
 }
 
 TEST(Launcher, its_entries_pass_desktop_file_validate) {

@@ -229,7 +229,7 @@ Result<void> build_state(AppHandle& app, const Begun& begun) {
 
   // 8, 9. The knowledge and skills stores.
   QV_TRY(auto knowledge, knowledge::Store::open(ex, folder / "knowledge", database));
-  (void)leftovers::remove_left_over(folder / "knowledge" / "files", leftovers::knowledge_part);
+  (void)leftovers::remove_left_over(folder / "knowledge" / "files", leftovers::part_file);
   QV_TRY(auto skills, skills::Store::open(ex, folder / "skills", folder / "scratch"));
 
   // 10, 11. The API client and the connection with the saved session.

@@ -121,7 +121,7 @@ Task<std::vector<schedules::Schedule>> schedules_in(const cloud::Scope& scope, s
   for (;;) {
     QV_CO_TRY(auto page, co_await remote::schedules::list(scope, one, walk.from(), schedules_page_size));
     std::move(page.schedules.begin(), page.schedules.end(), std::back_inserter(all));
-    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next)));
+    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), page.schedules.size()));
     if (!more) break;
   }
   co_return all;
@@ -183,7 +183,7 @@ Task<core_bulk::Bulk> Bulk::schedule_activities(core_bulk::Activities selection,
                                                                review_page_size));
       for (auto& card : page.cards)
         if (std::none_of(card.schedules.begin(), card.schedules.end(), live)) waiting.push_back(std::move(card));
-      QV_CO_TRY(const bool more, walk.went_on(std::move(page.next)));
+      QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), page.cards.size()));
       if (!more) break;
     }
     items = core_bulk::take_at_once(std::move(waiting), answer);

@@ -5,6 +5,7 @@
 
 #include "transport/cloud.hpp"
 #include "remote/leads.hpp"
+#include "state/cached.hpp"
 #include "state/listing.hpp"
 #include "state/run_order.hpp"
 #include "state/shared.hpp"
@@ -55,6 +56,17 @@ Task<LeadsInPlace> Leads::list_in_place(search::Query query) {
   QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
   QV_CO_TRY(auto page, listing_of(*snapshot).view(query));
   co_return LeadsInPlace{std::move(page), std::move(snapshot)};
+}
+
+std::optional<Result<LeadsInPlace>> Leads::list_kept(const search::Query& query) {
+  auto scope = shared_.scope();
+  if (!scope) return std::nullopt;
+  auto snapshot = shared_.run_order.served(cache_owner(*scope));
+  if (!snapshot) return std::nullopt;
+  auto page = listing_of(*snapshot).kept_view(query);
+  if (!page) return std::nullopt;
+  if (!page->ok()) return Result<LeadsInPlace>(quorvel::core::fail(std::move(*page).error()));
+  return LeadsInPlace{std::move(*page).value(), std::move(snapshot)};
 }
 
 Task<search::Counts> Leads::count(search::Query query) {

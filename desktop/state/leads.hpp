@@ -38,6 +38,9 @@ class Leads {
   Task<core::search::Page> list(core::search::Query query);
   // The same page without copying its leads.
   Task<LeadsInPlace> list_in_place(core::search::Query query);
+  // The same page at once, when the run-order snapshot is fresh and keeps the query's matches: none
+  // when answering would build the snapshot or compute the matches.
+  std::optional<core::Result<LeadsInPlace>> list_kept(const core::search::Query& query);
   // How many leads match by tier and band, from the run-order snapshot.
   Task<core::search::Counts> count(core::search::Query query);
 

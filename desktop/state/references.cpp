@@ -72,7 +72,7 @@ Task<std::vector<publications::Listed>> latest_publications(const cloud::Scope& 
     const remote::publications::Filter filter{.from = walk.from()};
     QV_CO_TRY(auto listed, co_await remote::publications::list(scope, filter));
     for (auto& item : listed.publications) latest.push_back(std::move(item));
-    QV_CO_TRY(const bool more, walk.went_on(std::move(listed.next)));
+    QV_CO_TRY(const bool more, walk.went_on(std::move(listed.next), listed.publications.size()));
     if (!more) break;
   }
   co_return latest;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -366,6 +367,8 @@ std::optional<StoredTable> stored_table(Connection& c, std::string_view name) {
 struct AddedColumns {
   const char* end = nullptr;        // where the run ended; the start when it was left to SQLite
   std::vector<std::string> checks;  // the added columns' CHECK expressions, to try on the rows
+  std::vector<std::string> kept;    // the names of the columns the table had before
+  std::vector<std::string> added;   // the names of the columns added
 };
 
 // Adds the run of nullable columns without a default that starts at `at`, all to one table, by
@@ -408,6 +411,10 @@ std::optional<AddedColumns> add_columns(Connection& c, const char* at, const Add
     if (!line->ends_with("|0|NULL|0|0|")) return left_to_sqlite;
   const auto written = stored_table(*copy, table->name);
   if (!written) return left_to_sqlite;
+  auto name_of = [](const std::string& line) { return line.substr(0, line.find('|')); };
+  std::transform(before->begin(), before->end(), std::back_inserter(added.kept), name_of);
+  std::transform(after->begin() + std::ptrdiff_t(before->size()), after->end(), std::back_inserter(added.added),
+                 name_of);
 
   const auto version = c.query_integer("PRAGMA schema_version");
   if (!version) return std::nullopt;
@@ -426,12 +433,58 @@ std::optional<AddedColumns> add_columns(Connection& c, const char* at, const Add
   return added;
 }
 
-// Whether every row of the table holds the given CHECK expressions.
-bool rows_hold(Connection& c, const std::string& table, const std::vector<std::string>& checks) {
-  if (checks.empty()) return true;
-  std::string sql = "SELECT count(*) FROM \"" + table + "\" WHERE ";
-  for (std::size_t i = 0; i < checks.size(); ++i) sql += (i > 0 ? " OR NOT (" : "NOT (") + checks[i] + ")";
-  auto broken = c.query_integer(sql);
+std::string quoted_name(std::string_view name) {
+  std::string out = "\"";
+  for (const char ch : name) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  return out + "\"";
+}
+
+// Whether the expression reads none of the named columns nor the row's id: every word of it outside
+// its string literals and comments is no such name, and it quotes no name (which a word would miss).
+bool reads_none_of(std::string_view expression, const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < expression.size(); ++i) {
+    const char ch = expression[i];
+    if (ch == '"' || ch == '`' || ch == '[') return false;
+    if (const auto end = skip_quoted(expression, i); end != i) {
+      if (end == std::string_view::npos) return false;
+      i = end;
+    } else if (is_word_char(ch)) {
+      std::size_t n = i;
+      while (n < expression.size() && is_word_char(expression[n])) ++n;
+      const auto word = expression.substr(i, n - i);
+      if (same_word(word, "rowid") || same_word(word, "oid") || same_word(word, "_rowid_")) return false;
+      if (std::any_of(names.begin(), names.end(), [&](const std::string& name) { return same_word(word, name); }))
+        return false;
+      i = n - 1;
+    }
+  }
+  return true;
+}
+
+// Whether every row of the table holds the added columns' CHECK expressions. A check that reads only
+// added columns, NULL in every row, answers the same on every row: it is tried once, on a row of
+// NULLs, when the table has a row at all; the others are tried on the rows, in one pass. A check
+// the row of NULLs cannot answer (it names the table, say) is tried on the rows too.
+bool rows_hold(Connection& c, const std::string& table, const AddedColumns& added) {
+  std::string on_rows;
+  std::string once;
+  for (const auto& check : added.checks) {
+    auto& into = reads_none_of(check, added.kept) ? once : on_rows;
+    into += (into.empty() ? "NOT (" : " OR NOT (") + check + ")";
+  }
+  if (!once.empty()) {
+    std::string nulls;
+    for (const auto& name : added.added) nulls += (nulls.empty() ? "NULL AS " : ", NULL AS ") + quoted_name(name);
+    auto broken = c.query_integer("SELECT count(*) FROM (SELECT " + nulls + ") WHERE EXISTS (SELECT 1 FROM " +
+                                  quoted_name(table) + ") AND (" + once + ")");
+    if (!broken) {
+      on_rows += (on_rows.empty() ? "" : " OR ") + once;
+    } else if (*broken != 0) {
+      return false;
+    }
+  }
+  if (on_rows.empty()) return true;
+  auto broken = c.query_integer("SELECT count(*) FROM " + quoted_name(table) + " WHERE " + on_rows);
   return broken && *broken == 0;
 }
 
@@ -447,7 +500,7 @@ bool run_step(Connection& c, std::string_view script) {
       const auto added = add_columns(c, at, *column);
       if (!added) return false;
       if (added->end != at) {
-        if (!rows_hold(c, column->table, added->checks)) return false;
+        if (!rows_hold(c, column->table, *added)) return false;
         at = added->end;
         continue;
       }
@@ -487,17 +540,23 @@ Result<void> migrate(Connection& c, std::int64_t from, std::span<const Step> ste
   // default page cache: with room for 256 MiB of pages, and sorts in memory, a page is read from the
   // file once. The commit leaves its pages in the write-ahead log, without the checkpoint that
   // would copy them into the file at once: that is about half of a long upgrade's commit, and
-  // open_with has it done in the background. The settings are the connection's own and come back
-  // afterwards.
+  // open_with has it done in the background. Nor does the commit wait for the log to reach the
+  // disk, which for a long upgrade is most of what is left of it: a power cut before the log is
+  // synced loses the upgrade whole, never part of it (the file opens at the version it had and
+  // upgrades again), and the checkpoint, or the next commit, syncs the log before anything after it.
+  // The settings are the connection's own and come back afterwards.
   QV_TRY(const auto cache_size, c.query_integer("PRAGMA cache_size"));
   QV_TRY(const auto temp_store, c.query_integer("PRAGMA temp_store"));
   QV_TRY(const auto autocheckpoint, c.query_integer("PRAGMA wal_autocheckpoint"));
-  QV_CHECK(c.exec("PRAGMA cache_size = -262144; PRAGMA temp_store = memory; PRAGMA wal_autocheckpoint = 0"));
+  QV_TRY(const auto synchronous, c.query_integer("PRAGMA synchronous"));
+  QV_CHECK(c.exec("PRAGMA cache_size = -262144; PRAGMA temp_store = memory; PRAGMA wal_autocheckpoint = 0; "
+                  "PRAGMA synchronous = normal"));
   auto migrated = migrate_at_once(c, std::max<std::int64_t>(from, 0), steps) ? Result<void>()
                                                                              : migrate_step_by_step(c, from, steps);
   auto restored = c.exec("PRAGMA cache_size = " + std::to_string(cache_size) +
                          "; PRAGMA temp_store = " + std::to_string(temp_store) +
-                         "; PRAGMA wal_autocheckpoint = " + std::to_string(autocheckpoint));
+                         "; PRAGMA wal_autocheckpoint = " + std::to_string(autocheckpoint) +
+                         "; PRAGMA synchronous = " + std::to_string(synchronous));
   QV_CHECK(migrated);
   return restored;
 }

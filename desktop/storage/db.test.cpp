@@ -253,6 +253,13 @@ TEST_F(DbFile, a_column_added_with_a_check_a_row_breaks_fails_its_step) {
        "ALTER TABLE leads ADD COLUMN a TEXT CHECK (a IS NOT NULL); ALTER TABLE runs ADD COLUMN b TEXT;"},
       {"a row set right only after", "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (flag IS NOT NULL); UPDATE leads SET flag = 'set';"},
       {"a default", "ALTER TABLE leads ADD COLUMN flag TEXT DEFAULT 'no' CHECK (flag = 'yes');"},
+      {"a check naming the table", "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (leads.flag IS NOT NULL);"},
+      {"a check on the row's id", "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (flag IS NOT NULL OR rowid > 1);"},
+      {"a quoted old column", "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (flag IS NOT NULL OR \"name\" <> 'Ada');"},
+      {"an old column in another case",
+       "ALTER TABLE leads ADD COLUMN flag TEXT CHECK (flag IS NOT NULL OR NAME <> 'Ada');"},
+      {"a check that holds beside one that does not",
+       "ALTER TABLE leads ADD COLUMN a TEXT CHECK (a IS NULL); ALTER TABLE leads ADD COLUMN b TEXT CHECK (b IS NOT NULL OR name = 'Bo');"},
   };
   for (const auto& [what, sql] : cases) {
     SCOPED_TRACE(what);
@@ -296,6 +303,16 @@ UPDATE leads SET note = 'Met at a fair', a = 'x', b = 'y' WHERE id = 'l1';
   // The checks hold afterwards as they always do.
   EXPECT_FALSE((*opened)->lock()->exec("UPDATE leads SET a = 'x' WHERE id = 'l2'").ok());
   EXPECT_FALSE((*opened)->lock()->exec("UPDATE leads SET note = 'n' WHERE id = 'l2'").ok());
+}
+
+// With no row to try it on, a check that every NULL breaks is added as SQLite's ADD COLUMN adds it.
+TEST_F(DbFile, a_check_no_row_could_hold_is_added_to_an_empty_table) {
+  std::vector<Step> some(steps().begin(), steps().begin() + 3);
+  some.push_back({"0004_column", "ALTER TABLE runs ADD COLUMN note TEXT CHECK (note IS NOT NULL);"});
+  auto opened = open_with(path, some);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  EXPECT_EQ(value(**opened, "SELECT count(*) FROM pragma_table_info('runs') WHERE name = 'note'"), "1");
+  EXPECT_FALSE((*opened)->lock()->exec("INSERT INTO runs (id, \"trigger\", started_at) VALUES ('r1', 'manual', 1)").ok());
 }
 
 // A run of columns added to a table that holds rows leaves the table as SQLite's own ADD COLUMN
@@ -376,6 +393,7 @@ TEST_F(DbFile, the_upgrade_leaves_the_connection_as_it_found_it) {
   EXPECT_EQ(value(*database, "PRAGMA ignore_check_constraints"), "0");
   EXPECT_EQ(value(*database, "PRAGMA writable_schema"), "0");
   EXPECT_EQ(value(*database, "PRAGMA wal_autocheckpoint"), "1000");
+  EXPECT_EQ(value(*database, "PRAGMA synchronous"), "2");
 }
 
 // A first-version file of many leads, each with a scrape and a post: its upgrade leaves a log far

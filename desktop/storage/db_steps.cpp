@@ -1051,8 +1051,9 @@ CREATE INDEX activities_share ON activities (share_id) WHERE share_id IS NOT NUL
 -- The activity id that a post's reactions and comments go to: the post, or the post a repost reposts.
 -- An item may give it as a number, which the text column would refuse.
 ALTER TABLE activities ADD COLUMN thread_id TEXT;
+-- The new column is NULL in every row: only the rows that have an id are written.
 UPDATE activities SET thread_id = CAST(json_extract(raw, '$.engagement.id') AS TEXT)
-WHERE kind = 'post' AND json_valid(raw);
+WHERE kind = 'post' AND json_valid(raw) AND json_extract(raw, '$.engagement.id') IS NOT NULL;
 CREATE INDEX activities_thread ON activities (thread_id) WHERE thread_id IS NOT NULL;
 )sql"});
 

@@ -147,13 +147,17 @@ bool write_all(int fd, std::string_view data) {
 
 quorvel::core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode,
                                         std::string_view temp_suffix, Existing existing) {
+  return replace_file_through(path, path.filename().string() + std::string(temp_suffix), bytes, new_mode, existing);
+}
+
+quorvel::core::Result<void> replace_file_through(const std::filesystem::path& path, std::string_view temp_name,
+                                                std::string_view bytes, unsigned new_mode, Existing existing) {
   const auto system_error = [] { return quorvel::core::fail(std::error_code(errno, std::generic_category()).message()); };
   mode_t mode = new_mode;
   struct stat old {};
   if (existing == Existing::kept && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
 
-  std::filesystem::path temp = path;
-  temp += std::string(temp_suffix);
+  const std::filesystem::path temp = path.parent_path() / std::string(temp_name);
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   int fd = ::open(temp.c_str(), flags, 0600);
   // What a killed write left, or a link put there: the name is taken away, never written through.

@@ -50,4 +50,8 @@ enum class Existing {
 quorvel::core::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes, unsigned new_mode = 0644,
                                         std::string_view temp_suffix = ".tmp", Existing existing = Existing::kept);
 
+// The same through a temporary file of the given name in the file's folder.
+quorvel::core::Result<void> replace_file_through(const std::filesystem::path& path, std::string_view temp_name,
+                                                std::string_view bytes, unsigned new_mode, Existing existing);
+
 }  // namespace quorvel::file_system

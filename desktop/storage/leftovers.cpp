@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -24,6 +25,11 @@ bool is_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0;
 bool alive(int pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
+
+std::string part_name() {
+  static std::atomic<unsigned> counter{0};
+  return std::string(part_file.prefix) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
+}
 
 std::optional<int> pid_in(std::string_view name, const Shape& shape) {
   if (!name.starts_with(shape.prefix)) return std::nullopt;
@@ -71,6 +77,12 @@ int remove_left_over(const std::filesystem::path& folder, const Shape& shape) {
     }
   }
   return removed;
+}
+
+bool remove_own_file(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return false;
+  return ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace quorvel::leftovers

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorvel::leftovers {
@@ -21,10 +22,14 @@ struct Shape {
   Kind kind;
 };
 
-// A kept file's body while it is written (knowledge/files/.quorvel-<pid>-<n>.part).
-inline constexpr Shape knowledge_part{".quorvel-", Shape::Tail::counted_part, Shape::Kind::file};
+// A file while it is written, beside where it goes: a kept file's body (knowledge/files/), the
+// desktop entries and icons (.quorvel-<pid>-<n>.part).
+inline constexpr Shape part_file{".quorvel-", Shape::Tail::counted_part, Shape::Kind::file};
 // The tray icon's folder in TMPDIR (quorvel-tray-<pid>-XXXXXX).
 inline constexpr Shape tray_folder{"quorvel-tray-", Shape::Tail::random6, Shape::Kind::folder};
+
+// A name of the part_file shape that no other name this process makes has.
+std::string part_name();
 
 // The pid a name of this shape holds, none when the name has another shape.
 std::optional<int> pid_in(std::string_view name, const Shape& shape);
@@ -32,5 +37,9 @@ std::optional<int> pid_in(std::string_view name, const Shape& shape);
 // Removes from folder (one listing, not recursive) the entries of this shape, of this user and kind
 // (a link is never followed), whose process is gone; answers how many.
 int remove_left_over(const std::filesystem::path& folder, const Shape& shape);
+
+// Removes the file at the path when it is a regular file of this user (a link is never followed),
+// for a temporary name an earlier version used for every write; true when one was removed.
+bool remove_own_file(const std::filesystem::path& path);
 
 }  // namespace quorvel::leftovers

@@ -25,16 +25,16 @@ TEST(Leftovers, reads_the_pid_of_this_programs_names_only) {
     std::optional<int> pid;
   };
   const std::vector<Case> cases{
-      {".quorvel-4242-0.part", &knowledge_part, 4242},
-      {".quorvel-4242-17.part", &knowledge_part, 4242},
-      {".quorvel-4242-.part", &knowledge_part, std::nullopt},
-      {".quorvel-4242-1.part.txt", &knowledge_part, std::nullopt},
-      {".quorvel-4242-x.part", &knowledge_part, std::nullopt},
-      {".quorvel-04242-1.part", &knowledge_part, std::nullopt},
-      {".quorvel--1.part", &knowledge_part, std::nullopt},
-      {".quorvel-abc-1.part", &knowledge_part, std::nullopt},
-      {"quorvel-4242-1.part", &knowledge_part, std::nullopt},
-      {".quorvel-99999999999-1.part", &knowledge_part, std::nullopt},
+      {".quorvel-4242-0.part", &part_file, 4242},
+      {".quorvel-4242-17.part", &part_file, 4242},
+      {".quorvel-4242-.part", &part_file, std::nullopt},
+      {".quorvel-4242-1.part.txt", &part_file, std::nullopt},
+      {".quorvel-4242-x.part", &part_file, std::nullopt},
+      {".quorvel-04242-1.part", &part_file, std::nullopt},
+      {".quorvel--1.part", &part_file, std::nullopt},
+      {".quorvel-abc-1.part", &part_file, std::nullopt},
+      {"quorvel-4242-1.part", &part_file, std::nullopt},
+      {".quorvel-99999999999-1.part", &part_file, std::nullopt},
       {"quorvel-tray-4242-aB3xYz", &tray_folder, 4242},
       {"quorvel-tray-aB3xYz", &tray_folder, std::nullopt},  // an earlier version's folder: no pid
       {"quorvel-tray-4242-aB3xY", &tray_folder, std::nullopt},
@@ -93,7 +93,7 @@ TEST(Leftovers, removes_what_a_process_that_is_gone_left_and_nothing_else) {
   // A folder with a file's name shape is not a file.
   fs::create_directories(files / (".quorvel-" + dead + "-9.part"));
 
-  EXPECT_EQ(remove_left_over(files, knowledge_part), 2);
+  EXPECT_EQ(remove_left_over(files, part_file), 2);
   EXPECT_EQ(remove_left_over(temp, tray_folder), 1);
   EXPECT_FALSE(fs::exists(files / (".quorvel-" + dead + "-3.part")));
   EXPECT_FALSE(fs::exists(files / (".quorvel-" + dead + "-12.part")));

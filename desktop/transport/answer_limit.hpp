@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
+
+#include "runtime/asio.hpp"
 
 namespace quorvel::cloud::limits {
 
@@ -17,5 +20,30 @@ std::atomic<std::size_t>& answer_limit();
 
 // "the server's answer passed 256 MiB, more than Quorvel reads in one answer"
 std::string too_large(std::size_t limit);
+
+// A limit of one task's own, tighter than answer_limit: the answers read by the task running on
+// `task` (its strand) stop there while this lives. A task that could not hand on more than that
+// stops reading at once rather than after the whole answer came.
+class ReadsWithin {
+ public:
+  struct Tight;
+  ReadsWithin(asio::any_io_executor task, std::size_t limit);
+  ReadsWithin(const ReadsWithin&) = delete;
+  ReadsWithin& operator=(const ReadsWithin&) = delete;
+  ~ReadsWithin();
+  // Whether one of its reads stopped at the limit.
+  bool passed() const;
+
+ private:
+  std::shared_ptr<Tight> tight_;
+};
+
+// The limit for a read by code running on `here`: the tightest one of a task running there, else
+// answer_limit; and, for one of a task, what notes that a read passed it.
+struct LimitHere {
+  std::size_t limit;
+  std::shared_ptr<ReadsWithin::Tight> tight;
+};
+LimitHere limit_here(const asio::any_io_executor& here);
 
 }  // namespace quorvel::cloud::limits

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +23,52 @@ namespace quorvel::cloud {
 std::atomic<std::size_t>& limits::answer_limit() {
   static std::atomic<std::size_t> limit{largest_answer};
   return limit;
+}
+
+struct limits::ReadsWithin::Tight {
+  Tight(asio::any_io_executor on, std::size_t most) : task(std::move(on)), limit(most) {}
+  asio::any_io_executor task;
+  std::size_t limit;
+  std::atomic<bool> passed{false};
+};
+
+namespace {
+
+// The tasks reading within a limit of their own: few at a time, as many as the tool calls running.
+struct TightTasks {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<limits::ReadsWithin::Tight>> tasks;
+};
+
+TightTasks& tight_tasks() {
+  static TightTasks tasks;
+  return tasks;
+}
+
+}  // namespace
+
+limits::ReadsWithin::ReadsWithin(asio::any_io_executor task, std::size_t limit)
+    : tight_(std::make_shared<Tight>(std::move(task), limit)) {
+  auto& all = tight_tasks();
+  std::lock_guard lock(all.mutex);
+  all.tasks.push_back(tight_);
+}
+
+limits::ReadsWithin::~ReadsWithin() {
+  auto& all = tight_tasks();
+  std::lock_guard lock(all.mutex);
+  std::erase(all.tasks, tight_);
+}
+
+bool limits::ReadsWithin::passed() const { return tight_->passed.load(); }
+
+limits::LimitHere limits::limit_here(const asio::any_io_executor& here) {
+  LimitHere out{answer_limit().load(), nullptr};
+  auto& all = tight_tasks();
+  std::lock_guard lock(all.mutex);
+  for (const auto& task : all.tasks)
+    if (task->task == here && task->limit < out.limit) out = {task->limit, task};
+  return out;
 }
 
 std::string limits::too_large(std::size_t limit) {
@@ -82,8 +130,8 @@ http::Request request_for(const Client& client, const Call& call) {
 
 // A request whose answer is read as a record: its body is read within the answer limit, and a
 // declared length past it is refused before the body.
-http::Request bounded(http::Request request) {
-  request.max_body = limits::answer_limit().load();
+http::Request bounded(http::Request request, std::size_t limit = limits::answer_limit().load()) {
+  request.max_body = limit;
   request.refuse_declared_length = true;
   return request;
 }
@@ -170,14 +218,19 @@ void Client::log(logs::Level level, std::string_view event, std::string_view mes
 }
 
 awaitable<Outcome> Client::attempt(const Call& call) {
-  http::Request request = bounded(request_for(*this, call));
-  const auto limit = request.max_body;
-  co_return outcome_of(co_await http_->perform(std::move(request)), limit);
+  const auto here = limits::limit_here(co_await asio::this_coro::executor);
+  http::Request request = bounded(request_for(*this, call), here.limit);
+  http::Response response = co_await http_->perform(std::move(request));
+  if (response.failure == http::Response::Failure::too_large && here.tight) here.tight->passed = true;
+  co_return outcome_of(std::move(response), here.limit);
 }
 
 awaitable<Outcome> Client::send(Call call) {
   if (call.method != Method::get) co_return co_await send_with_retry(*this, call);
   std::string key = call.path + "\n" + call.token.value_or("");
+  // A read within a task's own limit is shared only with reads within the same.
+  const auto limit = limits::limit_here(co_await asio::this_coro::executor).limit;
+  if (limit != limits::answer_limit().load()) key += "\n" + std::to_string(limit);
   auto entry = in_flight_.enter(key, executor_);
   if (auto* waiting = std::get_if<1>(&entry)) {
     auto shared = co_await waiting->receive();
@@ -200,9 +253,10 @@ awaitable<Outcome> send_with_retry(Client& client, const Call& call) {
   Outcome outcome = co_await client.attempt(call);
   log_answered(client, call.method, call.path, start, outcome);
   // An answer too large to read would be as large again.
+  const auto limit = limits::limit_here(co_await asio::this_coro::executor).limit;
   bool retry = call.method == Method::get && !outcome.ok() &&
                (outcome.error().kind == ApiErrorKind::unreachable || outcome.error().kind == ApiErrorKind::unavailable) &&
-               outcome.error().message != limits::too_large(limits::answer_limit().load());
+               outcome.error().message != limits::too_large(limit);
   if (!retry) co_return outcome;
   start = Clock::now();
   outcome = co_await client.attempt(call);

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/use_future.hpp>
 #include <nlohmann/json.hpp>
 
 #include "core/json/codec.hpp"
@@ -528,6 +530,74 @@ TEST_F(ClientTest, an_answer_passing_the_limit_is_stopped_there_and_refused_with
   auto read = send(Call(Method::get, "/whole", "t"));
   ASSERT_TRUE(read.ok()) << read.error().message;
   EXPECT_EQ(read->text.size(), whole.size());
+}
+
+// A task reading within a limit of its own stops each answer there, notes it, and shares no read
+// with callers outside it; the same answer read outside the task is read whole.
+TEST_F(ClientTest, a_task_reading_within_a_limit_of_its_own_stops_at_it_and_shares_no_read) {
+  const std::size_t own = std::size_t(1) << 20;
+  Reply endless;
+  endless.streamed = std::size_t(64) << 20;
+  fake.route("GET", "/v1/orgs/o/leads/all", endless);
+  fake.route("GET", "/small", Reply::json(200, R"({"n":1})"));
+  std::optional<Outcome> small;
+  std::optional<Outcome> large;
+  bool passed_after_small = true;
+  bool passed = false;
+  run_task(rt.executor(), [&]() -> awaitable<bool> {
+    limits::ReadsWithin within(co_await asio::this_coro::executor, own);
+    auto got = co_await client.send(Call(Method::get, "/small", "t"));
+    small.emplace(std::move(got));
+    passed_after_small = within.passed();
+    auto refused = co_await client.send(Call(Method::get, "/v1/orgs/o/leads/all", "t"));
+    large.emplace(std::move(refused));
+    passed = within.passed();
+    co_return true;
+  }());
+  ASSERT_TRUE(small && small->ok());
+  EXPECT_FALSE(passed_after_small);
+  ASSERT_TRUE(large && !large->ok());
+  EXPECT_EQ(large->error(), (ApiError{ApiErrorKind::unavailable,
+                                      "the server's answer passed 1 MiB, more than Quorvel reads in one answer"}));
+  EXPECT_TRUE(passed);
+  ASSERT_TRUE(fake.wait_for([](const auto& requests) { return !requests.empty() && requests.back().answered; }));
+  const std::size_t written = *fake.requests().back().answered;
+  EXPECT_LT(written, std::size_t(24) << 20) << written;
+  std::printf("the server wrote %zu bytes of a 64 MiB answer before a task's read stopped at 1 MiB\n", written);
+  // Not asked for again, as an answer too large for the task would be as large again.
+  EXPECT_EQ(fake.count("GET", "/v1/orgs/o/leads/all"), 1u);
+
+  // Outside the task, and once it has ended, the answer limit of every read holds.
+  const std::string whole = "\"" + std::string(own * 2, 'x') + "\"";
+  fake.route("GET", "/whole", Reply::json(200, whole));
+  auto outside = send(Call(Method::get, "/whole", "t"));
+  ASSERT_TRUE(outside.ok()) << outside.error().message;
+  EXPECT_EQ(outside->text.size(), whole.size());
+
+  // A read of the task and one from outside of the same path at once: each within its own limit.
+  Reply held = Reply::json(200, whole);
+  held.hold = "same";
+  fake.route("GET", "/held", held);
+  std::optional<Outcome> task_read;
+  std::optional<Outcome> read;
+  auto from_task = asio::co_spawn(asio::make_strand(rt.executor()), [&]() -> awaitable<void> {
+    limits::ReadsWithin within(co_await asio::this_coro::executor, own);
+    auto got = co_await client.send(Call(Method::get, "/held", "t"));
+    task_read.emplace(std::move(got));
+  }, asio::use_future);
+  auto from_outside = asio::co_spawn(asio::make_strand(rt.executor()), [&]() -> awaitable<void> {
+    auto got = co_await client.send(Call(Method::get, "/held", "t"));
+    read.emplace(std::move(got));
+  }, asio::use_future);
+  ASSERT_TRUE(fake.wait_for_holding(2, "same"));
+  fake.release("same");
+  from_task.get();
+  from_outside.get();
+  ASSERT_TRUE(task_read && read);
+  ASSERT_FALSE(task_read->ok());
+  EXPECT_EQ(task_read->error().message, "the server's answer passed 1 MiB, more than Quorvel reads in one answer");
+  ASSERT_TRUE(read->ok()) << read->error().message;
+  EXPECT_EQ((*read)->text.size(), whole.size());
 }
 
 TEST(ErrorText, leaves_out_a_cause_an_earlier_text_holds) {

@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "core/json/codec.hpp"
@@ -160,13 +161,17 @@ struct Listing::Matches {
     std::call_once(keyed_once_, [&] {
       at_.reserve(kept.size());
       for (std::size_t i = 0; i < kept.size(); ++i) at_.try_emplace(leads[kept[i]].id, std::uint32_t(i));
+      keyed_ = true;
     });
     auto found = at_.find(id);
     return found == at_.end() ? kept.size() : found->second;
   }
+  // Whether start_of finds a cursor's place without first indexing the list.
+  bool keyed() const { return keyed_; }
 
  private:
   mutable std::once_flag keyed_once_;
+  mutable std::atomic<bool> keyed_ = false;
   mutable std::unordered_map<std::string_view, std::uint32_t> at_;
 };
 
@@ -196,21 +201,31 @@ void Listing::place() const {
   });
 }
 
-Result<std::shared_ptr<const Listing::Matches>> Listing::matches_of(const Query& query) const {
+namespace {
+
+// What tells a query's matches from another's: the query without its cursor and limit.
+std::string matches_key(const Query& query) {
   Query keyed = query;
   keyed.cursor.reset();
   keyed.limit.reset();
   if (keyed.order != Order::run) keyed.order.reset();
-  std::string key = json::write_text(keyed);
-  {
-    std::lock_guard guard(lock_);
-    auto found = std::find_if(recent_.begin(), recent_.end(), [&](const auto& r) { return r.first == key; });
-    if (found != recent_.end()) {
-      auto matches = found->second;
-      std::rotate(found, found + 1, recent_.end());
-      return matches;
-    }
-  }
+  return json::write_text(keyed);
+}
+
+}  // namespace
+
+std::shared_ptr<const Listing::Matches> Listing::kept_matches(const std::string& key) const {
+  std::lock_guard guard(lock_);
+  auto found = std::find_if(recent_.begin(), recent_.end(), [&](const auto& r) { return r.first == key; });
+  if (found == recent_.end()) return nullptr;
+  auto matches = found->second;
+  std::rotate(found, found + 1, recent_.end());
+  return matches;
+}
+
+Result<std::shared_ptr<const Listing::Matches>> Listing::matches_of(const Query& query) const {
+  std::string key = matches_key(query);
+  if (auto kept = kept_matches(key)) return kept;
   // Two callers asking the same new query at once may both compute it; the later one is kept.
   QV_TRY(auto matcher, filter_matcher(query));
   // Only the run order and the tier and band filters read the places.
@@ -250,10 +265,20 @@ std::size_t Listing::lists_computed() const {
 
 Result<PageView> Listing::view(const Query& query) const {
   QV_TRY(auto matches, matches_of(query));
-  const auto& kept = matches->kept;
+  return view_of(*matches, query);
+}
+
+std::optional<Result<PageView>> Listing::kept_view(const Query& query) const {
+  const auto matches = kept_matches(matches_key(query));
+  if (!matches || (query.cursor && !matches->keyed())) return std::nullopt;
+  return view_of(*matches, query);
+}
+
+Result<PageView> Listing::view_of(const Matches& matches, const Query& query) const {
+  const auto& kept = matches.kept;
   PageView page;
   page.total = saturated(kept.size());
-  const std::size_t start = query.cursor ? matches->start_of(leads_, *query.cursor) : 0;
+  const std::size_t start = query.cursor ? matches.start_of(leads_, *query.cursor) : 0;
   const std::size_t size = std::clamp<std::uint32_t>(query.limit.value_or(default_limit), 1, max_limit);
   const std::size_t end = std::min(kept.size(), start + size);
   page.leads.reserve(end - start);

@@ -195,6 +195,9 @@ class Listing {
   Result<Page> page(const Query& query) const;
   // The same page, its leads read in place.
   Result<PageView> view(const Query& query) const;
+  // The same page when the query's matches are kept already, and indexed for its cursor, so that it
+  // costs no more than its slice; none when either would have to be computed first.
+  std::optional<Result<PageView>> kept_view(const Query& query) const;
   // How many leads match the query's other filters, by tier and band; its tiers and importance play no part.
   Result<Counts> count(Query query) const;
 
@@ -211,6 +214,8 @@ class Listing {
  private:
   struct Places;
   Result<std::shared_ptr<const Matches>> matches_of(const Query& query) const;
+  std::shared_ptr<const Matches> kept_matches(const std::string& key) const;
+  Result<PageView> view_of(const Matches& matches, const Query& query) const;
 
   std::span<const Lead> leads_;
   std::span<const priority::RunOrderEntry> order_;

@@ -188,6 +188,32 @@ TEST(LeadListing, computes_a_querys_matches_once_for_all_its_pages) {
   EXPECT_EQ(listing.lists_computed(), 3u);
 }
 
+// A kept view computes nothing: none until the query's list is kept and, for a page after a cursor,
+// indexed by a cursor already; then the page view() gives.
+TEST(LeadListing, a_kept_view_answers_only_from_a_list_already_computed) {
+  Snapshot s;
+  for (int i = 0; i < 30; ++i) s.leads.push_back(lead("n" + std::to_string(i), "N", std::nullopt, std::nullopt));
+  const Listing listing(s.leads, s.order);
+  const Query first{.search = "n", .limit = 4};
+  Query later = first;
+  later.cursor = "n8";
+  EXPECT_FALSE(listing.kept_view(first));
+  EXPECT_EQ(listing.lists_computed(), 0u);
+  (void)listing.view(first);
+  ASSERT_TRUE(listing.kept_view(first));
+  EXPECT_FALSE(listing.kept_view(later));
+  (void)listing.view(later);
+  for (const auto& q : {first, later}) {
+    auto kept = listing.kept_view(q);
+    ASSERT_TRUE(kept && kept->ok());
+    EXPECT_EQ(json::write_text(kept->value().copy()), json::write_text(listing.page(q).value()));
+  }
+  Query other = first;
+  other.search = "n1";
+  EXPECT_FALSE(listing.kept_view(other));
+  EXPECT_EQ(listing.lists_computed(), 1u);
+}
+
 // The view is what an answer is written from: its text and value must be those of the page it
 // stands for, byte for byte, on every kind of page.
 TEST(LeadListing, views_a_page_in_place_as_its_copy_writes) {

@@ -1,4 +1,5 @@
-# Installs what the build needs and is missing. Sourced by scripts/run and scripts/test.
+# Installs what the build needs and is missing. Sourced by scripts/setup, and by scripts/run,
+# scripts/test and scripts/try, which run scripts/setup first.
 # A warm machine costs a few seconds: apt-get is skipped when every package is present.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -231,11 +232,28 @@ ensure_web_build() {
   fi
 }
 
+# A cold development build compiles this many objects in this many minutes on 8 cores, without the
+# compiler cache: a build with many of them ahead says so before it starts.
+cold_build_objects=875 cold_build_minutes=26
+
+# How many of the objects the targets (all by default) need that the build folder does not hold yet.
+objects_to_build() {
+  local dir=$1
+  shift
+  [ -f "$dir/build.ninja" ] || return 0
+  (cd "$dir" && ninja -t inputs "${@:-all}" 2>/dev/null | grep '\.o$' | while IFS= read -r object; do
+    [ -e "$object" ] || echo; done | wc -l)
+}
+
 # Configures a preset and builds it: all of it, or only the targets named after it.
 configure_and_build() {
-  local preset=$1
+  local preset=$1 objects
   shift
   cmake --preset "$preset" -DQUORVEL_SQLITE_DIR="$SQLITE_DIR" >/dev/null
+  objects=$(objects_to_build "$root/build/$preset" "$@" || true)
+  if [ "${objects:-0}" -ge $((cold_build_objects / 4)) ]; then
+    say "$objects objects to compile: about $(((objects * cold_build_minutes + cold_build_objects - 1) / cold_build_objects)) minutes on 8 cores when the compiler cache (ccache) holds none of them, a few when it holds them all"
+  fi
   if [ $# -gt 0 ]; then
     cmake --build --preset "$preset" --target "$@"
   else
@@ -243,7 +261,15 @@ configure_and_build() {
   fi
 }
 
-# What the application needs to build and run (scripts/run).
+# Runs scripts/setup for what is named (app, try or tests), then takes what it left: the pinned
+# SQLite's folder and, where the system's Node is too old, the pinned Node first on PATH.
+run_setup() {
+  "$root/scripts/setup" "$1"
+  SQLITE_DIR=$(sqlite_dir)
+  ensure_node
+}
+
+# What the application needs to build and run (scripts/setup app).
 setup_app() {
   ensure_debian_packages
   ensure_sqlite
@@ -252,7 +278,7 @@ setup_app() {
   ensure_web_build
 }
 
-# The application's needs and the tests' (scripts/test).
+# The application's needs and the tests' (scripts/setup tests).
 setup_all() {
   setup_app
   ensure_debian_packages "$root/scripts/deps/test-packages.txt"

@@ -1,5 +1,6 @@
 // The MCP server under a careless or hostile client, served in this process on a socket in a HOME of
-// its own: another session's ping while one client floods the server (beside the same pings alone),
+// its own: another session's ping while one client floods the server (beside the same pings alone), a
+// 100 KiB line while four clients send 60 MiB lines (beside the same line alone),
 // how far the process grows while a client leaves its answers unread or sends one huge batch (beside
 // a client that reads, and a line as long answered at once), and get_logs over a 50 MB log beside
 // `tail` reading its last 200 lines.
@@ -118,16 +119,18 @@ struct Latency {
   double p50 = 0, p99 = 0;
 };
 
-// A ping every 10 ms for `span` from a session of its own, each timed from its write to its answer.
-Latency pings(std::chrono::milliseconds span) {
+// A line every 10 ms for `span` from a session of its own, each timed from its write to its answer.
+template <class Line>
+Latency timed(Line line_of, std::chrono::milliseconds span) {
   std::string pending;
   auto fd = crowd().client("2025-06-18", pending);
   std::vector<double> ms;
   const auto until = Clock::now() + span;
   int id = 1;
   while (Clock::now() < until) {
+    const std::string line = line_of(++id);
     const auto began = Clock::now();
-    testing::write_all(fd.get(), R"({"jsonrpc":"2.0","id":)" + std::to_string(++id) + R"(,"method":"ping"})" "\n");
+    testing::write_all(fd.get(), line);
     if (bench::read_line(fd.get(), pending).empty()) break;
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
     std::this_thread::sleep_for(10ms);
@@ -135,6 +138,12 @@ Latency pings(std::chrono::milliseconds span) {
   std::sort(ms.begin(), ms.end());
   if (ms.empty()) return {};
   return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
+}
+
+// A ping every 10 ms for `span` from a session of its own.
+Latency pings(std::chrono::milliseconds span) {
+  return timed([](int id) { return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping"})" "\n"; },
+               span);
 }
 
 std::string padded_ping(std::size_t size) {
@@ -194,6 +203,33 @@ BENCHMARK_CAPTURE(another_sessions_ping_beside_a_flood, batches_of_200000_pings,
 BENCHMARK_CAPTURE(another_sessions_ping_beside_a_flood, get_logs_with_200000_fields, "2025-06-18",
                   projected_get_logs(200000))
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A 100 KiB line's time to its answer, and another session's pings', while four clients send 60 MiB
+// ping lines back to back, beside the same line with nobody else connected.
+void an_ordinary_line_beside_four_clients_of_huge_lines(benchmark::State& state) {
+  crowd();
+  const std::string ordinary = padded_ping(100 << 10);
+  auto line = [&](int) { return ordinary; };
+  Latency alone, beside, ping_beside;
+  int sent = 0;
+  for (auto _ : state) {
+    alone = timed(line, 3s);
+    std::vector<std::unique_ptr<Flood>> floods;
+    const std::string huge = padded_ping(60 << 20);
+    for (int i = 0; i < 4; ++i) floods.push_back(std::make_unique<Flood>("2025-06-18", huge));
+    std::thread pinging([&] { ping_beside = pings(6s); });
+    beside = timed(line, 6s);
+    pinging.join();
+    for (const auto& flood : floods) sent += flood->sent();
+  }
+  state.counters["alone_p50_ms"] = alone.p50;
+  state.counters["alone_p99_ms"] = alone.p99;
+  state.counters["beside_p50_ms"] = beside.p50;
+  state.counters["beside_p99_ms"] = beside.p99;
+  state.counters["ping_beside_p99_ms"] = ping_beside.p99;
+  state.counters["huge_lines_sent"] = sent;
+}
+BENCHMARK(an_ordinary_line_beside_four_clients_of_huge_lines)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // How far the process grows while a client sends 400 tools/list and reads none of the answers, beside
 // one that reads each as it comes. The unread client is closed when it has stood still long enough;

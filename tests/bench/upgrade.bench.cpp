@@ -66,7 +66,7 @@ void upgrade_of_a_first_version_file(benchmark::State& state) {
   const double runs = double(state.iterations());
   state.counters["upgrade_ms"] = ours / runs;                  // target: at most 2,000 at 100k
   state.counters["one_foreign_key_check_ms"] = floor / runs;
-  state.counters["checks_worth"] = ours / floor;
+  state.counters["checks_worth"] = ours / floor;  // target: at most 7
 }
 BENCHMARK(upgrade_of_a_first_version_file)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -132,6 +133,21 @@ TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
     fs::create_directories(p);
     std::ofstream(p / "quorvel-tray.png") << "png";
   }
+  // The desktop entries' temporaries, beside launch at login as it stands (so that nothing rewrites
+  // it over the one name earlier versions gave every temporary), and the launcher's.
+  const auto autostart = home.path() / ".config" / "autostart", applications = home.path() / ".local" / "share" / "applications";
+  fs::create_directories(autostart);
+  fs::create_directories(applications);
+  std::ofstream(autostart / "net.veskand.quorvel.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Quorvel\nExec=\"" << quorvel_executable() << "\" --hidden\n";
+  const auto icons = home.path() / ".local" / "share" / "icons" / "hicolor";
+  fs::create_directories(icons / "48x48" / "apps");
+  const std::vector<fs::path> entry_parts{autostart / "net.veskand.quorvel.desktop.partial", autostart / part.filename(),
+                                          applications / part.filename(),
+                                          icons / "48x48" / "apps" / "net.veskand.quorvel.png.partial"};
+  const auto live_entry_part = autostart / live_part.filename();
+  for (const auto& p : entry_parts) std::ofstream(p) << "[Desktop Entry]\n";
+  std::ofstream(live_entry_part) << "[Desktop Entry]\n";
 
   ProcessOptions options;
   options.env = home.env();
@@ -147,11 +163,12 @@ TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
       if (entry.path().filename().string().starts_with("quorvel-tray-" + std::to_string(app.pid()) + "-")) return true;
     return false;
   }, 90s)) << "the application never made its tray folder";
+  for (const auto& p : entry_parts) EXPECT_TRUE(eventually([&] { return !fs::exists(p); }, 90s)) << p << " is left";
   EXPECT_TRUE(reused.running()) << "a reused pid was signalled";
   EXPECT_TRUE(forked.running()) << "a group of another program was signalled";
   EXPECT_FALSE(has_ended(unrelated.leader()) || has_ended(unrelated.member())) << "an unrelated group was signalled";
   ::close(input[1]);
-  for (const auto& p : {live_part, live_tray, old_tray}) EXPECT_TRUE(fs::exists(p)) << p;
+  for (const auto& p : {live_part, live_tray, old_tray, live_entry_part}) EXPECT_TRUE(fs::exists(p)) << p;
   app.kill();
 }
 

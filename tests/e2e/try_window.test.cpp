@@ -1,14 +1,22 @@
 // What scripts/try starts: the sample organisation's server (quorvel_sample_org) and the real
-// window signed in to it, driven by WebDriver: its review queue shows the sample's people and proposals.
+// window signed in to it, driven by WebDriver: its review queue shows the sample's people and
+// proposals, every view of the sidebar and the issue's pull request load what the sample holds, and
+// the application reports no error on its standard error meanwhile.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
 #include "support/status_server.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 #include "support/webdriver.hpp"
 
 namespace quorvel::testing {
@@ -16,7 +24,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(TryWindow, the_sample_organisation_fills_the_review_queue) {
+// The sections of the sidebar and the pages each lists, as the member sees them.
+const std::vector<std::pair<std::string, std::vector<std::string>>> sidebar{
+    {"Agent", {}},
+    {"Leads", {"Companies", "Activities", "Schedules", "Runs", "Analytics"}},
+    {"Content", {"Ideas", "Drafts", "Scheduled", "Published", "Insights", "Refs", "Assets", "Channels", "Strategy"}},
+    {"Work", {"My issues", "Active", "Backlog", "All issues", "Projects"}},
+    {"Settings", {"Account", "Org", "Collection", "LinkedIn health", "Publishing", "Zezarir", "AI", "Skills", "GitHub", "App"}},
+};
+
+// A skeleton of the working area, shown while what it needs is on its way.
+const std::string loading = "main [role=status][aria-label^='Loading']";
+
+// Once the row is the current one and nothing on the page is still loading, what it says went wrong:
+// a "Could not load" or an error's toast.
+std::string settled_failures(WebDriver& page, const std::string& row) {
+  const std::string current = sidebar_row(row) + "[@aria-current='page']";
+  const std::string settled = "return document.evaluate(" + nlohmann::json(current).dump() +
+                              ", document, null, 9, null).singleNodeValue !== null && !document.querySelector(" +
+                              nlohmann::json(loading).dump() + ");";
+  EXPECT_TRUE(eventually([&] { return page.script(settled) == true; }, 30s)) << row << " kept loading";
+  std::string failures;
+  const auto text = page.page_text();
+  if (auto at = text.find("Could not load"); at != std::string::npos) failures += text.substr(at, text.find('\n', at) - at) + "\n";
+  for (const auto& toast : failure_toasts(page)) failures += "toast: " + toast + "\n";
+  return failures;
+}
+
+TEST(TryWindow, the_sample_organisation_loads_in_every_view_and_its_pull_request) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   TempHome home;
   Child sample(QUORVEL_SAMPLE_ORG, {home.path().string()});
@@ -25,16 +60,52 @@ TEST(TryWindow, the_sample_organisation_fills_the_review_queue) {
 
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
-  WebDriver page(quorvel_executable(), {}, home.env(), shots / "try-window.driver.log");
-  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
-  page.click(page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Activities')]", 30s));
-  page.wait_for("//*[@role='listbox' and @aria-label='To review']//*[@role='option'][3]", 30s);
-  const auto queue = page.page_text();
-  for (const char* shown : {"Ada Byron", "Bo Ek", "Cy Ng"}) EXPECT_NE(queue.find(shown), std::string::npos) << queue;
-  EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
-  EXPECT_TRUE(page.screenshot(shots / "try-window.png"));
+  // The driver adds to its log: this run's lines alone are read below.
+  const auto log = shots / "try-window.driver.log";
+  std::filesystem::remove(log);
+  {
+    WebDriver page(quorvel_executable(), {}, home.env(), log);
+    page.wait_for("//nav[@aria-label='Sidebar']", 60s);
+    page.click(page.wait_for(sidebar_row("Activities"), 30s));
+    page.wait_for("//*[@role='listbox' and @aria-label='To review']//*[@role='option'][3]", 30s);
+    const auto queue = page.page_text();
+    for (const char* shown : {"Ada Byron", "Bo Ek", "Cy Ng"}) EXPECT_NE(queue.find(shown), std::string::npos) << queue;
+    EXPECT_TRUE(page.screenshot(shots / "try-window.png"));
+
+    for (const auto& [section, pages] : sidebar) {
+      page.click(page.wait_for(sidebar_row(section), 30s));
+      // A section's row is current on its first page, Leads' own.
+      if (section == "Agent" || section == "Leads") {
+        EXPECT_EQ(settled_failures(page, section), "") << section;
+      }
+      for (const auto& name : pages) {
+        page.click(page.wait_for(sidebar_row(name), 30s));
+        EXPECT_EQ(settled_failures(page, name), "") << section << " › " << name;
+      }
+    }
+
+    // The pull request, through the issue that links it.
+    page.click(page.wait_for(sidebar_row("Active"), 30s));
+    page.click(page.wait_for("//main//*[normalize-space(.)='Show the total in the footer']", 30s));
+    page.click(page.wait_for("//main//*[contains(normalize-space(.), '#118') and (self::a or self::button)]", 30s));
+    page.wait_for("//main//*[contains(normalize-space(.), 'northwind/site')]", 30s);
+    EXPECT_TRUE(eventually([&] { return page.script("return !document.querySelector(" + nlohmann::json(loading).dump() + ");") == true; }, 30s));
+    const auto pull = page.page_text();
+    EXPECT_EQ(pull.find("Could not load"), std::string::npos) << pull;
+    EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
+    EXPECT_TRUE(page.screenshot(shots / "try-window-pull.png"));
+  }
+  // The application's standard error, which the driver's log holds.
+  std::ifstream in(log);
+  std::string errors;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("error:") != std::string::npos) errors += line + "\n";
+  EXPECT_EQ(errors, "");
+  // The sample's server says on its standard error what it was asked and holds no answer for.
   sample.close_stdin();
-  EXPECT_EQ(sample.wait(20s).status, 0);
+  const auto ended = sample.wait(20s);
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.err, "");
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST(WorkViewsWindow, lists_all_issues_by_status_and_creates_a_new_one) {
   EXPECT_EQ(page.script("return [...document.querySelectorAll('[data-group]')].map((g) => g.getAttribute('data-group') + ' ' + "
                         "[...g.querySelectorAll('[data-issue]')].map((r) => r.getAttribute('data-issue')).join(','));"),
             json::array({"backlog 1", "in-progress 2", "done 3"}));
-  page.wait_for("//section[@data-group='in-progress']//*[normalize-space(.)='Write the hiring post']");
+  page.wait_for("//*[@data-group='in-progress']//*[normalize-space(.)='Write the hiring post']");
 
   page.click(page.wait_for("//button[normalize-space(.)='New issue']"));
   page.wait_for("//*[@role='dialog']//h2[normalize-space(.)='New issue']");

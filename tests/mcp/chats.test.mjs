@@ -49,7 +49,7 @@ test('lists the chat tools as the golden listing pins them to the extension, and
   const names = pinned.map((t) => t.name);
   const { tools } = await (await connect('quorvel-extension')).listTools();
   const extension = new Map(tools.map((t) => [t.name, t]));
-  for (const tool of pinned) assertListedAsPinned(extension.get(tool.name), tool, tools);
+  for (const tool of pinned) assertListedAsPinned(extension.get(tool.name), tool);
   for (const other of ['claude-ai', 'quorvel-extension-beta', 'Quorvel-Extension']) {
     const listed = (await (await connect(other)).listTools()).tools.map((t) => t.name);
     assert.ok(listed.includes('read_page'), other);

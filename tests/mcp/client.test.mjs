@@ -196,9 +196,13 @@ test('lists the extension its tools through the Chrome host, within what Chrome 
   assert.ok(listed.length <= 900_000, `the listing is ${listed.length} bytes`);
   const { tools } = listed.message.result;
   assert.ok(tools.some((t) => t.name === 'send_message'), 'the chat tools are listed');
-  // Its answer schemas compile in the listing's order, as a client compiles them, and say what they did.
-  const validator = new AjvJsonSchemaValidator();
-  const checks = new Map(tools.filter((t) => t.outputSchema).map((t) => [t.name, validator.getValidator(t.outputSchema)]));
+  // Each answer schema compiles alone, with a validator of its own, and all of them in the reverse of
+  // the listing's order in one; they say what they did.
+  const answering = tools.filter((t) => t.outputSchema);
+  const checks = new Map(answering.map((t) => [t.name, new AjvJsonSchemaValidator().getValidator(t.outputSchema)]));
+  const reversed = new AjvJsonSchemaValidator();
+  for (const tool of [...answering].reverse())
+    assert.doesNotThrow(() => reversed.getValidator(tool.outputSchema), tool.name);
   const snoozed = checks.get('snooze_activity');
   assert.equal(snoozed({ activity: { id: 'a1', kind: 'post' } }).valid, true);
   assert.match(snoozed({ activity: { id: 7 } }).errorMessage, /activity\/id must be string/);

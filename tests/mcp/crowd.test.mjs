@@ -1,10 +1,12 @@
 // The MCP server beside a careless or hostile client, through the real `quorvel --mcp` bridge and
 // straight on its socket: a client that never reads its answers is read no further and then closed,
-// and another client is answered while one client's long line is worked on.
+// another client is answered while one client's long line is worked on, and more connections than the
+// descriptors allow, none of which initializes, lock nobody out for long.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { connect as connectSocket } from 'node:net';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -86,4 +88,45 @@ test('a ping through the bridge is answered while a long line on the socket is w
   assert.deepEqual(await busyAnswer, { jsonrpc: '2.0', id: 1, result: {} });
   busy.socket.destroy();
   await client.close();
+});
+
+test('after 1,100 connections that never initialize, get_logs answers and a new client is served within 45 s', async () => {
+  const limited = await startSignedIn('quorvel-mcp-descriptors-', { descriptors: { soft: 1024, hard: 1100 } });
+  const idle = [];
+  try {
+    // The soft limit is raised to the hard one at start.
+    assert.match(readFileSync(`/proc/${limited.pid}/limits`, 'utf8'), /^Max open files\s+1100\s+1100\s/m);
+    const earlier = await limited.connect('claude-ai');
+    const began = Date.now();
+    const socketPath = path.join(limited.dataFolder, 'mcp.sock');
+    for (let i = 0; i < 1100; i++) {
+      const socket = connectSocket(socketPath);
+      socket.on('error', () => {});
+      idle.push(new Promise((resolve) => socket.once('connect', () => resolve(socket)).once('close', () => resolve(socket))));
+    }
+    const sockets = await Promise.all(idle.splice(0));
+    idle.push(...sockets);
+    // Those past the limit are closed at once, which the log says.
+    await until(() => {
+      assert.ok(Date.now() - began < 45_000, 'no connection past the limit was refused');
+      return logEntries(limited.dataFolder).some((e) => e.event === 'mcp-connection-refused');
+    });
+    const logs = await earlier.callTool({ name: 'get_logs', arguments: { limit: 5 } });
+    assert.notEqual(logs.isError, true, JSON.stringify(logs.content));
+    let served = null;
+    while (!served) {
+      assert.ok(Date.now() - began < 45_000, 'no new client was served within 45 s');
+      try {
+        const client = await limited.connect('claude-code');
+        const answer = await client.callTool({ name: 'get_logs', arguments: { limit: 5 } });
+        if (answer.isError !== true) served = answer;
+      } catch {
+        await pause(500);
+      }
+    }
+    assert.ok(served.content.length > 0);
+  } finally {
+    for (const socket of idle) socket.destroy();
+    await limited.stop();
+  }
 });

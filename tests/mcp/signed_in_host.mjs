@@ -28,8 +28,9 @@ async function ended(child) {
 }
 
 // config: the other members of dev-config.json beside `api`; programs(home): folders put before PATH
-// and other variables, for the programs the state starts.
-export async function startSignedIn(prefix, { config = {}, programs = () => ({}) } = {}) {
+// and other variables, for the programs the state starts; descriptors: the host's soft and hard
+// limits on open files.
+export async function startSignedIn(prefix, { config = {}, programs = () => ({}), descriptors } = {}) {
   const home = mkdtempSync(path.join(tmpdir(), prefix));
   const { path: first = [], ...more } = programs(home);
   const env = { ...more, HOME: home, PATH: [...first, process.env.PATH ?? '/usr/bin:/bin'].join(':') };
@@ -40,7 +41,10 @@ export async function startSignedIn(prefix, { config = {}, programs = () => ({})
   mkdirSync(dataFolder, { recursive: true, mode: 0o700 });
   writeFileSync(path.join(dataFolder, 'dev-config.json'), JSON.stringify({ api, ...config }));
   writeFileSync(path.join(dataFolder, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
-  const host = spawn(hostProgram, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const host = descriptors
+    ? spawn('/bin/sh', ['-c', `ulimit -Sn ${descriptors.soft} && ulimit -Hn ${descriptors.hard} && exec "$0"`, hostProgram],
+      { env, stdio: ['pipe', 'pipe', 'inherit'] })
+    : spawn(hostProgram, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
   const hostLines = createInterface({ input: host.stdout })[Symbol.asyncIterator]();
   assert.equal((await hostLines.next()).value, 'ready');
   const clients = [];
@@ -48,6 +52,7 @@ export async function startSignedIn(prefix, { config = {}, programs = () => ({})
   return {
     home,
     dataFolder,
+    pid: host.pid,
     async script(routes) {
       const answer = await fetch(`${api}/_fake/routes`, { method: 'POST', body: JSON.stringify({ routes }) });
       assert.equal(answer.status, 200);

@@ -62,7 +62,7 @@ test('lists the visit tools as their golden listing pins them, every schema comp
   const listed = new Map(tools.map((t) => [t.name, t]));
   const validator = new AjvJsonSchemaValidator();
   for (const tool of pinned) {
-    assertListedAsPinned(listed.get(tool.name), tool, tools);
+    assertListedAsPinned(listed.get(tool.name), tool);
     assert.equal(tool.inputSchema.title, undefined, tool.name);
     assert.doesNotThrow(() => validator.getValidator(tool.inputSchema), tool.name);
     assert.doesNotThrow(() => validator.getValidator(tool.outputSchema), tool.name);

@@ -63,7 +63,7 @@ installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [ "$installed" = "$expected" ] || fault "cmake --install laid out another tree:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
 entry="$prefix/share/applications/net.veskand.quorvel.desktop"
 grep -qxF "TryExec=$prefix/bin/quorvel" "$entry" || fault "the entry's TryExec does not name $prefix/bin/quorvel"
-grep -qxF "Exec=env \"${prefix//%/%%}/bin/quorvel\"" "$entry" || fault "the entry's Exec does not name the executable: $(grep ^Exec= "$entry")"
+grep -qxF "Exec=nice -n 0 \"${prefix//%/%%}/bin/quorvel\"" "$entry" || fault "the entry's Exec does not name the executable: $(grep ^Exec= "$entry")"
 if ! out=$(desktop-file-validate "$entry" 2>&1) || [[ "$out" == *error* || "$out" == *warning* ]]; then
   fault "desktop-file-validate: $out"
 fi

@@ -244,6 +244,13 @@ void WebDriver::type(const std::string& element, const std::string& text) {
   session_call("POST", "/element/" + element + "/value", &request);
 }
 
+void WebDriver::press(const std::string& key, Shift shift) {
+  const auto focused = session_call("GET", "/element/active", nullptr);
+  // The keys go down in turn and come up together at the end: Shift is held over the key.
+  json request = {{"text", (shift == Shift::yes ? std::string(keys::shift) : std::string()) + key}};
+  session_call("POST", "/element/" + focused[element_key].get<std::string>() + "/value", &request);
+}
+
 bool WebDriver::enabled(const std::string& element) {
   return session_call("GET", "/element/" + element + "/enabled", nullptr).get<bool>();
 }

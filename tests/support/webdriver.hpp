@@ -14,6 +14,15 @@
 
 namespace quorvel::testing {
 
+// WebDriver's code points for the keys that type no character.
+namespace keys {
+inline constexpr const char* tab = "\uE004";
+inline constexpr const char* enter = "\uE007";
+inline constexpr const char* shift = "\uE008";
+inline constexpr const char* escape = "\uE00C";
+inline constexpr const char* f6 = "\uE036";
+}  // namespace keys
+
 // Whether WebKitWebDriver is installed and a display is set.
 bool webdriver_available();
 
@@ -41,6 +50,10 @@ class WebDriver {
   std::string wait_for(const std::string& xpath, std::chrono::milliseconds limit = std::chrono::seconds(30));
   void click(const std::string& element);
   void type(const std::string& element, const std::string& text);
+  // Presses a key (one of `keys` below, or a character) on whatever holds the focus, the window's
+  // body when nothing does, with Shift held while it goes down when asked.
+  enum class Shift { no, yes };
+  void press(const std::string& key, Shift shift = Shift::no);
   bool enabled(const std::string& element);
   // The page's visible text.
   std::string page_text();

@@ -13,15 +13,54 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/account.hpp"
+#include "core/analytics.hpp"
+#include "core/annotations.hpp"
+#include "core/assets/asset.hpp"
+#include "core/chats.hpp"
+#include "core/companies.hpp"
+#include "core/costs.hpp"
+#include "core/coverage.hpp"
+#include "core/diffs.hpp"
+#include "core/github.hpp"
+#include "core/ideas.hpp"
+#include "core/insights/answer.hpp"
+#include "core/issues/comment.hpp"
+#include "core/issues/issue.hpp"
+#include "core/issues/label.hpp"
+#include "core/issues/project.hpp"
+#include "core/json/codec.hpp"
+#include "core/knowledge.hpp"
+#include "core/leads.hpp"
+#include "core/notes.hpp"
+#include "core/profile.hpp"
+#include "core/publications.hpp"
+#include "core/pulls.hpp"
+#include "core/refs.hpp"
+#include "core/review.hpp"
+#include "core/runs.hpp"
+#include "core/search.hpp"
+#include "core/settings.hpp"
+#include "core/skills.hpp"
+#include "core/stages/lead_stage.hpp"
+#include "core/strategy/member.hpp"
+#include "core/strategy/org.hpp"
+#include "core/strategy/versions.hpp"
+#include "core/tags.hpp"
+#include "core/usage.hpp"
+#include "core/visits.hpp"
+#include "core/zezarir.hpp"
 #include "support/fake_api.hpp"
 #include "support/status_server.hpp"
 #include "support/temp_home.hpp"
 
 namespace {
 
+namespace core = quorvel::core;
 using json = nlohmann::json;
 using quorvel::testing::FakeApi;
 using quorvel::testing::Reply;
+using Stage = core::stages::stage::Stage;
 
 constexpr std::int64_t day = 86'400'000;
 const std::string org = "/v1/orgs/o1";
@@ -30,165 +69,277 @@ std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// Each answer is one of the application's own records, written by its own writer, so that the sample
+// keeps the wire's words and shapes as the records change.
+template <class T>
+std::string wire(const T& record) {
+  return core::json::write_text(record);
+}
+
 struct Person {
-  std::string id, name, headline, location, stage;
+  std::string id, name, headline, location;
+  Stage stage;
 };
 
-const Person people[] = {{"l-ada", "Ada Byron", "CTO at Lumen Analytics", "London", "connected"},
-                         {"l-bo", "Bo Ek", "Head of Payments at Fjord Bank", "Oslo", "warm"},
-                         {"l-cy", "Cy Ng", "Founder at Harbour Robotics", "Singapore", "new"}};
+const Person people[] = {{"l-ada", "Ada Byron", "CTO at Lumen Analytics", "London", Stage::connected},
+                         {"l-bo", "Bo Ek", "Head of Payments at Fjord Bank", "Oslo", Stage::warm},
+                         {"l-cy", "Cy Ng", "Founder at Harbour Robotics", "Singapore", Stage::new_}};
 
 const char* const posts[] = {"We are hiring three engineers for the data platform team.",
                              "Our new office in Oslo opened today. Come and say hello!",
                              "Ten years since we started Harbour Robotics in a garage."};
 
-json lead(const Person& p, std::int64_t created) {
-  return {{"id", p.id},        {"ownerId", "u1"},           {"linkedinUrl", "https://www.linkedin.com/in/" + p.id.substr(2)},
-          {"name", p.name},    {"pictureUrl", nullptr},     {"headline", p.headline},
-          {"location", p.location}, {"createdAt", created}, {"removedAt", nullptr},
-          {"archivedAt", nullptr}, {"tagIds", json::array()}, {"companyTagIds", json::array()}, {"stage", p.stage}};
+std::string profile_url(const Person& p) { return "https://www.linkedin.com/in/" + p.id.substr(2); }
+
+core::leads::Lead lead(const Person& p, std::int64_t created) {
+  core::leads::Lead lead;
+  lead.id = p.id;
+  lead.owner_id = "u1";
+  lead.linkedin_url = profile_url(p);
+  lead.name = p.name;
+  lead.headline = p.headline;
+  lead.location = p.location;
+  lead.created_at = created;
+  lead.stage = p.stage;
+  return lead;
 }
 
-json activity(const Person& p, const std::string& id, const std::string& text, std::int64_t at) {
-  return {{"id", id},
-          {"leadId", p.id},
-          {"leadName", p.name},
-          {"leadUrl", "https://www.linkedin.com/in/" + p.id.substr(2)},
-          {"kind", "post"},
-          {"url", "https://www.linkedin.com/feed/update/urn:li:activity:" + id},
-          {"text", text},
-          {"media", {{"images", json::array()}}},
-          {"importance", "high"},
-          {"tags", json::array()},
-          {"createdAt", at},
-          {"proposalId", "p-" + id},
-          {"proposalStatus", "written"}};
+core::activities::Activity activity(const Person& p, const std::string& id, const std::string& text, std::int64_t at) {
+  core::activities::Activity posted;
+  posted.id = id;
+  posted.lead_id = p.id;
+  posted.lead_name = p.name;
+  posted.lead_url = profile_url(p);
+  posted.kind = core::activities::Kind::post;
+  posted.url = "https://www.linkedin.com/feed/update/urn:li:activity:" + id;
+  posted.text = text;
+  posted.importance = core::activities::Importance::high;
+  posted.created_at = at;
+  return posted;
 }
 
-json card(const json& activity, const Person& p, std::int64_t at) {
-  const std::string id = activity["id"];
-  const json proposal = {{"id", "p-" + id},
-                         {"activityId", id},
-                         {"kind", "comment"},
-                         {"status", "written"},
-                         {"choices", {{{"id", "c-" + id}, {"position", 1}, {"text", "Congratulations, " + p.name + "!"},
-                                       {"reason", "A warm word on a milestone."}, {"pick", true}}}},
-                         {"suggestion", {{"reaction", "celebrate"}, {"action", "comment"}, {"reason", "A milestone."}}},
-                         {"createdAt", at},
-                         {"updatedAt", at}};
-  return {{"activity", activity}, {"proposal", proposal}, {"schedules", json::array()},
-          {"engagements", json::array()}, {"responses", json::array()}};
+core::review::ActivityCard card(core::activities::Activity posted, const Person& p, std::int64_t at) {
+  core::proposals::Proposal proposal;
+  proposal.id = "p-" + posted.id;
+  proposal.activity_id = posted.id;
+  proposal.kind = core::proposals::Kind::comment;
+  proposal.status = core::proposals::Status::written;
+  proposal.choices = {{.id = "c-" + posted.id, .position = 1, .text = "Congratulations, " + p.name + "!",
+                       .reason = "A warm word on a milestone.", .pick = true}};
+  proposal.suggestion = core::proposals::Suggestion{.reaction = core::engagements::Reaction::celebrate,
+                                                    .action = core::proposals::Action::comment, .reason = "A milestone."};
+  proposal.created_at = at;
+  proposal.updated_at = at;
+  posted.proposal_id = proposal.id;
+  posted.proposal_status = proposal.status;
+  core::review::ActivityCard card;
+  card.activity = std::move(posted);
+  card.proposal = std::move(proposal);
+  return card;
 }
 
-json idea(const std::string& id, const std::string& group, int position, const std::string& body, std::int64_t at) {
-  return {{"id", id},          {"groupId", group},      {"position", position}, {"body", body},
-          {"createdBy", "u1"}, {"tags", json::array()}, {"refIds", json::array()}, {"issues", json::array()},
-          {"createdAt", at},   {"updatedAt", at}};
+// Why each stage is what it is, by the rule's part that decides it.
+core::stages::reason::Reason reason_for(Stage stage) {
+  using core::stages::reason::Reason;
+  switch (stage) {
+    case Stage::connected: return Reason(std::in_place_index<static_cast<std::size_t>(Reason::Rule::connected)>);
+    case Stage::warm: return Reason(std::in_place_index<static_cast<std::size_t>(Reason::Rule::replied_and_returned)>);
+    default: return Reason(std::in_place_index<static_cast<std::size_t>(Reason::Rule::untouched)>);
+  }
 }
 
-json issue(const std::string& id, int number, const std::string& title, const std::string& status, std::int64_t at) {
-  return {{"id", id},         {"number", number},       {"title", title},       {"description", nullptr},
-          {"status", status}, {"priority", "medium"},    {"assigneeId", "u1"},  {"dueOn", nullptr},
-          {"labels", json::array()}, {"parent", nullptr}, {"project", nullptr}, {"ideas", json::array()},
-          {"subIssues", {{"done", 0}, {"total", 0}}}, {"createdBy", "u1"},     {"startedAt", nullptr},
-          {"completedAt", nullptr}, {"createdAt", at},   {"updatedAt", at}};
+core::ideas::Idea idea(const std::string& id, const std::string& group, int position, const std::string& body, std::int64_t at) {
+  core::ideas::Idea idea;
+  idea.id = id;
+  idea.group_id = group;
+  idea.position = position;
+  idea.body = body;
+  idea.created_by = "u1";
+  idea.created_at = at;
+  idea.updated_at = at;
+  return idea;
+}
+
+core::issues::issue::Issue issue(const std::string& id, int number, const std::string& title,
+                                 core::issues::status::Status status, std::int64_t at) {
+  core::issues::issue::Issue issue;
+  issue.id = id;
+  issue.number = number;
+  issue.title = title;
+  issue.status = status;
+  issue.priority = core::issues::priority::Priority::medium;
+  issue.assignee_id = "u1";
+  issue.created_by = "u1";
+  if (status == core::issues::status::Status::in_progress) issue.started_at = at;
+  issue.created_at = at;
+  issue.updated_at = at;
+  return issue;
 }
 
 void route_sample(FakeApi& fake) {
   const auto now = now_ms();
-  auto answer = [&](const std::string& path, const json& body) { fake.route("GET", path, Reply::json(200, body.dump())); };
+  auto answer = [&](const std::string& path, const std::string& body) { fake.route("GET", path, Reply::json(200, body)); };
 
-  json leads = json::array(), cards = json::array(), candidates = json::array();
+  core::leads::Leads leads;
+  core::leads::Candidates candidates;
+  core::review::ReviewCards cards;
   for (std::size_t i = 0; i < std::size(people); ++i) {
     const auto& p = people[i];
     const std::int64_t at = now - static_cast<std::int64_t>(i + 1) * day;
-    leads.push_back(lead(p, now - 30 * day + static_cast<std::int64_t>(i) * day));
-    const json posted = activity(p, "a" + std::to_string(i + 1), posts[i], at);
-    cards.push_back(card(posted, p, at));
-    candidates.push_back({{"leadId", p.id}, {"checkedAt", now - day}, {"postedAt", at}, {"lookedUp", true},
-                          {"high", 1}, {"medium", 0}, {"tags", json::array()}, {"stage", p.stage}});
+    leads.leads.push_back(lead(p, now - 30 * day + static_cast<std::int64_t>(i) * day));
+    const auto posted = activity(p, "a" + std::to_string(i + 1), posts[i], at);
+    cards.cards.push_back(card(posted, p, at));
+    candidates.leads.push_back({.lead_id = p.id, .checked_at = now - day, .posted_at = at, .looked_up = true,
+                                .high = 1, .medium = 0, .tags = {}, .stage = p.stage});
     const std::string base = org + "/leads/" + p.id;
-    answer(base, leads.back());
-    answer(base + "/cost", {{"usd", 0.02}, {"checks", 2}});
-    json listed = posted;
-    listed.erase("proposalId");
-    listed.erase("proposalStatus");
-    answer(base + "/activities", {{"activities", {listed}}, {"next", nullptr}});
-    answer(base + "/companies", {{"companies", json::array()}});
-    answer(base + "/notes", {{"notes", json::array()}});
-    answer(base + "/stage", {{"stage", p.stage},       {"reason", {{"rule", "connected"}}}, {"line", "Connected on LinkedIn"},
-                             {"since", now - 5 * day}, {"computedAt", now - day},          {"connections", json::array()},
-                             {"marks", json::array()}, {"history", json::array()}});
+    answer(base, wire(leads.leads.back()));
+    answer(base + "/cost", wire(core::profile::Cost{.usd = 0.02, .checks = 2}));
+    answer(base + "/activities", wire(core::review::FeedPage{.activities = {posted}, .next = std::nullopt}));
+    answer(base + "/companies", wire(core::companies::Companies{}));
+    answer(base + "/notes", wire(core::notes::Notes{}));
+    core::stages::LeadStage stage;
+    stage.stage = p.stage;
+    stage.reason = reason_for(p.stage);
+    stage.line = p.stage == Stage::connected ? "Connected on LinkedIn" : p.stage == Stage::warm ? "Replied and came back" : "Not engaged yet";
+    stage.since = now - 5 * day;
+    stage.computed_at = now - day;
+    answer(base + "/stage", wire(stage));
   }
 
+  const auto counted = [](std::int64_t n) { return wire(core::review::Count{.count = n}); };
+  const auto by_importance = [](std::int64_t high) { return wire(core::review::ImportanceCounts{.high = high}); };
   quorvel::testing::StatusAnswers status;
-  status.leads = json{{"leads", leads}}.dump();
-  status.runs = R"({"runs":[],"next":null})";
-  status.queued = R"({"count":0})";
-  status.failed = R"({"count":0})";
-  status.writing = R"({"count":0})";
-  status.failed_writing = R"({"count":0})";
-  status.waiting = R"({"high":3,"medium":0,"low":0})";
-  status.snoozed = R"({"high":0,"medium":0,"low":0})";
-  status.archived = R"({"high":0,"medium":0,"low":0})";
+  status.leads = wire(leads);
+  status.runs = wire(core::runs::RunPage{});
+  status.queued = status.failed = status.writing = status.failed_writing = counted(0);
+  status.waiting = by_importance(static_cast<std::int64_t>(std::size(people)));
+  status.snoozed = status.archived = by_importance(0);
   quorvel::testing::route_status(fake, "o1", status);
-  answer(org + "/runs/candidates", {{"leads", candidates}});
+  answer(org + "/runs/candidates", wire(candidates));
 
-  answer("/v1/me", {{"id", "u1"}, {"email", "ann@example.com"}, {"name", "Ann Lee"}, {"pictureAt", nullptr}});
-  answer("/v1/orgs", {{"orgs", {{{"id", "o1"}, {"name", "Northwind Studio"}, {"role", "admin"}}}}});
-  answer(org + "/members", {{"members", {{{"userId", "u1"}, {"email", "ann@example.com"}, {"name", "Ann Lee"},
-                                           {"pictureAt", nullptr}, {"role", "admin"}, {"createdAt", now - 90 * day}}}}});
-  answer(org + "/review/cards", {{"cards", cards}, {"next", nullptr}});
-  fake.route("POST", org + "/activities/cards", Reply::json(200, json{{"cards", cards}}.dump()));
-  for (const char* tags : {"/lead-tags", "/company-tags", "/content-tags"}) answer(org + tags, {{"tags", json::array()}});
+  const core::account::User ann{.id = "u1", .email = "ann@example.com", .name = "Ann Lee", .picture_at = std::nullopt};
+  answer("/v1/me", wire(ann));
+  answer("/v1/orgs", wire(core::account::Orgs{.orgs = {{.id = "o1", .name = "Northwind Studio", .role = core::account::Role::admin}}}));
+  answer(org + "/members", wire(core::account::Members{.members = {{.user_id = ann.id, .email = ann.email, .name = ann.name,
+                                                                     .picture_at = std::nullopt,
+                                                                     .role = core::account::Role::admin,
+                                                                     .created_at = now - 90 * day}}}));
+  answer(org + "/review/cards", wire(cards));
+  fake.route("POST", org + "/activities/cards", Reply::json(200, json{{"cards", json::parse(wire(cards))["cards"]}}.dump()));
+  for (const char* tags : {"/lead-tags", "/company-tags"}) answer(org + tags, wire(core::tags::Tags{}));
+  answer(org + "/content-tags", wire(core::ideas::Tags{}));
 
-  answer(org + "/idea-groups", {{"groups", {{{"id", "g1"}, {"name", "New"}, {"position", 0}, {"ideas", 2}, {"createdAt", now}},
-                                            {{"id", "g2"}, {"name", "Drafting"}, {"position", 1}, {"ideas", 1}, {"createdAt", now}}}}});
+  answer(org + "/idea-groups", wire(core::ideas::Groups{.groups = {{.id = "g1", .name = "New", .position = 0, .ideas = 2, .created_at = now},
+                                                                   {.id = "g2", .name = "Drafting", .position = 1, .ideas = 1, .created_at = now}}}));
   // The board reads each group's ideas in turn.
-  const json fresh = {idea("i1", "g1", 0, "What we learnt hiring our first ten engineers", now),
-                      idea("i2", "g1", 1, "A recap of the Oslo launch", now)};
-  const json drafting = {idea("i3", "g2", 0, "Why we price per seat", now)};
+  const std::string fresh = wire(core::ideas::IdeaPage{.ideas = {idea("i1", "g1", 0, "What we learnt hiring our first ten engineers", now),
+                                                                 idea("i2", "g1", 1, "A recap of the Oslo launch", now)},
+                                                       .next = std::nullopt});
+  const std::string drafting = wire(core::ideas::IdeaPage{.ideas = {idea("i3", "g2", 0, "Why we price per seat", now)}, .next = std::nullopt});
   fake.handle(org + "/ideas", [fresh, drafting](const quorvel::testing::Recorded& r) {
-    const bool second = r.target.find("g2") != std::string::npos;
-    return Reply::json(200, json{{"ideas", second ? drafting : fresh}, {"next", nullptr}}.dump());
+    return Reply::json(200, r.target.find("g2") != std::string::npos ? drafting : fresh);
   });
-  answer(org + "/channels", {{"channels", {{{"platform", "linkedin"}, {"platformId", "linkedin-north"}, {"displayName", "Northwind"},
-                                            {"username", nullptr}, {"profileImageUrl", nullptr}, {"profileUrl", nullptr},
-                                            {"connectionStatus", "connected"}, {"owner", nullptr}}}}});
-  answer(org + "/publications",
-         {{"publications", {{{"id", "p1"}, {"status", "draft"}, {"content", "Hiring is a team sport."},
-                             {"channels", {"linkedin-north"}}, {"scheduledAt", nullptr}, {"media", 0},
-                             {"createdAt", now - day}, {"updatedAt", now - day}, {"ideaId", nullptr}, {"tags", json::array()}}}},
-          {"next", nullptr}});
+  core::channels::Channel channel;
+  channel.platform = core::channels::Platform::linkedin;
+  channel.platform_id = "linkedin-north";
+  channel.display_name = "Northwind";
+  channel.connection_status = "connected";
+  answer(org + "/channels", wire(core::channels::Channels{.channels = {channel}}));
+  core::publications::Listed draft;
+  draft.id = "p1";
+  draft.status = core::publications::Status::draft;
+  draft.content = "Hiring is a team sport.";
+  draft.channels = {channel.platform_id};
+  draft.created_at = draft.updated_at = now - day;
+  answer(org + "/publications", wire(core::publications::PublicationPage{.publications = {draft}, .next = std::nullopt}));
 
-  const json issues = {issue("is7", 7, "Show the total in the footer", "in_progress", now - 2 * day),
-                       issue("is8", 8, "Write the launch post", "todo", now - day)};
-  answer(org + "/issues", {{"issues", issues}, {"next", nullptr}});
+  using core::issues::status::Status;
+  const std::vector<core::issues::issue::Issue> issues{issue("is7", 7, "Show the total in the footer", Status::in_progress, now - 2 * day),
+                                                       issue("is8", 8, "Write the launch post", Status::todo, now - day)};
+  answer(org + "/issues", wire(core::issues::issue::IssuePage{.issues = issues, .next = std::nullopt}));
   for (const auto& one : issues) {
-    const std::string id = one["id"];
-    answer(org + "/issues/" + id, one);
-    answer(org + "/issues/" + id + "/comments", {{"comments", json::array()}, {"next", nullptr}});
+    answer(org + "/issues/" + one.id, wire(one));
+    answer(org + "/issues/" + one.id + "/comments", wire(core::issues::comment::IssueCommentPage{}));
   }
-  answer(org + "/issue-labels", {{"labels", json::array()}});
-  answer(org + "/projects", {{"projects", json::array()}, {"next", nullptr}});
-  const json pull = {{"repositoryId", "r1"}, {"owner", "northwind"}, {"name", "site"}, {"number", 118},
-                     {"title", "Show the total in the footer"}, {"state", "open"},
-                     {"url", "https://github.com/northwind/site/pull/118"}, {"author", {{"login", "grace"}, {"avatarUrl", ""}}},
-                     {"headRef", "total"}, {"baseRef", "main"}, {"headSha", "a1b2c3d4e5"}, {"additions", 2}, {"deletions", 1},
-                     {"changedFiles", 1}, {"createdAt", now - day}, {"updatedAt", now - day}};
-  answer(org + "/issues/is7/pulls", {{"pulls", {{{"repositoryId", "r1"}, {"owner", "northwind"}, {"name", "site"}, {"number", 118},
-                                                  {"linkedBy", "u1"}, {"linkedAt", now - day}, {"pull", pull}}}},
-                                     {"problem", nullptr}});
-  answer(org + "/issues/is8/pulls", {{"pulls", json::array()}, {"problem", nullptr}});
-  answer(org + "/repositories/r1/pulls/118/diffs", {{"diffs", json::array()}});
-  answer(org + "/repositories/r1/pulls/118/annotations", {{"annotations", json::array()}});
-  // What the start and the workers ask besides: nothing archived, no secret, no work to lease.
-  answer(org + "/leads?archived=true&limit=50", {{"leads", json::array()}, {"total", 0}, {"next", nullptr}});
-  answer(org + "/secrets/apify-token", nullptr);
-  fake.route("PUT", org + "/me/settings", Reply::json(200, R"({"timeZone":"Etc/UTC"})"));
+  answer(org + "/issue-labels", wire(core::issues::label::Labels{}));
+  answer(org + "/projects", wire(core::issues::project::ProjectPage{}));
+  core::pulls::Pull pull;
+  pull.repository_id = "r1";
+  pull.owner = "northwind";
+  pull.name = "site";
+  pull.number = 118;
+  pull.title = "Show the total in the footer";
+  pull.state = core::pulls::State::open;
+  pull.url = "https://github.com/northwind/site/pull/118";
+  pull.author = core::pulls::Author{.login = "grace", .avatar_url = ""};
+  pull.head_ref = "total";
+  pull.base_ref = "main";
+  pull.head_sha = "a1b2c3d4e5";
+  pull.additions = 3;
+  pull.deletions = 1;
+  pull.changed_files = 1;
+  pull.created_at = pull.updated_at = now - day;
+  answer(org + "/issues/is7/pulls", wire(core::pulls::Links{.pulls = {{.repository_id = pull.repository_id, .owner = pull.owner,
+                                                                       .name = pull.name, .number = pull.number,
+                                                                       .linked_by = "u1", .linked_at = now - day, .pull = pull}},
+                                                            .problem = std::nullopt}));
+  answer(org + "/issues/is8/pulls", wire(core::pulls::Links{}));
+  core::diffs::File footer{.path = "src/footer.tsx", .status = "modified", .additions = 3, .deletions = 1,
+                           .patch = "@@ -1,5 +1,7 @@\n export function Footer({ items }) {\n   return (\n-    <footer />\n"
+                                    "+    <footer>\n+      Total: {items.length}\n+    </footer>\n   );\n }\n",
+                           .previous = std::nullopt};
+  answer(org + "/repositories/r1/pulls/118/files",
+         wire(core::diffs::PullFiles{.head_sha = pull.head_sha, .base_sha = "f6e5d4c3b2", .files = {footer}, .truncated = false}));
+  // The file at the base and at the head, which the review shows beside its patch.
+  const std::string before = "export function Footer({ items }) {\n  return (\n    <footer />\n  );\n}\n";
+  const std::string after = "export function Footer({ items }) {\n  return (\n    <footer>\n      Total: {items.length}\n"
+                            "    </footer>\n  );\n}\n";
+  for (const auto& [ref, text] : {std::pair{std::string("f6e5d4c3b2"), before}, std::pair{pull.head_sha, after}})
+    answer(org + "/repositories/r1/contents?path=src%2Ffooter%2Etsx&ref=" + ref, wire(core::diffs::Content{.text = text}));
+  answer(org + "/repositories/r1/pulls/118/diffs", wire(core::diffs::Diffs{}));
+  answer(org + "/repositories/r1/pulls/118/annotations", wire(core::annotations::Annotations{}));
+  // The other views' lists, empty: no companies, schedules, refs, assets, skills or repositories yet.
+  answer(org + "/companies", wire(core::companies::CompanyPage{}));
+  answer(org + "/schedules", wire(core::review::ServerSchedulePage{}));
+  answer(org + "/analytics/costs", wire(core::costs::CostFacts{}));
+  answer(org + "/analytics/coverage", wire(core::coverage::CoverageFacts{}));
+  answer(org + "/analytics/engagement", wire(core::analytics::EngagementFacts{}));
+  answer(org + "/analytics/usage", wire(core::usage::UsageFacts{}));
+  answer(org + "/insights", wire(core::insights::answer::Insights{.after = now - 28 * day, .before = now}));
+  answer(org + "/refs", wire(core::refs::RefPage{}));
+  answer(org + "/assets", wire(core::assets::AssetPage{}));
+  answer(org + "/skills", wire(core::skills::Skills{}));
+  answer(org + "/repositories", wire(core::github::Repositories{}));
+  answer(org + "/knowledge", wire(core::knowledge::Kept{}));
+  answer(org + "/zezarir/accounts", wire(core::zezarir::AccountList{}));
+  answer(org + "/zezarir/keys", wire(core::zezarir::KeyList{}));
+  answer(org + "/invitations", wire(core::account::Invitations{}));
+  answer(org + "/chats", wire(core::chats::Chats{}));
+  // The draft has no metrics and the channel no stats yet: the server's "not found".
+  fake.route("GET", org + "/publications/p1/metrics", Reply::refusal(404, "No metrics for a draft"));
+  fake.route("GET", org + "/channels/linkedin-north/stats", Reply::refusal(404, "No stats yet"));
+  answer(org + "/members/u1/visits", wire(core::visits::MemberVisits{}));
+  answer("/v1/sessions", wire(core::account::Sessions{.sessions = {{.id = "s1", .device = "This computer", .created_at = now - 90 * day,
+                                                                    .used_at = now, .current = true}}}));
+  // The strategies, never saved, and no drafts of them.
+  answer(org + "/strategy", wire(core::strategy::versions::Versioned<core::strategy::org::Strategy>{}));
+  answer(org + "/me/strategy", wire(core::strategy::versions::Versioned<core::strategy::member::MemberStrategy>{}));
+  for (const char* draft : {"/strategy/draft", "/me/strategy/draft"}) answer(org + draft, "null");
+  // What the start and the workers ask besides: nothing archived, no Apify token (the server's "not
+  // found"), no work to lease.
+  answer(org + "/leads?archived=true&limit=50", wire(core::search::Page{}));
+  fake.route("GET", org + "/secrets/apify-token", Reply::refusal(404, "No secret of that name"));
+  core::settings::MemberSettings settings;
+  settings.time_zone = "Etc/UTC";
+  fake.route("PUT", org + "/me/settings", Reply::json(200, wire(settings)));
   fake.route("POST", org + "/proposals/lease", Reply::no_content());
   fake.route("POST", org + "/diffs/lease", Reply::no_content());
   fake.websocket(org + "/changes", quorvel::testing::WsScript{});
+  // Last, after every other handler: what the sample holds no answer for is said on standard error.
+  fake.handle("/", [](const quorvel::testing::Recorded& r) {
+    std::fprintf(stderr, "quorvel_sample_org: no answer for %s %s\n", r.method.c_str(), r.target.c_str());
+    return Reply::refusal(404, "the sample organisation has no answer for " + r.method + " " + r.target);
+  });
 }
 
 }  // namespace

@@ -17,13 +17,16 @@ export const EXCEPTIONS: { name: string; rule: string; selector: string; reason:
 
 export type Violation = { rule: string; impact: string; help: string; nodes: { target: string; html: string; summary: string }[] };
 
-/** The violations on the page now, with the excepted nodes left out (and rules left with none). */
-export async function axeViolations(page: Page): Promise<Violation[]> {
+/**
+ * The violations on the page now, with the excepted nodes left out (and rules left with none): of
+ * the tags' rules, or of the named rules alone.
+ */
+export async function axeViolations(page: Page, only: { type: "tag" | "rule"; values: string[] } = { type: "tag", values: AXE_TAGS }): Promise<Violation[]> {
   if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ content: AXE_SCRIPT });
   return page.evaluate(
-    async ({ tags, exceptions }) => {
+    async ({ only, exceptions }) => {
       const axe = (window as unknown as { axe: { run: (context: Document, options: object) => Promise<{ violations: { id: string; impact: string; help: string; nodes: { target: unknown[]; html: string; failureSummary?: string }[] }[] }> } }).axe;
-      const result = await axe.run(document, { runOnly: { type: "tag", values: tags }, resultTypes: ["violations"] });
+      const result = await axe.run(document, { runOnly: only, resultTypes: ["violations"] });
       const excepted = (rule: string, target: unknown[]) => {
         // A target inside a shadow root or frame is an array of selectors; the page has neither.
         const node = typeof target[0] === "string" ? document.querySelector(target[0]) : null;
@@ -38,9 +41,15 @@ export async function axeViolations(page: Page): Promise<Violation[]> {
         }))
         .filter((v) => v.nodes.length > 0);
     },
-    { tags: AXE_TAGS, exceptions: EXCEPTIONS.map(({ rule, selector }) => ({ rule, selector })) },
+    { only, exceptions: EXCEPTIONS.map(({ rule, selector }) => ({ rule, selector })) },
   );
 }
+
+/**
+ * The rules of the page's structure, which fail at any impact: content outside every landmark,
+ * headings that skip a level, and roles an element may not take (a section made a list's item).
+ */
+export const STRUCTURE_RULES = ["region", "heading-order", "aria-allowed-role"];
 
 /** Whether a violation fails the check: serious and critical ones do. */
 export const failing = (v: Violation) => v.impact === "serious" || v.impact === "critical";

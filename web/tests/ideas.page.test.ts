@@ -639,7 +639,7 @@ describe("dragging cards", () => {
     await page.mouse.move(centre(await column(page, "New").boundingBox()).x, from.y + 20, { steps: 8 });
     await page.mouse.up();
     await expect.poll(() => get().backend.calls.filter((c) => c.command === "order_idea_groups").map((c) => c.args)).toEqual([{ ids: ["g3", "g1", "g2"] }]);
-    expect(await page.getByRole("list", { name: "The board" }).locator(":scope > section").evaluateAll((els) => els.map((el) => el.getAttribute("aria-label")))).toEqual(["Ready", "New", "Drafting"]);
+    expect(await page.getByRole("list", { name: "The board" }).locator(":scope > [role=\"listitem\"]").evaluateAll((els) => els.map((el) => el.getAttribute("aria-label")))).toEqual(["Ready", "New", "Drafting"]);
   });
 });
 

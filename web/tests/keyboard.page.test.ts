@@ -1,8 +1,12 @@
 // The keyboard through three busy screens: every Tab stop is shown, inside the window, in reading
 // order, and drawn with a ring it has only while it holds the focus; Escape gives the focus back.
+// Tab keeps to an open dialog or popover, an action that takes its control away leaves the focus
+// where the work goes on, and a skip link and F6 lead past the sidebar.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { sharedHarness } from "./browser";
+import { openPage, serveWorking, sharedHarness } from "./browser";
+import { refuse } from "./fake-backend";
+import { card, queueStatus } from "./queue.fixtures";
 import { openScreen, SCREENS, THEMES } from "./screens";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
@@ -98,6 +102,18 @@ describe("the Tab order", () => {
   });
 });
 
+describe("a text field", () => {
+  it.each([
+    { name: "the palette", field: "Search" },
+    { name: "the agent panel, empty", field: "Message the Quorvel agent" },
+  ])("draws a ring while it holds the focus, in $name", async ({ name, field }) => {
+    const page = await openScreen(get(), screen(name), "light");
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(field);
+    expect(await page.evaluate(() => getComputedStyle(document.activeElement!).outlineStyle)).not.toBe("none");
+    await page.context().close();
+  });
+});
+
 describe("Escape", () => {
   it("closes a menu, a picker and a dialog and gives the focus back to what opened it", async () => {
     const page = await openScreen(get(), screen("Leads › Leads"), "light");
@@ -126,5 +142,174 @@ describe("Escape", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByRole("dialog").count()).toBe(0);
     expect(await focusedName()).toBe("Add leads");
+    // The page the dialog made inert is as it was.
+    expect(await page.evaluate(() => document.querySelectorAll("[inert]").length)).toBe(0);
+  });
+});
+
+/** What holds the focus: its role or tag, its name, and whether it sits inside `selector`. */
+function focusedIn(page: Page, selector: string) {
+  return page.evaluate((within) => {
+    const el = document.activeElement as HTMLElement | null;
+    if (!el || el === document.body) return { name: "<body>", inside: false };
+    const name = `${el.getAttribute("role") ?? el.tagName.toLowerCase()} "${(el.getAttribute("aria-label") ?? el.textContent ?? "").trim().slice(0, 40)}"`;
+    return { name, inside: el.closest(within) !== null };
+  }, selector);
+}
+
+describe("an open dialog or popover", () => {
+  const HELD = [
+    { screen: "the add leads dialog", layer: '[role="dialog"][aria-modal="true"]', modal: true, keys: ["Tab", "Shift+Tab"] },
+    { screen: "the new issue dialog", layer: '[role="dialog"][aria-modal="true"]', modal: true, keys: ["Tab", "Shift+Tab"] },
+    { screen: "the skill dialog", layer: '[role="dialog"][aria-modal="true"]', modal: true, keys: ["Tab", "Shift+Tab"] },
+    // In the palette, Tab hands the question to the agent.
+    { screen: "the palette", layer: '[role="dialog"][aria-modal="true"]', modal: true, keys: ["Shift+Tab"] },
+    { screen: "an idea's tag picker", layer: '[role="dialog"][aria-label="Tags"]', modal: false, keys: ["Tab", "Shift+Tab"] },
+  ];
+  it.each(HELD)("keeps Tab and Shift+Tab inside $screen, round and round", async ({ screen: name, layer, modal, keys }) => {
+    const page = await openScreen(get(), screen(name), "light");
+    const stops = await page.locator(layer).evaluate((el) => el.querySelectorAll("button:not([disabled]), input, textarea, [tabindex='0'], [contenteditable='true'], a[href]").length);
+    for (const key of keys) {
+      const left: string[] = [];
+      const seen: string[] = [];
+      // Past the layer's last stop and round again: every press lands inside it.
+      for (let press = 0; press < stops + 3; press++) {
+        await page.keyboard.press(key);
+        const focused = await focusedIn(page, layer);
+        seen.push(focused.name);
+        if (!focused.inside) left.push(`${key} ${press + 1}: ${focused.name}`);
+      }
+      expect(left, `${name}: ${seen.join(", ")}`).toEqual([]);
+    }
+    if (modal) {
+      // Behind a modal dialog, the sidebar and the view neither take the focus nor reach a screen
+      // reader; the toasts, drawn over it, are still heard.
+      expect(await page.evaluate(() => ['nav[aria-label="Sidebar"]', "main", "[data-toasts]"].map((at) => document.querySelector(at)?.closest("[inert]") !== null))).toEqual([true, true, false]);
+    }
+    await page.context().close();
+  });
+});
+
+const REVIEW_AT = {
+  "remembered:screen": JSON.stringify("leads"),
+  "remembered:pages": JSON.stringify({ leads: "activities", content: "ideas", work: "mine", settings: "account" }),
+  "remembered:views": JSON.stringify({ activities: "review", schedules: "queue" }),
+};
+
+describe("the focus after an action", () => {
+  it.each([
+    { button: "Settled", command: "settle_activity" as const },
+    { button: "Snooze until tomorrow", command: "snooze_activity" as const },
+    { button: "Archive", command: "archive_activity" as const },
+  ])("goes to the next card's row when $button takes a card out of To review", async ({ button, command }) => {
+    const { backend } = get();
+    let list = [card("a"), card("b"), card("c")];
+    serveWorking(backend, queueStatus());
+    backend
+      .on("review", () => ({ activities: list, next: null }))
+      .on(command, ({ activityId }: { activityId: string }) => {
+        const taken = list.find((c) => c.activity.id === activityId);
+        if (!taken) return refuse("That activity is no longer there.");
+        list = list.filter((c) => c !== taken);
+        return taken;
+      });
+    const page = await openPage(get(), REVIEW_AT);
+    await page.getByRole("article", { name: "Lead A posted" }).waitFor();
+    await page.getByRole("button", { name: button, exact: true }).focus();
+    await page.keyboard.press("Enter");
+    await page.getByRole("article", { name: "Lead B posted" }).waitFor();
+    await expect.poll(() => page.evaluate(() => (document.activeElement as HTMLElement).dataset.id ?? document.activeElement?.tagName)).toBe("b");
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("role"))).toBe("option");
+    await page.context().close();
+  });
+
+  it("stays on Schedule while it sends, and after", async () => {
+    const { backend } = get();
+    serveWorking(backend, queueStatus());
+    let release: () => void = () => {};
+    const held = new Promise<void>((done) => (release = done));
+    backend.on("review", () => ({ activities: [card("a")], next: null })).on("schedule_engagement", async () => {
+      await held;
+      return card("a");
+    });
+    const page = await openPage(get(), REVIEW_AT);
+    // Held by its element: while busy, its spinner is part of its name.
+    const schedule = (await page.getByRole("button", { name: "Schedule", exact: true }).elementHandle())!;
+    const holdsFocus = () => schedule.evaluate((el) => el === document.activeElement);
+    await schedule.focus();
+    await page.keyboard.press("Enter");
+    await expect.poll(() => schedule.getAttribute("aria-busy")).toBe("true");
+    expect(await schedule.getAttribute("aria-disabled")).toBe("true");
+    expect(await holdsFocus()).toBe(true);
+    // A press while it sends sends nothing more.
+    await page.keyboard.press("Enter");
+    release();
+    await expect.poll(() => schedule.getAttribute("aria-busy")).toBe(null);
+    expect(await holdsFocus()).toBe(true);
+    expect(backend.count("schedule_engagement")).toBe(1);
+    await page.context().close();
+  });
+
+  it("goes to the post's text when a draft opens from its row", async () => {
+    const page = await openScreen(get(), screen("Content › Drafts"), "light");
+    const row = page.locator("[data-publication] button").first();
+    await row.focus();
+    await page.keyboard.press("Enter");
+    await page.getByRole("textbox", { name: "The post" }).waitFor();
+    await expect.poll(() => focusedIn(page, "main").then((f) => f.name)).toBe('textbox "The post"');
+    await page.context().close();
+  });
+});
+
+describe("the way past the sidebar", () => {
+  /** Tabs from the window's start until the focus is inside the view, or `most`. */
+  async function tabsIntoView(page: Page, most = 80): Promise<number> {
+    for (let tabs = 1; tabs <= most; tabs++) {
+      await page.keyboard.press("Tab");
+      if ((await focusedIn(page, "main")).inside) return tabs;
+    }
+    return most;
+  }
+
+  it("is a skip link shown as the first stop, which leads to the view's first control", async () => {
+    const page = await openScreen(get(), screen("Leads › Activities › To review"), "light");
+    await page.locator("body").focus();
+    await page.keyboard.press("Tab");
+    const skip = page.getByRole("link", { name: "Skip to the main content" });
+    expect(await skip.evaluate((el) => el === document.activeElement)).toBe(true);
+    const box = await skip.boundingBox();
+    expect(box && box.width > 20 && box.height > 10 && box.x >= 0 && box.y >= 0, JSON.stringify(box)).toBe(true);
+    await page.keyboard.press("Enter");
+    expect((await focusedIn(page, "main")).inside).toBe(true);
+    // Once it has let the focus go, the link is out of sight again.
+    // (after the page's transitions, which the tests shorten but still run to the next frame)
+    await expect.poll(() => skip.evaluate((el) => el.getBoundingClientRect().width)).toBeLessThanOrEqual(1);
+    await skip.focus();
+    const walked = await tabsIntoView(page);
+    console.log(`Tabs from the first stop to the view's first control: ${walked - 1} past the sidebar without the link, Enter on it with the link`);
+    expect(walked).toBeGreaterThan(10);
+    await page.context().close();
+  });
+
+  it("is F6 and Shift+F6 from one landmark to the next, round the window", async () => {
+    const page = await openScreen(get(), screen("Leads › Activities › To review"), "light");
+    await page.locator("body").focus();
+    const landmark = () =>
+      page.evaluate(() => {
+        const el = document.activeElement;
+        const mark = el?.closest('nav[aria-label="Sidebar"], main, footer, aside');
+        return mark ? (mark.getAttribute("aria-label") ?? mark.tagName.toLowerCase()) : "none";
+      });
+    const seen: string[] = [];
+    for (let press = 0; press < 4; press++) {
+      await page.keyboard.press("F6");
+      seen.push(await landmark());
+    }
+    expect(seen).toEqual(["Sidebar", "main", "footer", "Sidebar"]);
+    await page.keyboard.press("Shift+F6");
+    expect(await landmark()).toBe("footer");
+    await page.keyboard.press("Shift+F6");
+    expect(await landmark()).toBe("main");
+    await page.context().close();
   });
 });

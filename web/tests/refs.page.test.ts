@@ -60,7 +60,7 @@ describe("the refs list", () => {
       savedRef("r2", "text", { text: "Less is more", createdAt: NOW - DAY * 3 }),
       savedRef("r3", "text", { text: "Old words", createdAt: NOW - DAY * 100 }),
     ]);
-    await expect.poll(() => page.locator("section h3").allInnerTexts()).toEqual(["Today\n1", "Last 7 days\n1", "Older\n1"]);
+    await expect.poll(() => page.locator("section h2").allInnerTexts()).toEqual(["Today\n1", "Last 7 days\n1", "Older\n1"]);
     expect(await page.locator("[data-ref-name]").allInnerTexts()).toEqual(["Pricing", "Less is more", "Old words"]);
   });
 

@@ -63,14 +63,16 @@ async function shownAsSaved(page: Page, field: Field): Promise<void> {
   await shownUndimmed(box, field.label);
 }
 
-/** The waiting look: the text drawn at full strength (no opacity on the way up), a dashed frame round it. */
+/** The waiting look: the text drawn at full strength (no opacity on the way up), a dashed frame round it,
+ * which gives way to the focus ring while the text holds the focus (a draft opened gives it the focus). */
 async function shownUndimmed(box: ReturnType<Page["locator"]>, what: string): Promise<void> {
   const look = await box.evaluate((el) => {
     let opacity = 1;
     for (let up: Element | null = el; up; up = up.parentElement) opacity *= Number(getComputedStyle(up).opacity);
-    return { opacity, frame: getComputedStyle(el).outlineStyle };
+    const focused = el.matches(":focus-visible");
+    return { opacity, frame: getComputedStyle(el).outlineStyle, focused };
   });
-  expect(look, what).toEqual({ opacity: 1, frame: "dashed" });
+  expect(look, what).toEqual({ opacity: 1, frame: look.focused ? "solid" : "dashed", focused: look.focused });
 }
 
 /** axe-core on the page as it waits, in the light and the dark look (the page follows the system's). */

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/json/bounded.hpp"
 #include "core/json/codec.hpp"
 #include "core/json/events.hpp"
 #include "core/json/stream.hpp"
@@ -29,6 +30,15 @@ namespace {
 std::string too_deep(std::size_t deepest) {
   return "arrays and objects nest deeper than " + std::to_string(deepest) + " levels";
 }
+
+// What a value placed in the tree is counted to take, a little above what it takes: its own slot
+// and the room its container grows by, an array's or object's own allocation, a string's bytes, a
+// member's name beside its value.
+constexpr std::size_t built_value = 32;
+constexpr std::size_t built_container = 48;
+constexpr std::size_t built_text = 32;
+constexpr std::size_t built_member = 48;
+constexpr std::size_t unbounded = std::size_t(-1);
 
 // Whether two short texts are the same: a record's member names, compared a word at a time.
 bool same(std::string_view a, std::string_view b) {
@@ -160,8 +170,9 @@ class NotesFault {
 // the quick reading (core/json/events.hpp) and, to word a fault, those of nlohmann's SAX parser.
 class StrictBuilder : public NotesFault {
  public:
-  StrictBuilder(Value& root, std::size_t deepest, const Stream* stream = nullptr, std::string_view text = {})
-      : root_(root), deepest_(deepest), stream_(stream), kept_(text) {}
+  StrictBuilder(Value& root, std::size_t deepest, const Stream* stream = nullptr, std::string_view text = {},
+                std::size_t most_built = unbounded)
+      : root_(root), deepest_(deepest), most_built_(most_built), stream_(stream), kept_(text) {}
 
   bool null() {
     return token([&] { return stream_->direct->null(); }, [&] { kept_.null(); }, [&] { return put(nullptr); });
@@ -183,7 +194,7 @@ class StrictBuilder : public NotesFault {
   }
   bool string(std::string_view v) {
     return token([&] { return stream_->direct->string(v); }, [&] { kept_.string(v); },
-                 [&] { return put(std::string(v)); });
+                 [&] { return count(built_text + v.size()) && put(std::string(v)); });
   }
   bool key(std::string_view k) {
     if (direct_) {
@@ -196,6 +207,7 @@ class StrictBuilder : public NotesFault {
       return false;
     }
     if (stream_ && stack_.size() == 1) streamed_member_ = k == stream_->member;
+    if (!count(built_member + k.size())) return false;
     slot_ = &detail::append(object, k);
     return true;
   }
@@ -258,13 +270,15 @@ class StrictBuilder : public NotesFault {
     }
     return close();
   }
+  // What the value built so far is counted to take, when it is counted.
+  std::size_t built() const { return built_; }
   // The text read so far may be let go: no item being read straight into its record keeps a token of it.
   bool may_pass() const { return !direct_ || kept_.empty(); }
 
   // nlohmann's SAX parser, reading a text whole to word its fault.
   bool number_float(double v, const std::string&) { return number_float(v); }
-  bool string(std::string& v) { return put(std::move(v)); }
-  bool binary(Value::binary_t& v) { return put(std::move(v)); }
+  bool string(std::string& v) { return count(built_text + v.size()) && put(std::move(v)); }
+  bool binary(Value::binary_t& v) { return count(built_text + v.size()) && put(std::move(v)); }
   bool key(std::string& k) { return key(std::string_view(k)); }
   bool start_object(std::size_t) { return start_object(); }
   bool start_array(std::size_t) { return start_array(); }
@@ -317,6 +331,7 @@ class StrictBuilder : public NotesFault {
       why_ = too_deep(deepest_);
       return false;
     }
+    if (!count(built_value + built_container)) return false;
     stack_.push_back(place(std::move(container)));
     return true;
   }
@@ -330,6 +345,7 @@ class StrictBuilder : public NotesFault {
 
   template <class V>
   bool put(V&& v) {
+    if (!count(built_value)) return false;
     place(Value(std::forward<V>(v)));
     hand_over();
     return true;
@@ -341,6 +357,15 @@ class StrictBuilder : public NotesFault {
     auto& items = streaming_->get_ref<Value::array_t&>();
     stream_->item(std::move(items.back()));
     items.pop_back();
+  }
+
+  // Counts what a value about to be built takes; false, with the reason, past the most it may take.
+  bool count(std::size_t bytes) {
+    if (most_built_ == unbounded) return true;
+    built_ += bytes;
+    if (built_ <= most_built_) return true;
+    why_ = too_large_a_value(most_built_);
+    return false;
   }
 
   Value* place(Value v) {
@@ -361,6 +386,8 @@ class StrictBuilder : public NotesFault {
 
   Value& root_;
   std::size_t deepest_;
+  std::size_t most_built_;
+  std::size_t built_ = 0;
   const Stream* stream_;
   bool streamed_member_ = false;  // the last member key of the top-level object is the stream's
   Value* streaming_ = nullptr;    // the streamed list while it is being read
@@ -406,9 +433,11 @@ struct Reading {
 };
 
 // The text read whole by the library's parser, as the strict reader read it before the quick reading.
-Reading read_by_the_library(std::string_view text, std::size_t deepest, Value& root) {
-  StrictBuilder builder(root, deepest);
+Reading read_by_the_library(std::string_view text, std::size_t deepest, Value& root,
+                            std::size_t most_built = unbounded, std::size_t* built = nullptr) {
+  StrictBuilder builder(root, deepest, nullptr, {}, most_built);
   const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+  if (built) *built = builder.built();
   return {ok, builder.why(), builder.failed_at()};
 }
 
@@ -846,11 +875,8 @@ class RecordItems final : public ItemReader {
   RecordReading reading_;
 };
 
-}  // namespace
-
-Result<Value> parse_strict(std::string_view text, std::size_t deepest) { return parse_strict(text, deepest, nullptr); }
-
-Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Stream* stream) {
+Result<Value> parse_bounded(std::string_view text, std::size_t deepest, const Stream* stream, std::size_t most_built,
+                            std::size_t* built) {
   // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
   // JSON text never holds a raw NUL, inside a string or out. Only a fault of syntax before it keeps its
   // own reason: a repeated member must not hide it from callers that forgive one and read again. It is
@@ -878,8 +904,10 @@ Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Str
   } else {
     bool quick = false;
     if (nul == std::string_view::npos) {
-      StrictBuilder builder(root, deepest);
-      switch (detail::read_events(text, builder, deepest)) {
+      StrictBuilder builder(root, deepest, nullptr, {}, most_built);
+      const auto scanned = detail::read_events(text, builder, deepest);
+      if (built) *built = builder.built();
+      switch (scanned) {
         case detail::Scanned::read: return root;
         case detail::Scanned::refused: return fail(std::string(builder.why()));
         case detail::Scanned::fault: quick = true; break;
@@ -887,11 +915,30 @@ Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Str
     }
     // A fault, or a NUL: the library's parser reads the whole text and says why.
     if (quick) root = Value();
-    reading = read_by_the_library(text, deepest, root);
+    reading = read_by_the_library(text, deepest, root, most_built, built);
   }
   if (nul != std::string_view::npos && reading.failed_at > nul) return fail(nul_reason);
   if (!reading.ok) return fail(reading.why.empty() ? std::string("unreadable JSON") : reading.why);
   return root;
+}
+
+}  // namespace
+
+Result<Value> parse_strict(std::string_view text, std::size_t deepest) { return parse_strict(text, deepest, nullptr); }
+
+std::string too_large_a_value(std::size_t most_built) {
+  const std::size_t mib = std::size_t(1) << 20;
+  const std::string most = most_built % mib == 0 ? std::to_string(most_built / mib) + " MiB"
+                                                 : std::to_string(most_built) + " bytes";
+  return "the value would take more than " + most + " to hold";
+}
+
+Result<Value> parse_strict_within(std::string_view text, std::size_t most_built, std::size_t* built) {
+  return parse_bounded(text, deepest_nesting, nullptr, most_built, built);
+}
+
+Result<Value> parse_strict(std::string_view text, std::size_t deepest, const Stream* stream) {
+  return parse_bounded(text, deepest, stream, unbounded, nullptr);
 }
 
 }  // namespace quorvel::core::json

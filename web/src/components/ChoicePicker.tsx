@@ -4,7 +4,7 @@ import { Icon } from "./icons";
 import { useDismissOutside } from "./menus";
 import { drawNow, NearList } from "./NearRows";
 import { choicesMatching, creatable } from "./choosing";
-import { inWindow } from "./placement";
+import { popoverRef } from "./focus";
 
 export type Choice<V extends string = string> = { value: V; label: string; icon?: ReactNode };
 
@@ -133,7 +133,7 @@ function ChoiceMenu<V extends string>({ picker: props, around, close, refocus }:
 
   return (
     <div
-      ref={inWindow}
+      ref={popoverRef}
       data-choice-menu
       className={cx("absolute top-full z-40 mt-1 flex max-h-[22rem] w-[15rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline", align === "end" ? "end-0" : "start-0")}
     >

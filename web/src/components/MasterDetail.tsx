@@ -3,6 +3,7 @@
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { cx } from "./basics";
+import { focusIsLost } from "./focus";
 import { MoreSentinel } from "./feedback";
 import { useFirstMeasured } from "./NearRows";
 import { run } from "../ipc/toasts";
@@ -162,11 +163,27 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
     rows.scrollToIndex(chosenAt, { align: "auto" });
   }, [chosenAt, rows]);
 
+  // When the control that held the focus leaves with its item (Settled, Snooze, Archive) or with the
+  // detail a new choice replaces, the focus goes on to the chosen row rather than to the window's body.
+  const root = useRef<HTMLDivElement>(null);
+  const focusWasInside = useRef(false);
+  useEffect(() => {
+    const seen = (event: FocusEvent) => {
+      focusWasInside.current = root.current?.contains(event.target as Node) ?? false;
+    };
+    document.addEventListener("focusin", seen);
+    return () => document.removeEventListener("focusin", seen);
+  }, []);
+  useLayoutEffect(() => {
+    if (chosen === null || !focusWasInside.current || !focusIsLost()) return;
+    list.current?.querySelector<HTMLElement>(`[data-id="${CSS.escape(chosen)}"]`)?.focus({ preventScroll: true });
+  }, [chosen]);
+
   const shown = chosenAt >= 0 ? items[chosenAt] : undefined;
   // Narrower than 44 em of its text (at 200 %, or a large text in a small window), the rows go above
   // the detail rather than leave it a sliver.
   return (
-    <div className="@container h-full min-h-0">
+    <div ref={root} className="@container h-full min-h-0">
       <div className="flex h-full min-h-0 @max-[44em]:flex-col">
         <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline @max-[44em]:h-[40%] @max-[44em]:min-h-32 @max-[44em]:w-full @max-[44em]:border-e-0 @max-[44em]:border-b")}>
           {head !== undefined && <div>{head}</div>}

@@ -4,7 +4,7 @@ import { useDismiss } from "./menus";
 import type { IconName } from "./icons";
 import { dayAndTime } from "../lib/format";
 import { farEnoughAhead, monthGrid, quickMoments, sameDay } from "../lib/moments";
-import { inWindow } from "./placement";
+import { popoverRef } from "./focus";
 
 const WEEKDAYS = ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"];
 
@@ -53,7 +53,7 @@ function PickerPanel({ label, at, foot, onPick }: { label: string; at: number | 
     setMonth({ year: next.getFullYear(), month: next.getMonth() });
   };
   return (
-    <div ref={inWindow} role="dialog" aria-label={label} className="absolute top-full end-0 z-40 mt-1 flex w-72 flex-col gap-2 rounded-lg bg-popover p-3 shadow-lg ring-1 ring-hairline">
+    <div ref={popoverRef} role="dialog" aria-label={label} className="absolute top-full end-0 z-40 mt-1 flex w-72 flex-col gap-2 rounded-lg bg-popover p-3 shadow-lg ring-1 ring-hairline">
       <div className="flex flex-col">
         {moments.map((moment) => (
           <button key={moment.label} type="button" onClick={() => onPick(moment.at.getTime())} className="flex items-center justify-between rounded-md px-2 py-1 text-ui text-ink hover:bg-menu-highlight">

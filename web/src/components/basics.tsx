@@ -197,14 +197,21 @@ export type ButtonProps = Omit<ButtonHTMLAttributes<HTMLButtonElement>, "childre
   children: ReactNode;
 };
 
-export function Button({ variant = "ghost", busy = false, icon, disabled, className, children, type = "button", ...rest }: ButtonProps) {
+// A busy button keeps the focus a press gave it: it is marked disabled rather than made so, and
+// refuses presses (and a form's submission through it) until its work is done.
+export function Button({ variant = "ghost", busy = false, icon, disabled, className, children, type = "button", onClick, ...rest }: ButtonProps) {
   return (
     <button
       type={type}
-      disabled={disabled || busy}
+      disabled={disabled}
+      aria-disabled={busy || undefined}
       aria-busy={busy || undefined}
+      onClick={(event) => {
+        if (busy) return event.preventDefault();
+        onClick?.(event);
+      }}
       className={cx(
-        "inline-flex h-7 shrink-0 items-center justify-center gap-1.5 rounded-md px-3 text-ui font-medium whitespace-nowrap disabled:opacity-50",
+        "inline-flex h-7 shrink-0 items-center justify-center gap-1.5 rounded-md px-3 text-ui font-medium whitespace-nowrap disabled:opacity-50 aria-disabled:opacity-50",
         variant === "primary" ? "bg-primary text-on-primary" : "border border-hairline text-ink hover:bg-hairline-soft",
         className,
       )}

@@ -1,18 +1,9 @@
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { cx, IconButton } from "./basics";
+import { useModal } from "./focus";
 
 const WIDTH = { large: "w-[64rem]", medium: "w-[750px]", small: "w-[480px]" } as const;
-
-/** While the dialog is open, remembers what had the focus, and gives it back when the dialog closes. */
-export function useGivesFocusBack() {
-  useEffect(() => {
-    const opener = document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
-    return () => {
-      if (opener?.isConnected) opener.focus({ preventScroll: true });
-    };
-  }, []);
-}
 
 function useEscape(onClose: () => void) {
   useEffect(() => {
@@ -27,14 +18,16 @@ function useEscape(onClose: () => void) {
 // A dialog the agent opens carries `agentLayer`, so that pressing in it leaves the agent's panel as it is.
 export function Dialog({ title, description, context, size = "small", onClose, children, agentLayer = false }: { title: string; description?: string; context?: ReactNode; size?: keyof typeof WIDTH; onClose: () => void; children: ReactNode; agentLayer?: boolean }) {
   const titleId = useId();
+  const host = useRef<HTMLDivElement>(null);
   const panel = useRef<HTMLDivElement>(null);
-  useGivesFocusBack();
+  useModal(host, panel);
   useEscape(onClose);
   useEffect(() => {
     panel.current?.querySelector<HTMLElement>("input, textarea, button:not([aria-label='Close'])")?.focus();
   }, []);
   return createPortal(
     <div
+      ref={host}
       className="fixed inset-0 z-50 bg-scrim"
       onPointerDown={(event) => {
         // A press inside the docked agent panel leaves the dialog open.
@@ -70,11 +63,13 @@ export function Dialog({ title, description, context, size = "small", onClose, c
 
 export function ViewerDialog({ title, detail, actions, onClose, children }: { title: string; detail?: string; actions?: ReactNode; onClose: () => void; children: ReactNode }) {
   const titleId = useId();
-  useGivesFocusBack();
+  const host = useRef<HTMLDivElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
+  useModal(host, panel);
   useEscape(onClose);
   return createPortal(
-    <div className="fixed inset-0 z-50 bg-scrim" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>
-      <div role="dialog" aria-modal="true" aria-labelledby={titleId} className="absolute inset-6 flex flex-col overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">
+    <div ref={host} className="fixed inset-0 z-50 bg-scrim" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>
+      <div ref={panel} role="dialog" aria-modal="true" aria-labelledby={titleId} className="absolute inset-6 flex flex-col overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">
         <div className="flex h-12 shrink-0 items-center gap-3 border-b border-hairline px-4">
           <h2 id={titleId} className="truncate text-section font-medium text-ink">
             {title}

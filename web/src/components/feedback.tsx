@@ -16,7 +16,7 @@ export function LoadFailure({ what }: { what: string }) {
 export function Toasts() {
   const toasts = useToasts();
   return (
-    <div className="pointer-events-none fixed end-6 bottom-[52px] z-[60] flex w-[24rem] max-w-[calc(100vw-48px)] flex-col gap-2">
+    <div data-toasts className="pointer-events-none fixed end-6 bottom-[52px] z-[60] flex w-[24rem] max-w-[calc(100vw-48px)] flex-col gap-2">
       {toasts.map((toast) => {
         const { title, detail } = splitMessage(toast.message);
         return (

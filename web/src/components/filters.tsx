@@ -3,7 +3,7 @@ import { Button, cx, IconButton, KeyCap } from "./basics";
 import { Icon, type IconName } from "./icons";
 import { useDismiss } from "./menus";
 import { chipText, chosenValues, cleared, isSet, pick, searchOptions, type FilterGroup } from "../lib/filters";
-import { inWindow } from "./placement";
+import { popoverRef } from "./focus";
 
 export type IconedGroup = FilterGroup & { icon: IconName };
 
@@ -52,7 +52,7 @@ export function FilterMenu({ groups, onChange, look = "round" }: { groups: Icone
         <IconButton icon="plus" size="sm" label="Add a filter" onClick={() => setOpen(!open)} />
       )}
       {open && (
-        <div ref={inWindow} role="menu" aria-label="Filters" className="absolute top-full end-0 z-40 mt-1 w-64 rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
+        <div ref={popoverRef} role="menu" aria-label="Filters" className="absolute top-full end-0 z-40 mt-1 w-64 rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
           <div className="flex items-center gap-1 px-1">
             <input
               ref={search}

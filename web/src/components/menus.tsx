@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { cx, shownThen } from "./basics";
 import { Icon, type IconName } from "./icons";
+import { containTab } from "./focus";
 import { keepInWindow } from "./placement";
 
 export type Option<V extends string = string> = { value: V; label: string; count?: number | null };
@@ -70,7 +71,9 @@ export function MenuPanel({ children, align, label, className }: { children: Rea
   const ref = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const panel = ref.current;
-    if (panel?.parentElement) keepInWindow(panel, panel.parentElement);
+    if (!panel) return;
+    if (panel.parentElement) keepInWindow(panel, panel.parentElement);
+    return containTab(panel);
   }, []);
   useEffect(() => {
     // Focus must not scroll the panels around the menu to show it: it is already in the window.

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react
 import { createPortal } from "react-dom";
 import { cx } from "../components/basics";
 import { MoreSentinel } from "../components/feedback";
+import { useTabStaysInside } from "../components/focus";
 import { Icon } from "../components/icons";
 import { sentenceOf } from "../ipc/call";
 import type { Embed, MediaKind, MediaLibrary } from "./types";
@@ -54,6 +55,7 @@ export function MediaPicker({ library, anchor, media, onPick, onClose, onUpload 
   const [listing, setListing] = useState<Listing>({ state: "loading" });
   const [refetched, setRefetched] = useState(0);
   const panel = useRef<HTMLDivElement>(null);
+  useTabStaysInside(panel);
   const searchBox = useRef<HTMLInputElement>(null);
   const grid = useRef<HTMLDivElement>(null);
   const asked = useRef(0);

@@ -110,7 +110,7 @@ export function Toolbar({ editor }: { editor: Editor }) {
               setLink(null);
             }
           }}
-          className="h-7 w-64 rounded-md bg-transparent px-2 text-body-md text-ink outline-none"
+          className="h-7 w-64 rounded-md bg-transparent px-2 text-body-md text-ink"
         />
       ) : (
         <>

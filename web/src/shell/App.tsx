@@ -18,6 +18,7 @@ import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS
 import { PageContent } from "./pages";
 import { QuoteButton } from "../components/quote";
 import { Sidebar } from "./Sidebar";
+import { SkipToMain, useLandmarkKeys } from "./landmarks";
 import { accountApi } from "../views/account/api";
 import { moveApi } from "../views/move/api";
 import { membersApi } from "../views/members/api";
@@ -160,15 +161,17 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
     [account, reloadAccount, members, status, reloadStatus, navigation, go, openAgent, shown, takeShown],
   );
 
+  useLandmarkKeys();
   const mod = modifierCap();
 
   return (
     <WindowContext.Provider value={values}>
       <AgentContext.Provider value={agent}>
       <div className="flex h-full">
+        <SkipToMain />
         <Sidebar collapsed={narrow ? !openedNarrow : collapsed} onCollapse={toggleSidebar} />
         <div className="flex min-w-0 flex-1 flex-col pt-2 pe-2">
-          <main className="flex min-h-0 flex-1 flex-col">
+          <main id="main" className="flex min-h-0 flex-1 flex-col">
             <Screen navigation={navigation} />
           </main>
           <footer className="flex h-9 shrink-0 items-center justify-end">

@@ -6,7 +6,7 @@ import { useDismiss } from "../../components/menus";
 import { NearList } from "../../components/NearRows";
 import type { Lead } from "../../ipc/generated";
 import { displayName, leadsLabel, matchingLeads } from "./narrowing";
-import { inWindow } from "../../components/placement";
+import { popoverRef } from "../../components/focus";
 
 const leadId = (lead: Lead) => lead.id;
 
@@ -46,7 +46,7 @@ export function LeadsMenu({ leads, chosen, onChange }: { leads: readonly Lead[];
         </span>
       )}
       {open && (
-        <div ref={inWindow} role="menu" aria-label="Leads" className="absolute top-full end-0 z-40 mt-1 flex max-h-[24rem] w-full min-w-[14rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
+        <div ref={popoverRef} role="menu" aria-label="Leads" className="absolute top-full end-0 z-40 mt-1 flex max-h-[24rem] w-full min-w-[14rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
           <input
             ref={search}
             aria-label="Search leads"

@@ -111,11 +111,14 @@ export function ProposalView({ proposal, activity, actions, stickActions = false
   const draft = current.draft;
   const change = (next: Partial<Draft>) => setHeld({ ...current, draft: { ...draft, ...next } });
   const [busy, start] = useAction();
+  // Which of the two buttons sends: it stays busy with the focus on it, the other is disabled.
+  const [sendingNow, setSendingNow] = useState(false);
   const engage = engageOf(draft);
   const reply = proposal.kind === "reply";
 
   const send = async (now: boolean) => {
     if (!engage) return;
+    setSendingNow(now);
     onSending?.(pendingParts(engage, now));
     await start(() => reviewApi.scheduleEngagement(activity.id, engage, now));
     try {
@@ -154,12 +157,12 @@ export function ProposalView({ proposal, activity, actions, stickActions = false
           {actions}
           <span className="flex-1" />
           <Tooltip label="Post now" hint="Sends it on LinkedIn at once, skipping the queue and the hours.">
-            <Button disabled={!engage || busy} onClick={() => void send(true)}>
+            <Button disabled={!engage || (busy && !sendingNow)} busy={busy && sendingNow} onClick={() => void send(true)}>
               Post now
             </Button>
           </Tooltip>
           <Tooltip label="Schedule" hint="Queues it to go out later, each part 10 to 20 minutes after the one before, at any hour.">
-            <Button variant="primary" disabled={!engage || busy} onClick={() => void send(false)}>
+            <Button variant="primary" disabled={!engage || (busy && sendingNow)} busy={busy && !sendingNow} onClick={() => void send(false)}>
               Schedule
             </Button>
           </Tooltip>

@@ -22,7 +22,7 @@ import { Composer } from "./Composer";
 import { JsonTree } from "./JsonTree";
 import { MessageView, Words } from "./messages";
 import { useAgent } from "./state";
-import { inWindow } from "../../components/placement";
+import { popoverRef } from "../../components/focus";
 
 const EXAMPLES = [
   { title: "Catch up on your leads", line: "What they posted, commented and reacted to today", prompt: "What did my leads post today?" },
@@ -403,7 +403,7 @@ function AgentTitle({ mode, listing, chatId, onPick, onNew }: { mode: Mode; list
         {title}
       </button>
       {popover && (
-        <div ref={inWindow} data-agent-layer className="absolute top-full z-40 mt-1 max-h-[24rem] w-72 overflow-y-auto rounded-lg bg-popover shadow-lg ring-1 ring-hairline">
+        <div ref={popoverRef} data-agent-layer className="absolute top-full z-40 mt-1 max-h-[24rem] w-72 overflow-y-auto rounded-lg bg-popover shadow-lg ring-1 ring-hairline">
           <ChatList
             openId={chatId}
             onOpen={(id) => {

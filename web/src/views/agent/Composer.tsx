@@ -91,7 +91,7 @@ export function Composer({ draft, isNew, answering, onSend }: Props) {
       autofocus: "end",
       editorProps: {
         attributes: {
-          class: "message-box max-h-60 min-h-10 overflow-y-auto px-3 py-2 outline-none whitespace-pre-wrap",
+          class: "message-box max-h-60 min-h-10 overflow-y-auto px-3 py-2 -outline-offset-2 whitespace-pre-wrap",
           role: "textbox",
           "aria-multiline": "true",
           "aria-label": "Message the Quorvel agent",

@@ -114,23 +114,27 @@ export function AgentDock() {
         style={{ width: column, transition }}
         className="flex shrink-0 overflow-hidden"
       >
-        <div
-          role="separator"
-          aria-label="Resize the agent"
-          aria-orientation="vertical"
-          aria-valuenow={width}
-          aria-valuemin={NARROWEST}
-          aria-valuemax={WIDEST}
-          tabIndex={0}
-          onPointerDown={down}
-          onPointerMove={move}
-          onPointerUp={up}
-          onPointerCancel={up}
-          onKeyDown={key}
-          className="w-2 shrink-0 cursor-col-resize"
-        />
-        <aside data-agent-panel aria-label="Agent" style={{ width }} className="my-2 shrink-0 overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">
-          <AgentPanel mode="docked" />
+        <div className="w-2 shrink-0" />
+        {/* The resize separator sits in the panel's landmark, in the gap before its edge. */}
+        <aside data-agent-panel aria-label="Agent" style={{ width }} className="relative my-2 shrink-0">
+          <div
+            role="separator"
+            aria-label="Resize the agent"
+            aria-orientation="vertical"
+            aria-valuenow={width}
+            aria-valuemin={NARROWEST}
+            aria-valuemax={WIDEST}
+            tabIndex={0}
+            onPointerDown={down}
+            onPointerMove={move}
+            onPointerUp={up}
+            onPointerCancel={up}
+            onKeyDown={key}
+            className="absolute -inset-y-2 -start-2 w-2 cursor-col-resize"
+          />
+          <div className="h-full overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">
+            <AgentPanel mode="docked" />
+          </div>
         </aside>
         <div className="w-2 shrink-0" />
       </div>

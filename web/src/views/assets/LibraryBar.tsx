@@ -81,10 +81,10 @@ export function SearchBox({ label, value, onChange }: { label: string; value: st
 /** A group's sticky heading with its count. */
 export function GroupHeading({ name, count }: { name: string; count: number }) {
   return (
-    <h3 className="sticky top-0 z-10 flex items-center gap-2 bg-canvas py-1.5 text-body-sm font-medium text-mute">
+    <h2 className="sticky top-0 z-10 flex items-center gap-2 bg-canvas py-1.5 text-body-sm font-medium text-mute">
       <span>{name}</span>
       <span data-count>{count}</span>
-    </h3>
+    </h2>
   );
 }
 

@@ -403,7 +403,7 @@ const Column = memo(function Column({ group, place, columns, filter, filtered, p
   };
 
   return (
-    <section
+    <div
       ref={drop.setNodeRef}
       role="listitem"
       aria-label={group.name}
@@ -471,7 +471,7 @@ const Column = memo(function Column({ group, place, columns, filter, filtered, p
           </button>
         )}
       </div>
-    </section>
+    </div>
   );
 });
 

@@ -110,13 +110,13 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
         const closed = folded.has(group.status);
         const name = STATUS_WORDS[group.status];
         return (
-          <section key={group.status} aria-label={name} data-group={group.status} role="listitem">
+          <div key={group.status} aria-label={name} data-group={group.status} role="listitem">
             <header className="group/header sticky top-0 z-10 flex h-9 items-center gap-2 border-b border-hairline bg-raised px-3">
               <button type="button" aria-expanded={!closed} aria-label={`${closed ? "Unfold" : "Fold"} ${name}`} onClick={() => toggle(group.status)} className="inline-flex size-5 items-center justify-center rounded text-mute hover:bg-hairline-soft">
                 <Icon name={closed ? "chevronRight" : "chevronDown"} size={12} />
               </button>
               <StatusIcon status={group.status} />
-              <h3 className="text-ui font-medium text-ink">{name}</h3>
+              <h2 className="text-ui font-medium text-ink">{name}</h2>
               <span data-count className="text-ui text-mute">
                 {group.issues.length}
               </span>
@@ -126,7 +126,7 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
               </span>
             </header>
             {!closed && <GroupRows label={`${name} issues`} issues={group.issues} onOpen={onOpen} onChange={change} />}
-          </section>
+          </div>
         );
       })}
       {state.next !== null && <MoreSentinel next={state.next} more={more} />}

@@ -7,7 +7,7 @@ import { useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { shortDate } from "../../lib/format";
 import { pullsApi } from "../pulls/api";
-import { inWindow } from "../../components/placement";
+import { popoverRef } from "../../components/focus";
 
 const STATE_WORDS: Record<State, string> = { open: "Open", draft: "Draft", merged: "Merged", closed: "Closed" };
 const STATE_TONE: Record<State, string> = { open: "text-success", draft: "text-mute", merged: "text-accent", closed: "text-danger" };
@@ -106,8 +106,8 @@ function PullSearch({ linked, onLink }: { linked: readonly Linked[]; onLink: (pu
         Add pull request
       </button>
       {open && (
-        <div ref={inWindow} role="dialog" aria-label="Add pull request" className="absolute start-0 top-full z-40 mt-1 flex max-h-[22rem] w-[20rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
-          <input autoFocus type="search" aria-label="Link a pull request…" placeholder="Link a pull request…" value={typed} onChange={(e) => setTyped(e.target.value)} className="h-8 rounded-md bg-transparent px-2 text-ui outline-none" />
+        <div ref={popoverRef} role="dialog" aria-label="Add pull request" className="absolute start-0 top-full z-40 mt-1 flex max-h-[22rem] w-[20rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
+          <input autoFocus type="search" aria-label="Link a pull request…" placeholder="Link a pull request…" value={typed} onChange={(e) => setTyped(e.target.value)} className="h-8 rounded-md bg-transparent px-2 text-ui -outline-offset-2" />
           <PullResults search={query} linked={linked} onLink={(pull) => (close(), onLink(pull))} />
         </div>
       )}

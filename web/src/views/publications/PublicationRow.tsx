@@ -148,13 +148,13 @@ export function DayGroups({ label, rows, at, render }: { label: string; rows: Li
   return (
     <div aria-label={label} role="list">
       {groups.map((group) => (
-        <section key={group.key} role="listitem" aria-label={group.heading} data-day-group={group.heading}>
+        <div key={group.key} role="listitem" aria-label={group.heading} data-day-group={group.heading}>
           <h2 className="sticky top-0 z-10 flex items-center gap-2 border-b border-hairline bg-canvas-elevated px-4 py-1.5 text-body-sm font-medium text-mute">
             <span className="text-ink">{group.heading}</span>
             <span data-day-count>{group.rows.length}</span>
           </h2>
           <ul>{group.rows.map(render)}</ul>
-        </section>
+        </div>
       ))}
     </div>
   );

@@ -90,7 +90,7 @@ function SchedulesList({ view }: { view: View }) {
         <div className="flex flex-col gap-4 p-4">
           {card.activity ? <ActivityView activity={card.activity} /> : <p className="text-ui text-mute">{GONE}</p>}
           <section aria-label="Scheduled" className="flex flex-col">
-            <h3 className="text-body-sm font-medium text-mute">Scheduled</h3>
+            <h2 className="text-body-sm font-medium text-mute">Scheduled</h2>
             <ul>
               <ScheduleRow schedule={card.schedule} reload={reload} leave={(action) => leave(card.schedule.id, action)} />
             </ul>

@@ -1,7 +1,7 @@
 import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { cx, KeyCap } from "../../components/basics";
-import { useGivesFocusBack } from "../../components/dialogs";
+import { useModal } from "../../components/focus";
 import { Icon, type IconName } from "../../components/icons";
 import type { Found } from "../../ipc/generated";
 import { publicationPage, show } from "../../ipc/show";
@@ -86,8 +86,10 @@ export default function Palette({ onClose }: { onClose: () => void }) {
   const { found, searching } = useSearch(scope, words);
   const listId = useId();
   const field = useRef<HTMLInputElement>(null);
+  const host = useRef<HTMLDivElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
 
-  useGivesFocusBack();
+  useModal(host, panel);
   useEffect(() => field.current?.focus(), []);
 
   const groups = useMemo<Group[]>(() => {
@@ -166,12 +168,13 @@ export default function Palette({ onClose }: { onClose: () => void }) {
 
   return createPortal(
     <div
+      ref={host}
       className="fixed inset-0 z-50 bg-scrim"
       onPointerDown={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div role="dialog" aria-modal="true" aria-label="Search" className="mx-auto mt-[96px] flex max-h-[70vh] w-[640px] max-w-[calc(100vw-32px)] flex-col overflow-hidden rounded-xl bg-canvas-elevated shadow-2xl ring-1 ring-hairline" onKeyDown={onKey}>
+      <div ref={panel} role="dialog" aria-modal="true" aria-label="Search" className="mx-auto mt-[96px] flex max-h-[70vh] w-[640px] max-w-[calc(100vw-32px)] flex-col overflow-hidden rounded-xl bg-canvas-elevated shadow-2xl ring-1 ring-hairline" onKeyDown={onKey}>
         <div className="flex items-center gap-2 border-b border-hairline px-3 py-2">
           <Icon name="search" className="text-mute" />
           <input
@@ -181,7 +184,7 @@ export default function Palette({ onClose }: { onClose: () => void }) {
             aria-controls={listId}
             aria-activedescendant={highlighted ? `${listId}-${highlighted.key}` : undefined}
             aria-label="Search"
-            className="min-w-0 flex-1 bg-transparent py-1 text-ui text-ink outline-none placeholder:text-faint"
+            className="min-w-0 flex-1 rounded-sm bg-transparent py-1 text-ui text-ink placeholder:text-faint"
             placeholder="Search pages, leads, ideas, posts…"
             value={query}
             onChange={(event) => {

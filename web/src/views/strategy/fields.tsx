@@ -181,7 +181,7 @@ export function WordList({ label, help, placeholder, words, onChange }: { label:
             if (next) onChange(next);
             setTyped("");
           }}
-          className="h-6 min-w-[10rem] flex-1 bg-transparent px-1.5 text-ui text-ink outline-none placeholder:text-mute"
+          className="h-6 min-w-[10rem] flex-1 rounded-sm bg-transparent px-1.5 text-ui text-ink placeholder:text-mute"
         />
       </div>
     </FieldRow>

@@ -9,7 +9,7 @@ import { LoadCache, useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { ideasApi } from "../ideas/api";
 import { creatable, listedTags, toggled } from "./content";
-import { inWindow } from "../../components/placement";
+import { popoverRef } from "../../components/focus";
 
 const NONE: readonly ContentTag[] = [];
 // Every picker on a page shows the same list; a second one opens on what the first loaded.
@@ -111,7 +111,7 @@ function TagList({ chosen, onChange }: { chosen: readonly string[]; onChange: (t
   };
 
   return (
-    <div ref={inWindow} role="dialog" aria-label="Tags" className="absolute start-0 top-full z-40 mt-1 w-64 rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
+    <div ref={popoverRef} role="dialog" aria-label="Tags" className="absolute start-0 top-full z-40 mt-1 w-64 rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
       <input
         autoFocus
         aria-label="Find or create a tag"

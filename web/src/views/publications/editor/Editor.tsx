@@ -4,6 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore
 import type * as Y from "yjs";
 import { Button, cx, Tooltip } from "../../../components/basics";
 import { DropZone } from "../../../components/DropZone";
+import { useFocusFirstFieldWhenLost } from "../../../components/focus";
 import { PresenceFaces } from "../../../components/PresenceFaces";
 import { TimePicker } from "../../../components/TimePicker";
 import { Icon } from "../../../components/icons";
@@ -290,6 +291,9 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
     </Button>
   );
   const focused = useRef(false);
+  // Opened from a list's row, which has gone with the list: the focus goes to the post's text.
+  const view = useRef<HTMLDivElement>(null);
+  useFocusFirstFieldWhenLost(view);
 
   return (
     <DropZone title="Drop to add to the draft" note="Files are kept in your library too" onFiles={(files) => uploads.addFiles(owner, files)}>
@@ -335,7 +339,7 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
           )}
         </div>
       </HeaderEnd>
-      <div data-view="draft" className="flex h-full min-h-0 gap-6 overflow-hidden">
+      <div ref={view} data-view="draft" className="flex h-full min-h-0 gap-6 overflow-hidden">
         <div className="flex min-w-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
           {mode === "write" ? (
             <>
