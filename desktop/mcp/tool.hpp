@@ -144,8 +144,8 @@ CallResult result_of(const quorvel::core::Result<Answer>& answer) {
   }
 }
 
-// A call refused before its body starts.
-inline awaitable<CallResult> refused(CallError error) { co_return quorvel::core::fail(std::move(error)); }
+// A call refused before its body starts, for arguments its record does not take.
+awaitable<CallResult> refused_arguments(quorvel::core::Error error);
 
 // Awaits a tool's body and makes its result: one body per answer type, whatever the arguments.
 template <class Answer>
@@ -156,9 +156,10 @@ awaitable<CallResult> result_when_done(Task<Answer> running) {
 // Reads the arguments, then starts the body, which owns them.
 template <class Context, class Args, class Answer>
 awaitable<CallResult> run(Task<Answer> (*body)(Context&, Args), Context& context, json::Value arguments) {
-  auto args = json::read_arguments<Args>(&arguments);
-  if (!args) return refused(CallError{-32602, std::move(args).error().message});
-  return result_when_done<Answer>(body(context, std::move(args).value()));
+  Args args{};
+  if (auto read = json::read_arguments(json::ops_of<Args>(), &arguments, &args); !read)
+    return refused_arguments(std::move(read).error());
+  return result_when_done<Answer>(body(context, std::move(args)));
 }
 
 template <class Context, class Answer>
@@ -180,7 +181,10 @@ json::SharedSchema output_schema() {
 }
 
 // A faulty argument record is a programming error: std::logic_error with "Invalid input schema for
-// `Args`: " and the reason.
+// `Args`: " and the reason. One body for every argument record.
+json::SharedSchema checked_input_schema(const json::Ops& ops);
+
+// As checked_input_schema, for Args.
 template <class Args>
 json::SharedSchema input_schema() {
   if constexpr (std::is_same_v<Args, NoArguments>) {
@@ -188,11 +192,7 @@ json::SharedSchema input_schema() {
   } else {
     static_assert(json::Declared<Args>, "an argument record is declared with QV_JSON");
     static_assert(Args::describe().is_closed, "argument records refuse unknown fields: declare them .closed()");
-    auto input = json::input_schema(json::ops_of<Args>());
-    if (!input)
-      throw std::logic_error("Invalid input schema for `" + std::string(json::ops_of<Args>().name) +
-                             "`: " + input.error().message);
-    return std::move(input).value();
+    return checked_input_schema(json::ops_of<Args>());
   }
 }
 
