@@ -113,13 +113,6 @@ class Application {
     write_all(bridge_->stdin_fd(), request + "\n");
     return bench::read_line(bridge_->stdout_fd(), pending_);
   }
-  static void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-      ssize_t n = ::write(fd, text.data(), text.size());
-      if (n <= 0) return;
-      text.remove_prefix(std::size_t(n));
-    }
-  }
 
   FakeApi fake_;
   TempHome home_;
