@@ -5,10 +5,14 @@
 // the plain rows', and a frame's own work (from its first scroll event until its rendering is done). With
 // COMPOSITING=off the browser runs with the engine's compositing turned off, which leaves the page's own
 // work; with IN_PLACE=1 the plain rows go in the list's own box, the rest of the page kept; EXTRA_CSS
-// is a rule added to the page before it scrolls, to try what a style costs. Run with
+// is a rule added to the page before it scrolls, to try what a style costs. Each is also read as the
+// share of frames whose own work took longer than a frame at 60 Hz, and as the engine's web process's
+// CPU time a frame (from /proc), which a loaded machine disturbs far less than times read on the
+// clock. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/lists-webkit.bench.ts`; LISTS=leads,issues narrows it.
+import { readdirSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, it } from "vitest";
-import { FakeBackend } from "./fake-backend";
+import { FakeBackend, type Scripted } from "./fake-backend";
 import { DIST, serveWorking } from "./browser";
 import { signedIn } from "./fixtures";
 import { issue, LABELS, MEMBERS } from "./issues.fixtures";
@@ -20,6 +24,32 @@ import { webkit, webkitAvailable, type WebKit } from "./webkit";
 import type { Issue, Lead, Stage } from "../src/ipc/generated";
 
 const PAGE = 50;
+
+// A process's parent and its CPU time so far in ms (user and system), from /proc/PID/stat, whose
+// second field (the name, in parentheses) may hold spaces.
+function processStat(pid: number): { name: string; parent: number; cpu: number } | null {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    const tick = 1000 / 100;
+    return { name, parent: Number(fields[1]), cpu: (Number(fields[11]) + Number(fields[12])) * tick };
+  } catch {
+    return null;
+  }
+}
+
+/** The CPU time so far of the engine's web process started below this one, in ms; null without one. */
+function webProcessCpu(): number | null {
+  const all = readdirSync("/proc").filter((name) => /^\d+$/.test(name)).map(Number);
+  const stats = new Map(all.map((pid) => [pid, processStat(pid)] as const));
+  const below = (pid: number) => {
+    for (let at = stats.get(pid)?.parent; at !== undefined && at > 1; at = stats.get(at)?.parent) if (at === process.pid) return true;
+    return false;
+  };
+  const web = all.find((pid) => stats.get(pid)?.name.startsWith("WebKitWebProces") && below(pid));
+  return web === undefined ? null : (stats.get(web)?.cpu ?? null);
+}
 const STAGES: Stage[] = ["new", "warming", "warm", "invited", "connected", "messaged", "converted", "cold", "abandoned"];
 const STATUSES: Issue["status"][] = ["backlog", "todo", "in-progress", "in-review", "done", "canceled"];
 
@@ -144,6 +174,8 @@ const SCROLL = `
     };
     window.addEventListener("scroll", hear, { capture: true, passive: true });
     const work = [];
+    const cpu = () => fetch("/ipc/web_process_cpu", { method: "POST", headers: { "content-type": "application/json" }, body: "{}" }).then((answer) => answer.json());
+    const cpuBefore = await cpu();
     const ended = new MessageChannel();
     ended.port1.onmessage = (event) => work.push(performance.now() - event.data);
     for (;;) {
@@ -159,11 +191,12 @@ const SCROLL = `
     }
     const seconds = (performance.now() - started) / 1000;
     await frame();
+    const cpuAfter = await cpu();
     window.removeEventListener("scroll", hear, { capture: true });
     ended.port1.close();
     const sorted = [...work].sort((a, b) => a - b);
     const mean = work.reduce((a, b) => a + b, 0) / Math.max(1, work.length);
-    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0 };
+    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0, late: work.filter((w) => w > 1000 / 60).length / Math.max(1, work.length), cpu: cpuBefore === null || cpuAfter === null ? null : (cpuAfter - cpuBefore) / frames };
   };
   const el = closest ? document.querySelector(box).closest(closest) : document.querySelector(box);
   const counted = () => {
@@ -201,7 +234,7 @@ const SCROLL = `
   return { list, rows, box: { width: Math.round(width), height: Math.round(height) } };
 `;
 
-type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number };
+type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; cpu: number | null };
 
 const CHOSEN = process.env.LISTS?.split(",");
 const ALL = [
@@ -226,6 +259,9 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain 
     backend.reset();
     serveWorking(backend);
     list.serve(backend);
+    // The benchmark's own call, which the application does not have: the page asks it as each scroll
+    // starts and ends.
+    backend.on("web_process_cpu" as Scripted, (() => webProcessCpu()) as never);
     const browser: WebKit = await webkit({ env: compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
     try {
       await browser.open(origin, list.storage);
@@ -241,10 +277,11 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain 
         inPlace: process.env.IN_PLACE === "1",
       });
       const words = (run: Run) =>
-        `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)})`;
+        `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms, the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame`;
       console.log(
         `${key} in WebKitGTK (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}): ${list.name} ${words(scrolled)}; plain rows ${words(rows)}; ` +
-          `${(scrolled.perSecond / rows.perSecond).toFixed(2)}× the plain rows' frames a second, ${(scrolled.work / rows.work).toFixed(1)}× their work a frame`,
+          `${(scrolled.perSecond / rows.perSecond).toFixed(2)}× the plain rows' frames a second, ${(scrolled.work / rows.work).toFixed(1)}× their work a frame` +
+          (scrolled.cpu !== null && rows.cpu ? `, ${(scrolled.cpu / rows.cpu).toFixed(1)}× their CPU a frame` : ""),
       );
     } finally {
       await browser.close();

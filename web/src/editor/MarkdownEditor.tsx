@@ -20,6 +20,7 @@ import { sharedEditorOptions, sharedExtensions } from "./shared";
 import { slashEntries, type SlashEntry } from "./slash";
 import { SlashMenu, type SlashKeys, type SlashState } from "./SlashMenu";
 import { Toolbar } from "./Toolbar";
+import { typing } from "./typing";
 import type { MarkdownEditorProps } from "./types";
 import { addFiles, insertEmbeds } from "./uploads";
 
@@ -88,6 +89,7 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
       direction,
       fences,
       renewal,
+      typing,
       slashMenu,
       Placeholder.configure({ placeholder: placeholder ?? "" }),
     ];
