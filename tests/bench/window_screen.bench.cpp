@@ -9,7 +9,9 @@
 // (blinking off), in an issue's description of 1,000 characters and one of 50,000 (Markdown, in its
 // room), and in the strategy's one-liner with every section of the strategy full, each beside a plain
 // text area of the same text over it on the same page, and one on an empty page of the same engine
-// (bare_window/ --text-area).
+// (bare_window/ --text-area). Then the gates' fields (signing in, the invitation code, naming the org):
+// a field's first key, into it left empty, beside an empty text area on the empty page, and a key into
+// the field holding text beside the empty page's text area of text.
 //
 // Needs the test display (DISPLAY) and WebKitWebDriver; WINDOW_RUNS (3) runs, each printing its figures
 // beside their floors with the machine's load. The engine's environment (WEBKIT_*) is passed on to both
@@ -165,6 +167,7 @@ class Keyboard {
       throw std::runtime_error("no display with XTEST");
     key_ = XKeysymToKeycode(display_, XK_x);
     home_ = XKeysymToKeycode(display_, XK_Home);
+    back_ = XKeysymToKeycode(display_, XK_BackSpace);
   }
   ~Keyboard() { XCloseDisplay(display_); }
   Keyboard(const Keyboard&) = delete;
@@ -197,17 +200,30 @@ class Keyboard {
   }
   // Back to the line's start, where the next key is timed: typed after the caret, it would change
   // nothing there.
-  void home() {
-    XTestFakeKeyEvent(display_, home_, True, CurrentTime);
-    XTestFakeKeyEvent(display_, home_, False, CurrentTime);
-    XFlush(display_);
+  void home() { tap(home_); }
+  // Takes the key back, so that the field holds what it held: an empty one's next key is its first
+  // again, and the invitation code never reaches its five digits.
+  void back() { tap(back_); }
+  // Selects the whole text and takes it away.
+  void clear() {
+    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L), a = XKeysymToKeycode(display_, XK_a);
+    XTestFakeKeyEvent(display_, control, True, CurrentTime);
+    tap(a);
+    XTestFakeKeyEvent(display_, control, False, CurrentTime);
+    tap(back_);
   }
   // When each key was pressed, in milliseconds since the epoch, as the page's clock counts.
   std::vector<double> take_pressed() { return std::exchange(pressed_at_, {}); }
 
  private:
+  void tap(KeyCode key) {
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    XFlush(display_);
+  }
+
   Display* display_ = nullptr;
-  KeyCode key_ = 0, home_ = 0;
+  KeyCode key_ = 0, home_ = 0, back_ = 0;
   std::vector<double> pressed_at_;
 };
 
@@ -516,7 +532,7 @@ Pair frames_of(WebDriver& page, unsigned long window, const List& list, int rows
 Rect caret_area(WebDriver& page, const std::string& element) {
   const auto at = page.script(
       "const el = " + element + "; el.focus();"
-      "if (el.setSelectionRange) { el.setSelectionRange(0, 0); el.scrollTop = 0; const r = el.getBoundingClientRect(); const s = getComputedStyle(el);"
+      "if (el.setSelectionRange) { try { el.setSelectionRange(0, 0); } catch { /* an email field has no caret to set: the click puts it */ } el.scrollTop = 0; const r = el.getBoundingClientRect(); const s = getComputedStyle(el);"
       "  return {x: r.left + parseFloat(s.paddingLeft) + parseFloat(s.borderLeftWidth), y: r.top + parseFloat(s.paddingTop) + parseFloat(s.borderTopWidth), width: 40, height: parseFloat(s.lineHeight) || 20}; }"
       "const walk = document.createTreeWalker(el, NodeFilter.SHOW_TEXT); const first = walk.nextNode();"
       "const range = document.createRange(); range.setStart(first ?? el, 0); range.collapse(true);"
@@ -539,10 +555,13 @@ void until_still(Grabber& grab) {
   }
 }
 
+// What follows each timed key: Home, leaving it in the text, or Backspace, taking it back.
+enum class Then { home, back };
+
 // Each key's delay to the screen; `held` waits until the window holds the keyboard, `painted` until
 // the page has drawn a key's change (then the display is waited on too).
 std::vector<double> key_delays(Keyboard& keys, unsigned long window, Rect area, const std::function<void()>& held,
-                               const std::function<void()>& painted) {
+                               const std::function<void()>& painted, Then then = Then::home) {
   Grabber grab(window, area);
   const auto settle = [&] {
     painted();
@@ -556,7 +575,10 @@ std::vector<double> key_delays(Keyboard& keys, unsigned long window, Rect area, 
   for (int k = 0; k < keys_per_field; ++k) {
     if (auto took = keys.press(grab)) delays.push_back(*took);
     settle();
-    keys.home();
+    if (then == Then::home)
+      keys.home();
+    else
+      keys.back();
     settle();
   }
   if (std::getenv("WINDOW_DEBUG")) {
@@ -590,13 +612,25 @@ struct KeyFigures {
   EditorKeys description, long_description, strategy;
   Delays empty_page;       // a text area of 1,000 characters
   Delays empty_page_long;  // one holding the long description
+  Delays empty_text_area;  // an empty one, each key its first
+};
+
+// A gate's field, empty (its first key) and holding text, each beside a plain text area of the same
+// text laid over it on the same page.
+struct FieldKeys {
+  Delays first, first_text_area, typed, typed_text_area;
+};
+
+struct GateFigures {
+  FieldKeys email, password, code, org_name;
 };
 
 // The whole of one run in the application's window: each list's frames beside its floor, then keys in
-// each editor and in a plain text area on the same page.
+// each editor and in a plain text area on the same page; then keys in the gates' fields.
 struct Run {
   Pair leads, review, issues, stream;
   KeyFigures keys;
+  GateFigures gates;
 };
 
 std::string page_text_of(WebDriver& page) {
@@ -755,8 +789,77 @@ Run run_in_window(Keyboard& keys) {
   return run;
 }
 
+// Keys in the gate's field of that label, each taken back with Backspace (the invitation code holds
+// five digits at most): first into the field left empty, so that each is a field's first key, then
+// into the field holding `text` with the caret at its start. Each beside a plain text area of the same
+// size and text laid over it on the same page.
+FieldKeys keys_in_a_field(WebDriver& page, Keyboard& keys, unsigned long window, const std::string& label,
+                          const std::string& text) {
+  const auto input = page.wait_for(WebDriver::input_labelled(label));
+  const std::string field = "[...document.querySelectorAll('label')].find((l) => l.textContent.trim() === " +
+                            json(label).dump() + ").control";
+  const auto settle = [&] { page.painted(); };
+  const auto held = [&] {
+    if (!eventually([&] { return page.script("return document.hasFocus();") == true; }, 20s))
+      throw std::runtime_error("the window never held the keyboard");
+  };
+  const auto in_field = [&] { return delays_of(key_delays(keys, window, caret_area(page, field), held, settle, Then::back)); };
+  const auto in_text_area = [&](const std::string& holding) {
+    page.script("const r = (" + field + ").getBoundingClientRect(); const t = document.createElement('textarea');"
+                "t.id = 'bench-text'; t.value = " + json(holding).dump() + ";"
+                "t.style.cssText = 'position:absolute;z-index:2147483647;margin:0;resize:none;background:#fff;left:' + r.left +"
+                " 'px;top:' + r.top + 'px;width:' + r.width + 'px;height:' + r.height + 'px';"
+                "document.body.append(t); return true;");
+    page.painted();
+    const auto delays = delays_of(key_delays(keys, window, caret_area(page, "document.getElementById('bench-text')"), held, settle, Then::back));
+    page.script("document.getElementById('bench-text').remove(); return true;");
+    return delays;
+  };
+  page.painted();
+  FieldKeys figures;
+  figures.first = in_field();
+  figures.first_text_area = in_text_area("");
+  page.type(input, text);
+  page.painted();
+  figures.typed = in_field();
+  figures.typed_text_area = in_text_area(text);
+  return figures;
+}
+
+// The gates of a first start: signing in (its email and password), the invitation code, and, once
+// signed in, naming the org.
+GateFigures run_gates(Keyboard& keys) {
+  FakeApi fake;
+  const std::string ann = R"({"id":"u1","email":"ann@example.com","name":"Ann Lee","pictureAt":null})";
+  fake.route("POST", "/v1/sessions", Reply::json(200, R"({"token":"t-1","user":)" + ann + R"(,"orgId":null})"));
+  fake.route("GET", "/v1/me", Reply::json(200, ann));
+  fake.route("GET", "/v1/orgs", Reply::json(200, R"({"orgs":[]})"));
+  TempHome home;
+  write_dev_config(home, {.api = fake.origin(), .github = fake.origin(), .updates = fake.origin() + "/updates/latest.json"});
+  no_blinking(home);
+  const auto shots = screenshot_folder();
+  std::filesystem::create_directories(shots);
+  WebDriver page(quorvel_executable(), {}, engine_env(home.env()), shots / "window-screen-gates.driver.log");
+  page.wait_for(WebDriver::input_labelled("Email"), 60s);
+  if (!eventually([&] { return shown_window(page.program_pid()).has_value(); }, 30s))
+    throw std::runtime_error("the window never showed");
+  const unsigned long window = shown_window(page.program_pid())->id;
+  GateFigures figures;
+  figures.email = keys_in_a_field(page, keys, window, "Email", "ann@example.com");
+  figures.password = keys_in_a_field(page, keys, window, "Password", "correct horse");
+  page.click(page.find(WebDriver::button("Have an invitation code? Create an account")));
+  figures.code = keys_in_a_field(page, keys, window, "Invitation code", "482");
+  page.click(page.find(WebDriver::button("Already have an account? Sign in")));
+  page.type(page.wait_for(WebDriver::input_labelled("Email")), "ann@example.com");
+  page.type(page.find(WebDriver::input_labelled("Password")), "correct horse");
+  page.click(page.find(WebDriver::button("Sign in")));
+  page.wait_for("//h1[normalize-space()='Name your org']", 30s);
+  figures.org_name = keys_in_a_field(page, keys, window, "Org name", "Northwind Studio");
+  return figures;
+}
+
 // A plain text area on an empty page in a bare WebKitGTK window of the same engine.
-Delays keys_on_an_empty_page(Keyboard& keys, const std::optional<std::string>& text = std::nullopt) {
+Delays keys_on_an_empty_page(Keyboard& keys, const std::optional<std::string>& text = std::nullopt, Then then = Then::home) {
   TempHome home;
   no_blinking(home);
   ProcessOptions options;
@@ -786,8 +889,13 @@ Delays keys_on_an_empty_page(Keyboard& keys, const std::optional<std::string>& t
     first.click(shown->id, area.x + 5, area.y + area.height / 2);
     for (int tries = 0; tries < 10 && !first.press(grab); ++tries) {
     }
+    // An empty text area is left empty again.
+    if (text && text->empty()) {
+      first.clear();
+      until_still(grab);
+    }
   };
-  const auto delays = key_delays(keys, shown->id, area, held, settle);
+  const auto delays = key_delays(keys, shown->id, area, held, settle, then);
   bare.kill();
   return delays_of(delays);
 }
@@ -807,11 +915,11 @@ void BM_window_on_screen(benchmark::State& state) {
       const auto before = load();
       Run run;
       try {
-        run = run_in_window(keys);
-        if (measures("keys")) {
-          run.keys.empty_page = keys_on_an_empty_page(keys);
-          run.keys.empty_page_long = keys_on_an_empty_page(keys, long_description());
-        }
+        if (measures("lists") || measures("keys")) run = run_in_window(keys);
+        if (measures("gates")) run.gates = run_gates(keys);
+        if (measures("keys") || measures("gates")) run.keys.empty_page = keys_on_an_empty_page(keys);
+        if (measures("gates")) run.keys.empty_text_area = keys_on_an_empty_page(keys, std::string(), Then::back);
+        if (measures("keys")) run.keys.empty_page_long = keys_on_an_empty_page(keys, long_description());
       } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
@@ -845,6 +953,28 @@ void BM_window_on_screen(benchmark::State& state) {
         std::printf("  a key to the screen in a text area on an empty page: p50 %.1f ms, p95 %.1f ms; holding the long "
                     "description: p50 %.1f ms, p95 %.1f ms\n",
                     k.empty_page.p50, k.empty_page.p95, k.empty_page_long.p50, k.empty_page_long.p95);
+      }
+      // Each gate's field beside a text area over it and the empty page's text area, the floor: a
+      // field's first key beside an empty one's.
+      const auto gate_line = [&](const char* name, const FieldKeys& f) {
+        const auto one = [&](const char* what, const Delays& field, const Delays& over, const char* floor_name, const Delays& floor) {
+          std::printf("  %s %-28s p50 %6.1f ms, p95 %6.1f ms; a text area over it p50 %6.1f ms, p95 %6.1f ms; %s "
+                      "p50 %.1f ms, p95 %.1f ms: %.2fx (p95 %.2fx)",
+                      what, name, field.p50, field.p95, over.p50, over.p95, floor_name, floor.p50, floor.p95,
+                      ratio(field.p50, floor.p50), ratio(field.p95, floor.p95));
+        };
+        one("a first key to the screen in", f.first, f.first_text_area, "an empty text area on the empty page", k.empty_text_area);
+        std::printf("; the empty page's text area of text: %.2fx (p95 %.2fx)\n", ratio(f.first.p50, k.empty_page.p50),
+                    ratio(f.first.p95, k.empty_page.p95));
+        one("a key to the screen in      ", f.typed, f.typed_text_area, "the empty page's text area of text", k.empty_page);
+        std::printf("\n");
+      };
+      if (measures("gates")) {
+        const auto& g = run.gates;
+        gate_line("the sign-in gate's Email", g.email);
+        gate_line("the sign-in gate's Password", g.password);
+        gate_line("the invitation code", g.code);
+        gate_line("the org's name", g.org_name);
       }
       std::fflush(stdout);
     }

@@ -194,6 +194,37 @@ describe("signing in", () => {
   });
 });
 
+// Painted in software, a blur under a form is drawn again at each key that fills or empties a field
+// over it, which made such a key many times slower than a plain text area's.
+describe("the gates' look", () => {
+  it("draws nothing blurred on the sign-in, invitation code and org gates", async () => {
+    let account: Standing = { state: "signed-out" };
+    serveWorking(get().backend);
+    get().backend.on("account", () => account);
+    const page = await openPage(get());
+    const blurred = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll("*")].flatMap((element) => {
+          const style = getComputedStyle(element);
+          // Each shadow's lengths are x, y, blur and spread; its colour is taken out first.
+          const shadows = style.boxShadow === "none" ? [] : style.boxShadow.replace(/rgba?\([^)]*\)/g, "").split(",");
+          const blurs = shadows.filter((shadow) => parseFloat(shadow.trim().split(/\s+/)[2] ?? "0") > 0);
+          const filters = [style.filter, style.backdropFilter].filter((filter) => filter && filter !== "none");
+          return blurs.length > 0 || filters.length > 0 ? [`${element.tagName.toLowerCase()}.${element.getAttribute("class") ?? ""}: ${style.boxShadow} ${filters.join(" ")}`] : [];
+        }),
+      );
+    await page.getByLabel("Email").waitFor();
+    expect(await blurred(), "signing in").toEqual([]);
+    await page.getByRole("button", { name: "Have an invitation code? Create an account" }).click();
+    await page.getByLabel("Invitation code").waitFor();
+    expect(await blurred(), "the invitation code").toEqual([]);
+    account = signedIn(false);
+    await notify(page, ["members"]);
+    await page.getByLabel("Org name").waitFor();
+    expect(await blurred(), "naming the org").toEqual([]);
+  });
+});
+
 describe("the move to the cloud", () => {
   it("starts the move once, shows each state in its words, and opens the window when done", async () => {
     let move: MoveReport = { needed: true, status: { state: "needed" }, tables: [] };

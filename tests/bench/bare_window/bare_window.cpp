@@ -3,7 +3,8 @@
 // would choose here. window_start.bench.cpp times it as it times the application. With --text-area
 // [FILE] the page is a plain text area at 100, 100 holding the file's text (1,000 characters of
 // prose without one), focused with the caret at its start: the floor of a key in
-// window_screen.bench.cpp.
+// window_screen.bench.cpp. An empty file gives an empty text area, and a small mark in the window's
+// far corner to show the page is drawn.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -46,8 +47,11 @@ int main(int argc, char** argv) {
       while (text.size() < 1000) text += "The footer shows the total of the values, with its label beside it. ";
       text.resize(1000);
     }
+    // An empty text area draws nothing the display can tell from the background: a mark in the far
+    // corner shows the page is up.
+    const std::string mark = text.empty() ? "<div style='position:absolute;right:0;bottom:0;width:16px;height:16px;background:#235'></div>" : "";
     std::string page =
-        "<body style='margin:0;background:#fff'><textarea id=t style='position:absolute;left:100px;top:100px;"
+        "<body style='margin:0;background:#fff'>" + mark + "<textarea id=t style='position:absolute;left:100px;top:100px;"
         "width:600px;height:300px;margin:0;padding:0;border:0;outline:0;font:16px sans-serif'>" + text +
         "</textarea><script>const t = document.getElementById('t'); t.focus(); t.setSelectionRange(0, 0);</script></body>";
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), nullptr);

@@ -11,7 +11,7 @@ export function GateFrame({ title, help, children }: { title: string; help: Reac
   return (
     <main className="flex h-full flex-col items-center justify-center gap-6 overflow-auto p-6">
       <Wordmark className="text-heading-md" />
-      <div className="flex w-full max-w-[24rem] flex-col gap-4 rounded-xl bg-canvas-elevated p-6 shadow-sm ring-1 ring-hairline">
+      <div className="flex w-full max-w-[24rem] flex-col gap-4 rounded-xl bg-canvas-elevated p-6 shadow-card ring-1 ring-hairline">
         <div>
           <h1 className="text-title text-ink">{title}</h1>
           <p className="mt-1 text-ui text-mute">{help}</p>
