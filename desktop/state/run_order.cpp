@@ -111,6 +111,12 @@ void order_when_both_in(Gathering& g, std::unique_lock<std::mutex>& guard) {
   for (auto& c : candidates)
     order.push_back(priority::RunOrderEntry{std::move(c.lead_id), c.checked_at, c.posted_at,
                                             priority::tier_of(c, now), priority::band_of(c)});
+  // The candidates go before the lead list's reading ends, and so do their pages: kept by the
+  // allocator for their thread, they would stand beside the lead list's records at their peak.
+  if (candidates.size() >= large_snapshot) {
+    memory::GivingBack giving_back;
+    std::vector<leads::Candidate>().swap(candidates);
+  }
   guard.lock();
   g.order = std::move(order);
 }

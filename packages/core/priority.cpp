@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
@@ -110,13 +109,22 @@ void sort_candidates(std::vector<Candidate>& candidates, std::span<const std::st
                        c.checked_at.value_or(0), i});
   }
   // Every key ends with the position, so the order is total and an unstable sort keeps ties in order.
-  std::vector<std::size_t> order(candidates.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::ranges::sort(order, {}, [&](std::size_t i) -> const Key& { return keys[i]; });
-  std::vector<Candidate> sorted;
-  sorted.reserve(candidates.size());
-  for (std::size_t i : order) sorted.push_back(std::move(candidates[i]));
-  candidates = std::move(sorted);
+  std::ranges::sort(keys);
+  // The candidates are moved into their places along each cycle of the order, rather than into a
+  // second list: tens of thousands of them would be held twice over.
+  for (std::size_t start = 0; start < keys.size(); ++start) {
+    if (keys[start].position == start) continue;
+    Candidate held = std::move(candidates[start]);
+    std::size_t at = start;
+    while (keys[at].position != start) {
+      const std::size_t from = keys[at].position;
+      candidates[at] = std::move(candidates[from]);
+      keys[at].position = at;
+      at = from;
+    }
+    candidates[at] = std::move(held);
+    keys[at].position = at;
+  }
 }
 
 }  // namespace quorvel::core::priority

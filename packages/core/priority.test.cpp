@@ -4,6 +4,7 @@
 
 #include <date/tz.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -163,6 +164,20 @@ TEST(RunOrderSort, ranks_each_key_above_every_key_after_it) {
                               candidate("a", recent, true, noon, 1, 1, {"r1"})};
   sort_candidates(same, ranked, now, nullptr);
   EXPECT_EQ(ids(same), (std::vector<std::string>{"b", "a"}));
+}
+
+// A long list comes out whole and in order whatever cycles its order moves it along, each candidate
+// with all of its own fields, ties in the server's order.
+TEST(RunOrderSort, moves_a_long_list_into_its_order_whole) {
+  const std::int64_t recent = now - 86'400'000;
+  std::vector<Candidate> given;
+  for (int i = 0; i < 60; ++i)
+    given.push_back(candidate("c" + std::to_string(i), recent, true, std::nullopt, std::uint32_t((i * 7) % 10), 0,
+                              {"t" + std::to_string(i)}));
+  std::vector<Candidate> expected = given;
+  std::stable_sort(expected.begin(), expected.end(), [](const Candidate& a, const Candidate& b) { return a.high > b.high; });
+  sort_candidates(given, {}, now, nullptr);
+  EXPECT_EQ(given, expected);
 }
 
 TEST(RunOrderTiers, count_every_candidate_once_in_its_tier) {

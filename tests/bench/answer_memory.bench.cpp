@@ -38,6 +38,7 @@
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -104,13 +105,18 @@ void snapshot_memory(benchmark::State& state) {
   ::malloc_trim(0);
   double peak = 0, after = 0;
   const double before = bench::status_kb("VmRSS:");
+  std::weak_ptr<const state::RunOrderSnapshot> last;
   auto build = [&] {
     auto built = testing::run_task(s.rt.executor(), s.state->run_order_snapshot());
-    if (!built || !*built) state.SkipWithError("the snapshot was not built");
+    if (!built || !*built) return state.SkipWithError("the snapshot was not built");
+    last = *built;
   };
   for (auto _ : state) {
     peak = bench::peak_growth_kb(build);
     s.state->run_order.clear();
+    // The snapshot is dropped once the work posted with it, finding its leads' places, is done too.
+    if (!testing::eventually([&] { return last.expired(); }, std::chrono::seconds(60), std::chrono::milliseconds(1)))
+      return state.SkipWithError("the snapshot was never dropped");
     after = bench::status_kb("VmRSS:");
   }
   // The times, after the memory: the snapshot built again, the answer fetched alone, and the floor.

@@ -134,10 +134,13 @@ double seconds_of(Clock::time_point start) { return std::chrono::duration<double
 
 // A reader over a text beside Boost.JSON's basic_parser over the same bytes building nothing, timed
 // in turn in the same run; the records are built and freed inside the reader's time. speed_of_floor:
-// the reader's speed as a share of the floor's (target: at least 0.5).
-template <class Read>
-void beside_the_floor(benchmark::State& state, const std::string& text, Read read) {
-  double ours = 0, floor = 0;
+// the reader's speed as a share of the floor's (target: at least 0.5). Beside them, the same records
+// copied and freed, with no text read (records_ms): what building them costs the allocator and the
+// kernel's fresh pages alone, so that the floor and it together are as fast as a reader could be
+// (best_speed_of_floor).
+template <class Read, class Records>
+void beside_the_floor(benchmark::State& state, const std::string& text, Read read, const Records& records) {
+  double ours = 0, floor = 0, copied = 0;
   for (auto _ : state) {
     auto start = Clock::now();
     if (!read(text)) return state.SkipWithError("the reader refused the text");
@@ -148,12 +151,25 @@ void beside_the_floor(benchmark::State& state, const std::string& text, Read rea
     const std::size_t parsed = parser.write_some(false, text.data(), text.size(), ec);
     if (ec || parsed != text.size()) return state.SkipWithError("the floor's parser refused the text");
     floor += seconds_of(start);
+    start = Clock::now();
+    {
+      Records copy = records;
+      benchmark::DoNotOptimize(copy);
+    }
+    copied += seconds_of(start);
   }
   const double runs = double(state.iterations());
   state.counters["ms"] = ours / runs * 1e3;
   state.counters["floor_ms"] = floor / runs * 1e3;
+  state.counters["records_ms"] = copied / runs * 1e3;
   state.counters["MB_per_s"] = double(text.size()) / (ours / runs) / 1e6;
   state.counters["speed_of_floor"] = floor / ours;
+  state.counters["best_speed_of_floor"] = floor / (floor + copied);
+}
+
+const quorvel::core::leads::Leads& lead_records() {
+  static const auto records = json::read_any<quorvel::core::leads::Leads>(std::string_view(leads_text())).value();
+  return records;
 }
 
 // The application's own path for the lead list: each lead read into its record as it is parsed.
@@ -161,7 +177,7 @@ void read_lead_list_streamed(benchmark::State& state) {
   beside_the_floor(state, leads_text(), [](const std::string& text) {
     auto read = json::read_streamed<&quorvel::core::leads::Leads::leads>(text);
     return read.ok() && read->leads.size() == 100'000;
-  });
+  }, lead_records());
 }
 BENCHMARK(read_lead_list_streamed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -170,15 +186,16 @@ void read_lead_list_whole(benchmark::State& state) {
   beside_the_floor(state, leads_text(), [](const std::string& text) {
     auto read = json::read_any<quorvel::core::leads::Leads>(std::string_view(text));
     return read.ok() && read->leads.size() == 100'000;
-  });
+  }, lead_records());
 }
 BENCHMARK(read_lead_list_whole)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void read_publications_beside_the_floor(benchmark::State& state) {
+  static const auto records = json::read_any<std::vector<Publication>>(std::string_view(publications_text())).value();
   beside_the_floor(state, publications_text(), [](const std::string& text) {
     auto read = json::read_any<std::vector<Publication>>(std::string_view(text));
     return read.ok() && read->size() == 10'000;
-  });
+  }, records);
 }
 BENCHMARK(read_publications_beside_the_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -451,7 +451,8 @@ struct Into {
 class DirectReader {
  public:
   virtual void record(const RecordTable& table, void* at) = 0;
-  virtual void list(void* at, const Into& item, void* (*next)(void* list)) = 0;
+  // next: a fresh item at the list's end; a full list first makes room for `room` items when that is more.
+  virtual void list(void* at, const Into& item, void* (*next)(void* list, std::size_t room)) = 0;
   // slot: a new member's place; none for a key given twice.
   virtual void map(void* at, const Into& item, void* (*slot)(void* map, std::string_view key)) = 0;
   virtual void value(Value& container) = 0;  // a free value, built as the strict reader builds it
@@ -616,9 +617,10 @@ template <class T>
 struct IntoOf<T, std::enable_if_t<is_vector<T>::value && !std::is_same_v<typename T::value_type, bool>>> {
   // Lists of a few short items are common: room for them at once spares a doubling or two.
   static constexpr std::size_t first_room = std::max<std::size_t>(1, 128 / sizeof(typename T::value_type));
-  static void* next(void* list) {
+  static void* next(void* list, std::size_t room) {
     auto& out = *static_cast<T*>(list);
     if (out.capacity() == 0) out.reserve(first_room);
+    else if (out.size() == out.capacity() && room > out.size()) out.reserve(room);
     return &out.emplace_back();
   }
   static bool array(void* at, DirectReader& reader) {

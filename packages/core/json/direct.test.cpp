@@ -188,3 +188,33 @@ TEST(DirectRead, keeps_the_nesting_limit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long list at the top of a text, or under its record's member, is held at about its length rather
+// than grown by doubling to up to twice it; lists inside its items still grow as they come.
+TEST(DirectRead, holds_a_long_list_at_about_its_length) {
+  using Leaves = std::vector<direct_read_fixture::Leaf>;
+  // Doubling would hold these at 6,144 and 24,576.
+  for (const std::size_t count : {3100u, 13000u}) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i)
+      text += (i ? "," : "") + std::string(R"({"id": "leaf-)") + std::to_string(100000 + i) + R"(", "small": 7})";
+    text += "]";
+    auto read = json::read_any<Leaves>(std::string_view(text));
+    ASSERT_TRUE(read.ok()) << count;
+    EXPECT_EQ(read->size(), count);
+    EXPECT_EQ(read->back().id, "leaf-" + std::to_string(100000 + count - 1));
+    EXPECT_GE(read->capacity(), count);
+    EXPECT_LE(double(read->capacity()), double(count) * 1.1) << count;
+
+    const std::string tree = R"({"name": "n", "words": ["a", "b", "c"], "leaves": )" + text + "}";
+    auto whole = json::read_any<direct_read_fixture::Tree>(std::string_view(tree));
+    ASSERT_TRUE(whole.ok()) << count;
+    EXPECT_EQ(whole->leaves.size(), count);
+    EXPECT_LE(double(whole->leaves.capacity()), double(count) * 1.1) << count;
+    EXPECT_EQ(whole->words.size(), 3u);
+  }
+}
+
+}  // namespace

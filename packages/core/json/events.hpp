@@ -194,7 +194,10 @@ class Events {
     if (at - told_ < tell_every || !handler_.may_pass()) return;
     const char* from = base_ + counted_;
     const std::size_t span = at - counted_;
-    lines_ += static_cast<std::size_t>(std::count(from, from + span, '\n'));
+    // Line feeds are few in an answer: memchr finds them far sooner than a count of every byte.
+    const char* end = from + span;
+    for (const char* feed = from; (feed = static_cast<const char*>(std::memchr(feed, '\n', std::size_t(end - feed)))); ++feed)
+      ++lines_;
     if (const void* feed = ::memrchr(from, '\n', span))
       line_start_ = static_cast<std::size_t>(static_cast<const char*>(feed) - base_) + 1;
     counted_ = at;

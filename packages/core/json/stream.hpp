@@ -48,6 +48,8 @@ class ItemReader {
   virtual bool end_array() = 0;
   virtual bool end() = 0;   // the item's `}`: its record is whole
   virtual void drop() = 0;  // after a no: the record begun is let go
+  // The reader of record_items (below), which the strict reader calls as itself.
+  virtual bool reads_records() const { return false; }
 };
 
 // What the strict reader hands over while it reads: each item of the array under one member of the

@@ -80,19 +80,17 @@ class Kept {
     copies_.clear();
   }
   bool empty() const { return tokens_.empty(); }
-  void key(std::string_view key) { tokens_.push_back({Token::Kind::key, bytes(key)}); }
-  void string(std::string_view text) { tokens_.push_back({Token::Kind::string, bytes(text)}); }
-  void number_unsigned(std::uint64_t v) { tokens_.push_back({.kind = Token::Kind::unsigned_number, .number = v}); }
-  void number_integer(std::int64_t v) {
-    tokens_.push_back({.kind = Token::Kind::integer, .number = static_cast<std::uint64_t>(v)});
-  }
-  void number_float(double v) { tokens_.push_back({.kind = Token::Kind::floating, .number = std::bit_cast<std::uint64_t>(v)}); }
-  void boolean(bool v) { tokens_.push_back({.kind = Token::Kind::boolean, .number = v ? 1u : 0u}); }
-  void null() { tokens_.push_back({.kind = Token::Kind::null}); }
-  void start_object() { tokens_.push_back({.kind = Token::Kind::start_object}); }
-  void start_array() { tokens_.push_back({.kind = Token::Kind::start_array}); }
-  void end_object() { tokens_.push_back({.kind = Token::Kind::end_object}); }
-  void end_array() { tokens_.push_back({.kind = Token::Kind::end_array}); }
+  void key(std::string_view key) { bytes(Token::Kind::key, key); }
+  void string(std::string_view text) { bytes(Token::Kind::string, text); }
+  void number_unsigned(std::uint64_t v) { add(Token::Kind::unsigned_number, v); }
+  void number_integer(std::int64_t v) { add(Token::Kind::integer, static_cast<std::uint64_t>(v)); }
+  void number_float(double v) { add(Token::Kind::floating, std::bit_cast<std::uint64_t>(v)); }
+  void boolean(bool v) { add(Token::Kind::boolean, v ? 1u : 0u); }
+  void null() { add(Token::Kind::null); }
+  void start_object() { add(Token::Kind::start_object); }
+  void start_array() { add(Token::Kind::start_array); }
+  void end_object() { add(Token::Kind::end_object); }
+  void end_array() { add(Token::Kind::end_array); }
 
   // Hands the tokens over in order.
   template <class Handler>
@@ -100,12 +98,12 @@ class Kept {
     for (const Token& t : tokens_) {
       bool ok = true;
       switch (t.kind) {
-        case Token::Kind::key: ok = to.key(view(t.bytes)); break;
-        case Token::Kind::string: ok = to.string(view(t.bytes)); break;
-        case Token::Kind::unsigned_number: ok = to.number_unsigned(t.number); break;
-        case Token::Kind::integer: ok = to.number_integer(static_cast<std::int64_t>(t.number)); break;
-        case Token::Kind::floating: ok = to.number_float(std::bit_cast<double>(t.number)); break;
-        case Token::Kind::boolean: ok = to.boolean(t.number != 0); break;
+        case Token::Kind::key: ok = to.key(view(t)); break;
+        case Token::Kind::string: ok = to.string(view(t)); break;
+        case Token::Kind::unsigned_number: ok = to.number_unsigned(t.word); break;
+        case Token::Kind::integer: ok = to.number_integer(static_cast<std::int64_t>(t.word)); break;
+        case Token::Kind::floating: ok = to.number_float(std::bit_cast<double>(t.word)); break;
+        case Token::Kind::boolean: ok = to.boolean(t.word != 0); break;
         case Token::Kind::null: ok = to.null(); break;
         case Token::Kind::start_object: ok = to.start_object(); break;
         case Token::Kind::start_array: ok = to.start_array(); break;
@@ -118,28 +116,38 @@ class Kept {
   }
 
  private:
-  struct Bytes {
-    const char* data = nullptr;  // none: a copy, at `at` in copies_
-    std::size_t at = 0;
-    std::size_t size = 0;
-  };
   struct Token {
     enum class Kind : std::uint8_t {
       key, string, unsigned_number, integer, floating, boolean, null, start_object, start_array, end_object, end_array
     };
+    std::uint64_t word;  // a number's bits or a boolean; where a text's bytes are, or their place among the copies
+    std::size_t size;  // a text's bytes
     Kind kind;
-    Bytes bytes = {};
-    std::uint64_t number = 0;  // a number's bits, or a boolean
+    bool copied;  // a text's bytes are a copy
   };
 
-  Bytes bytes(std::string_view s) {
-    if (s.data() >= text_.data() && s.data() + s.size() <= text_.data() + text_.size()) return {s.data(), 0, s.size()};
-    const std::size_t at = copies_.size();
-    copies_.append(s);
-    return {nullptr, at, s.size()};
+  // Each token is written where it stays: one built aside and copied in is read back before its
+  // bytes have all landed, a stall on every token.
+  void add(Token::Kind kind, std::uint64_t word = 0) {
+    Token& t = tokens_.emplace_back();
+    t.word = word;
+    t.kind = kind;
   }
-  std::string_view view(const Bytes& b) const {
-    return b.data ? std::string_view(b.data, b.size) : std::string_view(copies_).substr(b.at, b.size);
+  void bytes(Token::Kind kind, std::string_view s) {
+    Token& t = tokens_.emplace_back();
+    t.kind = kind;
+    t.size = s.size();
+    if (s.data() >= text_.data() && s.data() + s.size() <= text_.data() + text_.size()) {
+      t.word = reinterpret_cast<std::uintptr_t>(s.data());
+      return;
+    }
+    t.word = copies_.size();
+    t.copied = true;
+    copies_.append(s);
+  }
+  std::string_view view(const Token& t) const {
+    return t.copied ? std::string_view(copies_).substr(t.word, t.size)
+                    : std::string_view(reinterpret_cast<const char*>(t.word), t.size);
   }
 
   std::string_view text_;
@@ -165,334 +173,6 @@ class NotesFault {
   std::size_t failed_at_ = std::string::npos;
 };
 
-// Builds the document like nlohmann's own DOM parser, but refuses a member given twice (the ordered
-// object would silently keep one of them) and nesting deeper than its limit. It takes the events of
-// the quick reading (core/json/events.hpp) and, to word a fault, those of nlohmann's SAX parser.
-class StrictBuilder : public NotesFault {
- public:
-  StrictBuilder(Value& root, std::size_t deepest, const Stream* stream = nullptr, std::string_view text = {},
-                std::size_t most_built = unbounded)
-      : root_(root), deepest_(deepest), most_built_(most_built), stream_(stream), kept_(text) {}
-
-  bool null() {
-    return token([&] { return stream_->direct->null(); }, [&] { kept_.null(); }, [&] { return put(nullptr); });
-  }
-  bool boolean(bool v) {
-    return token([&] { return stream_->direct->boolean(v); }, [&] { kept_.boolean(v); }, [&] { return put(v); });
-  }
-  bool number_integer(std::int64_t v) {
-    return token([&] { return stream_->direct->number_integer(v); }, [&] { kept_.number_integer(v); },
-                 [&] { return put(v); });
-  }
-  bool number_unsigned(std::uint64_t v) {
-    return token([&] { return stream_->direct->number_unsigned(v); }, [&] { kept_.number_unsigned(v); },
-                 [&] { return put(v); });
-  }
-  bool number_float(double v) {
-    return token([&] { return stream_->direct->number_float(v); }, [&] { kept_.number_float(v); },
-                 [&] { return put(v); });
-  }
-  bool string(std::string_view v) {
-    return token([&] { return stream_->direct->string(v); }, [&] { kept_.string(v); },
-                 [&] { return count(built_text + v.size()) && put(std::string(v)); });
-  }
-  bool key(std::string_view k) {
-    if (direct_) {
-      if (stream_->direct->key(k)) return kept_.key(k), true;
-      if (!fall_back()) return false;
-    }
-    auto& object = *stack_.back();
-    if (member_named(object, k)) {
-      why_ = reason::duplicate_field(k);
-      return false;
-    }
-    if (stream_ && stack_.size() == 1) streamed_member_ = k == stream_->member;
-    if (!count(built_member + k.size())) return false;
-    slot_ = &detail::append(object, k);
-    return true;
-  }
-  bool start_object() {
-    if (direct_) {
-      if (inner_fits() && stream_->direct->start_object()) {
-        kept_.start_object();
-        ++inner_;
-        return true;
-      }
-      if (!fall_back()) return false;
-    } else if (direct_wanted() && stream_->direct->begin()) {
-      // An object item of the streamed list, read straight into its record.
-      direct_ = true;
-      inner_ = 0;
-      kept_.clear();
-      return true;
-    }
-    return open_object();
-  }
-  bool end_object() {
-    if (direct_) {
-      if (inner_ > 0) {
-        if (stream_->direct->end_object()) {
-          kept_.end_object();
-          --inner_;
-          return true;
-        }
-      } else if (stream_->direct->end()) {
-        direct_ = false;
-        return true;
-      }
-      if (!fall_back()) return false;
-    }
-    return close();
-  }
-  bool start_array() {
-    if (direct_) {
-      if (inner_fits() && stream_->direct->start_array()) {
-        kept_.start_array();
-        ++inner_;
-        return true;
-      }
-      if (!fall_back()) return false;
-    }
-    // The streamed list: the array under its member of the top-level object.
-    const bool streamed = stream_ && stack_.size() == 1 && streamed_member_ && stack_.back()->is_object();
-    if (!open(Value::array())) return false;
-    if (streamed) streaming_ = stack_.back();
-    return true;
-  }
-  bool end_array() {
-    if (direct_) {
-      if (stream_->direct->end_array()) {
-        kept_.end_array();
-        --inner_;
-        return true;
-      }
-      if (!fall_back()) return false;
-    }
-    return close();
-  }
-  // What the value built so far is counted to take, when it is counted.
-  std::size_t built() const { return built_; }
-  // The text read so far may be let go: no item being read straight into its record keeps a token of it.
-  bool may_pass() const { return !direct_ || kept_.empty(); }
-
-  // nlohmann's SAX parser, reading a text whole to word its fault.
-  bool number_float(double v, const std::string&) { return number_float(v); }
-  bool string(std::string& v) { return count(built_text + v.size()) && put(std::move(v)); }
-  bool binary(Value::binary_t& v) { return count(built_text + v.size()) && put(std::move(v)); }
-  bool key(std::string& k) { return key(std::string_view(k)); }
-  bool start_object(std::size_t) { return start_object(); }
-  bool start_array(std::size_t) { return start_array(); }
-
- private:
-  // A token to the direct reader while it reads an item, kept should it say no later; else, or once it
-  // has said no, into the value.
-  template <class Direct, class Keep, class Slow>
-  bool token(Direct direct, Keep keep, Slow slow) {
-    if (direct_) {
-      if (direct()) {
-        keep();
-        return true;
-      }
-      if (!fall_back()) return false;
-    }
-    return slow();
-  }
-
-  // Whether an array or object opened inside the item read straight nests within the limit; one that
-  // would not is built as a value, which refuses it.
-  bool inner_fits() const { return stack_.size() + inner_ + 2 <= deepest_; }
-
-  bool direct_wanted() const {
-    return stream_ && stream_->direct && streaming_ && stack_.back() == streaming_ && stack_.size() < deepest_;
-  }
-
-  bool open_object() {
-    if (!open(Value::object())) return false;
-    // An item of the streamed list lives only until its record is read: room for a record's members
-    // at once spares the doublings.
-    if (streaming_)
-      static_cast<Value::object_t::Container&>(stack_.back()->get_ref<Value::object_t&>()).reserve(streamed_members);
-    return true;
-  }
-
-  // After the direct reader's no: its record is let go and the item is built as a value from what it
-  // had taken, to be read by the record's own reader.
-  bool fall_back() {
-    stream_->direct->drop();
-    direct_ = false;
-    inner_ = 0;
-    return open_object() && kept_.replay(*this);
-  }
-
-  // The parser itself keeps no stack, but copying, writing and destroying a value recurse, so a value
-  // deeper than the limit is never built.
-  bool open(Value container) {
-    if (stack_.size() == deepest_) {
-      why_ = too_deep(deepest_);
-      return false;
-    }
-    if (!count(built_value + built_container)) return false;
-    stack_.push_back(place(std::move(container)));
-    return true;
-  }
-
-  bool close() {
-    if (stack_.back() == streaming_) streaming_ = nullptr;
-    stack_.pop_back();
-    hand_over();
-    return true;
-  }
-
-  template <class V>
-  bool put(V&& v) {
-    if (!count(built_value)) return false;
-    place(Value(std::forward<V>(v)));
-    hand_over();
-    return true;
-  }
-
-  // An item of the streamed list read whole goes to its reader and leaves the tree.
-  void hand_over() {
-    if (!streaming_ || stack_.back() != streaming_) return;
-    auto& items = streaming_->get_ref<Value::array_t&>();
-    stream_->item(std::move(items.back()));
-    items.pop_back();
-  }
-
-  // Counts what a value about to be built takes; false, with the reason, past the most it may take.
-  bool count(std::size_t bytes) {
-    if (most_built_ == unbounded) return true;
-    built_ += bytes;
-    if (built_ <= most_built_) return true;
-    why_ = too_large_a_value(most_built_);
-    return false;
-  }
-
-  Value* place(Value v) {
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      return &root_;
-    }
-    auto& parent = *stack_.back();
-    if (parent.is_array()) {
-      auto& items = parent.get_ref<Value::array_t&>();
-      return &items.emplace_back(std::move(v));
-    }
-    *slot_ = std::move(v);
-    return slot_;
-  }
-
-  static constexpr std::size_t streamed_members = 16;
-
-  Value& root_;
-  std::size_t deepest_;
-  std::size_t most_built_;
-  std::size_t built_ = 0;
-  const Stream* stream_;
-  bool streamed_member_ = false;  // the last member key of the top-level object is the stream's
-  Value* streaming_ = nullptr;    // the streamed list while it is being read
-  bool direct_ = false;           // inside an item the stream's direct reader reads
-  std::size_t inner_ = 0;         // the arrays and objects open inside that item
-  Kept kept_;                     // what that reader has taken of the item
-  std::vector<Value*> stack_;
-  Value* slot_ = nullptr;
-};
-
-// nlohmann's SAX parser reading from a place of a text that the quick reading read up to a fault:
-// what was before is known sound, so only the fault is looked for.
-class FaultFinder : public NotesFault {
- public:
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(std::int64_t) { return true; }
-  bool number_unsigned(std::uint64_t) { return true; }
-  bool number_float(double, const std::string&) { return true; }
-  bool string(std::string&) { return true; }
-  bool binary(Value::binary_t&) { return true; }
-  bool start_object(std::size_t) { return true; }
-  bool key(std::string&) { return true; }
-  bool end_object() { return true; }
-  bool start_array(std::size_t) { return true; }
-  bool end_array() { return true; }
-};
-
-// Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
-std::string position_of(std::string_view text, std::size_t at) {
-  auto before = text.substr(0, at);
-  auto line = 1 + std::count(before.begin(), before.end(), '\n');
-  auto feed = before.rfind('\n');
-  auto column = at - (feed == std::string_view::npos ? 0 : feed + 1) + 1;
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// What the library's parser made of a text: read or not, why not, and how far it had read.
-struct Reading {
-  bool ok = false;
-  std::string why;
-  std::size_t failed_at = std::string::npos;
-};
-
-// The text read whole by the library's parser, as the strict reader read it before the quick reading.
-Reading read_by_the_library(std::string_view text, std::size_t deepest, Value& root,
-                            std::size_t most_built = unbounded, std::size_t* built = nullptr) {
-  StrictBuilder builder(root, deepest, nullptr, {}, most_built);
-  const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
-  if (built) *built = builder.built();
-  return {ok, builder.why(), builder.failed_at()};
-}
-
-// The library's parser reads the text from where the quick reading last kept its place, put first in
-// the same place by a small made-up text before it, so that its reason is the one it gives for the
-// whole text; the line and column it names are moved back to the whole text's.
-Reading read_again(std::string_view text, std::size_t deepest, const detail::Resume& at) {
-  if (at.from == detail::Resume::start) {
-    Value ignored;
-    return read_by_the_library(text, deepest, ignored);
-  }
-  using detail::Expecting;
-  std::string before;
-  const std::size_t outer = at.open.empty() ? 0 : at.open.size() - 1;
-  for (std::size_t i = 0; i < outer; ++i) before += at.open[i] == '[' ? "[" : "{\"\":";
-  switch (at.expecting) {
-    case Expecting::value:
-      if (!at.open.empty()) before += at.open.back() == '[' ? "[" : "{\"\":";
-      break;
-    case Expecting::key: before += "{"; break;
-    case Expecting::colon: before += "{\"\""; break;
-    case Expecting::next_item: before += "[0"; break;
-    case Expecting::next_member: before += "{\"\":0"; break;
-    case Expecting::end: before += "0"; break;
-  }
-  before += ' ';  // so that no number of its runs on into the text's
-  std::string again = before;
-  again += text.substr(at.from);
-  FaultFinder finder;
-  Reading out;
-  out.ok = Value::sax_parse(again.begin(), again.end(), &finder, nlohmann::detail::input_format_t::json, true);
-  out.why = finder.why();
-  if (finder.failed_at() != std::string::npos) out.failed_at = finder.failed_at() - before.size() + at.from;
-  // "parse error at line L, column C: …", counted in the made-up text.
-  static constexpr std::string_view head = "parse error at line ";
-  if (!out.why.starts_with(head)) return out;
-  std::size_t line = 0;
-  std::size_t column = 0;
-  const char* from = out.why.data() + head.size();
-  const char* end = out.why.data() + out.why.size();
-  auto [after_line, ec] = std::from_chars(from, end, line);
-  static constexpr std::string_view between = ", column ";
-  if (ec != std::errc() || std::string_view(after_line, std::size_t(end - after_line)).substr(0, between.size()) != between)
-    return out;
-  auto [after_column, ec2] = std::from_chars(after_line + between.size(), end, column);
-  if (ec2 != std::errc()) return out;
-  // On the made-up text's first line the column counts its bytes; the library says column 0 only just
-  // after it has stepped back over a line feed, and says so for the whole text too.
-  if (line == 1 && column != 0) column = column - before.size() + at.column;
-  line += at.line;
-  out.why = std::string(head) + std::to_string(line) + std::string(between) + std::to_string(column) +
-            std::string(after_column, std::size_t(end - after_column));
-  return out;
-}
-
 // Reads a text's events straight into records, as detail::Into says for each place. It says no
 // (false) to anything the records' readers might read otherwise than it would, and the text is then
 // read the slow way.
@@ -509,10 +189,11 @@ class RecordReading final : public detail::DirectReader {
     frame.count = static_cast<std::uint32_t>(std::min<std::size_t>(table.fields.size(), most_fields + 1));
     frame.fields = fields;
   }
-  void list(void* at, const detail::Into& item, void* (*next)(void*)) override {
+  void list(void* at, const detail::Into& item, void* (*next)(void*, std::size_t)) override {
     Frame& frame = push(Frame::Kind::list, at);
     frame.item = &item;
     frame.next = next;
+    frame.from = reached_ ? reached_ : text_.data();
   }
   void map(void* at, const detail::Into& item, void* (*slot)(void*, std::string_view)) override {
     Frame& frame = push(Frame::Kind::map, at);
@@ -569,6 +250,7 @@ class RecordReading final : public detail::DirectReader {
   bool start_object() { return start(true); }
   bool start_array() { return start(false); }
   bool key(std::string_view key) {
+    reached_ = key.data();
     Frame& top = frames_.back();
     switch (top.kind) {
       case Frame::Kind::record: return record_key(top, key);
@@ -673,12 +355,13 @@ class RecordReading final : public detail::DirectReader {
     bool closed = false;  // a record that refuses members it does not name
     std::uint32_t field = skipped;  // a record's field whose value comes next
     std::uint32_t last = skipped;   // the record's field read last
-    std::uint32_t count = 0;        // a record's fields
+    std::uint32_t count = 0;        // a record's fields; a list's items so far
     void* at = nullptr;   // the record, list or map; the Value for a free value
     const Field* fields = nullptr;  // a record's
     const detail::Into* item = nullptr;  // a list's or a map's items
-    void* (*next)(void*) = nullptr;
+    void* (*next)(void*, std::size_t) = nullptr;
     void* (*slot)(void*, std::string_view) = nullptr;
+    const char* from = nullptr;    // a list's: the last key read before it, or the text's start
     std::uint64_t seen = 0;        // a record's fields read
     void* place = nullptr;         // where a map's or a free object's next value goes
     std::size_t keys = 0;          // where its keys begin among keys_ (the members it skips)
@@ -718,13 +401,30 @@ class RecordReading final : public detail::DirectReader {
           top.field = skipped;
         }
         return true;
-      case Frame::Kind::list: out = {top.item, top.next(top.at)}; return true;
+      case Frame::Kind::list: out = {top.item, top.next(top.at, room_for(top))}; return true;
       case Frame::Kind::map: out = {top.item, top.place}; return true;
       case Frame::Kind::value:
       case Frame::Kind::skip: return true;
     }
     return false;
   }
+
+  // The items a long list at the top of the text holds, guessed from the pace of its reading so far:
+  // grown by doubling, it would be moved at each doubling and held twice over at the last. A guess
+  // too large costs little: the pages past the last item are never touched. None (0) elsewhere, and
+  // for a list still short.
+  std::size_t room_for(Frame& list) {
+    const std::size_t items = list.count++;
+    if (items < paced_from || frames_.size() > 2) return 0;
+    const char* begin = text_.data();
+    const char* end = begin + text_.size();
+    if (list.from < begin || list.from >= end || reached_ <= list.from || reached_ >= end) return 0;
+    // No item takes fewer than two bytes.
+    const double rest = double(end - list.from);
+    const double guess = std::min(double(items) * rest / double(reached_ - list.from) * 1.05, rest / 2);
+    return static_cast<std::size_t>(guess);
+  }
+  static constexpr std::size_t paced_from = 256;
 
   // A free value's next member or item.
   Value* free_place(Frame& top, Value v) {
@@ -833,6 +533,7 @@ class RecordReading final : public detail::DirectReader {
   void* at_;
   std::size_t deepest_;
   std::string_view text_;  // keys read from it may be looked at past their end, within it
+  const char* reached_ = nullptr;  // the last key read, in the text or not
   std::size_t depth_ = 0;
   bool rooted_ = false;
   std::vector<Frame> frames_;
@@ -869,11 +570,349 @@ class RecordItems final : public ItemReader {
     return true;
   }
   void drop() override { places_.drop(places_.list); }
+  bool reads_records() const override { return true; }
 
  private:
   detail::ItemPlaces places_;
   RecordReading reading_;
 };
+
+// Builds the document like nlohmann's own DOM parser, but refuses a member given twice (the ordered
+// object would silently keep one of them) and nesting deeper than its limit. It takes the events of
+// the quick reading (core/json/events.hpp) and, to word a fault, those of nlohmann's SAX parser.
+class StrictBuilder : public NotesFault {
+ public:
+  StrictBuilder(Value& root, std::size_t deepest, const Stream* stream = nullptr, std::string_view text = {},
+                std::size_t most_built = unbounded)
+      : root_(root), deepest_(deepest), most_built_(most_built), stream_(stream), kept_(text) {
+    if (stream && stream->direct && stream->direct->reads_records()) records_ = static_cast<RecordItems*>(stream->direct);
+  }
+
+  bool null() {
+    return token([&](auto& d) { return d.null(); }, [&] { kept_.null(); }, [&] { return put(nullptr); });
+  }
+  bool boolean(bool v) {
+    return token([&](auto& d) { return d.boolean(v); }, [&] { kept_.boolean(v); }, [&] { return put(v); });
+  }
+  bool number_integer(std::int64_t v) {
+    return token([&](auto& d) { return d.number_integer(v); }, [&] { kept_.number_integer(v); },
+                 [&] { return put(v); });
+  }
+  bool number_unsigned(std::uint64_t v) {
+    return token([&](auto& d) { return d.number_unsigned(v); }, [&] { kept_.number_unsigned(v); },
+                 [&] { return put(v); });
+  }
+  bool number_float(double v) {
+    return token([&](auto& d) { return d.number_float(v); }, [&] { kept_.number_float(v); },
+                 [&] { return put(v); });
+  }
+  bool string(std::string_view v) {
+    return token([&](auto& d) { return d.string(v); }, [&] { kept_.string(v); },
+                 [&] { return count(built_text + v.size()) && put(std::string(v)); });
+  }
+  bool key(std::string_view k) {
+    if (direct_) {
+      if (to_direct([&](auto& d) { return d.key(k); })) return kept_.key(k), true;
+      if (!fall_back()) return false;
+    }
+    auto& object = *stack_.back();
+    if (member_named(object, k)) {
+      why_ = reason::duplicate_field(k);
+      return false;
+    }
+    if (stream_ && stack_.size() == 1) streamed_member_ = k == stream_->member;
+    if (!count(built_member + k.size())) return false;
+    slot_ = &detail::append(object, k);
+    return true;
+  }
+  bool start_object() {
+    if (direct_) {
+      if (inner_fits() && to_direct([](auto& d) { return d.start_object(); })) {
+        kept_.start_object();
+        ++inner_;
+        return true;
+      }
+      if (!fall_back()) return false;
+    } else if (direct_wanted() && to_direct([](auto& d) { return d.begin(); })) {
+      // An object item of the streamed list, read straight into its record.
+      direct_ = true;
+      inner_ = 0;
+      kept_.clear();
+      return true;
+    }
+    return open_object();
+  }
+  bool end_object() {
+    if (direct_) {
+      if (inner_ > 0) {
+        if (to_direct([](auto& d) { return d.end_object(); })) {
+          kept_.end_object();
+          --inner_;
+          return true;
+        }
+      } else if (to_direct([](auto& d) { return d.end(); })) {
+        direct_ = false;
+        return true;
+      }
+      if (!fall_back()) return false;
+    }
+    return close();
+  }
+  bool start_array() {
+    if (direct_) {
+      if (inner_fits() && to_direct([](auto& d) { return d.start_array(); })) {
+        kept_.start_array();
+        ++inner_;
+        return true;
+      }
+      if (!fall_back()) return false;
+    }
+    // The streamed list: the array under its member of the top-level object.
+    const bool streamed = stream_ && stack_.size() == 1 && streamed_member_ && stack_.back()->is_object();
+    if (!open(Value::array())) return false;
+    if (streamed) streaming_ = stack_.back();
+    return true;
+  }
+  bool end_array() {
+    if (direct_) {
+      if (to_direct([](auto& d) { return d.end_array(); })) {
+        kept_.end_array();
+        --inner_;
+        return true;
+      }
+      if (!fall_back()) return false;
+    }
+    return close();
+  }
+  // What the value built so far is counted to take, when it is counted.
+  std::size_t built() const { return built_; }
+  // The text read so far may be let go: no item being read straight into its record keeps a token of it.
+  bool may_pass() const { return !direct_ || kept_.empty(); }
+
+  // nlohmann's SAX parser, reading a text whole to word its fault.
+  bool number_float(double v, const std::string&) { return number_float(v); }
+  bool string(std::string& v) { return count(built_text + v.size()) && put(std::move(v)); }
+  bool binary(Value::binary_t& v) { return count(built_text + v.size()) && put(std::move(v)); }
+  bool key(std::string& k) { return key(std::string_view(k)); }
+  bool start_object(std::size_t) { return start_object(); }
+  bool start_array(std::size_t) { return start_array(); }
+
+ private:
+  // A token to the direct reader while it reads an item, kept should it say no later; else, or once it
+  // has said no, into the value.
+  // The stream's direct reader; the records' own is called as itself, with no virtual call.
+  template <class Call>
+  bool to_direct(Call call) {
+    return records_ ? call(*records_) : call(*stream_->direct);
+  }
+
+  template <class Direct, class Keep, class Slow>
+  bool token(Direct direct, Keep keep, Slow slow) {
+    if (direct_) {
+      if (to_direct(direct)) {
+        keep();
+        return true;
+      }
+      if (!fall_back()) return false;
+    }
+    return slow();
+  }
+
+  // Whether an array or object opened inside the item read straight nests within the limit; one that
+  // would not is built as a value, which refuses it.
+  bool inner_fits() const { return stack_.size() + inner_ + 2 <= deepest_; }
+
+  bool direct_wanted() const {
+    return stream_ && stream_->direct && streaming_ && stack_.back() == streaming_ && stack_.size() < deepest_;
+  }
+
+  bool open_object() {
+    if (!open(Value::object())) return false;
+    // An item of the streamed list lives only until its record is read: room for a record's members
+    // at once spares the doublings.
+    if (streaming_)
+      static_cast<Value::object_t::Container&>(stack_.back()->get_ref<Value::object_t&>()).reserve(streamed_members);
+    return true;
+  }
+
+  // After the direct reader's no: its record is let go and the item is built as a value from what it
+  // had taken, to be read by the record's own reader.
+  bool fall_back() {
+    stream_->direct->drop();
+    direct_ = false;
+    inner_ = 0;
+    return open_object() && kept_.replay(*this);
+  }
+
+  // The parser itself keeps no stack, but copying, writing and destroying a value recurse, so a value
+  // deeper than the limit is never built.
+  bool open(Value container) {
+    if (stack_.size() == deepest_) {
+      why_ = too_deep(deepest_);
+      return false;
+    }
+    if (!count(built_value + built_container)) return false;
+    stack_.push_back(place(std::move(container)));
+    return true;
+  }
+
+  bool close() {
+    if (stack_.back() == streaming_) streaming_ = nullptr;
+    stack_.pop_back();
+    hand_over();
+    return true;
+  }
+
+  template <class V>
+  bool put(V&& v) {
+    if (!count(built_value)) return false;
+    place(Value(std::forward<V>(v)));
+    hand_over();
+    return true;
+  }
+
+  // An item of the streamed list read whole goes to its reader and leaves the tree.
+  void hand_over() {
+    if (!streaming_ || stack_.back() != streaming_) return;
+    auto& items = streaming_->get_ref<Value::array_t&>();
+    stream_->item(std::move(items.back()));
+    items.pop_back();
+  }
+
+  // Counts what a value about to be built takes; false, with the reason, past the most it may take.
+  bool count(std::size_t bytes) {
+    if (most_built_ == unbounded) return true;
+    built_ += bytes;
+    if (built_ <= most_built_) return true;
+    why_ = too_large_a_value(most_built_);
+    return false;
+  }
+
+  Value* place(Value v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    auto& parent = *stack_.back();
+    if (parent.is_array()) {
+      auto& items = parent.get_ref<Value::array_t&>();
+      return &items.emplace_back(std::move(v));
+    }
+    *slot_ = std::move(v);
+    return slot_;
+  }
+
+  static constexpr std::size_t streamed_members = 16;
+
+  Value& root_;
+  std::size_t deepest_;
+  std::size_t most_built_;
+  std::size_t built_ = 0;
+  const Stream* stream_;
+  RecordItems* records_ = nullptr;  // the stream's direct reader, when it is record_items'
+  bool streamed_member_ = false;  // the last member key of the top-level object is the stream's
+  Value* streaming_ = nullptr;    // the streamed list while it is being read
+  bool direct_ = false;           // inside an item the stream's direct reader reads
+  std::size_t inner_ = 0;         // the arrays and objects open inside that item
+  Kept kept_;                     // what that reader has taken of the item
+  std::vector<Value*> stack_;
+  Value* slot_ = nullptr;
+};
+
+// nlohmann's SAX parser reading from a place of a text that the quick reading read up to a fault:
+// what was before is known sound, so only the fault is looked for.
+class FaultFinder : public NotesFault {
+ public:
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(std::int64_t) { return true; }
+  bool number_unsigned(std::uint64_t) { return true; }
+  bool number_float(double, const std::string&) { return true; }
+  bool string(std::string&) { return true; }
+  bool binary(Value::binary_t&) { return true; }
+  bool start_object(std::size_t) { return true; }
+  bool key(std::string&) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t) { return true; }
+  bool end_array() { return true; }
+};
+
+// Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
+std::string position_of(std::string_view text, std::size_t at) {
+  auto before = text.substr(0, at);
+  auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  auto feed = before.rfind('\n');
+  auto column = at - (feed == std::string_view::npos ? 0 : feed + 1) + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// What the library's parser made of a text: read or not, why not, and how far it had read.
+struct Reading {
+  bool ok = false;
+  std::string why;
+  std::size_t failed_at = std::string::npos;
+};
+
+// The text read whole by the library's parser, as the strict reader read it before the quick reading.
+Reading read_by_the_library(std::string_view text, std::size_t deepest, Value& root,
+                            std::size_t most_built = unbounded, std::size_t* built = nullptr) {
+  StrictBuilder builder(root, deepest, nullptr, {}, most_built);
+  const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+  if (built) *built = builder.built();
+  return {ok, builder.why(), builder.failed_at()};
+}
+
+// The library's parser reads the text from where the quick reading last kept its place, put first in
+// the same place by a small made-up text before it, so that its reason is the one it gives for the
+// whole text; the line and column it names are moved back to the whole text's.
+Reading read_again(std::string_view text, std::size_t deepest, const detail::Resume& at) {
+  if (at.from == detail::Resume::start) {
+    Value ignored;
+    return read_by_the_library(text, deepest, ignored);
+  }
+  using detail::Expecting;
+  std::string before;
+  const std::size_t outer = at.open.empty() ? 0 : at.open.size() - 1;
+  for (std::size_t i = 0; i < outer; ++i) before += at.open[i] == '[' ? "[" : "{\"\":";
+  switch (at.expecting) {
+    case Expecting::value:
+      if (!at.open.empty()) before += at.open.back() == '[' ? "[" : "{\"\":";
+      break;
+    case Expecting::key: before += "{"; break;
+    case Expecting::colon: before += "{\"\""; break;
+    case Expecting::next_item: before += "[0"; break;
+    case Expecting::next_member: before += "{\"\":0"; break;
+    case Expecting::end: before += "0"; break;
+  }
+  before += ' ';  // so that no number of its runs on into the text's
+  std::string again = before;
+  again += text.substr(at.from);
+  FaultFinder finder;
+  Reading out;
+  out.ok = Value::sax_parse(again.begin(), again.end(), &finder, nlohmann::detail::input_format_t::json, true);
+  out.why = finder.why();
+  if (finder.failed_at() != std::string::npos) out.failed_at = finder.failed_at() - before.size() + at.from;
+  // "parse error at line L, column C: …", counted in the made-up text.
+  static constexpr std::string_view head = "parse error at line ";
+  if (!out.why.starts_with(head)) return out;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  const char* from = out.why.data() + head.size();
+  const char* end = out.why.data() + out.why.size();
+  auto [after_line, ec] = std::from_chars(from, end, line);
+  static constexpr std::string_view between = ", column ";
+  if (ec != std::errc() || std::string_view(after_line, std::size_t(end - after_line)).substr(0, between.size()) != between)
+    return out;
+  auto [after_column, ec2] = std::from_chars(after_line + between.size(), end, column);
+  if (ec2 != std::errc()) return out;
+  // On the made-up text's first line the column counts its bytes; the library says column 0 only just
+  // after it has stepped back over a line feed, and says so for the whole text too.
+  if (line == 1 && column != 0) column = column - before.size() + at.column;
+  line += at.line;
+  out.why = std::string(head) + std::to_string(line) + std::string(between) + std::to_string(column) +
+            std::string(after_column, std::size_t(end - after_column));
+  return out;
+}
 
 Result<Value> parse_bounded(std::string_view text, std::size_t deepest, const Stream* stream, std::size_t most_built,
                             std::size_t* built) {
