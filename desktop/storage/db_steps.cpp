@@ -1199,8 +1199,9 @@ UPDATE scrapes SET
 WHERE source = 'posts' AND status = 'succeeded' AND found = 0
   AND apify_run_id IN (
     SELECT apify_run_id FROM scrapes WHERE apify_run_id IS NOT NULL GROUP BY apify_run_id HAVING count(*) > 1);
+-- The failed scrapes are found in one pass, rather than by a look at every scrape of each run.
 UPDATE runs SET status = 'partial'
-WHERE status = 'succeeded' AND EXISTS (SELECT 1 FROM scrapes s WHERE s.run_id = runs.id AND s.status = 'failed');
+WHERE status = 'succeeded' AND id IN (SELECT s.run_id FROM scrapes s WHERE s.status = 'failed');
 ALTER TABLE runs ADD COLUMN planned INTEGER CHECK (planned >= 0);
 -- A run reads, for every lead, when its posts were last checked successfully.
 CREATE INDEX scrapes_lead ON scrapes (lead_id, source, status, started_at);
