@@ -72,23 +72,26 @@ std::string text_with_result(const Json& id, std::string_view result) {
   return text;
 }
 
-// A line waiting to be sent, in up to three runs: its own text, then text the process keeps for as
-// long as it runs (the listing, which is sent where it lies rather than copied into each answer),
-// then its own end. Once part of it is on the socket, what is left is sent from where that ends.
+// A line waiting to be sent, in up to four runs: its own text, then a tool's result written as text
+// (which is sent where it was written rather than copied into the line), then text the process keeps
+// for as long as it runs (the listing, which is sent where it lies rather than copied into each
+// answer), then its own end. Once part of it is on the socket, what is left is sent from where that
+// ends.
 struct Outgoing {
   std::string head;
+  std::string body = {};
   std::string_view kept = {};
   std::string tail = {};
   std::size_t sent = 0;
 
-  std::size_t size() const { return head.size() + kept.size() + tail.size(); }
+  std::size_t size() const { return head.size() + body.size() + kept.size() + tail.size(); }
   std::size_t left() const { return size() - sent; }
 
   // The runs not sent yet, handed to add(data, size) in order.
   template <class Add>
   void unsent(Add add) const {
     std::size_t skip = sent;
-    for (std::string_view run : {std::string_view(head), kept, std::string_view(tail)}) {
+    for (std::string_view run : {std::string_view(head), std::string_view(body), kept, std::string_view(tail)}) {
       if (skip >= run.size()) {
         skip -= run.size();
         continue;
@@ -108,7 +111,7 @@ std::size_t heap_cost(const std::string& text) {
 // What a waiting line costs: a short answer costs several times its bytes. The kept text counts at its
 // bytes, which a client that asks for it again and again makes wait all the same.
 std::size_t cost_of(const Outgoing& line) {
-  return sizeof(Outgoing) + heap_cost(line.head) + line.kept.size() + heap_cost(line.tail);
+  return sizeof(Outgoing) + heap_cost(line.head) + heap_cost(line.body) + line.kept.size() + heap_cost(line.tail);
 }
 
 // The most pieces one write hands the socket (what the system takes in one call).
@@ -249,6 +252,16 @@ std::string text_of(const Json& id, const CallResult& outcome) {
 }
 
 std::string line_of(const Json& id, const CallResult& outcome) { return text_of(id, outcome) + "\n"; }
+
+// The line of line_of, with a result written as text within the limit kept where it was written, between
+// the answer's head and its end: a page of a hundred records is not copied into its line.
+Outgoing outgoing_of(const Json& id, CallResult outcome) {
+  if (outcome) {
+    if (std::string* written = outcome->text(); written && written->size() <= longest_message)
+      return Outgoing{.head = result_head(id, 0), .body = std::move(*written), .tail = "}\n"};
+  }
+  return Outgoing{line_of(id, outcome)};
+}
 
 CallResult invalid_request(std::string why = {}) {
   return quorvel::core::fail(CallError{-32600, why.empty() ? "Invalid request" : "Invalid request: " + why});
@@ -683,7 +696,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   // the writer, whose own write then fails and ends the session.
   void write_now(Outgoing& line) {
     while (line.left() > 0) {
-      iovec runs[3];
+      iovec runs[4];
       int count = 0;
       line.unsent([&](const char* data, std::size_t size) { runs[count++] = {const_cast<char*>(data), size}; });
       msghdr message{};
@@ -784,7 +797,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
           left -= taken;
           if (first.left() > 0) break;
           freed += cost_of(first);
-          large = large || first.head.size() + first.tail.size() > little_held;
+          large = large || first.head.size() + first.body.size() + first.tail.size() > little_held;
           lines.pop_front();
         }
         {
@@ -972,7 +985,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       logs::CompactingElsewhere on_the_reading_thread;
       logs::record(logs::Level::error, "mcp-request-failed", std::string("an MCP request failed: ") + e.what());
     }
-    send(line_of(taken.id, outcome ? std::move(*outcome) : quorvel::core::fail(CallError{-32603, "Internal error"})));
+    send(outgoing_of(taken.id, outcome ? std::move(*outcome) : quorvel::core::fail(CallError{-32603, "Internal error"})));
   }
 
   // A batch: its messages are taken as if each came on a line of its own, and their answers go out
@@ -1038,7 +1051,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     if (request.method == "tools/list") {
       const std::string& listing = listing_text(server_.router_for(peer_.client_name));
       if (alone)
-        send(Outgoing{result_head(*id, 0), listing, "}\n"});
+        send(Outgoing{.head = result_head(*id, 0), .kept = listing, .tail = "}\n"});
       else
         reply(text_with_result(*id, listing));
       return std::nullopt;

@@ -286,14 +286,16 @@ CREATE TABLE settings (
 -- Leads show their profile picture. It is taken from the newest comment or reaction of the lead that
 -- names one: both actors are asked about one profile, so their actor is always the lead. Posts are
 -- left out, since a repost's author is someone else.
--- One pass over the activities; a lead without a picture keeps the new column's NULL.
+-- One pass over the activities; a lead without a picture keeps the new column's NULL. The pass reads
+-- the table in its own order and sorts only the items that name a picture: walked through the index
+-- of each lead's activities, every post would cost a look-up of its row.
 ALTER TABLE leads ADD COLUMN picture_url TEXT;
 UPDATE leads SET picture_url = newest.url
 FROM (
   SELECT lead_id, url FROM (
     SELECT a.lead_id, json_extract(a.raw, '$.actor.picture.url') AS url,
       row_number() OVER (PARTITION BY a.lead_id ORDER BY a.created_at DESC, a.rowid DESC) AS n
-    FROM activities a
+    FROM activities a NOT INDEXED
     WHERE a.kind IN ('comment', 'reaction') AND json_extract(a.raw, '$.actor.picture.url') IS NOT NULL)
   WHERE n = 1) AS newest
 WHERE newest.lead_id = leads.id;
@@ -983,9 +985,9 @@ CREATE INDEX proposals_status ON proposals (status, created_at);
 -- An activity is done once the user engaged with it or chose not to; a queued one is not, since what
 -- it schedules is still to come.
 ALTER TABLE activities ADD COLUMN done_at INTEGER;
+-- Led by the proposals, which are far fewer than the activities: only their activities are looked at.
 UPDATE activities SET done_at = (SELECT p.updated_at FROM proposals p WHERE p.activity_id = activities.id)
-WHERE EXISTS (
-  SELECT 1 FROM proposals p WHERE p.activity_id = activities.id AND p.status IN ('declined', 'published'));
+WHERE id IN (SELECT p.activity_id FROM proposals p WHERE p.status IN ('declined', 'published'));
 CREATE INDEX activities_to_review ON activities (occurred_at) WHERE done_at IS NULL;
 )sql"});
 
@@ -1197,8 +1199,9 @@ UPDATE scrapes SET
 WHERE source = 'posts' AND status = 'succeeded' AND found = 0
   AND apify_run_id IN (
     SELECT apify_run_id FROM scrapes WHERE apify_run_id IS NOT NULL GROUP BY apify_run_id HAVING count(*) > 1);
+-- The failed scrapes are found in one pass, rather than by a look at every scrape of each run.
 UPDATE runs SET status = 'partial'
-WHERE status = 'succeeded' AND EXISTS (SELECT 1 FROM scrapes s WHERE s.run_id = runs.id AND s.status = 'failed');
+WHERE status = 'succeeded' AND id IN (SELECT s.run_id FROM scrapes s WHERE s.status = 'failed');
 ALTER TABLE runs ADD COLUMN planned INTEGER CHECK (planned >= 0);
 -- A run reads, for every lead, when its posts were last checked successfully.
 CREATE INDEX scrapes_lead ON scrapes (lead_id, source, status, started_at);

@@ -51,6 +51,7 @@ class ToolResult {
 
   // The text of a written result; null for a tree.
   const std::string* text() const { return written_ ? &text_ : nullptr; }
+  std::string* text() { return written_ ? &text_ : nullptr; }
   // The tree of a result built as one; null for a written result.
   const Value* tree() const { return written_ ? nullptr : &tree_; }
   // The result as a tree, a written one read again from its text: for what takes it apart (the
