@@ -321,7 +321,8 @@ awaitable<Answer> answer_when_done(runtime::AnyTask running, Kept kept);
 template <class V>
 runtime::AnyTask answering(awaitable<V> running) {
   if constexpr (std::is_void_v<V>) {
-    return runtime::AnyTask(std::move(running), [](void* out) { *static_cast<Answer*>(out) = Answer::success(nullptr); });
+    return runtime::AnyTask(std::move(running),
+                            [](void* out) { *static_cast<Answer*>(out) = Answer::success(nullptr); });
   } else {
     return runtime::AnyTask(std::move(running),
                             [](V&& value, void* out) { *static_cast<Answer*>(out) = answer_of(std::move(value)); });

@@ -104,7 +104,8 @@ awaitable<std::pair<quorvel::core::Result<A>, quorvel::core::Result<B>>> both_fi
   tasks.reserve(2);
   tasks.push_back(detail::result_into(std::move(a), result_a));
   tasks.push_back(detail::result_into(std::move(b), result_b));
-  Awaiting<std::pair<quorvel::core::Result<A>, quorvel::core::Result<B>>, void> wait(detail::every_one(std::move(tasks)));
+  Awaiting<std::pair<quorvel::core::Result<A>, quorvel::core::Result<B>>, void> wait(
+      detail::every_one(std::move(tasks)));
   co_await wait.start();
   wait.value();
   co_return std::pair{std::move(*result_a), std::move(*result_b)};
@@ -118,7 +119,8 @@ Task<std::vector<T>> all_of(std::vector<Task<T>> tasks) {
   std::vector<awaitable<void>> runs;
   runs.reserve(tasks.size());
   for (std::size_t i = 0; i < tasks.size(); ++i) runs.push_back(detail::value_into(std::move(tasks[i]), slots[i]));
-  Awaiting<quorvel::core::Result<std::vector<T>>, quorvel::core::Result<void>> wait(detail::first_failure(std::move(runs)));
+  Awaiting<quorvel::core::Result<std::vector<T>>, quorvel::core::Result<void>> wait(
+      detail::first_failure(std::move(runs)));
   co_await wait.start();
   QV_CO_CHECK(wait.value());
   std::vector<T> values;

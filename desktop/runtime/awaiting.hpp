@@ -117,7 +117,9 @@ class AnyTask {
 
   template <class X, class Take>
   static constexpr Ops ops_of{
-      [](void* running, detail::FrameBase* waiting) { detail::put_on_top<void>(*static_cast<awaitable<X>*>(running), waiting); },
+      [](void* running, detail::FrameBase* waiting) {
+        detail::put_on_top<void>(*static_cast<awaitable<X>*>(running), waiting);
+      },
       [](void* running, void* out) {
         auto& r = *static_cast<awaitable<X>*>(running);
         if constexpr (std::is_void_v<X>) {

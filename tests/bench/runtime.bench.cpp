@@ -49,8 +49,8 @@ awaitable<long> thousand_waits(Wait wait) {
       case Wait::plain: sum += co_await answers_at_once(i); break;
       case Wait::any_task: {
         int out = 0;
-        co_await runtime::run_into(runtime::AnyTask(answers_at_once(i), [](int n, void* o) { *static_cast<int*>(o) = n; }),
-                                   &out);
+        auto take = [](int n, void* o) { *static_cast<int*>(o) = n; };
+        co_await runtime::run_into(runtime::AnyTask(answers_at_once(i), take), &out);
         sum += out;
         break;
       }
