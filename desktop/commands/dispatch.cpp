@@ -28,6 +28,12 @@ namespace detail {
 
 awaitable<Answer> answered(Answer answer) { co_return std::move(answer); }
 
+awaitable<Answer> answer_when_done(runtime::AnyTask running, [[maybe_unused]] Kept kept) {
+  Answer answer;
+  co_await runtime::run_into(std::move(running), &answer);
+  co_return answer;
+}
+
 awaitable<Answer> failed_to_start(std::string_view command, const std::exception& e) {
   return answered(Answer::failure(handler_failed(command, e.what())));
 }

@@ -38,6 +38,7 @@
 #include "core/json/codec.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/awaiting.hpp"
 #include "runtime/small_function.hpp"
 
 namespace quorvel {
@@ -312,16 +313,19 @@ awaitable<Answer> failed_to_start(std::string_view command, const std::exception
 // The keys a handler holds by reference, kept until its task ends; nothing for most handlers.
 using Kept = std::unique_ptr<void, void (*)(void*)>;
 
-// Awaits a handler's value and makes its answer: one body per handler type, whatever the command.
-// An exception ends it; the dispatch answers it for every command at once.
-template <class R>
-awaitable<Answer> answer_when_done(R running, [[maybe_unused]] Kept kept) {
-  using V = typename awaited<R>::type;
+// Awaits a handler's value and makes its answer: one body for every handler, whatever it answers, the
+// handler's type known only to the function that makes the answer of its value. An exception ends it;
+// the dispatch answers it for every command at once.
+awaitable<Answer> answer_when_done(runtime::AnyTask running, Kept kept);
+
+template <class V>
+runtime::AnyTask answering(awaitable<V> running) {
   if constexpr (std::is_void_v<V>) {
-    co_await std::move(running);
-    co_return Answer::success(nullptr);
+    return runtime::AnyTask(std::move(running),
+                            [](void* out) { *static_cast<Answer*>(out) = Answer::success(nullptr); });
   } else {
-    co_return answer_of(co_await std::move(running));
+    return runtime::AnyTask(std::move(running),
+                            [](V&& value, void* out) { *static_cast<Answer*>(out) = answer_of(std::move(value)); });
   }
 }
 
@@ -456,9 +460,9 @@ class Registry {
     if (auto refused = detail::read_all<Index, Params>(inv, *slots, seq))
       return detail::answered(Answer::failure(std::move(*refused)));
     try {
-      return detail::answer_when_done<R>([&]<std::size_t... K>(std::index_sequence<K...>) {
+      return detail::answer_when_done(detail::answering([&]<std::size_t... K>(std::index_sequence<K...>) {
         return call(inv, std::move(*std::get<K>(*slots))...);
-      }(seq), std::move(kept));
+      }(seq)), std::move(kept));
     } catch (const std::exception& e) {
       return detail::failed_to_start(table[Index].name, e);
     }

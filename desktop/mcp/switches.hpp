@@ -33,9 +33,8 @@ namespace detail {
 template <class Context, class Answer>
 awaitable<CallResult> run_switch(Task<Answer> (*body)(Context&, bool), Context& context, json::Value arguments) {
   auto enabled = read_switch(&arguments);
-  if (!enabled) co_return quorvel::core::fail(std::move(enabled).error());
-  auto answer = co_await body(context, *enabled);
-  co_return result_of<Answer>(answer);
+  if (!enabled) return answered(quorvel::core::fail(std::move(enabled).error()));
+  return result_when_done<Answer>(body(context, *enabled));
 }
 
 }  // namespace detail

@@ -1,5 +1,6 @@
 #include "mcp/tool.hpp"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -7,6 +8,14 @@ namespace quorvel::mcp::detail {
 
 awaitable<CallResult> refused_arguments(quorvel::core::Error error) {
   co_return quorvel::core::fail(CallError{-32602, std::move(error.message)});
+}
+
+awaitable<CallResult> answered(CallResult result) { co_return result; }
+
+awaitable<CallResult> result_when_done(runtime::AnyTask running) {
+  std::optional<CallResult> result;
+  co_await runtime::run_into(std::move(running), &result);
+  co_return std::move(*result);
 }
 
 json::SharedSchema checked_input_schema(const json::Ops& ops) {

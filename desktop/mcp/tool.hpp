@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@
 
 #include "core/json/tool.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/awaiting.hpp"
 #include "runtime/small_function.hpp"
 
 namespace quorvel::mcp {
@@ -146,11 +148,18 @@ CallResult result_of(const quorvel::core::Result<Answer>& answer) {
 
 // A call refused before its body starts, for arguments its record does not take.
 awaitable<CallResult> refused_arguments(quorvel::core::Error error);
+// A result known before any wait.
+awaitable<CallResult> answered(CallResult result);
 
-// Awaits a tool's body and makes its result: one body per answer type, whatever the arguments.
+// Awaits a tool's body and makes its result: one body for every tool, the answer's type known only to
+// the function that makes the result of its value.
+awaitable<CallResult> result_when_done(runtime::AnyTask running);
+
 template <class Answer>
 awaitable<CallResult> result_when_done(Task<Answer> running) {
-  co_return result_of<Answer>(co_await std::move(running));
+  return result_when_done(runtime::AnyTask(std::move(running), [](quorvel::core::Result<Answer>&& answer, void* out) {
+    static_cast<std::optional<CallResult>*>(out)->emplace(result_of<Answer>(answer));
+  }));
 }
 
 // Reads the arguments, then starts the body, which owns them.

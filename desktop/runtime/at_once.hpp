@@ -20,6 +20,7 @@
 
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/awaiting.hpp"
 
 namespace quorvel::runtime {
 
@@ -27,9 +28,13 @@ struct Stopped {
   quorvel::core::Error error;
 };
 
+// The coroutines here are templates compiled in many units: they await through Awaiting, so that
+// their frames are alike in every unit.
 template <class T>
 awaitable<T> or_stop(Task<T> task) {
-  auto result = co_await std::move(task);
+  Awaiting<T, quorvel::core::Result<T>> wait(std::move(task));
+  co_await wait.start();
+  quorvel::core::Result<T> result = wait.value();
   if (!result) throw Stopped{std::move(result).error()};
   if constexpr (!std::is_void_v<T>) co_return std::move(result).value();
 }
@@ -40,20 +45,28 @@ using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 // A task run at once with others writes its value into its slot, or throws its failure as Stopped:
 // every task is then spawned as an awaitable<void>, so that the group that runs them, the largest part
-// of the code, is one body whatever the tasks' types.
+// of the code, is one body whatever the tasks' types, and so is the wait for each task.
 template <class T>
 awaitable<void> value_into(Task<T> task, std::optional<Value<T>>& slot) {
-  auto result = co_await std::move(task);
-  if (!result) throw Stopped{std::move(result).error()};
-  if constexpr (std::is_void_v<T>)
-    slot.emplace();
-  else
-    slot.emplace(std::move(result).value());
+  return run_into(AnyTask(std::move(task),
+                          [](quorvel::core::Result<T>&& result, void* out) {
+                            auto& slot = *static_cast<std::optional<Value<T>>*>(out);
+                            if (!result) throw Stopped{std::move(result).error()};
+                            if constexpr (std::is_void_v<T>)
+                              slot.emplace();
+                            else
+                              slot.emplace(std::move(result).value());
+                          }),
+                  &slot);
 }
 // A task's result kept whole, whatever it is.
 template <class T>
 awaitable<void> result_into(Task<T> task, std::optional<quorvel::core::Result<T>>& slot) {
-  slot.emplace(co_await std::move(task));
+  return run_into(AnyTask(std::move(task),
+                          [](quorvel::core::Result<T>&& result, void* out) {
+                            static_cast<std::optional<quorvel::core::Result<T>>*>(out)->emplace(std::move(result));
+                          }),
+                  &slot);
 }
 
 // Runs the tasks at once on the caller's executor until one throws, which cancels the others where
@@ -74,7 +87,10 @@ Task<std::pair<detail::Value<A>, detail::Value<B>>> both(Task<A> a, Task<B> b) {
   tasks.reserve(2);
   tasks.push_back(detail::value_into(std::move(a), value_a));
   tasks.push_back(detail::value_into(std::move(b), value_b));
-  QV_CO_CHECK(co_await detail::first_failure(std::move(tasks)));
+  Awaiting<quorvel::core::Result<std::pair<detail::Value<A>, detail::Value<B>>>, quorvel::core::Result<void>> wait(
+      detail::first_failure(std::move(tasks)));
+  co_await wait.start();
+  QV_CO_CHECK(wait.value());
   co_return std::pair{std::move(*value_a), std::move(*value_b)};
 }
 
@@ -88,7 +104,10 @@ awaitable<std::pair<quorvel::core::Result<A>, quorvel::core::Result<B>>> both_fi
   tasks.reserve(2);
   tasks.push_back(detail::result_into(std::move(a), result_a));
   tasks.push_back(detail::result_into(std::move(b), result_b));
-  co_await detail::every_one(std::move(tasks));
+  Awaiting<std::pair<quorvel::core::Result<A>, quorvel::core::Result<B>>, void> wait(
+      detail::every_one(std::move(tasks)));
+  co_await wait.start();
+  wait.value();
   co_return std::pair{std::move(*result_a), std::move(*result_b)};
 }
 
@@ -100,7 +119,10 @@ Task<std::vector<T>> all_of(std::vector<Task<T>> tasks) {
   std::vector<awaitable<void>> runs;
   runs.reserve(tasks.size());
   for (std::size_t i = 0; i < tasks.size(); ++i) runs.push_back(detail::value_into(std::move(tasks[i]), slots[i]));
-  QV_CO_CHECK(co_await detail::first_failure(std::move(runs)));
+  Awaiting<quorvel::core::Result<std::vector<T>>, quorvel::core::Result<void>> wait(
+      detail::first_failure(std::move(runs)));
+  co_await wait.start();
+  QV_CO_CHECK(wait.value());
   std::vector<T> values;
   values.reserve(slots.size());
   for (auto& slot : slots) values.push_back(std::move(*slot));
@@ -117,7 +139,10 @@ Task<std::tuple<detail::Value<T>...>> all(Task<T>... tasks) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (runs.push_back(detail::value_into(std::move(tasks), std::get<I>(slots))), ...);
   }(std::index_sequence_for<T...>{});
-  QV_CO_CHECK(co_await detail::first_failure(std::move(runs)));
+  Awaiting<quorvel::core::Result<std::tuple<detail::Value<T>...>>, quorvel::core::Result<void>> wait(
+      detail::first_failure(std::move(runs)));
+  co_await wait.start();
+  QV_CO_CHECK(wait.value());
   co_return std::apply([](auto&... slot) { return std::tuple<detail::Value<T>...>{std::move(*slot)...}; }, slots);
 }
 

@@ -9,6 +9,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "runtime/asio.hpp"
+#include "runtime/awaiting.hpp"
 
 namespace quorvel::runtime {
 
@@ -27,7 +28,11 @@ awaitable<std::invoke_result_t<F&>> run_on(Executor on, F f) {
   // Both live in this frame, which stays put while the task waits.
   std::optional<R> out;
   auto work = [&] { out.emplace(f()); };
-  co_await detail::run_work_on(std::move(on), [](void* state) { (*static_cast<decltype(work)*>(state))(); }, &work);
+  // Awaited through Awaiting, so that a function type met in several units gives one frame.
+  Awaiting<R, void> wait(
+      detail::run_work_on(std::move(on), [](void* state) { (*static_cast<decltype(work)*>(state))(); }, &work));
+  co_await wait.start();
+  wait.value();
   co_return std::move(*out);
 }
 

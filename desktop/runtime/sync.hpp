@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include <boost/asio/experimental/concurrent_channel.hpp>
 
 #include "runtime/asio.hpp"
+#include "runtime/awaiting.hpp"
 
 namespace quorvel::runtime {
 
@@ -29,10 +31,7 @@ class WakeSignal {
     (void)channel_.try_send(error_code{});
   }
 
-  awaitable<void> wait() {
-    auto [ec] = co_await channel_.async_receive(use_tuple);
-    (void)ec;
-  }
+  awaitable<void> wait();
 
   // Drops a pending wake-up; answers whether there was one.
   bool clear() {
@@ -73,11 +72,7 @@ class Semaphore {
 
   Semaphore(const asio::any_io_executor& ex, std::size_t permits) : channel_(ex, permits) {}
 
-  awaitable<Permit> acquire() {
-    auto [ec] = co_await channel_.async_send(error_code{}, use_tuple);
-    if (ec) throw boost::system::system_error(ec);
-    co_return Permit(this);
-  }
+  awaitable<Permit> acquire();
 
   // An empty permit when none is free.
   Permit try_acquire() { return channel_.try_send(error_code{}) ? Permit(this) : Permit(); }
@@ -109,10 +104,7 @@ class Gate {
   void open() { channel_.close(); }
   bool is_open() const { return !channel_.is_open(); }
 
-  awaitable<void> wait() {
-    auto [ec] = co_await channel_.async_receive(use_tuple);
-    (void)ec;
-  }
+  awaitable<void> wait();
 
  private:
   asio::experimental::concurrent_channel<void(error_code)> channel_;
@@ -151,9 +143,12 @@ class Oneshot {
    public:
     explicit Receiver(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
     awaitable<std::optional<T>> receive() {
-      auto [ec, value] = co_await shared_->channel.async_receive(use_tuple);
-      if (ec) co_return std::nullopt;
-      co_return std::optional<T>(std::move(value));
+      // Awaited through a named wait, so that every unit compiles this frame alike.
+      Awaiting<std::optional<T>, std::tuple<error_code, T>> wait(shared_->channel.async_receive(use_tuple));
+      co_await wait.start();
+      std::tuple<error_code, T> received = wait.value();
+      if (std::get<0>(received)) co_return std::nullopt;
+      co_return std::optional<T>(std::move(std::get<1>(received)));
     }
 
    private:

@@ -64,6 +64,11 @@ cloud::Call call_at(const cloud::AccountScope& scope, Method method, std::string
   return cloud::Call(method, "/v1" + std::string(path), scope.token);
 }
 
+Sending::Sending(std::shared_ptr<Cloud> cloud, const cloud::Call& call, cloud::ShapeLog log)
+    : cloud(std::move(cloud)), carried_token(call.token), log(log) {}
+Sending::Sending(Sending&& other) noexcept = default;
+Sending::~Sending() = default;
+
 Task<cloud::Fetched> perform_download(std::shared_ptr<Cloud> cloud, cloud::Call call,
                                      std::optional<std::string> range) {
   const std::optional<std::string> carried_token = call.token;

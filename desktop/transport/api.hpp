@@ -33,6 +33,7 @@
 #include "transport/cloud.hpp"
 #include "core/json/record.hpp"
 #include "transport/send.hpp"
+#include "runtime/awaiting.hpp"
 
 namespace quorvel::remote {
 
@@ -234,34 +235,66 @@ typename Outcome<T>::type answer(Cloud& cloud, const std::optional<std::string>&
 template <class T>
 using Reading = typename Receive<typename Shape<T>::Read>::Reading;
 
-// One wait per asked-for type: the answer is read here rather than in a task of the type's own.
+// What a call's wait holds beside its send, whatever the type asked for: the cloud that settles its
+// failures, the token the call carried and whether a reading failure is logged. Made, moved and
+// dropped out of line, so that a type's own wait holds it without code of its own.
+struct Sending {
+  std::shared_ptr<Cloud> cloud;
+  std::optional<std::string> carried_token;
+  cloud::ShapeLog log;
+  Sending(std::shared_ptr<Cloud> cloud, const cloud::Call& call, cloud::ShapeLog log);
+  Sending(Sending&& other) noexcept;
+  ~Sending();
+};
+
+// The answer of a call sent for reading, read as the asked-for type, or the failure of its send.
+template <class T>
+Received<T> read_received(const Sending& sending, quorvel::core::Result<cloud::Sent, ApiError>&& sent,
+                          const Reading<T>& reading) {
+  using R = Receive<typename Shape<T>::Read>;
+  if (!sent.ok()) return quorvel::core::fail(std::move(sent).error());
+  if constexpr (std::is_empty_v<Reading<T>>)
+    return R::read(sending.cloud->client(), std::move(sent).value(), sending.log);
+  else
+    return R::read(sending.cloud->client(), std::move(sent).value(), sending.log, reading);
+}
+
+// One wait per asked-for type on a send made by one body for every type (the call itself goes to that
+// body): the answer is read here rather than in a task of the type's own. It is compiled in every unit
+// that calls for the type, so it awaits through runtime::Awaiting, which leaves its frame alike in each.
+template <class T, class X>
+awaitable<typename Outcome<T>::type> when_sent(Sending sending, awaitable<X> sent, Reading<T> reading) {
+  runtime::Awaiting<typename Outcome<T>::type, X> wait(std::move(sent));
+  co_await wait.start();
+  if constexpr (std::is_same_v<X, quorvel::core::Result<cloud::Sent, ApiError>>)
+    co_return answer<T>(*sending.cloud, sending.carried_token, read_received<T>(sending, wait.value(), reading));
+  else
+    co_return answer<T>(*sending.cloud, sending.carried_token, wait.value());
+}
+
 template <class T>
 awaitable<typename Outcome<T>::type> perform(std::shared_ptr<Cloud> cloud, cloud::Call call, cloud::ShapeLog log,
                                              Reading<T> reading = {}) {
   using R = Receive<typename Shape<T>::Read>;
-  const std::optional<std::string> carried_token = call.token;
-  if constexpr (std::is_void_v<typename R::type>) {
-    auto received = co_await R::send(cloud->client(), std::move(call), log);
-    co_return answer<T>(*cloud, carried_token, std::move(received));
-  } else {
-    auto sent = co_await cloud::send_for_reading(cloud->client(), std::move(call));
-    if (!sent.ok()) co_return answer<T>(*cloud, carried_token, quorvel::core::fail(std::move(sent).error()));
-    if constexpr (std::is_empty_v<Reading<T>>)
-      co_return answer<T>(*cloud, carried_token, R::read(cloud->client(), std::move(sent).value(), log));
-    else
-      co_return answer<T>(*cloud, carried_token, R::read(cloud->client(), std::move(sent).value(), log, reading));
-  }
+  Sending sending(std::move(cloud), call, log);
+  cloud::Client& client = sending.cloud->client();
+  if constexpr (std::is_void_v<typename R::type>)
+    return when_sent<T>(std::move(sending), R::send(client, std::move(call), log), std::move(reading));
+  else
+    return when_sent<T>(std::move(sending), cloud::send_for_reading(client, std::move(call)), std::move(reading));
 }
 
 template <class T>
 awaitable<typename Outcome<T>::type> perform_upload(std::shared_ptr<Cloud> cloud, cloud::Call call,
                                                     std::string content_type, std::string bytes,
                                                     cloud::Progress progress) {
-  const std::optional<std::string> carried_token = call.token;
-  auto received = co_await cloud::upload<typename Shape<T>::Read>(cloud->client(), call.method, std::move(call.path),
-                                                                  std::move(call.token), std::move(content_type),
-                                                                  std::move(bytes), std::move(progress));
-  co_return answer<T>(*cloud, carried_token, std::move(received));
+  Sending sending(std::move(cloud), call, cloud::ShapeLog::logged);
+  cloud::Client& client = sending.cloud->client();
+  return when_sent<T>(std::move(sending),
+                      cloud::upload<typename Shape<T>::Read>(client, call.method, std::move(call.path),
+                                                             std::move(call.token), std::move(content_type),
+                                                             std::move(bytes), std::move(progress)),
+                      Reading<T>{});
 }
 
 Task<cloud::Fetched> perform_download(std::shared_ptr<Cloud> cloud, cloud::Call call,
@@ -342,7 +375,9 @@ Result<T> settled(const S& scope, quorvel::core::Result<T, ApiError> outcome) {
 // nothing of the session); any other failure settled as every call's.
 template <class S>
 Task<bool> removed(const S& scope, std::string path) {
-  auto outcome = co_await del<Unsettled<void>>(scope, path);
+  runtime::Awaiting<Result<bool>, detail::Received<void>> wait(del<Unsettled<void>>(scope, path));
+  co_await wait.start();
+  detail::Received<void> outcome = wait.value();
   if (!outcome.ok() && outcome.error().kind == ApiErrorKind::not_found) co_return false;
   QV_CO_CHECK(settled<void>(scope, std::move(outcome)));
   co_return true;
