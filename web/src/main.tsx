@@ -2,7 +2,7 @@ import { createRoot } from "react-dom/client";
 // The faces are carried in the application: text, code, and Arabic in a matching face after each.
 import "@fontsource-variable/geist";
 import "@fontsource-variable/geist-mono";
-import "@fontsource-variable/noto-sans-arabic";
+import "./arabic-face.css";
 import "./styles.css";
 import "./ipc/presence";
 import { Root } from "./shell/App";
