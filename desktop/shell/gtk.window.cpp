@@ -493,10 +493,9 @@ void paint_on_processor_without_gpu(const std::filesystem::path& devices) {
   g_setenv(choice, "1", FALSE);
 }
 
-// Without a GPU the engine composites the page's layers through a software GL on every frame: long
-// lists scrolled at 13 to 50 frames a second that way, with the machine's load, and at 51 to 60
-// drawn straight into the window, where a key in a text area reached the screen in 8 to 15 ms rather
-// than 25 to 31.
+// Without a GPU the engine composites the page's layers through a software GL on every frame, which
+// holds long lists well below the display's rate and makes every key wait for a compositor frame;
+// drawn straight into the window they keep up with the display.
 void composite_only_with_gpu(const std::filesystem::path& devices) {
   constexpr const char* off = "WEBKIT_DISABLE_COMPOSITING_MODE";
   if (g_getenv(off) || g_getenv("WEBKIT_FORCE_COMPOSITING_MODE")) return;
@@ -507,7 +506,7 @@ void composite_only_with_gpu(const std::filesystem::path& devices) {
 // Drawn without compositing, each frame of an overlay scrollbar fading in or out is an update of the
 // window, and the window shows a page's update only at its next frame: while the scrollbars of the
 // view and the sidebar faded, which the moving pointer and every key's layout set off, a key in a text
-// area on the page reached the screen in 9 to 17 ms, against 5 to 7 with steady scrollbars. GTK's own
+// area on the page waited behind those frames to reach the screen. GTK's own
 // GTK_OVERLAY_SCROLLING only ever turns them off, and WebDriver sets it to "1" on every session.
 void steady_scrollbars_without_compositing() {
   const char* off = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
