@@ -2,7 +2,7 @@ import { useEffect, useRef } from "react";
 import { Button, Callout } from "../components/basics";
 import { useAction } from "../ipc/hooks";
 import { run } from "../ipc/toasts";
-import { moveApi, type MoveReport } from "../views/move/api";
+import { moveApi, type MoveReport } from "../api/move";
 import { GateFrame } from "./GateFrame";
 import { leftOut, sendingShare, statusLine, TABLE_LABELS } from "./move";
 

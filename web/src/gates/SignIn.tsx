@@ -3,7 +3,7 @@ import { Button, TextButton } from "../components/basics";
 import { Field } from "../components/fields";
 import { useAction } from "../ipc/hooks";
 import type { Invited } from "../ipc/generated";
-import { accountApi } from "../views/account/api";
+import { accountApi } from "../api/account";
 import { NewPasswordField } from "../views/account/password";
 import { GateFrame } from "./GateFrame";
 import { acceptButton, acceptSentence, canAccept, CODE_LENGTH, isInvitationCode } from "./invitation";

@@ -10,9 +10,9 @@ import { run } from "../ipc/toasts";
 import { badge, number } from "../lib/format";
 import { modifierCap } from "../lib/keys";
 import { Wordmark } from "../gates/GateFrame";
-import { accountApi } from "../views/account/api";
-import type { Status } from "../views/status/api";
-import { updatesApi } from "../views/updates/api";
+import { accountApi } from "../api/account";
+import type { Status } from "../api/status";
+import { updatesApi } from "../api/updates";
 import { hasPages, PAGE_LABELS, PAGES, SECTION_LABELS, SECTIONS, type Section } from "../lib/navigation";
 import { useWindow } from "../components/window";
 

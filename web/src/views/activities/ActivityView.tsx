@@ -9,8 +9,8 @@ import type { Activity, Card, Counted, Image, Importance, Media, Reaction, Targe
 import { run } from "../../ipc/toasts";
 import { dateAndTime, relativePast } from "../../lib/format";
 import { textDirection } from "../../lib/direction";
-import { refsApi } from "../refs/api";
-import { visitsApi } from "../visits/api";
+import { refsApi } from "../../api/refs";
+import { visitsApi } from "../../api/visits";
 import { displayName, IMPORTANCE_LABELS, plural, postUrl, reactionLabel, share, topKinds, verbOf } from "./rules";
 
 const REACTION_ICONS: Record<Reaction, IconName> = { like: "like", celebrate: "celebrate", support: "support", love: "love", insightful: "insightful", funny: "funny" };

@@ -3,8 +3,8 @@
 import { useState } from "react";
 import { Button, Tooltip } from "../../components/basics";
 import type { Activity, Proposal, ProposalsStatus } from "../../ipc/generated";
-import { proposalsApi } from "../proposals/api";
-import { reviewApi } from "../review/api";
+import { proposalsApi } from "../../api/proposals";
+import { reviewApi } from "../../api/review";
 import { ReadOnlyChoices } from "./ProposalCard";
 import { ProposalView } from "./ProposalView";
 import { TranscriptButton } from "./Transcript";

@@ -4,7 +4,7 @@ import { LoadFailure } from "../../components/feedback";
 import type { Proposal } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { textDirection } from "../../lib/direction";
-import { proposalsApi } from "../proposals/api";
+import { proposalsApi } from "../../api/proposals";
 import { ActivityView } from "./ActivityView";
 import { PROPOSAL_STATUS } from "./rules";
 

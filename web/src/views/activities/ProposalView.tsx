@@ -9,7 +9,7 @@ import type { Activity, Choice, Proposal } from "../../ipc/generated";
 import { useAction } from "../../ipc/hooks";
 import { textDirection } from "../../lib/direction";
 import { useWindow } from "../../components/window";
-import { reviewApi } from "../review/api";
+import { reviewApi } from "../../api/review";
 import { ReactionMark } from "./ActivityView";
 import { type Draft, engageOf, type HeldDraft, heldFor, type PendingPart, pendingParts, REACTIONS, reactionLabel, reviseDraft } from "./rules";
 import { TranscriptButton } from "./Transcript";

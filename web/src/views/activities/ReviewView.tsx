@@ -9,7 +9,7 @@ import type { ActivityCard, Importance } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
 import type { Topic } from "../../ipc/topics";
 import { dayAndTime, leadName, relativePast } from "../../lib/format";
-import { reviewApi } from "../review/api";
+import { reviewApi } from "../../api/review";
 import { ActivityView } from "./ActivityView";
 import { reviewEmpty, type Shelf } from "./narrowing";
 import { IMPORTANCE_DOT, kindWord, openSchedules, rowText } from "./parts";

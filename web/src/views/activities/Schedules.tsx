@@ -5,7 +5,7 @@ import type { Engagement, Reaction, Schedule } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { dateAndTime, relativeFuture, relativePast } from "../../lib/format";
 import { textDirection } from "../../lib/direction";
-import { reviewApi } from "../review/api";
+import { reviewApi } from "../../api/review";
 import { Icon } from "../../components/icons";
 import { ReactionMark } from "./ActivityView";
 import { engagementWords, type PendingPart, scheduleWords, SOURCES } from "./rules";

@@ -8,7 +8,7 @@ import { Markdown } from "../../components/Markdown";
 import type { Attempt, Step, Transcript } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { JsonTree } from "../agent/JsonTree";
-import { proposalsApi } from "../proposals/api";
+import { proposalsApi } from "../../api/proposals";
 import { openLink } from "./ActivityView";
 import { attemptFacts } from "./rules";
 

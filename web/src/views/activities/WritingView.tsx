@@ -7,7 +7,7 @@ import { NearList } from "../../components/NearRows";
 import type { ProposalCard, ProposalsStatus } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
 import type { Topic } from "../../ipc/topics";
-import { proposalsApi } from "../proposals/api";
+import { proposalsApi } from "../../api/proposals";
 import { ActivityView } from "./ActivityView";
 import { Empty } from "./Empty";
 import { ProposalBlock } from "./ProposalBlock";

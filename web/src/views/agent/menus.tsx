@@ -8,7 +8,7 @@ import { MoreSentinel } from "../../components/feedback";
 import type { AttachmentKind, Found } from "../../ipc/generated";
 import { sentenceOf } from "../../ipc/call";
 import { report } from "../../ipc/toasts";
-import { chatsApi } from "../chats/api";
+import { chatsApi } from "../../api/chats";
 
 /** A menu the composer opened: its character, the query typed after it and where it stands. */
 export type OpenMenu = { char: "@" | "/"; query: string; range: Range; rect: DOMRect | null; editor: Editor };

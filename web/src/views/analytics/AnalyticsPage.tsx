@@ -8,7 +8,7 @@ import type { Analytics } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { number } from "../../lib/format";
 import { leadsCount } from "../leads/words";
-import { analyticsApi } from "./api";
+import { analyticsApi } from "../../api/analytics";
 import {
   DAYS, dayTiles, daySeries, figure, funnelFlow, growthColumns, growthTiles, movesFlow, movesHelp,
   respondedHelp, respondedRing, sumDays, tierHelp, tierRing, type Tile,

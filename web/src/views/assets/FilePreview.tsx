@@ -5,7 +5,7 @@ import { Icon } from "../../components/icons";
 import { useAction, useLoad } from "../../ipc/hooks";
 import { done } from "../../ipc/toasts";
 import { fileAddress } from "../../lib/files";
-import { assetsApi } from "./api";
+import { assetsApi } from "../../api/assets";
 import { detailLine, moreCharacters, previewKind } from "./rules";
 import { fetchTextStart } from "./text";
 import VideoPlayer from "./VideoPlayer";

@@ -3,7 +3,7 @@ import { cx, Skeleton, Tooltip } from "../../components/basics";
 import { LoadFailure } from "../../components/feedback";
 import { Select } from "../../components/menus";
 import { useLoad } from "../../ipc/hooks";
-import { assetsApi } from "./api";
+import { assetsApi } from "../../api/assets";
 import {
   bufferedEnd, playerAction, playTime, speedLabel, SPEEDS, stepSeek, stepSpeed, stepVolume, SEEK_STEP, VOLUME_STEP,
   type PlayerAction,

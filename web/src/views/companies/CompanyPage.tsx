@@ -10,8 +10,8 @@ import { address, compactNumber, dateAndTime, leadName, number, relativePast } f
 import { HeaderEnd, ScreenHeading, useTrail } from "../../components/frame";
 import { LeadPage } from "../leads/LeadPage";
 import { SubjectTagsPicker } from "../tags/SubjectTagsPicker";
-import { visitsApi } from "../visits/api";
-import { companiesApi } from "./api";
+import { visitsApi } from "../../api/visits";
+import { companiesApi } from "../../api/companies";
 import { CompanyAssignee } from "./AssigneePicker";
 import { LinkLeadsDialog } from "./dialogs";
 import { companyName, websiteLink } from "./words";

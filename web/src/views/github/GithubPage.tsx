@@ -18,8 +18,8 @@ import { plainSet } from "../../lib/storage";
 import { SecretEditor } from "../settings/SecretEditor";
 import { applyCodeSize, readCodeSize } from "../../lib/appearance";
 import { useWindow } from "../../components/window";
-import { visitsApi } from "../visits/api";
-import { githubApi } from "./api";
+import { visitsApi } from "../../api/visits";
+import { githubApi } from "../../api/github";
 import { CODE_SIZES, CONTEXT_MAX, DESCRIPTION_MAX, MAX_LAYERS, fullName, layerLimit, moved, repositoryOf, sentLayers } from "./github";
 
 export default function GithubPage() {

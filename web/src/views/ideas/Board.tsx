@@ -28,7 +28,7 @@ import { run } from "../../ipc/toasts";
 import { dateAndTime, shortDate } from "../../lib/format";
 import { useWindow } from "../../components/window";
 import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
-import { ideasApi } from "./api";
+import { ideasApi } from "../../api/ideas";
 import { columnCount, dropTarget, placed, reordered, sentences, spoken, type Over, type Placement } from "./drag";
 import { IssueChip, PlaceRing } from "./marks";
 import { cardAt, columnAt, steppedCentre, type Box, type Placed } from "./targets";

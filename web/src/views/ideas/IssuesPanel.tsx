@@ -6,7 +6,7 @@ import type { Idea, LinkedIssue, Member } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { show } from "../../ipc/show";
 import { done, run } from "../../ipc/toasts";
-import { issuesApi } from "../issues/api";
+import { issuesApi } from "../../api/issues";
 import { IssueStatusIcon, memberFace } from "./marks";
 import { newIssueOf, OPEN_ISSUES, withIdea } from "./issues";
 

@@ -9,7 +9,7 @@ import { StatusStatus, type Issue, type IssueFilter } from "../../ipc/generated"
 import { usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
-import { issuesApi } from "./api";
+import { issuesApi } from "../../api/issues";
 import { ProgressPie, StatusIcon } from "./marks";
 import { AssigneePicker, PriorityPicker, StatusPicker } from "./pickers";
 import { createdDay, dayWords, groupByStatus, overdue, shownLabels, STATUS_WORDS, withChange, type Empty, type IssueStatus, type RowChange } from "./rules";

@@ -5,7 +5,7 @@ import type { IssueBrief, IssueLabel, NewIssue, Priority, ProjectBrief } from ".
 import { done, report } from "../../ipc/toasts";
 import { sentenceOf } from "../../ipc/call";
 import { TextField } from "../../editor";
-import { issuesApi } from "./api";
+import { issuesApi } from "../../api/issues";
 import { AssigneePicker, DuePicker, LabelsPicker, PriorityPicker, ProjectPicker, StatusPicker } from "./pickers";
 import type { IssueStatus } from "./rules";
 import { useIssueSection } from "./section";

@@ -6,7 +6,7 @@ import type { Linked, Pull, PullNamed, State } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { shortDate } from "../../lib/format";
-import { pullsApi } from "../pulls/api";
+import { pullsApi } from "../../api/pulls";
 import { popoverRef } from "../../components/focus";
 
 const STATE_WORDS: Record<State, string> = { open: "Open", draft: "Draft", merged: "Merged", closed: "Closed" };

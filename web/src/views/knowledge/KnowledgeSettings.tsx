@@ -12,10 +12,10 @@ import { run } from "../../ipc/toasts";
 import { bytes, countWith } from "../../lib/format";
 import { platformOf } from "../../lib/platform";
 import { useWindow } from "../../components/window";
-import { agentApi } from "../agent/api";
-import { settingsApi } from "../settings/api";
-import { visitsApi } from "../visits/api";
-import { type Knowledge, knowledgeApi } from "./api";
+import { agentApi } from "../../api/agent";
+import { settingsApi } from "../../api/settings";
+import { visitsApi } from "../../api/visits";
+import { type Knowledge, knowledgeApi } from "../../api/knowledge";
 import { EFFORTS, INSTALL, MODELS, folderName, linkDetail } from "./knowledge";
 
 /** The AI page's last two sections: what the writer may read about the member, and the AI engine. */

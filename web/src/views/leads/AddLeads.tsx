@@ -6,7 +6,7 @@ import { Button } from "../../components/basics";
 import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { GrowingText } from "../../components/fields";
-import { leadsApi } from "./api";
+import { leadsApi } from "../../api/leads";
 import { leadsCount } from "./words";
 
 /** Pasted LinkedIn profiles added as leads; what was refused stays in view with the dialog. */

@@ -6,7 +6,7 @@ import { cx, IconButton, Skeleton } from "../../components/basics";
 import { GrowingText } from "../../components/fields";
 import { LoadFailure } from "../../components/feedback";
 import { useWindow } from "../../components/window";
-import { notesApi } from "./api";
+import { notesApi } from "../../api/leads";
 
 // What shows before the back end answers: a new note's text, edited texts, removed notes.
 type Pending = { added: { key: number; text: string }[]; edited: Record<string, string>; removed: string[] };

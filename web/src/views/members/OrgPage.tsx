@@ -12,9 +12,9 @@ import { dateAndTime, relativeFuture } from "../../lib/format";
 import { pictureAddress } from "../../lib/files";
 import { textDirection } from "../../lib/direction";
 import { useWindow } from "../../components/window";
-import { settingsApi } from "../settings/api";
+import { settingsApi } from "../../api/settings";
 import { StageSettings } from "../stages/StageSettings";
-import { membersApi } from "./api";
+import { membersApi } from "../../api/members";
 
 const ROLES: Option<AccountRole>[] = [
   { value: "admin", label: "Admin" },

@@ -6,7 +6,7 @@ import { useAction } from "../../ipc/hooks";
 import { TextField } from "../../editor";
 import { AssigneePicker, DuePicker, PriorityPicker, ProjectStatusPicker } from "../issues/pickers";
 import { useIssueSection } from "../issues/section";
-import { projectsApi } from "./api";
+import { projectsApi } from "../../api/projects";
 import { BLANK_PROJECT, newProjectOf, type ProjectDraft } from "./rules";
 
 const LEAD = { label: "Lead", placeholder: "Set project lead…", empty: "No lead" };

@@ -22,7 +22,7 @@ import { AssigneePicker, DuePicker, PriorityPicker, ProjectStatusPicker } from "
 import { defaultStatus, PROJECT_EMPTY, projectFilter, type IssueStatus } from "../issues/rules";
 import { memberName, useIssueSection } from "../issues/section";
 import { useOpenRecord, useSharedText, type OpenItem } from "../issues/sharedText";
-import { projectsApi, type ProjectEdit } from "./api";
+import { projectsApi, type ProjectEdit } from "../../api/projects";
 import { START, TARGET } from "./NewProjectDialog";
 import { progressPercent, type ProjectTab } from "./rules";
 

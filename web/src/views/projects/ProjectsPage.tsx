@@ -9,7 +9,7 @@ import { HeaderEnd } from "../../components/frame";
 import { PriorityIcon, ProgressPie, ProjectStatusIcon } from "../issues/marks";
 import { dayWords, PRIORITY_WORDS } from "../issues/rules";
 import { IssueSectionFrame, useIssueSection } from "../issues/section";
-import { projectsApi } from "./api";
+import { projectsApi } from "../../api/projects";
 import { NewProjectDialog } from "./NewProjectDialog";
 import { progressPercent } from "./rules";
 

@@ -10,7 +10,7 @@ import { error, run } from "../../ipc/toasts";
 import { calendarWeeks, dayText, parseDay, periodOf, periodTitle, sameDay, startOfDay, stepAnchor, WEEKDAY_HEADS, type CalendarView } from "../../lib/days";
 import { clockTime, dateAndTime } from "../../lib/format";
 import { useRemembered } from "../../lib/storage";
-import { publicationsApi } from "./api";
+import { publicationsApi } from "../../api/publications";
 import { dayChips, dropOn, shownTitle, TOO_SOON } from "./lists";
 import { LIST_TOPICS, PillChoice } from "./PublicationRow";
 

@@ -12,7 +12,7 @@ import { compactNumber, number, shortDate } from "../../lib/format";
 import { useRemembered } from "../../lib/storage";
 import { HeaderEnd } from "../../components/frame";
 import { useWindow } from "../../components/window";
-import { analyticsApi } from "../analytics/api";
+import { analyticsApi } from "../../api/analytics";
 import { newOpening } from "./editor/seed";
 import { bestTimeLine, groupName, percent, PERIODS, spanOf, weightedRate, type Period } from "./insights";
 import { EmptyList, OpenedDraft, PillChoice, useChannels } from "./PublicationRow";

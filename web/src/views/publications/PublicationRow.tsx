@@ -8,7 +8,7 @@ import { useLoad, usePaged } from "../../ipc/hooks";
 import type { Channel, Listed } from "../../ipc/generated";
 import { clockTime, dateAndTime, shortDate } from "../../lib/format";
 import { useWindow } from "../../components/window";
-import { publicationsApi } from "./api";
+import { publicationsApi } from "../../api/publications";
 import { newOpening, type DraftOpening } from "./editor/seed";
 import { Glyph } from "./glyphs";
 import { channelFaces, groupByDay, rowTime, titleOf, EMPTY_TITLE } from "./lists";

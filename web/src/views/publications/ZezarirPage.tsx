@@ -12,8 +12,8 @@ import { useLoad, useSetting } from "../../ipc/hooks";
 import type { Member, ZezarirAccount, ZezarirKey } from "../../ipc/generated";
 import { error, run } from "../../ipc/toasts";
 import { useWindow } from "../../components/window";
-import { visitsApi } from "../visits/api";
-import { publicationsApi } from "./api";
+import { visitsApi } from "../../api/visits";
+import { publicationsApi } from "../../api/publications";
 import { accountName, keyChange, ownerOf, ownerValue, PLATFORM_LABELS, platformCounts, sameAsSentence, ZEZARIR_APP } from "./zezarir";
 
 const KEYS_HELP =

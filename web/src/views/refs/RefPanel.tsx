@@ -14,10 +14,10 @@ import { useWindow } from "../../components/window";
 import { DownloadButton } from "../assets/FilePreview";
 import { previewKind } from "../assets/rules";
 import { ContentTagPicker } from "../tags/ContentTagPicker";
-import { visitsApi } from "../visits/api";
+import { visitsApi } from "../../api/visits";
 import FileVideo from "./FileVideo";
 import { PostCard, ClampedText } from "./PostCard";
-import { refsApi } from "./api";
+import { refsApi } from "../../api/refs";
 import { fileDetail, hostOf, refName, removeHint, whereFrom } from "./rules";
 
 const NOTE_PAUSE = 600;

@@ -19,7 +19,7 @@ import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRemembere
 import { groupByDate } from "../assets/rules";
 import { useContentTags } from "../tags/ContentTagPicker";
 import { newOpening, type DraftOpening } from "../publications/editor/seed";
-import { refsApi } from "./api";
+import { refsApi } from "../../api/refs";
 import { RefPanel } from "./RefPanel";
 import { emptyRefs, excerpt, linkOrQuote, refName, whereFrom, type RefsKindChoice } from "./rules";
 

@@ -10,7 +10,7 @@ import { useLoad } from "../../ipc/hooks";
 import { clockTime, countWith, dayAndTime, money, number, shortDate } from "../../lib/format";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { z } from "zod";
-import { analyticsApi } from "../analytics/api";
+import { analyticsApi } from "../../api/analytics";
 import { COLOURS } from "../analytics/figures";
 import { leadsCount, TIER_WORDS } from "../leads/words";
 import { costRowName, costRowShare, latestRunSentence, share } from "./words";

@@ -5,7 +5,7 @@ import type { Run } from "../../ipc/generated";
 import { run as act } from "../../ipc/toasts";
 import { clockTime } from "../../lib/format";
 import { useWindow } from "../../components/window";
-import { runsApi } from "./api";
+import { runsApi } from "../../api/runs";
 import { runNowHint, silent } from "./words";
 
 // The starting pill waits this long at most for the status to name the new run.

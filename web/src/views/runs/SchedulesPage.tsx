@@ -16,7 +16,7 @@ import { kindWord, rowText } from "../activities/parts";
 import { reactionLabel } from "../activities/rules";
 import { ScheduleRow } from "../activities/Schedules";
 import { StageMark } from "../leads/StageMark";
-import { reviewApi } from "../review/api";
+import { reviewApi } from "../../api/review";
 
 type View = ViewOf<"schedules">;
 

@@ -8,8 +8,8 @@ import { publicationPage, show } from "../../ipc/show";
 import { run } from "../../ipc/toasts";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { useWindow } from "../../components/window";
-import { chatsApi } from "../chats/api";
-import { publicationsApi } from "../publications/api";
+import { chatsApi } from "../../api/chats";
+import { publicationsApi } from "../../api/publications";
 import { isScopeKind, matchPlaces, PLACES, readQuery, Recents, SCOPES, shownRecents, withRecent, type Place, type Recent, type Scope, type ScopeKind } from "./places";
 
 const WAIT_MS = 150;

@@ -13,7 +13,7 @@ import { done, run } from "../../ipc/toasts";
 import { dateAndTime, relativePast } from "../../lib/format";
 import { pictureAddress } from "../../lib/files";
 import { useWindow } from "../../components/window";
-import { accountApi } from "../account/api";
+import { accountApi } from "../../api/account";
 import { NEW_PASSWORD_MIN, NewPasswordField } from "../account/password";
 
 const YOU_HELP = "Your Quorvel account, which your org knows you by.";

@@ -9,9 +9,9 @@ import { run } from "../../ipc/toasts";
 import { PriorityTags } from "../tags/PriorityTags";
 import { TagSetBlock, TagSetSection } from "../tags/TagSetSection";
 import { TAG_SETS } from "../tags/sets";
-import { tagsApi } from "../tags/api";
+import { tagsApi } from "../../api/tags";
 import { LEVELS, sameLevels } from "./ai";
-import { settingsApi } from "./api";
+import { settingsApi } from "../../api/settings";
 
 /** The first sections of Settings › AI: where the instructions live, importance, and the tags. */
 export function AiWritingSettings() {

@@ -11,12 +11,12 @@ import { plainSet } from "../../lib/storage";
 import { fileManagerName } from "../../lib/platform";
 import { applyTextSize, applyTheme, readTextSize, readTheme, type Theme } from "../../lib/appearance";
 import { useWindow } from "../../components/window";
-import { claudeDesktopApi } from "../claude_desktop/api";
-import { extensionApi } from "../extension/api";
-import { logsApi } from "../logs/api";
-import { updatesApi } from "../updates/api";
+import { claudeDesktopApi } from "../../api/claude_desktop";
+import { extensionApi } from "../../api/extension";
+import { logsApi } from "../../api/logs";
+import { updatesApi } from "../../api/updates";
 import { CUSTOM_MAX, CUSTOM_MIN, TEXT_SIZES, customSize, exportedSentence, extensionLine, updateLine } from "./app";
-import { settingsApi } from "./api";
+import { settingsApi } from "../../api/settings";
 
 export default function AppPage() {
   return (

@@ -4,8 +4,8 @@ import { useSetting } from "../../ipc/hooks";
 import { NumberForm } from "./NumberForm";
 import { SecretEditor } from "./SecretEditor";
 import { useWindow } from "../../components/window";
-import type { Status } from "../status/api";
-import { settingsApi } from "./api";
+import type { Status } from "../../api/status";
+import { settingsApi } from "../../api/settings";
 import { budgetHelp, runHelp } from "./collection";
 
 const APIFY_HELP =

@@ -17,8 +17,8 @@ import { PresenceFaces } from "../../components/PresenceFaces";
 import { useSharedPlain, writerOf } from "../../editor/sharing/hooks";
 import { RoomNote } from "../../editor/opening";
 import { useWindow } from "../../components/window";
-import { visitsApi } from "../visits/api";
-import { skillsApi } from "./api";
+import { visitsApi } from "../../api/visits";
+import { skillsApi } from "../../api/skills";
 import { SKILL_TEMPLATE, SOURCE_LABELS, shownAddress, skillFacts } from "./skills";
 
 export default function SkillsPage() {

@@ -7,7 +7,7 @@ import { useLoad, useSetting } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { number } from "../../lib/format";
 import { NumberInput } from "../settings/NumberForm";
-import { stagesApi } from "./api";
+import { stagesApi } from "../../api/stages";
 import { changedCounts, draftedRule, RULE_SETTINGS, sameRule, sameTyped, settingHelp, typedOf, validValue, type Typed } from "./rule";
 import { STAGE_WORDS } from "../leads/words";
 

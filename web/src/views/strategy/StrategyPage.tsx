@@ -11,8 +11,8 @@ import { MemberStrategy, Strategy, type Member, type Pillar } from "../../ipc/ge
 import { useLoad, type LoadState } from "../../ipc/hooks";
 import { pictureAddress } from "../../lib/files";
 import { useWindow } from "../../components/window";
-import { membersApi } from "../members/api";
-import { strategyApi } from "./api";
+import { membersApi } from "../../api/members";
+import { strategyApi } from "../../api/strategy";
 import { useDrafting, type Calls, type Drafting, type Loaded } from "./drafting";
 import { DrawNow, Editable } from "./fields";
 import { MemberSections } from "./MemberSections";

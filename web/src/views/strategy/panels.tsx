@@ -8,7 +8,7 @@ import { useLoad, usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { pictureAddress } from "../../lib/files";
 import { relativePast } from "../../lib/format";
-import { strategyApi } from "./api";
+import { strategyApi } from "../../api/strategy";
 import { AIMS, FORMATS, PURPOSES } from "./parts";
 import { TONE_SCALES, toneLabel, toneSteps } from "./rules";
 

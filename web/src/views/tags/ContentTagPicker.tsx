@@ -7,7 +7,7 @@ import { useOptimisticRows } from "../../components/rows";
 import type { ContentTag } from "../../ipc/generated";
 import { LoadCache, useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
-import { ideasApi } from "../ideas/api";
+import { ideasApi } from "../../api/ideas";
 import { creatable, listedTags, toggled } from "./content";
 import { popoverRef } from "../../components/focus";
 

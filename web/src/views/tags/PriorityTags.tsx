@@ -4,7 +4,7 @@ import { LoadFailure } from "../../components/feedback";
 import { SettingsBlock, SettingsSection } from "../../components/layout";
 import { useSetting, type LoadState } from "../../ipc/hooks";
 import type { Tag } from "../../ipc/generated";
-import { tagsApi } from "./api";
+import { tagsApi } from "../../api/tags";
 import { rankedIds, reranked, type Rerank } from "./rules";
 
 const NONE: string[] = [];

@@ -9,7 +9,7 @@ import type { LinkedinPlan, Member, MemberVisits, SourceCounts, VisitsLevel } fr
 import { useLoad, useSetting } from "../../ipc/hooks";
 import { pictureAddress } from "../../lib/files";
 import { useWindow } from "../../components/window";
-import { visitsApi } from "./api";
+import { visitsApi } from "../../api/visits";
 import { againstLimit, dayLabels, PLAN_LABELS } from "./health";
 
 const ACCOUNT_HELP =

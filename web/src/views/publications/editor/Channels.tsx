@@ -5,7 +5,7 @@ import { Avatar } from "../../../components/people";
 import type { Channel } from "../../../ipc/generated";
 import type { LoadState } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
-import { visitsApi } from "../../visits/api";
+import { visitsApi } from "../../../api/visits";
 import { ZEZARIR_APP } from "../zezarir";
 import { channelName, PLATFORM_NAMES } from "./rules";
 

@@ -5,7 +5,7 @@ import type { Publication } from "../../../ipc/generated";
 import { useLoad } from "../../../ipc/hooks";
 import type { Topic } from "../../../ipc/topics";
 import { useTrail } from "../../../components/frame";
-import { publicationsApi } from "../api";
+import { publicationsApi } from "../../../api/publications";
 import { Editor } from "./Editor";
 import { ReadOnly } from "./ReadOnly";
 import { editable } from "./rules";

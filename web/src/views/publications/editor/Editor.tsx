@@ -18,7 +18,7 @@ import { sentenceOf } from "../../../ipc/call";
 import { HeaderEnd, useTrail } from "../../../components/frame";
 import { useWindow } from "../../../components/window";
 import { formatReference } from "../../agent/codec";
-import { publicationsApi } from "../api";
+import { publicationsApi } from "../../../api/publications";
 import { Channels } from "./Channels";
 import { Files } from "./Files";
 import { theUploads } from "./manager";

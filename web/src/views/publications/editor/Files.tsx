@@ -6,7 +6,7 @@ import type { Medium } from "../../../ipc/generated";
 import { useLoad } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
 import { fileAddress } from "../../../lib/files";
-import { assetsApi } from "../../assets/api";
+import { assetsApi } from "../../../api/assets";
 import { FilePreview, type PreviewedFile } from "../../assets/FilePreview";
 import { contentLibrary } from "../../assets/library";
 import { FAILURES, type UploadRow, type Uploads } from "./uploads";

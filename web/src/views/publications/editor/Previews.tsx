@@ -8,7 +8,7 @@ import { Avatar } from "../../../components/people";
 import type { Asset, Channel, Medium, Platform, Room } from "../../../ipc/generated";
 import { useLoad } from "../../../ipc/hooks";
 import { fileAddress } from "../../../lib/files";
-import { assetsApi } from "../../assets/api";
+import { assetsApi } from "../../../api/assets";
 import { PreviewVideo } from "./PreviewVideo";
 import { channelName, LOOKS, PLATFORM_NAMES, previewGroups, splitAtTakes } from "./rules";
 

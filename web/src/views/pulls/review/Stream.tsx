@@ -4,7 +4,7 @@ import { Icon } from "../../../components/icons";
 import { Markdown } from "../../../components/Markdown";
 import { useNearRows } from "../../../components/NearRows";
 import { readCodeSize } from "../../../lib/appearance";
-import { visitsApi } from "../../visits/api";
+import { visitsApi } from "../../../api/visits";
 import { CodeTokens } from "../../code/CodeLine";
 import type { Token } from "../../code/highlight";
 import { fileAt } from "./contents";

@@ -7,7 +7,7 @@ import { TextField } from "../../../editor";
 import type { Annotation, Reply } from "../../../ipc/generated";
 import { relativePast } from "../../../lib/format";
 import { modifierCap } from "../../../lib/keys";
-import { visitsApi } from "../../visits/api";
+import { visitsApi } from "../../../api/visits";
 import { rangeText, type Side } from "./diff";
 import type { Draft, Placement } from "./rows";
 
