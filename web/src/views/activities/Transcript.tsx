@@ -7,7 +7,7 @@ import { LoadFailure } from "../../components/feedback";
 import { Markdown } from "../../components/Markdown";
 import type { Attempt, Step, Transcript } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
-import { JsonTree } from "../agent/JsonTree";
+import { JsonTree } from "../../components/JsonTree";
 import { proposalsApi } from "../../api/proposals";
 import { openLink } from "./ActivityView";
 import { attemptFacts } from "./rules";

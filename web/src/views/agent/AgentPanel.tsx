@@ -19,7 +19,7 @@ import { messagesApi } from "../../api/messages";
 import { groupByDay, mergeChanges, sinceOf } from "./chat";
 import { attachmentsOf, holdsReference } from "./codec";
 import { Composer } from "./Composer";
-import { JsonTree } from "./JsonTree";
+import { JsonTree } from "../../components/JsonTree";
 import { MessageView, Words } from "./messages";
 import { useAgent } from "./state";
 import { popoverRef } from "../../components/focus";

@@ -12,7 +12,7 @@ import { messagesApi } from "../../api/messages";
 import { visitsApi } from "../../api/visits";
 import { attachmentCard, compactionLine } from "./chat";
 import { blocksOf, segmentsOf, type Segment } from "./codec";
-import { JsonTree } from "./JsonTree";
+import { JsonTree } from "../../components/JsonTree";
 import { toolSentence } from "./tools";
 
 export function openLink(url: string): void {

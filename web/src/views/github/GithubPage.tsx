@@ -15,7 +15,7 @@ import { useLoad } from "../../ipc/hooks";
 import type { NewLayer, Repository } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { plainSet } from "../../lib/storage";
-import { SecretEditor } from "../settings/SecretEditor";
+import { SecretEditor } from "../../components/SecretEditor";
 import { applyCodeSize, readCodeSize } from "../../lib/appearance";
 import { useWindow } from "../../components/window";
 import { visitsApi } from "../../api/visits";

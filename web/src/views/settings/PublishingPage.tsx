@@ -4,7 +4,7 @@ import { LoadFailure } from "../../components/feedback";
 import { SettingsBlock, SettingsRow, SettingsSection, WithStatus } from "../../components/layout";
 import { Avatar } from "../../components/people";
 import { useLoad, useSetting } from "../../ipc/hooks";
-import { NumberForm } from "./NumberForm";
+import { NumberForm } from "../../components/NumberForm";
 import { useWindow } from "../../components/window";
 import { publicationsApi } from "../../api/publications";
 import { accountName, commentableAccounts, paceLine, queuedSentence, zezarirUsable } from "../publications/zezarir";

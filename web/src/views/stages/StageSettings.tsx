@@ -6,7 +6,7 @@ import type { StageCount, StageRule } from "../../ipc/generated";
 import { useLoad, useSetting } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { number } from "../../lib/format";
-import { NumberInput } from "../settings/NumberForm";
+import { NumberInput } from "../../components/NumberForm";
 import { stagesApi } from "../../api/stages";
 import { changedCounts, draftedRule, RULE_SETTINGS, sameRule, sameTyped, settingHelp, typedOf, validValue, type Typed } from "./rule";
 import { STAGE_WORDS } from "../leads/words";

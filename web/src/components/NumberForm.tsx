@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { Button, cx } from "../../components/basics";
+import { Button, cx } from "./basics";
 
 /** A whole number written in base 10, or null. */
 export function readWhole(text: string): number | null {

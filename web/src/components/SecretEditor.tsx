@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { Button } from "../../components/basics";
-import { PasswordField } from "../../components/fields";
-import { useAction } from "../../ipc/hooks";
+import { Button } from "./basics";
+import { PasswordField } from "./fields";
+import { useAction } from "../ipc/hooks";
 
 export type SecretEditorProps = {
   /** The field's accessible name, e.g. "Apify API token". */
