@@ -14,7 +14,8 @@ import { error, run } from "../../ipc/toasts";
 import { useWindow } from "../../components/window";
 import { visitsApi } from "../../api/visits";
 import { publicationsApi } from "../../api/publications";
-import { accountName, keyChange, ownerOf, ownerValue, PLATFORM_LABELS, platformCounts, sameAsSentence, ZEZARIR_APP } from "./zezarir";
+import { PLATFORM_NAMES } from "./platforms";
+import { accountName, keyChange, ownerOf, ownerValue, platformCounts, sameAsSentence, ZEZARIR_APP } from "./zezarir";
 
 const KEYS_HELP =
   "Every key is the org's. Its posts go out through the one that publishes; each key's accounts are read from Zezarir as it is added, and again every 10 minutes. Only a hint of each key shows: the key itself never leaves Quorvel's server.";
@@ -208,7 +209,7 @@ function platformGroup(accounts: readonly ZezarirAccount[], value: string): Icon
     value,
     options: [
       { value: ALL, label: "All platforms", count: accounts.length },
-      ...platformCounts(accounts).map(({ platform, count }) => ({ value: platform, label: PLATFORM_LABELS[platform], count })),
+      ...platformCounts(accounts).map(({ platform, count }) => ({ value: platform, label: PLATFORM_NAMES[platform], count })),
     ],
   };
 }
@@ -263,7 +264,7 @@ function AccountRow({ account, keyNames, reload }: { account: ZezarirAccount; ke
           {account.platform === "linkedin" && <LinkedInMark />}
         </div>
         <div className="truncate text-ui text-mute">
-          {PLATFORM_LABELS[account.platform]} · {reaching.length > 0 ? reaching.join(", ") : "reached by no key"}
+          {PLATFORM_NAMES[account.platform]} · {reaching.length > 0 ? reaching.join(", ") : "reached by no key"}
         </div>
       </div>
       {account.connectionStatus === "reconnect_required" && (

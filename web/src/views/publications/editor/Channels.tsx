@@ -7,7 +7,8 @@ import type { LoadState } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
 import { visitsApi } from "../../../api/visits";
 import { ZEZARIR_APP } from "../zezarir";
-import { channelName, PLATFORM_NAMES } from "./rules";
+import { PLATFORM_NAMES } from "../platforms";
+import { channelName } from "./rules";
 
 /** "Where it goes": the org's channels, each a toggle. */
 export function Channels({ state, chosen, onChoose }: { state: LoadState<Channel[]>; chosen: readonly string[]; onChoose: (channels: string[]) => void }) {

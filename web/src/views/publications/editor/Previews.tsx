@@ -10,7 +10,8 @@ import { useLoad } from "../../../ipc/hooks";
 import { fileAddress } from "../../../lib/files";
 import { assetsApi } from "../../../api/assets";
 import { PreviewVideo } from "./PreviewVideo";
-import { channelName, LOOKS, PLATFORM_NAMES, previewGroups, splitAtTakes } from "./rules";
+import { PLATFORM_NAMES } from "../platforms";
+import { channelName, LOOKS, previewGroups, splitAtTakes } from "./rules";
 
 const SHOWN_FILES = 4;
 

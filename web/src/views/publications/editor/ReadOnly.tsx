@@ -14,7 +14,8 @@ import { visitsApi } from "../../../api/visits";
 import { publicationsApi } from "../../../api/publications";
 import { figuresLine } from "../channels";
 import { Row, StatusLine, When } from "./Properties";
-import { channelName, PLATFORM_NAMES, titleOf } from "./rules";
+import { PLATFORM_NAMES } from "../platforms";
+import { channelName, titleOf } from "./rules";
 
 export function unmeasuredText(why: Unmeasured, platform: string): string {
   if (why === "not-out") return "Not out yet";
