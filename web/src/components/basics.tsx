@@ -283,10 +283,6 @@ export function IconButton({ icon, label, hint, keys, points, size = "md", tone 
   );
 }
 
-export function ToggleIconButton(props: IconButtonProps & { pressed: boolean }) {
-  return <IconButton {...props} />;
-}
-
 export function Callout({ tone = "info", title, children, action }: { tone?: "info" | "warning"; title: string; children?: ReactNode; action?: ReactNode }) {
   return (
     <div role={tone === "warning" ? "alert" : "status"} className="flex items-start gap-3 rounded-lg bg-raised p-3 ring-1 ring-hairline">
