@@ -1,7 +1,7 @@
 // A JSON value as a tree: objects and arrays show their size and open on a press; "Expand all" and
 // "Collapse all" act on the whole tree.
 import { useState } from "react";
-import { TextButton } from "./basics";
+import { TextButton } from "./buttons";
 import { Icon } from "./icons";
 
 type Props = { value: unknown; open: number };

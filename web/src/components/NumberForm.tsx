@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
-import { Button, cx } from "./basics";
+import { Button } from "./buttons";
+import { cx } from "./cx";
 
 /** A whole number written in base 10, or null. */
 export function readWhole(text: string): number | null {

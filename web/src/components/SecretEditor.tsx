@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Button } from "./basics";
+import { Button } from "./buttons";
 import { PasswordField } from "./fields";
 import { useAction } from "../ipc/hooks";
 

@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useId, useMemo, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { cx } from "./basics";
+import { cx } from "./cx";
 import { Icon } from "./icons";
 import { PRODUCT } from "../lib/product";
 

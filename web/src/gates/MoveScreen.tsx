@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
-import { Button, Callout } from "../components/basics";
+import { Button } from "../components/buttons";
+import { Callout } from "../components/status";
 import { useAction } from "../ipc/hooks";
 import { run } from "../ipc/toasts";
 import { moveApi, type MoveReport } from "../api/move";

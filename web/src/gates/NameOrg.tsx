@@ -1,4 +1,4 @@
-import { TextButton } from "../components/basics";
+import { TextButton } from "../components/buttons";
 import { useAction } from "../ipc/hooks";
 import { accountApi } from "../api/account";
 import { GateFrame } from "./GateFrame";

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Button } from "../components/basics";
+import { Button } from "../components/buttons";
 import { Field } from "../components/fields";
 import { useAction } from "../ipc/hooks";
 import { accountApi } from "../api/account";

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Button, TextButton } from "../components/basics";
+import { Button, TextButton } from "../components/buttons";
 import { Field } from "../components/fields";
 import { useAction } from "../ipc/hooks";
 import type { Invited } from "../ipc/generated";

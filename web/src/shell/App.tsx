@@ -1,7 +1,8 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { z } from "zod";
 import { Toasts } from "../components/feedback";
-import { Button, Tooltip } from "../components/basics";
+import { Button } from "../components/buttons";
+import { Tooltip } from "../components/tooltips";
 import { TabBar } from "../components/choices";
 import { MoveScreen } from "../gates/MoveScreen";
 import { FailedFrame, OpeningFrame } from "../gates/GateFrame";

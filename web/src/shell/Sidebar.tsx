@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState } from "react";
-import { Button, cx, IconButton, Tooltip } from "../components/basics";
+import { Button, IconButton } from "../components/buttons";
+import { cx } from "../components/cx";
+import { Tooltip } from "../components/tooltips";
 import { Dialog } from "../components/dialogs";
 import { VisitsRing } from "../components/gauges";
 import { Icon, type IconName } from "../components/icons";

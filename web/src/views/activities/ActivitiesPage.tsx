@@ -1,6 +1,7 @@
 // Leads › Activities: the view tabs with their counts, the filters, one banner at most and the view.
 import { useState, type ReactNode } from "react";
-import { Callout, TextButton } from "../../components/basics";
+import { TextButton } from "../../components/buttons";
+import { Callout } from "../../components/status";
 import { TabBar } from "../../components/choices";
 import { FilterChips, FilterMenu, type IconedGroup } from "../../components/filters";
 import { useLoad } from "../../ipc/hooks";

@@ -1,7 +1,9 @@
 // One LinkedIn post or comment as a run collected it: who and when, importance and tags, the text,
 // the post it was made on, its media and how the post is doing.
 import { useState, type ReactNode } from "react";
-import { cx, TextButton, Tooltip } from "../../components/basics";
+import { TextButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Tooltip } from "../../components/tooltips";
 import { useCut } from "../../components/clamped";
 import { Icon, type IconName } from "../../components/icons";
 import { Avatar } from "../../components/people";

@@ -2,7 +2,7 @@
 // under it when it has one.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useRef } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { useFirstMeasured } from "../../components/NearRows";
 import type { Activity } from "../../ipc/generated";

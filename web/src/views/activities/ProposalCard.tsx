@@ -1,5 +1,5 @@
 // A proposal as chats show it: the activity, where the writing stands and the choices, read-only.
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import type { Proposal } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";

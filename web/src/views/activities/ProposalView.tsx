@@ -1,7 +1,9 @@
 // Claude's proposal for an activity: the suggestion, the choices, the comment box, the reaction
 // picker and repost switch, and the buttons that revise, post now or schedule.
 import { useState, type ReactNode } from "react";
-import { Button, cx, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Tooltip } from "../../components/tooltips";
 import { Switch } from "../../components/choices";
 import { CopyButton } from "../../components/fields";
 import { TextField } from "../../editor";

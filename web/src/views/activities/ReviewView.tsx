@@ -1,7 +1,8 @@
 // To review and its shelves Snoozed and Archived: cards in the master-detail list, each with its
 // activity, what is scheduled and done for it, its proposal and the shelf buttons.
 import { memo, useCallback, useState, type ReactNode } from "react";
-import { IconButton, Skeleton } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { MasterDetail, useLeaving } from "../../components/MasterDetail";
 import { Avatar } from "../../components/people";

@@ -1,7 +1,10 @@
 // How a proposal was written: each attempt's outcome, the messages the AI engine was given and what
 // it did, and the schema its answer had to match. Shown only with the advanced flag.
 import { useState, type ReactNode } from "react";
-import { Button, cx, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { Dialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
 import { Markdown } from "../../components/Markdown";

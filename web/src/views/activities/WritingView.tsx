@@ -1,6 +1,6 @@
 // Writing: the suggestions being written, then the failed ones once the first list has no further page.
 import { useCallback } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { useLeaving } from "../../components/MasterDetail";
 import { NearList } from "../../components/NearRows";

@@ -2,7 +2,9 @@
 // messages read again on each `chats` notice, a new chat's examples, and the composer.
 import { ScreenHeading } from "../../components/frame";
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { cx, IconButton, Skeleton } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { Dialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
 import { NearList, scroller } from "../../components/NearRows";

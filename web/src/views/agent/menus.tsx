@@ -3,7 +3,7 @@
 import type { Editor, Range } from "@tiptap/core";
 import { useEffect, useLayoutEffect, useRef, useState, type MutableRefObject } from "react";
 import { createPortal } from "react-dom";
-import { cx } from "../../components/basics";
+import { cx } from "../../components/cx";
 import { MoreSentinel } from "../../components/feedback";
 import type { AttachmentKind, Found } from "../../ipc/generated";
 import { sentenceOf } from "../../ipc/call";

@@ -1,7 +1,8 @@
 // The five kinds of message a chat shows: the member's words, the agent's answers, one line per tool
 // call, errors and compaction markers.
 import { memo, useEffect, useState, type ReactNode } from "react";
-import { cx, Skeleton } from "../../components/basics";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { Icon } from "../../components/icons";
 import { Markdown } from "../../components/Markdown";
 import type { Attachment, Message } from "../../ipc/generated";

@@ -1,5 +1,5 @@
 // Leads › Analytics: the last 30 days and the list as it stands, as the back end counted them.
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { ChartsAfterFirstFrame, ColumnChart, FlowChart, preloadCharts, RingChart, SeriesChart } from "../../components/charts";
 import { LoadFailure } from "../../components/feedback";
 import { PageFrame } from "../../components/layout";

@@ -1,4 +1,5 @@
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { ViewerDialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";

@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
-import { cx, Skeleton, Tooltip } from "../../components/basics";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { Select } from "../../components/menus";
 import { useLoad } from "../../ipc/hooks";

@@ -2,7 +2,9 @@
 // in place of the list.
 import { useMemo, useState } from "react";
 import { z } from "zod";
-import { Button, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { FindBox } from "../../components/fields";
 import { FilterChips, FilterMenu, type IconedGroup } from "../../components/filters";

@@ -1,6 +1,8 @@
 // One company: what LinkedIn says about it, its linked leads, and its assignee, tags and details.
 import { useCallback, useEffect, useState, type ReactNode } from "react";
-import { Button, IconButton, Skeleton, Spinner, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Skeleton, Spinner } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Avatar } from "../../components/people";
 import type { Company, Lead } from "../../ipc/generated";

@@ -1,6 +1,6 @@
 // Following a company by one of its LinkedIn pages, and linking leads to one by their profiles.
 import { useState } from "react";
-import { Button } from "../../components/basics";
+import { Button } from "../../components/buttons";
 import { Dialog } from "../../components/dialogs";
 import { GrowingText } from "../../components/fields";
 import type { Followed } from "../../ipc/generated";

@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { ActivityFeed, type CommentCalls } from "../../editor/ActivityFeed";
-import { Button, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { Select } from "../../components/menus";
 import { PresenceFaces } from "../../components/PresenceFaces";

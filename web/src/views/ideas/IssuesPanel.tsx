@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { Button, IconButton, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Tooltip } from "../../components/tooltips";
 import { ChoicePicker } from "../../components/ChoicePicker";
 import { Icon } from "../../components/icons";
 import type { Idea, LinkedIssue, Member } from "../../ipc/generated";

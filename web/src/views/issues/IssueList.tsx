@@ -1,6 +1,8 @@
 import { memo, useCallback, useLayoutEffect, useRef, useState } from "react";
 import { z } from "zod";
-import { Button, cx, IconButton, Skeleton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { useNearRows } from "../../components/NearRows";

@@ -1,6 +1,7 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
 import { ActivityFeed } from "../../editor/ActivityFeed";
-import { Button, IconButton, Skeleton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { MarkdownEditor, TextField } from "../../editor";

@@ -1,5 +1,5 @@
 import { useCallback, useState } from "react";
-import { Button } from "../../components/basics";
+import { Button } from "../../components/buttons";
 import { Dialog } from "../../components/dialogs";
 import type { IssueBrief, IssueLabel, NewIssue, Priority, ProjectBrief } from "../../ipc/generated";
 import { done, report } from "../../ipc/toasts";

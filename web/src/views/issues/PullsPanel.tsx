@@ -1,5 +1,8 @@
 import { useEffect, useState } from "react";
-import { cx, IconButton, Skeleton, Tooltip } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { useDismiss } from "../../components/menus";
 import type { Linked, Pull, PullNamed, State } from "../../ipc/generated";

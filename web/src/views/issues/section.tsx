@@ -1,6 +1,6 @@
 import { createContext, useContext, useMemo, type ReactNode } from "react";
 import { LoadFailure } from "../../components/feedback";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import type { IssueLabel, Member } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { useWindow } from "../../components/window";

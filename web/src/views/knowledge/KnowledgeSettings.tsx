@@ -1,5 +1,7 @@
 import { useState, type ReactNode } from "react";
-import { Button, IconButton, Skeleton, TextButton, Tooltip } from "../../components/basics";
+import { Button, IconButton, TextButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { CopyBox, Field } from "../../components/fields";
 import { Icon, type IconName } from "../../components/icons";

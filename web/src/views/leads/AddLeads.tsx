@@ -2,7 +2,7 @@ import { useId, useState } from "react";
 import type { LeadsAdded } from "../../ipc/generated";
 import { useAction } from "../../ipc/hooks";
 import { done } from "../../ipc/toasts";
-import { Button } from "../../components/basics";
+import { Button } from "../../components/buttons";
 import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { GrowingText } from "../../components/fields";

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Button } from "../../components/basics";
+import { Button } from "../../components/buttons";
 import { Dialog } from "../../components/dialogs";
 import type { Project } from "../../ipc/generated";
 import { useAction } from "../../ipc/hooks";

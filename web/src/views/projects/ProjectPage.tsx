@@ -1,6 +1,7 @@
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import { z } from "zod";
-import { Button, IconButton, Skeleton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { TabBar } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";

@@ -1,5 +1,6 @@
 import { lazy, Suspense, useState } from "react";
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { Avatar } from "../../components/people";

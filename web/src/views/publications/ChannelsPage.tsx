@@ -1,4 +1,6 @@
-import { Button, IconButton, Skeleton, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { Select } from "../../components/menus";
 import { Avatar } from "../../components/people";

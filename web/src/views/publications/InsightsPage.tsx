@@ -1,6 +1,8 @@
 import { useState } from "react";
 import { z } from "zod";
-import { Button, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { ColumnChart } from "../../components/ColumnChart";
 import { LoadFailure } from "../../components/feedback";
 import { PageFrame } from "../../components/layout";

@@ -1,5 +1,6 @@
 import { lazy, Suspense, useEffect, useState, type ReactNode } from "react";
-import { Skeleton, Tooltip } from "../../components/basics";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { ChoicePill } from "../../components/choices";
 import { Avatar } from "../../components/people";

@@ -1,4 +1,5 @@
-import { Skeleton, Tooltip } from "../../components/basics";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { MoreSentinel } from "../../components/feedback";
 import { useLoad } from "../../ipc/hooks";
 import { compactNumber, number } from "../../lib/format";

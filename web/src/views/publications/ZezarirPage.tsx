@@ -1,5 +1,7 @@
 import { useState } from "react";
-import { Button, cx, IconButton, Skeleton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { Field } from "../../components/fields";
 import { useAddForm } from "../../components/forms";

@@ -1,6 +1,8 @@
 // A ref over the section in a side panel: its content by kind, its shared note, tags and actions.
 import { useEffect, useRef, useState } from "react";
-import { Button, cx, IconButton, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Tooltip } from "../../components/tooltips";
 import { Icon } from "../../components/icons";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { MarkdownEditor } from "../../editor";

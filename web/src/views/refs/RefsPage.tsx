@@ -1,6 +1,6 @@
 // Content › Refs: what members save to learn from for their posts, by when it was saved.
 import { lazy, Suspense, useCallback, useRef, useState } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { DropZone } from "../../components/DropZone";
 import { MoreSentinel } from "../../components/feedback";
 import { GrowingText } from "../../components/fields";

@@ -1,6 +1,6 @@
 // What Apify cost over the last 30 days, and how far each run's budget got through the leads.
 import { useState } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { ChoicePill } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { SeriesChart } from "../../components/charts";

@@ -1,6 +1,8 @@
 // The Runs screen's action slot: "Run now", or the state of the run in progress with "End run".
 import { useEffect, useState } from "react";
-import { Button, cx, IconButton, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Tooltip } from "../../components/tooltips";
 import type { Run } from "../../ipc/generated";
 import { run as act } from "../../ipc/toasts";
 import { clockTime } from "../../lib/format";

@@ -1,6 +1,9 @@
 // Leads › Runs: the run control, what Apify cost, how far the budget goes, and each run's report.
 import { useCallback, useMemo, useState } from "react";
-import { Button, cx, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { MasterDetail } from "../../components/MasterDetail";

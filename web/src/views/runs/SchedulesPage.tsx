@@ -1,6 +1,7 @@
 // Leads › Schedules: what waits to go out, what went out and what failed, each with its activity.
 import { useCallback, type ReactNode } from "react";
-import { Skeleton, Tooltip } from "../../components/basics";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { MasterDetail, useLeaving } from "../../components/MasterDetail";

@@ -1,6 +1,7 @@
 import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { cx, KeyCap } from "../../components/basics";
+import { cx } from "../../components/cx";
+import { KeyCap } from "../../components/keys";
 import { useModal } from "../../components/focus";
 import { Icon, type IconName } from "../../components/icons";
 import type { Found } from "../../ipc/generated";

@@ -1,5 +1,7 @@
 import { useState, useTransition } from "react";
-import { Button, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { Dialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
 import { Field } from "../../components/fields";

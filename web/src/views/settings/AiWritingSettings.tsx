@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { TextArea } from "../../components/fields";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";

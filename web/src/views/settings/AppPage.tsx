@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { ChoicePill, Switch } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { CopyBox } from "../../components/fields";

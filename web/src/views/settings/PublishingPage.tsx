@@ -1,4 +1,5 @@
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { Switch } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { SettingsBlock, SettingsRow, SettingsSection, WithStatus } from "../../components/layout";

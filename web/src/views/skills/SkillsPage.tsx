@@ -1,5 +1,8 @@
 import { useRef, useState, type Ref } from "react";
-import { Button, cx, IconButton, Skeleton, TextButton, Tooltip } from "../../components/basics";
+import { Button, IconButton, TextButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { DropZone } from "../../components/DropZone";

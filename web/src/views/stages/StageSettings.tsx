@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { Button, Skeleton, Spinner } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton, Spinner } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
 import type { StageCount, StageRule } from "../../ipc/generated";

@@ -1,5 +1,8 @@
 import { useState, type ReactNode } from "react";
-import { Button, cx, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { ScreenHeading } from "../../components/frame";
 import { LoadFailure } from "../../components/feedback";
 import { Avatar } from "../../components/people";

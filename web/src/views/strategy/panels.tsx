@@ -1,5 +1,7 @@
 import { useState, type ReactNode } from "react";
-import { cx, IconButton, Skeleton } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Select } from "../../components/menus";
 import { Avatar } from "../../components/people";

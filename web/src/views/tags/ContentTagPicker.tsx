@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState } from "react";
-import { Button, IconButton, Skeleton, cx } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { InlineText } from "../../editor/InlineText";
 import { Icon } from "../../components/icons";

@@ -1,4 +1,5 @@
-import { IconButton, Skeleton } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { ChoicePill } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { SettingsBlock, SettingsSection } from "../../components/layout";

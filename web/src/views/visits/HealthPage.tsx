@@ -1,4 +1,4 @@
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { ColumnChart } from "../../components/ColumnChart";
 import { LoadFailure } from "../../components/feedback";
 import { VisitsRing } from "../../components/gauges";

@@ -1,4 +1,4 @@
-import { Skeleton } from "../../../components/basics";
+import { Skeleton } from "../../../components/status";
 import { LoadFailure } from "../../../components/feedback";
 import { Icon } from "../../../components/icons";
 import { Avatar } from "../../../components/people";

@@ -1,5 +1,5 @@
 import { useCallback, useRef, useState } from "react";
-import { Skeleton } from "../../../components/basics";
+import { Skeleton } from "../../../components/status";
 import { LoadFailure } from "../../../components/feedback";
 import type { Publication } from "../../../ipc/generated";
 import { useLoad } from "../../../ipc/hooks";

@@ -2,7 +2,9 @@
 // bar with scheduling, and the write and preview areas beside its properties.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type * as Y from "yjs";
-import { Button, cx, Tooltip } from "../../../components/basics";
+import { Button } from "../../../components/buttons";
+import { cx } from "../../../components/cx";
+import { Tooltip } from "../../../components/tooltips";
 import { DropZone } from "../../../components/DropZone";
 import { useFocusFirstFieldWhenLost } from "../../../components/focus";
 import { PresenceFaces } from "../../../components/PresenceFaces";

@@ -1,5 +1,5 @@
 import { useRef, useState } from "react";
-import { Button, IconButton } from "../../../components/basics";
+import { Button, IconButton } from "../../../components/buttons";
 import { Icon } from "../../../components/icons";
 import { MediaPicker } from "../../../editor";
 import type { Medium } from "../../../ipc/generated";

@@ -1,7 +1,7 @@
 // The post as each of its platforms would show it, one preview per platform, drawn for its first
 // channel. The looks are ours; only what they show is fixed.
 import { useState, type ReactNode } from "react";
-import { cx } from "../../../components/basics";
+import { cx } from "../../../components/cx";
 import { useCut } from "../../../components/clamped";
 import { Icon } from "../../../components/icons";
 import { Avatar } from "../../../components/people";

@@ -1,5 +1,7 @@
 // A publication that went out (or is going out, or failed): its text, files and how it did.
-import { Button, Skeleton, Tooltip } from "../../../components/basics";
+import { Button } from "../../../components/buttons";
+import { Skeleton } from "../../../components/status";
+import { Tooltip } from "../../../components/tooltips";
 import { LoadFailure } from "../../../components/feedback";
 import { Icon } from "../../../components/icons";
 import { Avatar } from "../../../components/people";

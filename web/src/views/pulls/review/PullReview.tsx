@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, Callout, Skeleton, Spinner } from "../../../components/basics";
+import { Button } from "../../../components/buttons";
+import { Callout, Skeleton, Spinner } from "../../../components/status";
 import { Dialog } from "../../../components/dialogs";
 import { Select } from "../../../components/menus";
 import { Diffs, Progress, type Annotation, type Diff, type Linked } from "../../../ipc/generated";

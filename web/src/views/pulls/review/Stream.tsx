@@ -1,5 +1,5 @@
 import { memo, useEffect, useImperativeHandle, useMemo, useState, type Ref } from "react";
-import { cx } from "../../../components/basics";
+import { cx } from "../../../components/cx";
 import { Icon } from "../../../components/icons";
 import { Markdown } from "../../../components/Markdown";
 import { useNearRows } from "../../../components/NearRows";

@@ -1,5 +1,6 @@
 import { createContext, useContext, useEffect, useState } from "react";
-import { Button, TextButton, Tooltip } from "../../../components/basics";
+import { Button, TextButton } from "../../../components/buttons";
+import { Tooltip } from "../../../components/tooltips";
 import { Markdown } from "../../../components/Markdown";
 import { ActionsMenu, type Action } from "../../../components/menus";
 import { Avatar } from "../../../components/people";
