@@ -1,8 +1,9 @@
+import { autoUpdate, computePosition } from "@floating-ui/dom";
 import { cloneElement, useEffect, useId, useLayoutEffect, useRef, useState, type ReactElement } from "react";
 import { createPortal } from "react-dom";
 import { cx } from "./cx";
 import { KeyCaps } from "./keys";
-import { placeBeside, type Side } from "./placement";
+import { besideAnchor, type Side } from "./placement";
 
 export type TooltipProps = {
   label: string;
@@ -17,11 +18,12 @@ export type TooltipProps = {
 
 /**
  * Opens 300 ms after hover or focus, 8 px from its anchor. It is drawn over the whole window, so
- * that no panel that clips its content cuts it, and it turns or moves to stay inside the window.
+ * that no panel that clips its content cuts it, and it turns or moves to stay inside the window and
+ * follows its anchor when a view scrolls or the window changes size.
  */
 export function Tooltip({ label, hint, keys, points, side = "top", className, children }: TooltipProps) {
   const [open, setOpen] = useState(false);
-  const anchor = useRef<HTMLSpanElement>(null);
+  const [anchor, setAnchor] = useState<HTMLSpanElement | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const id = useId();
   const start = () => {
@@ -34,31 +36,33 @@ export function Tooltip({ label, hint, keys, points, side = "top", className, ch
   };
   useEffect(() => () => clearTimeout(timer.current), []);
   return (
-    <span ref={anchor} className={cx("inline-flex", className)} onMouseEnter={start} onMouseLeave={stop} onFocus={start} onBlur={stop}>
+    <span ref={setAnchor} className={cx("inline-flex", className)} onMouseEnter={start} onMouseLeave={stop} onFocus={start} onBlur={stop}>
       {cloneElement(children, { "aria-describedby": open ? id : undefined })}
-      {open && <TipBubble at={() => anchor.current} id={id} label={label} hint={hint} keys={keys} points={points} side={side} />}
+      {open && anchor && <TipBubble anchor={anchor} id={id} label={label} hint={hint} keys={keys} points={points} side={side} />}
     </span>
   );
 }
 
-/** A tooltip's bubble beside the element `at` gives: measured where it cannot be seen, then placed. */
-function TipBubble({ at, id, label, hint, keys, points, side }: { at: () => Element | null; id: string; label: string; hint?: string; keys?: string[]; points?: string[]; side: Side }) {
-  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
+/**
+ * A tooltip's bubble beside its anchor: hidden until placed, then placed again whenever the anchor
+ * moves or changes size, the window does, or its words change its size. The place is written on the
+ * bubble itself rather than drawn again by React, so that it is there before the bubble is painted.
+ */
+function TipBubble({ anchor, id, label, hint, keys, points, side }: { anchor: Element; id: string; label: string; hint?: string; keys?: string[]; points?: string[]; side: Side }) {
   const tip = useRef<HTMLSpanElement>(null);
   useLayoutEffect(() => {
-    const anchor = at();
-    if (!tip.current || !anchor) return;
-    const size = tip.current.getBoundingClientRect();
-    setPlace(placeBeside(anchor.getBoundingClientRect(), size, side, { width: window.innerWidth, height: window.innerHeight }));
-    // Placed when it opens or its words change, not on every drawing of its anchor's view.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [label, side]);
+    const bubble = tip.current;
+    if (!bubble) return;
+    const place = () =>
+      void computePosition(anchor, bubble, besideAnchor(side)).then(({ x, y }) => Object.assign(bubble.style, { left: `${x}px`, top: `${y}px`, visibility: "" }));
+    return autoUpdate(anchor, bubble, place);
+  }, [anchor, side]);
   return createPortal(
     <span
       ref={tip}
       role="tooltip"
       id={id}
-      style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: "hidden" }}
+      style={{ left: 0, top: 0, visibility: "hidden" }}
       className={cx(
         "pointer-events-none fixed z-[60] rounded-md bg-popover px-2 py-1 text-body-sm text-ink shadow-lg ring-1 ring-hairline",
         points && points.length > 0 ? "w-72" : "w-max max-w-64",
@@ -139,5 +143,5 @@ export function ListTips({ of, side = "top" }: { of: React.RefObject<HTMLElement
       hide();
     };
   }, [of, id]);
-  return shown && <TipBubble at={() => shown.anchor} id={id} label={shown.label} side={side} />;
+  return shown && <TipBubble anchor={shown.anchor} id={id} label={shown.label} side={side} />;
 }
