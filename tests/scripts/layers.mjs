@@ -1,6 +1,7 @@
 // The layer order of docs/architecture.md, held: a file may include (C++) or import (the page) only from
 // its own folder and the folders listed below it. Prints every include that runs upwards and every
-// circle of imports among the page's files, and fails when they are not exactly the known ones of
+// circle of imports among the page's files, and each view domain that imports another's (views/<a>/ from
+// views/<b>/: the views are one floor, and what two domains share belongs lower), and fails when they are not exactly the known ones of
 // tests/scripts/layers.known (which may only shrink: a mended one must leave that list too).
 // Usage: node tests/scripts/layers.mjs [source root]
 import { readFileSync, readdirSync, statSync, existsSync } from "node:fs";
@@ -36,6 +37,8 @@ function walk(dir, out = []) {
 
 const isTest = (p) => /\.(test|bench|dom\.test)\.[a-z]+$/.test(p) || /\.test\.hpp$/.test(p);
 const upward = [];
+const across = new Set();
+const viewDomain = (p) => p.match(/^web\/src\/views\/([^/]+)\//)?.[1];
 
 // C++: quoted includes are written from desktop/ or packages/.
 for (const path of [...walk("desktop"), ...walk("packages/core")]) {
@@ -71,6 +74,8 @@ for (const path of pageFiles) {
     if (isTest(target)) continue;
     const to = folderOf(target);
     if (to !== null && rank.get(to) < rank.get(from)) upward.push(`${path} imports ${relative(dirname(path), target)}`);
+    const [a, b] = [viewDomain(path), viewDomain(target)];
+    if (a && b && a !== b) across.add(`views/${a} imports views/${b}`);
   }
 }
 
@@ -96,14 +101,14 @@ const circles = [];
   for (const v of pageFiles) if (!isTest(v) && !idx.has(v)) visit(v);
 }
 
-const found = [...upward, ...circles].sort();
+const found = [...upward, ...circles, ...across].sort();
 const knownPath = join(root, "tests/scripts/layers.known");
 const known = existsSync(knownPath)
   ? readFileSync(knownPath, "utf8").split("\n").filter((l) => l && !l.startsWith("#")).sort()
   : [];
 const added = found.filter((l) => !known.includes(l));
 const mended = known.filter((l) => !found.includes(l));
-console.log(`${upward.length} upward includes, ${circles.length} circles (${known.length} known)`);
+console.log(`${upward.length} upward includes, ${circles.length} circles, ${across.size} views importing another domain's (${known.length} known)`);
 for (const l of added) console.log(`new: ${l}`);
 for (const l of mended) console.log(`mended, remove it from tests/scripts/layers.known: ${l}`);
 process.exit(added.length || mended.length ? 1 : 0);

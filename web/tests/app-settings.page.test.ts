@@ -4,7 +4,7 @@ import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { sampleStatus } from "./fixtures";
 import type { DesktopSetup, Update, Versions } from "../src/ipc/generated";
-import type { Status } from "../src/views/status/api";
+import type { Status } from "../src/api/status";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 

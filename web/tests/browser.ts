@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
 import { FakeBackend } from "./fake-backend";
 import { moved, sampleStatus, signedIn } from "./fixtures";
-import type { Status } from "../src/views/status/api";
+import type { Status } from "../src/api/status";
 
 // QUORVEL_PAGE_DIST points the tests at another build, such as an earlier one to compare with.
 export const DIST = process.env.QUORVEL_PAGE_DIST ?? join(dirname(fileURLToPath(import.meta.url)), "..", "dist");

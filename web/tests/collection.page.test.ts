@@ -4,7 +4,7 @@ import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { sampleStatus, signedIn } from "./fixtures";
 import { memberVisits, orgMembers } from "./org.fixtures";
-import type { Status } from "../src/views/status/api";
+import type { Status } from "../src/api/status";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const argsOf = (command: string) => get().backend.calls.filter((c) => c.command === command).map((c) => c.args);

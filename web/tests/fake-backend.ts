@@ -5,8 +5,8 @@ import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 import type { AddressInfo } from "node:net";
 import type { Answer, Arguments, Command } from "../src/ipc/generated";
-import type { Knowledge } from "../src/views/knowledge/api";
-import type { Status } from "../src/views/status/api";
+import type { Knowledge } from "../src/api/knowledge";
+import type { Status } from "../src/api/status";
 
 /** A failure as the back end answers it: an error status with the sentence. */
 export type Refusal = { status: number; body: string };

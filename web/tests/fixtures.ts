@@ -1,8 +1,8 @@
 // Records as the back end answers them, shared by the unit tests and the scripted back end. Each is
 // typed by its generated schema, so a fixture that drifts from the records fails to compile.
 import type { Member, Org, Standing, User } from "../src/ipc/generated";
-import type { Status } from "../src/views/status/api";
-import type { MoveReport } from "../src/views/move/api";
+import type { Status } from "../src/api/status";
+import type { MoveReport } from "../src/api/move";
 
 export type SignedInStanding = Extract<Standing, { state: "signed-in" }>;
 

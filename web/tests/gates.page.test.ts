@@ -6,7 +6,7 @@ import { DIST, notify, openPage, serveWorking, sharedHarness, UNTIMED } from "./
 import { refuse } from "./fake-backend";
 import { moved, signedIn } from "./fixtures";
 import type { Standing } from "../src/ipc/generated";
-import type { MoveReport } from "../src/views/move/api";
+import type { MoveReport } from "../src/api/move";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 

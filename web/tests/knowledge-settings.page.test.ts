@@ -4,7 +4,7 @@ import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { sampleStatus } from "./fixtures";
 import type { ClaudeCode, Link } from "../src/ipc/generated";
-import type { Knowledge } from "../src/views/knowledge/api";
+import type { Knowledge } from "../src/api/knowledge";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 

@@ -278,6 +278,30 @@ describe("a lead row's actions", () => {
     });
     expect(described).toBe(await tip.getAttribute("id"));
   });
+
+  it("keeps the focused action's tooltip beside it as the list scrolls under it", async () => {
+    const many = Array.from({ length: 60 }, (_, i) => lead(`l-${i}`, `Lead ${i}`));
+    const p = await openLeads({ leads: many });
+    const box = p.locator("[data-list-header]").locator("xpath=ancestor::div[contains(@class,'overflow-auto')][1]");
+    await box.evaluate((el) => (el.scrollTop = 600));
+    const row = p.locator('[data-lead="l-25"]');
+    await row.locator("[data-open]").focus();
+    await p.keyboard.press("Tab");
+    const tip = p.getByRole("tooltip");
+    await expect.poll(() => tip.innerText()).toBe("Lead 25 on LinkedIn");
+    const focused = p.locator(":focus");
+    // How far the tip sits from its anchor, and where the anchor is in the window.
+    const apart = async () => {
+      const [at, shown] = [await focused.boundingBox(), await tip.boundingBox()];
+      return { anchorTop: Math.round(at!.y), above: Math.round(at!.y - (shown!.y + shown!.height)), centred: Math.round(at!.x + at!.width / 2 - (shown!.x + shown!.width / 2)) };
+    };
+    const before = await apart();
+    expect(before.above).toBe(8);
+    expect(Math.abs(before.centred)).toBeLessThanOrEqual(1);
+    await box.evaluate((el) => (el.scrollTop += 90));
+    await expect.poll(async () => (await apart()).anchorTop).toBe(before.anchorTop - 90);
+    await expect.poll(() => apart()).toEqual({ ...before, anchorTop: before.anchorTop - 90 });
+  });
 });
 
 describe("the lead list's notes and clearing", () => {

@@ -1,6 +1,6 @@
 // Records of the review queue as the back end answers them, typed by the generated schemas.
 import type { Activity, ActivityCard, Lead, Proposal, ProposalCard, Schedule } from "../src/ipc/generated";
-import type { Status } from "../src/views/status/api";
+import type { Status } from "../src/api/status";
 import { sampleStatus } from "./fixtures";
 
 const HOUR = 3_600_000;

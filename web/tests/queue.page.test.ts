@@ -7,7 +7,7 @@ import { openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse, type FakeBackend } from "./fake-backend";
 import { activity, card, lead, proposal, proposalCard, queueStatus } from "./queue.fixtures";
 import type { Narrowing } from "../src/views/activities/narrowing";
-import type { Status } from "../src/views/status/api";
+import type { Status } from "../src/api/status";
 
 // The comment box is an editor, not a form field: its value is the text it shows.
 const boxText = async (box: Locator) => (await box.innerText()).trim();

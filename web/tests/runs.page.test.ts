@@ -3,7 +3,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { BudgetCoverage, RunDetails, ScheduleCard } from "../src/ipc/generated";
-import type { Status } from "../src/views/status/api";
+import type { Status } from "../src/api/status";
 import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse, type FakeBackend } from "./fake-backend";
 import { activity, commentSchedule } from "./activities.fixtures";

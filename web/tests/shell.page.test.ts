@@ -2,7 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { sampleOrg, sampleStatus, sampleUser } from "./fixtures";
-import type { Status } from "../src/views/status/api";
+import type { Status } from "../src/api/status";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const org = sampleOrg();

@@ -51,7 +51,7 @@ function serveSkills(skills: Skill[] = [skill()]): void {
 
 async function skillsPage(): Promise<Page> {
   const page = await openPage(get(), ON_SKILLS);
-  await page.getByRole("heading", { name: "Skills" }).waitFor();
+  await page.getByRole("heading", { name: "Skills", exact: true }).waitFor();
   return page;
 }
 

@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import { cx, shownThen } from "./basics";
+import { shownThen } from "./accessibleName";
+import { cx } from "./cx";
 import { Icon } from "./icons";
 import { useDismissOutside } from "./menus";
 import { drawNow, NearList } from "./NearRows";

@@ -7,7 +7,7 @@ import MarkdownIt, { type Token } from "markdown-it";
 import taskLists from "markdown-it-task-lists";
 import { Fragment, memo, type ReactNode } from "react";
 import { textDirection } from "../lib/direction";
-import { Tooltip } from "./basics";
+import { Tooltip } from "./tooltips";
 
 // Raw HTML is read as text; markdown-it makes no link of an address it does not trust (javascript:,
 // vbscript:, file:, data:), which then shows as written. Bare addresses become links.

@@ -2,7 +2,7 @@
 // Used by the review shelves and offered to the schedule and run lists.
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { cx } from "./basics";
+import { cx } from "./cx";
 import { focusIsLost } from "./focus";
 import { MoreSentinel } from "./feedback";
 import { useFirstMeasured } from "./NearRows";

@@ -3,7 +3,7 @@
 import { measureElement, useVirtualizer, type VirtualItem, type Virtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { flushSync } from "react-dom";
-import { cx } from "./basics";
+import { cx } from "./cx";
 
 /** The nearest box that scrolls `el`. */
 export function scroller(el: HTMLElement | null): HTMLElement | null {

@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { Avatar } from "./people";
-import { Tooltip } from "./basics";
+import { Tooltip } from "./tooltips";
 import { holdPresences, othersOn, presenceNames, presenceSentence, usePresences, signedInMember } from "../ipc/presence";
 import { pictureAddress } from "../lib/files";
 import type { Member } from "../ipc/generated";

@@ -1,5 +1,6 @@
 import { useState, type ReactNode } from "react";
-import { Button, cx, IconButton } from "./basics";
+import { Button, IconButton } from "./buttons";
+import { cx } from "./cx";
 import { useDismiss } from "./menus";
 import type { IconName } from "./icons";
 import { dayAndTime } from "../lib/format";

@@ -1,5 +1,5 @@
 import { useId } from "react";
-import { cx } from "./basics";
+import { cx } from "./cx";
 import type { Option } from "./menus";
 
 export function Switch({ label, checked, onChange, text, disabled }: { label: string; checked: boolean; onChange: (on: boolean) => void; text?: string; disabled?: boolean }) {

@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { cx, IconButton } from "./basics";
+import { IconButton } from "./buttons";
+import { cx } from "./cx";
 import { useModal } from "./focus";
 
 const WIDTH = { large: "w-[64rem]", medium: "w-[750px]", small: "w-[480px]" } as const;

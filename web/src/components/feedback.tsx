@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { IconButton } from "./basics";
+import { IconButton } from "./buttons";
 import { Icon } from "./icons";
 import { retryAll } from "../ipc/hooks";
 import { dismiss, splitMessage, useToasts } from "../ipc/toasts";

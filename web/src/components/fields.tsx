@@ -1,5 +1,6 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState, type InputHTMLAttributes, type ReactNode, type Ref } from "react";
-import { Button, cx, IconButton } from "./basics";
+import { Button, IconButton } from "./buttons";
+import { cx } from "./cx";
 import { run } from "../ipc/toasts";
 import { isShortcut } from "../lib/keys";
 

@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState } from "react";
-import { Button, cx, IconButton, KeyCap } from "./basics";
+import { Button, IconButton } from "./buttons";
+import { cx } from "./cx";
+import { KeyCap } from "./keys";
 import { Icon, type IconName } from "./icons";
 import { useDismiss } from "./menus";
 import { chipText, chosenValues, cleared, isSet, pick, searchOptions, type FilterGroup } from "../lib/filters";

@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useId, useMemo, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { cx } from "./basics";
+import { cx } from "./cx";
 import { Icon } from "./icons";
 import { PRODUCT } from "../lib/product";
 
@@ -11,7 +11,6 @@ type FrameValues = {
   remove: (id: string) => void;
   /** Counts the level-one headings a view shows; the frame names the screen itself while there is none. */
   shownHeading: (by: number) => void;
-  start: HTMLElement | null;
   end: HTMLElement | null;
 };
 
@@ -40,11 +39,6 @@ export function ScreenHeading({ className, children }: { className?: string; chi
   return <h1 className={className}>{children}</h1>;
 }
 
-export function HeaderStart({ children }: { children: ReactNode }) {
-  const frame = useContext(FrameContext);
-  return frame?.start ? createPortal(children, frame.start) : null;
-}
-
 export function HeaderEnd({ children }: { children: ReactNode }) {
   const frame = useContext(FrameContext);
   return frame?.end ? createPortal(children, frame.end) : null;
@@ -56,7 +50,6 @@ export function HeaderEnd({ children }: { children: ReactNode }) {
  */
 export function ScreenFrame({ base, children }: { base: string[]; children: ReactNode }) {
   const [entries, setEntries] = useState<Entry[]>([]);
-  const [start, setStart] = useState<HTMLElement | null>(null);
   const [end, setEnd] = useState<HTMLElement | null>(null);
   const put = useCallback(
     (entry: Entry) =>
@@ -70,7 +63,7 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
   const remove = useCallback((id: string) => setEntries((now) => now.filter((e) => e.id !== id)), []);
   const [headings, setHeadings] = useState(0);
   const shownHeading = useCallback((by: number) => setHeadings((now) => now + by), []);
-  const values = useMemo(() => ({ put, remove, shownHeading, start, end }), [put, remove, shownHeading, start, end]);
+  const values = useMemo(() => ({ put, remove, shownHeading, end }), [put, remove, shownHeading, end]);
 
   const named = entries.filter((e) => e.name !== undefined);
   // Each name goes back through the entry after it: base names through the first added one.
@@ -120,7 +113,6 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
               );
             })}
           </nav>
-          <div ref={setStart} className="flex shrink-0 items-center gap-2" />
           <div className="flex-1" />
           <div ref={setEnd} className="flex shrink-0 items-center gap-2" />
         </header>

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import type { Status } from "../ipc/generated";
-import { Skeleton } from "./basics";
+import { Skeleton } from "./status";
 import { LoadFailure } from "./feedback";
 import { useWindow } from "./window";
 import { ScreenHeading } from "./frame";

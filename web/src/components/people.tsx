@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { cx } from "./basics";
+import { cx } from "./cx";
 import { initials, tintIndex } from "../lib/people";
 
 // A class rather than a style of its own: faces of one tint then share their computed style, which

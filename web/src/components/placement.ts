@@ -1,43 +1,28 @@
+import { flip, offset, shift, type ComputePositionConfig } from "@floating-ui/dom";
+
 /** How far a floating box keeps from its anchor and from the window's edges. */
 export const GAP = 8;
 export const MARGIN = 8;
 
 export type Side = "top" | "bottom" | "right" | "left";
-type Box = { left: number; top: number; right: number; bottom: number };
-type Size = { width: number; height: number };
-type Window = { width: number; height: number };
 
 const OPPOSITE: Record<Side, Side> = { top: "bottom", bottom: "top", left: "right", right: "left" };
 
-function fits(side: Side, anchor: Box, size: Size, view: Window): boolean {
-  switch (side) {
-    case "top":
-      return anchor.top - GAP - size.height >= MARGIN;
-    case "bottom":
-      return anchor.bottom + GAP + size.height <= view.height - MARGIN;
-    case "left":
-      return anchor.left - GAP - size.width >= MARGIN;
-    case "right":
-      return anchor.right + GAP + size.width <= view.width - MARGIN;
-  }
-}
-
-const clamp = (at: number, length: number, room: number) => Math.max(MARGIN, Math.min(at, room - MARGIN - length));
-
 /**
- * Where a box of this size goes beside its anchor: on the asked side, or the opposite one when only
- * that one has room, then moved along the edge until it is wholly inside the window.
+ * Where a box floating beside its anchor goes (a tooltip, drawn over the whole window): on the asked
+ * side, or the opposite one when only that one has room, then moved along the edge until it is
+ * wholly inside the window.
  */
-export function placeBeside(anchor: Box, size: Size, side: Side, view: Window): { left: number; top: number; side: Side } {
-  const chosen = !fits(side, anchor, size, view) && fits(OPPOSITE[side], anchor, size, view) ? OPPOSITE[side] : side;
-  const middleX = (anchor.left + anchor.right) / 2 - size.width / 2;
-  const middleY = (anchor.top + anchor.bottom) / 2 - size.height / 2;
-  const at =
-    chosen === "top" ? { left: middleX, top: anchor.top - GAP - size.height }
-    : chosen === "bottom" ? { left: middleX, top: anchor.bottom + GAP }
-    : chosen === "left" ? { left: anchor.left - GAP - size.width, top: middleY }
-    : { left: anchor.right + GAP, top: middleY };
-  return { left: clamp(at.left, size.width, view.width), top: clamp(at.top, size.height, view.height), side: chosen };
+export function besideAnchor(side: Side): ComputePositionConfig {
+  return {
+    strategy: "fixed",
+    placement: side,
+    middleware: [
+      offset(GAP),
+      flip({ crossAxis: false, fallbackPlacements: [OPPOSITE[side]], fallbackStrategy: "initialPlacement", padding: MARGIN }),
+      shift({ crossAxis: true, padding: MARGIN }),
+    ],
+  };
 }
 
 /**

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { IconButton } from "./basics";
+import { IconButton } from "./buttons";
 import { isShortcut, modifierCap } from "../lib/keys";
 import type { Quote } from "./window";
 

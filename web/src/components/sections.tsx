@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
-import { cx, IconButton } from "./basics";
+import { IconButton } from "./buttons";
+import { cx } from "./cx";
 
 /** A titled block of a report: its notes behind "How it's counted", a help line, then the content. */
 export function SectionBlock({ title, help, notes, card = false, children }: { title: string; help?: ReactNode; notes?: string[]; card?: boolean; children: ReactNode }) {

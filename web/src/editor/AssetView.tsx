@@ -1,7 +1,7 @@
 // How an `asset` node shows: its upload's placeholder, then the library's file as a picture, a video or a card.
 import { NodeViewWrapper, type ReactNodeViewProps } from "@tiptap/react";
 import { createContext, useContext, useEffect, useState } from "react";
-import { cx } from "../components/basics";
+import { cx } from "../components/cx";
 import { Icon } from "../components/icons";
 import { fileSize } from "../lib/format";
 import type { Embed, MediaLibrary } from "./types";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { cx } from "../components/basics";
+import { cx } from "../components/cx";
 import { GrowingText } from "../components/fields";
 import { TextField, type TextFormat } from "./index";
 

@@ -5,7 +5,7 @@ import { PluginKey } from "@tiptap/pm/state";
 import { EditorContent, ReactNodeViewRenderer, useEditor } from "@tiptap/react";
 import Suggestion, { exitSuggestion, type SuggestionProps } from "@tiptap/suggestion";
 import { useEffect, useMemo, useRef, useState } from "react";
-import { cx } from "../components/basics";
+import { cx } from "../components/cx";
 import { AssetView, LibraryContext } from "./AssetView";
 import { direction } from "./direction";
 import { pageExtensions, pageSchema } from "./extensions";

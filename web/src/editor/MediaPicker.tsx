@@ -1,7 +1,7 @@
 // The panel that picks files from the org's media library, or hands over to the system's file dialog.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { cx } from "../components/basics";
+import { cx } from "../components/cx";
 import { MoreSentinel } from "../components/feedback";
 import { useTabStaysInside } from "../components/focus";
 import { Icon } from "../components/icons";

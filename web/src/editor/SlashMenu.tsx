@@ -2,7 +2,7 @@
 import type { Editor, Range } from "@tiptap/core";
 import { useEffect, useLayoutEffect, useRef, useState, type MutableRefObject } from "react";
 import { createPortal } from "react-dom";
-import { cx } from "../components/basics";
+import { cx } from "../components/cx";
 import { matchingEntries, type SlashEntry } from "./slash";
 
 export type SlashState = { query: string; range: Range; rect: DOMRect | null; editor: Editor };

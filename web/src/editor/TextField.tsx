@@ -3,7 +3,7 @@ import { Extension } from "@tiptap/core";
 import { Placeholder } from "@tiptap/extensions";
 import { EditorContent, useEditor } from "@tiptap/react";
 import { useEffect, useMemo, useRef } from "react";
-import { cx } from "../components/basics";
+import { cx } from "../components/cx";
 import { direction } from "./direction";
 import { fieldExtensions, fieldSchema } from "./extensions";
 import { Echoes, mergeTransaction, OUTSIDE, replaceTransaction } from "./follows";

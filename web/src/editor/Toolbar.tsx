@@ -3,7 +3,7 @@ import type { Editor } from "@tiptap/core";
 import { NodeSelection } from "@tiptap/pm/state";
 import { useContext, useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { cx } from "../components/basics";
+import { cx } from "../components/cx";
 import { Icon } from "../components/icons";
 import { sourceOf } from "../components/quote";
 import { WindowContext } from "../components/window";

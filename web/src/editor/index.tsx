@@ -1,6 +1,6 @@
 // The editors as the views use them: each loads with the editor's chunk on its first use.
 import { lazy, Suspense } from "react";
-import { Skeleton } from "../components/basics";
+import { Skeleton } from "../components/status";
 import type { MediaPickerProps } from "./MediaPicker";
 import { RoomNote, SavedText, useOpening } from "./opening";
 import type { MarkdownEditorProps, TextFieldProps } from "./types";

@@ -305,8 +305,3 @@ export function markdownCodec(schema: Schema): MarkdownCodec {
   codecs.set(schema, codec);
   return codec;
 }
-
-/** Whether two Markdown texts are the same once normalised. */
-export function sameMarkdown(a: string, b: string): boolean {
-  return normalizeMarkdown(a) === normalizeMarkdown(b);
-}

@@ -3,7 +3,7 @@
 // out of the editors' chunks so that it shows before they load.
 import { useEffect, useState } from "react";
 import type * as Y from "yjs";
-import { cx } from "../components/basics";
+import { cx } from "../components/cx";
 import { Icon } from "../components/icons";
 import { Markdown } from "../components/Markdown";
 import { call } from "../ipc/call";

@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
-import { Button, Skeleton } from "../components/basics";
+import { Button } from "../components/buttons";
+import { Skeleton } from "../components/status";
 import { PRODUCT } from "../lib/product";
 
 export function Wordmark({ className }: { className?: string }) {

@@ -1,8 +1,9 @@
 import { useEffect, useRef } from "react";
-import { Button, Callout } from "../components/basics";
+import { Button } from "../components/buttons";
+import { Callout } from "../components/status";
 import { useAction } from "../ipc/hooks";
 import { run } from "../ipc/toasts";
-import { moveApi, type MoveReport } from "../views/move/api";
+import { moveApi, type MoveReport } from "../api/move";
 import { GateFrame } from "./GateFrame";
 import { leftOut, sendingShare, statusLine, TABLE_LABELS } from "./move";
 

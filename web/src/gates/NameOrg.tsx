@@ -1,6 +1,6 @@
-import { TextButton } from "../components/basics";
+import { TextButton } from "../components/buttons";
 import { useAction } from "../ipc/hooks";
-import { accountApi } from "../views/account/api";
+import { accountApi } from "../api/account";
 import { GateFrame } from "./GateFrame";
 import { CreateOrgForm } from "./OrgForms";
 

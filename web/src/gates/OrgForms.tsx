@@ -1,8 +1,8 @@
 import { useState } from "react";
-import { Button } from "../components/basics";
+import { Button } from "../components/buttons";
 import { Field } from "../components/fields";
 import { useAction } from "../ipc/hooks";
-import { accountApi } from "../views/account/api";
+import { accountApi } from "../api/account";
 import { CODE_LENGTH, ORG_NAME_MAX } from "./invitation";
 
 export function CreateOrgForm({ label, onDone }: { label: string; onDone?: () => void }) {

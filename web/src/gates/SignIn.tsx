@@ -1,9 +1,9 @@
 import { useState } from "react";
-import { Button, TextButton } from "../components/basics";
+import { Button, TextButton } from "../components/buttons";
 import { Field } from "../components/fields";
 import { useAction } from "../ipc/hooks";
 import type { Invited } from "../ipc/generated";
-import { accountApi } from "../views/account/api";
+import { accountApi } from "../api/account";
 import { NewPasswordField } from "../views/account/password";
 import { GateFrame } from "./GateFrame";
 import { acceptButton, acceptSentence, canAccept, CODE_LENGTH, isInvitationCode } from "./invitation";

@@ -1,5 +1,5 @@
 import type { Busy, MoveStatus, TableKind } from "../ipc/generated";
-import type { MoveReport } from "../views/move/api";
+import type { MoveReport } from "../api/move";
 import { englishNumber, joinAnd } from "../lib/format";
 
 export const TABLE_LABELS: Record<TableKind, string> = {

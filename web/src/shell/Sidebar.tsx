@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState } from "react";
-import { Button, cx, IconButton, Tooltip } from "../components/basics";
+import { Button, IconButton } from "../components/buttons";
+import { cx } from "../components/cx";
+import { Tooltip } from "../components/tooltips";
 import { Dialog } from "../components/dialogs";
 import { VisitsRing } from "../components/gauges";
 import { Icon, type IconName } from "../components/icons";
@@ -10,9 +12,9 @@ import { run } from "../ipc/toasts";
 import { badge, number } from "../lib/format";
 import { modifierCap } from "../lib/keys";
 import { Wordmark } from "../gates/GateFrame";
-import { accountApi } from "../views/account/api";
-import type { Status } from "../views/status/api";
-import { updatesApi } from "../views/updates/api";
+import { accountApi } from "../api/account";
+import type { Status } from "../api/status";
+import { updatesApi } from "../api/updates";
 import { hasPages, PAGE_LABELS, PAGES, SECTION_LABELS, SECTIONS, type Section } from "../lib/navigation";
 import { useWindow } from "../components/window";
 

@@ -1,5 +1,5 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
-import { Skeleton } from "../components/basics";
+import { Skeleton } from "../components/status";
 import type { AnyPage } from "../lib/navigation";
 
 type PageView = LazyExoticComponent<ComponentType<{ page: AnyPage }>>;

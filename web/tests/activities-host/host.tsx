@@ -10,7 +10,7 @@ import { useLoad } from "../../src/ipc/hooks";
 import { DEFAULT_PAGES, DEFAULT_VIEWS } from "../../src/lib/navigation";
 import { WindowContext, type WindowValues } from "../../src/components/window";
 import { signedIn } from "../fixtures";
-import { reviewApi } from "../../src/views/review/api";
+import { reviewApi } from "../../src/api/review";
 import { ActivityView, DoneOnLinkedIn, type PendingPart, ProposalView, ScheduledSection } from "../../src/views/activities";
 
 function Card({ card, reload }: { card: ActivityCard; reload: () => Promise<void> }) {

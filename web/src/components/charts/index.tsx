@@ -3,7 +3,7 @@
 // never the drawings themselves.
 import { createContext, lazy, Suspense, useContext, type ComponentProps, type ReactElement, type ReactNode } from "react";
 import { useAfterFirstPaint } from "../../lib/settled";
-import { Skeleton } from "../basics";
+import { Skeleton } from "../status";
 import type { FlowProps, RadarProps, RingProps, SeriesProps } from "./types";
 
 export type { FlowLink, FlowNode, FlowProps, Format, Line, RadarProps, RingProps, SeriesProps, Slice } from "./types";

@@ -1,12 +1,13 @@
 // Leads › Activities: the view tabs with their counts, the filters, one banner at most and the view.
 import { useState, type ReactNode } from "react";
-import { Callout, TextButton } from "../../components/basics";
+import { TextButton } from "../../components/buttons";
+import { Callout } from "../../components/status";
 import { TabBar } from "../../components/choices";
 import { FilterChips, FilterMenu, type IconedGroup } from "../../components/filters";
 import { useLoad } from "../../ipc/hooks";
 import { useWindow } from "../../components/window";
-import { leadsApi } from "../leads/api";
-import { reviewApi } from "../review/api";
+import { leadsApi } from "../../api/leads";
+import { reviewApi } from "../../api/review";
 import { FeedView } from "./FeedView";
 import { LeadsMenu } from "./LeadsMenu";
 import { changeOf, feedGroups, feedKind, narrowed, reviewGroups, storedNarrowing, storeNarrowing, type Change, type Narrowing } from "./narrowing";

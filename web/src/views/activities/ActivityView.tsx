@@ -1,7 +1,9 @@
 // One LinkedIn post or comment as a run collected it: who and when, importance and tags, the text,
 // the post it was made on, its media and how the post is doing.
 import { useState, type ReactNode } from "react";
-import { cx, TextButton, Tooltip } from "../../components/basics";
+import { TextButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Tooltip } from "../../components/tooltips";
 import { useCut } from "../../components/clamped";
 import { Icon, type IconName } from "../../components/icons";
 import { Avatar } from "../../components/people";
@@ -9,8 +11,8 @@ import type { Activity, Card, Counted, Image, Importance, Media, Reaction, Targe
 import { run } from "../../ipc/toasts";
 import { dateAndTime, relativePast } from "../../lib/format";
 import { textDirection } from "../../lib/direction";
-import { refsApi } from "../refs/api";
-import { visitsApi } from "../visits/api";
+import { refsApi } from "../../api/refs";
+import { visitsApi } from "../../api/visits";
 import { displayName, IMPORTANCE_LABELS, plural, postUrl, reactionLabel, share, topKinds, verbOf } from "./rules";
 
 const REACTION_ICONS: Record<Reaction, IconName> = { like: "like", celebrate: "celebrate", support: "support", love: "love", insightful: "insightful", funny: "funny" };

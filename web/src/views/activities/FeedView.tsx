@@ -2,15 +2,15 @@
 // under it when it has one.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useRef } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { useFirstMeasured } from "../../components/NearRows";
 import type { Activity } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import type { Topic } from "../../ipc/topics";
-import { proposalsApi } from "../proposals/api";
-import { reviewApi } from "../review/api";
+import { proposalsApi } from "../../api/proposals";
+import { reviewApi } from "../../api/review";
 import { ActivityView } from "./ActivityView";
 import { Empty } from "./Empty";
 import { feedEmpty, feedKind, type Narrowing } from "./narrowing";

@@ -1,6 +1,8 @@
 // The Feed's choice of leads: a button naming the choice, opening a searchable menu with ticks.
 import { useEffect, useRef, useState } from "react";
-import { cx, IconButton, shownThen } from "../../components/basics";
+import { shownThen } from "../../components/accessibleName";
+import { IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
 import { Icon } from "../../components/icons";
 import { useDismiss } from "../../components/menus";
 import { NearList } from "../../components/NearRows";

@@ -1,10 +1,11 @@
 // A proposal in a Writing card or under a Feed item, by its status: being written, failed,
 // cancelled or written.
 import { useState } from "react";
-import { Button, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Tooltip } from "../../components/tooltips";
 import type { Activity, Proposal, ProposalsStatus } from "../../ipc/generated";
-import { proposalsApi } from "../proposals/api";
-import { reviewApi } from "../review/api";
+import { proposalsApi } from "../../api/proposals";
+import { reviewApi } from "../../api/review";
 import { ReadOnlyChoices } from "./ProposalCard";
 import { ProposalView } from "./ProposalView";
 import { TranscriptButton } from "./Transcript";

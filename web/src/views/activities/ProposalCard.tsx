@@ -1,10 +1,10 @@
 // A proposal as chats show it: the activity, where the writing stands and the choices, read-only.
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import type { Proposal } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { textDirection } from "../../lib/direction";
-import { proposalsApi } from "../proposals/api";
+import { proposalsApi } from "../../api/proposals";
 import { ActivityView } from "./ActivityView";
 import { PROPOSAL_STATUS } from "./rules";
 

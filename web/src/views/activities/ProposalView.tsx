@@ -1,7 +1,9 @@
 // Claude's proposal for an activity: the suggestion, the choices, the comment box, the reaction
 // picker and repost switch, and the buttons that revise, post now or schedule.
 import { useState, type ReactNode } from "react";
-import { Button, cx, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Tooltip } from "../../components/tooltips";
 import { Switch } from "../../components/choices";
 import { CopyButton } from "../../components/fields";
 import { TextField } from "../../editor";
@@ -9,7 +11,7 @@ import type { Activity, Choice, Proposal } from "../../ipc/generated";
 import { useAction } from "../../ipc/hooks";
 import { textDirection } from "../../lib/direction";
 import { useWindow } from "../../components/window";
-import { reviewApi } from "../review/api";
+import { reviewApi } from "../../api/review";
 import { ReactionMark } from "./ActivityView";
 import { type Draft, engageOf, type HeldDraft, heldFor, type PendingPart, pendingParts, REACTIONS, reactionLabel, reviseDraft } from "./rules";
 import { TranscriptButton } from "./Transcript";

@@ -1,7 +1,8 @@
 // To review and its shelves Snoozed and Archived: cards in the master-detail list, each with its
 // activity, what is scheduled and done for it, its proposal and the shelf buttons.
 import { memo, useCallback, useState, type ReactNode } from "react";
-import { IconButton, Skeleton } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { MasterDetail, useLeaving } from "../../components/MasterDetail";
 import { Avatar } from "../../components/people";
@@ -9,7 +10,7 @@ import type { ActivityCard, Importance } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
 import type { Topic } from "../../ipc/topics";
 import { dayAndTime, leadName, relativePast } from "../../lib/format";
-import { reviewApi } from "../review/api";
+import { reviewApi } from "../../api/review";
 import { ActivityView } from "./ActivityView";
 import { reviewEmpty, type Shelf } from "./narrowing";
 import { IMPORTANCE_DOT, kindWord, openSchedules, rowText } from "./parts";

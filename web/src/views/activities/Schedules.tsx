@@ -1,11 +1,13 @@
 // What is scheduled to go out for an activity, with Cancel and Retry, and what was done on LinkedIn.
 import { useState } from "react";
-import { Button, cx, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Tooltip } from "../../components/tooltips";
 import type { Engagement, Reaction, Schedule } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { dateAndTime, relativeFuture, relativePast } from "../../lib/format";
 import { textDirection } from "../../lib/direction";
-import { reviewApi } from "../review/api";
+import { reviewApi } from "../../api/review";
 import { Icon } from "../../components/icons";
 import { ReactionMark } from "./ActivityView";
 import { engagementWords, type PendingPart, scheduleWords, SOURCES } from "./rules";

@@ -1,14 +1,17 @@
 // How a proposal was written: each attempt's outcome, the messages the AI engine was given and what
 // it did, and the schema its answer had to match. Shown only with the advanced flag.
 import { useState, type ReactNode } from "react";
-import { Button, cx, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { Dialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
 import { Markdown } from "../../components/Markdown";
 import type { Attempt, Step, Transcript } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
-import { JsonTree } from "../agent/JsonTree";
-import { proposalsApi } from "../proposals/api";
+import { JsonTree } from "../../components/JsonTree";
+import { proposalsApi } from "../../api/proposals";
 import { openLink } from "./ActivityView";
 import { attemptFacts } from "./rules";
 

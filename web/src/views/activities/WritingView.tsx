@@ -1,13 +1,13 @@
 // Writing: the suggestions being written, then the failed ones once the first list has no further page.
 import { useCallback } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { useLeaving } from "../../components/MasterDetail";
 import { NearList } from "../../components/NearRows";
 import type { ProposalCard, ProposalsStatus } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
 import type { Topic } from "../../ipc/topics";
-import { proposalsApi } from "../proposals/api";
+import { proposalsApi } from "../../api/proposals";
 import { ActivityView } from "./ActivityView";
 import { Empty } from "./Empty";
 import { ProposalBlock } from "./ProposalBlock";

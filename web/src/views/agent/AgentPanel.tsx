@@ -2,7 +2,9 @@
 // messages read again on each `chats` notice, a new chat's examples, and the composer.
 import { ScreenHeading } from "../../components/frame";
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { cx, IconButton, Skeleton } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { Dialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
 import { NearList, scroller } from "../../components/NearRows";
@@ -14,12 +16,12 @@ import { report } from "../../ipc/toasts";
 import { clockTime } from "../../lib/format";
 import { isShortcut, modifierCap } from "../../lib/keys";
 import { useWindow } from "../../components/window";
-import { chatsApi } from "../chats/api";
-import { messagesApi } from "../messages/api";
+import { chatsApi } from "../../api/chats";
+import { messagesApi } from "../../api/messages";
 import { groupByDay, mergeChanges, sinceOf } from "./chat";
 import { attachmentsOf, holdsReference } from "./codec";
 import { Composer } from "./Composer";
-import { JsonTree } from "./JsonTree";
+import { JsonTree } from "../../components/JsonTree";
 import { MessageView, Words } from "./messages";
 import { useAgent } from "./state";
 import { popoverRef } from "../../components/focus";

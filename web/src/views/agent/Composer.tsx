@@ -4,7 +4,7 @@ import { Editor, Extension } from "@tiptap/core";
 import { PluginKey } from "@tiptap/pm/state";
 import Suggestion, { type SuggestionKeyDownProps, type SuggestionProps } from "@tiptap/suggestion";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { Button, IconButton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
 import type { FileToSend } from "../../ipc/generated";
 import { report } from "../../ipc/toasts";
 import { boxExtensions, contentOf, inlineOf, textOf } from "./box";

@@ -1,7 +1,7 @@
 // The agent's column at the end of the window: a resize handle, the panel and a margin, opening and
 // closing with a short animation. The panel itself loads as a chunk of its own.
 import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { plainSet } from "../../lib/storage";
 import { clampWidth, NARROWEST, storedWidth, WIDEST } from "./chat";
 import { useAgent } from "./state";

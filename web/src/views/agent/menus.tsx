@@ -3,12 +3,12 @@
 import type { Editor, Range } from "@tiptap/core";
 import { useEffect, useLayoutEffect, useRef, useState, type MutableRefObject } from "react";
 import { createPortal } from "react-dom";
-import { cx } from "../../components/basics";
+import { cx } from "../../components/cx";
 import { MoreSentinel } from "../../components/feedback";
 import type { AttachmentKind, Found } from "../../ipc/generated";
 import { sentenceOf } from "../../ipc/call";
 import { report } from "../../ipc/toasts";
-import { chatsApi } from "../chats/api";
+import { chatsApi } from "../../api/chats";
 
 /** A menu the composer opened: its character, the query typed after it and where it stands. */
 export type OpenMenu = { char: "@" | "/"; query: string; range: Range; rect: DOMRect | null; editor: Editor };

@@ -1,18 +1,19 @@
 // The five kinds of message a chat shows: the member's words, the agent's answers, one line per tool
 // call, errors and compaction markers.
 import { memo, useEffect, useState, type ReactNode } from "react";
-import { cx, Skeleton } from "../../components/basics";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { Icon } from "../../components/icons";
 import { Markdown } from "../../components/Markdown";
 import type { Attachment, Message } from "../../ipc/generated";
 import { show, publicationPage } from "../../ipc/show";
 import { run } from "../../ipc/toasts";
-import { chatsApi } from "../chats/api";
-import { messagesApi } from "../messages/api";
-import { visitsApi } from "../visits/api";
+import { chatsApi } from "../../api/chats";
+import { messagesApi } from "../../api/messages";
+import { visitsApi } from "../../api/visits";
 import { attachmentCard, compactionLine } from "./chat";
 import { blocksOf, segmentsOf, type Segment } from "./codec";
-import { JsonTree } from "./JsonTree";
+import { JsonTree } from "../../components/JsonTree";
 import { toolSentence } from "./tools";
 
 export function openLink(url: string): void {

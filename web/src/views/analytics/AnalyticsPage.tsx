@@ -1,5 +1,5 @@
 // Leads › Analytics: the last 30 days and the list as it stands, as the back end counted them.
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { ChartsAfterFirstFrame, ColumnChart, FlowChart, preloadCharts, RingChart, SeriesChart } from "../../components/charts";
 import { LoadFailure } from "../../components/feedback";
 import { PageFrame } from "../../components/layout";
@@ -8,7 +8,7 @@ import type { Analytics } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { number } from "../../lib/format";
 import { leadsCount } from "../leads/words";
-import { analyticsApi } from "./api";
+import { analyticsApi } from "../../api/analytics";
 import {
   DAYS, dayTiles, daySeries, figure, funnelFlow, growthColumns, growthTiles, movesFlow, movesHelp,
   respondedHelp, respondedRing, sumDays, tierHelp, tierRing, type Tile,

@@ -10,7 +10,7 @@ import type { Topic } from "../../ipc/topics";
 import { fileAddress } from "../../lib/files";
 import { fileSize, shortDate } from "../../lib/format";
 import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
-import { assetsApi } from "./api";
+import { assetsApi } from "../../api/assets";
 import { FilePreview } from "./FilePreview";
 import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useRemoving, useSettled } from "./LibraryBar";
 import { DELETE_REASONS, emptyLibrary, groupByDate, type AssetsKindChoice } from "./rules";

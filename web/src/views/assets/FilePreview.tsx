@@ -1,11 +1,12 @@
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { ViewerDialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { useAction, useLoad } from "../../ipc/hooks";
 import { done } from "../../ipc/toasts";
 import { fileAddress } from "../../lib/files";
-import { assetsApi } from "./api";
+import { assetsApi } from "../../api/assets";
 import { detailLine, moreCharacters, previewKind } from "./rules";
 import { fetchTextStart } from "./text";
 import VideoPlayer from "./VideoPlayer";

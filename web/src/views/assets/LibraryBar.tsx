@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { z } from "zod";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { ChoicePill } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";

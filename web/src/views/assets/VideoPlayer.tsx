@@ -1,9 +1,11 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
-import { cx, Skeleton, Tooltip } from "../../components/basics";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { Select } from "../../components/menus";
 import { useLoad } from "../../ipc/hooks";
-import { assetsApi } from "./api";
+import { assetsApi } from "../../api/assets";
 import {
   bufferedEnd, playerAction, playTime, speedLabel, SPEEDS, stepSeek, stepSpeed, stepVolume, SEEK_STEP, VOLUME_STEP,
   type PlayerAction,

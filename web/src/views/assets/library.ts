@@ -5,7 +5,7 @@ import { report } from "../../ipc/toasts";
 import { matches } from "../../ipc/topics";
 import { fileAddress } from "../../lib/files";
 import type { Embed, MediaLibrary } from "../../editor";
-import { assetsApi } from "./api";
+import { assetsApi } from "../../api/assets";
 
 export function embedOf(asset: Asset): Embed {
   return { id: asset.id, kind: asset.kind, name: asset.name, mime: asset.mime, bytes: asset.bytes, alt: asset.alt, url: fileAddress(asset.id) };

@@ -7,7 +7,7 @@ import type { Company, Member } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { pictureAddress } from "../../lib/files";
 import { useWindow } from "../../components/window";
-import { companiesApi } from "./api";
+import { companiesApi } from "../../api/companies";
 import { membersInOrder } from "./words";
 
 const NOBODY = "";

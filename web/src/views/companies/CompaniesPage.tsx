@@ -2,7 +2,9 @@
 // in place of the list.
 import { useMemo, useState } from "react";
 import { z } from "zod";
-import { Button, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { FindBox } from "../../components/fields";
 import { FilterChips, FilterMenu, type IconedGroup } from "../../components/filters";
@@ -15,8 +17,8 @@ import { useSettled } from "../../lib/settled";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { HeaderEnd } from "../../components/frame";
 import { useWindow } from "../../components/window";
-import { tagsApi } from "../tags/api";
-import { companiesApi } from "./api";
+import { tagsApi } from "../../api/tags";
+import { companiesApi } from "../../api/companies";
 import { CompanyAssignee } from "./AssigneePicker";
 import { CompanyPage } from "./CompanyPage";
 import { FollowDialog } from "./dialogs";

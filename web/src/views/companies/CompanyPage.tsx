@@ -1,6 +1,8 @@
 // One company: what LinkedIn says about it, its linked leads, and its assignee, tags and details.
 import { useCallback, useEffect, useState, type ReactNode } from "react";
-import { Button, IconButton, Skeleton, Spinner, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Skeleton, Spinner } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Avatar } from "../../components/people";
 import type { Company, Lead } from "../../ipc/generated";
@@ -10,8 +12,8 @@ import { address, compactNumber, dateAndTime, leadName, number, relativePast } f
 import { HeaderEnd, ScreenHeading, useTrail } from "../../components/frame";
 import { LeadPage } from "../leads/LeadPage";
 import { SubjectTagsPicker } from "../tags/SubjectTagsPicker";
-import { visitsApi } from "../visits/api";
-import { companiesApi } from "./api";
+import { visitsApi } from "../../api/visits";
+import { companiesApi } from "../../api/companies";
 import { CompanyAssignee } from "./AssigneePicker";
 import { LinkLeadsDialog } from "./dialogs";
 import { companyName, websiteLink } from "./words";

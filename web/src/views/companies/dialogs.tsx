@@ -1,12 +1,12 @@
 // Following a company by one of its LinkedIn pages, and linking leads to one by their profiles.
 import { useState } from "react";
-import { Button } from "../../components/basics";
+import { Button } from "../../components/buttons";
 import { Dialog } from "../../components/dialogs";
 import { GrowingText } from "../../components/fields";
 import type { Followed } from "../../ipc/generated";
 import { done, run } from "../../ipc/toasts";
-import { leadsApi } from "../leads/api";
-import { companiesApi } from "./api";
+import { leadsApi } from "../../api/leads";
+import { companiesApi } from "../../api/companies";
 import { companyName, linkedSentence, notLinkedAlert } from "./words";
 
 const AREA = "min-h-24 w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 py-2 text-body-md text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus";

@@ -2,7 +2,8 @@ import { Suspense, lazy, useEffect, useId, useRef, useState } from "react";
 import { DndContext, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
-import { Button, IconButton, Skeleton, TextButton } from "../../components/basics";
+import { Button, IconButton, TextButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { Field } from "../../components/fields";
 import { InlineText } from "../../editor/InlineText";
@@ -15,11 +16,11 @@ import { useLoad } from "../../ipc/hooks";
 import type { NewLayer, Repository } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { plainSet } from "../../lib/storage";
-import { SecretEditor } from "../settings/SecretEditor";
+import { SecretEditor } from "../../components/SecretEditor";
 import { applyCodeSize, readCodeSize } from "../../lib/appearance";
 import { useWindow } from "../../components/window";
-import { visitsApi } from "../visits/api";
-import { githubApi } from "./api";
+import { visitsApi } from "../../api/visits";
+import { githubApi } from "../../api/github";
 import { CODE_SIZES, CONTEXT_MAX, DESCRIPTION_MAX, MAX_LAYERS, fullName, layerLimit, moved, repositoryOf, sentLayers } from "./github";
 
 export default function GithubPage() {

@@ -15,7 +15,10 @@ import {
   type Over as DndOver,
 } from "@dnd-kit/core";
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { Button, IconButton, Skeleton, Tooltip, cx } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { GrowingText } from "../../components/fields";
 import { InlineText } from "../../editor/InlineText";
@@ -28,7 +31,7 @@ import { run } from "../../ipc/toasts";
 import { dateAndTime, shortDate } from "../../lib/format";
 import { useWindow } from "../../components/window";
 import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
-import { ideasApi } from "./api";
+import { ideasApi } from "../../api/ideas";
 import { columnCount, dropTarget, placed, reordered, sentences, spoken, type Over, type Placement } from "./drag";
 import { IssueChip, PlaceRing } from "./marks";
 import { cardAt, columnAt, steppedCentre, type Box, type Placed } from "./targets";

@@ -1,5 +1,5 @@
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { useWindow } from "../../components/window";
 import { newOpening, type DraftOpening, type DraftSeed } from "../publications/editor/seed";
 import { Board, type BoardFilter } from "./Board";

@@ -1,12 +1,13 @@
 import { useState } from "react";
-import { Button, IconButton, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Tooltip } from "../../components/tooltips";
 import { ChoicePicker } from "../../components/ChoicePicker";
 import { Icon } from "../../components/icons";
 import type { Idea, LinkedIssue, Member } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { show } from "../../ipc/show";
 import { done, run } from "../../ipc/toasts";
-import { issuesApi } from "../issues/api";
+import { issuesApi } from "../../api/issues";
 import { IssueStatusIcon, memberFace } from "./marks";
 import { newIssueOf, OPEN_ISSUES, withIdea } from "./issues";
 

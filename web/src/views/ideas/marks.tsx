@@ -1,5 +1,5 @@
 // Small marks of the board: a column's place as a ring, an issue's status, and a linked issue's chip.
-import { Tooltip } from "../../components/basics";
+import { Tooltip } from "../../components/tooltips";
 import { Avatar } from "../../components/people";
 import type { LinkedIssue, Member, StatusStatus } from "../../ipc/generated";
 import { pictureAddress } from "../../lib/files";

@@ -1,6 +1,8 @@
 import { memo, useCallback, useLayoutEffect, useRef, useState } from "react";
 import { z } from "zod";
-import { Button, cx, IconButton, Skeleton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { useNearRows } from "../../components/NearRows";
@@ -9,7 +11,7 @@ import { StatusStatus, type Issue, type IssueFilter } from "../../ipc/generated"
 import { usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
-import { issuesApi } from "./api";
+import { issuesApi } from "../../api/issues";
 import { ProgressPie, StatusIcon } from "./marks";
 import { AssigneePicker, PriorityPicker, StatusPicker } from "./pickers";
 import { createdDay, dayWords, groupByStatus, overdue, shownLabels, STATUS_WORDS, withChange, type Empty, type IssueStatus, type RowChange } from "./rules";

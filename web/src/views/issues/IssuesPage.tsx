@@ -1,5 +1,6 @@
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import type { AnyPage } from "../../lib/navigation";
 import { HeaderEnd } from "../../components/frame";
 import { useWindow } from "../../components/window";

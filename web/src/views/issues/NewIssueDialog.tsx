@@ -1,11 +1,11 @@
 import { useCallback, useState } from "react";
-import { Button } from "../../components/basics";
+import { Button } from "../../components/buttons";
 import { Dialog } from "../../components/dialogs";
 import type { IssueBrief, IssueLabel, NewIssue, Priority, ProjectBrief } from "../../ipc/generated";
 import { done, report } from "../../ipc/toasts";
 import { sentenceOf } from "../../ipc/call";
 import { TextField } from "../../editor";
-import { issuesApi } from "./api";
+import { issuesApi } from "../../api/issues";
 import { AssigneePicker, DuePicker, LabelsPicker, PriorityPicker, ProjectPicker, StatusPicker } from "./pickers";
 import type { IssueStatus } from "./rules";
 import { useIssueSection } from "./section";

@@ -1,12 +1,15 @@
 import { useEffect, useState } from "react";
-import { cx, IconButton, Skeleton, Tooltip } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { useDismiss } from "../../components/menus";
 import type { Linked, Pull, PullNamed, State } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { shortDate } from "../../lib/format";
-import { pullsApi } from "../pulls/api";
+import { pullsApi } from "../../api/pulls";
 import { popoverRef } from "../../components/focus";
 
 const STATE_WORDS: Record<State, string> = { open: "Open", draft: "Draft", merged: "Merged", closed: "Closed" };

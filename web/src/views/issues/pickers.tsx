@@ -5,9 +5,9 @@ import { Avatar } from "../../components/people";
 import type { IdeaLink, IssueBrief, IssueLabel, Member, Priority, ProjectBrief, ProjectStatus } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { pictureAddress } from "../../lib/files";
-import { ideasApi } from "../ideas/api";
-import { projectsApi } from "../projects/api";
-import { issuesApi } from "./api";
+import { ideasApi } from "../../api/ideas";
+import { projectsApi } from "../../api/projects";
+import { issuesApi } from "../../api/issues";
 import { PriorityIcon, PROJECT_STATUS_WORDS, ProjectStatusIcon, StatusIcon } from "./marks";
 import { dayWords, dueOptions, ideasCount, membersInOrder, parentChoicesFilter, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "./rules";
 

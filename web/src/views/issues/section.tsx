@@ -1,11 +1,11 @@
 import { createContext, useContext, useMemo, type ReactNode } from "react";
 import { LoadFailure } from "../../components/feedback";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import type { IssueLabel, Member } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { useWindow } from "../../components/window";
-import { membersApi } from "../members/api";
-import { issuesApi } from "./api";
+import { membersApi } from "../../api/members";
+import { issuesApi } from "../../api/issues";
 
 /** What every issue view reads once for the section: who is in the org, the labels, and who is signed in. */
 export type IssueSection = { members: Member[]; labels: IssueLabel[]; self: string | null; reloadLabels: () => Promise<void> };

@@ -1,5 +1,7 @@
 import { useState, type ReactNode } from "react";
-import { Button, IconButton, Skeleton, TextButton, Tooltip } from "../../components/basics";
+import { Button, IconButton, TextButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { CopyBox, Field } from "../../components/fields";
 import { Icon, type IconName } from "../../components/icons";
@@ -12,10 +14,10 @@ import { run } from "../../ipc/toasts";
 import { bytes, countWith } from "../../lib/format";
 import { platformOf } from "../../lib/platform";
 import { useWindow } from "../../components/window";
-import { agentApi } from "../agent/api";
-import { settingsApi } from "../settings/api";
-import { visitsApi } from "../visits/api";
-import { type Knowledge, knowledgeApi } from "./api";
+import { agentApi } from "../../api/agent";
+import { settingsApi } from "../../api/settings";
+import { visitsApi } from "../../api/visits";
+import { type Knowledge, knowledgeApi } from "../../api/knowledge";
 import { EFFORTS, INSTALL, MODELS, folderName, linkDetail } from "./knowledge";
 
 /** The AI page's last two sections: what the writer may read about the member, and the AI engine. */

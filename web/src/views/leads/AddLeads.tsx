@@ -2,11 +2,11 @@ import { useId, useState } from "react";
 import type { LeadsAdded } from "../../ipc/generated";
 import { useAction } from "../../ipc/hooks";
 import { done } from "../../ipc/toasts";
-import { Button } from "../../components/basics";
+import { Button } from "../../components/buttons";
 import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { GrowingText } from "../../components/fields";
-import { leadsApi } from "./api";
+import { leadsApi } from "../../api/leads";
 import { leadsCount } from "./words";
 
 /** Pasted LinkedIn profiles added as leads; what was refused stays in view with the dialog. */

@@ -2,11 +2,13 @@ import { useEffect, useRef, useState } from "react";
 import type { Note } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
-import { cx, IconButton, Skeleton } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { GrowingText } from "../../components/fields";
 import { LoadFailure } from "../../components/feedback";
 import { useWindow } from "../../components/window";
-import { notesApi } from "./api";
+import { notesApi } from "../../api/leads";
 
 // What shows before the back end answers: a new note's text, edited texts, removed notes.
 type Pending = { added: { key: number; text: string }[]; edited: Record<string, string>; removed: string[] };

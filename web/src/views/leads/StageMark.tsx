@@ -1,5 +1,5 @@
 import type { Stage } from "../../ipc/generated";
-import { Tooltip } from "../../components/basics";
+import { Tooltip } from "../../components/tooltips";
 import { drawingClass } from "../../components/icons";
 import { STAGE_WORDS } from "./words";
 

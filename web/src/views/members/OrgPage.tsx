@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { Button, IconButton, Skeleton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { CopyBox, Field } from "../../components/fields";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
@@ -12,9 +13,9 @@ import { dateAndTime, relativeFuture } from "../../lib/format";
 import { pictureAddress } from "../../lib/files";
 import { textDirection } from "../../lib/direction";
 import { useWindow } from "../../components/window";
-import { settingsApi } from "../settings/api";
+import { settingsApi } from "../../api/settings";
 import { StageSettings } from "../stages/StageSettings";
-import { membersApi } from "./api";
+import { membersApi } from "../../api/members";
 
 const ROLES: Option<AccountRole>[] = [
   { value: "admin", label: "Admin" },

@@ -1,12 +1,12 @@
 import { useState } from "react";
-import { Button } from "../../components/basics";
+import { Button } from "../../components/buttons";
 import { Dialog } from "../../components/dialogs";
 import type { Project } from "../../ipc/generated";
 import { useAction } from "../../ipc/hooks";
 import { TextField } from "../../editor";
 import { AssigneePicker, DuePicker, PriorityPicker, ProjectStatusPicker } from "../issues/pickers";
 import { useIssueSection } from "../issues/section";
-import { projectsApi } from "./api";
+import { projectsApi } from "../../api/projects";
 import { BLANK_PROJECT, newProjectOf, type ProjectDraft } from "./rules";
 
 const LEAD = { label: "Lead", placeholder: "Set project lead…", empty: "No lead" };

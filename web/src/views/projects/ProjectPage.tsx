@@ -1,6 +1,7 @@
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import { z } from "zod";
-import { Button, IconButton, Skeleton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { TabBar } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";
@@ -22,7 +23,7 @@ import { AssigneePicker, DuePicker, PriorityPicker, ProjectStatusPicker } from "
 import { defaultStatus, PROJECT_EMPTY, projectFilter, type IssueStatus } from "../issues/rules";
 import { memberName, useIssueSection } from "../issues/section";
 import { useOpenRecord, useSharedText, type OpenItem } from "../issues/sharedText";
-import { projectsApi, type ProjectEdit } from "./api";
+import { projectsApi, type ProjectEdit } from "../../api/projects";
 import { START, TARGET } from "./NewProjectDialog";
 import { progressPercent, type ProjectTab } from "./rules";
 

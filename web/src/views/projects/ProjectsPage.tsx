@@ -1,5 +1,6 @@
 import { lazy, Suspense, useState } from "react";
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { Avatar } from "../../components/people";
@@ -9,7 +10,7 @@ import { HeaderEnd } from "../../components/frame";
 import { PriorityIcon, ProgressPie, ProjectStatusIcon } from "../issues/marks";
 import { dayWords, PRIORITY_WORDS } from "../issues/rules";
 import { IssueSectionFrame, useIssueSection } from "../issues/section";
-import { projectsApi } from "./api";
+import { projectsApi } from "../../api/projects";
 import { NewProjectDialog } from "./NewProjectDialog";
 import { progressPercent } from "./rules";
 

@@ -1,7 +1,10 @@
 import { useMemo, useState } from "react";
 import { DndContext, DragOverlay, PointerSensor, useDraggable, useDroppable, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { z } from "zod";
-import { Button, cx, IconButton, Skeleton, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { useLoad } from "../../ipc/hooks";
 import { everyPage } from "../../ipc/pages";
@@ -10,7 +13,7 @@ import { error, run } from "../../ipc/toasts";
 import { calendarWeeks, dayText, parseDay, periodOf, periodTitle, sameDay, startOfDay, stepAnchor, WEEKDAY_HEADS, type CalendarView } from "../../lib/days";
 import { clockTime, dateAndTime } from "../../lib/format";
 import { useRemembered } from "../../lib/storage";
-import { publicationsApi } from "./api";
+import { publicationsApi } from "../../api/publications";
 import { dayChips, dropOn, shownTitle, TOO_SOON } from "./lists";
 import { LIST_TOPICS, PillChoice } from "./PublicationRow";
 

@@ -1,4 +1,6 @@
-import { Button, IconButton, Skeleton, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { Select } from "../../components/menus";
 import { Avatar } from "../../components/people";
@@ -7,13 +9,14 @@ import type { Channel, Member } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { HeaderEnd } from "../../components/frame";
 import { useWindow } from "../../components/window";
-import { analyticsApi } from "../analytics/api";
-import { visitsApi } from "../visits/api";
-import { publicationsApi } from "./api";
+import { analyticsApi } from "../../api/analytics";
+import { visitsApi } from "../../api/visits";
+import { publicationsApi } from "../../api/publications";
 import { byPlatform, figuresLine, followersLine, WITH_FOLLOWERS } from "./channels";
 import { Glyph } from "./glyphs";
 import { EmptyList } from "./PublicationRow";
-import { ownerOf, ownerValue, PLATFORM_LABELS, ZEZARIR_APP } from "./zezarir";
+import { PLATFORM_NAMES } from "./platforms";
+import { ownerOf, ownerValue, ZEZARIR_APP } from "./zezarir";
 
 const openZezarir = () => void run(() => visitsApi.openLink(ZEZARIR_APP));
 
@@ -44,10 +47,10 @@ export default function ChannelsPage() {
           />
         ) : (
           byPlatform(channels.data).map((group) => (
-            <section key={group.platform} aria-label={PLATFORM_LABELS[group.platform]} data-platform={group.platform}>
+            <section key={group.platform} aria-label={PLATFORM_NAMES[group.platform]} data-platform={group.platform}>
               <h2 className="sticky top-0 z-10 flex items-center gap-2 border-b border-hairline bg-canvas-elevated px-4 py-1.5 text-body-sm font-medium text-ink">
                 {group.platform === "linkedin" && <Glyph name="linkedin" />}
-                {PLATFORM_LABELS[group.platform]}
+                {PLATFORM_NAMES[group.platform]}
                 <span className="text-mute">{group.channels.length}</span>
               </h2>
               <ul>

@@ -1,4 +1,4 @@
-import { Button } from "../../components/basics";
+import { Button } from "../../components/buttons";
 import { MoreSentinel } from "../../components/feedback";
 import { HeaderEnd } from "../../components/frame";
 import { EMPTY_SEED, newOpening } from "./editor/seed";

@@ -1,6 +1,8 @@
 import { useState } from "react";
 import { z } from "zod";
-import { Button, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { ColumnChart } from "../../components/ColumnChart";
 import { LoadFailure } from "../../components/feedback";
 import { PageFrame } from "../../components/layout";
@@ -12,7 +14,7 @@ import { compactNumber, number, shortDate } from "../../lib/format";
 import { useRemembered } from "../../lib/storage";
 import { HeaderEnd } from "../../components/frame";
 import { useWindow } from "../../components/window";
-import { analyticsApi } from "../analytics/api";
+import { analyticsApi } from "../../api/analytics";
 import { newOpening } from "./editor/seed";
 import { bestTimeLine, groupName, percent, PERIODS, spanOf, weightedRate, type Period } from "./insights";
 import { EmptyList, OpenedDraft, PillChoice, useChannels } from "./PublicationRow";

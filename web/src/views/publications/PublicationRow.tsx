@@ -1,5 +1,6 @@
 import { lazy, Suspense, useEffect, useState, type ReactNode } from "react";
-import { Skeleton, Tooltip } from "../../components/basics";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { ChoicePill } from "../../components/choices";
 import { Avatar } from "../../components/people";
@@ -8,7 +9,7 @@ import { useLoad, usePaged } from "../../ipc/hooks";
 import type { Channel, Listed } from "../../ipc/generated";
 import { clockTime, dateAndTime, shortDate } from "../../lib/format";
 import { useWindow } from "../../components/window";
-import { publicationsApi } from "./api";
+import { publicationsApi } from "../../api/publications";
 import { newOpening, type DraftOpening } from "./editor/seed";
 import { Glyph } from "./glyphs";
 import { channelFaces, groupByDay, rowTime, titleOf, EMPTY_TITLE } from "./lists";

@@ -1,8 +1,9 @@
-import { Skeleton, Tooltip } from "../../components/basics";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { MoreSentinel } from "../../components/feedback";
 import { useLoad } from "../../ipc/hooks";
 import { compactNumber, number } from "../../lib/format";
-import { analyticsApi } from "../analytics/api";
+import { analyticsApi } from "../../api/analytics";
 import { newOpening } from "./editor/seed";
 import { Glyph } from "./glyphs";
 import { sumFigures } from "./lists";

@@ -1,5 +1,7 @@
 import { useState } from "react";
-import { Button, cx, IconButton, Skeleton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { Field } from "../../components/fields";
 import { useAddForm } from "../../components/forms";
@@ -12,9 +14,10 @@ import { useLoad, useSetting } from "../../ipc/hooks";
 import type { Member, ZezarirAccount, ZezarirKey } from "../../ipc/generated";
 import { error, run } from "../../ipc/toasts";
 import { useWindow } from "../../components/window";
-import { visitsApi } from "../visits/api";
-import { publicationsApi } from "./api";
-import { accountName, keyChange, ownerOf, ownerValue, PLATFORM_LABELS, platformCounts, sameAsSentence, ZEZARIR_APP } from "./zezarir";
+import { visitsApi } from "../../api/visits";
+import { publicationsApi } from "../../api/publications";
+import { PLATFORM_NAMES } from "./platforms";
+import { accountName, keyChange, ownerOf, ownerValue, platformCounts, sameAsSentence, ZEZARIR_APP } from "./zezarir";
 
 const KEYS_HELP =
   "Every key is the org's. Its posts go out through the one that publishes; each key's accounts are read from Zezarir as it is added, and again every 10 minutes. Only a hint of each key shows: the key itself never leaves Quorvel's server.";
@@ -208,7 +211,7 @@ function platformGroup(accounts: readonly ZezarirAccount[], value: string): Icon
     value,
     options: [
       { value: ALL, label: "All platforms", count: accounts.length },
-      ...platformCounts(accounts).map(({ platform, count }) => ({ value: platform, label: PLATFORM_LABELS[platform], count })),
+      ...platformCounts(accounts).map(({ platform, count }) => ({ value: platform, label: PLATFORM_NAMES[platform], count })),
     ],
   };
 }
@@ -263,7 +266,7 @@ function AccountRow({ account, keyNames, reload }: { account: ZezarirAccount; ke
           {account.platform === "linkedin" && <LinkedInMark />}
         </div>
         <div className="truncate text-ui text-mute">
-          {PLATFORM_LABELS[account.platform]} · {reaching.length > 0 ? reaching.join(", ") : "reached by no key"}
+          {PLATFORM_NAMES[account.platform]} · {reaching.length > 0 ? reaching.join(", ") : "reached by no key"}
         </div>
       </div>
       {account.connectionStatus === "reconnect_required" && (

@@ -1,24 +1,11 @@
 import type { KeyChange, Owner, PaceNow, Platform, Status, ZezarirAccount, ZezarirKey } from "../../ipc/generated";
 import { dayAndTime } from "../../lib/format";
+import { PLATFORM_NAMES } from "./platforms";
 
 // The rules of the publishing settings that need no screen.
 
 /** The publishing service's web application, where members connect accounts and make keys. */
 export const ZEZARIR_APP = "https://app.zezarir.com";
-
-export const PLATFORM_LABELS: Record<Platform, string> = {
-  linkedin: "LinkedIn",
-  twitter: "X",
-  threads: "Threads",
-  bluesky: "Bluesky",
-  mastodon: "Mastodon",
-  instagram: "Instagram",
-  facebook: "Facebook",
-  tiktok: "TikTok",
-  youtube: "YouTube",
-  pinterest: "Pinterest",
-  telegram: "Telegram",
-};
 
 export function accountName(account: Pick<ZezarirAccount, "name" | "username" | "platformId">): string {
   return account.name || account.username || account.platformId;
@@ -67,7 +54,7 @@ export function sameAsSentence(sameAs: readonly Pick<ZezarirKey, "name">[]): str
 
 /** The platforms that have accounts, in the platforms' order, with their counts. */
 export function platformCounts(accounts: readonly Pick<ZezarirAccount, "platform">[]): { platform: Platform; count: number }[] {
-  return (Object.keys(PLATFORM_LABELS) as Platform[])
+  return (Object.keys(PLATFORM_NAMES) as Platform[])
     .map((platform) => ({ platform, count: accounts.filter((account) => account.platform === platform).length }))
     .filter((entry) => entry.count > 0);
 }

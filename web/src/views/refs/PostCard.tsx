@@ -1,6 +1,7 @@
 // A saved LinkedIn post as a card: author, text clamped to three lines, media and counts.
 import { useState, type ReactNode } from "react";
-import { cx, TextButton } from "../../components/basics";
+import { TextButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
 import { useCut } from "../../components/clamped";
 import { Icon } from "../../components/icons";
 import { Avatar } from "../../components/people";

@@ -1,6 +1,8 @@
 // A ref over the section in a side panel: its content by kind, its shared note, tags and actions.
 import { useEffect, useRef, useState } from "react";
-import { Button, cx, IconButton, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Tooltip } from "../../components/tooltips";
 import { Icon } from "../../components/icons";
 import { PresenceFaces } from "../../components/PresenceFaces";
 import { MarkdownEditor } from "../../editor";
@@ -14,10 +16,10 @@ import { useWindow } from "../../components/window";
 import { DownloadButton } from "../assets/FilePreview";
 import { previewKind } from "../assets/rules";
 import { ContentTagPicker } from "../tags/ContentTagPicker";
-import { visitsApi } from "../visits/api";
+import { visitsApi } from "../../api/visits";
 import FileVideo from "./FileVideo";
 import { PostCard, ClampedText } from "./PostCard";
-import { refsApi } from "./api";
+import { refsApi } from "../../api/refs";
 import { fileDetail, hostOf, refName, removeHint, whereFrom } from "./rules";
 
 const NOTE_PAUSE = 600;

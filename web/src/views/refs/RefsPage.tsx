@@ -1,6 +1,6 @@
 // Content › Refs: what members save to learn from for their posts, by when it was saved.
 import { lazy, Suspense, useCallback, useRef, useState } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { DropZone } from "../../components/DropZone";
 import { MoreSentinel } from "../../components/feedback";
 import { GrowingText } from "../../components/fields";
@@ -19,7 +19,7 @@ import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRemembere
 import { groupByDate } from "../assets/rules";
 import { useContentTags } from "../tags/ContentTagPicker";
 import { newOpening, type DraftOpening } from "../publications/editor/seed";
-import { refsApi } from "./api";
+import { refsApi } from "../../api/refs";
 import { RefPanel } from "./RefPanel";
 import { emptyRefs, excerpt, linkOrQuote, refName, whereFrom, type RefsKindChoice } from "./rules";
 

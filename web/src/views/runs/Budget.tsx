@@ -1,6 +1,6 @@
 // What Apify cost over the last 30 days, and how far each run's budget got through the leads.
 import { useState } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { ChoicePill } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { SeriesChart } from "../../components/charts";
@@ -10,7 +10,7 @@ import { useLoad } from "../../ipc/hooks";
 import { clockTime, countWith, dayAndTime, money, number, shortDate } from "../../lib/format";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { z } from "zod";
-import { analyticsApi } from "../analytics/api";
+import { analyticsApi } from "../../api/analytics";
 import { COLOURS } from "../analytics/figures";
 import { leadsCount, TIER_WORDS } from "../leads/words";
 import { costRowName, costRowShare, latestRunSentence, share } from "./words";

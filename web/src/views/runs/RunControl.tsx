@@ -1,11 +1,13 @@
 // The Runs screen's action slot: "Run now", or the state of the run in progress with "End run".
 import { useEffect, useState } from "react";
-import { Button, cx, IconButton, Tooltip } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Tooltip } from "../../components/tooltips";
 import type { Run } from "../../ipc/generated";
 import { run as act } from "../../ipc/toasts";
 import { clockTime } from "../../lib/format";
 import { useWindow } from "../../components/window";
-import { runsApi } from "./api";
+import { runsApi } from "../../api/runs";
 import { runNowHint, silent } from "./words";
 
 // The starting pill waits this long at most for the status to name the new run.

@@ -1,6 +1,9 @@
 // Leads › Runs: the run control, what Apify cost, how far the budget goes, and each run's report.
 import { useCallback, useMemo, useState } from "react";
-import { Button, cx, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { MasterDetail } from "../../components/MasterDetail";
@@ -8,9 +11,9 @@ import type { Lead, Run, RunDetails, Scrape } from "../../ipc/generated";
 import { useLoad, usePaged } from "../../ipc/hooks";
 import { dateAndTime, leadName, number } from "../../lib/format";
 import { HeaderEnd } from "../../components/frame";
-import { leadsApi } from "../leads/api";
+import { leadsApi } from "../../api/leads";
 import { leadsCount } from "../leads/words";
-import { runsApi } from "./api";
+import { runsApi } from "../../api/runs";
 import { ApifyUsage, BudgetCoverageBlock, TierBars } from "./Budget";
 import { RunControl } from "./RunControl";
 import { checkedLine, failedLine, foundLine, runDuration, STATUS_LABELS, TRIGGER_LABELS } from "./words";

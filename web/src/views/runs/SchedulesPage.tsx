@@ -1,6 +1,7 @@
 // Leads › Schedules: what waits to go out, what went out and what failed, each with its activity.
 import { useCallback, type ReactNode } from "react";
-import { Skeleton, Tooltip } from "../../components/basics";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { LoadFailure } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { MasterDetail, useLeaving } from "../../components/MasterDetail";
@@ -16,7 +17,7 @@ import { kindWord, rowText } from "../activities/parts";
 import { reactionLabel } from "../activities/rules";
 import { ScheduleRow } from "../activities/Schedules";
 import { StageMark } from "../leads/StageMark";
-import { reviewApi } from "../review/api";
+import { reviewApi } from "../../api/review";
 
 type View = ViewOf<"schedules">;
 

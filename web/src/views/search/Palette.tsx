@@ -1,6 +1,7 @@
 import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { cx, KeyCap } from "../../components/basics";
+import { cx } from "../../components/cx";
+import { KeyCap } from "../../components/keys";
 import { useModal } from "../../components/focus";
 import { Icon, type IconName } from "../../components/icons";
 import type { Found } from "../../ipc/generated";
@@ -8,8 +9,8 @@ import { publicationPage, show } from "../../ipc/show";
 import { run } from "../../ipc/toasts";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { useWindow } from "../../components/window";
-import { chatsApi } from "../chats/api";
-import { publicationsApi } from "../publications/api";
+import { chatsApi } from "../../api/chats";
+import { publicationsApi } from "../../api/publications";
 import { isScopeKind, matchPlaces, PLACES, readQuery, Recents, SCOPES, shownRecents, withRecent, type Place, type Recent, type Scope, type ScopeKind } from "./places";
 
 const WAIT_MS = 150;

@@ -1,5 +1,7 @@
 import { useState, useTransition } from "react";
-import { Button, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { Dialog } from "../../components/dialogs";
 import { LoadFailure } from "../../components/feedback";
 import { Field } from "../../components/fields";
@@ -13,7 +15,7 @@ import { done, run } from "../../ipc/toasts";
 import { dateAndTime, relativePast } from "../../lib/format";
 import { pictureAddress } from "../../lib/files";
 import { useWindow } from "../../components/window";
-import { accountApi } from "../account/api";
+import { accountApi } from "../../api/account";
 import { NEW_PASSWORD_MIN, NewPasswordField } from "../account/password";
 
 const YOU_HELP = "Your Quorvel account, which your org knows you by.";

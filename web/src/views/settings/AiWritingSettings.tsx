@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { TextArea } from "../../components/fields";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
@@ -9,9 +10,9 @@ import { run } from "../../ipc/toasts";
 import { PriorityTags } from "../tags/PriorityTags";
 import { TagSetBlock, TagSetSection } from "../tags/TagSetSection";
 import { TAG_SETS } from "../tags/sets";
-import { tagsApi } from "../tags/api";
+import { tagsApi } from "../../api/tags";
 import { LEVELS, sameLevels } from "./ai";
-import { settingsApi } from "./api";
+import { settingsApi } from "../../api/settings";
 
 /** The first sections of Settings › AI: where the instructions live, importance, and the tags. */
 export function AiWritingSettings() {

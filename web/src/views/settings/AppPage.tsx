@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { ChoicePill, Switch } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { CopyBox } from "../../components/fields";
@@ -11,12 +12,12 @@ import { plainSet } from "../../lib/storage";
 import { fileManagerName } from "../../lib/platform";
 import { applyTextSize, applyTheme, readTextSize, readTheme, type Theme } from "../../lib/appearance";
 import { useWindow } from "../../components/window";
-import { claudeDesktopApi } from "../claude_desktop/api";
-import { extensionApi } from "../extension/api";
-import { logsApi } from "../logs/api";
-import { updatesApi } from "../updates/api";
+import { claudeDesktopApi } from "../../api/claude_desktop";
+import { extensionApi } from "../../api/extension";
+import { logsApi } from "../../api/logs";
+import { updatesApi } from "../../api/updates";
 import { CUSTOM_MAX, CUSTOM_MIN, TEXT_SIZES, customSize, exportedSentence, extensionLine, updateLine } from "./app";
-import { settingsApi } from "./api";
+import { settingsApi } from "../../api/settings";
 
 export default function AppPage() {
   return (

@@ -1,11 +1,11 @@
 import { Switch } from "../../components/choices";
 import { SettingsBlock, SettingsRow, SettingsSection, WithStatus } from "../../components/layout";
 import { useSetting } from "../../ipc/hooks";
-import { NumberForm } from "./NumberForm";
-import { SecretEditor } from "./SecretEditor";
+import { NumberForm } from "../../components/NumberForm";
+import { SecretEditor } from "../../components/SecretEditor";
 import { useWindow } from "../../components/window";
-import type { Status } from "../status/api";
-import { settingsApi } from "./api";
+import type { Status } from "../../api/status";
+import { settingsApi } from "../../api/settings";
 import { budgetHelp, runHelp } from "./collection";
 
 const APIFY_HELP =

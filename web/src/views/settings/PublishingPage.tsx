@@ -1,15 +1,16 @@
-import { Button, Skeleton } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { Switch } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { SettingsBlock, SettingsRow, SettingsSection, WithStatus } from "../../components/layout";
 import { Avatar } from "../../components/people";
 import { useLoad, useSetting } from "../../ipc/hooks";
-import { NumberForm } from "./NumberForm";
+import { NumberForm } from "../../components/NumberForm";
 import { useWindow } from "../../components/window";
-import { publicationsApi } from "../publications/api";
+import { publicationsApi } from "../../api/publications";
 import { accountName, commentableAccounts, paceLine, queuedSentence, zezarirUsable } from "../publications/zezarir";
-import type { Status } from "../status/api";
-import { settingsApi } from "./api";
+import type { Status } from "../../api/status";
+import { settingsApi } from "../../api/settings";
 
 const ZEZARIR_HELP =
   "Approved comments are posted through Zezarir, one at a time, 10 to 20 minutes apart, at any hour; Post now posts at once. When LinkedIn limits your account, Quorvel pauses it, spaces the rest further apart and moves your queue to match, then eases back on its own.";

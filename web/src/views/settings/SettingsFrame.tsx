@@ -1,5 +1,5 @@
 import { lazy, Suspense, type JSX, type LazyExoticComponent } from "react";
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { SettingsPage } from "../../components/layout";
 import { PAGE_LABELS, type PageOf } from "../../lib/navigation";
 

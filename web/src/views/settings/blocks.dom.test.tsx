@@ -5,8 +5,8 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { useOptimisticRows, type OptimisticRows } from "../../components/rows";
 import { currentToasts } from "../../ipc/toasts";
 import { deferred, settle, useTestRoot, type Deferred } from "../../lib/testing";
-import { NumberForm, readScaled, readWhole } from "./NumberForm";
-import { SecretEditor } from "./SecretEditor";
+import { NumberForm, readScaled, readWhole } from "../../components/NumberForm";
+import { SecretEditor } from "../../components/SecretEditor";
 
 const { root: rootOf, host: hostOf } = useTestRoot();
 let root: Root;

@@ -1,5 +1,8 @@
 import { useRef, useState, type Ref } from "react";
-import { Button, cx, IconButton, Skeleton, TextButton, Tooltip } from "../../components/basics";
+import { Button, IconButton, TextButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { DropZone } from "../../components/DropZone";
@@ -17,8 +20,8 @@ import { PresenceFaces } from "../../components/PresenceFaces";
 import { useSharedPlain, writerOf } from "../../editor/sharing/hooks";
 import { RoomNote } from "../../editor/opening";
 import { useWindow } from "../../components/window";
-import { visitsApi } from "../visits/api";
-import { skillsApi } from "./api";
+import { visitsApi } from "../../api/visits";
+import { skillsApi } from "../../api/skills";
 import { SKILL_TEMPLATE, SOURCE_LABELS, shownAddress, skillFacts } from "./skills";
 
 export default function SkillsPage() {

@@ -1,13 +1,14 @@
 import { useEffect, useRef, useState } from "react";
-import { Button, Skeleton, Spinner } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { Skeleton, Spinner } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";
 import type { StageCount, StageRule } from "../../ipc/generated";
 import { useLoad, useSetting } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { number } from "../../lib/format";
-import { NumberInput } from "../settings/NumberForm";
-import { stagesApi } from "./api";
+import { NumberInput } from "../../components/NumberForm";
+import { stagesApi } from "../../api/stages";
 import { changedCounts, draftedRule, RULE_SETTINGS, sameRule, sameTyped, settingHelp, typedOf, validValue, type Typed } from "./rule";
 import { STAGE_WORDS } from "../leads/words";
 

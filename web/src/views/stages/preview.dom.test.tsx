@@ -6,7 +6,7 @@ import type { StagePreview, StageRule } from "../../ipc/generated";
 import { deferred, settle, useTestRoot, type Deferred } from "../../lib/testing";
 
 const asked: { windowDays: number; answer: Deferred<StagePreview> }[] = [];
-vi.mock("./api", () => ({
+vi.mock("../../api/stages", () => ({
   stagesApi: {
     previewStageRule: (rule: StageRule) => {
       const answer = deferred<StagePreview>();

@@ -1,5 +1,8 @@
 import { useState, type ReactNode } from "react";
-import { Button, cx, Skeleton, Tooltip } from "../../components/basics";
+import { Button } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
+import { Tooltip } from "../../components/tooltips";
 import { ScreenHeading } from "../../components/frame";
 import { LoadFailure } from "../../components/feedback";
 import { Avatar } from "../../components/people";
@@ -11,8 +14,8 @@ import { MemberStrategy, Strategy, type Member, type Pillar } from "../../ipc/ge
 import { useLoad, type LoadState } from "../../ipc/hooks";
 import { pictureAddress } from "../../lib/files";
 import { useWindow } from "../../components/window";
-import { membersApi } from "../members/api";
-import { strategyApi } from "./api";
+import { membersApi } from "../../api/members";
+import { strategyApi } from "../../api/strategy";
 import { useDrafting, type Calls, type Drafting, type Loaded } from "./drafting";
 import { DrawNow, Editable } from "./fields";
 import { MemberSections } from "./MemberSections";

@@ -1,5 +1,6 @@
 import { createContext, memo, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from "react";
-import { Button, cx, IconButton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
 import { Select } from "../../components/menus";
 import { TextField } from "../../editor";
 import { withWord } from "./rules";

@@ -1,5 +1,7 @@
 import { useState, type ReactNode } from "react";
-import { cx, IconButton, Skeleton } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Select } from "../../components/menus";
 import { Avatar } from "../../components/people";
@@ -8,7 +10,7 @@ import { useLoad, usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { pictureAddress } from "../../lib/files";
 import { relativePast } from "../../lib/format";
-import { strategyApi } from "./api";
+import { strategyApi } from "../../api/strategy";
 import { AIMS, FORMATS, PURPOSES } from "./parts";
 import { TONE_SCALES, toneLabel, toneSteps } from "./rules";
 

@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState } from "react";
-import { Button, IconButton, Skeleton, cx } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { cx } from "../../components/cx";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { InlineText } from "../../editor/InlineText";
 import { Icon } from "../../components/icons";
@@ -7,7 +9,7 @@ import { useOptimisticRows } from "../../components/rows";
 import type { ContentTag } from "../../ipc/generated";
 import { LoadCache, useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
-import { ideasApi } from "../ideas/api";
+import { ideasApi } from "../../api/ideas";
 import { creatable, listedTags, toggled } from "./content";
 import { popoverRef } from "../../components/focus";
 

@@ -1,10 +1,11 @@
-import { IconButton, Skeleton } from "../../components/basics";
+import { IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { ChoicePill } from "../../components/choices";
 import { LoadFailure } from "../../components/feedback";
 import { SettingsBlock, SettingsSection } from "../../components/layout";
 import { useSetting, type LoadState } from "../../ipc/hooks";
 import type { Tag } from "../../ipc/generated";
-import { tagsApi } from "./api";
+import { tagsApi } from "../../api/tags";
 import { rankedIds, reranked, type Rerank } from "./rules";
 
 const NONE: string[] = [];

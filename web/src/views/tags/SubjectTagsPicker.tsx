@@ -4,8 +4,8 @@ import { useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { ChoicePicker } from "../../components/ChoicePicker";
 import { Icon } from "../../components/icons";
-import { companiesApi } from "../companies/api";
-import { tagsApi } from "./api";
+import { companiesApi } from "../../api/companies";
+import { tagsApi } from "../../api/tags";
 
 const TAGGING = { lead: companiesApi.tagLead, company: companiesApi.tagCompany } as const;
 

@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { Button, IconButton, Skeleton } from "../../components/basics";
+import { Button, IconButton } from "../../components/buttons";
+import { Skeleton } from "../../components/status";
 import { LoadFailure } from "../../components/feedback";
 import { Field, TextArea } from "../../components/fields";
 import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/layout";

@@ -1,5 +1,5 @@
 import type { Subject } from "../../ipc/generated";
-import { tagsApi } from "./api";
+import { tagsApi } from "../../api/tags";
 import type { TagLike } from "./rules";
 
 // The org's three tag sets differ only in their texts and their commands; one block shows each.

@@ -1,4 +1,4 @@
-import { Skeleton } from "../../components/basics";
+import { Skeleton } from "../../components/status";
 import { ColumnChart } from "../../components/ColumnChart";
 import { LoadFailure } from "../../components/feedback";
 import { VisitsRing } from "../../components/gauges";
@@ -9,7 +9,7 @@ import type { LinkedinPlan, Member, MemberVisits, SourceCounts, VisitsLevel } fr
 import { useLoad, useSetting } from "../../ipc/hooks";
 import { pictureAddress } from "../../lib/files";
 import { useWindow } from "../../components/window";
-import { visitsApi } from "./api";
+import { visitsApi } from "../../api/visits";
 import { againstLimit, dayLabels, PLAN_LABELS } from "./health";
 
 const ACCOUNT_HELP =

@@ -1,13 +1,14 @@
-import { Skeleton } from "../../../components/basics";
+import { Skeleton } from "../../../components/status";
 import { LoadFailure } from "../../../components/feedback";
 import { Icon } from "../../../components/icons";
 import { Avatar } from "../../../components/people";
 import type { Channel } from "../../../ipc/generated";
 import type { LoadState } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
-import { visitsApi } from "../../visits/api";
+import { visitsApi } from "../../../api/visits";
 import { ZEZARIR_APP } from "../zezarir";
-import { channelName, PLATFORM_NAMES } from "./rules";
+import { PLATFORM_NAMES } from "../platforms";
+import { channelName } from "./rules";
 
 /** "Where it goes": the org's channels, each a toggle. */
 export function Channels({ state, chosen, onChoose }: { state: LoadState<Channel[]>; chosen: readonly string[]; onChoose: (channels: string[]) => void }) {

@@ -1,11 +1,11 @@
 import { useCallback, useRef, useState } from "react";
-import { Skeleton } from "../../../components/basics";
+import { Skeleton } from "../../../components/status";
 import { LoadFailure } from "../../../components/feedback";
 import type { Publication } from "../../../ipc/generated";
 import { useLoad } from "../../../ipc/hooks";
 import type { Topic } from "../../../ipc/topics";
 import { useTrail } from "../../../components/frame";
-import { publicationsApi } from "../api";
+import { publicationsApi } from "../../../api/publications";
 import { Editor } from "./Editor";
 import { ReadOnly } from "./ReadOnly";
 import { editable } from "./rules";

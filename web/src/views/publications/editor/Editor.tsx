@@ -2,7 +2,9 @@
 // bar with scheduling, and the write and preview areas beside its properties.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type * as Y from "yjs";
-import { Button, cx, Tooltip } from "../../../components/basics";
+import { Button } from "../../../components/buttons";
+import { cx } from "../../../components/cx";
+import { Tooltip } from "../../../components/tooltips";
 import { DropZone } from "../../../components/DropZone";
 import { useFocusFirstFieldWhenLost } from "../../../components/focus";
 import { PresenceFaces } from "../../../components/PresenceFaces";
@@ -18,7 +20,7 @@ import { sentenceOf } from "../../../ipc/call";
 import { HeaderEnd, useTrail } from "../../../components/frame";
 import { useWindow } from "../../../components/window";
 import { formatReference } from "../../agent/codec";
-import { publicationsApi } from "../api";
+import { publicationsApi } from "../../../api/publications";
 import { Channels } from "./Channels";
 import { Files } from "./Files";
 import { theUploads } from "./manager";

@@ -1,12 +1,12 @@
 import { useRef, useState } from "react";
-import { Button, IconButton } from "../../../components/basics";
+import { Button, IconButton } from "../../../components/buttons";
 import { Icon } from "../../../components/icons";
 import { MediaPicker } from "../../../editor";
 import type { Medium } from "../../../ipc/generated";
 import { useLoad } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
 import { fileAddress } from "../../../lib/files";
-import { assetsApi } from "../../assets/api";
+import { assetsApi } from "../../../api/assets";
 import { FilePreview, type PreviewedFile } from "../../assets/FilePreview";
 import { contentLibrary } from "../../assets/library";
 import { FAILURES, type UploadRow, type Uploads } from "./uploads";

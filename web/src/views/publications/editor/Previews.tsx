@@ -1,16 +1,17 @@
 // The post as each of its platforms would show it, one preview per platform, drawn for its first
 // channel. The looks are ours; only what they show is fixed.
 import { useState, type ReactNode } from "react";
-import { cx } from "../../../components/basics";
+import { cx } from "../../../components/cx";
 import { useCut } from "../../../components/clamped";
 import { Icon } from "../../../components/icons";
 import { Avatar } from "../../../components/people";
 import type { Asset, Channel, Medium, Platform, Room } from "../../../ipc/generated";
 import { useLoad } from "../../../ipc/hooks";
 import { fileAddress } from "../../../lib/files";
-import { assetsApi } from "../../assets/api";
+import { assetsApi } from "../../../api/assets";
 import { PreviewVideo } from "./PreviewVideo";
-import { channelName, LOOKS, PLATFORM_NAMES, previewGroups, splitAtTakes } from "./rules";
+import { PLATFORM_NAMES } from "../platforms";
+import { channelName, LOOKS, previewGroups, splitAtTakes } from "./rules";
 
 const SHOWN_FILES = 4;
 

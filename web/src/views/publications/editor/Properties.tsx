@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Tooltip } from "../../../components/basics";
+import { Tooltip } from "../../../components/tooltips";
 import type { Publication } from "../../../ipc/generated";
 import { dateAndTime, relativeFuture, relativePast } from "../../../lib/format";
 import { ContentTagPicker, useContentTags } from "../../tags/ContentTagPicker";

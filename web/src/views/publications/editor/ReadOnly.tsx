@@ -1,5 +1,7 @@
 // A publication that went out (or is going out, or failed): its text, files and how it did.
-import { Button, Skeleton, Tooltip } from "../../../components/basics";
+import { Button } from "../../../components/buttons";
+import { Skeleton } from "../../../components/status";
+import { Tooltip } from "../../../components/tooltips";
 import { LoadFailure } from "../../../components/feedback";
 import { Icon } from "../../../components/icons";
 import { Avatar } from "../../../components/people";
@@ -9,12 +11,13 @@ import { run } from "../../../ipc/toasts";
 import { HeaderEnd, useTrail } from "../../../components/frame";
 import { useWindow } from "../../../components/window";
 import { formatReference } from "../../agent/codec";
-import { analyticsApi } from "../../analytics/api";
-import { visitsApi } from "../../visits/api";
-import { publicationsApi } from "../api";
+import { analyticsApi } from "../../../api/analytics";
+import { visitsApi } from "../../../api/visits";
+import { publicationsApi } from "../../../api/publications";
 import { figuresLine } from "../channels";
 import { Row, StatusLine, When } from "./Properties";
-import { channelName, PLATFORM_NAMES, titleOf } from "./rules";
+import { PLATFORM_NAMES } from "../platforms";
+import { channelName, titleOf } from "./rules";
 
 export function unmeasuredText(why: Unmeasured, platform: string): string {
   if (why === "not-out") return "Not out yet";

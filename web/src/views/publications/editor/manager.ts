@@ -1,7 +1,7 @@
 // The upload manager the whole page shares, on the asset commands, hearing `upload-progress`.
 import { listen } from "../../../ipc/bridge";
-import { assetsApi } from "../../assets/api";
-import { publicationsApi } from "../api";
+import { assetsApi } from "../../../api/assets";
+import { publicationsApi } from "../../../api/publications";
 import { UNSAVED_PREFIX } from "./queue";
 import { Uploads, UploadProgress } from "./uploads";
 

@@ -68,20 +68,6 @@ export function titleOf(content: string): string {
   return line ? line.trim() : "Untitled";
 }
 
-export const PLATFORM_NAMES: Record<Platform, string> = {
-  linkedin: "LinkedIn",
-  twitter: "X",
-  threads: "Threads",
-  bluesky: "Bluesky",
-  mastodon: "Mastodon",
-  instagram: "Instagram",
-  facebook: "Facebook",
-  tiktok: "TikTok",
-  youtube: "YouTube",
-  pinterest: "Pinterest",
-  telegram: "Telegram",
-};
-
 export type Look = "linkedin" | "short" | "picture" | "feed";
 
 export const LOOKS: Record<Platform, Look> = {

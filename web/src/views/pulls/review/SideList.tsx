@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Tooltip } from "../../../components/basics";
+import { Tooltip } from "../../../components/tooltips";
 import { Icon, type IconName } from "../../../components/icons";
 import { useNearRows } from "../../../components/NearRows";
 import { useAfterFirstPaint } from "../../../lib/settled";

@@ -1,10 +1,10 @@
 import { memo, useEffect, useImperativeHandle, useMemo, useState, type Ref } from "react";
-import { cx } from "../../../components/basics";
+import { cx } from "../../../components/cx";
 import { Icon } from "../../../components/icons";
 import { Markdown } from "../../../components/Markdown";
 import { useNearRows } from "../../../components/NearRows";
 import { readCodeSize } from "../../../lib/appearance";
-import { visitsApi } from "../../visits/api";
+import { visitsApi } from "../../../api/visits";
 import { CodeTokens } from "../../code/CodeLine";
 import type { Token } from "../../code/highlight";
 import { fileAt } from "./contents";

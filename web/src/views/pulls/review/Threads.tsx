@@ -1,5 +1,6 @@
 import { createContext, useContext, useEffect, useState } from "react";
-import { Button, TextButton, Tooltip } from "../../../components/basics";
+import { Button, TextButton } from "../../../components/buttons";
+import { Tooltip } from "../../../components/tooltips";
 import { Markdown } from "../../../components/Markdown";
 import { ActionsMenu, type Action } from "../../../components/menus";
 import { Avatar } from "../../../components/people";
@@ -7,7 +8,7 @@ import { TextField } from "../../../editor";
 import type { Annotation, Reply } from "../../../ipc/generated";
 import { relativePast } from "../../../lib/format";
 import { modifierCap } from "../../../lib/keys";
-import { visitsApi } from "../../visits/api";
+import { visitsApi } from "../../../api/visits";
 import { rangeText, type Side } from "./diff";
 import type { Draft, Placement } from "./rows";
 

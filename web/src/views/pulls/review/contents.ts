@@ -1,4 +1,4 @@
-import { githubApi } from "../../github/api";
+import { githubApi } from "../../../api/github";
 
 // Whole files are fetched once per commit and path for drawings, colouring and moved annotations.
 const files = new Map<string, Promise<string | null>>();

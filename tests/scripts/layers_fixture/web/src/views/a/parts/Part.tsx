@@ -1,0 +1,3 @@
+import { View } from "../View";
+
+export const Part = View;

@@ -1,0 +1,3 @@
+import { word } from "../../lib/words";
+
+export const Page = () => word;

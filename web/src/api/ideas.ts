@@ -1,0 +1,51 @@
+import { call } from "../ipc/call";
+import {
+  AddContentTagAnswer,
+  AddIdeaAnswer,
+  AddIdeaGroupAnswer,
+  CommentOnIdeaAnswer,
+  ContentTagsAnswer,
+  EditIdeaCommentAnswer,
+  IdeaAnswer,
+  type IdeaChange,
+  IdeaCommentsAnswer,
+  type IdeaFilter,
+  IdeaGroupsAnswer,
+  IdeasAnswer,
+  MoveIdeaAnswer,
+  type NewIdea,
+  OrderIdeaGroupsAnswer,
+  RemoveContentTagAnswer,
+  RemoveIdeaAnswer,
+  RemoveIdeaCommentAnswer,
+  RemoveIdeaGroupAnswer,
+  RenameContentTagAnswer,
+  RenameIdeaGroupAnswer,
+  UpdateIdeaAnswer,
+} from "../ipc/generated";
+
+// The Ideas board: ideas 50 a page, their groups left to right, their threads of comments 50 a page,
+// and the org's content tags. Writes to ideas, groups and comments announce `ideas`, writes to tags
+// `content-tags`; a removal answers false when the server had nothing to remove.
+export const ideasApi = {
+  ideas: (filter: IdeaFilter, from: string | null = null) => call(IdeasAnswer, "ideas", { filter, from }),
+  idea: (id: string) => call(IdeaAnswer, "idea", { id }),
+  addIdea: (idea: NewIdea) => call(AddIdeaAnswer, "add_idea", { idea }),
+  updateIdea: (id: string, change: IdeaChange) => call(UpdateIdeaAnswer, "update_idea", { id, change }),
+  moveIdea: (id: string, groupId: string, index: number) => call(MoveIdeaAnswer, "move_idea", { id, groupId, index }),
+  removeIdea: (id: string) => call(RemoveIdeaAnswer, "remove_idea", { id }),
+  ideaGroups: () => call(IdeaGroupsAnswer, "idea_groups"),
+  addIdeaGroup: (name: string) => call(AddIdeaGroupAnswer, "add_idea_group", { name }),
+  renameIdeaGroup: (id: string, name: string) => call(RenameIdeaGroupAnswer, "rename_idea_group", { id, name }),
+  orderIdeaGroups: (ids: string[]) => call(OrderIdeaGroupsAnswer, "order_idea_groups", { ids }),
+  removeIdeaGroup: (id: string) => call(RemoveIdeaGroupAnswer, "remove_idea_group", { id }),
+  ideaComments: (id: string, from: string | null = null) => call(IdeaCommentsAnswer, "idea_comments", { id, from }),
+  commentOnIdea: (id: string, body: string, replyTo: string | null = null) =>
+    call(CommentOnIdeaAnswer, "comment_on_idea", { id, body, replyTo }),
+  editIdeaComment: (id: string, body: string) => call(EditIdeaCommentAnswer, "edit_idea_comment", { id, body }),
+  removeIdeaComment: (id: string) => call(RemoveIdeaCommentAnswer, "remove_idea_comment", { id }),
+  contentTags: () => call(ContentTagsAnswer, "content_tags"),
+  addContentTag: (name: string) => call(AddContentTagAnswer, "add_content_tag", { name }),
+  renameContentTag: (id: string, name: string) => call(RenameContentTagAnswer, "rename_content_tag", { id, name }),
+  removeContentTag: (id: string) => call(RemoveContentTagAnswer, "remove_content_tag", { id }),
+};
