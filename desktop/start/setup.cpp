@@ -36,7 +36,6 @@
 #include "transport/session_file.hpp"
 #include "skills/store.hpp"
 #include "state/account.hpp"
-#include "integrations/time_zone.hpp"
 #include "updates/checker.hpp"
 #include "workers/writer.hpp"
 
