@@ -1,4 +1,4 @@
-# The launcher's icons: PNGs rendered from the one SVG of the tree when the program is built, laid
+# The launcher's icons and the tray's glyph: PNGs rendered from the one SVG of the tree when the program is built, laid
 # out as the hicolor theme lays them out below ${QUORVEL_ICON_ROOT}, which the install rules copy and
 # the window module embeds (the member's own launcher is written from that copy).
 find_program(QUORVEL_RSVG_CONVERT rsvg-convert)
@@ -24,3 +24,14 @@ add_custom_command(OUTPUT ${scalable}
   DEPENDS ${QUORVEL_ICON_SVG})
 list(APPEND QUORVEL_ICON_FILES ${scalable})
 add_custom_target(quorvel_icons DEPENDS ${QUORVEL_ICON_FILES})
+
+# The tray's glyph: the same figure without its tile, 64 pixels square, which the window module embeds.
+set(QUORVEL_TRAY_ROOT ${CMAKE_BINARY_DIR}/icons/tray)
+set(tray_svg ${CMAKE_BINARY_DIR}/icons/quorvel-tray.svg)
+set(QUORVEL_TRAY_FILE ${QUORVEL_TRAY_ROOT}/quorvel-tray.png)
+add_custom_command(OUTPUT ${QUORVEL_TRAY_FILE}
+  COMMAND ${CMAKE_COMMAND} -DICON=${QUORVEL_ICON_SVG} -DOUTPUT=${tray_svg} -P ${CMAKE_SOURCE_DIR}/cmake/TrayGlyph.cmake
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORVEL_TRAY_ROOT}
+  COMMAND ${QUORVEL_RSVG_CONVERT} -w 64 -h 64 -o ${QUORVEL_TRAY_FILE} ${tray_svg}
+  DEPENDS ${QUORVEL_ICON_SVG} ${CMAKE_SOURCE_DIR}/cmake/TrayGlyph.cmake
+  COMMENT "Rendering the tray's glyph")

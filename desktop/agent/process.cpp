@@ -21,6 +21,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "agent/run_groups.hpp"
+#include "storage/descriptor.hpp"
 
 extern char** environ;
 
@@ -31,25 +32,12 @@ using asio::posix::stream_descriptor;
 
 std::string system_text(int error) { return std::generic_category().message(error); }
 
-// Closes a descriptor pair member unless it was handed on.
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(Fd&& other) noexcept : fd(other.release()) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-};
+using file_system::Descriptor;
 
-core::Result<std::pair<Fd, Fd>> make_pipe() {
+core::Result<std::pair<Descriptor, Descriptor>> make_pipe() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return core::fail(system_text(errno));
-  return std::pair<Fd, Fd>{Fd(ends[0]), Fd(ends[1])};
+  return std::pair<Descriptor, Descriptor>{Descriptor(ends[0]), Descriptor(ends[1])};
 }
 
 // The waiting status as one number: the exit status, or 128 + the signal.
@@ -263,15 +251,15 @@ core::Result<Process> Process::start(const std::filesystem::path& program,
   pid_t pid = ::_Fork();
   if (pid < 0) return core::fail(system_text(errno));
   if (pid == 0) {
-    guard(parent, Launch{path.c_str(), argv.data(), where.c_str(), in.first.fd, out.second.fd, err.second.fd,
-                         report.second.fd, &command_line});
+    guard(parent, Launch{path.c_str(), argv.data(), where.c_str(), in.first.get(), out.second.get(),
+                         err.second.get(), report.second.get(), &command_line});
   }
-  ::close(report.second.release());
+  (void)report.second.close();
   // The program's start answers nothing when it started and its error number when it could not.
   int start_error = 0;
   std::size_t got = 0;
   while (got < sizeof start_error) {
-    auto n = ::read(report.first.fd, reinterpret_cast<char*>(&start_error) + got, sizeof start_error - got);
+    auto n = ::read(report.first.get(), reinterpret_cast<char*>(&start_error) + got, sizeof start_error - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);

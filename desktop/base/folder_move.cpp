@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/paths.hpp"
+#include "storage/descriptor.hpp"
 #include "storage/file_system.hpp"
 
 namespace quorvel::paths {
@@ -22,16 +23,7 @@ namespace fs = std::filesystem;
 using quorvel::core::fail;
 using quorvel::core::Result;
 
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+using file_system::Descriptor;
 
 std::string system_reason(const fs::path& path) {
   return file_system::error_text(path, std::error_code(errno, std::generic_category()));
@@ -43,8 +35,8 @@ bool exists_here(const fs::path& path) {
 }
 
 void sync_folder(const fs::path& folder) {
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd >= 0) (void)::fsync(dir.fd);
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.is_open()) (void)::fsync(dir.get());
 }
 
 void keep_times(int fd, const struct stat& from) {
@@ -53,23 +45,23 @@ void keep_times(int fd, const struct stat& from) {
 }
 
 Result<void> copy_file(const fs::path& from, const fs::path& to, const struct stat& found) {
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (in.fd < 0) return fail(system_reason(from));
-  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (out.fd < 0) return fail(system_reason(to));
+  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!in.is_open()) return fail(system_reason(from));
+  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!out.is_open()) return fail(system_reason(to));
   char buffer[1 << 16];
   for (;;) {
-    ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    ssize_t n = ::read(in.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(system_reason(from));
     if (n == 0) break;
-    if (!file_system::write_all(out.fd, std::string_view(buffer, static_cast<std::size_t>(n))))
+    if (!file_system::write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n))))
       return fail(system_reason(to));
   }
-  if (::fchmod(out.fd, found.st_mode & 07777) != 0) return fail(system_reason(to));
-  keep_times(out.fd, found);
+  if (::fchmod(out.get(), found.st_mode & 07777) != 0) return fail(system_reason(to));
+  keep_times(out.get(), found);
   // The old folder goes once the copy is checked, so the copy must be on disk by then.
-  if (::fsync(out.fd) != 0) return fail(system_reason(to));
+  if (::fsync(out.get()) != 0) return fail(system_reason(to));
   return {};
 }
 
@@ -85,9 +77,9 @@ Result<void> copy_tree(const fs::path& from, const fs::path& to) {
     if (S_ISDIR(found.st_mode)) {
       if (::mkdir(target.c_str(), 0700) != 0) return fail(system_reason(target));
       QV_CHECK(copy_tree(source, target));
-      Fd dir(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (dir.fd < 0 || ::fchmod(dir.fd, found.st_mode & 07777) != 0) return fail(system_reason(target));
-      keep_times(dir.fd, found);
+      Descriptor dir(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!dir.is_open() || ::fchmod(dir.get(), found.st_mode & 07777) != 0) return fail(system_reason(target));
+      keep_times(dir.get(), found);
     } else if (S_ISREG(found.st_mode)) {
       QV_CHECK(copy_file(source, target, found));
     } else if (S_ISLNK(found.st_mode)) {
@@ -104,9 +96,9 @@ Result<void> copy_tree(const fs::path& from, const fs::path& to) {
 }
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
-  Fd first(::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  Fd second(::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (first.fd < 0 || second.fd < 0) return false;
+  Descriptor first(::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  Descriptor second(::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!first.is_open() || !second.is_open()) return false;
   // Reads the whole of each chunk, retrying short reads, so that the two sides line up.
   auto fill = [](int fd, char* into, std::size_t size) -> ssize_t {
     std::size_t got = 0;
@@ -122,7 +114,7 @@ bool same_bytes(const fs::path& a, const fs::path& b) {
   static constexpr std::size_t chunk = 1 << 16;
   std::string left(chunk, '\0'), right(chunk, '\0');
   for (;;) {
-    ssize_t l = fill(first.fd, left.data(), chunk), r = fill(second.fd, right.data(), chunk);
+    ssize_t l = fill(first.get(), left.data(), chunk), r = fill(second.get(), right.data(), chunk);
     if (l < 0 || r < 0 || l != r) return false;
     if (std::memcmp(left.data(), right.data(), static_cast<std::size_t>(l)) != 0) return false;
     if (l == 0) return true;
@@ -170,34 +162,34 @@ Result<void> remove_old(const fs::path& old) {
 
 Result<void> write_marker(const fs::path& folder) {
   const fs::path marker = folder / std::string(checked_marker);
-  Fd fd(::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (fd.fd < 0 || ::fsync(fd.fd) != 0) return fail(system_reason(marker));
+  Descriptor fd(::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd.is_open() || ::fsync(fd.get()) != 0) return fail(system_reason(marker));
   sync_folder(folder);
   return {};
 }
 
 // The old folder's lock, held until this goes; the kernel drops it with a killed process.
 struct Held {
-  Fd lock;
+  Descriptor lock;
   int error = 0;             // why the folder could not be locked
   bool still_there = false;  // the locked folder is still the one at the old path
 };
 
 Held hold(const fs::path& old) {
-  Held held{Fd(::open(old.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))};
+  Held held{Descriptor(::open(old.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))};
   // Gone since it was seen: moved by another start.
-  if (held.lock.fd < 0) {
+  if (!held.lock.is_open()) {
     if (errno != ENOENT) held.error = errno;
     return held;
   }
-  while (::flock(held.lock.fd, LOCK_EX) != 0) {
+  while (::flock(held.lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) {
       held.error = errno;
       return held;
     }
   }
   struct stat locked {}, now {};
-  held.still_there = ::fstat(held.lock.fd, &locked) == 0 && ::lstat(old.c_str(), &now) == 0 &&
+  held.still_there = ::fstat(held.lock.get(), &locked) == 0 && ::lstat(old.c_str(), &now) == 0 &&
                      locked.st_dev == now.st_dev && locked.st_ino == now.st_ino;
   return held;
 }
@@ -291,9 +283,9 @@ void drop_checked_marker(const fs::path& home) {
 }
 
 bool move_in_progress(const fs::path& home) {
-  Fd probe(::open(old_data_folder_in(home).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (probe.fd < 0) return false;
-  if (::flock(probe.fd, LOCK_SH | LOCK_NB) == 0) return false;
+  Descriptor probe(::open(old_data_folder_in(home).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!probe.is_open()) return false;
+  if (::flock(probe.get(), LOCK_SH | LOCK_NB) == 0) return false;
   return errno == EWOULDBLOCK;
 }
 

@@ -8,7 +8,7 @@
 
 #include "transport/cloud.hpp"
 #include "headless_app.hpp"
-#include "integrations/time_zone.hpp"
+#include "schedule/local_time.hpp"
 #include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 #include "support/images.hpp"
@@ -69,7 +69,7 @@ TEST_F(AccountTest, signs_in_saves_the_session_and_announces_everything) {
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0]["message"], "Working in o2");
   EXPECT_EQ(logged[0]["context"].dump(), R"({"org":"o2"})");
-  if (auto zone = system_time_zone()) {
+  if (auto zone = schedule::system_time_zone()) {
     ASSERT_TRUE(fake().wait_for_requests(3));
     EXPECT_EQ(fake().requests().back().body, json({{"timeZone", *zone}}).dump());
   }

@@ -1,6 +1,7 @@
 #pragma once
-// The answer schemas of a listing written short. Chrome hands the browser extension at most 1 MB a
-// message, and the extension's listing, with every answer schema whole, is larger than that.
+// The answer schemas of a listing written short (core/json/short_defs.hpp). Chrome hands the browser
+// extension at most 1 MB a message, and the extension's listing, with every answer schema whole, is
+// larger than that.
 
 #include "core/json/record.hpp"
 

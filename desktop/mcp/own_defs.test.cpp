@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/short_defs.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 
@@ -26,49 +27,26 @@ Json tool(std::string name, std::string output) {
   return t;
 }
 
-TEST(AnswerSchemasShort, gives_each_schema_its_own_short_keys_and_drops_descriptions_inside_them) {
+TEST(AnswerSchemasShort, writes_each_answer_schema_short_and_leaves_the_rest_of_the_listing_as_it_was) {
+  const std::string answer =
+      R"({"type":"object","description":"the answer","properties":{"x":{"$ref":"#/$defs/x::X"}},)"
+      R"("$defs":{"x::X":{"type":"object","description":"an X"}}})";
   Json tools = Json::array({
       tool("a_pictures", ""),
       tool("b", R"({"type":"object","properties":{"n":{"type":"integer","description":"kept at the top"}}})"),
-      // Y is referred to most, so it is "a"; X keeps its place before Z.
-      tool("c", R"({"type":"object","description":"the answer","properties":{"x":{"$ref":"#/$defs/x::X"},)"
-                R"("z":{"$ref":"#/$defs/Z"}},"$defs":{)"
-                R"("x::X":{"type":"object","description":"an X","properties":{"y":{"$ref":"#/$defs/Y"},)"
-                R"("description":{"type":"string","description":"a field named description"}}},)"
-                R"("Y":{"type":"string","default":{"description":"data"},"enum":[{"description":"data"}]},)"
-                R"("Z":{"type":"array","items":{"anyOf":[{"$ref":"#/$defs/Y","description":"a Y"},{"type":"null"}]}}}})"),
+      tool("c", answer),
   });
   const Json before = tools;
   write_answer_schemas_short(tools);
 
   EXPECT_EQ(tools[0], before[0]);
   EXPECT_EQ(tools[1], before[1]);
+  // The input schema, which the assistant reads, keeps its definitions and their descriptions.
   EXPECT_EQ(tools[2]["inputSchema"], before[2]["inputSchema"]);
-  EXPECT_EQ(tools[2]["outputSchema"].dump(),
-            R"({"type":"object","description":"the answer","properties":{"x":{"$ref":"#/$defs/b"},)"
-            R"("z":{"$ref":"#/$defs/c"}},"$defs":{)"
-            R"("a":{"type":"string","default":{"description":"data"},"enum":[{"description":"data"}]},)"
-            R"("b":{"type":"object","properties":{"y":{"$ref":"#/$defs/a"},"description":{"type":"string"}}},)"
-            R"("c":{"type":"array","items":{"anyOf":[{"$ref":"#/$defs/a"},{"type":"null"}]}}}})");
-}
-
-TEST(AnswerSchemasShort, numbers_keys_past_the_letters_with_two) {
-  std::string defs;
-  std::string properties;
-  for (int i = 0; i < 60; ++i) {
-    const std::string name = "D" + std::to_string(i);
-    defs += std::string(i ? "," : "") + "\"" + name + "\":{\"const\":" + std::to_string(i) + "}";
-    properties += std::string(i ? "," : "") + "\"p" + std::to_string(i) + "\":{\"$ref\":\"#/$defs/" + name + "\"}";
-  }
-  Json tools = Json::array({tool("t", "{\"properties\":{" + properties + "},\"$defs\":{" + defs + "}}")});
-  write_answer_schemas_short(tools);
-  const Json& out = tools[0]["outputSchema"];
-  std::set<std::string> keys;
-  for (const auto& [key, body] : out["$defs"].items()) keys.insert(key);
-  EXPECT_EQ(keys.size(), 60u);
-  EXPECT_TRUE(keys.contains("a") && keys.contains("Z") && keys.contains("aa") && keys.contains("ah"));
-  EXPECT_EQ(out["properties"]["p59"]["$ref"], "#/$defs/ah");
-  EXPECT_EQ(out["$defs"]["ah"]["const"], 59);
+  Json shortened = Json::parse(answer);
+  core::json::write_defs_short(shortened);
+  EXPECT_EQ(tools[2]["outputSchema"], shortened);
+  EXPECT_EQ(tools[2]["outputSchema"]["$defs"].dump(), R"({"a":{"type":"object"}})");
 }
 
 // A reference followed within its own document.

@@ -1,6 +1,10 @@
 #include "schedule/local_time.hpp"
 
+#include <ctime>
 #include <exception>
+#include <fstream>
+
+#include "core/texts.hpp"
 
 namespace quorvel::schedule {
 
@@ -29,15 +33,41 @@ std::optional<Instant> instant_of(LocalTime time, const date::time_zone& zone) {
 
 }  // namespace
 
+std::optional<std::string> time_zone_named_in(const std::filesystem::path& settings) {
+  const auto usable = [](const std::string& name) { return !name.empty() && name.size() <= 64; };
+  std::error_code ec;
+  const auto target = std::filesystem::read_symlink(settings / "localtime", ec);
+  if (!ec) {
+    const auto text = target.string();
+    if (auto at = text.find("zoneinfo/"); at != std::string::npos) {
+      auto name = text.substr(at + 9);
+      if (usable(name)) return name;
+    }
+  }
+  std::ifstream in(settings / "timezone");
+  std::string line;
+  if (in && std::getline(in, line)) {
+    auto name = std::string(core::trim(line));
+    if (usable(name)) return name;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> system_time_zone() {
+  // The C library caches the zone; a change since the process started is read afresh.
+  ::tzset();
+  return time_zone_named_in("/etc");
+}
+
 const date::time_zone* local_zone() {
   try {
-    return date::current_zone();
+    if (const auto name = system_time_zone()) return date::locate_zone(*name);
   } catch (const std::exception&) {
-    try {
-      return date::locate_zone("UTC");
-    } catch (const std::exception&) {
-      return nullptr;
-    }
+  }
+  try {
+    return date::locate_zone("UTC");
+  } catch (const std::exception&) {
+    return nullptr;
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include <date/tz.h>
 
@@ -14,7 +16,15 @@ namespace quorvel::schedule {
 using LocalTime = date::local_time<std::chrono::microseconds>;
 using Instant = date::sys_time<std::chrono::microseconds>;
 
-// The computer's zone; UTC when the system names none that the tz database knows.
+// The IANA name the system's settings in the folder (`/etc`) give its zone, from where its `localtime`
+// link leads below a `zoneinfo` folder, else the first line of its `timezone` file; none unless it is
+// between 1 and 64 bytes long. A link's own name is kept ("US/Eastern"), as the member chose it.
+std::optional<std::string> time_zone_named_in(const std::filesystem::path& settings);
+
+// The system's time zone's name, read afresh, which start-up reports once to the member's settings.
+std::optional<std::string> system_time_zone();
+
+// The computer's zone, the tz database's zone of that name; UTC when the system names none it knows.
 const date::time_zone* local_zone();
 
 // Milliseconds since 1970 of a wall-clock time in the zone: a time that comes twice takes the earlier

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_home.hpp"
+
 namespace quorvel::schedule {
 namespace {
 
@@ -64,6 +69,46 @@ TEST(LocalTime, tomorrow_starts_at_the_first_instant_of_the_next_local_day) {
     EXPECT_EQ(tomorrow_start_ms(Instant(c.day + c.at), zone(c.zone)), c.until) << c.zone;
   }
   EXPECT_EQ(tomorrow_start_ms(Instant(sys_days{date::year{32766} / 12 / 31}), zone("UTC")), std::nullopt);
+}
+
+TEST(SystemTimeZone, names_the_zone_the_settings_choose_and_the_computer_counts_its_days_in_it) {
+  namespace fs = std::filesystem;
+  testing::TempHome temp;
+  struct Case {
+    const char* link;      // where localtime leads, or none
+    const char* timezone;  // the timezone file's text, or none
+    std::optional<std::string> name;
+  };
+  const std::string long_name(65, 'A');
+  const Case cases[] = {
+      {"/usr/share/zoneinfo/Europe/Paris", "America/Havana\n", "Europe/Paris"},
+      // A link's own name, not the zone it leads to.
+      {"/usr/share/zoneinfo/US/Eastern", nullptr, "US/Eastern"},
+      {"../usr/share/zoneinfo/Asia/Kolkata", nullptr, "Asia/Kolkata"},
+      // No zoneinfo folder on the way: the timezone file's first line, trimmed.
+      {"/etc/elsewhere", "  America/Santiago \nsecond line\n", "America/Santiago"},
+      {nullptr, "Asia/Tokyo", "Asia/Tokyo"},
+      {"/usr/share/zoneinfo/", "", std::nullopt},
+      {nullptr, nullptr, std::nullopt},
+      {nullptr, long_name.c_str(), std::nullopt},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const auto folder = temp.path() / ("etc" + std::to_string(n++));
+    fs::create_directories(folder);
+    if (c.link) fs::create_symlink(c.link, folder / "localtime");
+    if (c.timezone) std::ofstream(folder / "timezone") << c.timezone;
+    EXPECT_EQ(time_zone_named_in(folder), c.name) << folder;
+  }
+
+  // The zone the computer's days are counted in is the zone of the name it reports.
+  const auto* local = local_zone();
+  ASSERT_NE(local, nullptr);
+  if (const auto name = system_time_zone()) {
+    EXPECT_EQ(local, date::locate_zone(*name)) << *name;
+  } else {
+    EXPECT_EQ(local, date::locate_zone("UTC"));
+  }
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ Table page();
 Table fallback();
 // The launcher's icons as the build rendered them, keyed below the hicolor theme ("/48x48/apps/…").
 Table icons();
+// The tray's glyph as the build rendered it from the same icon ("/quorvel-tray.png").
+Table tray();
 
 // Exact lookup by key.
 const Entry* find(Table table, std::string_view key);

@@ -10,7 +10,7 @@
 
 #include "base/paths.hpp"
 #include "core/product.hpp"
-#include "shell/glyph.hpp"
+#include "shell/assets.hpp"
 #include "shell/gtk.hpp"
 #include "storage/leftovers.hpp"
 
@@ -18,13 +18,17 @@ namespace quorvel::shell {
 
 namespace {
 
-constexpr int glyph_size = 64;
 constexpr const char* icon_name = "quorvel-tray";
 constexpr const char* icon_file = "quorvel-tray.png";
 
 }  // namespace
 
-std::string tray_glyph_png() { return glyph::png(glyph_size); }
+std::string tray_glyph_png() {
+  const auto* glyph = assets::find(assets::tray(), std::string("/") + icon_file);
+  if (!glyph) return {};
+  auto png = assets::decompress(*glyph);
+  return png ? std::move(*png) : std::string();
+}
 
 struct Tray::Impl {
   Handlers handlers;

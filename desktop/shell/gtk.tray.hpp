@@ -10,7 +10,8 @@
 
 namespace quorvel::shell {
 
-// The application's glyph: a 64×64 PNG, near-black on transparent.
+// The application's glyph: a 64×64 PNG, near-black on transparent, the launcher icon's figure without
+// its tile as the build rendered it.
 std::string tray_glyph_png();
 
 class Tray {

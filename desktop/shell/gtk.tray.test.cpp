@@ -36,7 +36,16 @@ TEST(Tray, its_glyph_is_a_64_pixel_png_with_transparency) {
   EXPECT_EQ(gdk_pixbuf_get_height(image), 64);
   EXPECT_TRUE(gdk_pixbuf_get_has_alpha(image));
   const guchar* pixels = gdk_pixbuf_get_pixels(image);
-  EXPECT_EQ(pixels[3], 0);  // the corner is transparent
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  const auto at = [&](int x, int y) { return pixels + y * stride + x * 4; };
+  EXPECT_EQ(at(0, 0)[3], 0);  // the corner is transparent
+  // The icon's figure without its tile, unscaled: the ring about (30, 29) of radius 20, its middle
+  // empty, and the tail towards (55, 56), all in near-black ink.
+  for (auto [x, y] : {std::pair{30, 9}, {10, 29}, {50, 29}, {30, 49}, {50, 52}}) {
+    EXPECT_EQ(at(x, y)[3], 255) << x << "," << y;
+    EXPECT_EQ(at(x, y)[0], 0x1a) << x << "," << y;
+  }
+  for (auto [x, y] : {std::pair{30, 29}, {3, 60}, {60, 3}}) EXPECT_EQ(at(x, y)[3], 0) << x << "," << y;
   g_object_unref(loader);
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/json/codec.hpp"
+#include "text/percent.hpp"
 
 namespace quorvel::shell {
 
@@ -23,24 +24,6 @@ std::optional<std::uint64_t> number_header(const Headers& headers, std::string_v
     n = n * 10 + static_cast<std::uint64_t>(c - '0');
   }
   return n;
-}
-
-std::optional<std::string> percent_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out += s[i];
-      continue;
-    }
-    if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
-        !std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      return std::nullopt;
-    }
-    out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-    i += 2;
-  }
-  return out;
 }
 
 // The page's arguments go through the same strict reader as the assistant's, so a key given twice is
@@ -87,7 +70,7 @@ bool is_ipc_path(std::string_view path) { return path.starts_with(ipc_prefix); }
 bool is_upload_path(std::string_view path) { return path.starts_with(upload_prefix); }
 
 HttpAnswer upload_request(uploads::StagedUploads& staged, const PageRequest& request, std::string_view window) {
-  auto id = percent_decode(std::string_view(request.path).substr(upload_prefix.size()));
+  auto id = text::percent_decode_exact(std::string_view(request.path).substr(upload_prefix.size()));
   if (!id) return json_answer(404, "no such upload");
   if (request.method == "DELETE") {
     staged.cancel(window, *id);
@@ -104,7 +87,7 @@ HttpAnswer upload_request(uploads::StagedUploads& staged, const PageRequest& req
 
 Routed route_ipc(PageRequest request, std::string_view window, uploads::StagedUploads* staged) {
   if (request.method != "POST") return {json_answer(405, "call a command with POST")};
-  auto command = percent_decode(std::string_view(request.path).substr(ipc_prefix.size()));
+  auto command = text::percent_decode_exact(std::string_view(request.path).substr(ipc_prefix.size()));
   if (!command || command->empty()) return {json_answer(404, commands::not_found(command.value_or("")))};
 
   if (command->starts_with("plugin:")) {

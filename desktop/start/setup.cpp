@@ -36,7 +36,6 @@
 #include "transport/session_file.hpp"
 #include "skills/store.hpp"
 #include "state/account.hpp"
-#include "integrations/time_zone.hpp"
 #include "updates/checker.hpp"
 #include "workers/writer.hpp"
 
@@ -318,7 +317,7 @@ Result<void> build_state(AppHandle& app, const Begun& begun) {
     if (auto held = weak.lock()) return held->on_remote_changes(topics);
     announce(topics);
   };
-  changes::start(ex, cloud, live, on_changes);
+  cloud::changes::start(ex, cloud, live, on_changes);
   report_time_zone(state);
 
   // 26, 27. Registrations with Claude Desktop and Chrome; best effort.

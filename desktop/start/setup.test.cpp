@@ -19,7 +19,7 @@
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
-#include "integrations/time_zone.hpp"
+#include "schedule/local_time.hpp"
 #include "updates/checker.hpp"
 
 namespace quorvel {
@@ -348,7 +348,7 @@ TEST(EventLog, a_leftover_compaction_file_is_removed_at_start) {
 }
 
 TEST(TimeZoneReport, sends_the_zone_once_for_a_member_with_an_organisation) {
-  auto zone = system_time_zone();
+  auto zone = schedule::system_time_zone();
   if (!zone) GTEST_SKIP() << "this machine names no time zone";
   testing::FakeApi api;
   api.route("PUT", "/v1/orgs/o1/me/settings", testing::Reply::json(200, "{}"));

@@ -13,7 +13,7 @@
 
 #include "transport/cloud.hpp"
 #include "integrations/pictures.hpp"
-#include "integrations/time_zone.hpp"
+#include "schedule/local_time.hpp"
 #include "remote/account.hpp"
 #include "runtime/blocking.hpp"
 #include "state/shared.hpp"
@@ -304,7 +304,7 @@ Task<Signed> Account::switch_org(std::string org) {
 
 awaitable<void> Account::share_time_zone() {
   if (!shared_.cloud) co_return;
-  auto name = system_time_zone();
+  auto name = schedule::system_time_zone();
   if (!name) co_return;
   auto scope = shared_.cloud->scope();
   if (!scope) co_return;

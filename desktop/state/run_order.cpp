@@ -1,19 +1,18 @@
 #include "state/run_order.hpp"
 #include "state/listing.hpp"
 
-#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include <boost/asio/experimental/concurrent_channel.hpp>
-#include <date/tz.h>
 
 #include "base/memory.hpp"
 #include "transport/cloud.hpp"
 #include "remote/leads.hpp"
 #include "remote/tags.hpp"
 #include "runtime/runtime.hpp"
+#include "schedule/local_time.hpp"
 #include "state/cached.hpp"
 #include "state/shared.hpp"
 
@@ -56,15 +55,6 @@ void RunOrderCache::clear() { set(nullptr); }
 
 namespace {
 
-// The computer's zone; days are counted in UTC when the system names none the tz database knows.
-const date::time_zone* local_zone() {
-  try {
-    return date::current_zone();
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
-
 std::int64_t wall_clock_ms() {
   const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::system_clock::now().time_since_epoch());
@@ -105,7 +95,7 @@ void order_when_both_in(Gathering& g, std::unique_lock<std::mutex>& guard) {
   g.ranked.reset();
   guard.unlock();
   const std::int64_t now = wall_clock_ms();
-  priority::sort_candidates(candidates, ranked, now, local_zone());
+  priority::sort_candidates(candidates, ranked, now, schedule::local_zone());
   std::vector<priority::RunOrderEntry> order;
   order.reserve(candidates.size());
   for (auto& c : candidates)

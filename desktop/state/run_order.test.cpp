@@ -215,7 +215,7 @@ TEST_F(RunOrderTest, is_emptied_when_the_change_stream_names_tags) {
   auto hub = std::make_shared<LiveHub>(state()->executor, [](const quorvel::live::LiveEvent&) {});
   std::weak_ptr<AppState> weak = state();
   asio::co_spawn(state()->executor,
-                 changes::listen(state()->cloud, hub,
+                 cloud::changes::listen(state()->cloud, hub,
                                  [weak](std::span<const Topic> topics) {
                                    if (auto held = weak.lock()) held->on_remote_changes(topics);
                                  }),

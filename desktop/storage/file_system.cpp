@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <vector>
+
+#include "storage/descriptor.hpp"
 
 namespace quorvel::file_system {
 
@@ -28,15 +29,6 @@ quorvel::core::Result<void> create_folders(const std::filesystem::path& folder) 
 
 namespace {
 
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
@@ -80,16 +72,16 @@ quorvel::core::Result<std::string, std::error_code> read_rest(int fd, std::size_
 }  // namespace
 
 quorvel::core::Result<std::string, std::error_code> read_file(const std::filesystem::path& path) {
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.fd < 0) return quorvel::core::fail(last_error());
-  return read_rest(file.fd, std::string().max_size());
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.is_open()) return quorvel::core::fail(last_error());
+  return read_rest(file.get(), std::string().max_size());
 }
 
 quorvel::core::Result<std::string, std::error_code> read_file_beneath(const std::filesystem::path& folder,
                                                                       std::string_view relative) {
   using quorvel::core::fail;
-  Fd top(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (top.fd < 0) return fail(last_error());
+  Descriptor top(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!top.is_open()) return fail(last_error());
   std::vector<std::string> names;
   for (std::size_t start = 0;;) {
     const auto slash = relative.find('/', start);
@@ -99,38 +91,38 @@ quorvel::core::Result<std::string, std::error_code> read_file_beneath(const std:
   }
   for (const auto& name : names)
     if (name.empty() || name == "." || name == "..") return fail(std::make_error_code(std::errc::cross_device_link));
-  std::vector<std::unique_ptr<Fd>> held;
-  int at = top.fd;
+  std::vector<Descriptor> held;
+  int at = top.get();
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     const int next = ::openat(at, names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) return fail(open_failure(at, names[i]));
-    held.push_back(std::make_unique<Fd>(next));
+    held.emplace_back(next);
     at = next;
   }
   // Not blocking, so that a FIFO planted here is refused rather than waited on.
-  Fd file(::openat(at, names.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (file.fd < 0) return fail(open_failure(at, names.back()));
+  Descriptor file(::openat(at, names.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.is_open()) return fail(open_failure(at, names.back()));
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return fail(last_error());
+  if (::fstat(file.get(), &st) != 0) return fail(last_error());
   if (!S_ISREG(st.st_mode)) return fail(std::make_error_code(std::errc::invalid_argument));
   // The walk cannot leave the folder; this says so again where /proc tells.
-  const auto base = where(top.fd);
-  const auto reached = where(file.fd);
+  const auto base = where(top.get());
+  const auto reached = where(file.get());
   if (base && reached && !reached->starts_with(*base == "/" ? *base : *base + "/"))
     return fail(std::make_error_code(std::errc::cross_device_link));
-  return read_rest(file.fd, std::string().max_size());
+  return read_rest(file.get(), std::string().max_size());
 }
 
 quorvel::core::Result<std::string, std::error_code> read_small_file(const std::filesystem::path& path, std::size_t most) {
   using quorvel::core::fail;
   // Not blocking, so that a FIFO planted here is refused rather than waited on.
-  Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (file.fd < 0) return fail(last_error());
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.is_open()) return fail(last_error());
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return fail(last_error());
+  if (::fstat(file.get(), &st) != 0) return fail(last_error());
   if (!S_ISREG(st.st_mode)) return fail(std::make_error_code(std::errc::invalid_argument));
   if (static_cast<std::uintmax_t>(st.st_size) > most) return fail(std::make_error_code(std::errc::file_too_large));
-  return read_rest(file.fd, most);
+  return read_rest(file.get(), most);
 }
 
 bool write_all(int fd, std::string_view data) {
@@ -159,27 +151,26 @@ quorvel::core::Result<void> replace_file_through(const std::filesystem::path& pa
 
   const std::filesystem::path temp = path.parent_path() / std::string(temp_name);
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(temp.c_str(), flags, 0600);
+  Descriptor fd(::open(temp.c_str(), flags, 0600));
   // What a killed write left, or a link put there: the name is taken away, never written through.
-  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = ::open(temp.c_str(), flags, 0600);
-  if (fd < 0) return system_error();
+  if (!fd.is_open() && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+    fd = Descriptor(::open(temp.c_str(), flags, 0600));
+  if (!fd.is_open()) return system_error();
   // A failure from here on takes the temporary file away and answers the error that caused it.
-  const auto abandon = [&](bool still_open) {
+  const auto abandon = [&] {
     const int saved = errno;
-    if (still_open) ::close(fd);
+    (void)fd.close();
     ::unlink(temp.c_str());
     errno = saved;
     return system_error();
   };
-  if (!write_all(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return abandon(true);
-  if (::close(fd) != 0) return abandon(false);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return abandon(false);
+  if (!write_all(fd.get(), bytes) || ::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0) return abandon();
+  if (fd.close() != 0) return abandon();
+  if (::rename(temp.c_str(), path.c_str()) != 0) return abandon();
   // The rename itself survives a crash only once the folder is on disk too.
-  int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
-  }
+  const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.is_open()) (void)::fsync(dir.get());
   return {};
 }
 

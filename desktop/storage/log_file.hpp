@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/result.hpp"
+#include "storage/descriptor.hpp"
 #include "storage/logs.hpp"
 
 namespace quorvel::logs {
@@ -30,15 +31,14 @@ struct Entry {
 // The one shared state of the log. Every read, append and rewrite of the file happens under lock.
 struct Log {
   explicit Log(std::filesystem::path file) : path(std::move(file)) {}
-  ~Log();
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
 
   std::filesystem::path path;
   std::mutex lock;
   // The file appends go to, kept open between them while it is the file at `path` (the same device
-  // and inode); -1 when none is.
-  int held = -1;
+  // and inode); none between.
+  file_system::Descriptor held;
   std::uint64_t held_device = 0;
   std::uint64_t held_inode = 0;
   std::atomic<std::uint64_t> writes{0};       // lines appended since the last compaction

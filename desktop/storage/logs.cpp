@@ -56,20 +56,17 @@ std::string os_error() { return std::strerror(errno); }
 std::filesystem::path temp_path(std::filesystem::path path) { return path.replace_extension(".jsonl.tmp"); }
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(os_error());
-  const bool written = file_system::write_all(fd, data);
+  file_system::Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd.is_open()) return fail(os_error());
+  const bool written = file_system::write_all(fd.get(), data);
   auto e = written ? std::string() : os_error();
-  if (::close(fd) != 0 && written) return fail(os_error());
+  if (fd.close() != 0 && written) return fail(os_error());
   if (!written) return fail(std::move(e));
   return {};
 }
 
 // Closes the file appends go to; the next append opens whatever is at the path then. Under the lock.
-void let_go(Log& log) {
-  if (log.held >= 0) ::close(log.held);
-  log.held = -1;
-}
+void let_go(Log& log) { (void)log.held.close(); }
 
 // The file at the log's path, opened for appending unless the one held is still it. A file removed,
 // moved away or put in its place since the last append is let go, so that every line goes to the
@@ -77,23 +74,20 @@ void let_go(Log& log) {
 int file_at_path(Log& log) {
   struct stat at {};
   const bool found = ::stat(log.path.c_str(), &at) == 0;
-  if (log.held >= 0) {
+  if (log.held.is_open()) {
     if (found && static_cast<std::uint64_t>(at.st_dev) == log.held_device &&
         static_cast<std::uint64_t>(at.st_ino) == log.held_inode)
-      return log.held;
+      return log.held.get();
     let_go(log);
   }
-  const int fd = ::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+  file_system::Descriptor fd(::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd.is_open()) return -1;
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  log.held = fd;
+  if (::fstat(fd.get(), &opened) != 0) return -1;
+  log.held = std::move(fd);
   log.held_device = static_cast<std::uint64_t>(opened.st_dev);
   log.held_inode = static_cast<std::uint64_t>(opened.st_ino);
-  return fd;
+  return log.held.get();
 }
 
 // An entry with its line as it serialises now.
@@ -182,10 +176,6 @@ std::string lossy_utf8(std::string_view s) {
 }
 
 }  // namespace
-
-Log::~Log() {
-  if (held >= 0) ::close(held);
-}
 
 std::string_view level_name(Level level) {
   switch (level) {
@@ -327,28 +317,20 @@ Result<std::vector<Entry>> read(Log& log) { return read_recent(log); }
 
 Result<std::vector<Entry>> read_newest(Log& log, const std::function<bool(const Entry&)>& wanted, std::size_t count) {
   std::vector<Entry> out;
-  int fd;
+  file_system::Descriptor fd;
   std::uint64_t size;
   {
     // Taken under the lock, the size ends with a whole line; what is appended after it is not read.
     std::lock_guard guard(log.lock);
-    fd = ::open(log.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    fd = file_system::Descriptor(::open(log.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.is_open()) {
       if (errno == ENOENT) return out;
       return fail(os_error());
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      auto e = os_error();
-      ::close(fd);
-      return fail(std::move(e));
-    }
+    if (::fstat(fd.get(), &st) != 0) return fail(os_error());
     size = static_cast<std::uint64_t>(st.st_size);
   }
-  struct Closing {
-    int fd;
-    ~Closing() { ::close(fd); }
-  } closing{fd};
 
   // The retention read_recent applies, met from the newest end: within the week, the newest
   // kept_entries, and the newest of those whose lines total at most size_limit.
@@ -380,7 +362,7 @@ Result<std::vector<Entry>> read_newest(Log& log, const std::function<bool(const 
     at -= n;
     std::size_t got = 0;
     while (got < n) {
-      const ssize_t r = ::pread(fd, chunk.data() + got, n - got, static_cast<off_t>(at + got));
+      const ssize_t r = ::pread(fd.get(), chunk.data() + got, n - got, static_cast<off_t>(at + got));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return fail(os_error());
       if (r == 0) return fail("the log became shorter while it was read");

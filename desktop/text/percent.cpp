@@ -13,20 +13,31 @@ int hex_digit(char c) {
   return -1;
 }
 
-}  // namespace
+enum class Stray { kept, refused };
 
-std::string percent_decode(std::string_view text) {
+// The escapes' bytes; a "%" that starts no escape is kept, or ends the decoding with none.
+std::optional<std::string> decode(std::string_view text, Stray stray) {
   std::string raw;
   raw.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
+    if (text[i] != '%') {
+      raw.push_back(text[i]);
+    } else if (i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
       raw.push_back(char(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
       i += 2;
-    } else {
+    } else if (stray == Stray::kept) {
       raw.push_back(text[i]);
+    } else {
+      return std::nullopt;
     }
   }
-  return utf8::lossy(raw);
+  return raw;
 }
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) { return utf8::lossy(*decode(text, Stray::kept)); }
+
+std::optional<std::string> percent_decode_exact(std::string_view text) { return decode(text, Stray::refused); }
 
 }  // namespace quorvel::text

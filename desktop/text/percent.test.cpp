@@ -20,5 +20,25 @@ TEST(PercentDecode, decodes_escapes_and_keeps_what_is_no_escape) {
   for (auto [in, out] : cases) EXPECT_EQ(percent_decode(in), out) << in;
 }
 
+TEST(PercentDecodeExact, decodes_escapes_into_their_bytes_and_refuses_a_stray_percent) {
+  struct Case {
+    std::string_view in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"list_leads", "list_leads"},
+      {"a%20b", "a b"},
+      {"%2f%2F", "//"},
+      {"end%41", "endA"},
+      {"%FF", std::string("\xFF")},  // the byte itself, for the caller to judge
+      {"", ""},
+      {"100%", std::nullopt},
+      {"%4", std::nullopt},
+      {"a%4", std::nullopt},
+      {"%zz", std::nullopt},
+      {"%g0", std::nullopt},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(percent_decode_exact(in), out) << in;
+}
+
 }  // namespace
 }  // namespace quorvel::text

@@ -25,7 +25,7 @@
 #include "runtime/sync.hpp"
 #include "storage/logs.hpp"
 
-namespace quorvel::changes {
+namespace quorvel::cloud::changes {
 
 namespace {
 
@@ -404,4 +404,4 @@ void start(const asio::any_io_executor& ex, std::shared_ptr<Cloud> cloud, std::s
       [cloud, hub, notify]() -> awaitable<void> { co_await listen(cloud, hub, notify); }, "changes");
 }
 
-}  // namespace quorvel::changes
+}  // namespace quorvel::cloud::changes

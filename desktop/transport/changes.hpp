@@ -25,7 +25,7 @@ class Cloud;
 class LiveHub;
 }  // namespace quorvel
 
-namespace quorvel::changes {
+namespace quorvel::cloud::changes {
 
 // The listener's waits, in one place so that tests can shorten them.
 struct Timing {
@@ -64,4 +64,4 @@ awaitable<void> listen(std::shared_ptr<Cloud> cloud, std::shared_ptr<LiveHub> hu
 // Starts listen as one task of its own.
 void start(const asio::any_io_executor& ex, std::shared_ptr<Cloud> cloud, std::shared_ptr<LiveHub> hub, Notify notify);
 
-}  // namespace quorvel::changes
+}  // namespace quorvel::cloud::changes

@@ -45,17 +45,17 @@ TEST(ChangeFrames, read_topics_live_messages_and_ignore_the_rest) {
       {"changed:Leads", {T::everything}},
   };
   for (const auto& c : changed) {
-    auto frame = changes::read_frame(c.text);
-    ASSERT_TRUE(std::holds_alternative<changes::Changed>(frame)) << c.text;
-    EXPECT_EQ(std::get<changes::Changed>(frame).topics, c.topics) << c.text;
+    auto frame = cloud::changes::read_frame(c.text);
+    ASSERT_TRUE(std::holds_alternative<cloud::changes::Changed>(frame)) << c.text;
+    EXPECT_EQ(std::get<cloud::changes::Changed>(frame).topics, c.topics) << c.text;
   }
   for (std::string text : {"change", "changedx", "changed;leads", "changes:leads", "live:", "live:{\"type\":\"keeper\"}",
                            "live:{\"type\":\"keeper\",\"item\":{\"kind\":\"idea\",\"id\":\"i\"}} x", "ping", ""}) {
-    EXPECT_TRUE(std::holds_alternative<changes::Ignored>(changes::read_frame(text))) << text;
+    EXPECT_TRUE(std::holds_alternative<cloud::changes::Ignored>(cloud::changes::read_frame(text))) << text;
   }
-  auto told = changes::read_frame("live:{\"type\":\"keeper\",\"item\":{\"kind\":\"idea\",\"id\":\"i\"}}\n");
-  ASSERT_TRUE(std::holds_alternative<changes::Live>(told));
-  EXPECT_TRUE(std::holds_alternative<quorvel::core::live::Told::Keeper>(std::get<changes::Live>(told).told));
+  auto told = cloud::changes::read_frame("live:{\"type\":\"keeper\",\"item\":{\"kind\":\"idea\",\"id\":\"i\"}}\n");
+  ASSERT_TRUE(std::holds_alternative<cloud::changes::Live>(told));
+  EXPECT_TRUE(std::holds_alternative<quorvel::core::live::Told::Keeper>(std::get<cloud::changes::Live>(told).told));
 }
 
 struct Entry {
@@ -70,7 +70,7 @@ class ChangeStream : public ::testing::Test {
   FakeApi fake;
   testing::TempHome home;
   fs::path folder = home.path();
-  changes::Timing saved_timing = changes::timing();
+  cloud::changes::Timing saved_timing = cloud::changes::timing();
   std::mutex lock;
   std::vector<Entry> entries;
   std::vector<std::vector<Topic>> announced;
@@ -80,7 +80,7 @@ class ChangeStream : public ::testing::Test {
   std::unique_ptr<runtime::Runtime> rt = std::make_unique<runtime::Runtime>(4);
 
   void SetUp() override {
-    auto& t = changes::timing();
+    auto& t = cloud::changes::timing();
     t.retry_second = 20ms;
     t.no_session = 20ms;
     t.session_check = 100ms;
@@ -92,7 +92,7 @@ class ChangeStream : public ::testing::Test {
 
   void TearDown() override {
     rt.reset();
-    changes::timing() = saved_timing;
+    cloud::changes::timing() = saved_timing;
   }
 
   void build(std::optional<cloud::Saved> session, std::string base = {}) {
@@ -115,7 +115,7 @@ class ChangeStream : public ::testing::Test {
       std::lock_guard g(lock);
       entries.push_back({level, std::string(event), std::string(message), context});
     };
-    asio::co_spawn(rt->executor(), changes::listen(cloud, hub, notify, sink), asio::detached);
+    asio::co_spawn(rt->executor(), cloud::changes::listen(cloud, hub, notify, sink), asio::detached);
   }
 
   std::vector<Entry> logged(std::string_view event) {
@@ -214,7 +214,7 @@ TEST_F(ChangeStream, a_new_connection_empties_the_presences_the_last_one_left) {
 }
 
 TEST_F(ChangeStream, the_end_of_a_connection_empties_the_presences_even_when_no_other_opens) {
-  changes::timing().retry_second = 5ms;
+  cloud::changes::timing().retry_second = 5ms;
   fake.websocket(path_o1, WsScript{{R"(live:{"type":"presence","members":[{"member":"u2","email":"b@x.org","item":{"kind":"idea","id":"i1"}}]})"}});
   build(cloud::Saved{"t1", "o1"});
   start();
@@ -237,7 +237,7 @@ TEST_F(ChangeStream, the_end_of_a_connection_empties_the_presences_even_when_no_
 }
 
 TEST_F(ChangeStream, pings_while_heard_from_and_drops_a_silent_connection) {
-  auto& t = changes::timing();
+  auto& t = cloud::changes::timing();
   t.ping = 200ms;
   t.silence = 500ms;
   fake.websocket(path_o1, {});
@@ -251,7 +251,7 @@ TEST_F(ChangeStream, pings_while_heard_from_and_drops_a_silent_connection) {
 }
 
 TEST_F(ChangeStream, frames_from_the_server_keep_the_connection_alive) {
-  auto& t = changes::timing();
+  auto& t = cloud::changes::timing();
   t.ping = 100ms;
   t.silence = 700ms;
   fake.websocket(path_o1, {});
@@ -268,7 +268,7 @@ TEST_F(ChangeStream, frames_from_the_server_keep_the_connection_alive) {
 
 // An idle connection to a server that sends nothing but its pings is heard from, and stays.
 TEST_F(ChangeStream, the_servers_pings_alone_keep_an_idle_connection) {
-  auto& t = changes::timing();
+  auto& t = cloud::changes::timing();
   t.ping = 50ms;
   t.silence = 300ms;
   fake.websocket(path_o1, WsScript{.keepalive = 50ms});
@@ -281,7 +281,7 @@ TEST_F(ChangeStream, the_servers_pings_alone_keep_an_idle_connection) {
 }
 
 TEST_F(ChangeStream, waits_longer_after_each_failure_up_to_a_minute_and_again_from_one_after_a_handshake) {
-  changes::timing().retry_second = 5ms;
+  cloud::changes::timing().retry_second = 5ms;
   fake.route("GET", path_o1, Reply::refusal(503, "the stream is down"));
   build(cloud::Saved{"t1", "o1"});
   start();
@@ -339,7 +339,7 @@ TEST_F(ChangeStream, a_signed_out_answer_to_an_older_token_keeps_the_newer_sessi
 }
 
 TEST_F(ChangeStream, a_missing_stream_is_told_once_and_tried_again_quietly) {
-  changes::timing().retry_second = 5ms;
+  cloud::changes::timing().retry_second = 5ms;
   fake.route("GET", path_o1, Reply::refusal(404, "no such org"));
   build(cloud::Saved{"t1", "o1"});
   start();
@@ -379,7 +379,7 @@ TEST_F(ChangeStream, a_server_that_is_not_there_is_unreachable) {
 }
 
 TEST_F(ChangeStream, signing_out_sends_a_close_frame_soon) {
-  changes::timing().session_check = 5s;
+  cloud::changes::timing().session_check = 5s;
   fake.websocket(path_o1, {});
   build(cloud::Saved{"t1", "o1"});
   start();
@@ -409,7 +409,7 @@ TEST_F(ChangeStream, switching_org_reconnects_to_the_new_org) {
 }
 
 TEST_F(ChangeStream, a_peer_that_never_answers_the_close_does_not_hold_the_listener) {
-  changes::timing().close = 200ms;
+  cloud::changes::timing().close = 200ms;
   fake.websocket(path_o1, WsScript{.deaf = true});
   build(cloud::Saved{"t1", "o1"});
   start();

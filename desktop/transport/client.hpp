@@ -108,14 +108,14 @@ class Client {
   // False when the client runs with the HTTP library's default settings.
   bool tuned() const;
 
-  const inflight::InFlight<Outcome>& in_flight() const { return in_flight_; }
+  const InFlight<Outcome>& in_flight() const { return in_flight_; }
 
  private:
   asio::any_io_executor executor_;
   std::string base_;
   LogSink sink_;
   std::unique_ptr<http::Engine> http_;
-  inflight::InFlight<Outcome> in_flight_;
+  InFlight<Outcome> in_flight_;
 };
 
 // One attempt, logged; a GET that failed as unreachable or unavailable is tried once more at once.

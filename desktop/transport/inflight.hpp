@@ -13,7 +13,7 @@
 
 #include "runtime/sync.hpp"
 
-namespace quorvel::inflight {
+namespace quorvel::cloud {
 
 template <class Outcome>
 class InFlight {
@@ -82,4 +82,4 @@ class InFlight {
   std::map<std::string, std::vector<Sender>> waiting_;
 };
 
-}  // namespace quorvel::inflight
+}  // namespace quorvel::cloud

@@ -15,6 +15,7 @@
 
 #include "core/json/codec.hpp"
 #include "integrations/process_path.hpp"
+#include "storage/descriptor.hpp"
 
 namespace quorvel::updates::package {
 
@@ -32,16 +33,12 @@ std::string os_error(std::string_view what, const fs::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd != -1) ::close(fd);
-  }
-};
+using file_system::Descriptor;
+
 
 Result<void> sync_folder(const fs::path& folder) {
-  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd == -1 || ::fsync(dir.fd) != 0) return fail(os_error("could not flush", folder));
+  Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (!dir.is_open() || ::fsync(dir.get()) != 0) return fail(os_error("could not flush", folder));
   return {};
 }
 
@@ -68,8 +65,8 @@ Result<void> write_entry(zip_t* archive, zip_uint64_t index, std::string_view na
                          mode_t mode, std::uint64_t declared) {
   std::unique_ptr<zip_file_t, decltype(&::zip_fclose)> entry(::zip_fopen_index(archive, index, 0), &::zip_fclose);
   if (!entry) return fail(std::string("the package cannot be read: ") + ::zip_strerror(archive));
-  Fd out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
-  if (out.fd == -1) return fail(os_error("could not create", target));
+  Descriptor out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
+  if (!out.is_open()) return fail(os_error("could not create", target));
   char buffer[64 * 1024];
   std::uint64_t left = declared;
   for (;;) {
@@ -80,7 +77,7 @@ Result<void> write_entry(zip_t* archive, zip_uint64_t index, std::string_view na
       return fail("the package holds \"" + std::string(name) + "\" larger than it declares");
     left -= static_cast<std::uint64_t>(n);
     for (zip_int64_t done = 0; done < n;) {
-      ssize_t w = ::write(out.fd, buffer + done, static_cast<std::size_t>(n - done));
+      ssize_t w = ::write(out.get(), buffer + done, static_cast<std::size_t>(n - done));
       if (w < 0) {
         if (errno == EINTR) continue;
         return fail(os_error("could not write", target));
@@ -89,7 +86,7 @@ Result<void> write_entry(zip_t* archive, zip_uint64_t index, std::string_view na
     }
   }
   // open() applied the umask; the package's own mode is what the install gets.
-  if (::fchmod(out.fd, mode) != 0 || ::fsync(out.fd) != 0) return fail(os_error("could not write", target));
+  if (::fchmod(out.get(), mode) != 0 || ::fsync(out.get()) != 0) return fail(os_error("could not write", target));
   return {};
 }
 
@@ -196,14 +193,15 @@ Result<std::string> installed_version(const fs::path& folder) {
   const fs::path path = folder / name;
   // Only a regular file is the marker: a folder, a link or a pipe of that name is no install's, and
   // is neither followed nor waited on.
-  Fd marker{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  Descriptor marker{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   struct stat st;
-  if (marker.fd == -1 && errno == ENOENT) return fail("it has no " + name);
-  if (marker.fd == -1 || ::fstat(marker.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("its " + name + " is not a file");
+  if (!marker.is_open() && errno == ENOENT) return fail("it has no " + name);
+  if (!marker.is_open() || ::fstat(marker.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return fail("its " + name + " is not a file");
   std::string text;
   char buffer[4096];
   for (;;) {
-    ssize_t n = ::read(marker.fd, buffer, sizeof buffer);
+    ssize_t n = ::read(marker.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(os_error("could not read", path));
     if (n == 0) break;

@@ -16,9 +16,8 @@
 
 namespace quorvel::core::companies {
 
-struct Company {
-  std::string id;
-  std::string linkedin_url;
+// What a look-up read of a company from HarvestAPI's item: every key written, null when absent.
+struct CompanyDetails {
   std::optional<std::string> linkedin_id;
   std::optional<std::string> name;
   std::optional<std::string> tagline;
@@ -34,6 +33,31 @@ struct Company {
   std::optional<std::string> headquarters;
   std::optional<std::string> company_type;
   std::optional<std::string> phone;
+
+  static constexpr auto describe() {
+    return json::record<CompanyDetails>(
+        "A company's details as its look-up read them from HarvestAPI's item.",
+        json::field<&CompanyDetails::linkedin_id>("linkedinId"), json::field<&CompanyDetails::name>("name"),
+        json::field<&CompanyDetails::tagline>("tagline"), json::field<&CompanyDetails::description>("description"),
+        json::field<&CompanyDetails::website>("website"), json::field<&CompanyDetails::logo_url>("logoUrl"),
+        json::field<&CompanyDetails::industries>("industries"),
+        json::field<&CompanyDetails::specialities>("specialities"),
+        json::field<&CompanyDetails::employee_count>("employeeCount"),
+        json::field<&CompanyDetails::employee_range>("employeeRange"),
+        json::field<&CompanyDetails::follower_count>("followerCount"),
+        json::field<&CompanyDetails::founded_year>("foundedYear"),
+        json::field<&CompanyDetails::headquarters>("headquarters"),
+        json::field<&CompanyDetails::company_type>("companyType"), json::field<&CompanyDetails::phone>("phone"));
+  }
+  friend bool operator==(const CompanyDetails&, const CompanyDetails&) = default;
+};
+QV_JSON(CompanyDetails);
+
+// The details a look-up stores, with what the server keeps beside them. Its JSON lists the details'
+// members between its link and its assignee, each described for the company as the server keeps it.
+struct Company : CompanyDetails {
+  std::string id;
+  std::string linkedin_url;
   std::optional<std::string> assignee_id;
   std::string created_by;
   std::optional<std::int64_t> looked_up_at;
@@ -200,42 +224,6 @@ struct Unlinked {
 };
 QV_JSON(Unlinked);
 
-// What a look-up read of a company from HarvestAPI's item: every key written, null when absent.
-struct CompanyDetails {
-  std::optional<std::string> linkedin_id;
-  std::optional<std::string> name;
-  std::optional<std::string> tagline;
-  std::optional<std::string> description;
-  std::optional<std::string> website;
-  std::optional<std::string> logo_url;
-  std::vector<std::string> industries;
-  std::vector<std::string> specialities;
-  std::optional<std::int64_t> employee_count;
-  std::optional<std::string> employee_range;
-  std::optional<std::int64_t> follower_count;
-  std::optional<std::int64_t> founded_year;
-  std::optional<std::string> headquarters;
-  std::optional<std::string> company_type;
-  std::optional<std::string> phone;
-
-  static constexpr auto describe() {
-    return json::record<CompanyDetails>(
-        "A company's details as its look-up read them from HarvestAPI's item.",
-        json::field<&CompanyDetails::linkedin_id>("linkedinId"), json::field<&CompanyDetails::name>("name"),
-        json::field<&CompanyDetails::tagline>("tagline"), json::field<&CompanyDetails::description>("description"),
-        json::field<&CompanyDetails::website>("website"), json::field<&CompanyDetails::logo_url>("logoUrl"),
-        json::field<&CompanyDetails::industries>("industries"),
-        json::field<&CompanyDetails::specialities>("specialities"),
-        json::field<&CompanyDetails::employee_count>("employeeCount"),
-        json::field<&CompanyDetails::employee_range>("employeeRange"),
-        json::field<&CompanyDetails::follower_count>("followerCount"),
-        json::field<&CompanyDetails::founded_year>("foundedYear"),
-        json::field<&CompanyDetails::headquarters>("headquarters"),
-        json::field<&CompanyDetails::company_type>("companyType"), json::field<&CompanyDetails::phone>("phone"));
-  }
-  friend bool operator==(const CompanyDetails&, const CompanyDetails&) = default;
-};
-QV_JSON(CompanyDetails);
 
 // One link or unlink call names at most this many leads.
 inline constexpr std::size_t leads_at_a_time = 500;

@@ -50,6 +50,28 @@ TEST(CompanyRecords, write_all_24_keys_in_order_with_absent_ones_as_null) {
             R"("lookedUpAt":null,"leadCount":0,"tagIds":[],"createdAt":1,"updatedAt":2})");
 }
 
+TEST(CompanyRecords, a_company_holds_the_details_a_look_up_reads_under_the_same_keys) {
+  json::Value answer = json::Value::parse(bare_company);
+  const json::Value details = json::Value::parse(
+      R"({"linkedinId":"76543210","name":"Veskand","tagline":"Tools","description":"About","website":"https://x.test",)"
+      R"("logoUrl":"https://x.test/l.png","industries":["Software"],"specialities":["Tools","Tests"],)"
+      R"("employeeCount":42,"employeeRange":"11-50","followerCount":900,"foundedYear":2019,)"
+      R"("headquarters":"Lyon, FR","companyType":"Privately Held","phone":"+33 1"})");
+  for (const auto& [key, value] : details.items()) answer[key] = value;
+  auto company = json::read<Company>(answer.dump());
+  ASSERT_TRUE(company) << company.error().message;
+  auto read = json::read<CompanyDetails>(details.dump());
+  ASSERT_TRUE(read) << read.error().message;
+  const CompanyDetails& held = *company;
+  EXPECT_EQ(held, *read);
+  EXPECT_EQ(json::write_text(held), details.dump());
+  // The company's own text puts them between its link and its assignee.
+  const auto text = json::write_text(*company);
+  const auto members = details.dump().substr(1, details.dump().size() - 2);
+  EXPECT_EQ(text.substr(0, text.find(R"(,"assigneeId")")),
+            R"({"id":"c1","linkedinUrl":"https://www.linkedin.com/company/veskand",)" + members);
+}
+
 // Each case changes one key of a valid answer; a null value with erase set leaves the key out.
 struct Case {
   const char* key;

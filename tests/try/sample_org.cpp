@@ -11,8 +11,6 @@
 #include <iostream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/account.hpp"
 #include "core/analytics.hpp"
 #include "core/annotations.hpp"
@@ -57,7 +55,6 @@
 namespace {
 
 namespace core = quorvel::core;
-using json = nlohmann::json;
 using quorvel::testing::FakeApi;
 using quorvel::testing::Reply;
 using Stage = core::stages::stage::Stage;
@@ -225,7 +222,7 @@ void route_sample(FakeApi& fake) {
                                                                      .role = core::account::Role::admin,
                                                                      .created_at = now - 90 * day}}}));
   answer(org + "/review/cards", wire(cards));
-  fake.route("POST", org + "/activities/cards", Reply::json(200, json{{"cards", json::parse(wire(cards))["cards"]}}.dump()));
+  fake.route("POST", org + "/activities/cards", Reply::json(200, wire(core::review::Cards{.cards = cards.cards})));
   for (const char* tags : {"/lead-tags", "/company-tags"}) answer(org + tags, wire(core::tags::Tags{}));
   answer(org + "/content-tags", wire(core::ideas::Tags{}));
 
