@@ -465,6 +465,15 @@ class DirectReader {
 // read it, to read it alike or to say why not.
 bool read_direct(const Into& into, void* out, std::string_view text, std::size_t deepest);
 
+// Asks for the fresh memory of a long list's block of `size` bytes, past its first `used`, to be
+// faulted in by large pages where the system lends them on request: a fault for each small page cost
+// more than reading the records written into it.
+void prefer_large_pages(const void* block, std::size_t size, std::size_t used);
+template <class T>
+void room_in_large_pages(const std::vector<T>& list) {
+  prefer_large_pages(list.data(), list.capacity() * sizeof(T), list.size() * sizeof(T));
+}
+
 template <class T, class = void>
 struct IntoOf {
   static constexpr Into into{};
@@ -620,7 +629,10 @@ struct IntoOf<T, std::enable_if_t<is_vector<T>::value && !std::is_same_v<typenam
   static void* next(void* list, std::size_t room) {
     auto& out = *static_cast<T*>(list);
     if (out.capacity() == 0) out.reserve(first_room);
-    else if (out.size() == out.capacity() && room > out.size()) out.reserve(room);
+    else if (out.size() == out.capacity() && room > out.size()) {
+      out.reserve(room);
+      room_in_large_pages(out);
+    }
     return &out.emplace_back();
   }
   static bool array(void* at, DirectReader& reader) {

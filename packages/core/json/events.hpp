@@ -184,9 +184,16 @@ class Events {
       part_.append(last.data(), last.size());
       return part_;
     }
-    if (passed_ && last.data() >= base_ + quote && last.data() + last.size() <= base_ + size_)
-      checkpoint(static_cast<std::size_t>(last.data() - base_) - quote, expecting);
+    // Most tokens are well short of the next place to keep: told apart here, with no call.
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(last.data()) - reinterpret_cast<std::uintptr_t>(base_);
+    if (passed_ && at - told_ >= tell_every + quote) [[unlikely]]
+      keep_place(last, expecting, quote);
     return {last.data(), last.size()};
+  }
+
+  [[gnu::noinline]] void keep_place(boost::json::string_view last, Expecting expecting, std::size_t quote) {
+    if (last.data() >= base_ + quote && last.data() + last.size() <= base_ + size_)
+      checkpoint(static_cast<std::size_t>(last.data() - base_) - quote, expecting);
   }
 
   // Now and then, where a token begins: let the text before it go, and keep the place to read again.

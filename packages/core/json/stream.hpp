@@ -147,6 +147,7 @@ struct Pace {
     // No item takes fewer than two bytes.
     const double expected = std::min(double(items) * double(text) / double(read) * 1.05, double(text) / 2);
     list.reserve(std::max(size + size / 8 + 16, static_cast<std::size_t>(expected)));
+    room_in_large_pages(list);
   }
 };
 

@@ -320,7 +320,7 @@ TEST(DirectReader, leaves_only_what_it_is_unsure_of_to_the_values) {
 TEST(DirectReader, never_reads_again_what_it_has_told_it_passed) {
   std::string list;
   for (int i = 0; i < 12'000; ++i) {
-    list += i ? ", " : "";
+    list += i ? (i % 500 ? ", " : ",\n ") : "";
     list += R"({"path": "src/file_)" + std::to_string(i) + R"(.rs", "additions": )" + std::to_string(i) +
             R"(, "patch": "@@ -1 +1 @@\n)" + std::string(60, 'x') + "\"";
     // Now and then one the direct reader leaves, some with a long member before what it is unsure of.
@@ -328,8 +328,13 @@ TEST(DirectReader, never_reads_again_what_it_has_told_it_passed) {
     if (i % 1009 == 0) list += R"(, "more": {"k": [true]})";
     list += "}";
   }
-  for (const std::string& original : {R"({"rows": [)" + list + "]}", R"({"rows": [)" + list + R"(, {"path": 5}]})",
-                                      R"({"rows": [)" + list + ", "}) {
+  // A NUL long after the last place kept is found there and named by the whole text's line and column,
+  // after a fault or a refusal as when alone.
+  const std::string nul(1, '\0');
+  for (const std::string& original :
+       {R"({"rows": [)" + list + "]}", R"({"rows": [)" + list + R"(, {"path": 5}]})", R"({"rows": [)" + list + ", ",
+        R"({"rows": [)" + list + "],\n\n  " + nul + R"( "x": 1})", R"({"rows": [)" + list + R"(, {"path": 5}]})" "\n " + nul,
+        R"({"rows": [)" + list + "]}\n" + nul, R"({"rows": [)" + list + R"(], "rows": [],)" "\n " + nul + "}"}) {
     std::string text = original;
     std::vector<std::size_t> told = {0};
     auto streamed = json::read_streamed<&Rows::rows>(text, json::streamed_nesting, [&](std::size_t offset) {
@@ -338,6 +343,9 @@ TEST(DirectReader, never_reads_again_what_it_has_told_it_passed) {
       told.push_back(offset);
     });
     EXPECT_EQ(outcome(json::read<Rows>(original)), outcome(streamed));
+    if (original.find('\0') != std::string::npos) {
+      EXPECT_NE(outcome(streamed).find("unexpected NUL byte"), std::string::npos) << outcome(streamed);
+    }
     ASSERT_GE(told.size(), 4u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
   }

@@ -3,6 +3,8 @@
 // the readers of this system have always worded it; a text the quick reading is unsure of is read
 // the slow way, into a value first, whose reader then says why.
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -231,8 +233,11 @@ class RecordReading final : public detail::DirectReader {
         top.field = skipped;
         if (f.empty && v.empty()) return false;
         void* at = f.in(top.at);
-        fill(f.text == Text::plain ? *static_cast<std::string*>(at) : static_cast<std::optional<std::string>*>(at)->emplace(),
-             v);
+        // An optional text is made once, at its length, where it stays.
+        if (f.text == Text::plain)
+          fill(*static_cast<std::string*>(at), v);
+        else
+          static_cast<std::optional<std::string>*>(at)->emplace(v);
         return true;
       }
       // A list of texts gets each made in its place. One text, the most common list of all (a lead's
@@ -709,12 +714,17 @@ class StrictBuilder : public NotesFault {
   template <class Direct, class Keep, class Slow>
   bool token(Direct direct, Keep keep, Slow slow) {
     if (direct_) {
-      if (to_direct(direct)) {
+      if (to_direct(direct)) [[likely]] {
         keep();
         return true;
       }
       if (!fall_back()) return false;
     }
+    return built(slow);
+  }
+  // Building a value is kept out of the tokens read straight into records, so that those stay small.
+  template <class Slow>
+  [[gnu::noinline]] static bool built(Slow& slow) {
     return slow();
   }
 
@@ -838,12 +848,21 @@ class FaultFinder : public NotesFault {
 };
 
 // Where a byte is, as the library's reasons say it: lines counted by line feeds, columns from 1.
-std::string position_of(std::string_view text, std::size_t at) {
-  auto before = text.substr(0, at);
-  auto line = 1 + std::count(before.begin(), before.end(), '\n');
+// Counted from a place kept (core/json/events.hpp), the text before it is not read again.
+std::string position_of(std::string_view text, std::size_t at, const detail::Resume& kept = {}) {
+  const std::size_t from = kept.from == detail::Resume::start ? 0 : kept.from;
+  auto before = text.substr(from, at - from);
+  auto line = 1 + kept.line + std::size_t(std::count(before.begin(), before.end(), '\n'));
   auto feed = before.rfind('\n');
-  auto column = at - (feed == std::string_view::npos ? 0 : feed + 1) + 1;
+  auto column = feed == std::string_view::npos ? kept.column + before.size() + 1 : before.size() - feed;
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// JSON text never holds a raw NUL, inside a string or out, so a text the quick reading read whole holds
+// none; one it stopped in holds none before where it last kept its place.
+std::size_t nul_after(std::string_view text, const detail::Resume& kept) {
+  const std::size_t from = kept.from == detail::Resume::start ? 0 : kept.from;
+  return text.find('\0', from);
 }
 
 // What the library's parser made of a text: read or not, why not, and how far it had read.
@@ -917,19 +936,24 @@ Reading read_again(std::string_view text, std::size_t deepest, const detail::Res
 Result<Value> parse_bounded(std::string_view text, std::size_t deepest, const Stream* stream, std::size_t most_built,
                             std::size_t* built) {
   // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
-  // JSON text never holds a raw NUL, inside a string or out. Only a fault of syntax before it keeps its
-  // own reason: a repeated member must not hide it from callers that forgive one and read again. It is
-  // looked for first, as the text behind the reader may be gone once it has read.
-  const auto nul = text.find('\0');
-  const std::string nul_reason =
-      nul == std::string_view::npos ? std::string() : "parse error at " + position_of(text, nul) + ": unexpected NUL byte";
+  // Only a fault of syntax before it keeps its own reason: a repeated member must not hide it from
+  // callers that forgive one and read again. It is looked for from the quick reading's last place
+  // kept, as the text behind that may be gone once it has read.
+  std::size_t nul = std::string_view::npos;
+  std::string nul_reason;
+  auto look_for_nul = [&](const detail::Resume& kept) {
+    nul = nul_after(text, kept);
+    if (nul != std::string_view::npos) nul_reason = "parse error at " + position_of(text, nul, kept) + ": unexpected NUL byte";
+  };
   Value root;
   Reading reading;
   if (stream) {
     // Long answers: at a fault, the library's parser reads again from the last place kept.
     StrictBuilder builder(root, deepest, stream, text);
     detail::Resume resume;
-    switch (detail::read_events(text, builder, deepest, stream->passed ? &stream->passed : nullptr, &resume)) {
+    const auto scanned = detail::read_events(text, builder, deepest, stream->passed ? &stream->passed : nullptr, &resume);
+    if (scanned != detail::Scanned::read) look_for_nul(resume);
+    switch (scanned) {
       case detail::Scanned::read: reading.ok = true; break;
       case detail::Scanned::refused: reading.why = builder.why(); break;
       case detail::Scanned::fault:
@@ -941,19 +965,14 @@ Result<Value> parse_bounded(std::string_view text, std::size_t deepest, const St
         break;
     }
   } else {
-    bool quick = false;
-    if (nul == std::string_view::npos) {
-      StrictBuilder builder(root, deepest, nullptr, {}, most_built);
-      const auto scanned = detail::read_events(text, builder, deepest);
-      if (built) *built = builder.built();
-      switch (scanned) {
-        case detail::Scanned::read: return root;
-        case detail::Scanned::refused: return fail(std::string(builder.why()));
-        case detail::Scanned::fault: quick = true; break;
-      }
-    }
+    StrictBuilder builder(root, deepest, nullptr, {}, most_built);
+    const auto scanned = detail::read_events(text, builder, deepest);
+    if (built) *built = builder.built();
+    if (scanned == detail::Scanned::read) return root;
+    look_for_nul({});
+    if (scanned == detail::Scanned::refused && nul == std::string_view::npos) return fail(std::string(builder.why()));
     // A fault, or a NUL: the library's parser reads the whole text and says why.
-    if (quick) root = Value();
+    root = Value();
     reading = read_by_the_library(text, deepest, root, most_built, built);
   }
   if (nul != std::string_view::npos && reading.failed_at > nul) return fail(nul_reason);
@@ -986,6 +1005,18 @@ namespace quorvel::core::json::detail {
 
 std::unique_ptr<ItemReader> record_items(const Into& item, ItemPlaces places, std::string_view text) {
   return std::make_unique<RecordItems>(item, places, text);
+}
+
+void prefer_large_pages(const void* block, std::size_t size, std::size_t used) {
+  // Only a block the allocator maps on its own, as it does all from 32 MiB (base/memory.cpp): a large
+  // page inside an arena could be filled again by the kernel after the arena gives it back.
+  if (size < std::size_t(32) << 20) return;
+  constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t begin = (at + used + large - 1) & ~(large - 1);
+  const std::uintptr_t end = (at + size) & ~(large - 1);
+  // A hint only: where large pages are off or none is free, small ones are faulted in as before.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 bool read_direct(const Into& into, void* out, std::string_view text, std::size_t deepest) {
