@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "support/db_files.hpp"
 #include "support/golden.hpp"
@@ -454,7 +455,7 @@ TEST_F(DbFile, an_upgrade_from_the_first_version_writes_each_post_once) {
 
 // What a step spares depends on the steps that run with it: from before step 8 all of the column's
 // work goes; from 8 to 15 the copy of step 16 still drops the index it would build; from 16 on only
-// keeping the column up goes; without step 41 nothing does.
+// keeping the column up goes; without step 41 nothing does. Likewise for the settings' rebuilds.
 TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoes) {
   const std::span all(steps());
   const auto fill = std::string("UPDATE activities SET seen_at = created_at;");
@@ -496,6 +497,16 @@ TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoe
       EXPECT_EQ(has(planned_sql(run, c.from, 41), drop_index), c.drops);
       EXPECT_TRUE(has(planned_sql(run, c.from, 41), "ALTER TABLE activities DROP COLUMN seen_at;"));
     }
+  }
+  // A settings rebuild that only lets more keys in is left to the next one of the same run.
+  for (const auto& [from, last, rebuilding] :
+       std::initializer_list<std::tuple<std::int64_t, std::size_t, std::vector<int>>>{
+           {0, all.size(), {3, 18, 55, 57}}, {0, 30, {3, 18, 29}}, {40, all.size(), {55, 57}}, {44, 50, {45}}}) {
+    SCOPED_TRACE("settings from " + std::to_string(from) + " to " + std::to_string(last));
+    std::vector<int> found;
+    for (int number = int(from) + 1; number <= int(last); ++number)
+      if (has(planned_sql(all.first(last), from, number), "CREATE TABLE settings_next")) found.push_back(number);
+    EXPECT_EQ(found, rebuilding);
   }
   // Each spared statement is the step's own, once, and names another step of the list.
   for (std::size_t i = 0; i < all.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "storage/db.hpp"
@@ -190,7 +191,8 @@ LEFT JOIN schedules cs ON cs.id = (
 // seen_at is filled at step 8, indexed there and at 16, kept up at 23 and dropped with its index at
 // 41: an upgrade that runs 41 as well spares that work, and one that runs 16 as well drops no index.
 constexpr std::string_view fill_seen = "UPDATE activities SET seen_at = created_at;\n";
-constexpr std::string_view index_unseen = "CREATE INDEX activities_unseen ON activities (lead_id) WHERE seen_at IS NULL;\n";
+constexpr std::string_view index_unseen =
+    "CREATE INDEX activities_unseen ON activities (lead_id) WHERE seen_at IS NULL;\n";
 constexpr std::string_view seen_when_acted = R"sql(UPDATE activities SET seen_at = (SELECT p.updated_at FROM proposals p WHERE p.activity_id = activities.id)
 WHERE seen_at IS NULL AND EXISTS (
   SELECT 1 FROM proposals p WHERE p.activity_id = activities.id
@@ -1234,6 +1236,16 @@ ALTER TABLE runs ADD COLUMN planned_tiers TEXT CHECK (json_valid(planned_tiers))
 ALTER TABLE activities ADD COLUMN snoozed_until INTEGER CHECK (snoozed_until > 0);
 )sql"});
 
+  // A settings rebuild that copies every row and only lets more keys in has one effect, the table's
+  // shape, which the next step that rebuilds settings replaces: an upgrade that runs that step too
+  // leaves it out. Its rows are the ones the next rebuild would copy anyway, since each shape here
+  // allows every key and value the one before it allowed.
+  const std::vector<std::tuple<int, const std::vector<std::string_view>*, int>> widenings = {
+      {2, &keys_2, 3},     {14, &keys_14, 17}, {17, &keys_17, 18}, {20, &keys_20, 26},
+      {26, &keys_26, 28},  {28, &keys_28, 29}, {29, &keys_29, 32}, {32, &keys_32, 34},
+      {34, &keys_34, 42},  {42, &keys_42, 45}, {45, &keys_45, 53}, {53, &keys_53, 55}};
+  for (const auto& [number, keys, next] : widenings)
+    s[std::size_t(number - 1)].spared.push_back({rebuild_settings(*keys), next});
   return s;
 }
 
