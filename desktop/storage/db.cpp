@@ -515,14 +515,28 @@ bool run_step(Connection& c, std::string_view script) {
   return true;
 }
 
-// Every remaining step in one transaction, the foreign keys checked once at its end: one commit and
-// one sync in all, and a crash anywhere leaves the file at the version it had. Answers whether it
-// was all done; after any failure nothing of it stays.
+}  // namespace
+
+std::string planned_sql(std::span<const Step> steps, std::int64_t from, int number) {
+  std::string sql = steps[std::size_t(number - 1)].sql;
+  for (const auto& spared : steps[std::size_t(number - 1)].spared) {
+    if (spared.with <= from || spared.with > std::int64_t(steps.size())) continue;
+    if (const auto at = sql.find(spared.sql); at != std::string::npos) sql.erase(at, spared.sql.size());
+  }
+  return sql;
+}
+
+namespace {
+
+// Every remaining step in one transaction, less the work a later step of it undoes, the foreign keys
+// checked once at its end: one commit and one sync in all, and a crash anywhere leaves the file at
+// the version it had. Answers whether it was all done; after any failure nothing of it stays, and
+// the steps one by one run their whole scripts.
 bool migrate_at_once(Connection& c, std::int64_t from, std::span<const Step> steps) {
   if (!c.exec("BEGIN IMMEDIATE")) return false;
   auto all_done = [&] {
     for (std::size_t i = std::size_t(from); i < steps.size(); ++i)
-      if (!run_step(c, steps[i].sql)) return false;
+      if (!run_step(c, planned_sql(steps, from, int(i + 1)))) return false;
     auto broken = c.query_integer("SELECT count(*) FROM pragma_foreign_key_check");
     if (!broken || *broken > 0) return false;
     return c.exec("PRAGMA user_version = " + std::to_string(steps.size())) && c.exec("COMMIT");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "support/db_files.hpp"
 #include "support/golden.hpp"
@@ -436,6 +437,89 @@ TEST_F(DbFile, a_long_upgrade_reaches_the_file_itself_without_waiting_for_a_writ
   EXPECT_EQ(value(*again, "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(value(*again, "SELECT count(*) FROM leads l JOIN activities a ON a.lead_id = l.id"), "20000");
   EXPECT_EQ(read_setting(*again, SettingKey::launch_at_login)->value_or(""), "true");
+}
+
+// seen_at is filled and indexed only to be dropped: an upgrade in one go from before its column
+// writes each post once, in the copy of its table, where filling the column wrote it twice.
+TEST_F(DbFile, an_upgrade_from_the_first_version_writes_each_post_once) {
+  std::vector<std::int64_t> changes;
+  for (const int leads : {10, 30}) {
+    const auto file = home.path() / ("leads-" + std::to_string(leads) + ".db");
+    first_version_file_of(file, leads);
+    auto opened = open(file);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    changes.push_back(std::stoll(*value(**opened, "SELECT total_changes()")));
+  }
+  EXPECT_EQ(changes[1] - changes[0], 20);
+}
+
+// What a step spares depends on the steps that run with it: from before step 8 all of the column's
+// work goes; from 8 to 15 the copy of step 16 still drops the index it would build; from 16 on only
+// keeping the column up goes; without step 41 nothing does. Likewise for the settings' rebuilds.
+TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoes) {
+  const std::span all(steps());
+  const auto fill = std::string("UPDATE activities SET seen_at = created_at;");
+  const auto build_index = std::string("CREATE INDEX activities_unseen");
+  const auto keep_up = std::string("UPDATE activities SET seen_at =");
+  const auto drop_index = std::string("DROP INDEX activities_unseen;");
+  auto has = [](const std::string& sql, const std::string& part) { return sql.find(part) != std::string::npos; };
+  // Each step is looked at only where it runs: after `from`, up to `last`.
+  struct Case {
+    std::int64_t from;
+    std::size_t last;
+    bool fills, builds_again, keeps_up, drops;
+  };
+  for (const auto& c : std::initializer_list<Case>{{0, all.size(), false, false, false, false},
+                                                   {7, all.size(), false, false, false, false},
+                                                   {8, all.size(), true, false, false, false},
+                                                   {15, all.size(), true, false, false, false},
+                                                   {16, all.size(), true, true, false, true},
+                                                   {22, all.size(), true, true, false, true},
+                                                   {1, 40, true, true, true, true},
+                                                   {1, 16, true, true, true, true}}) {
+    SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.last));
+    const auto run = all.first(c.last);
+    auto runs = [&](int number) { return number > c.from && std::size_t(number) <= c.last; };
+    if (runs(8)) {
+      const auto step_8 = planned_sql(run, c.from, 8);
+      EXPECT_EQ(has(step_8, fill), c.fills);
+      EXPECT_EQ(has(step_8, build_index), c.fills);
+      EXPECT_TRUE(has(step_8, "ALTER TABLE activities ADD COLUMN seen_at INTEGER;"));
+    }
+    if (runs(16)) {
+      EXPECT_EQ(has(planned_sql(run, c.from, 16), build_index), c.builds_again);
+      EXPECT_TRUE(has(planned_sql(run, c.from, 16), "INSERT INTO activities_next"));
+    }
+    if (runs(23)) {
+      EXPECT_EQ(has(planned_sql(run, c.from, 23), keep_up), c.keeps_up);
+    }
+    if (runs(41)) {
+      EXPECT_EQ(has(planned_sql(run, c.from, 41), drop_index), c.drops);
+      EXPECT_TRUE(has(planned_sql(run, c.from, 41), "ALTER TABLE activities DROP COLUMN seen_at;"));
+    }
+  }
+  // A settings rebuild that only lets more keys in is left to the next one of the same run.
+  for (const auto& [from, last, rebuilding] :
+       std::initializer_list<std::tuple<std::int64_t, std::size_t, std::vector<int>>>{
+           {0, all.size(), {3, 18, 55, 57}}, {0, 30, {3, 18, 29}}, {40, all.size(), {55, 57}}, {44, 50, {45}}}) {
+    SCOPED_TRACE("settings from " + std::to_string(from) + " to " + std::to_string(last));
+    std::vector<int> found;
+    for (int number = int(from) + 1; number <= int(last); ++number)
+      if (has(planned_sql(all.first(last), from, number), "CREATE TABLE settings_next")) found.push_back(number);
+    EXPECT_EQ(found, rebuilding);
+  }
+  // Each spared statement is the step's own, once, and names another step of the list.
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    for (const auto& spared : all[i].spared) {
+      SCOPED_TRACE(all[i].name + " spares " + spared.sql);
+      const auto at = all[i].sql.find(spared.sql);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(all[i].sql.find(spared.sql, at + 1), std::string::npos);
+      EXPECT_NE(spared.with, int(i + 1));
+      EXPECT_GE(spared.with, 1);
+      EXPECT_LE(spared.with, int(all.size()));
+    }
+  }
 }
 
 TEST_F(DbFile, refuses_a_file_that_is_not_a_database) {

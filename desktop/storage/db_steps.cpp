@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "storage/db.hpp"
@@ -187,6 +188,18 @@ LEFT JOIN schedules cs ON cs.id = (
   ORDER BY x.created_at DESC, x.rowid DESC LIMIT 1))sql");
 }
 
+// seen_at is filled at step 8, indexed there and at 16, kept up at 23 and dropped with its index at
+// 41: an upgrade that runs 41 as well spares that work, and one that runs 16 as well drops no index.
+constexpr std::string_view fill_seen = "UPDATE activities SET seen_at = created_at;\n";
+constexpr std::string_view index_unseen =
+    "CREATE INDEX activities_unseen ON activities (lead_id) WHERE seen_at IS NULL;\n";
+constexpr std::string_view seen_when_acted = R"sql(UPDATE activities SET seen_at = (SELECT p.updated_at FROM proposals p WHERE p.activity_id = activities.id)
+WHERE seen_at IS NULL AND EXISTS (
+  SELECT 1 FROM proposals p WHERE p.activity_id = activities.id
+    AND (p.status IN ('declined', 'queued', 'published') OR p.reacted_at IS NOT NULL OR p.reposted_at IS NOT NULL));
+)sql";
+constexpr std::string_view drop_unseen = "DROP INDEX activities_unseen;\n";
+
 std::vector<Step> build() {
   std::vector<Step> s;
   const auto keys_2 = with(keys_1, {"mcp-token"});
@@ -362,12 +375,11 @@ WHERE target_url IS NOT NULL;
 )sql",
                                                   without_query("json_extract(raw, '$.post.author.linkedinUrl')"))});
 
-  s.push_back({"0008_seen", R"sql(
--- The feed marks what is new to the user. Everything collected before counts as seen.
-ALTER TABLE activities ADD COLUMN seen_at INTEGER;
-UPDATE activities SET seen_at = created_at;
-CREATE INDEX activities_unseen ON activities (lead_id) WHERE seen_at IS NULL;
-)sql"});
+  s.push_back({"0008_seen",
+               "\n-- The feed marks what is new to the user. Everything collected before counts as seen.\n"
+               "ALTER TABLE activities ADD COLUMN seen_at INTEGER;\n" +
+                   std::string(fill_seen) + std::string(index_unseen),
+               {{std::string(fill_seen), 41}, {std::string(index_unseen), 41}}});
 
   s.push_back({"0009_no_reactions", R"sql(
 -- Reactions are no longer collected, and no proposal answers one. The scrapes that collected them stay.
@@ -475,8 +487,7 @@ DROP TABLE activities;
 ALTER TABLE activities_next RENAME TO activities;
 CREATE INDEX activities_feed ON activities (created_at);
 CREATE INDEX activities_lead ON activities (lead_id, created_at);
-CREATE INDEX activities_unseen ON activities (lead_id) WHERE seen_at IS NULL;
-
+{1}
 -- Reposts stored before were posts with the reposted text as their own: point them at the post they
 -- repost. Every expression reads the row as it was.
 UPDATE activities SET
@@ -486,10 +497,11 @@ UPDATE activities SET
   target_text = text,
   target_author = json_extract(raw, '$.author.name'),
   target_author_picture = json_extract(raw, '$.author.avatar.url'),
-  target_author_url = {}
+  target_author_url = {0}
 WHERE kind = 'post' AND json_extract(raw, '$.repostedBy') IS NOT NULL;
 )sql",
-                                           without_query("json_extract(raw, '$.author.linkedinUrl')"))});
+                                           without_query("json_extract(raw, '$.author.linkedinUrl')"), index_unseen),
+               {{std::string(index_unseen), 41}}});
 
   s.push_back({"0017_knowledge", "-- The user's instructions and knowledge for the AI engine, and the links it reads.\n" +
                                      rebuild_settings(keys_17) + R"sql(
@@ -564,13 +576,10 @@ ALTER TABLE leads ADD COLUMN headline TEXT CHECK (length(headline) > 0);
 ALTER TABLE leads ADD COLUMN location TEXT CHECK (length(location) > 0);
 )sql"});
 
-  s.push_back({"0023_seen_when_acted", R"sql(
--- Acting on a proposal now marks its activity seen; do the same for what was acted on before.
-UPDATE activities SET seen_at = (SELECT p.updated_at FROM proposals p WHERE p.activity_id = activities.id)
-WHERE seen_at IS NULL AND EXISTS (
-  SELECT 1 FROM proposals p WHERE p.activity_id = activities.id
-    AND (p.status IN ('declined', 'queued', 'published') OR p.reacted_at IS NOT NULL OR p.reposted_at IS NOT NULL));
-)sql"});
+  s.push_back({"0023_seen_when_acted",
+               "\n-- Acting on a proposal now marks its activity seen; do the same for what was acted on before.\n" +
+                   std::string(seen_when_acted),
+               {{std::string(seen_when_acted), 41}}});
 
   s.push_back({"0024_tool_output", R"sql(
 -- What a tool returned, shown under its call.
@@ -1028,12 +1037,11 @@ ALTER TABLE proposals_next RENAME TO proposals;
 CREATE INDEX proposals_status ON proposals (status, created_at);
 )sql"});
 
-  s.push_back({"0041_settled", R"sql(
--- "Done" becomes "settled", and the feed no longer tells new from seen.
-ALTER TABLE activities RENAME COLUMN done_at TO settled_at;
-DROP INDEX activities_unseen;
-ALTER TABLE activities DROP COLUMN seen_at;
-)sql"});
+  s.push_back({"0041_settled",
+               "\n-- \"Done\" becomes \"settled\", and the feed no longer tells new from seen.\n"
+               "ALTER TABLE activities RENAME COLUMN done_at TO settled_at;\n" +
+                   std::string(drop_unseen) + "ALTER TABLE activities DROP COLUMN seen_at;\n",
+               {{std::string(drop_unseen), 16}}});
 
   s.push_back({"0042_model", "-- The Claude model and effort the AI engine answers with.\n" + rebuild_settings(keys_42)});
 
@@ -1228,6 +1236,16 @@ ALTER TABLE runs ADD COLUMN planned_tiers TEXT CHECK (json_valid(planned_tiers))
 ALTER TABLE activities ADD COLUMN snoozed_until INTEGER CHECK (snoozed_until > 0);
 )sql"});
 
+  // A settings rebuild that copies every row and only lets more keys in has one effect, the table's
+  // shape, which the next step that rebuilds settings replaces: an upgrade that runs that step too
+  // leaves it out. Its rows are the ones the next rebuild would copy anyway, since each shape here
+  // allows every key and value the one before it allowed.
+  const std::vector<std::tuple<int, const std::vector<std::string_view>*, int>> widenings = {
+      {2, &keys_2, 3},     {14, &keys_14, 17}, {17, &keys_17, 18}, {20, &keys_20, 26},
+      {26, &keys_26, 28},  {28, &keys_28, 29}, {29, &keys_29, 32}, {32, &keys_32, 34},
+      {34, &keys_34, 42},  {42, &keys_42, 45}, {45, &keys_45, 53}, {53, &keys_53, 55}};
+  for (const auto& [number, keys, next] : widenings)
+    s[std::size_t(number - 1)].spared.push_back({rebuild_settings(*keys), next});
   return s;
 }
 
