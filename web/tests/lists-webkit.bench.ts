@@ -5,10 +5,13 @@
 // the plain rows', and a frame's own work (from its first scroll event until its rendering is done). With
 // COMPOSITING=off the browser runs with the engine's compositing turned off, which leaves the page's own
 // work; with IN_PLACE=1 the plain rows go in the list's own box, the rest of the page kept; EXTRA_CSS
-// is a rule added to the page before it scrolls, to try what a style costs. Each is also read as the
-// share of frames whose own work took longer than a frame at 60 Hz, and as the engine's web process's
-// CPU time a frame (from /proc), which a loaded machine disturbs far less than times read on the
-// clock. Run with
+// is a rule added to the page before it scrolls, to try what a style costs; with COPIED_ROWS=1 the rows
+// the list drew are also copied, as many as it holds up to 2,000, into a box of the same place and size
+// over the page, every one in from the start and never drawn again, and scrolled alike: the same rows
+// without the list drawing them as it scrolls (a page holding that many rows costs the engine more a
+// frame than the rows in view alone). Each is also read as the share of frames whose own work took
+// longer than a frame at 60 Hz, and as the engine's web process's CPU time a frame (from /proc), which a
+// loaded machine disturbs far less than times read on the clock. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/lists-webkit.bench.ts`; LISTS=leads,issues narrows it.
 import { readdirSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, it } from "vitest";
@@ -206,6 +209,28 @@ const SCROLL = `
   const list = await scroll(el, counted);
   // The same box, in the same place and of the same size, with plain rows in it.
   const { left, top, width, height } = el.getBoundingClientRect();
+  // The list's own rows as it drew them, copied into a box of the same place and size over the page,
+  // every row in it from the start: the same rows scrolled without the list drawing them.
+  let copied = null;
+  if (arg.copies) {
+    const drawn = [...el.querySelectorAll(row)];
+    const copy = document.createElement("div");
+    copy.className = el.className;
+    copy.style.cssText = "position: fixed; overflow-y: auto; z-index: 2147483647; background: var(--c-canvas); left: " + left + "px; top: " + top + "px; width: " + width + "px; height: " + height + "px";
+    // A static page of 10,000 such rows costs WebKit far more a frame than the rows in view do.
+    const copies = Math.min(total, 2000);
+    for (let i = 0; i < copies; i++) {
+      const line = drawn[i % drawn.length].cloneNode(true);
+      line.style.position = "static";
+      line.style.top = "";
+      line.style.transform = "";
+      copy.append(line);
+    }
+    document.body.append(copy);
+    for (let i = 0; i < 30; i++) await frame();
+    copied = await scroll(copy, () => total);
+    copy.remove();
+  }
   if (arg.inPlace) {
     el.replaceChildren();
     for (let i = 0; i < total; i++) {
@@ -217,7 +242,7 @@ const SCROLL = `
     el.scrollTop = 0;
     for (let i = 0; i < 30; i++) await frame();
     const rows = await scroll(el, () => total);
-    return { list, rows, box: { width: Math.round(width), height: Math.round(height) } };
+    return { list, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
   }
   document.body.innerHTML = "";
   const floor = document.createElement("div");
@@ -231,7 +256,7 @@ const SCROLL = `
   document.body.append(floor);
   for (let i = 0; i < 30; i++) await frame();
   const rows = await scroll(floor, () => total);
-  return { list, rows, box: { width: Math.round(width), height: Math.round(height) } };
+  return { list, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
 `;
 
 type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; cpu: number | null };
@@ -265,7 +290,7 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain 
     const browser: WebKit = await webkit({ env: compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
     try {
       await browser.open(origin, list.storage);
-      const { list: scrolled, rows, box } = await browser.run<{ list: Run; rows: Run; box: { width: number; height: number } }>(SCROLL, {
+      const { list: scrolled, copied, rows, box } = await browser.run<{ list: Run; copied: Run | null; rows: Run; box: { width: number; height: number } }>(SCROLL, {
         box: list.box,
         closest: list.closest ?? null,
         count: list.count,
@@ -275,11 +300,13 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain 
         plain: list.plain,
         css: process.env.EXTRA_CSS ?? null,
         inPlace: process.env.IN_PLACE === "1",
+        copies: process.env.COPIED_ROWS === "1",
       });
       const words = (run: Run) =>
         `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms, the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame`;
+      const copies = copied === null ? "" : `; its rows copied, all in from the start, ${words(copied)} (${copied.cpu !== null && rows.cpu ? `${(copied.cpu / rows.cpu).toFixed(1)}× the plain rows' CPU a frame` : "CPU unread"})`;
       console.log(
-        `${key} in WebKitGTK (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}): ${list.name} ${words(scrolled)}; plain rows ${words(rows)}; ` +
+        `${key} in WebKitGTK (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}): ${list.name} ${words(scrolled)}${copies}; plain rows ${words(rows)}; ` +
           `${(scrolled.perSecond / rows.perSecond).toFixed(2)}× the plain rows' frames a second, ${(scrolled.work / rows.work).toFixed(1)}× their work a frame` +
           (scrolled.cpu !== null && rows.cpu ? `, ${(scrolled.cpu / rows.cpu).toFixed(1)}× their CPU a frame` : ""),
       );
