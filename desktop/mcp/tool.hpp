@@ -26,10 +26,14 @@
 //   tool("list_tags", "The tags…", call<&state::Tags::list>, as<Tags>),
 //   tool("set_instructions", "…", call<&state::Knowledge::set_instructions, &TextArgs::text>, said<"Saved.">),
 //
-// A field may also be whole<Args> (the record itself), fixed<value> (what the tool always passes) or
-// or_else<&Args::limit, 50> (an optional field's value, else the default). The answer is the method's
-// value; as<W> wraps it as W{value} (W{} for a method answering nothing), then<f> answers f(value)
-// (f()), a record or a Result of one. A tool with work of its own keeps its function.
+// A field may also be whole<Args> (the record itself), fixed<value> (what the tool always passes),
+// or_else<&Args::limit, 50> (an optional field's value, else the default) or via<&f, &Args::days>
+// (f of the field's value). The answer is the method's value; as<W> wraps it as W{value} (W{} for a
+// method answering nothing), then<f> answers f(value) (f()), a record or a Result of one, and
+// said<"Saved."> (answers.hpp) that sentence. A tool with work of its own keeps its function.
+//
+// A bound row adds no coroutine: its handler reads the arguments, calls the method and hands the task
+// to the one wait every tool shares (result_when_done), the wrap made where the answer is.
 
 #include <functional>
 #include <memory>
@@ -305,6 +309,15 @@ struct OrElse {
 };
 template <auto Field, auto Default>
 inline constexpr OrElse<Field, Default> or_else{};
+
+// A field's value as F makes it.
+template <auto F, auto Field>
+struct Via {
+  using record = typename detail::member_of<decltype(Field)>::record;
+  static auto take(record& args) { return F(std::move(args.*Field)); }
+};
+template <auto F, auto Field>
+inline constexpr Via<F, Field> via{};
 
 // How the method's value becomes the answer (see the top of this file).
 template <class W>
