@@ -32,15 +32,6 @@ Task<records::Opened> get_chat(Server& server, ChatArgs args) {
   co_return records::Opened{std::move(view)};
 }
 
-// Answers once the message is stored and the agent's answer started; the answer comes in get_chat.
-Task<records::Message> send_message(Server& server, SendArgs args) {
-  auto sending = server.state()->messages->send_message(std::move(args.chat_id), std::move(args.text),
-                                                        std::move(args.proposal_id), std::move(args.attachments),
-                                                        std::move(args.images), std::move(args.files),
-                                                        std::move(args.page));
-  co_return co_await std::move(sending);
-}
-
 Task<records::ReferencePage> search_references(Server& server, records::SearchReferencesArgs args) {
   auto searching = state::references::search(server.state()->lookups(), std::move(args.query), args.kind, std::move(args.from));
   co_return co_await std::move(searching);
@@ -77,7 +68,8 @@ Router chat_tool_router() {
            "Writes in a chat, with the images the user sent, if any; the agent answers in the background, its tool "
            "calls and its answer arriving in get_chat as they come. Refused while it is still answering the message "
            "before, and for an image the agent cannot take.",
-           &send_message),
+           call<&state::Messages::send_message, &SendArgs::chat_id, &SendArgs::text, &SendArgs::proposal_id,
+                &SendArgs::attachments, &SendArgs::images, &SendArgs::files, &SendArgs::page>),
       tool("search_references",
            "What a chat message can reference, for the message box's \"@\", holding every word of `query`: the org's "
            "ideas (by the API's search) and its posts (of the 60 latest), at most 5 of each, then, once a word is "

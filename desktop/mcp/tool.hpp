@@ -1,13 +1,16 @@
 #pragma once
 // One MCP tool: a named function taking the server and its argument record and answering its answer
-// record, registered with its name and the description written for the assistant. The registration
-// deduces both records from the function's type, derives the listed schemas from them and wraps the
-// function so that it only ever sees arguments that were read.
+// record, or a service method bound by its row (below), registered with its name and the description
+// written for the assistant. The registration deduces both records from the function's type, derives
+// the listed schemas from them and wraps the function so that it only ever sees arguments that were
+// read.
 //
 // A catalogue (pages.cpp, and one file per group of tools after it) reads:
 //
-//   Task<ThingPage> list_things(Server& server, ListArgs args) {      // one function per tool
-//     co_return co_await state::things::list(server.state(), args.cursor, args.limit);
+//   Task<ThingPage> list_things(Server& server, ListArgs args) {      // a tool with work of its own
+//     QV_CO_TRY(auto page, co_await server.state()->things->list(args.cursor, page_limit(args.limit)));
+//     fit::page(page.things, page.next, [](const Thing& thing) { return thing.id; });
+//     co_return page;
 //   }
 //   Task<Status> thing_status(Server& server);                         // a tool without arguments
 //

@@ -72,10 +72,12 @@ struct Calls {
 };
 
 // The result as a tree, as a client reads the text the session sends.
-quorvel::core::Result<json::Value, CallError> call(const BasicRoute<Calls>& route, Calls& calls, json::Value arguments) {
+template <class Context>
+quorvel::core::Result<json::Value, CallError> call(const BasicRoute<Context>& route, Context& context,
+                                                   json::Value arguments) {
   asio::io_context io;
   std::optional<CallResult> out;
-  auto run = [&]() -> awaitable<void> { out.emplace(co_await route.handler(calls, std::move(arguments))); };
+  auto run = [&]() -> awaitable<void> { out.emplace(co_await route.handler(context, std::move(arguments))); };
   asio::co_spawn(io, run, [](std::exception_ptr e) {
     if (e) std::rethrow_exception(e);
   });
@@ -249,18 +251,6 @@ struct Place {
   Services services;
   Services* state() { return &services; }
 };
-
-quorvel::core::Result<json::Value, CallError> call(const BasicRoute<Place>& route, Place& place, json::Value arguments) {
-  asio::io_context io;
-  std::optional<CallResult> out;
-  auto run = [&]() -> awaitable<void> { out.emplace(co_await route.handler(place, std::move(arguments))); };
-  asio::co_spawn(io, run, [](std::exception_ptr e) {
-    if (e) std::rethrow_exception(e);
-  });
-  io.run();
-  if (!*out) return quorvel::core::fail(std::move(*out).error());
-  return std::move(*out).value().as_value();
-}
 
 std::string days_text(std::uint32_t days) { return std::to_string(days) + "d"; }
 
