@@ -49,11 +49,6 @@ Task<records::Idea> update_idea(Server& server, UpdateIdeaArgs args) {
   co_return co_await ideas_of(server).update_idea(std::move(args.id), std::move(change));
 }
 
-Task<core::edits::Edited> edit_idea(Server& server, EditIdeaArgs args) {
-  QV_CO_TRY(auto applied, co_await ideas_of(server).edit_idea(std::move(args.id), std::move(args.edits)));
-  co_return edited_answer(std::move(applied));
-}
-
 }  // namespace
 
 Router content_tool_router() {
@@ -83,7 +78,7 @@ Router content_tool_router() {
            "place) and what goes in its place (`new`; empty to take it out), made in turn. Give only what changes, "
            "never the text again. A piece not there, or there more than once, is refused and nothing changes: read "
            "it again and give it exactly. Returns the changes made.",
-           &edit_idea),
+           call<&state::Ideas::edit_idea, &EditIdeaArgs::id, &EditIdeaArgs::edits>, then<&edited_answer>),
       tool("move_idea",
            "Moves an idea on the board: into a group (its own or another) at `index` from the group's top, 0 the "
            "top, past the bottom the bottom. Returns the idea.",

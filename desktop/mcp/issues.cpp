@@ -46,11 +46,6 @@ Task<Issue> update_issue(Server& server, UpdateIssueArgs args) {
   co_return co_await issues_of(server).update_issue(std::move(args.issue), std::move(args.change));
 }
 
-Task<core::edits::Edited> edit_issue(Server& server, EditIssueArgs args) {
-  QV_CO_TRY(auto applied, co_await issues_of(server).edit_issue(std::move(args.issue), std::move(args.edits)));
-  co_return edited_answer(std::move(applied));
-}
-
 }  // namespace
 
 Router issues_tool_router() {
@@ -96,7 +91,7 @@ Router issues_tool_router() {
            "it out), made in turn. Give only what changes, never the description again. To write one where there is "
            "none, a single edit with an empty `old`. A piece not there, or there more than once, is refused and "
            "nothing changes: read it again and give it exactly. Returns the changes made.",
-           &edit_issue),
+           call<&state::Issues::edit_issue, &EditIssueArgs::issue, &EditIssueArgs::edits>, then<&edited_answer>),
       tool("remove_issue",
            "Removes an issue (by its id or its number); its number is never given again. To give up on one, set its "
            "status to canceled instead. Only when the user asks to delete it.",

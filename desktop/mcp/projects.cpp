@@ -36,11 +36,6 @@ Task<Project> update_project(Server& server, UpdateProjectArgs args) {
   co_return co_await projects_of(server).update_project(std::move(args.id), std::move(args.change));
 }
 
-Task<core::edits::Edited> edit_project(Server& server, EditProjectArgs args) {
-  QV_CO_TRY(auto applied, co_await projects_of(server).edit_project(std::move(args.id), std::move(args.edits)));
-  co_return edited_answer(std::move(applied));
-}
-
 }  // namespace
 
 Router projects_tool_router() {
@@ -73,7 +68,7 @@ Router projects_tool_router() {
            "what changes, never the description again. To write one where there is none, a single edit with an empty "
            "`old`. A piece not there, or there more than once, is refused and nothing changes. Returns the changes "
            "made.",
-           &edit_project),
+           call<&state::Projects::edit_project, &EditProjectArgs::id, &EditProjectArgs::edits>, then<&edited_answer>),
       tool("remove_project",
            "Removes a project; its issues stay, belonging to none. To give up on it, set its status to canceled "
            "instead. Only when the user asks to delete it.",

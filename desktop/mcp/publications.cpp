@@ -101,12 +101,6 @@ Task<records::Publication> update_publication(Server& server, UpdatePublicationA
   co_return co_await publications_of(server).update(std::move(args.publication_id), std::move(args.change.value));
 }
 
-Task<core::edits::Edited> edit_publication(Server& server, EditPublicationArgs args) {
-  QV_CO_TRY(auto applied,
-            co_await publications_of(server).edit(std::move(args.publication_id), args.part, std::move(args.edits)));
-  co_return edited_answer(std::move(applied));
-}
-
 Task<records::Publication> schedule_publication(Server& server, ScheduleArgs args) {
   QV_CO_TRY(std::int64_t at, read_time(args.at, schedule_example));
   co_return co_await publications_of(server).schedule(std::move(args.publication_id), at);
@@ -161,7 +155,9 @@ Router publications_tool_router() {
            "with an empty `old`; made blank, it is taken off. A piece not there, or there more than once, is "
            "refused and nothing changes. Check the new text with check_publication after. Returns the changes "
            "made.",
-           &edit_publication),
+           call<&state::Publications::edit, &EditPublicationArgs::publication_id, &EditPublicationArgs::part,
+                &EditPublicationArgs::edits>,
+           then<&edited_answer>),
       tool("add_publication_medium",
            "Puts a file of the org's library (an image, a video or a PDF, by its id from list_assets) into a "
            "publication still being written. A scheduled one goes back to draft (Zezarir's rule): say so to the "
