@@ -1,7 +1,7 @@
 #pragma once
 // The account tools: who is signed in on this device, the user's name and picture, the members of
 // one of their organisations, and the monitor's status. The records are the page's (core/account,
-// state/status); the bodies reach the use-cases the window's commands reach.
+// state/status); the tools reach the use-cases the window's commands reach.
 
 #include <string>
 
@@ -53,11 +53,5 @@ QV_JSON(OrgArgs);
 
 // The status the window's dashboard shows, with the latest 20 runs.
 Task<quorvel::state::Status> get_status(Server& server);
-// Open while signed out: a device without a session answers its standing, not a failure.
-Task<AccountView> get_account(Server& server);
-// Any of the user's organisations, not only the one this device works in.
-Task<MemberList> list_org_members(Server& server, OrgArgs args);
-Task<User> update_account(Server& server, AccountChange change);
-Task<User> set_picture(Server& server, PictureArgs args);
 
 }  // namespace quorvel::mcp::account

@@ -1,6 +1,6 @@
 #pragma once
-// The spending and analytics tools' bodies, over the analytics service the window's reports use:
-// the windowed ones bring `days` within 1 to 365 before they ask.
+// The spending and analytics tools' arguments. Their rows (setup_tools.cpp) bind the analytics service
+// the window's reports use, the windowed ones bringing `days` within 1 to 365 (days_within) first.
 
 #include "core/analytics.hpp"
 #include "core/costs.hpp"
@@ -12,10 +12,5 @@
 namespace quorvel::mcp {
 
 class Server;
-
-Task<core::usage::Usage> get_usage(Server& server, UsageArgs args);
-Task<core::coverage::BudgetCoverage> get_coverage(Server& server, UsageArgs args);
-Task<core::analytics::Analytics> get_analytics(Server& server, UsageArgs args);
-Task<core::costs::Costs> get_costs(Server& server);
 
 }  // namespace quorvel::mcp

@@ -27,44 +27,9 @@ namespace {
 using namespace annotations;
 namespace records = quorvel::core::annotations;
 
-// The handlers hand the values on as read: no trimming, no defaults, no checks of their own.
-Task<records::Annotations> list_pull_request_annotations(Server& server, PullArgs args) {
-  co_return co_await server.state()->annotations->annotations(std::move(args.repository_id), args.number);
-}
-
-Task<records::Annotation> annotate_pull_request(Server& server, AnnotateArgs args) {
-  co_return co_await server.state()->annotations->annotate(std::move(args.repository_id), args.number,
-                                                           std::move(args.annotation));
-}
-
-Task<records::Annotation> edit_annotation(Server& server, CommentArgs args) {
-  co_return co_await server.state()->annotations->edit_annotation(std::move(args.annotation), std::move(args.body));
-}
-
-Task<records::Annotation> resolve_annotation(Server& server, ResolveArgs args) {
-  co_return co_await server.state()->annotations->resolve_annotation(std::move(args.annotation), args.resolved);
-}
-
-Task<Removed> remove_annotation(Server& server, AnnotationArgs args) {
-  QV_CO_TRY(bool removed, co_await server.state()->annotations->remove_annotation(std::move(args.annotation)));
-  co_return Removed{removed};
-}
-
-Task<records::Reply> reply_to_annotation(Server& server, ReplyArgs args) {
-  co_return co_await server.state()->annotations->reply_to_annotation(std::move(args.annotation), std::move(args.body));
-}
-
-Task<records::Reply> edit_annotation_reply(Server& server, EditReplyArgs args) {
-  co_return co_await server.state()->annotations->edit_annotation_reply(std::move(args.reply), std::move(args.body));
-}
-
-Task<Removed> remove_annotation_reply(Server& server, ReplyIdArgs args) {
-  QV_CO_TRY(bool removed, co_await server.state()->annotations->remove_annotation_reply(std::move(args.reply)));
-  co_return Removed{removed};
-}
-
 }  // namespace
 
+// The rows hand the values on as read: no trimming, no defaults, no checks of their own.
 Router annotations_tool_router() {
   return Router{
       tool("list_pull_request_annotations",
@@ -74,37 +39,38 @@ Router annotations_tool_router() {
            "and `endLine`, the `commit` it was made at (outdated once the PR's head or base moved past it), its "
            "`body` (a comment, or null when only highlighted), who made it, whether and by whom it is resolved, and "
            "its thread's `replies`, oldest first. They stay in Quorvel, never on GitHub.",
-           &list_pull_request_annotations),
+           call<&state::Annotations::annotations, &PullArgs::repository_id, &PullArgs::number>),
       tool("annotate_pull_request",
            "Highlights lines of a pull request's changed file (by its `repositoryId` and `number`), with a comment "
            "in markdown or none, as the user: its `path`, `side` (\"head\" for lines after the change, \"base\" for "
            "lines taken out), `startLine` to `endLine` (at most 1,000 lines) and the `commit` that side is at now "
            "(list_pull_request_files' `headSha` for \"head\", `baseSha` for \"base\"). The whole org sees it; it is "
            "never posted to GitHub. Only when the user asks. Returns the annotation.",
-           &annotate_pull_request),
+           call<&state::Annotations::annotate, &AnnotateArgs::repository_id, &AnnotateArgs::number,
+                &AnnotateArgs::annotation>),
       tool("edit_annotation",
            "Puts a new comment (markdown) in place of an annotation's, or none (`body` null) to only highlight its "
            "lines: the user's own annotations only. Returns the annotation, with its replies.",
-           &edit_annotation),
+           call<&state::Annotations::edit_annotation, &CommentArgs::annotation, &CommentArgs::body>),
       tool("resolve_annotation",
            "Resolves an annotation's thread (`resolved` true), or opens it again (false): any member's. Returns the "
            "annotation, with who resolved it and when.",
-           &resolve_annotation),
+           call<&state::Annotations::resolve_annotation, &ResolveArgs::annotation, &ResolveArgs::resolved>),
       tool("remove_annotation",
            "Removes an annotation and every reply in its thread: the user's own, or as an admin anyone's. Only when "
            "the user asks.",
-           &remove_annotation),
+           call<&state::Annotations::remove_annotation, &AnnotationArgs::annotation>, as<Removed>),
       tool("reply_to_annotation",
            "Replies under an annotation, in its thread, as the user: markdown, 1 to 10,000 characters. Only when the "
            "user asks. Returns the reply.",
-           &reply_to_annotation),
+           call<&state::Annotations::reply_to_annotation, &ReplyArgs::annotation, &ReplyArgs::body>),
       tool("edit_annotation_reply",
            "Puts a new text (markdown) in place of a reply under an annotation: the user's own replies only. Returns "
            "the reply.",
-           &edit_annotation_reply),
+           call<&state::Annotations::edit_annotation_reply, &EditReplyArgs::reply, &EditReplyArgs::body>),
       tool("remove_annotation_reply",
            "Removes a reply under an annotation: the user's own, or as an admin anyone's. Only when the user asks.",
-           &remove_annotation_reply),
+           call<&state::Annotations::remove_annotation_reply, &ReplyIdArgs::reply>, as<Removed>),
   };
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The answers that several catalogues' tools share.
 
+#include <cstddef>
+#include <string>
+
 #include "core/chats.hpp"
 #include "core/json/record.hpp"
+#include "mcp/tool.hpp"
 
 namespace quorvel::mcp {
 
@@ -11,6 +15,24 @@ namespace json = quorvel::core::json;
 // What a write tool answers: one sentence ("Saved." for the setting tools). The chat domain's
 // record of the same shape, so that every tool lists one schema for it.
 using Done = quorvel::core::chats::Done;
+
+// A sentence as a template argument.
+template <std::size_t N>
+struct Sentence {
+  char text[N]{};
+  constexpr Sentence(const char (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+};
+
+template <Sentence S>
+Done saying() {
+  return Done{std::string(S.text, sizeof(S.text) - 1)};
+}
+
+// What a bound tool answers once its method succeeded: said<"Saved."> (see tool.hpp).
+template <Sentence S>
+inline constexpr Then<&saying<S>> said{};
 
 // What a tool answers that may have found nothing to act on.
 struct Changed {
@@ -34,5 +56,8 @@ struct Removed {
   }
 };
 QV_JSON(Removed);
+
+// What a removal answers once its method succeeded: then<&was_removed> (see tool.hpp).
+inline Removed was_removed() { return Removed{true}; }
 
 }  // namespace quorvel::mcp

@@ -47,10 +47,6 @@ Task<records::Asset> get_asset(Server& server, assets::AssetArgs args) {
   co_return co_await found_asset(server, std::move(args.id));
 }
 
-Task<records::AssetLink> get_asset_link(Server& server, assets::AssetArgs args) {
-  co_return co_await server.state()->assets->link(std::move(args.id));
-}
-
 Task<Content> view_asset(Server& server, assets::AssetArgs args) {
   QV_CO_TRY(auto asset, co_await found_asset(server, args.id));
   if (asset.kind != records::Kind::image)
@@ -66,26 +62,6 @@ Task<Content> view_asset(Server& server, assets::AssetArgs args) {
   if (file.body.size() > assets::largest_view) co_return fail(too_big_to_view(asset.name, file.body.size()));
   Content content{json::write_text(asset), {json::Image{std::string(*media_type), std::move(file.body)}}};
   co_return content;
-}
-
-Task<records::Asset> add_asset(Server& server, assets::AddAssetArgs args) {
-  co_return co_await server.state()->assets->fetch_url_file(std::move(args.url), std::move(args.name),
-                                                            std::move(args.note), args.purpose,
-                                                            knowledge::Asker::assistant);
-}
-
-Task<records::Asset> update_asset(Server& server, assets::UpdateAssetArgs args) {
-  co_return co_await server.state()->assets->update(std::move(args.id), std::move(args.change));
-}
-
-Task<Removed> remove_asset(Server& server, assets::AssetArgs args) {
-  QV_CO_TRY(auto removed, co_await server.state()->assets->remove(std::move(args.id)));
-  co_return Removed{removed};
-}
-
-Task<assets::Downloaded> download_asset(Server& server, assets::AssetArgs args) {
-  QV_CO_TRY(auto path, co_await server.state()->assets->download(std::move(args.id)));
-  co_return assets::Downloaded{std::move(path)};
 }
 
 Router assets_tool_router() {
@@ -107,7 +83,7 @@ Router assets_tool_router() {
            "A link to the file of one asset of the org's library that opens without signing in, for 12 hours: to "
            "watch a video or open a file in a browser. Anyone holding it can open that file until it expires, so give "
            "it only to the user, and only when they ask for one.",
-           &get_asset_link),
+           call<&state::Assets::link, &assets::AssetArgs::id>),
       tool("view_asset",
            "Shows you one image of the org's library to look at, after a line with the asset itself (its purpose, "
            "note and alt text). Look before describing, choosing or writing about an image, and to write its alt text "
@@ -118,23 +94,24 @@ Router assets_tool_router() {
            "Fetches the file at a web address and adds it to the org's library, up to 100 MB, saying what it is for "
            "(`purpose`: content, design-system or reference; ask the user when it isn't clear, never guess), with a "
            "`note` on what it is and when to use it. Returns the asset; embed it in an idea as `![name](asset:<id>)`.",
-           &add_asset),
+           call<&state::Assets::fetch_url_file, &assets::AddAssetArgs::url, &assets::AddAssetArgs::name,
+                &assets::AddAssetArgs::note, &assets::AddAssetArgs::purpose, fixed<knowledge::Asker::assistant>>),
       tool("update_asset",
            "Changes an asset of the org's library: its `name`, its `purpose` (content, design-system or reference), "
            "`shipped` (true marks it gone out in one of the org's posts before Quorvel knew of it, false takes that "
            "off; a reference never ships), its `note` (what it is, when to use it) and `alt` text (what it shows, for "
            "those who can't see it; null takes either off), or all its `tagIds`. Each part left out stays. Returns the "
            "asset.",
-           &update_asset),
+           call<&state::Assets::update, &assets::UpdateAssetArgs::id, &assets::UpdateAssetArgs::change>),
       tool("remove_asset",
            "Removes an asset from the org's library, its file with it, for every member; an idea that shows it shows "
            "it missing. Only when the user asks.",
-           &remove_asset),
+           call<&state::Assets::remove, &assets::AssetArgs::id>, as<Removed>),
       tool("download_asset",
            "Saves one file of the org's library (an image, a video, a PDF…) into the user's Downloads folder on this "
            "computer, under its name, or numbered when a file of that name is there already (\"deck (1).pdf\"). "
            "Returns the path it was saved to. Only when the user asks for the file itself.",
-           &download_asset),
+           call<&state::Assets::download, &assets::AssetArgs::id>, as<assets::Downloaded>),
   };
 }
 

@@ -120,14 +120,8 @@ inline constexpr std::uint64_t largest_view = 5ull * 1024 * 1024;
 
 Task<core::assets::AssetPage> list_assets(Server& server, assets::AssetsArgs args);
 Task<core::assets::Asset> get_asset(Server& server, assets::AssetArgs args);
-Task<core::assets::AssetLink> get_asset_link(Server& server, assets::AssetArgs args);
 // The asset's record, then the image itself; only an image of the four kinds, of at most 5 MiB.
 Task<Content> view_asset(Server& server, assets::AssetArgs args);
-// Fetched only from public addresses, after every redirect.
-Task<core::assets::Asset> add_asset(Server& server, assets::AddAssetArgs args);
-Task<core::assets::Asset> update_asset(Server& server, assets::UpdateAssetArgs args);
-Task<Removed> remove_asset(Server& server, assets::AssetArgs args);
-Task<assets::Downloaded> download_asset(Server& server, assets::AssetArgs args);
 
 // The eight asset tools in their order.
 Router assets_tool_router();

@@ -1,6 +1,6 @@
 #pragma once
-// The bulk tools: their argument records, each carrying one selection, and their bodies. The main
-// catalogue lists them; each body reads nothing but its record and calls the bulk service once.
+// The bulk tools' argument records, each carrying one selection. The main catalogue's rows bind each
+// to one use-case of the bulk service, given nothing but its record's fields.
 
 #include <optional>
 
@@ -73,14 +73,5 @@ struct ScheduleActivitiesArgs {
   }
 };
 QV_JSON(ScheduleActivitiesArgs);
-
-// The tools' bodies, for the main catalogue to register.
-Task<bulk::Many> cancel_schedules(Server& server, SchedulesBulkArgs args);
-Task<bulk::Many> cancel_proposals(Server& server, ProposalsBulkArgs args);
-Task<bulk::Many> archive_activities(Server& server, ActivitiesArgs args);
-Task<bulk::Many> snooze_activities(Server& server, ActivitiesArgs args);
-Task<bulk::Many> settle_activities(Server& server, ActivitiesArgs args);
-Task<bulk::Bulk> schedule_activities(Server& server, ScheduleActivitiesArgs args);
-Task<bulk::Bulk> retry_schedules(Server& server, SchedulesBulkArgs args);
 
 }  // namespace quorvel::mcp

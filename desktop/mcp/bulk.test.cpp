@@ -12,6 +12,7 @@
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
 #include "core/json/tool.hpp"
+#include "mcp/main_router.hpp"
 #include "mcp/router.hpp"
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
@@ -26,14 +27,9 @@ using Json = nlohmann::ordered_json;
 using testing::Reply;
 
 const Router& bulk_router() {
-  static const Router router{
-      tool("cancel_schedules", "Cancels schedules.", &cancel_schedules),
-      tool("archive_activities", "Archives activities.", &archive_activities),
-      tool("snooze_activities", "Snoozes activities.", &snooze_activities),
-      tool("settle_activities", "Settles activities.", &settle_activities),
-      tool("schedule_activities", "Schedules activities.", &schedule_activities),
-      tool("cancel_proposals", "Cancels proposals.", &cancel_proposals),
-  };
+  static const Router router =
+      testing::tools_named(main_tool_router(), {"cancel_schedules", "archive_activities", "snooze_activities",
+                                                "settle_activities", "schedule_activities", "cancel_proposals"});
   return router;
 }
 

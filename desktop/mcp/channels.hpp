@@ -32,8 +32,4 @@ QV_JSON(ChannelOwnerArgs);
 
 class Server;
 
-Task<core::channels::Channels> list_channels(Server& server);
-// Answers the channel itself, with its owner as set.
-Task<core::channels::Channel> set_channel_owner(Server& server, ChannelOwnerArgs args);
-
 }  // namespace quorvel::mcp

@@ -2,6 +2,7 @@
 
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
+#include "mcp/answers.hpp"
 #include "mcp/router.hpp"
 #include "state/chats.hpp"
 #include "state/messages.hpp"
@@ -25,44 +26,10 @@ namespace records = quorvel::core::chats;
 
 state::Chats& chats_of(Server& server) { return *server.state()->chats; }
 
-Task<records::Chats> list_chats(Server& server) {
-  QV_CO_TRY(auto listed, co_await chats_of(server).list());
-  co_return records::Chats{std::move(listed)};
-}
-
-Task<records::Chat> start_chat(Server& server) { co_return co_await chats_of(server).start(); }
-
-// A chat the server does not know is null inside the answer, not a failure.
 Task<records::Opened> get_chat(Server& server, ChatArgs args) {
   auto reading = chats_of(server).chat(std::move(args.chat_id));
   QV_CO_TRY(auto view, co_await std::move(reading));
   co_return records::Opened{std::move(view)};
-}
-
-Task<records::ChangesOfChat> get_chat_changes(Server& server, ChatChangesArgs args) {
-  auto reading = chats_of(server).changes(std::move(args.chat_id), std::move(args.since));
-  QV_CO_TRY(auto changes, co_await std::move(reading));
-  co_return records::ChangesOfChat{std::move(changes)};
-}
-
-Task<records::MessageImage> get_message_image(Server& server, MessageImageArgs args) {
-  auto reading = chats_of(server).image(std::move(args.image_id));
-  co_return co_await std::move(reading);
-}
-
-Task<records::Done> open_message_file(Server& server, MessageFileArgs args) {
-  auto opening = server.state()->messages->open_message_file(std::move(args.chat_id), std::move(args.file_id));
-  QV_CO_CHECK(co_await std::move(opening));
-  co_return records::Done{"Opened."};
-}
-
-// Answers once the message is stored and the agent's answer started; the answer comes in get_chat.
-Task<records::Message> send_message(Server& server, SendArgs args) {
-  auto sending = server.state()->messages->send_message(std::move(args.chat_id), std::move(args.text),
-                                                        std::move(args.proposal_id), std::move(args.attachments),
-                                                        std::move(args.images), std::move(args.files),
-                                                        std::move(args.page));
-  co_return co_await std::move(sending);
 }
 
 Task<records::ReferencePage> search_references(Server& server, records::SearchReferencesArgs args) {
@@ -70,19 +37,13 @@ Task<records::ReferencePage> search_references(Server& server, records::SearchRe
   co_return co_await std::move(searching);
 }
 
-// A chat the server does not know is deleted false, not a failure.
-Task<Deleted> delete_chat(Server& server, ChatArgs args) {
-  auto deleting = server.state()->messages->delete_chat(std::move(args.chat_id));
-  QV_CO_TRY(const bool deleted, co_await std::move(deleting));
-  co_return Deleted{deleted};
-}
-
 }  // namespace
 
 Router chat_tool_router() {
   return Router{
-      tool("list_chats", "The chats with the Quorvel agent, the latest written in first.", &list_chats),
-      tool("start_chat", "Starts a new, empty chat with the Quorvel agent.", &start_chat),
+      tool("list_chats", "The chats with the Quorvel agent, the latest written in first.",
+           call<&state::Chats::list>, as<records::Chats>),
+      tool("start_chat", "Starts a new, empty chat with the Quorvel agent.", call<&state::Chats::start>),
       tool("get_chat",
            "A chat with its messages, oldest first, and whether the agent is answering in it now; null for an unknown "
            "id.",
@@ -92,20 +53,23 @@ Router chat_tool_router() {
            "without it), and those named in `since.refresh` (the tool calls read while still running) as they stand "
            "now, in order, to merge into what was read; and whether the agent is answering in it now. `changes` is "
            "null for an unknown id.",
-           &get_chat_changes),
+           call<&state::Chats::changes, &ChatChangesArgs::chat_id, &ChatChangesArgs::since>,
+           as<records::ChangesOfChat>),
       tool("get_message_image",
            "One image the user sent with a chat message, for the chat to show: its type and its bytes in base64.",
-           &get_message_image),
+           call<&state::Chats::image, &MessageImageArgs::image_id>),
       tool("open_message_file",
            "Opens a file the user sent with a chat message (by its id from the message's `files`) in their system's "
            "own app for it, on this computer: the copy kept here, or read again from the server when it was sent from "
            "another of their computers.",
-           &open_message_file),
+           call<&state::Messages::open_message_file, &MessageFileArgs::chat_id, &MessageFileArgs::file_id>,
+           said<"Opened.">),
       tool("send_message",
            "Writes in a chat, with the images the user sent, if any; the agent answers in the background, its tool "
            "calls and its answer arriving in get_chat as they come. Refused while it is still answering the message "
            "before, and for an image the agent cannot take.",
-           &send_message),
+           call<&state::Messages::send_message, &SendArgs::chat_id, &SendArgs::text, &SendArgs::proposal_id,
+                &SendArgs::attachments, &SendArgs::images, &SendArgs::files, &SendArgs::page>),
       tool("search_references",
            "What a chat message can reference, for the message box's \"@\", holding every word of `query`: the org's "
            "ideas (by the API's search) and its posts (of the 60 latest), at most 5 of each, then, once a word is "
@@ -116,7 +80,8 @@ Router chat_tool_router() {
            "a post's status, …). A kind that could not be searched is left out. A message references one as "
            "`@[title](kind:id)` in its text, with { kind, id } in its `attachments`.",
            &search_references),
-      tool("delete_chat", "Deletes a chat and its messages.", &delete_chat),
+      tool("delete_chat", "Deletes a chat and its messages.",
+           call<&state::Messages::delete_chat, &ChatArgs::chat_id>, as<Deleted>),
   };
 }
 

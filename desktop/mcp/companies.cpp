@@ -31,17 +31,6 @@ namespace {
 using namespace companies;
 namespace records = quorvel::core::companies;
 
-state::Companies& companies_of(Server& server) { return *server.state()->companies; }
-
-Task<records::CompanyPage> list_companies(Server& server, CompaniesArgs args) {
-  co_return co_await companies_of(server).list_page(std::move(args.filter), std::move(args.cursor),
-                                                    args.limit.value_or(page_default));
-}
-
-Task<Company> get_company(Server& server, CompanyArgs args) {
-  co_return co_await companies_of(server).company(std::move(args.id));
-}
-
 // The server tells which followed company, if any, is at the page; it only ever sees the page's
 // canonical address.
 Task<FoundCompany> find_company(Server& server, FindCompanyArgs args) {
@@ -50,49 +39,6 @@ Task<FoundCompany> find_company(Server& server, FindCompanyArgs args) {
   QV_CO_TRY(auto scope, server.state()->scope());
   const auto path = remote::path_with_query("/companies/find", {{"profile", std::move(*canonical)}});
   co_return co_await remote::get<FoundCompany>(scope, path);
-}
-
-Task<records::Followed> follow_company(Server& server, records::NewCompany args) {
-  co_return co_await companies_of(server).follow(std::move(args));
-}
-
-Task<Company> look_up_company(Server& server, CompanyArgs args) {
-  co_return co_await companies_of(server).look_up(std::move(args.id));
-}
-
-Task<CompanyItem> get_company_item(Server& server, CompanyArgs args) {
-  QV_CO_TRY(auto item, co_await companies_of(server).item(std::move(args.id)));
-  co_return CompanyItem{std::move(item)};
-}
-
-Task<Company> assign_company(Server& server, AssignCompanyArgs args) {
-  co_return co_await companies_of(server).assign(std::move(args.id), std::move(args.assignee_id));
-}
-
-Task<Removed> remove_company(Server& server, CompanyArgs args) {
-  QV_CO_TRY(bool removed, co_await companies_of(server).remove(std::move(args.id)));
-  co_return Removed{removed};
-}
-
-Task<records::CompanyLeads> list_company_leads(Server& server, CompanyLeadsArgs args) {
-  co_return co_await companies_of(server).company_leads_page(std::move(args.id), std::move(args.cursor),
-                                                             args.limit.value_or(page_default));
-}
-
-Task<records::Linked> link_leads_to_company(Server& server, LinkArgs args) {
-  QV_CO_TRY(auto linked, co_await companies_of(server).link_leads(std::move(args.company_id), std::move(args.leads)));
-  co_return records::Linked{linked};
-}
-
-Task<records::Unlinked> unlink_leads_from_company(Server& server, LinkArgs args) {
-  QV_CO_TRY(auto unlinked,
-            co_await companies_of(server).unlink_leads(std::move(args.company_id), std::move(args.leads)));
-  co_return records::Unlinked{unlinked};
-}
-
-Task<CompanyList> list_lead_companies(Server& server, LeadArgs args) {
-  QV_CO_TRY(auto listed, co_await companies_of(server).lead_companies(std::move(args.lead_id)));
-  co_return CompanyList{std::move(listed)};
 }
 
 }  // namespace
@@ -107,8 +53,10 @@ Router companies_tool_router() {
            "(`tagIds`, from list_subject_tags) and how many of the org's leads work there (`leadCount`). Keep to "
            "`filter`: `search` words, and `assignee` (\"me\", \"none\", or a user id). Page with `cursor` set to the "
            "previous page's `next` (null after the last page).",
-           &list_companies),
-      tool("get_company", "One company the org follows, by its id.", &get_company),
+           call<&state::Companies::list_page, &CompaniesArgs::filter, &CompaniesArgs::cursor,
+                or_else<&CompaniesArgs::limit, page_default>>),
+      tool("get_company", "One company the org follows, by its id.",
+           call<&state::Companies::company, &CompanyArgs::id>),
       tool("find_company",
            "The company the org follows at a LinkedIn company page (or any of its subpages: its people, its posts), in "
            "any form; `company` null when it follows none there.",
@@ -119,39 +67,40 @@ Router companies_tool_router() {
            "billed to the org's Apify account (about $0.004): its details land within a minute (get_company; "
            "`lookedUpAt` set). One followed already is answered as it is (`added` false). Link the leads who work "
            "there with link_leads_to_company. Only when the user asks.",
-           &follow_company),
+           call<&state::Companies::follow, whole<records::NewCompany>>),
       tool("look_up_company",
            "Looks a company up on HarvestAPI again, now, waiting for it (up to a few minutes), billed to the org's "
            "Apify account (about $0.004): for one whose look-up failed (`lookedUpAt` still null a while after it was "
            "followed) or that changed on LinkedIn. Returns the company as it stands after. Only when the user asks.",
-           &look_up_company),
+           call<&state::Companies::look_up, &CompanyArgs::id>),
       tool("get_company_item",
            "The item HarvestAPI returned at a company's last look-up, whole, as received (`item`; null before its "
            "first): its locations, funding rounds, logos and anything get_company leaves out.",
-           &get_company_item),
+           call<&state::Companies::item, &CompanyArgs::id>, as<CompanyItem>),
       tool("assign_company",
            "Assigns a company to a member (`assigneeId`, a user id from list_org_members), or to no one (null). "
            "Returns the company.",
-           &assign_company),
+           call<&state::Companies::assign, &AssignCompanyArgs::id, &AssignCompanyArgs::assignee_id>),
       tool("remove_company",
            "Stops following a company: it, its tags and its links to its leads go; the leads stay leads. Only when "
            "the user asks to remove it.",
-           &remove_company),
+           call<&state::Companies::remove, &CompanyArgs::id>, as<Removed>),
       tool("list_company_leads",
            "A page of the leads who work at a company (on the list or archived), in the order they were linked, each "
            "as list_leads gives it. Page with `cursor` set to the previous page's `next` (null after the last page).",
-           &list_company_leads),
+           call<&state::Companies::company_leads_page, &CompanyLeadsArgs::id, &CompanyLeadsArgs::cursor,
+                or_else<&CompanyLeadsArgs::limit, page_default>>),
       tool("link_leads_to_company",
            "Links leads to a company they work at (a lead may work at several): each lead by its id or its LinkedIn "
            "profile, which must be one of the org's leads already (add_leads first). Returns how many were linked "
            "anew.",
-           &link_leads_to_company),
+           call<&state::Companies::link_leads, &LinkArgs::company_id, &LinkArgs::leads>, as<records::Linked>),
       tool("unlink_leads_from_company",
            "Unlinks leads from a company (they no longer work there), each by its id or its LinkedIn profile; they "
            "stay leads. Returns how many were linked.",
-           &unlink_leads_from_company),
+           call<&state::Companies::unlink_leads, &LinkArgs::company_id, &LinkArgs::leads>, as<records::Unlinked>),
       tool("list_lead_companies", "The companies a lead works at, in the order they were linked.",
-           &list_lead_companies),
+           call<&state::Companies::lead_companies, &LeadArgs::lead_id>, as<CompanyList>),
   };
 }
 

@@ -44,87 +44,9 @@ Task<records::IdeaPage> list_ideas(Server& server, IdeasArgs args) {
   co_return co_await ideas_of(server).ideas(std::move(filter), std::move(args.cursor), args.limit.value_or(page_default));
 }
 
-Task<records::Idea> get_idea(Server& server, IdeaArgs args) { co_return co_await ideas_of(server).idea(std::move(args.id)); }
-
-Task<records::Idea> add_idea(Server& server, NewIdea args) { co_return co_await ideas_of(server).add_idea(std::move(args)); }
-
 Task<records::Idea> update_idea(Server& server, UpdateIdeaArgs args) {
   records::IdeaChange change{.tag_ids = std::move(args.tag_ids), .ref_ids = std::move(args.ref_ids)};
   co_return co_await ideas_of(server).update_idea(std::move(args.id), std::move(change));
-}
-
-Task<core::edits::Edited> edit_idea(Server& server, EditIdeaArgs args) {
-  QV_CO_TRY(auto applied, co_await ideas_of(server).edit_idea(std::move(args.id), std::move(args.edits)));
-  co_return edited_answer(std::move(applied));
-}
-
-Task<records::Idea> move_idea(Server& server, MoveIdeaArgs args) {
-  co_return co_await ideas_of(server).move_idea(std::move(args.id), std::move(args.group_id), args.index);
-}
-
-Task<Removed> remove_idea(Server& server, IdeaArgs args) {
-  QV_CO_TRY(bool removed, co_await ideas_of(server).remove_idea(std::move(args.id)));
-  co_return Removed{removed};
-}
-
-Task<records::IdeaCommentPage> list_idea_comments(Server& server, IdeaCommentsArgs args) {
-  co_return co_await ideas_of(server).idea_comments(std::move(args.idea), std::move(args.cursor),
-                                                    args.limit.value_or(page_default));
-}
-
-Task<records::IdeaComment> comment_on_idea(Server& server, IdeaCommentArgs args) {
-  co_return co_await ideas_of(server).comment_on_idea(std::move(args.idea), std::move(args.body),
-                                                      std::move(args.reply_to));
-}
-
-Task<records::IdeaComment> update_idea_comment(Server& server, EditIdeaCommentArgs args) {
-  co_return co_await ideas_of(server).edit_idea_comment(std::move(args.id), std::move(args.body));
-}
-
-Task<Removed> remove_idea_comment(Server& server, IdeaCommentIdArgs args) {
-  QV_CO_TRY(bool removed, co_await ideas_of(server).remove_idea_comment(std::move(args.id)));
-  co_return Removed{removed};
-}
-
-Task<IdeaGroups> list_idea_groups(Server& server) {
-  QV_CO_TRY(auto groups, co_await ideas_of(server).idea_groups());
-  co_return IdeaGroups{std::move(groups)};
-}
-
-Task<IdeaGroup> add_idea_group(Server& server, NameArgs args) {
-  co_return co_await ideas_of(server).add_idea_group(std::move(args.name));
-}
-
-Task<IdeaGroup> rename_idea_group(Server& server, RenameArgs args) {
-  co_return co_await ideas_of(server).rename_idea_group(std::move(args.id), std::move(args.name));
-}
-
-Task<IdeaGroups> reorder_idea_groups(Server& server, OrderArgs args) {
-  QV_CO_TRY(auto groups, co_await ideas_of(server).order_idea_groups(std::move(args.ids)));
-  co_return IdeaGroups{std::move(groups)};
-}
-
-Task<Removed> remove_idea_group(Server& server, IdArgs args) {
-  QV_CO_TRY(bool removed, co_await ideas_of(server).remove_idea_group(std::move(args.id)));
-  co_return Removed{removed};
-}
-
-Task<ContentTags> list_content_tags(Server& server) {
-  QV_CO_TRY(auto tags, co_await ideas_of(server).content_tags());
-  co_return ContentTags{std::move(tags)};
-}
-
-Task<ContentTag> add_content_tag(Server& server, NameArgs args) {
-  co_return co_await ideas_of(server).add_content_tag(std::move(args.name));
-}
-
-Task<ContentTag> rename_content_tag(Server& server, RenameArgs args) {
-  co_return co_await ideas_of(server).rename_content_tag(std::move(args.id), std::move(args.name));
-}
-
-Task<Removed> remove_content_tag(Server& server, IdArgs args) {
-  QV_CO_TRY(bool removed, co_await ideas_of(server).remove_content_tag(std::move(args.id)));
-  co_return Removed{removed};
 }
 
 }  // namespace
@@ -139,13 +61,13 @@ Router content_tool_router() {
            "update_issue's `ideaIds`). Keep to a `group`, a `tag`, or the ideas holding every word of `search`. Page "
            "with `cursor` set to the previous page's `next` (null after the last page).",
            &list_ideas),
-      tool("get_idea", "One of the org's ideas, by its id.", &get_idea),
+      tool("get_idea", "One of the org's ideas, by its id.", call<&state::Ideas::idea, &IdeaArgs::id>),
       tool("add_idea",
            "Adds an idea to the org's Ideas board, on top of a group (the board's first when none is given), written "
            "by the user: a few words or a whole outline in markdown, up to 20,000 characters, with its content tags "
            "and the refs it comes from, each once. Returns the idea. For anything worth writing about later: the "
            "user's own thought, or one drawn from a ref or a lead's activity.",
-           &add_idea),
+           call<&state::Ideas::add_idea, whole<NewIdea>>),
       tool("update_idea",
            "Changes an idea's content tags, or the refs that go with it, all of each given in place of what it had, "
            "each left out kept. Its text is changed with edit_idea, never here. Returns the idea.",
@@ -156,54 +78,61 @@ Router content_tool_router() {
            "place) and what goes in its place (`new`; empty to take it out), made in turn. Give only what changes, "
            "never the text again. A piece not there, or there more than once, is refused and nothing changes: read "
            "it again and give it exactly. Returns the changes made.",
-           &edit_idea),
+           call<&state::Ideas::edit_idea, &EditIdeaArgs::id, &EditIdeaArgs::edits>, then<&edited_answer>),
       tool("move_idea",
            "Moves an idea on the board: into a group (its own or another) at `index` from the group's top, 0 the "
            "top, past the bottom the bottom. Returns the idea.",
-           &move_idea),
-      tool("remove_idea", "Removes an idea from the board. Only when the user asks.", &remove_idea),
+           call<&state::Ideas::move_idea, &MoveIdeaArgs::id, &MoveIdeaArgs::group_id, &MoveIdeaArgs::index>),
+      tool("remove_idea", "Removes an idea from the board. Only when the user asks.",
+           call<&state::Ideas::remove_idea, &IdeaArgs::id>, as<Removed>),
       tool("list_idea_comments",
            "A page of the threads on an idea, oldest first: each comment opening one with its `replies`, oldest "
            "first, each with its text (markdown), who wrote it (a user id from list_org_members) and when "
            "(`updatedAt` past `createdAt` once edited). The members' discussion of what to write. Page with "
            "`cursor` set to the previous page's `next` (null after the last page).",
-           &list_idea_comments),
+           call<&state::Ideas::idea_comments, &IdeaCommentsArgs::idea, &IdeaCommentsArgs::cursor,
+                or_else<&IdeaCommentsArgs::limit, page_default>>),
       tool("comment_on_idea",
            "Comments on an idea, as the user, in markdown: feedback on it, a question, what to change. Opens a "
            "thread, or replies in one with `replyTo` (the id of the comment opening it). Only what the user asks you "
            "to say, in their voice. Returns the comment.",
-           &comment_on_idea),
+           call<&state::Ideas::comment_on_idea, &IdeaCommentArgs::idea, &IdeaCommentArgs::body,
+                &IdeaCommentArgs::reply_to>),
       tool("update_idea_comment",
            "Puts a new text in place of one of the user's own comments on an idea (only its writer edits a "
            "comment). Returns the comment.",
-           &update_idea_comment),
+           call<&state::Ideas::edit_idea_comment, &EditIdeaCommentArgs::id, &EditIdeaCommentArgs::body>),
       tool("remove_idea_comment",
            "Removes a comment on an idea, a thread's opener taking its replies: the user's own, or anyone's for an "
            "org's admin. Only when the user asks.",
-           &remove_idea_comment),
+           call<&state::Ideas::remove_idea_comment, &IdeaCommentIdArgs::id>, as<Removed>),
       tool("list_idea_groups",
            "The Ideas board's groups, left to right, each with how many ideas it holds: \"New\", \"Drafting\" and "
            "\"Ready\" for an org that has changed none.",
-           &list_idea_groups),
-      tool("add_idea_group", "Adds a group on the right of the Ideas board. Returns the group.", &add_idea_group),
-      tool("rename_idea_group", "Renames a group of the Ideas board. Returns the group.", &rename_idea_group),
+           call<&state::Ideas::idea_groups>, as<IdeaGroups>),
+      tool("add_idea_group", "Adds a group on the right of the Ideas board. Returns the group.",
+           call<&state::Ideas::add_idea_group, &NameArgs::name>),
+      tool("rename_idea_group", "Renames a group of the Ideas board. Returns the group.",
+           call<&state::Ideas::rename_idea_group, &RenameArgs::id, &RenameArgs::name>),
       tool("reorder_idea_groups",
            "Orders the Ideas board's groups, left to right, as `ids`: every group, each once. Returns the groups, as "
            "ordered.",
-           &reorder_idea_groups),
+           call<&state::Ideas::order_idea_groups, &OrderArgs::ids>, as<IdeaGroups>),
       tool("remove_idea_group",
            "Removes a group from the Ideas board; its ideas go to the bottom of the first group left, in their "
            "order. The board keeps at least one group. Only when the user asks.",
-           &remove_idea_group),
+           call<&state::Ideas::remove_idea_group, &IdArgs::id>, as<Removed>),
       tool("list_content_tags",
            "The org's content tags, by name: its own tags for its ideas (and in time its refs, assets and posts), "
            "apart from the activity tags of list_tags.",
-           &list_content_tags),
-      tool("add_content_tag", "Adds a content tag. Returns the tag.", &add_content_tag),
-      tool("rename_content_tag", "Renames a content tag. Returns the tag.", &rename_content_tag),
+           call<&state::Ideas::content_tags>, as<ContentTags>),
+      tool("add_content_tag", "Adds a content tag. Returns the tag.",
+           call<&state::Ideas::add_content_tag, &NameArgs::name>),
+      tool("rename_content_tag", "Renames a content tag. Returns the tag.",
+           call<&state::Ideas::rename_content_tag, &RenameArgs::id, &RenameArgs::name>),
       tool("remove_content_tag",
            "Removes a content tag, and takes it off every idea that has it. Only when the user asks.",
-           &remove_content_tag),
+           call<&state::Ideas::remove_content_tag, &IdArgs::id>, as<Removed>),
   };
 }
 

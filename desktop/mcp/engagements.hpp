@@ -129,18 +129,4 @@ struct Notified {
 };
 QV_JSON(Notified);
 
-// The bodies of the tools on engagements made by hand, for the main catalogue to register.
-// Recorded by the assistant: the activity's card read again.
-Task<ActivityCard> record_engagement(Server& server, RecordEngagementArgs args);
-// Recorded as the browser extension saw it: the cards of the activities it changed.
-Task<quorvel::core::review::Recorded> record_by_hand_on_activity(Server& server, ByHandOnActivityArgs args);
-Task<quorvel::core::review::Engagements> list_engagements(Server& server, ActivityItemArgs args);
-Task<Done> delete_engagement(Server& server, EngagementArgs args);
-Task<quorvel::core::review::Review> activities_for_comments(Server& server, CommentUrnsArgs args);
-// The bodies of the response tools: recording one from a notification, completing replies from a
-// post's page, and an activity's responses.
-Task<quorvel::core::review::Recorded> record_response(Server& server, Notified args);
-Task<quorvel::core::review::Recorded> complete_replies(Server& server, ShownRepliesArgs args);
-Task<Responses> list_responses(Server& server, ActivityItemArgs args);
-
 }  // namespace quorvel::mcp

@@ -92,31 +92,6 @@ std::string no_layer(std::string_view id) {
   return "no layer " + std::string(id) + " in this repository: its layers' ids are in list_repository_layers";
 }
 
-Task<RepositoryList> list_repositories(Server& server) {
-  QV_CO_TRY(auto listed, co_await repositories_of(server).repositories());
-  co_return RepositoryList{std::move(listed)};
-}
-
-Task<core::github::Repository> add_repository(Server& server, AddRepositoryArgs args) {
-  co_return co_await repositories_of(server).add_repository(std::move(args.repository), std::move(args.description),
-                                                            std::move(args.context));
-}
-
-Task<core::github::Repository> update_repository(Server& server, UpdateRepositoryArgs args) {
-  co_return co_await repositories_of(server).update_repository(std::move(args.repository),
-                                                               std::move(args.description), std::move(args.context));
-}
-
-Task<Removed> remove_repository(Server& server, RepositoryArgs args) {
-  QV_CO_CHECK(co_await repositories_of(server).remove_repository(std::move(args.repository)));
-  co_return Removed{true};
-}
-
-Task<core::layers::Layers> list_repository_layers(Server& server, RepositoryArgs args) {
-  QV_CO_TRY(auto layers, co_await repositories_of(server).repository_layers(std::move(args.repository)));
-  co_return core::layers::Layers{std::move(layers)};
-}
-
 // Every layer change reads the whole list, changes it here and writes it back whole, under the
 // repository's lock from the read to the write.
 Task<Layer> add_repository_layer(Server& server, AddLayerArgs args) {
@@ -174,11 +149,6 @@ Task<Removed> remove_repository_layer(Server& server, LayerArgs args) {
   co_return Removed{true};
 }
 
-Task<Done> set_github_token(Server& server, GithubTokenArgs args) {
-  QV_CO_CHECK(co_await repositories_of(server).set_github_token(std::move(args.token)));
-  co_return Done{"Saved."};
-}
-
 Task<GithubAnswer> query_github(Server& server, QueryGithubArgs args) {
   QV_CO_TRY(auto scope, server.state()->scope());
   json::Value body = json::Value::object();
@@ -204,7 +174,7 @@ Router github_tool_router() {
            "(\"veskand/quorvel\") with its `description` (what it is) and `context` (what to know when reading it: "
            "where features land, how releases are tagged, what to skip). Read them before query_github, to pick the "
            "right one and read it as the org means.",
-           &list_repositories),
+           call<&state::Github::repositories>, as<RepositoryList>),
       tool("query_github",
            "Asks GitHub's GraphQL API (v4) about the org's repositories (those list_repositories gives), with the "
            "org's token, which you never see, and returns GitHub's answer as it came: `data`, and `errors` for what "
@@ -220,21 +190,23 @@ Router github_tool_router() {
            "Lists one of the org's GitHub repositories for the agent to read, when the user asks: by its name or "
            "address, with what it is and what to know when reading it. Only an admin can; at most 20, each once. "
            "Returns the repository.",
-           &add_repository),
+           call<&state::Github::add_repository, &AddRepositoryArgs::repository, &AddRepositoryArgs::description,
+                &AddRepositoryArgs::context>),
       tool("update_repository",
            "Says anew what one of the org's repositories is and what to know when reading it, when the user asks: "
            "both replace what they said. Only an admin can. Returns the repository.",
-           &update_repository),
+           call<&state::Github::update_repository, &UpdateRepositoryArgs::repository,
+                &UpdateRepositoryArgs::description, &UpdateRepositoryArgs::context>),
       tool("remove_repository",
            "Takes one of the org's repositories off the list the agent reads, when the user asks. Only an admin can.",
-           &remove_repository),
+           call<&state::Github::remove_repository, &RepositoryArgs::repository>, then<&was_removed>),
       tool("list_repository_layers",
            "A repository's layers (by its name from list_repositories: \"veskand/quorvel\"), in the order its pull "
            "requests' changed files are read, the base first: each with its `id` (what the other layer tools take), "
            "its `name` (\"Schema\") and its markdown `description` of which files it holds (\"SQL migrations under "
            "`api/migrations`\"). A changed file is placed in one of them, in that order; one fitting none goes to "
            "\"Other\", last. None until an admin sets them.",
-           &list_repository_layers),
+           call<&state::Github::repository_layers, &RepositoryArgs::repository>, as<core::layers::Layers>),
       tool("add_repository_layer",
            "Adds a layer to a repository (by its name from list_repositories: \"veskand/quorvel\"), when the user "
            "asks: its one-line `name` (unique whatever its case, never \"Other\", kept for what fits no layer), its "
@@ -266,7 +238,7 @@ Router github_tool_router() {
            "Saves the org's GitHub token, which query_github reads the repositories with, replacing any saved one; "
            "an empty token removes it. Only an admin can. The token can be set but never read back: it stays on "
            "Quorvel's server.",
-           &set_github_token),
+           call<&state::Github::set_github_token, &GithubTokenArgs::token>, said<"Saved.">),
   };
 }
 

@@ -41,65 +41,9 @@ using records::issue::NewIssue;
 
 state::Issues& issues_of(Server& server) { return *server.state()->issues; }
 
-Task<IssuePage> list_issues(Server& server, IssuesArgs args) {
-  co_return co_await issues_of(server).issues(std::move(args.filter), std::move(args.cursor),
-                                              args.limit.value_or(page_default));
-}
-
-Task<Issue> get_issue(Server& server, IssueArgs args) { co_return co_await issues_of(server).issue(std::move(args.issue)); }
-
-Task<Issue> add_issue(Server& server, NewIssue args) { co_return co_await issues_of(server).add_issue(std::move(args)); }
-
 Task<Issue> update_issue(Server& server, UpdateIssueArgs args) {
   if (!args.change.description.left_out()) co_return core::fail(std::string(description_refused));
   co_return co_await issues_of(server).update_issue(std::move(args.issue), std::move(args.change));
-}
-
-Task<core::edits::Edited> edit_issue(Server& server, EditIssueArgs args) {
-  QV_CO_TRY(auto applied, co_await issues_of(server).edit_issue(std::move(args.issue), std::move(args.edits)));
-  co_return edited_answer(std::move(applied));
-}
-
-Task<Removed> remove_issue(Server& server, IssueArgs args) {
-  QV_CO_TRY(bool removed, co_await issues_of(server).remove_issue(std::move(args.issue)));
-  co_return Removed{removed};
-}
-
-Task<IssueCommentPage> list_issue_comments(Server& server, CommentsArgs args) {
-  co_return co_await issues_of(server).issue_comments(std::move(args.issue), std::move(args.cursor),
-                                                      args.limit.value_or(page_default));
-}
-
-Task<IssueComment> comment_on_issue(Server& server, CommentArgs args) {
-  co_return co_await issues_of(server).comment_on_issue(std::move(args.issue), std::move(args.body),
-                                                        std::move(args.reply_to));
-}
-
-Task<IssueComment> update_issue_comment(Server& server, EditCommentArgs args) {
-  co_return co_await issues_of(server).edit_issue_comment(std::move(args.id), std::move(args.body));
-}
-
-Task<Removed> remove_issue_comment(Server& server, CommentIdArgs args) {
-  QV_CO_TRY(bool removed, co_await issues_of(server).remove_issue_comment(std::move(args.id)));
-  co_return Removed{removed};
-}
-
-Task<IssueLabels> list_issue_labels(Server& server) {
-  QV_CO_TRY(auto labels, co_await issues_of(server).issue_labels());
-  co_return IssueLabels{std::move(labels)};
-}
-
-Task<IssueLabel> add_issue_label(Server& server, LabelNameArgs args) {
-  co_return co_await issues_of(server).add_issue_label(std::move(args.name));
-}
-
-Task<IssueLabel> rename_issue_label(Server& server, RenameLabelArgs args) {
-  co_return co_await issues_of(server).rename_issue_label(std::move(args.id), std::move(args.name));
-}
-
-Task<Removed> remove_issue_label(Server& server, LabelArgs args) {
-  QV_CO_TRY(bool removed, co_await issues_of(server).remove_issue_label(std::move(args.id)));
-  co_return Removed{removed};
 }
 
 }  // namespace
@@ -118,8 +62,10 @@ Router issues_tool_router() {
            "`project` (an id from list_projects, \"none\" for those of no project), or the issues holding every word "
            "of `search`. \"What's on my plate\" is assignee \"me\" with the open statuses. Page with `cursor` set to "
            "the previous page's `next` (null after the last page).",
-           &list_issues),
-      tool("get_issue", "One of the org's issues, by its id or its number (\"42\" for #42).", &get_issue),
+           call<&state::Issues::issues, &IssuesArgs::filter, &IssuesArgs::cursor,
+                or_else<&IssuesArgs::limit, page_default>>),
+      tool("get_issue", "One of the org's issues, by its id or its number (\"42\" for #42).",
+           call<&state::Issues::issue, &IssueArgs::issue>),
       tool("add_issue",
            "Adds an issue, a piece of work for the org, made by the user and numbered the org's next (#42): a one-line "
            "`title` (what is to be done), a `description` in markdown (what it takes), a `status` (the backlog when "
@@ -129,7 +75,7 @@ Router issues_tool_router() {
            "project it belongs to, its `ideaIds` (from list_ideas: the ideas it carries out, so the Ideas board shows "
            "who is on them), and a `parentId` (\"12\" for #12) to make it a sub-issue, a step of a larger one: break a "
            "large issue into its steps this way, one add_issue each. Returns the issue.",
-           &add_issue),
+           call<&state::Issues::add_issue, whole<NewIssue>>),
       tool("update_issue",
            "Changes an issue (by its id or its number, \"42\" for #42): its `title`, `status` (moving it to done or "
            "canceled closes it; back to an open status reopens it), `priority`, `assigneeId`, `dueOn`, all its "
@@ -145,37 +91,40 @@ Router issues_tool_router() {
            "it out), made in turn. Give only what changes, never the description again. To write one where there is "
            "none, a single edit with an empty `old`. A piece not there, or there more than once, is refused and "
            "nothing changes: read it again and give it exactly. Returns the changes made.",
-           &edit_issue),
+           call<&state::Issues::edit_issue, &EditIssueArgs::issue, &EditIssueArgs::edits>, then<&edited_answer>),
       tool("remove_issue",
            "Removes an issue (by its id or its number); its number is never given again. To give up on one, set its "
            "status to canceled instead. Only when the user asks to delete it.",
-           &remove_issue),
+           call<&state::Issues::remove_issue, &IssueArgs::issue>, as<Removed>),
       tool("list_issue_comments",
            "A page of the threads on an issue (by its id or its number, \"42\" for #42), oldest first: each comment "
            "opening one with its `replies`, oldest first, each with its text (markdown), who wrote it (a user id from "
            "list_org_members) and when (`updatedAt` past `createdAt` once edited). Page with `cursor` set to the "
            "previous page's `next` (null after the last page).",
-           &list_issue_comments),
+           call<&state::Issues::issue_comments, &CommentsArgs::issue, &CommentsArgs::cursor,
+                or_else<&CommentsArgs::limit, page_default>>),
       tool("comment_on_issue",
            "Comments on an issue (by its id or its number), as the user, in markdown: the work's discussion, a "
            "question, an update. Opens a thread, or replies in one with `replyTo` (the id of the comment opening it). "
            "Only what the user asks you to say, in their voice. Returns the comment.",
-           &comment_on_issue),
+           call<&state::Issues::comment_on_issue, &CommentArgs::issue, &CommentArgs::body, &CommentArgs::reply_to>),
       tool("update_issue_comment",
            "Puts a new text in place of one of the user's own comments (only its writer edits a comment). Returns the "
            "comment.",
-           &update_issue_comment),
+           call<&state::Issues::edit_issue_comment, &EditCommentArgs::id, &EditCommentArgs::body>),
       tool("remove_issue_comment",
            "Removes a comment: the user's own, or anyone's for an org's admin. Only when the user asks.",
-           &remove_issue_comment),
+           call<&state::Issues::remove_issue_comment, &CommentIdArgs::id>, as<Removed>),
       tool("list_issue_labels",
            "The org's issue labels, by name: its names for kinds of issues (\"Bug\", \"Design\"), apart from the leads' "
            "tags (list_tags) and the content tags (list_content_tags).",
-           &list_issue_labels),
-      tool("add_issue_label", "Adds an issue label. Returns the label.", &add_issue_label),
-      tool("rename_issue_label", "Renames an issue label. Returns the label.", &rename_issue_label),
+           call<&state::Issues::issue_labels>, as<IssueLabels>),
+      tool("add_issue_label", "Adds an issue label. Returns the label.",
+           call<&state::Issues::add_issue_label, &LabelNameArgs::name>),
+      tool("rename_issue_label", "Renames an issue label. Returns the label.",
+           call<&state::Issues::rename_issue_label, &RenameLabelArgs::id, &RenameLabelArgs::name>),
       tool("remove_issue_label", "Removes an issue label, and takes it off every issue that has it. Only when the user asks.",
-           &remove_issue_label),
+           call<&state::Issues::remove_issue_label, &LabelArgs::id>, as<Removed>),
   };
 }
 

@@ -38,12 +38,6 @@ Task<core::chats::Done> set_zezarir_key(Server& server, ZezarirKeyArgs args) {
   co_return done(sentences::key_saved);
 }
 
-Task<LinkedinConnections> list_zezarir_connections(Server& server) {
-  auto listing = server.state()->publications->zezarir_connections();
-  QV_CO_TRY(auto listed, co_await std::move(listing));
-  co_return LinkedinConnections{std::move(listed)};
-}
-
 Task<core::chats::Done> set_zezarir_platform(Server& server, PlatformArgs args) {
   auto choosing = server.state()->publications->set_zezarir_platform(std::move(args.platform_id));
   QV_CO_CHECK(co_await std::move(choosing));

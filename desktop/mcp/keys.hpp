@@ -65,7 +65,6 @@ QV_JSON(LinkedinConnections);
 
 Task<core::chats::Done> set_apify_token(Server& server, TokenArgs args);
 Task<core::chats::Done> set_zezarir_key(Server& server, ZezarirKeyArgs args);
-Task<LinkedinConnections> list_zezarir_connections(Server& server);
 Task<core::chats::Done> set_zezarir_platform(Server& server, PlatformArgs args);
 
 }  // namespace quorvel::mcp::keys

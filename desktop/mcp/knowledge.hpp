@@ -1,7 +1,7 @@
 #pragma once
-// The knowledge tools' records and bodies: the member's instructions, their own folders, the files
+// The knowledge tools' records: the member's instructions, their own folders, the files
 // they uploaded and the links they gave. What the tools answer is the page's (core/knowledge). The
-// bodies go the assistant's road: its fetches reach only public addresses and its folders are
+// tools go the assistant's road: its fetches reach only public addresses and its folders are
 // never hidden ones.
 
 #include <string>
@@ -81,15 +81,5 @@ struct FileArgs {
   }
 };
 QV_JSON(FileArgs);
-
-Task<View> get_knowledge(Server& server);
-Task<Done> set_instructions(Server& server, InstructionsArgs args);
-Task<Folder> add_knowledge_folder(Server& server, FolderArgs args);
-Task<Changed> remove_knowledge_folder(Server& server, FolderArgs args);
-Task<File> add_knowledge_file(Server& server, FileArgs args);
-Task<Changed> remove_knowledge_file(Server& server, FileNameArgs args);
-Task<Link> add_link(Server& server, LinkArgs args);
-Task<Link> refresh_link(Server& server, IdArgs args);
-Task<Changed> remove_link(Server& server, IdArgs args);
 
 }  // namespace quorvel::mcp::knowledge_sources

@@ -195,6 +195,9 @@ struct AssignedCount {
 };
 QV_JSON(AssignedCount);
 
+// The entries as one pasted text, one a line; the service splits it again.
+std::string one_a_line(const std::vector<std::string>& entries);
+
 // The sentence of a call that added nothing because every profile in it is blocked.
 std::string all_blocked(const std::vector<std::string>& blocked);
 
@@ -204,22 +207,9 @@ Task<InPlace<core::search::Page, core::search::PageView>> list_leads(Server& ser
 // Whether list_leads answers these arguments from memory: a page of a list the fresh snapshot keeps,
 // as the pages after a walk's first are.
 bool lists_kept_page(Server& server, const json::Value& arguments);
-Task<core::search::Counts> count_leads(Server& server, core::search::Query query);
-Task<core::profile::Profile> get_lead_profile(Server& server, LeadArgs args);
 // A page of the lead's cards, cut to the answer budget (fit_cards).
 Task<Written<core::review::CardPage>> list_lead_activities(Server& server, LeadActivitiesArgs args);
-Task<Found> find_lead(Server& server, FindLeadArgs args);
 // Fails with all_blocked when the server added or found no lead and blocked at least one profile.
 Task<Added> add_leads(Server& server, AddLeadsArgs args);
-Task<BlocklistView> list_blocklist(Server& server);
-Task<BlockedAdded> block_profiles(Server& server, BlockArgs args);
-Task<Removed> unblock_profile(Server& server, FindLeadArgs args);
-// True only when the server removed exactly the one lead.
-Task<Removed> remove_lead(Server& server, RemoveLeadArgs args);
-Task<RemovedCount> remove_leads(Server& server, RemoveLeadsArgs args);
-Task<ArchivedCount> archive_leads(Server& server, RemoveLeadsArgs args);
-Task<UnarchivedCount> unarchive_leads(Server& server, RemoveLeadsArgs args);
-Task<core::search::Page> list_archived_leads(Server& server, ArchivedLeadsArgs args);
-Task<AssignedCount> assign_leads(Server& server, AssignLeadsArgs args);
 
 }  // namespace quorvel::mcp::leads

@@ -52,11 +52,4 @@ struct NoteTextArgs {
 };
 QV_JSON(NoteTextArgs);
 
-// The tools' bodies, for the main catalogue to register, over the notes service: the writes announce
-// `leads` as it does, a removal also when the server had no such note.
-Task<quorvel::core::notes::Notes> get_lead_notes(Server& server, LeadArgs args);
-Task<quorvel::core::notes::Note> add_lead_note(Server& server, LeadNoteArgs args);
-Task<quorvel::core::notes::Note> update_lead_note(Server& server, NoteTextArgs args);
-Task<Changed> remove_lead_note(Server& server, NoteArgs args);
-
 }  // namespace quorvel::mcp

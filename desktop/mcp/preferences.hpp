@@ -1,7 +1,7 @@
 #pragma once
 // The setting tools: the six switches, the mocked publishing service, the organisation's default
-// owner of new leads, the member's model and effort, and starting at login. Each awaits the
-// setter the window's command of the same name awaits (one key of the organisation's or the
+// owner of new leads, the member's model and effort, and starting at login. Each row binds the
+// setter the window's command of the same name binds (one key of the organisation's or the
 // member's settings, or this computer's login item) and answers "Saved.".
 
 #include <optional>
@@ -59,30 +59,5 @@ struct EffortArgs {
   }
 };
 QV_JSON(EffortArgs);
-
-class Server;
-
-// "Saved." once the setter's change succeeded; its sentence otherwise.
-Task<Done> saved(Task<void> change);
-
-// The switches.
-Task<Done> set_collect_comments(Server& server, CommentsArgs args);
-Task<Done> set_auto_react(Server& server, CommentsArgs args);
-Task<Done> set_auto_repost(Server& server, CommentsArgs args);
-Task<Done> set_scheduling(Server& server, CommentsArgs args);
-Task<Done> set_auto_run(Server& server, CommentsArgs args);
-Task<Done> set_advanced(Server& server, CommentsArgs args);
-
-// Refused in every build of this application, sending nothing.
-Task<Done> set_mock_zezarir(Server& server, MockArgs args);
-Task<Done> set_default_owner(Server& server, DefaultOwnerArgs args);
-Task<Done> set_model(Server& server, ModelArgs args);
-Task<Done> set_effort(Server& server, EffortArgs args);
-Task<Done> set_launch_at_login(Server& server, browser::LaunchArgs args);
-
-// What each level of importance means, read afresh; the setter replaces all three at once, a level
-// left out or null cleared.
-Task<core::settings::ImportanceLevels> get_importance_levels(Server& server);
-Task<Done> set_importance_levels(Server& server, core::settings::ImportanceLevels levels);
 
 }  // namespace quorvel::mcp

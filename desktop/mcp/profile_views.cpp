@@ -41,18 +41,6 @@ std::int64_t views_since(std::int64_t now_ms, std::optional<std::uint32_t> days)
 
 }  // namespace
 
-Task<views::Viewers> record_profile_views(Server& server, ViewersArgs args) {
-  auto recording = server.state()->profile_views->record(std::move(args.viewers));
-  QV_CO_TRY(auto leads, co_await std::move(recording));
-  co_return views::Viewers{std::move(leads)};
-}
-
-Task<views::Viewers> profile_viewers(Server& server, ProfilesArgs args) {
-  auto looking = server.state()->profile_views->viewers(std::move(args.profiles));
-  QV_CO_TRY(auto leads, co_await std::move(looking));
-  co_return views::Viewers{std::move(leads)};
-}
-
 Task<views::Viewers> list_profile_views(Server& server, ProfileViewsArgs args) {
   auto listing = server.state()->profile_views->list(views_since(wall_clock_ms(), args.days));
   QV_CO_TRY(auto leads, co_await std::move(listing));

@@ -51,9 +51,6 @@ struct ProfileViewsArgs {
 };
 QV_JSON(ProfileViewsArgs);
 
-// The bodies of the profile view tools. None of them announces a change: the window lists no views.
-Task<quorvel::core::profile_views::Viewers> record_profile_views(Server& server, ViewersArgs args);
-Task<quorvel::core::profile_views::Viewers> profile_viewers(Server& server, ProfilesArgs args);
 Task<quorvel::core::profile_views::Viewers> list_profile_views(Server& server, ProfileViewsArgs args);
 
 }  // namespace quorvel::mcp

@@ -31,32 +31,9 @@ using records::ProjectPage;
 
 state::Projects& projects_of(Server& server) { return *server.state()->projects; }
 
-Task<ProjectPage> list_projects(Server& server, ProjectsArgs args) {
-  co_return co_await projects_of(server).projects(std::move(args.statuses), std::move(args.cursor),
-                                                  args.limit.value_or(page_default));
-}
-
-Task<Project> get_project(Server& server, ProjectArgs args) {
-  co_return co_await projects_of(server).project(std::move(args.id));
-}
-
-Task<Project> add_project(Server& server, NewProject args) {
-  co_return co_await projects_of(server).add_project(std::move(args));
-}
-
 Task<Project> update_project(Server& server, UpdateProjectArgs args) {
   if (!args.change.description.left_out()) co_return core::fail(std::string(description_refused));
   co_return co_await projects_of(server).update_project(std::move(args.id), std::move(args.change));
-}
-
-Task<core::edits::Edited> edit_project(Server& server, EditProjectArgs args) {
-  QV_CO_TRY(auto applied, co_await projects_of(server).edit_project(std::move(args.id), std::move(args.edits)));
-  co_return edited_answer(std::move(applied));
-}
-
-Task<Removed> remove_project(Server& server, ProjectArgs args) {
-  QV_CO_TRY(bool removed, co_await projects_of(server).remove_project(std::move(args.id)));
-  co_return Removed{removed};
 }
 
 }  // namespace
@@ -69,15 +46,16 @@ Router projects_tool_router() {
            "priority, lead (a user id from list_org_members), start and target days, and how far its issues are "
            "(`issues`: done of all but the canceled). Keep to `statuses`. Its issues are list_issues with `project` "
            "set to its id. Page with `cursor` set to the previous page's `next` (null after the last page).",
-           &list_projects),
-      tool("get_project", "One of the org's projects, by its id.", &get_project),
+           call<&state::Projects::projects, &ProjectsArgs::statuses, &ProjectsArgs::cursor,
+                or_else<&ProjectsArgs::limit, page_default>>),
+      tool("get_project", "One of the org's projects, by its id.", call<&state::Projects::project, &ProjectArgs::id>),
       tool("add_project",
            "Adds a project, a larger outcome issues can belong to, made by the user: a one-line `name` (unique in the "
            "org), a one-line `summary`, a `description` (its brief, markdown), a `status` (planned when left out), a "
            "`priority`, a `leadId` (a user id from list_org_members), and `startOn` / `targetOn` days (\"2026-11-02\"; "
            "the end never before the start). Put issues in it with add_issue or update_issue's `projectId`. Returns "
            "the project.",
-           &add_project),
+           call<&state::Projects::add_project, whole<NewProject>>),
       tool("update_project",
            "Changes a project: its `name`, `summary`, `status`, `priority`, `leadId`, `startOn` or `targetOn`, each "
            "given in place of what it had, each left out kept; null takes off a summary, a lead or a day. Its "
@@ -90,11 +68,11 @@ Router projects_tool_router() {
            "what changes, never the description again. To write one where there is none, a single edit with an empty "
            "`old`. A piece not there, or there more than once, is refused and nothing changes. Returns the changes "
            "made.",
-           &edit_project),
+           call<&state::Projects::edit_project, &EditProjectArgs::id, &EditProjectArgs::edits>, then<&edited_answer>),
       tool("remove_project",
            "Removes a project; its issues stay, belonging to none. To give up on it, set its status to canceled "
            "instead. Only when the user asks to delete it.",
-           &remove_project),
+           call<&state::Projects::remove_project, &ProjectArgs::id>, as<Removed>),
   };
 }
 

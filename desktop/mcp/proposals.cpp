@@ -58,20 +58,11 @@ Task<TranscriptResult> get_proposal_transcript(Server& server, ProposalArgs args
   co_return TranscriptResult{std::move(*transcript)};
 }
 
-Task<proposals::Proposal> suggest_proposal(Server& server, SuggestArgs args) {
-  return server.state()->proposals->suggest(std::move(args.proposal_id), std::move(args.suggestion));
-}
-
 Task<proposals::Proposal> revise_proposal(Server& server, ReviseArgs args) {
   std::vector<answers::Written> choices;
   choices.reserve(args.revised.choices.size());
   for (auto& choice : args.revised.choices) choices.push_back({std::move(choice.text), std::move(choice.reason)});
   return server.state()->proposals->revise(std::move(args.proposal_id), std::move(choices), args.revised.pick);
-}
-
-Task<Changed> retry_proposal(Server& server, ProposalArgs args) {
-  QV_CO_TRY(bool retried, co_await server.state()->proposals->retry(std::move(args.proposal_id)));
-  co_return Changed{retried};
 }
 
 }  // namespace quorvel::mcp

@@ -119,9 +119,6 @@ Task<quorvel::core::review::ProposalPage> list_proposals(Server& server, Proposa
 Task<quorvel::core::review::ProposalCard> get_proposal(Server& server, ProposalArgs args);
 Task<proposals::Proposal> get_activity_proposal(Server& server, ActivityItemArgs args);
 Task<TranscriptResult> get_proposal_transcript(Server& server, ProposalArgs args);
-Task<proposals::Proposal> suggest_proposal(Server& server, SuggestArgs args);
 Task<proposals::Proposal> revise_proposal(Server& server, ReviseArgs args);
-// False when the server will not write it again; the writer is woken either way.
-Task<Changed> retry_proposal(Server& server, ProposalArgs args);
 
 }  // namespace quorvel::mcp

@@ -95,36 +95,10 @@ Task<records::PublicationPage> list_publications(Server& server, PublicationsArg
   co_return co_await publications_of(server).list(args.status, span, std::move(args.cursor));
 }
 
-Task<records::Publication> get_publication(Server& server, PublicationArgs args) {
-  co_return co_await publications_of(server).publication(std::move(args.publication_id));
-}
-
-Task<records::Publication> draft_publication(Server& server, records::NewPublication args) {
-  co_return co_await publications_of(server).draft(std::move(args));
-}
-
 // The page's command may change the texts; the assistant changes them only piece by piece.
 Task<records::Publication> update_publication(Server& server, UpdatePublicationArgs args) {
   if (args.change.value.content || args.change.value.first_comment) co_return core::fail(std::string(text_by_edits));
   co_return co_await publications_of(server).update(std::move(args.publication_id), std::move(args.change.value));
-}
-
-Task<core::edits::Edited> edit_publication(Server& server, EditPublicationArgs args) {
-  QV_CO_TRY(auto applied,
-            co_await publications_of(server).edit(std::move(args.publication_id), args.part, std::move(args.edits)));
-  co_return edited_answer(std::move(applied));
-}
-
-Task<records::Publication> add_publication_medium(Server& server, MediumArgs args) {
-  co_return co_await publications_of(server).add_medium(std::move(args.publication_id), std::move(args.asset_id));
-}
-
-Task<records::Publication> remove_publication_medium(Server& server, RemoveMediumArgs args) {
-  co_return co_await publications_of(server).remove_medium(std::move(args.publication_id), std::move(args.media_id));
-}
-
-Task<records::Checked> check_publication(Server& server, records::ToCheck args) {
-  co_return co_await publications_of(server).check(std::move(args));
 }
 
 Task<records::Publication> schedule_publication(Server& server, ScheduleArgs args) {
@@ -132,32 +106,11 @@ Task<records::Publication> schedule_publication(Server& server, ScheduleArgs arg
   co_return co_await publications_of(server).schedule(std::move(args.publication_id), at);
 }
 
-Task<records::Publication> publish_now(Server& server, PublicationArgs args) {
-  co_return co_await publications_of(server).publish_now(std::move(args.publication_id));
-}
-
-Task<records::Publication> unschedule_publication(Server& server, PublicationArgs args) {
-  co_return co_await publications_of(server).unschedule(std::move(args.publication_id));
-}
-
-Task<Removed> delete_publication(Server& server, PublicationArgs args) {
-  QV_CO_TRY(bool removed, co_await publications_of(server).remove(std::move(args.publication_id)));
-  co_return Removed{removed};
-}
-
-Task<metrics::PublicationMetrics> get_publication_metrics(Server& server, PublicationArgs args) {
-  co_return co_await metrics_of(server).publication_metrics(std::move(args.publication_id));
-}
-
 Task<insights::Insights> get_content_insights(Server& server, InsightsArgs args) {
   QV_CO_TRY(auto period, read_span(args.after, args.before));
   const Span span = period ? *period : last_30_days(state::publishing::wall_clock_ms());
   const insights::Span asked{span.after, span.before};
   co_return co_await metrics_of(server).content_insights(asked);
-}
-
-Task<metrics::ChannelStats> get_channel_stats(Server& server, ChannelArgs args) {
-  co_return co_await metrics_of(server).channel_stats(std::move(args.channel));
 }
 
 }  // namespace
@@ -177,7 +130,7 @@ Router publications_tool_router() {
            "(each its id, the library's `assetId`, name, kind and whether Zezarir has it ready), its post on each "
            "channel once made (`posts`: status, the platform's id, why it failed), and what it was drafted from "
            "(`ideaId`, `refIds`, `tags`, `createdBy`).",
-           &get_publication),
+           call<&state::Publications::publication, &PublicationArgs::publication_id>),
       tool("draft_publication",
            "Drafts a post in the org's Zezarir (a draft: no time, nothing sent): its `content` (one text for every "
            "channel: to word X apart from LinkedIn, draft one publication per channel), its `channels` (ids from "
@@ -187,7 +140,7 @@ Router publications_tool_router() {
            "but never copy them, and keep each platform's limits: run check_publication first. Returns the "
            "publication, whole. Drafting is the one thing to do unasked; scheduling, publishing and deleting only "
            "on the user's word.",
-           &draft_publication),
+           call<&state::Publications::draft, whole<records::NewPublication>>),
       tool("update_publication",
            "Changes a publication still being written (a draft, or one scheduled): its `channels`, `refIds` or "
            "`tagIds`; each part left out stays. Its text and first comment are changed with edit_publication, never "
@@ -202,16 +155,18 @@ Router publications_tool_router() {
            "with an empty `old`; made blank, it is taken off. A piece not there, or there more than once, is "
            "refused and nothing changes. Check the new text with check_publication after. Returns the changes "
            "made.",
-           &edit_publication),
+           call<&state::Publications::edit, &EditPublicationArgs::publication_id, &EditPublicationArgs::part,
+                &EditPublicationArgs::edits>,
+           then<&edited_answer>),
       tool("add_publication_medium",
            "Puts a file of the org's library (an image, a video or a PDF, by its id from list_assets) into a "
            "publication still being written. A scheduled one goes back to draft (Zezarir's rule): say so to the "
            "user. Returns the publication, whole.",
-           &add_publication_medium),
+           call<&state::Publications::add_medium, &MediumArgs::publication_id, &MediumArgs::asset_id>),
       tool("remove_publication_medium",
            "Takes a file off a publication still being written, by the medium's id (from the publication's "
            "`media`). Returns the publication, whole.",
-           &remove_publication_medium),
+           call<&state::Publications::remove_medium, &RemoveMediumArgs::publication_id, &RemoveMediumArgs::media_id>),
       tool("check_publication",
            "Checks a post against each platform's limits (characters, how many images, videos or documents, one "
            "kind at a time, and whether it needs a file): a publication of the org's (`publicationId`), with any of "
@@ -220,7 +175,7 @@ Router publications_tool_router() {
            "characters; this is 312\"), none when it fits; and the `room` for text on each platform (`takes` "
            "characters, `left` of them, below zero past it). Run it before drafting or changing, and fix what it "
            "says.",
-           &check_publication),
+           call<&state::Publications::check, whole<records::ToCheck>>),
       tool("schedule_publication",
            "Schedules a publication still being written (a draft, or one already scheduled, to reschedule it) to go "
            "out at `at`, ISO 8601 with its offset (\"2026-10-27T09:00:00+03:00\"); Zezarir sends it then, on every "
@@ -234,11 +189,11 @@ Router publications_tool_router() {
            "saying why, for one that went out or a post breaking a limit on one of its platforms. Returns the "
            "publication, whole, as Zezarir has it then (going out, or out). Only when the user asks, in so many "
            "words, to publish it now.",
-           &publish_now),
+           call<&state::Publications::publish_now, &PublicationArgs::publication_id>),
       tool("unschedule_publication",
            "Takes a scheduled publication back to a draft, so it waits for no time (a draft stays one). Refused for "
            "one that went out. Returns the publication, whole. Only when the user asks, in so many words.",
-           &unschedule_publication),
+           call<&state::Publications::unschedule, &PublicationArgs::publication_id>),
       tool("get_publication_metrics",
            "How a publication did on each of its channels, read from Zezarir now (lifetime figures, never stored): "
            "per channel its `platform`, `link` to the post on the platform once out (none where the platform's id "
@@ -247,7 +202,7 @@ Router publications_tool_router() {
            "and Bluesky only; a post with no metrics says why in `unmeasured`: `not-out` (not published there yet), "
            "`unreported` (X and other platforms), `unavailable` (none just now: ask again later), `plan` (the org's "
            "Zezarir plan has no analytics; Pro does). Never invent a figure that isn't here.",
-           &get_publication_metrics),
+           call<&state::Metrics::publication_metrics, &PublicationArgs::publication_id>),
       tool("get_content_insights",
            "What the org's posts that went out in a period say, read from Zezarir now (lifetime figures) and "
            "computed, in the user's time zone; the last 30 days unless `after` and `before` are given (ISO 8601 "
@@ -270,11 +225,11 @@ Router publications_tool_router() {
            "LinkedIn `totals`, how all its posts did together over its life (`impressions`, `reach`, `reactions`, "
            "`comments`, `reposts`). On other platforms neither, and `unmeasured` says why (`unreported`, "
            "`unavailable`, `plan`). Refused for a channel the org's Zezarir hasn't (list_channels gives them).",
-           &get_channel_stats),
+           call<&state::Metrics::channel_stats, &ChannelArgs::channel>),
       tool("delete_publication",
            "Deletes a publication in the org's Zezarir (and what Quorvel knew of it), by its id from "
            "list_publications; removed is false when there was none. Only when the user asks, in so many words.",
-           &delete_publication),
+           call<&state::Publications::remove, &PublicationArgs::publication_id>, as<Removed>),
   };
 }
 

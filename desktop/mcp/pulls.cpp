@@ -33,54 +33,10 @@ using namespace pulls;
 namespace diffs = quorvel::core::diffs;
 namespace records = quorvel::core::pulls;
 
-Task<records::Pulls> search_pull_requests(Server& server, SearchArgs args) {
-  co_return co_await server.state()->pulls->search_pulls(std::move(args.filter), std::move(args.cursor),
-                                                   args.limit.value_or(search_default));
-}
-
-Task<records::Links> list_issue_pull_requests(Server& server, IssueArgs args) {
-  co_return co_await server.state()->pulls->issue_pulls(std::move(args.issue));
-}
-
-Task<records::Linked> link_pull_request(Server& server, LinkArgs args) {
-  co_return co_await server.state()->pulls->link_pull(std::move(args.issue), std::move(args.pull));
-}
-
-Task<Removed> unlink_pull_request(Server& server, UnlinkArgs args) {
-  QV_CO_TRY(bool removed,
-            co_await server.state()->pulls->unlink_pull(std::move(args.issue), std::move(args.repository_id), args.number));
-  co_return Removed{removed};
-}
-
-Task<diffs::Diff> start_pull_request_diff(Server& server, PullArgs args) {
-  co_return co_await server.state()->diffs->start_diff(std::move(args.repository_id), args.number);
-}
-
-Task<diffs::Diffs> list_pull_request_diffs(Server& server, PullArgs args) {
-  co_return co_await server.state()->diffs->pull_diffs(std::move(args.repository_id), args.number);
-}
-
-Task<diffs::Diff> read_diff(Server& server, DiffArgs args) {
-  co_return co_await server.state()->diffs->diff(std::move(args.diff));
-}
-
 // Tens of thousands of files: the patches not asked for are dropped as each file is read.
 Task<diffs::Snapshot> read_diff_files(Server& server, DiffFilesArgs args) {
   args.paths.resize(std::min(args.paths.size(), max_patches));
   co_return co_await server.state()->diffs->diff_files_patched(std::move(args.diff), std::move(args.paths));
-}
-
-Task<diffs::Viewed> list_viewed_diff_files(Server& server, DiffArgs args) {
-  co_return co_await server.state()->diffs->diff_views(std::move(args.diff));
-}
-
-Task<diffs::Viewed> mark_diff_files_viewed(Server& server, MarkArgs args) {
-  co_return co_await server.state()->diffs->mark_diff_views(std::move(args.diff), std::move(args.paths), args.viewed);
-}
-
-Task<diffs::Content> read_repository_file(Server& server, FileArgs args) {
-  co_return co_await server.state()->diffs->repository_content(std::move(args.repository_id), std::move(args.path),
-                                                    std::move(args.commit));
 }
 
 Task<Building> read_diff_progress(Server& server) { co_return Building{server.state()->diffs->diff_progress()}; }
@@ -103,31 +59,33 @@ Router pulls_tool_router() {
            "last updated. Keep to the PRs holding the words of `search` (GitHub's search), or to one repository "
            "(`repositoryId`), both inside `filter`. Page with `cursor` set to the previous page's `next` (null after "
            "the last page). Use it to find the PR to link to an issue.",
-           &search_pull_requests),
+           call<&state::Pulls::search_pulls, &SearchArgs::filter, &SearchArgs::cursor,
+                or_else<&SearchArgs::limit, search_default>>),
       tool("list_issue_pull_requests",
            "The pull requests carrying out an issue (by its id or its number: \"42\" for #42), in the order they "
            "were linked: each with its repository (`repositoryId`, `owner`, `name`), `number`, who linked it and "
            "when, and `pull`, the PR as GitHub has it now (as search_pull_requests gives it), or null when GitHub "
            "can't see it. When GitHub couldn't be asked at all (no token, a refusal), `problem` says why and every "
            "`pull` is null.",
-           &list_issue_pull_requests),
+           call<&state::Pulls::issue_pulls, &IssueArgs::issue>),
       tool("link_pull_request",
            "Links an issue (by its id or its number) to a pull request that carries it out, on one of the org's "
            "repositories: the PR by its `url` (\"veskand/quorvel#118\", or its page on GitHub) or by the "
            "`repositoryId` and `number` search_pull_requests gave it. GitHub must have the PR; an issue links to at "
            "most 20. Returns the link, with the PR.",
-           &link_pull_request),
+           call<&state::Pulls::link_pull, &LinkArgs::issue, &LinkArgs::pull>),
       tool("unlink_pull_request",
            "Unlinks a pull request from an issue (by its id or its number), named by its `repositoryId` and `number` "
            "as list_issue_pull_requests gives them; the PR itself is untouched on GitHub. Only when the user asks.",
-           &unlink_pull_request),
+           call<&state::Pulls::unlink_pull, &UnlinkArgs::issue, &UnlinkArgs::repository_id, &UnlinkArgs::number>,
+           as<Removed>),
       tool("start_pull_request_diff",
            "Starts building a pull request's changed files in the order to read them (a diff), by its "
            "`repositoryId` and `number`: at its head commit now, its files placed in the repository's layers "
            "(list_repository_layers), one of the user's desktops then has Claude order them and say why each "
            "changed. A diff already under way on the PR is superseded, its build stopped: only when the user asks, "
            "and after they confirm starting over. Returns the diff, waiting.",
-           &start_pull_request_diff),
+           call<&state::Diffs::start_diff, &PullArgs::repository_id, &PullArgs::number>),
       tool("list_pull_request_diffs",
            "A pull request's latest diffs (by its `repositoryId` and `number`), newest first: each its `id`, the "
            "commits it read (`headSha` into `baseSha`), its `status` (waiting, building, built, failed, superseded), "
@@ -135,11 +93,11 @@ Router pulls_tool_router() {
            "repository's `layers` it copied, and once built its `groups`: each layer's files (by its id; null for "
            "Other, last) in the order to read them, each with why it changed. Tests are left out of the groups. A "
            "diff whose `headSha` isn't the PR's now is outdated.",
-           &list_pull_request_diffs),
+           call<&state::Diffs::pull_diffs, &PullArgs::repository_id, &PullArgs::number>),
       tool("read_diff",
            "One diff, by its id, as list_pull_request_diffs gives each: where it stands, who builds it, its layers "
            "and, once built, its groups of files with why each changed.",
-           &read_diff),
+           call<&state::Diffs::diff, &DiffArgs::diff>),
       tool("read_diff_files",
            "A diff's changed files, as GitHub listed them when it started: each its `path`, `status` (added, "
            "modified, removed, renamed), `additions`, `deletions` and `previous` path when renamed; `truncated` when "
@@ -151,18 +109,18 @@ Router pulls_tool_router() {
            "The files of a diff (by its id) the user marked viewed, as they check them on the pull request's page: "
            "`paths`, in the diff's order. A file stays viewed across starting over until its change changes (a "
            "push), then reads unviewed again. Each member's own.",
-           &list_viewed_diff_files),
+           call<&state::Diffs::diff_views, &DiffArgs::diff>),
       tool("mark_diff_files_viewed",
            "Marks files of a diff (by its id and their `paths`) viewed for the user, or unmarks them (`viewed` "
            "false), as they check them on the pull request's page; a folder is every file in it. Only when the user "
            "asks. Returns what reads viewed after.",
-           &mark_diff_files_viewed),
+           call<&state::Diffs::mark_diff_views, &MarkArgs::diff, &MarkArgs::paths, &MarkArgs::viewed>),
       tool("read_repository_file",
            "A file of one of the org's repositories (by its `repositoryId` and `path`) whole, at a `commit` (its "
            "SHA): a PR's `baseSha` for before its change, its `headSha` for after. `text`, null where the commit has "
            "no such file (an added file's base, a removed file's head). For when a patch isn't enough to say why a "
            "file changed. Refused for a file over 1 MB or not text.",
-           &read_repository_file),
+           call<&state::Diffs::repository_content, &FileArgs::repository_id, &FileArgs::path, &FileArgs::commit>),
       tool("read_diff_progress",
            "How far the diff this desktop is preparing for review is, as Claude works on it: its `diff` id, the "
            "`step` under way (\"Ordering the files\", \"Placing files 2 of 3\", \"Ordering Schema\") and how many of "

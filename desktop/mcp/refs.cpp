@@ -34,33 +34,9 @@ Task<records::RefPage> list_refs(Server& server, RefsArgs args) {
   co_return co_await refs_of(server).list(std::move(filter), std::move(args.cursor), args.limit.value_or(page_default));
 }
 
-Task<records::Ref> get_ref(Server& server, RefArgs args) { co_return co_await refs_of(server).ref(std::move(args.ref_id)); }
-
-Task<records::PagePart> read_ref(Server& server, ReadRefArgs args) {
-  co_return co_await refs_of(server).read(std::move(args.ref_id), args.from.value_or(0));
-}
-
-Task<records::Refs> add_refs(Server& server, records::RefsToAdd args) {
-  QV_CO_TRY(auto saved, co_await refs_of(server).add(std::move(args), knowledge::Asker::assistant));
-  co_return records::Refs{std::move(saved)};
-}
-
 Task<records::Ref> update_ref(Server& server, UpdateRefArgs args) {
   records::RefChange change{.title = std::move(args.title), .url = std::move(args.url), .source = std::move(args.source)};
   co_return co_await refs_of(server).update(std::move(args.ref_id), std::move(change));
-}
-
-Task<records::Ref> set_ref_note(Server& server, RefNoteArgs args) {
-  co_return co_await refs_of(server).set_note(std::move(args.ref_id), std::move(args.note));
-}
-
-Task<records::Ref> tag_ref(Server& server, TagRefArgs args) {
-  co_return co_await refs_of(server).tag(std::move(args.ref_id), std::move(args.tag_ids));
-}
-
-Task<Removed> remove_ref(Server& server, RefArgs args) {
-  QV_CO_TRY(bool removed, co_await refs_of(server).remove(std::move(args.ref_id)));
-  co_return Removed{removed};
 }
 
 constexpr std::string_view add_refs_description =
@@ -111,14 +87,15 @@ Router refs_tool_router() {
            "set to the previous page's `next`. Refs are not activities: they are references, never answered.",
            &list_refs),
       tool("get_ref", "One ref of the org's, by its id (from list_refs, or an idea's refIds), as list_refs shows it.",
-           &get_ref),
+           call<&state::Refs::ref, &RefArgs::ref_id>),
       tool("read_ref",
            "Reads the page a link ref was saved with, as text (Markdown), 40,000 characters at a time: `text` from "
            "character `from` on, of `total`, and `next`, where the next part starts (null after the last); call "
            "again with `from` set to it to read on. Only a link with `pageLength` has a page kept; a post's or a "
            "text's words are in list_refs, and a file's image is looked at with view_asset.",
-           &read_ref),
-      tool("add_refs", std::string(add_refs_description), &add_refs),
+           call<&state::Refs::read, &ReadRefArgs::ref_id, or_else<&ReadRefArgs::from, 0>>),
+      tool("add_refs", std::string(add_refs_description),
+           call<&state::Refs::add, whole<records::RefsToAdd>, fixed<knowledge::Asker::assistant>>, as<records::Refs>),
       tool("update_ref",
            "Changes what a file ref (by its id from list_refs or add_refs) says: its `title` (what it is), `url` (an "
            "address it goes with) and `source` (where it comes from). Each given replaces what it had, \"\" takes it "
@@ -129,15 +106,15 @@ Router refs_tool_router() {
            "Writes the note on a ref (by its id from list_refs): why it was saved, what to take from it for the org's "
            "own posts. Replaces any note before it; null or blank takes it off. Returns the ref. Only what the user "
            "asks you to write.",
-           &set_ref_note),
+           call<&state::Refs::set_note, &RefNoteArgs::ref_id, &RefNoteArgs::note>),
       tool("tag_ref",
            "Gives a ref (by its id from list_refs) these content tags (ids from list_content_tags), in place of those "
            "it had; [] takes them all off. Returns the ref.",
-           &tag_ref),
+           call<&state::Refs::tag, &TagRefArgs::ref_id, &TagRefArgs::tag_ids>),
       tool("remove_ref",
            "Removes a ref (by its id from list_refs) for every member, a link's page with it (a file's file stays in "
            "the library); removed is false when there was none. Only when the user asks.",
-           &remove_ref),
+           call<&state::Refs::remove, &RefArgs::ref_id>, as<Removed>),
   };
 }
 

@@ -1,5 +1,3 @@
-#include "mcp/research.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/research.hpp"
 #include "core/times.hpp"
+#include "mcp/main_router.hpp"
 #include "mcp/router.hpp"
 #include "state/research.hpp"
 #include "state/shared.hpp"
@@ -34,7 +34,7 @@ constexpr const char* ada = "https://www.linkedin.com/in/ada";
 constexpr std::int64_t day_ms = 86'400'000;
 
 const Router& research_router() {
-  static const Router router{tool("research_profile", "Researches one LinkedIn profile live.", &research_profile)};
+  static const Router router = testing::tools_named(main_tool_router(), {"research_profile"});
   return router;
 }
 

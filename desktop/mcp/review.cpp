@@ -49,30 +49,4 @@ Task<Written<records::CardPage>> list_archived(Server& server, CursorArgs args) 
   return shelf_page(server, records::Shelf::archived, std::nullopt, std::move(args.cursor), args.limit);
 }
 
-Task<records::ToReview> count_to_review(Server& server) { return server.state()->dashboard->to_review(); }
-
-Task<records::ActivityCard> snooze_activity(Server& server, ActivityItemArgs args) {
-  return server.state()->review->snooze(std::move(args.activity_id));
-}
-
-Task<records::ActivityCard> wake_activity(Server& server, ActivityItemArgs args) {
-  return server.state()->review->wake(std::move(args.activity_id));
-}
-
-Task<records::ActivityCard> settle_activity(Server& server, ActivityItemArgs args) {
-  return server.state()->review->settle(std::move(args.activity_id));
-}
-
-Task<records::ActivityCard> archive_activity(Server& server, ActivityItemArgs args) {
-  return server.state()->review->archive(std::move(args.activity_id));
-}
-
-Task<records::ActivityCard> unarchive_activity(Server& server, ActivityItemArgs args) {
-  return server.state()->review->unarchive(std::move(args.activity_id));
-}
-
-Task<records::ActivityCard> delete_activity(Server& server, ActivityItemArgs args) {
-  return server.state()->review->remove(std::move(args.activity_id));
-}
-
 }  // namespace quorvel::mcp

@@ -60,14 +60,5 @@ Written<core::review::CardPage> fit_cards(core::review::CardPage page, std::size
 Task<Written<core::review::CardPage>> waiting_review(Server& server, ReviewArgs args);
 Task<Written<core::review::CardPage>> list_snoozed(Server& server, CursorArgs args);
 Task<Written<core::review::CardPage>> list_archived(Server& server, CursorArgs args);
-Task<core::review::ToReview> count_to_review(Server& server);
-
-// The moves of one activity, each answering its card as the server gives it back.
-Task<core::review::ActivityCard> snooze_activity(Server& server, ActivityItemArgs args);
-Task<core::review::ActivityCard> wake_activity(Server& server, ActivityItemArgs args);
-Task<core::review::ActivityCard> settle_activity(Server& server, ActivityItemArgs args);
-Task<core::review::ActivityCard> archive_activity(Server& server, ActivityItemArgs args);
-Task<core::review::ActivityCard> unarchive_activity(Server& server, ActivityItemArgs args);
-Task<core::review::ActivityCard> delete_activity(Server& server, ActivityItemArgs args);
 
 }  // namespace quorvel::mcp

@@ -1,7 +1,7 @@
 #pragma once
 // The arguments of the tools that bound the runs and the queue: what a run may spend, how many posts
 // it collects of a lead, and how many proposals of a lead go out a day. The schemas carry no
-// bounds: the bodies check them, so that a value out of range is answered with its own sentence.
+// bounds: the setters check them, so that a value out of range is answered with its own sentence.
 
 #include <cstdint>
 #include <optional>
@@ -49,10 +49,5 @@ struct DailyLimitArgs {
 QV_JSON(DailyLimitArgs);
 
 class Server;
-
-// Each answers "Saved.", or the setter's range sentence before anything else, the sign-in included.
-Task<Done> set_run_budget(Server& server, RunBudgetArgs args);
-Task<Done> set_posts_per_lead(Server& server, PostsPerLeadArgs args);
-Task<Done> set_daily_limit(Server& server, DailyLimitArgs args);
 
 }  // namespace quorvel::mcp

@@ -32,17 +32,6 @@ Task<scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunChecksAr
   co_return fit_checks(std::move(page));
 }
 
-Task<core::chats::Done> run_now(Server& server) {
-  auto start = server.state()->runs->run_now();
-  QV_CO_CHECK(co_await std::move(start));
-  co_return core::chats::Done{"The run started. get_status shows its progress."};
-}
-
-Task<core::runs::Run> end_run(Server& server, core::runs::RunArgs args) {
-  auto ending = server.state()->runs->end_run(std::move(args.run_id));
-  co_return co_await std::move(ending);
-}
-
 scrapes::CheckPage fit_checks(scrapes::CheckPage page, std::size_t budget) {
   fit::page(page.scrapes, page.next, [](const scrapes::Scrape& scrape) { return scrape.id; }, budget);
   return page;

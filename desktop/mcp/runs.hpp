@@ -1,7 +1,7 @@
 #pragma once
-// The run tools' bodies, for the main catalogue to register: one run in detail, a run's checks a
-// page at a time within an answer budget, and a run started at once. They reach the same use-cases
-// as the run screens' commands.
+// The run tools' records and the bodies of those with work of their own, for the main catalogue to
+// register: one run in detail and a run's checks a page at a time within an answer budget. They reach
+// the same use-cases as the run screens' commands.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,13 +45,6 @@ Task<RunPage> list_runs(Server& server, CursorArgs args);
 Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args);
 // A page of the paging rule's size, cut to the budget (fit::page).
 Task<core::scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunChecksArgs args);
-
-// Starts a run as a task of its own and answers before it opens on the server, with the sentence of
-// what keeps it from starting otherwise.
-Task<core::chats::Done> run_now(Server& server);
-
-// Ends a run wherever it runs, its id passed on unchanged, and answers it as it ended.
-Task<core::runs::Run> end_run(Server& server, core::runs::RunArgs args);
 
 // The page as it fits the budget (the rule of list_run_checks).
 core::scrapes::CheckPage fit_checks(core::scrapes::CheckPage page, std::size_t budget = checks_answer_bytes);

@@ -8,6 +8,7 @@
 
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
+#include "mcp/main_router.hpp"
 #include "mcp/router.hpp"
 #include "transport/answer_limit.hpp"
 #include "support/app_harness.hpp"
@@ -24,11 +25,7 @@ using testing::Reply;
 namespace scrapes = quorvel::core::scrapes;
 
 const Router& run_router() {
-  static const Router router{
-      tool("get_run", "Tells one run.", &get_run),
-      tool("list_run_checks", "Lists a run's checks.", &list_run_checks),
-      tool("run_now", "Starts a run.", &run_now),
-  };
+  static const Router router = testing::tools_named(main_tool_router(), {"get_run", "list_run_checks", "run_now"});
   return router;
 }
 

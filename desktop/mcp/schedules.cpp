@@ -20,22 +20,6 @@ Task<review::SchedulePage> list_schedules(Server& server, SchedulesArgs args) {
   co_return fit_schedules(std::move(page));
 }
 
-Task<Done> cancel_schedule(Server& server, ScheduleArgs args) {
-  auto cancelled = server.state()->engagements->cancel_schedule(std::move(args.schedule_id));
-  QV_CO_CHECK(co_await std::move(cancelled));
-  co_return Done{"Cancelled."};
-}
-
-Task<Done> retry_schedule(Server& server, ScheduleArgs args) {
-  auto retried = server.state()->engagements->retry_schedule(std::move(args.schedule_id));
-  QV_CO_CHECK(co_await std::move(retried));
-  co_return Done{"Scheduled again."};
-}
-
-Task<ActivityCard> schedule_engagement(Server& server, ScheduleEngagementArgs args) {
-  return server.state()->engagements->schedule(std::move(args.activity_id), std::move(args.engage), args.now);
-}
-
 review::SchedulePage fit_schedules(review::SchedulePage page, std::size_t budget) {
   fit::page(page.schedules, page.next, [](const review::ScheduleCard& card) { return card.schedule.id; }, budget);
   return page;

@@ -70,11 +70,6 @@ QV_JSON(SchedulesArgs);
 // The tools' bodies, for the main catalogue to register.
 // A page of the bounded limit, cut to the answer budget (fit::page) by schedule id.
 Task<quorvel::core::review::SchedulePage> list_schedules(Server& server, SchedulesArgs args);
-Task<Done> cancel_schedule(Server& server, ScheduleArgs args);
-Task<Done> retry_schedule(Server& server, ScheduleArgs args);
-// The activity's card once scheduled; `schedules` and `activities` are announced once the request
-// has any answer.
-Task<ActivityCard> schedule_engagement(Server& server, ScheduleEngagementArgs args);
 
 // The page as it fits the budget.
 quorvel::core::review::SchedulePage fit_schedules(quorvel::core::review::SchedulePage page,

@@ -11,6 +11,7 @@
 
 #include "mcp/bulk.hpp"
 #include "mcp/engagements.hpp"
+#include "mcp/main_router.hpp"
 #include "mcp/router.hpp"
 #include "remote/walk.hpp"
 #include "support/fake_api.hpp"
@@ -23,18 +24,11 @@ using Json = nlohmann::ordered_json;
 using testing::Reply;
 
 const Router& schedule_router() {
-  static const Router router{
-      tool("list_schedules", "Lists schedules.", &list_schedules),
-      tool("cancel_schedule", "Cancels one.", &cancel_schedule),
-      tool("retry_schedule", "Retries one.", &retry_schedule),
-      tool("schedule_engagement", "Schedules one.", &schedule_engagement),
-      tool("retry_schedules", "Retries many.", &retry_schedules),
-      tool("record_engagement", "Records one.", &record_engagement),
-      tool("record_by_hand_on_activity", "Records as seen.", &record_by_hand_on_activity),
-      tool("list_engagements", "Lists engagements.", &list_engagements),
-      tool("delete_engagement", "Deletes one.", &delete_engagement),
-      tool("activities_for_comments", "Finds activities.", &activities_for_comments),
-  };
+  static const Router router =
+      testing::tools_named(main_tool_router(), {"list_schedules", "cancel_schedule", "retry_schedule",
+                                                "schedule_engagement", "retry_schedules", "record_engagement",
+                                                "record_by_hand_on_activity", "list_engagements", "delete_engagement",
+                                                "activities_for_comments"});
   return router;
 }
 

@@ -534,10 +534,10 @@ long long ms_between(std::chrono::steady_clock::time_point from, std::chrono::st
 
 class Session : public Holder, public std::enable_shared_from_this<Session> {
  public:
-  Session(Server server, ipc::Connection stream, asio::any_io_executor requests, asio::any_io_executor heavy,
+  Session(Server server, ipc::Connection stream, asio::any_io_executor requests, asio::any_io_executor large,
           asio::any_io_executor longer)
       : server_(std::move(server)), stream_(std::move(stream)), requests_(std::move(requests)),
-        heavy_(heavy ? std::move(heavy) : requests_), longer_(longer ? std::move(longer) : heavy_), lane_(heavy_),
+        large_(large ? std::move(large) : requests_), longer_(longer ? std::move(longer) : large_), lane_(large_),
         wake_(stream_.get_executor()), drained_(stream_.get_executor()), over_(stream_.get_executor()),
         stall_timer_(stream_.get_executor()) {
     Holders::all().enter(*this);
@@ -916,15 +916,16 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   }
 
   // One line taken and, when it waits for nothing, answered, before the next is read. A long line or
-  // a batch is taken on the heavy executor, the reader waiting for it there while the stream's thread
-  // serves the other sessions; a call of it that waits for nothing runs there as a task of its own.
+  // a batch is taken on the longer or the large executor by its size, the reader waiting for it there
+  // while the stream's thread serves the other sessions; a call of it that waits for nothing runs there
+  // as a task of its own.
   awaitable<bool> take_line(std::string_view line) {
     if (line.size() <= small_line && !(initialized_ && is_array_line(line))) {
       if (!take(line)) co_return false;
       co_await answer_left_at_once();
       co_return true;
     }
-    lane_ = line.size() <= long_line ? longer_ : heavy_;
+    lane_ = line.size() <= long_line ? longer_ : large_;
     co_return co_await runtime::run_on(lane_, [this, line] {
       if (!take(line)) return false;
       if (at_once_) {
@@ -1223,7 +1224,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   ipc::Connection stream_;
   std::optional<AtOnce> at_once_;  // left by take() for read() to answer
   asio::any_io_executor requests_;
-  asio::any_io_executor heavy_;
+  asio::any_io_executor large_;
   asio::any_io_executor longer_;
   asio::any_io_executor lane_;  // where the line being taken is taken, set before it is
   runtime::WakeSignal wake_;
@@ -1277,9 +1278,9 @@ void give_back_memory() {
 }
 
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
-                                 asio::any_io_executor heavy, asio::any_io_executor longer) {
+                                 asio::any_io_executor large, asio::any_io_executor longer) {
   auto session = std::make_shared<Session>(std::move(server), std::move(stream), std::move(requests),
-                                           std::move(heavy), std::move(longer));
+                                           std::move(large), std::move(longer));
   co_await session->run();
 }
 

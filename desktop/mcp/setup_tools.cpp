@@ -1,5 +1,6 @@
 #include "mcp/main_tools.hpp"
 
+#include "app_state.hpp"
 #include "core/account.hpp"
 #include "core/usage.hpp"
 #include "core/profile.hpp"
@@ -20,10 +21,22 @@
 #include "mcp/logs.hpp"
 #include "mcp/preferences.hpp"
 #include "mcp/records.hpp"
-#include "mcp/research.hpp"
+#include "mcp/router.hpp"
 #include "mcp/runs.hpp"
 #include "mcp/tags.hpp"
+#include "state/account.hpp"
+#include "state/analytics.hpp"
+#include "state/knowledge.hpp"
+#include "state/leads.hpp"
+#include "state/members.hpp"
+#include "state/profiles.hpp"
+#include "state/publications.hpp"
+#include "state/research.hpp"
+#include "state/review.hpp"
+#include "state/runs.hpp"
+#include "state/settings.hpp"
 #include "state/status.hpp"
+#include "state/tags.hpp"
 
 namespace quorvel::mcp {
 
@@ -79,24 +92,25 @@ std::vector<Route> setup_tools() {
                "the `reason`: signed in, but the server could not be asked who as (offline), and the app works on. "
                "Signing in, creating an account, inviting and joining are done in the window, never here. For now "
                "the app's data stays on this machine; the org only says who it will belong to.",
-           &get_account),
+               call<&state::Account::standing>, as<AccountView>),
       tool("list_org_members",
               "The members of one of the user's orgs (by its id from get_account's `orgs`), in the order they "
               "joined: each `userId`, `email`, `name` (what the org sees them by: call them by it), `pictureAt` "
               "(when their picture was set; null when their initials show), `role` (admin or member) and when they "
               "joined (`createdAt`).",
-           &list_org_members),
+              call<&state::Members::list, &OrgArgs::org_id>, as<MemberList>),
       tool("update_account",
               "Changes the signed-in user's details, each one left out kept: `name`, what their org sees them by "
               "(trimmed, 1 to 100 characters). Only when the user asks. Answers the account as get_account's `user` "
               "shows it.",
-           &update_account),
+              call<&state::Account::update, whole<AccountChange>>),
       tool("set_picture",
               "Sets the signed-in user's picture, shown on their disc wherever their org sees them, to the image at "
               "`path` on this computer (a PNG, JPEG, GIF or WebP, up to 25 MB): its centre is cropped to a square "
               "and shrunk to 512 px. Only when the user asks, with a file they chose. Answers the account, its "
               "`pictureAt` now.",
-           &set_picture),
+              call<&state::Account::set_picture, &PictureArgs::path,
+                fixed<quorvel::state::Account::PictureAsker::assistant>>),
       tool("list_runs",
               "Every run, the latest first: each with how it started (scheduled or manual), its status, when it "
               "started and finished, and how many leads it set out to check; get_run tells one in detail. A page at "
@@ -136,7 +150,7 @@ std::vector<Route> setup_tools() {
               "repost; else `nothing`) and, once the user commented, whether the lead liked or replied to it "
               "(`they`: `answered` or `unanswered`; null otherwise).`cost`: what Apify charged for checking it "
               "(`usd` over `checks`). Its activities themselves: list_lead_activities.",
-           &get_lead_profile),
+              call<&state::Profiles::lead_profile, &LeadArgs::lead_id>),
       tool("list_lead_activities",
               "One lead's activities (by its id from list_leads), the latest done first, each with its proposal, "
               "schedules, the user's engagements and the responses to them, as review shows them. A page at a time: "
@@ -149,11 +163,11 @@ std::vector<Route> setup_tools() {
               "and `quiet` (15 to 60), each split by the importance of its last 60 days' posts (`high`: one of high "
               "importance; `medium`: one of medium, none high; `other`), and `dormant` (longer ago, or never); `all` "
               "is every tier together.",
-           &count_leads),
+              call<&state::Leads::count, whole<core::search::Query>>),
       tool("find_lead",
               "Whether a LinkedIn profile is on the list of leads: its lead when it is, null when it is not (never "
               "added, or removed).",
-           &find_lead),
+              call<&state::Leads::find, &FindLeadArgs::profile>, as<Found>),
 
       // Keeping the lead list and the blocklist.
       tool("add_leads",
@@ -166,47 +180,48 @@ std::vector<Route> setup_tools() {
       tool("list_blocklist",
                "The user's blocklist: the LinkedIn profiles they never want as leads, which add_leads refuses, the "
                "latest blocked first.",
-           &list_blocklist),
+               call<&state::Leads::blocklist>, as<BlocklistView>),
       tool("block_profiles",
               "Puts LinkedIn profiles on the blocklist, so they cannot be added as leads, from the app, Claude or the "
               "Chrome extension, until unblocked. One that is a lead now is taken off the leads (its collected "
               "activity is kept); `removedLeads` says how many. Returns the profiles blocked and the entries that "
               "were not LinkedIn profiles. Only when the user asks.",
-           &block_profiles),
+              call<&state::Leads::block, via<&one_a_line, &BlockArgs::profiles>>),
       tool("unblock_profile",
               "Takes a LinkedIn profile off the blocklist, so it can be added as a lead again; it is not added by "
               "this. Only when the user asks.",
-           &unblock_profile),
+              call<&state::Leads::unblock, &FindLeadArgs::profile>, as<Removed>),
       tool("remove_lead",
               "Stops monitoring a lead, by id or profile URL. Their collected activity is kept, so adding them back "
               "restores it.",
-           &remove_lead),
+              call<&state::Leads::remove_one, &RemoveLeadArgs::lead>, as<Removed>),
       tool("remove_leads",
               "Stops monitoring several leads at once, each by id or profile URL. Their collected activity is kept. "
               "Returns how many were removed.",
-           &remove_leads),
+              call<&state::Leads::remove, &RemoveLeadsArgs::leads>, as<RemovedCount>),
       tool("archive_leads",
               "Archives leads, each by id or profile URL: off the list, left out of every run (nothing spent on "
               "them) and their activities out of the review, until unarchived (unarchive_leads); listed by "
               "list_archived_leads. Adding one again leaves it archived; remove_leads deletes one. A member archives "
               "only their own leads, an admin anyone's. Returns how many were on the list. Only when the user asks.",
-           &archive_leads),
+              call<&state::Leads::archive, &RemoveLeadsArgs::leads>, as<ArchivedCount>),
       tool("unarchive_leads",
               "Puts archived leads (by id from list_archived_leads, or profile URL) back on the list: in the next "
               "run, their activities back in the review. Returns how many were archived. Only when the user asks.",
-           &unarchive_leads),
+              call<&state::Leads::unarchive, &RemoveLeadsArgs::leads>, as<UnarchivedCount>),
       tool("list_archived_leads",
               "Lists the archived leads (archive_leads), oldest added first, those holding every word of `search` "
               "when given; list_leads lists only those on the list. A page at a time: pass a page's `next` as "
               "`cursor` for the next one, with the same `search`; `next` is null after the last, and `total` counts "
               "every page.",
-           &list_archived_leads),
+              call<&state::Leads::archived_page, &ArchivedLeadsArgs::search, &ArchivedLeadsArgs::cursor,
+                via<&page_limit, &ArchivedLeadsArgs::limit>>),
       tool("assign_leads",
               "Gives leads, each by id or profile URL, to a member of the org (`owner`, a user id from "
               "list_org_members), for the org's admins only. A lead's owner is whose review its activities go to and "
               "whose desktop writes its proposals, in their voice. Returns how many changed hands. Only when the "
               "user asks.",
-           &assign_leads),
+              call<&state::Leads::assign, &AssignLeadsArgs::leads, &AssignLeadsArgs::owner>, as<AssignedCount>),
 
       // The activity feed.
       tool("get_activity",
@@ -253,13 +268,13 @@ std::vector<Route> setup_tools() {
            "Starts a run now, outside the schedule, and returns at once; follow it with get_status. Billed to the "
            "user's Apify account, so only when the user asks. Fails when no Apify token is saved, no lead is "
            "monitored, or a run is already going.",
-           &run_now),
+           call<&state::Runs::run_now>, said<"The run started. get_status shows its progress.">),
       tool("end_run",
            "Ends a run now, wherever it runs, and returns it as it ended: for one stuck `running` (get_status: its "
            "`heardAt` minutes ago, its computer asleep or quit), which keeps the org from starting another. Its "
            "checks so far stay; those under way fail. Only when the user asks. Refused for another member's run "
            "unless the user is an admin, or for one ended already.",
-           &end_run),
+           call<&state::Runs::end_run, &core::runs::RunArgs::run_id>),
 
       // Updates and the event log.
       tool("check_for_update",
@@ -299,7 +314,7 @@ std::vector<Route> setup_tools() {
       tool("list_zezarir_connections",
            "Lists the LinkedIn accounts connected to the user's Zezarir account, to choose which one comments. "
            "Needs the Zezarir key saved.",
-           &list_zezarir_connections),
+           call<&state::Publications::zezarir_connections>, as<LinkedinConnections>),
       tool("set_zezarir_platform",
            "Chooses the user's identity, the LinkedIn account their schedules are sent as, by its platformId from "
            "list_zezarir_accounts (filter.platform \"linkedin\"): one nobody owns, or theirs already, through any "
@@ -312,43 +327,43 @@ std::vector<Route> setup_tools() {
            "Everything the app's AI engine knows about the user, whose LinkedIn account it writes for: their "
            "instructions, followed in everything written for them; their folders, which it only ever reads; the "
            "files they uploaded; and the links they gave, each saved once.",
-           &get_knowledge),
+           call<&state::Knowledge::knowledge>),
       tool("set_instructions",
            "Replaces the user's instructions, followed in everything the app writes for them; an empty text "
            "removes them. Read the current ones with get_knowledge first, and change only what the user asked.",
-           &set_instructions),
+           call<&state::Knowledge::set_instructions, &InstructionsArgs::text>, said<"Saved.">),
       tool("get_importance_levels",
                "What the user said each level of importance means: high, medium and low, each null when they did not "
                "describe it. The app's AI engine ranks every post and comment by them with its proposal; one that "
                "fits neither high nor low is medium.",
-           &get_importance_levels),
+               call<&state::Settings::org_settings>),
       tool("set_importance_levels",
               "Replaces what each level of importance means, all three at once; a null or empty level clears it. "
               "Followed from the next proposal on. Read the current ones with get_importance_levels first, and "
               "change only what the user asked.",
-           &set_importance_levels),
+              call<&state::Settings::set_importance_levels, whole<core::settings::ImportanceLevels>>, said<"Saved.">),
 
       // Activity tags, the research and an activity's rating.
       tool("list_tags",
                "The tags the user defined, in the order they added them, each with what it means. The app's AI engine "
                "attaches to every post and comment, with its proposal, the tags whose description fits it.",
-           &list_tags),
+               call<&state::Tags::list>, as<Tags>),
       tool("add_tag",
               "Defines a tag, attached from the next proposal on to the posts and comments its description fits. "
               "Write the description as a test the AI engine can apply: what is in, and what is not.",
-           &add_tag),
+              call<&state::Tags::add, &TagArgs::name, &TagArgs::description>),
       tool("update_tag",
               "Renames a tag or rewrites its description; the posts and comments that have it keep it.",
-           &update_tag),
+              call<&state::Tags::update, &TagEditArgs::tag_id, &TagEditArgs::name, &TagEditArgs::description>),
       tool("set_priority_tags",
               "Ranks the tags by how much the user cares about the posts that carry them, the first id highest; "
               "every tag left out is unranked. Runs check first the leads whose recent posts carry the highest-ranked "
               "tag, after their tier (fresh, active, quiet, dormant), their turn and their posts' importance. "
               "Returns every tag with its `priority` (0 highest, null unranked). Only when the user asks.",
-           &set_priority_tags),
+              call<&state::Tags::set_priority, &PriorityTagsArgs::tag_ids>, as<Tags>),
       tool("remove_tag",
               "Removes a tag, and takes it off every post and comment that has it.",
-           &remove_tag),
+              call<&state::Tags::remove, &TagIdArgs::tag_id>, as<Changed>),
       tool("research_profile",
            "Researches a LinkedIn profile, a lead or anyone, live through Apify: its details (headline, about, "
            "experience, education, skills…), and, only when you give how many, its recent posts and its recent "
@@ -358,45 +373,46 @@ std::vector<Route> setup_tools() {
            "someone up, and only for what they need. Nothing is saved: say what you found, and save what matters "
            "with the other tools (add_leads, add_lead_note). A part that failed is listed in `failed`, beside the "
            "others.",
-           &research_profile),
+           call<&state::Research::research_profile, whole<core::research::ResearchArgs>>),
       tool("set_activity_importance",
               "Sets how much one activity (a lead's post or comment) matters to the user, high, medium or low, over "
               "the level the app's AI engine gave it with its proposal; the review lists the most important first. "
               "Returns the activity as review shows it. Only when the user asks.",
-           &set_activity_importance),
+              call<&state::Review::set_importance, &ActivityImportanceArgs::activity_id,
+                &ActivityImportanceArgs::importance>),
       tool("set_activity_tags",
               "Sets one activity's tags to exactly the ones named (list_tags), replacing those it has (its `tags`); "
               "[] takes them all off. To add a tag, name it with the ones it has; to remove one, name the others. "
               "Returns the activity as review shows it. Only when the user asks.",
-           &set_activity_tags),
+              call<&state::Review::set_tags, &ActivityTagsArgs::activity_id, &ActivityTagsArgs::tags>),
 
       // The sources of what the AI engine knows.
       tool("add_knowledge_folder",
            "Lets the app's AI engine read a folder of the user's, where it is, for what it holds about them. It "
            "is only ever read, never written to. Not the whole disk or home folder.",
-           &add_knowledge_folder),
+           call<&state::Knowledge::add_knowledge_folder, &FolderArgs::path>),
       tool("remove_knowledge_folder",
            "Stops the app's AI engine reading one of the user's folders, by its path as get_knowledge lists it; "
            "nothing in it is touched.",
-           &remove_knowledge_folder),
+           call<&state::Knowledge::remove_knowledge_folder, &FolderArgs::path>, as<Changed>),
       tool("add_knowledge_file",
            "Saves a text file about the user in the app's own knowledge (a bio, notes, a talk's transcript), "
            "under its name, or \"name (2).md\" when taken. At most 10 MB.",
-           &add_knowledge_file),
+           call<&state::Knowledge::add_knowledge_file, &FileArgs::name, &FileArgs::text>),
       tool("remove_knowledge_file",
            "Deletes a file the user uploaded to the app's own knowledge.",
-           &remove_knowledge_file),
+           call<&state::Knowledge::remove_knowledge_file, &FileNameArgs::name>, as<Changed>),
       tool("add_link",
            "Fetches a web page about the user (their site, an interview, a talk) and saves it for the app's AI "
            "engine to read; a link given before is fetched again. Pages behind a sign-in, LinkedIn's among them, "
            "cannot be read.",
-           &add_link),
+           call<&state::Knowledge::add_link_for, fixed<quorvel::knowledge::Asker::assistant>, &LinkArgs::url>),
       tool("refresh_link",
            "Fetches a saved link's page again; what was saved stays if it can no longer be fetched.",
-           &refresh_link),
+           call<&state::Knowledge::refresh_link_for, fixed<quorvel::knowledge::Asker::assistant>, &IdArgs::id>),
       tool("remove_link",
            "Forgets a link and deletes its saved page.",
-           &remove_link),
+           call<&state::Knowledge::remove_link, &IdArgs::id>, as<Changed>),
 
       // The Chrome extension and starting at login.
       tool("download_chrome_extension",
@@ -412,7 +428,7 @@ std::vector<Route> setup_tools() {
       tool("set_launch_at_login",
               "Turns starting at login on or off. While on, the app starts in the menu bar when the user logs in, "
               "so the scheduled runs happen without opening it.",
-           &set_launch_at_login),
+              call<&state::Settings::set_launch_at_login, &browser::LaunchArgs::enabled>, said<"Saved.">),
 
       // Spending and analytics.
       tool("get_usage",
@@ -421,7 +437,7 @@ std::vector<Route> setup_tools() {
            "(set_run_budget); a run spent up to its budget left some leads for the next run. `research` is the "
            "profiles you researched each day, today last, and `lookups` the companies looked up on HarvestAPI each "
            "day (as each is followed, or looked up again), neither of which the run budget covers.",
-           &get_usage),
+           call<&state::Analytics::usage, via<&days_within, &UsageArgs::days>>),
       tool("get_coverage",
            "How far the run budget goes. `runs`: each run of the last `days` days, oldest first, and for each tier "
            "in the order runs check them (fresh: never checked; active: posted in the last 14 days; quiet: 15 to "
@@ -434,7 +450,7 @@ std::vector<Route> setup_tools() {
            "warming, warm, invited, connected, messaged, converted, cold, abandoned), its `leads` and how many of "
            "them the runs `checked` over the same days; runs check the stages before a connection first, so a warm "
            "stage checked far below its leads means the budget is too low for it.",
-           &get_coverage),
+           call<&state::Analytics::coverage, via<&days_within, &UsageArgs::days>>),
       tool("get_analytics",
            "How engagement went, per local day, oldest first, today last: `collected` activities, how many of them "
            "got a proposal (`proposed`), and what became of those so far, the furthest each got: `commented` (a "
@@ -449,7 +465,7 @@ std::vector<Route> setup_tools() {
            "its Sunday (`start`), oldest first, this week so far last. `tiers` is the leads on the list now in each "
            "tier, as runs order them (fresh: never checked; active: posted in the last 14 days; quiet: 15 to 60; "
            "dormant: older or never); `funnel.active` is not that tier but any activity over `days`.",
-           &get_analytics),
+           call<&state::Analytics::analytics, via<&days_within, &UsageArgs::days>>),
       tool("get_costs",
                "What checking the leads costs on Apify against what it brings: `days` (the last 30), `weeks` (the "
                "last 12, Sunday to Saturday) and `months` (the last 12), each period oldest first, the current one "
@@ -460,7 +476,7 @@ std::vector<Route> setup_tools() {
                "with none), and `silentUsd`, what checking the leads that were not active cost. Removed leads count "
                "too. When silent leads take most of the spend, suggest a lower run budget (set_run_budget) or "
                "removing leads that never post.",
-           &get_costs),
+               call<&state::Analytics::costs>),
   };
 }
 

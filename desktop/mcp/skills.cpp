@@ -27,43 +27,11 @@ using core::skills::Skill;
 
 state::Skills& skills_of(Server& server) { return *server.state()->skills; }
 
-Task<core::skills::Skills> list_skills(Server& server) {
-  QV_CO_TRY(auto listed, co_await skills_of(server).skills());
-  co_return core::skills::Skills{std::move(listed)};
-}
-
-Task<core::skills::Opened> use_skill(Server& server, SkillArgs args) {
-  co_return co_await skills_of(server).skill(std::move(args.name));
-}
-
-Task<core::skills::SkillText> read_skill_file(Server& server, SkillFileArgs args) {
-  QV_CO_TRY(auto text, co_await skills_of(server).read_skill_file(std::move(args.name), std::move(args.path)));
-  co_return core::skills::SkillText{std::move(text)};
-}
-
 // The skill's name reaches the use-case only inside the SKILL.md written from the three fields.
 Task<Skill> create_skill(Server& server, CreateSkillArgs args) {
   quorvel::skills::SkillMd md{{std::move(args.name), std::move(args.description), std::nullopt, std::nullopt},
                               std::move(args.instructions)};
   co_return co_await skills_of(server).write_skill(quorvel::skills::frontmatter::render(md));
-}
-
-Task<Skill> update_skill(Server& server, UpdateSkillArgs args) {
-  co_return co_await skills_of(server).edit_skill(std::move(args.name), std::move(args.text));
-}
-
-Task<Skill> import_skill(Server& server, ImportSkillArgs args) {
-  co_return co_await skills_of(server).import_skill_for(knowledge::Asker::assistant, std::move(args.address));
-}
-
-Task<Skill> set_skill_enabled(Server& server, EnableSkillArgs args) {
-  co_return co_await skills_of(server).enable_skill(std::move(args.name), args.enabled);
-}
-
-// A skill that is not there comes back as the use-case's sentence, never as removed false.
-Task<Removed> remove_skill(Server& server, SkillArgs args) {
-  QV_CO_CHECK(co_await skills_of(server).remove_skill(std::move(args.name)));
-  co_return Removed{true};
 }
 
 }  // namespace
@@ -75,17 +43,18 @@ Router skills_tool_router() {
            "points to. Each has its `name`, its `description` (what it does and when to use it), `enabled` (whether you "
            "use it), `compatibility` (what it needs to run) and where it came from (`source`: upload, github or "
            "written; `sourceUrl`). Read one with use_skill.",
-           &list_skills),
+           call<&state::Skills::skills>, as<core::skills::Skills>),
       tool("use_skill",
            "Opens one of the org's skills by its name, to follow it: its SKILL.md whole (`text`: its frontmatter, then "
            "its instructions), its other files by path (`files`, read one with read_skill_file), and `folder`, where "
            "this computer unpacked it, when it is on. Use it when a task matches the skill's description, before you "
            "start, and follow it.",
-           &use_skill),
+           call<&state::Skills::skill, &SkillArgs::name>),
       tool("read_skill_file",
            "Reads one file of one of the org's skills, as text, by its path inside the skill (as use_skill lists them): "
            "a reference, a template, an example, a script to learn what it does. Up to 256 KB; only text.",
-           &read_skill_file),
+           call<&state::Skills::read_skill_file, &SkillFileArgs::name, &SkillFileArgs::path>,
+           as<core::skills::SkillText>),
       tool("create_skill",
            "Teaches you a new skill, for the whole org, when the user asks: its `name`, its `description` (what it does "
            "and when to use it, which decides when it is used: say both), and its `instructions` in Markdown. Its "
@@ -97,22 +66,22 @@ Router skills_tool_router() {
            "frontmatter (`---`, `name:`, `description:`, `---`) then its instructions; start from its current one "
            "(use_skill) and change only what was asked. Its other files stay; a new name renames it. Only whoever added "
            "a skill, or an admin, can. Returns the skill.",
-           &update_skill),
+           call<&state::Skills::edit_skill, &UpdateSkillArgs::name, &UpdateSkillArgs::text>),
       tool("import_skill",
            "Adds a skill from a folder of a public GitHub repository, by its address "
            "(\"https://github.com/veskand/skills/tree/main/brand-carousel\"), when the user asks: its SKILL.md and "
            "every file in the folder. A skill of that name already is saved anew from it: fetch one again to update "
            "it. Returns the skill, turned on.",
-           &import_skill),
+           call<&state::Skills::import_skill_for, fixed<knowledge::Asker::assistant>, &ImportSkillArgs::address>),
       tool("set_skill_enabled",
            "Turns one of the org's skills on (you, and the proposals' writer, use it) or off (kept, unused), for the "
            "whole org, when the user asks. Only whoever added it, or an admin, can. Returns the skill.",
-           &set_skill_enabled),
+           call<&state::Skills::enable_skill, &EnableSkillArgs::name, &EnableSkillArgs::enabled>),
       tool("remove_skill",
            "Removes one of the org's skills, its files with it, for the whole org. Only when the user asks; only "
            "whoever added it, or an admin, can. To stop using one without losing it, turn it off (set_skill_enabled) "
            "instead.",
-           &remove_skill),
+           call<&state::Skills::remove_skill, &SkillArgs::name>, then<&was_removed>),
   };
 }
 

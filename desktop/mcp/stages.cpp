@@ -5,6 +5,7 @@
 #include "core/json/codec.hpp"
 #include "core/search.hpp"
 #include "core/stages/lead_stage.hpp"
+#include "mcp/answers.hpp"
 #include "mcp/router.hpp"
 #include "state/stages.hpp"
 
@@ -27,39 +28,10 @@ using quorvel::core::chats::Done;
 
 state::Stages& stages_of(Server& server) { return *server.state()->stages; }
 
-Task<records::LeadStage> get_lead_stage(Server& server, LeadStageArgs args) {
-  co_return co_await stages_of(server).lead_stage(std::move(args.lead_id));
-}
-
 Task<records::connection::RecordedReadings> record_connections(Server& server, ReadingsArgs args) {
   if (args.readings.size() > most_readings) co_return quorvel::core::fail(std::string(too_many_readings));
   QV_CO_TRY(auto recorded, co_await stages_of(server).record_connections(std::move(args.readings)));
   co_return records::connection::RecordedReadings{recorded};
-}
-
-Task<Done> set_lead_marks(Server& server, LeadMarksArgs args) {
-  QV_CO_CHECK(co_await stages_of(server).set_lead_marks(std::move(args.lead_ids), args.mark));
-  co_return Done{"Marked."};
-}
-
-Task<Done> clear_lead_marks(Server& server, LeadMarksArgs args) {
-  QV_CO_CHECK(co_await stages_of(server).clear_lead_marks(std::move(args.lead_ids), args.mark));
-  co_return Done{"Taken back."};
-}
-
-Task<quorvel::core::search::Page> list_leads_to_connect(Server& server, LeadsToConnectArgs args) {
-  co_return co_await stages_of(server).leads_to_connect(std::move(args.cursor));
-}
-
-Task<records::rule::StageRule> get_stage_rule(Server& server) { co_return co_await stages_of(server).stage_rule(); }
-
-Task<records::rule::StagePreview> preview_stage_rule(Server& server, StageRuleArgs args) {
-  co_return co_await stages_of(server).preview_stage_rule(args.stage_rule);
-}
-
-Task<Done> set_stage_rule(Server& server, StageRuleArgs args) {
-  QV_CO_CHECK(co_await stages_of(server).set_stage_rule(args.stage_rule));
-  co_return Done{"Saved."};
 }
 
 }  // namespace
@@ -77,7 +49,7 @@ Router stages_tool_router() {
            "reason in one sentence; `since` it entered the stage; `connections`, each member's as last read (only the "
            "owner's counts); `marks`; and `history`, its moves between stages. Recommend only: never connect with the "
            "lead nor message them yourself.",
-           &get_lead_stage),
+           call<&state::Stages::lead_stage, &LeadStageArgs::lead_id>),
       tool("record_connections",
            "Records how leads stand to the user's LinkedIn account: each reading's `leadUrl` (the lead's profile, in "
            "any form), `state` (`connected`: 1st degree; `invited`: the user's invitation pending; `not-connected`), "
@@ -91,17 +63,17 @@ Router stages_tool_router() {
            "`[\"connected\"]` for instance) with what only the user can say: `messaged`, they sent the leads the first "
            "message (counted once connected), or `converted`, the leads became customers. Only when the user says "
            "so: never message a lead yourself.",
-           &set_lead_marks),
+           call<&state::Stages::set_lead_marks, &LeadMarksArgs::lead_ids, &LeadMarksArgs::mark>, said<"Marked.">),
       tool("clear_lead_marks",
            "Takes a mark back from leads (1 to 100 at once, by their ids from list_leads): `messaged` or `converted`, "
            "whoever set it. Only when the user says it was set by mistake.",
-           &clear_lead_marks),
+           call<&state::Stages::clear_lead_marks, &LeadMarksArgs::lead_ids, &LeadMarksArgs::mark>, said<"Taken back.">),
       tool("list_leads_to_connect",
            "The user's own warm leads, those to connect with now (warm: they answered the user's engagement lately, "
            "and are not connected yet), in the order a run checks them, a page of 50 from `cursor` (the page before's "
            "`next`) on, with `total`, how many there are in all. Recommend connecting with them; never connect "
            "yourself: the user does, on LinkedIn.",
-           &list_leads_to_connect),
+           call<&state::Stages::leads_to_connect, &LeadsToConnectArgs::cursor>),
       tool("get_stage_rule",
            "The org's stage settings, the six numbers its leads are given their stage by: `warm.windowDays` (how far "
            "back signals and comments count; 30), `warm.signals` (signals, a reply among them, that make a lead "
@@ -109,17 +81,17 @@ Router stages_tool_router() {
            "(comments with no signal after them that a lead can go cold after; 5), `cold.silenceDays` (days with no "
            "signal before it is cold; 45) and `inviteDays` (days an invitation may stay pending before the lead is "
            "cold; 30).",
-           &get_stage_rule),
+           call<&state::Stages::stage_rule>),
       tool("preview_stage_rule",
            "Counts the org's leads in each stage by its saved stage settings (`saved`) and by `stageRule` "
            "(`proposed`), all six given as get_stage_rule returns them, changing nothing: what other settings would "
            "do before an admin saves them with set_stage_rule.",
-           &preview_stage_rule),
+           call<&state::Stages::preview_stage_rule, &StageRuleArgs::stage_rule>),
       tool("set_stage_rule",
            "Saves `stageRule` as the org's stage settings, all six at once as get_stage_rule returns them (days 1 to "
            "365, signals and comments 1 to 20), which decides every lead's stage again. Only an org's admins can, and "
            "only when the user asks: preview it first with preview_stage_rule.",
-           &set_stage_rule),
+           call<&state::Stages::set_stage_rule, &StageRuleArgs::stage_rule>, said<"Saved.">),
   };
 }
 

@@ -27,25 +27,6 @@ using quorvel::core::tagging::Retagged;
 
 state::Tags& tags_of(Server& server) { return *server.state()->tags; }
 
-Task<SubjectTagList> list_subject_tags(Server& server, SetArgs args) {
-  QV_CO_TRY(auto tags, co_await tags_of(server).subject_tags(args.subject));
-  co_return SubjectTagList{std::move(tags)};
-}
-
-Task<SubjectTag> add_subject_tag(Server& server, NewTagArgs args) {
-  co_return co_await tags_of(server).add_subject_tag(args.subject, std::move(args.name), std::move(args.description));
-}
-
-Task<SubjectTag> update_subject_tag(Server& server, UpdateTagArgs args) {
-  co_return co_await tags_of(server).update_subject_tag(args.subject, std::move(args.id), std::move(args.name),
-                                                        std::move(args.description));
-}
-
-Task<Removed> remove_subject_tag(Server& server, TagArgs args) {
-  QV_CO_TRY(bool removed, co_await tags_of(server).remove_subject_tag(args.subject, std::move(args.id)));
-  co_return Removed{removed};
-}
-
 // The change is checked before anything is read or sent.
 Task<Retagged> retag(Server& server, Subject subject, std::vector<std::string> ids,
                      std::optional<std::vector<std::string>> set, std::vector<std::string> add,
@@ -72,20 +53,21 @@ Router tagging_tool_router() {
            "The org's lead tags (`subject` \"lead\") or company tags (\"company\"), apart from the activities' tags "
            "(list_tags): each a name and what a lead or company must be to get it (`description`), in the order added. "
            "Leads and companies carry theirs as `tagIds`.",
-           &list_subject_tags),
+           call<&state::Tags::subject_tags, &SetArgs::subject>, as<SubjectTagList>),
       tool("add_subject_tag",
            "Adds a lead tag (`subject` \"lead\") or company tag (\"company\"): a `name` (up to 40 characters, unique in "
            "its set) and a `description` of what a lead or company must be to get it. Only when the user asks. Returns "
            "the tag.",
-           &add_subject_tag),
+           call<&state::Tags::add_subject_tag, &NewTagArgs::subject, &NewTagArgs::name, &NewTagArgs::description>),
       tool("update_subject_tag",
            "Renames and redescribes a lead tag or company tag, both given whole. Only when the user asks. Returns the "
            "tag.",
-           &update_subject_tag),
+           call<&state::Tags::update_subject_tag, &UpdateTagArgs::subject, &UpdateTagArgs::id, &UpdateTagArgs::name,
+                &UpdateTagArgs::description>),
       tool("remove_subject_tag",
            "Removes a lead tag or company tag, taking it off every lead or company it was on. Only when the user asks "
            "to delete it.",
-           &remove_subject_tag),
+           call<&state::Tags::remove_subject_tag, &TagArgs::subject, &TagArgs::id>, as<Removed>),
       tool("tag_leads",
            "Changes the lead tags (list_subject_tags with \"lead\", by name) of up to 500 leads at once, in one call: "
            "`add` puts tags on each and `remove` takes them off, each lead's other tags kept; or `set` gives each "

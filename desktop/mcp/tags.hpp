@@ -1,6 +1,7 @@
 #pragma once
 // The activity tag tools: a tag defined, changed, ranked or removed, and one activity's importance
-// and tags as the user sets them. Each body awaits the use-case the window's tags and review share.
+// and tags as the user sets them. Their rows (setup_tools.cpp) bind the use-cases the window's tags and
+// review share.
 
 #include <string>
 #include <vector>
@@ -101,16 +102,5 @@ struct ActivityTagsArgs {
   }
 };
 QV_JSON(ActivityTagsArgs);
-
-Task<Tags> list_tags(Server& server);
-Task<Tag> add_tag(Server& server, TagArgs args);
-Task<Tag> update_tag(Server& server, TagEditArgs args);
-// Every tag with its new rank, in the server's order.
-Task<Tags> set_priority_tags(Server& server, PriorityTagsArgs args);
-// False when the server had no such tag.
-Task<Changed> remove_tag(Server& server, TagIdArgs args);
-
-Task<core::review::ActivityCard> set_activity_importance(Server& server, ActivityImportanceArgs args);
-Task<core::review::ActivityCard> set_activity_tags(Server& server, ActivityTagsArgs args);
 
 }  // namespace quorvel::mcp::tags

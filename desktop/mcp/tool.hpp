@@ -1,13 +1,16 @@
 #pragma once
 // One MCP tool: a named function taking the server and its argument record and answering its answer
-// record, registered with its name and the description written for the assistant. The registration
-// deduces both records from the function's type, derives the listed schemas from them and wraps the
-// function so that it only ever sees arguments that were read.
+// record, or a service method bound by its row (below), registered with its name and the description
+// written for the assistant. The registration deduces both records from the function's type, derives
+// the listed schemas from them and wraps the function so that it only ever sees arguments that were
+// read.
 //
 // A catalogue (pages.cpp, and one file per group of tools after it) reads:
 //
-//   Task<ThingPage> list_things(Server& server, ListArgs args) {      // one function per tool
-//     co_return co_await state::things::list(server.state(), args.cursor, args.limit);
+//   Task<ThingPage> list_things(Server& server, ListArgs args) {      // a tool with work of its own
+//     QV_CO_TRY(auto page, co_await server.state()->things->list(args.cursor, page_limit(args.limit)));
+//     fit::page(page.things, page.next, [](const Thing& thing) { return thing.id; });
+//     co_return page;
 //   }
 //   Task<Status> thing_status(Server& server);                         // a tool without arguments
 //
@@ -17,6 +20,23 @@
 //   }
 //
 // and the catalogue's router takes one line in the list of routers in router.cpp.
+//
+// A tool that only hands its arguments to one method of a domain's service is its row alone: the row
+// binds the method and names the argument record's fields it takes, in order, and how its value
+// becomes the answer:
+//
+//   tool("add_tag", "Defines a tag…", call<&state::Tags::add, &TagArgs::name, &TagArgs::description>),
+//   tool("list_tags", "The tags…", call<&state::Tags::list>, as<Tags>),
+//   tool("set_instructions", "…", call<&state::Knowledge::set_instructions, &TextArgs::text>, said<"Saved.">),
+//
+// A field may also be whole<Args> (the record itself), fixed<value> (what the tool always passes),
+// or_else<&Args::limit, 50> (an optional field's value, else the default) or via<&f, &Args::days>
+// (f of the field's value). The answer is the method's value; as<W> wraps it as W{value} (W{} for a
+// method answering nothing), then<f> answers f(value) (f()), a record or a Result of one, and
+// said<"Saved."> (answers.hpp) that sentence. A tool with work of its own keeps its function.
+//
+// A bound row adds no coroutine: its handler reads the arguments, calls the method and hands the task
+// to the one wait every tool shares (result_when_done), the wrap made where the answer is.
 
 #include <functional>
 #include <memory>
@@ -246,6 +266,212 @@ template <class Context, class Answer>
 BasicRoute<Context> tool(std::string_view name, std::string_view description, Task<Answer> (*body)(Context&)) {
   return detail::route<Context>(name, description, &json::empty_input_schema, &detail::output_schema<Answer>,
                                 detail::handler_of<Context>(body));
+}
+
+// The binding of a row: the service method and the fields of the argument record it takes.
+template <auto Method, auto... Fields>
+struct Binding {};
+template <auto Method, auto... Fields>
+inline constexpr Binding<Method, Fields...> call{};
+
+// The argument record itself, as one parameter.
+template <class Args>
+struct Whole {
+  using record = Args;
+  static Args&& take(Args& args) { return std::move(args); }
+};
+template <class Args>
+inline constexpr Whole<Args> whole{};
+
+// A value the tool always passes.
+template <auto Value>
+struct Fixed {
+  using record = void;
+  template <class Args>
+  static auto take(Args&) {
+    return Value;
+  }
+};
+template <auto Value>
+inline constexpr Fixed<Value> fixed{};
+
+namespace detail {
+template <class T>
+struct member_of;
+template <class C, class T>
+struct member_of<T C::*> {
+  using record = C;
+};
+}  // namespace detail
+
+// An optional field's value, else Default.
+template <auto Field, auto Default>
+struct OrElse {
+  using record = typename detail::member_of<decltype(Field)>::record;
+  static auto take(record& args) { return std::move(args.*Field).value_or(Default); }
+};
+template <auto Field, auto Default>
+inline constexpr OrElse<Field, Default> or_else{};
+
+// A field's value as F makes it.
+template <auto F, auto Field>
+struct Via {
+  using record = typename detail::member_of<decltype(Field)>::record;
+  static auto take(record& args) { return F(std::move(args.*Field)); }
+};
+template <auto F, auto Field>
+inline constexpr Via<F, Field> via{};
+
+// How the method's value becomes the answer (see the top of this file).
+template <class W>
+struct As {};
+template <class W>
+inline constexpr As<W> as{};
+template <auto F>
+struct Then {};
+template <auto F>
+inline constexpr Then<F> then{};
+struct Same {};
+
+namespace detail {
+
+template <class M>
+struct method_of;
+template <class S, class R, class... P>
+struct method_of<R (S::*)(P...)> {
+  using service = S;
+  using value = typename R::value_type::value_type;
+  // The method's task is started after the argument record is gone: it must own what it is given.
+  static constexpr bool owns = (!std::is_reference_v<P> && ...);
+};
+template <class S, class R, class... P>
+struct method_of<R (S::*)(P...) const> : method_of<R (S::*)(P...)> {};
+
+template <auto Spec>
+struct spec_of {
+  using record = typename decltype(Spec)::record;
+};
+template <auto Spec>
+  requires std::is_member_object_pointer_v<decltype(Spec)>
+struct spec_of<Spec> {
+  using record = typename member_of<decltype(Spec)>::record;
+};
+
+// The argument record the fields name, void when they name none.
+template <class... R>
+struct record_among {
+  using type = void;
+};
+template <class First, class... R>
+struct record_among<First, R...> {
+  using rest = typename record_among<R...>::type;
+  using type = std::conditional_t<std::is_void_v<First>, rest, First>;
+  static_assert(std::is_void_v<First> || std::is_void_v<rest> || std::is_same_v<First, rest>,
+                "a row's fields belong to one argument record");
+};
+template <auto... Fields>
+using record_of = typename record_among<typename spec_of<Fields>::record...>::type;
+
+template <auto Spec, class Args>
+decltype(auto) take(Args& args) {
+  if constexpr (std::is_member_object_pointer_v<decltype(Spec)>) {
+    return std::move(args.*Spec);
+  } else {
+    return decltype(Spec)::take(args);
+  }
+}
+
+template <class T>
+struct result_value {
+  using type = T;
+};
+template <class T>
+struct result_value<quorvel::core::Result<T>> {
+  using type = T;
+};
+
+// The answer a row's wrap makes of the method's value V, and how.
+template <class Wrap, class V>
+struct Wrapped;
+template <class W, class V>
+struct Wrapped<As<W>, V> {
+  using answer = W;
+  static quorvel::core::Result<W> make(quorvel::core::Result<V>&& value) {
+    if (!value) return quorvel::core::fail(std::move(value).error());
+    if constexpr (std::is_void_v<V>) {
+      return W{};
+    } else {
+      return W{std::move(value).value()};
+    }
+  }
+};
+template <auto F, class V>
+struct Wrapped<Then<F>, V> {
+  static auto call(quorvel::core::Result<V>&& value) {
+    if constexpr (std::is_void_v<V>) {
+      return F();
+    } else {
+      return F(std::move(value).value());
+    }
+  }
+  using made = decltype(call(std::declval<quorvel::core::Result<V>>()));
+  using answer = typename result_value<made>::type;
+  static quorvel::core::Result<answer> make(quorvel::core::Result<V>&& value) {
+    if (!value) return quorvel::core::fail(std::move(value).error());
+    return call(std::move(value));
+  }
+};
+template <class V>
+struct Wrapped<Same, V> {
+  static_assert(!std::is_void_v<V>, "a method that answers nothing needs as<W> or then<f> for the tool's answer");
+  using answer = V;
+};
+
+// Awaits the method's task and makes the answer of its value, as result_when_done does a tool body's.
+template <class Wrap, class V>
+awaitable<CallResult> wrapped_when_done(Task<V> running) {
+  if constexpr (std::is_same_v<Wrap, Same>) {
+    return result_when_done<V>(std::move(running));
+  } else {
+    return result_when_done(runtime::AnyTask(std::move(running), [](quorvel::core::Result<V>&& value, void* out) {
+      using W = Wrapped<Wrap, V>;
+      static_cast<std::optional<CallResult>*>(out)->emplace(result_of<typename W::answer>(W::make(std::move(value))));
+    }));
+  }
+}
+
+// Reads the arguments, then calls the method on the context's service with the fields taken from them.
+template <class Context, class Wrap, auto Method, auto... Fields>
+awaitable<CallResult> run_call(Context& context, json::Value arguments) {
+  using M = method_of<decltype(Method)>;
+  static_assert(M::owns, "a bound method takes its parameters by value");
+  using Args = record_of<Fields...>;
+  auto& service = context.state()->template service<typename M::service>();
+  if constexpr (std::is_void_v<Args>) {
+    NoArguments none;
+    return wrapped_when_done<Wrap, typename M::value>((service.*Method)(take<Fields>(none)...));
+  } else {
+    Args args{};
+    if (auto read = json::read_arguments(json::ops_of<Args>(), &arguments, &args); !read)
+      return refused_arguments(std::move(read).error());
+    return wrapped_when_done<Wrap, typename M::value>((service.*Method)(take<Fields>(args)...));
+  }
+}
+
+}  // namespace detail
+
+// Registers a tool bound to a service method, its answer the method's value or made of it by Wrap.
+template <class Context = Server, auto Method, auto... Fields, class Wrap = Same>
+BasicRoute<Context> tool(std::string_view name, std::string_view description, Binding<Method, Fields...>, Wrap = {}) {
+  using Args = detail::record_of<Fields...>;
+  using Answer = typename detail::Wrapped<Wrap, typename detail::method_of<decltype(Method)>::value>::answer;
+  detail::SchemaMaker input = &json::empty_input_schema;
+  if constexpr (!std::is_void_v<Args>) input = &detail::input_schema<Args>;
+  return detail::route<Context>(name, description, input, &detail::output_schema<Answer>,
+                                [](Context& context, json::Value arguments) {
+                                  return detail::run_call<Context, Wrap, Method, Fields...>(context,
+                                                                                            std::move(arguments));
+                                });
 }
 
 // Registers a tool whose body has not landed: listed with its records' schemas as the built tool

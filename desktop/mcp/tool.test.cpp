@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/json/codec.hpp"
+#include "mcp/answers.hpp"
 
 namespace tool_fixture {
 
@@ -29,6 +33,27 @@ struct Thing {
 QV_JSON(Thing);
 QV_JSON_DEFINE(Thing)
 
+struct FindArgs {
+  std::string id;
+  std::optional<std::uint32_t> limit;
+  std::uint32_t days = 0;
+  static constexpr auto describe() {
+    return json::record<FindArgs>("", json::field<&FindArgs::id>("id", "The thing's id."),
+                                  json::field<&FindArgs::limit>("limit", "At most this many."),
+                                  json::field<&FindArgs::days>("days", "Over so many days."))
+        .closed();
+  }
+};
+QV_JSON(FindArgs);
+QV_JSON_DEFINE(FindArgs)
+
+struct Things {
+  std::vector<Thing> things;
+  static constexpr auto describe() { return json::record<Things>("", json::field<&Things::things>("things")); }
+};
+QV_JSON(Things);
+QV_JSON_DEFINE(Things)
+
 }  // namespace tool_fixture
 
 namespace {
@@ -36,8 +61,10 @@ namespace {
 using namespace quorvel;
 using namespace quorvel::mcp;
 using quorvel::core::Result;
+using tool_fixture::FindArgs;
 using tool_fixture::GetArgs;
 using tool_fixture::Thing;
+using tool_fixture::Things;
 
 // Stands in for the connection's server value.
 struct Calls {
@@ -45,10 +72,12 @@ struct Calls {
 };
 
 // The result as a tree, as a client reads the text the session sends.
-quorvel::core::Result<json::Value, CallError> call(const BasicRoute<Calls>& route, Calls& calls, json::Value arguments) {
+template <class Context>
+quorvel::core::Result<json::Value, CallError> call(const BasicRoute<Context>& route, Context& context,
+                                                   json::Value arguments) {
   asio::io_context io;
   std::optional<CallResult> out;
-  auto run = [&]() -> awaitable<void> { out.emplace(co_await route.handler(calls, std::move(arguments))); };
+  auto run = [&]() -> awaitable<void> { out.emplace(co_await route.handler(context, std::move(arguments))); };
   asio::co_spawn(io, run, [](std::exception_ptr e) {
     if (e) std::rethrow_exception(e);
   });
@@ -180,6 +209,155 @@ TEST(ToolRegistration, reads_the_arguments_of_an_unbuilt_tool_before_it_says_it_
   ASSERT_FALSE(stranger);
   EXPECT_EQ(stranger.error().code, -32602);
   EXPECT_EQ(stranger.error().message, "failed to deserialize parameters: unknown field `ID`, expected `id`");
+}
+
+// (The helper `call` above hides the binding's name here: these rows say mcp::call.)
+
+// A service as a bound row finds it: on the context's state, by its type.
+struct Shelf {
+  enum class Asker { user, assistant };
+  std::vector<std::string> calls;  // each call as the method saw its parameters
+
+  Task<Thing> find(std::string id, std::uint32_t limit, std::string days, Asker asker) {
+    calls.push_back(id + " " + std::to_string(limit) + " " + days + (asker == Asker::assistant ? " assistant" : " user"));
+    if (id == "gone") co_return quorvel::core::fail("no such thing");
+    co_return Thing{std::move(id), std::nullopt};
+  }
+  Task<Thing> take(GetArgs args) {
+    calls.push_back("take " + args.id);
+    co_return Thing{std::move(args.id), "taken"};
+  }
+  Task<std::vector<Thing>> list() {
+    calls.push_back("list");
+    co_return std::vector<Thing>{Thing{"a", std::nullopt}, Thing{"b", "x"}};
+  }
+  Task<void> touch(std::string id) {
+    calls.push_back("touch " + id);
+    if (id == "gone") co_return quorvel::core::fail("no such thing");
+    co_return quorvel::core::Result<void>{};
+  }
+};
+
+struct Services {
+  Shelf shelf;
+  template <class S>
+  S& service() {
+    return shelf;
+  }
+};
+
+// Stands in for the connection's server value, whose state holds the services.
+struct Place {
+  Services services;
+  Services* state() { return &services; }
+};
+
+std::string days_text(std::uint32_t days) { return std::to_string(days) + "d"; }
+
+BasicRoute<Place> find_thing() {
+  return tool<Place>("find_thing", "Finds one thing.",
+                     mcp::call<&Shelf::find, &FindArgs::id, or_else<&FindArgs::limit, 20>, via<&days_text, &FindArgs::days>,
+                          fixed<Shelf::Asker::assistant>>);
+}
+
+Things listed(std::vector<Thing> things) { return Things{std::move(things)}; }
+
+quorvel::core::Result<Thing> only_first(std::vector<Thing> things) {
+  if (things.size() != 1) return quorvel::core::fail(std::to_string(things.size()) + " things, not one");
+  return std::move(things.front());
+}
+
+// A bound row hands the method the fields it names, in their order, each as its form makes it.
+TEST(BoundTool, calls_the_method_with_the_fields_named_in_order) {
+  Place place;
+  struct Case {
+    json::Value arguments;
+    std::string seen;
+  };
+  const Case cases[] = {
+      {{{"id", "t1"}, {"limit", 3}, {"days", 7}}, "t1 3 7d assistant"},
+      {{{"id", "t2"}, {"limit", nullptr}, {"days", 0}}, "t2 20 0d assistant"},  // the default of a field left out
+      {{{"id", ""}, {"days", 0}}, " 20 0d assistant"},
+  };
+  for (const Case& c : cases) {
+    auto result = call(find_thing(), place, c.arguments);
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ((*result)["structuredContent"]["id"], c.arguments["id"]);
+    ASSERT_FALSE(place.services.shelf.calls.empty());
+    EXPECT_EQ(place.services.shelf.calls.back(), c.seen);
+  }
+  EXPECT_EQ(place.services.shelf.calls.size(), 3u);
+
+  auto whole_record = tool<Place>("take_thing", "Takes one thing.", mcp::call<&Shelf::take, whole<GetArgs>>);
+  auto taken = call(whole_record, place, {{"id", "t3"}});
+  ASSERT_TRUE(taken);
+  EXPECT_EQ((*taken)["structuredContent"].dump(), R"({"id":"t3","note":"taken"})");
+  EXPECT_EQ(place.services.shelf.calls.back(), "take t3");
+}
+
+// Listed as a tool of its own function over the same records is, and refused as one is.
+TEST(BoundTool, lists_and_refuses_as_a_function_tool_over_the_same_records) {
+  auto bound = tool<Place>("get_thing", "Reads one thing.", mcp::call<&Shelf::take, whole<GetArgs>>);
+  EXPECT_EQ(bound.tool.name, "get_thing");
+  EXPECT_EQ(bound.tool.description, "Reads one thing.");
+  EXPECT_EQ(bound.tool.input_schema.get(), get_thing().tool.input_schema.get());
+  EXPECT_EQ(bound.tool.output_schema.get(), get_thing().tool.output_schema.get());
+
+  Place place;
+  auto stranger = call(bound, place, {{"id", "a"}, {"ID", "b"}});
+  ASSERT_FALSE(stranger);
+  EXPECT_EQ(stranger.error().code, -32602);
+  EXPECT_EQ(stranger.error().message, "failed to deserialize parameters: unknown field `ID`, expected `id`");
+  auto missing = call(find_thing(), place, {{"limit", 1}});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "failed to deserialize parameters: missing field `id`");
+  EXPECT_TRUE(place.services.shelf.calls.empty());
+
+  // A method without parameters makes a tool without arguments, which passes over any it is given.
+  auto list = tool<Place>("list_things", "Lists.", mcp::call<&Shelf::list>, as<Things>);
+  EXPECT_EQ(list.tool.input_schema->dump(), R"({"type":"object","properties":{}})");
+  auto listed = call(list, place, {{"anything", 1}});
+  ASSERT_TRUE(listed);
+  EXPECT_EQ((*listed)["structuredContent"].dump(), R"({"things":[{"id":"a","note":null},{"id":"b","note":"x"}]})");
+}
+
+// The method's value becomes the answer as the row's wrap says; a failure is the error result whatever
+// the wrap.
+TEST(BoundTool, makes_the_answer_of_the_value_by_its_wrap) {
+  struct Case {
+    const char* name;
+    BasicRoute<Place> route;
+    json::Value arguments;
+    std::string answer;  // the result's text item
+  };
+  const Case cases[] = {
+      {"the value itself", find_thing(), {{"id", "t1"}, {"days", 1}}, R"({"id":"t1","note":null})"},
+      {"as<W> of a value", tool<Place>("l", "", mcp::call<&Shelf::list>, as<Things>), json::Value::object(),
+       R"({"things":[{"id":"a","note":null},{"id":"b","note":"x"}]})"},
+      {"then<f> of a value", tool<Place>("l", "", mcp::call<&Shelf::list>, then<&listed>), json::Value::object(),
+       R"({"things":[{"id":"a","note":null},{"id":"b","note":"x"}]})"},
+      {"then<f> failing", tool<Place>("l", "", mcp::call<&Shelf::list>, then<&only_first>), json::Value::object(),
+       "2 things, not one"},
+      {"said<> of nothing", tool<Place>("t", "", mcp::call<&Shelf::touch, &GetArgs::id>, said<"Touched.">), {{"id", "t1"}},
+       R"({"message":"Touched."})"},
+      {"as<W> of nothing", tool<Place>("t", "", mcp::call<&Shelf::touch, &GetArgs::id>, as<Things>), {{"id", "t1"}},
+       R"({"things":[]})"},
+      {"then<f> of nothing", tool<Place>("t", "", mcp::call<&Shelf::touch, &GetArgs::id>, then<&was_removed>),
+       {{"id", "t1"}}, R"({"removed":true})"},
+      {"a failure", find_thing(), {{"id", "gone"}, {"days", 1}}, "no such thing"},
+      {"a failure of nothing", tool<Place>("t", "", mcp::call<&Shelf::touch, &GetArgs::id>, said<"Touched.">),
+       {{"id", "gone"}}, "no such thing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place place;
+    auto result = call(c.route, place, c.arguments);
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ((*result)["content"][0]["text"], c.answer);
+    const bool failed = c.answer.find('{') == std::string::npos;
+    EXPECT_EQ((*result)["isError"], failed);
+    EXPECT_EQ(result->contains("structuredContent"), !failed);
+  }
 }
 
 }  // namespace

@@ -32,17 +32,6 @@ Task<RecordedVisits> record_visits(Server& server, VisitsArgs args) {
   co_return RecordedVisits{recorded};
 }
 
-Task<MemberVisits> count_visits(Server& server) { return server.state()->visits->counts(); }
-
-Task<MemberVisits> count_member_visits(Server& server, MemberArgs args) {
-  return server.state()->visits->member_counts(std::move(args.member_id));
-}
-
-Task<Done> set_linkedin_plan(Server& server, LinkedinPlanArgs args) {
-  QV_CO_CHECK(co_await server.state()->visits->set_linkedin_plan(args.plan));
-  co_return Done{"Saved."};
-}
-
 }  // namespace
 
 Router visits_tool_router() {
@@ -63,16 +52,16 @@ Router visits_tool_router() {
            "companies, people searches, the feed, messages, other) by source; and `days`, the last 30 days' profiles "
            "in the user's time zone. LinkedIn warns accounts that view too many profiles: check this before "
            "suggesting the user open more.",
-           &count_visits),
+           call<&state::Visits::counts>),
       tool("count_member_visits",
            "The same counts as count_visits, for another member of the org (by `memberId`, as list_org_members gives "
            "it): counts only, never the pages they viewed. Only an org's admins can.",
-           &count_member_visits),
+           call<&state::Visits::member_counts, &MemberArgs::member_id>),
       tool("set_linkedin_plan",
            "Sets the user's LinkedIn subscription (`free`, `premium` or `sales-navigator`), which sets the limits "
            "their profile views are weighed against; null forgets it, which weighs them as `free`, the safest. Only "
            "when the user says which plan they are on.",
-           &set_linkedin_plan),
+           call<&state::Visits::set_linkedin_plan, &LinkedinPlanArgs::plan>, said<"Saved.">),
   };
 }
 

@@ -16,6 +16,7 @@
 #include "app_state.hpp"
 #include "transport/cloud.hpp"
 #include "mcp/bulk.hpp"
+#include "mcp/main_router.hpp"
 #include "mcp/router.hpp"
 #include "transport/client.hpp"
 #include "remote/review.hpp"
@@ -97,8 +98,7 @@ struct Setup {
 
 void bulk_settle_2500_ids(benchmark::State& state) {
   Setup s;
-  const mcp::Router router{mcp::tool("settle_activities", "", &mcp::settle_activities)};
-  const mcp::Route& route = *router.find("settle_activities");
+  const mcp::Route& route = *mcp::main_tool_router().find("settle_activities");
   mcp::Server server = mcp::Server::create(s.state);
   const Json arguments{{"activities", {{"from", "ids"}, {"activityIds", ids_from(0, id_count)}}}};
   std::vector<std::string> answers;

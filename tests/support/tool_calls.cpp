@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app_state.hpp"
 #include "support/async.hpp"
 
@@ -33,6 +35,16 @@ std::string ToolHarness::failure(std::string_view name, Json arguments) {
   if (!result) return {};
   EXPECT_EQ(result->value("isError", false), true) << result->dump();
   return (*result)["content"][0]["text"];
+}
+
+mcp::Router tools_named(const mcp::Router& from, std::initializer_list<std::string_view> names) {
+  std::vector<mcp::Route> rows;
+  for (std::string_view name : names) {
+    const mcp::Route* route = from.find(name);
+    EXPECT_NE(route, nullptr) << name;
+    if (route) rows.push_back(*route);
+  }
+  return mcp::Router(std::move(rows));
 }
 
 }  // namespace quorvel::testing

@@ -2,6 +2,7 @@
 // The tools of one router called in process as the MCP server calls them, on the state the app
 // harness started: their arguments read by the tools' own rules, their answers as call results.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,8 @@ class ToolHarness : public AppHarness {
  private:
   const mcp::Router& (*router_)();
 };
+
+// The named tools as `from` registers them, for a test of one group of a catalogue's tools.
+mcp::Router tools_named(const mcp::Router& from, std::initializer_list<std::string_view> names);
 
 }  // namespace quorvel::testing
