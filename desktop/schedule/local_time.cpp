@@ -60,15 +60,19 @@ std::optional<std::string> system_time_zone() {
 }
 
 const date::time_zone* local_zone() {
-  try {
-    if (const auto name = system_time_zone()) return date::locate_zone(*name);
-  } catch (const std::exception&) {
-  }
-  try {
-    return date::locate_zone("UTC");
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  // Found once: analytics date every item by it, and the settings need not be read for each.
+  static const date::time_zone* const zone = []() -> const date::time_zone* {
+    try {
+      if (const auto name = system_time_zone()) return date::locate_zone(*name);
+    } catch (const std::exception&) {
+    }
+    try {
+      return date::locate_zone("UTC");
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }();
+  return zone;
 }
 
 std::optional<std::int64_t> local_to_ms(LocalTime time, const date::time_zone* zone) {

@@ -24,7 +24,8 @@ std::optional<std::string> time_zone_named_in(const std::filesystem::path& setti
 // The system's time zone's name, read afresh, which start-up reports once to the member's settings.
 std::optional<std::string> system_time_zone();
 
-// The computer's zone, the tz database's zone of that name; UTC when the system names none it knows.
+// The computer's zone as the process found it first, the tz database's zone of that name; UTC when
+// the system names none it knows.
 const date::time_zone* local_zone();
 
 // Milliseconds since 1970 of a wall-clock time in the zone: a time that comes twice takes the earlier

@@ -29,7 +29,6 @@ quorvel::core::Result<void> create_folders(const std::filesystem::path& folder) 
 
 namespace {
 
-
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
 // Where an open descriptor is, as the kernel resolved it.

@@ -1,8 +1,9 @@
 // The layer order of docs/architecture.md, held: a file may include (C++) or import (the page) only from
 // its own folder and the folders listed below it. Prints every include that runs upwards and every
 // circle of imports among the page's files, and each view domain that imports another's (views/<a>/ from
-// views/<b>/: the views are one floor, and what two domains share belongs lower), and fails when they are not exactly the known ones of
-// tests/scripts/layers.known (which may only shrink: a mended one must leave that list too).
+// views/<b>/: the views are one floor, and what two domains share belongs lower), and fails when they
+// are not exactly the known ones of tests/scripts/layers.known (which may only shrink: a mended one must
+// leave that list too).
 // Usage: node tests/scripts/layers.mjs [source root]
 import { readFileSync, readdirSync, statSync, existsSync } from "node:fs";
 import { join, dirname, relative, resolve, extname } from "node:path";
