@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/codec.hpp"
@@ -189,6 +191,89 @@ void read_lead_list_whole(benchmark::State& state) {
   }, lead_records());
 }
 BENCHMARK(read_lead_list_whole)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where the records' own time (records_ms above) goes, part by part beside the floor in the same
+// run: the lead list's block alone (its fresh pages, asked for in large pages as the reader asks, and
+// its leads made and destroyed), then with their texts copied in from one block of their bytes, as
+// the reader copies them from the text, then with their two id lists too. merge_ms: glibc's next
+// request of 1 KiB or more, which first merges the small blocks just freed; the reader's next list
+// pays it, and so does the copy of records_ms.
+void lead_records_by_part(benchmark::State& state) {
+  using quorvel::core::leads::Lead;
+  const auto& text = leads_text();
+  const auto& leads = lead_records().leads;
+  struct Texts {
+    std::string_view id, owner_id, linkedin_url, name, headline, location, tag, company_tag;
+  };
+  std::string bytes;
+  for (const Lead& l : leads)
+    for (std::string_view t : {std::string_view(l.id), std::string_view(l.owner_id), std::string_view(l.linkedin_url),
+                               std::string_view(*l.name), std::string_view(*l.headline),
+                               std::string_view(*l.location), std::string_view(l.tag_ids.at(0)),
+                               std::string_view(l.company_tag_ids.at(0))})
+      bytes += t;
+  std::vector<Texts> texts;
+  texts.reserve(leads.size());
+  std::size_t at = 0;
+  auto next = [&](std::size_t size) {
+    const std::string_view t(bytes.data() + at, size);
+    at += size;
+    return t;
+  };
+  for (const Lead& l : leads)
+    texts.push_back({next(l.id.size()), next(l.owner_id.size()), next(l.linkedin_url.size()), next(l.name->size()),
+                     next(l.headline->size()), next(l.location->size()), next(l.tag_ids[0].size()),
+                     next(l.company_tag_ids[0].size())});
+  const auto part = state.range(0);
+  double floor = 0, records = 0, merge = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    boost::json::basic_parser<Nothing> parser(boost::json::parse_options{});
+    boost::json::error_code ec;
+    const std::size_t parsed = parser.write_some(false, text.data(), text.size(), ec);
+    if (ec || parsed != text.size()) return state.SkipWithError("the floor's parser refused the text");
+    floor += seconds_of(start);
+    start = Clock::now();
+    {
+      std::vector<Lead> list;
+      list.reserve(texts.size());
+      json::detail::room_in_large_pages(list);
+      for (const Texts& t : texts) {
+        Lead& l = list.emplace_back();
+        // Each text made at its length, as the reader makes it: an assignment would round it up.
+        l.id = std::string(t.id);
+        l.owner_id = std::string(t.owner_id);
+        l.created_at = 1'700'000'000'000;
+        if (part >= 1) {
+          l.linkedin_url = std::string(t.linkedin_url);
+          l.name.emplace(t.name);
+          l.headline.emplace(t.headline);
+          l.location.emplace(t.location);
+        }
+        if (part >= 2) {
+          l.tag_ids.reserve(1);
+          l.tag_ids.emplace_back(t.tag);
+          l.company_tag_ids.reserve(1);
+          l.company_tag_ids.emplace_back(t.company_tag);
+        }
+      }
+      benchmark::DoNotOptimize(list.data());
+    }
+    records += seconds_of(start);
+    start = Clock::now();
+    void* large = std::malloc(4096);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
+    merge += seconds_of(start);
+  }
+  const double runs = double(state.iterations());
+  state.SetLabel(part == 0 ? "block" : part == 1 ? "block+texts" : "block+texts+lists");
+  state.counters["floor_ms"] = floor / runs * 1e3;
+  state.counters["records_ms"] = records / runs * 1e3;
+  state.counters["merge_ms"] = merge / runs * 1e3;
+  state.counters["best_speed_of_floor"] = floor / (floor + records + merge);
+}
+BENCHMARK(lead_records_by_part)->DenseRange(0, 2)->ArgName("part")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void read_publications_beside_the_floor(benchmark::State& state) {
   static const auto records = json::read_any<std::vector<Publication>>(std::string_view(publications_text())).value();
