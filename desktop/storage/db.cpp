@@ -519,9 +519,10 @@ bool run_step(Connection& c, std::string_view script) {
 
 std::string planned_sql(std::span<const Step> steps, std::int64_t from, int number) {
   std::string sql = steps[std::size_t(number - 1)].sql;
+  auto runs = [&](int other) { return other > from && other <= std::int64_t(steps.size()); };
   for (const auto& spared : steps[std::size_t(number - 1)].spared) {
-    if (spared.with <= from || spared.with > std::int64_t(steps.size())) continue;
-    if (const auto at = sql.find(spared.sql); at != std::string::npos) sql.erase(at, spared.sql.size());
+    if (!std::all_of(spared.with.begin(), spared.with.end(), runs)) continue;
+    if (const auto at = sql.find(spared.sql); at != std::string::npos) sql.replace(at, spared.sql.size(), spared.instead);
   }
   return sql;
 }

@@ -455,28 +455,32 @@ TEST_F(DbFile, an_upgrade_from_the_first_version_writes_each_post_once) {
 
 // What a step spares depends on the steps that run with it: from before step 8 all of the column's
 // work goes; from 8 to 15 the copy of step 16 still drops the index it would build; from 16 on only
-// keeping the column up goes; without step 41 nothing does. Likewise for the settings' rebuilds.
+// keeping the column up goes; without step 41 nothing does. A run of 16 and 41 copies the rows
+// without the column, with step 19's column in its place, so 19 adds no column and 41 drops none.
+// Likewise for the settings' rebuilds.
 TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoes) {
   const std::span all(steps());
   const auto fill = std::string("UPDATE activities SET seen_at = created_at;");
   const auto build_index = std::string("CREATE INDEX activities_unseen");
   const auto keep_up = std::string("UPDATE activities SET seen_at =");
   const auto drop_index = std::string("DROP INDEX activities_unseen;");
+  const auto drop_column = std::string("ALTER TABLE activities DROP COLUMN seen_at;");
+  const auto add_summary = std::string("ALTER TABLE activities ADD COLUMN summary TEXT CHECK (length(summary) > 0);");
   auto has = [](const std::string& sql, const std::string& part) { return sql.find(part) != std::string::npos; };
   // Each step is looked at only where it runs: after `from`, up to `last`.
   struct Case {
     std::int64_t from;
     std::size_t last;
-    bool fills, builds_again, keeps_up, drops;
+    bool fills, builds_again, keeps_up, drops, adds_summary;
   };
-  for (const auto& c : std::initializer_list<Case>{{0, all.size(), false, false, false, false},
-                                                   {7, all.size(), false, false, false, false},
-                                                   {8, all.size(), true, false, false, false},
-                                                   {15, all.size(), true, false, false, false},
-                                                   {16, all.size(), true, true, false, true},
-                                                   {22, all.size(), true, true, false, true},
-                                                   {1, 40, true, true, true, true},
-                                                   {1, 16, true, true, true, true}}) {
+  for (const auto& c : std::initializer_list<Case>{{0, all.size(), false, false, false, false, false},
+                                                   {7, all.size(), false, false, false, false, false},
+                                                   {8, all.size(), true, false, false, false, false},
+                                                   {15, all.size(), true, false, false, false, false},
+                                                   {16, all.size(), true, true, false, true, true},
+                                                   {22, all.size(), true, true, false, true, true},
+                                                   {1, 40, true, true, true, true, true},
+                                                   {1, 16, true, true, true, true, true}}) {
     SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.last));
     const auto run = all.first(c.last);
     auto runs = [&](int number) { return number > c.from && std::size_t(number) <= c.last; };
@@ -487,15 +491,25 @@ TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoe
       EXPECT_TRUE(has(step_8, "ALTER TABLE activities ADD COLUMN seen_at INTEGER;"));
     }
     if (runs(16)) {
-      EXPECT_EQ(has(planned_sql(run, c.from, 16), build_index), c.builds_again);
-      EXPECT_TRUE(has(planned_sql(run, c.from, 16), "INSERT INTO activities_next"));
+      const auto step_16 = planned_sql(run, c.from, 16);
+      EXPECT_EQ(has(step_16, build_index), c.builds_again);
+      EXPECT_TRUE(has(step_16, "INSERT INTO activities_next"));
+      // The copy keeps seen_at exactly when it builds the column's index again.
+      EXPECT_EQ(has(step_16, "  seen_at INTEGER,\n"), c.builds_again);
+      EXPECT_EQ(has(step_16, "raw, created_at, seen_at\n  FROM activities;"), c.builds_again);
+      EXPECT_EQ(has(step_16, "  summary TEXT CHECK (length(summary) > 0),\n"), !c.builds_again);
+    }
+    if (runs(19)) {
+      EXPECT_EQ(has(planned_sql(run, c.from, 19), add_summary), c.adds_summary);
     }
     if (runs(23)) {
       EXPECT_EQ(has(planned_sql(run, c.from, 23), keep_up), c.keeps_up);
     }
     if (runs(41)) {
-      EXPECT_EQ(has(planned_sql(run, c.from, 41), drop_index), c.drops);
-      EXPECT_TRUE(has(planned_sql(run, c.from, 41), "ALTER TABLE activities DROP COLUMN seen_at;"));
+      const auto step_41 = planned_sql(run, c.from, 41);
+      EXPECT_EQ(has(step_41, drop_index), c.drops);
+      EXPECT_EQ(has(step_41, drop_column), c.drops);
+      EXPECT_TRUE(has(step_41, "ALTER TABLE activities RENAME COLUMN done_at TO settled_at;"));
     }
   }
   // A settings rebuild that only lets more keys in is left to the next one of the same run.
@@ -508,16 +522,19 @@ TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoe
       if (has(planned_sql(all.first(last), from, number), "CREATE TABLE settings_next")) found.push_back(number);
     EXPECT_EQ(found, rebuilding);
   }
-  // Each spared statement is the step's own, once, and names another step of the list.
+  // Each spared statement is the step's own, once, and names other steps of the list.
   for (std::size_t i = 0; i < all.size(); ++i) {
     for (const auto& spared : all[i].spared) {
       SCOPED_TRACE(all[i].name + " spares " + spared.sql);
       const auto at = all[i].sql.find(spared.sql);
       ASSERT_NE(at, std::string::npos);
       EXPECT_EQ(all[i].sql.find(spared.sql, at + 1), std::string::npos);
-      EXPECT_NE(spared.with, int(i + 1));
-      EXPECT_GE(spared.with, 1);
-      EXPECT_LE(spared.with, int(all.size()));
+      ASSERT_FALSE(spared.with.empty());
+      for (const int other : spared.with) {
+        EXPECT_NE(other, int(i + 1));
+        EXPECT_GE(other, 1);
+        EXPECT_LE(other, int(all.size()));
+      }
     }
   }
 }

@@ -189,7 +189,8 @@ LEFT JOIN schedules cs ON cs.id = (
 }
 
 // seen_at is filled at step 8, indexed there and at 16, kept up at 23 and dropped with its index at
-// 41: an upgrade that runs 41 as well spares that work, and one that runs 16 as well drops no index.
+// 41: an upgrade that runs 41 as well spares that work, and one that runs 16 as well drops no index
+// and no column, since its copy at 16 leaves the column out (see activities_copy).
 constexpr std::string_view fill_seen = "UPDATE activities SET seen_at = created_at;\n";
 constexpr std::string_view index_unseen =
     "CREATE INDEX activities_unseen ON activities (lead_id) WHERE seen_at IS NULL;\n";
@@ -199,6 +200,44 @@ WHERE seen_at IS NULL AND EXISTS (
     AND (p.status IN ('declined', 'queued', 'published') OR p.reacted_at IS NOT NULL OR p.reposted_at IS NOT NULL));
 )sql";
 constexpr std::string_view drop_unseen = "DROP INDEX activities_unseen;\n";
+constexpr std::string_view drop_seen = "ALTER TABLE activities DROP COLUMN seen_at;\n";
+constexpr std::string_view summary_column = "summary TEXT CHECK (length(summary) > 0)";
+
+// Step 16's new shape of the activities and the copy of their rows, ending with seen_at. When step 41
+// drops that column in the same upgrade, the copy leaves it out and takes in its place the column
+// that step 19 adds, NULL in every row: the table's text is then the one 41's DROP COLUMN leaves,
+// since each column added in between goes after the last one, and no step rewrites every row to
+// take seen_at out again.
+std::string activities_copy(bool with_seen) {
+  return format(R"sql(CREATE TABLE activities_next (
+  id TEXT PRIMARY KEY,
+  lead_id TEXT NOT NULL REFERENCES leads (id),
+  scrape_id TEXT NOT NULL REFERENCES scrapes (id),
+  kind TEXT NOT NULL CHECK (kind IN ('post', 'comment', 'reaction')),
+  external_id TEXT NOT NULL,
+  url TEXT NOT NULL,
+  text TEXT,
+  occurred_at INTEGER,
+  target_url TEXT,
+  target_text TEXT,
+  target_author TEXT,
+  target_author_picture TEXT,
+  target_author_url TEXT,
+  raw TEXT NOT NULL CHECK (json_valid(raw)),
+  created_at INTEGER NOT NULL,
+  {0},
+  UNIQUE (lead_id, kind, external_id),
+  CHECK (kind <> 'reaction' OR (text IS NULL AND occurred_at IS NULL)),
+  CHECK (kind = 'post' OR target_url IS NOT NULL)
+) STRICT;
+INSERT INTO activities_next (id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url,
+    target_text, target_author, target_author_picture, target_author_url, raw, created_at{1})
+  SELECT id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url,
+    target_text, target_author, target_author_picture, target_author_url, raw, created_at{1}
+  FROM activities;
+)sql",
+                with_seen ? "seen_at INTEGER" : summary_column, with_seen ? ", seen_at" : "");
+}
 
 std::vector<Step> build() {
   std::vector<Step> s;
@@ -379,7 +418,7 @@ WHERE target_url IS NOT NULL;
                "\n-- The feed marks what is new to the user. Everything collected before counts as seen.\n"
                "ALTER TABLE activities ADD COLUMN seen_at INTEGER;\n" +
                    std::string(fill_seen) + std::string(index_unseen),
-               {{std::string(fill_seen), 41}, {std::string(index_unseen), 41}}});
+               {{std::string(fill_seen), {41}}, {std::string(index_unseen), {41}}}});
 
   s.push_back({"0009_no_reactions", R"sql(
 -- Reactions are no longer collected, and no proposal answers one. The scrapes that collected them stay.
@@ -457,33 +496,7 @@ ALTER TABLE proposals ADD COLUMN publishing_at INTEGER CHECK (publishing_at IS N
 
   s.push_back({"0016_reposts", format(R"sql(
 -- A post may have a target: a repost is the lead's post of someone else's post.
-CREATE TABLE activities_next (
-  id TEXT PRIMARY KEY,
-  lead_id TEXT NOT NULL REFERENCES leads (id),
-  scrape_id TEXT NOT NULL REFERENCES scrapes (id),
-  kind TEXT NOT NULL CHECK (kind IN ('post', 'comment', 'reaction')),
-  external_id TEXT NOT NULL,
-  url TEXT NOT NULL,
-  text TEXT,
-  occurred_at INTEGER,
-  target_url TEXT,
-  target_text TEXT,
-  target_author TEXT,
-  target_author_picture TEXT,
-  target_author_url TEXT,
-  raw TEXT NOT NULL CHECK (json_valid(raw)),
-  created_at INTEGER NOT NULL,
-  seen_at INTEGER,
-  UNIQUE (lead_id, kind, external_id),
-  CHECK (kind <> 'reaction' OR (text IS NULL AND occurred_at IS NULL)),
-  CHECK (kind = 'post' OR target_url IS NOT NULL)
-) STRICT;
-INSERT INTO activities_next (id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url,
-    target_text, target_author, target_author_picture, target_author_url, raw, created_at, seen_at)
-  SELECT id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url,
-    target_text, target_author, target_author_picture, target_author_url, raw, created_at, seen_at
-  FROM activities;
-DROP TABLE activities;
+{2}DROP TABLE activities;
 ALTER TABLE activities_next RENAME TO activities;
 CREATE INDEX activities_feed ON activities (created_at);
 CREATE INDEX activities_lead ON activities (lead_id, created_at);
@@ -500,8 +513,9 @@ UPDATE activities SET
   target_author_url = {0}
 WHERE kind = 'post' AND json_extract(raw, '$.repostedBy') IS NOT NULL;
 )sql",
-                                           without_query("json_extract(raw, '$.author.linkedinUrl')"), index_unseen),
-               {{std::string(index_unseen), 41}}});
+                                      without_query("json_extract(raw, '$.author.linkedinUrl')"), index_unseen,
+                                      activities_copy(true)),
+               {{std::string(index_unseen), {41}}, {activities_copy(true), {41}, activities_copy(false)}}});
 
   s.push_back({"0017_knowledge", "-- The user's instructions and knowledge for the AI engine, and the links it reads.\n" +
                                      rebuild_settings(keys_17) + R"sql(
@@ -530,10 +544,9 @@ INSERT INTO folders (id, path, created_at)
                                    rebuild_settings(keys_18,
                                                     "SELECT key, value FROM settings WHERE key <> 'knowledge-folder'")});
 
-  s.push_back({"0019_summaries", R"sql(
--- What a lead's post is about, written with its proposal.
-ALTER TABLE activities ADD COLUMN summary TEXT CHECK (length(summary) > 0);
-)sql"});
+  const std::string add_summary = format("ALTER TABLE activities ADD COLUMN {};\n", summary_column);
+  s.push_back({"0019_summaries", "\n-- What a lead's post is about, written with its proposal.\n" + add_summary,
+               {{add_summary, {16, 41}}}});
 
   s.push_back({"0020_usage", "-- What each source of a run cost, for the usage chart; budgets per source.\n" +
                                  rebuild_settings(keys_20) + R"sql(
@@ -579,7 +592,7 @@ ALTER TABLE leads ADD COLUMN location TEXT CHECK (length(location) > 0);
   s.push_back({"0023_seen_when_acted",
                "\n-- Acting on a proposal now marks its activity seen; do the same for what was acted on before.\n" +
                    std::string(seen_when_acted),
-               {{std::string(seen_when_acted), 41}}});
+               {{std::string(seen_when_acted), {41}}}});
 
   s.push_back({"0024_tool_output", R"sql(
 -- What a tool returned, shown under its call.
@@ -1040,8 +1053,8 @@ CREATE INDEX proposals_status ON proposals (status, created_at);
   s.push_back({"0041_settled",
                "\n-- \"Done\" becomes \"settled\", and the feed no longer tells new from seen.\n"
                "ALTER TABLE activities RENAME COLUMN done_at TO settled_at;\n" +
-                   std::string(drop_unseen) + "ALTER TABLE activities DROP COLUMN seen_at;\n",
-               {{std::string(drop_unseen), 16}}});
+                   std::string(drop_unseen) + std::string(drop_seen),
+               {{std::string(drop_unseen), {16}}, {std::string(drop_seen), {16}}}});
 
   s.push_back({"0042_model", "-- The Claude model and effort the AI engine answers with.\n" + rebuild_settings(keys_42)});
 
@@ -1245,7 +1258,7 @@ ALTER TABLE activities ADD COLUMN snoozed_until INTEGER CHECK (snoozed_until > 0
       {26, &keys_26, 28},  {28, &keys_28, 29}, {29, &keys_29, 32}, {32, &keys_32, 34},
       {34, &keys_34, 42},  {42, &keys_42, 45}, {45, &keys_45, 53}, {53, &keys_53, 55}};
   for (const auto& [number, keys, next] : widenings)
-    s[std::size_t(number - 1)].spared.push_back({rebuild_settings(*keys), next});
+    s[std::size_t(number - 1)].spared.push_back({rebuild_settings(*keys), {next}});
   return s;
 }
 
