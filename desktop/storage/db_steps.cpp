@@ -1058,27 +1058,42 @@ CREATE INDEX proposals_status ON proposals (status, created_at);
 
   s.push_back({"0042_model", "-- The Claude model and effort the AI engine answers with.\n" + rebuild_settings(keys_42)});
 
+  // Steps 43 and 44 each pass over the posts for an id in their items; an upgrade that runs both
+  // writes the two ids in one pass, at 44, each post once.
+  const std::string share_id = R"sql(CASE
+    WHEN json_extract(raw, '$.shareUrn') LIKE 'urn:li:share:%' THEN substr(json_extract(raw, '$.shareUrn'), 14)
+    WHEN json_extract(raw, '$.shareUrn') LIKE 'urn:li:ugcPost:%' THEN substr(json_extract(raw, '$.shareUrn'), 16)
+  END)sql";
+  const std::string fill_share = format(R"sql(UPDATE activities SET share_id =
+  {}
+WHERE kind = 'post' AND json_valid(raw) AND json_type(raw, '$.shareUrn') = 'text';
+)sql",
+                                        share_id);
+  const std::string fill_thread = R"sql(UPDATE activities SET thread_id = CAST(json_extract(raw, '$.engagement.id') AS TEXT)
+WHERE kind = 'post' AND json_valid(raw) AND json_extract(raw, '$.engagement.id') IS NOT NULL;
+)sql";
+  const std::string fill_both = format(R"sql(UPDATE activities SET
+  share_id = CASE WHEN json_type(raw, '$.shareUrn') = 'text' THEN {} END,
+  thread_id = CAST(json_extract(raw, '$.engagement.id') AS TEXT)
+WHERE kind = 'post' AND json_valid(raw)
+  AND (json_type(raw, '$.shareUrn') = 'text' OR json_extract(raw, '$.engagement.id') IS NOT NULL);
+)sql",
+                                       share_id);
   s.push_back({"0043_share_ids", R"sql(
 -- LinkedIn's pages sometimes name a post by its share id instead of its activity id.
 ALTER TABLE activities ADD COLUMN share_id TEXT;
-UPDATE activities SET share_id =
-  CASE
-    WHEN json_extract(raw, '$.shareUrn') LIKE 'urn:li:share:%' THEN substr(json_extract(raw, '$.shareUrn'), 14)
-    WHEN json_extract(raw, '$.shareUrn') LIKE 'urn:li:ugcPost:%' THEN substr(json_extract(raw, '$.shareUrn'), 16)
-  END
-WHERE kind = 'post' AND json_valid(raw) AND json_type(raw, '$.shareUrn') = 'text';
-CREATE INDEX activities_share ON activities (share_id) WHERE share_id IS NOT NULL;
-)sql"});
+)sql" + fill_share + R"sql(CREATE INDEX activities_share ON activities (share_id) WHERE share_id IS NOT NULL;
+)sql",
+               {{fill_share, {44}}}});
 
   s.push_back({"0044_thread_ids", R"sql(
 -- The activity id that a post's reactions and comments go to: the post, or the post a repost reposts.
 -- An item may give it as a number, which the text column would refuse.
 ALTER TABLE activities ADD COLUMN thread_id TEXT;
 -- The new column is NULL in every row: only the rows that have an id are written.
-UPDATE activities SET thread_id = CAST(json_extract(raw, '$.engagement.id') AS TEXT)
-WHERE kind = 'post' AND json_valid(raw) AND json_extract(raw, '$.engagement.id') IS NOT NULL;
-CREATE INDEX activities_thread ON activities (thread_id) WHERE thread_id IS NOT NULL;
-)sql"});
+)sql" + fill_thread + R"sql(CREATE INDEX activities_thread ON activities (thread_id) WHERE thread_id IS NOT NULL;
+)sql",
+               {{fill_thread, {43}, fill_both}}});
 
   s.push_back({"0045_tags", "-- Importance levels described by the user, and tags Claude attaches to activities.\n" +
                                 rebuild_settings(keys_45) + R"sql(

@@ -291,6 +291,27 @@ INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_u
             (Rows{"a1|123|7001000000000000001", "a2|456|7002", "a3|NULL|NULL", "a4|NULL|NULL"}));
 }
 
+// An upgrade that runs both steps writes a post's share and thread ids together: each further post
+// with both ids is one more change, where the steps one after the other wrote it twice.
+TEST_F(OldFile, share_and_thread_ids_are_written_once_a_post) {
+  std::vector<std::int64_t> changes;
+  for (const int posts : {1, 4}) {
+    path = home.path() / ("posts-" + std::to_string(posts) + ".db");
+    auto database = upgrade(42, std::string(monitor_rows) + R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" + std::to_string(posts) + R"sql()
+INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, raw, created_at)
+  SELECT 'p' || i, 'l1', 's1', 'post', 'x' || i, 'u', '{"shareUrn":"urn:li:share:' || i || '","engagement":{"id":' || i || '}}', 1
+  FROM n;
+)sql",
+                            44);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(value(*database, "SELECT count(*) FROM activities WHERE share_id = substr(id, 2) AND thread_id = substr(id, 2)"),
+              std::to_string(posts));
+    changes.push_back(std::stoll(*value(*database, "SELECT total_changes()")));
+  }
+  EXPECT_EQ(changes[1] - changes[0], 3);
+}
+
 TEST_F(OldFile, posts_checks_an_actor_run_never_reached_are_taken_back) {
   auto database = upgrade(53, std::string(monitor_rows) + R"sql(
 INSERT INTO leads (id, linkedin_url, created_at) VALUES ('l2', 'https://www.linkedin.com/in/bo', 1),
