@@ -353,14 +353,23 @@ FROM (
 WHERE newest.lead_id = leads.id;
 )sql"});
 
-  s.push_back({"0005_target_pictures", R"sql(
--- The author of the post a comment or reaction was made on shows with their picture.
-ALTER TABLE activities ADD COLUMN target_author_picture TEXT;
-UPDATE activities
-SET target_author_picture = coalesce(json_extract(raw, '$.post.author.avatar.url'),
-                                     json_extract(raw, '$.post.author.picture.url'))
-WHERE target_url IS NOT NULL;
-)sql"});
+  // Steps 5 and 7 each fill a column of the activities that have a target; an upgrade that runs both
+  // fills the two in one pass, at 7, each activity once.
+  const std::string target_picture = R"sql(coalesce(json_extract(raw, '$.post.author.avatar.url'),
+                                     json_extract(raw, '$.post.author.picture.url')))sql";
+  const std::string target_author_url = without_query("json_extract(raw, '$.post.author.linkedinUrl')");
+  const std::string fill_picture =
+      format("UPDATE activities\nSET target_author_picture = {}\nWHERE target_url IS NOT NULL;\n", target_picture);
+  const std::string fill_author_url =
+      format("UPDATE activities SET target_author_url = {}\nWHERE target_url IS NOT NULL;\n", target_author_url);
+  const std::string fill_target_authors =
+      format("UPDATE activities SET target_author_picture = {}, target_author_url = {}\nWHERE target_url IS NOT NULL;\n",
+             target_picture, target_author_url);
+  s.push_back({"0005_target_pictures",
+               "\n-- The author of the post a comment or reaction was made on shows with their picture.\n"
+               "ALTER TABLE activities ADD COLUMN target_author_picture TEXT;\n" +
+                   fill_picture,
+               {{fill_picture, {7}}}});
 
   s.push_back({"0006_proposals", R"sql(
 -- What Claude proposes for an activity, its three choices, and what the user taught it about a lead.
@@ -405,14 +414,12 @@ CREATE TABLE feedback (
 CREATE INDEX feedback_lead ON feedback (lead_id, created_at);
 )sql"});
 
-  s.push_back({"0007_target_authors", format(R"sql(
--- The author of the post a comment or reaction was made on links to their page, without the query
--- the actors add.
-ALTER TABLE activities ADD COLUMN target_author_url TEXT;
-UPDATE activities SET target_author_url = {}
-WHERE target_url IS NOT NULL;
-)sql",
-                                                  without_query("json_extract(raw, '$.post.author.linkedinUrl')"))});
+  s.push_back({"0007_target_authors",
+               "\n-- The author of the post a comment or reaction was made on links to their page, without the query\n"
+               "-- the actors add.\n"
+               "ALTER TABLE activities ADD COLUMN target_author_url TEXT;\n" +
+                   fill_author_url,
+               {{fill_author_url, {5}, fill_target_authors}}});
 
   s.push_back({"0008_seen",
                "\n-- The feed marks what is new to the user. Everything collected before counts as seen.\n"

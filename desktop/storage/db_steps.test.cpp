@@ -91,6 +91,30 @@ VALUES ('d1', 'l2', 's1', 'comment', '4', 'u', 'Older than l1''s', 1, 'https://e
                   "d1|NULL|NULL"}));
 }
 
+// An upgrade that runs both steps fills a target's author picture and page together: each further
+// comment is one more change, where the steps one after the other wrote it twice.
+TEST_F(OldFile, target_authors_are_written_once_an_activity) {
+  std::vector<std::int64_t> changes;
+  for (const int comments : {1, 4}) {
+    path = home.path() / ("comments-" + std::to_string(comments) + ".db");
+    auto database = upgrade(4, std::string(monitor_rows) + R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" + std::to_string(comments) + R"sql()
+INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, text, target_url, raw, created_at)
+  SELECT 'c' || i, 'l1', 's1', 'comment', 'x' || i, 'u', 'Agreed', 'https://example.test/p' || i,
+    '{"post":{"author":{"picture":{"url":"https://img.test/' || i || '.jpg"},"linkedinUrl":"https://www.linkedin.com/in/p' || i || '?x=1"}}}', 1
+  FROM n;
+)sql",
+                            7);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(value(*database, "SELECT count(*) FROM activities WHERE target_author_picture = "
+                               "'https://img.test/' || substr(id, 2) || '.jpg' AND target_author_url = "
+                               "'https://www.linkedin.com/in/p' || substr(id, 2)"),
+              std::to_string(comments));
+    changes.push_back(std::stoll(*value(*database, "SELECT total_changes()")));
+  }
+  EXPECT_EQ(changes[1] - changes[0], 3);
+}
+
 TEST_F(OldFile, reactions_are_deleted_and_their_scrapes_kept) {
   auto database = upgrade(8, std::string(monitor_rows) + R"sql(
 INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_url, raw, created_at, seen_at)
