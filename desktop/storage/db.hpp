@@ -127,9 +127,10 @@ class Database {
   std::unique_ptr<Checkpoint> checkpoint_;  // last, so it ends before the connection closes
 };
 
-// Statements of a step whose work other steps take away again, such as a column filled that a
-// later step drops: an upgrade that runs them all in one go leaves the statements out, or writes
-// what replaces them in the steps' joint result.
+// Statements of a step whose work other steps take away again or do as well, such as a column
+// filled that a later step drops, or one that a later step's pass over the same rows can fill: an
+// upgrade that runs them all in one go leaves the statements out, or writes what replaces them in
+// the steps' joint result.
 struct Spared {
   std::string sql;        // as the step's script writes them, once
   std::vector<int> with;  // the numbers of the other steps, every one of them in the run
