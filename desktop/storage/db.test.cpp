@@ -625,13 +625,18 @@ TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoe
       EXPECT_EQ(has(step_8, build_index), c.fills);
       EXPECT_TRUE(has(step_8, "ALTER TABLE activities ADD COLUMN seen_at INTEGER;"));
     }
+    if (runs(9)) {
+      EXPECT_EQ(has(planned_sql(run, c.from, 9), "DELETE FROM activities WHERE kind = 'reaction';"), !runs(16));
+    }
     if (runs(16)) {
       const auto step_16 = planned_sql(run, c.from, 16);
       EXPECT_EQ(has(step_16, build_index), c.builds_again);
       EXPECT_TRUE(has(step_16, "INSERT INTO activities_next"));
       // The copy keeps seen_at exactly when it builds the column's index again.
       EXPECT_EQ(has(step_16, "  seen_at INTEGER,\n"), c.builds_again);
-      EXPECT_EQ(has(step_16, "raw, created_at, seen_at\n  FROM activities;"), c.builds_again);
+      EXPECT_EQ(has(step_16, "raw, created_at, seen_at\n  FROM activities"), c.builds_again);
+      // The reactions that step 9 deletes are left out of the copy instead.
+      EXPECT_EQ(has(step_16, "FROM activities WHERE kind IS NOT 'reaction';"), runs(9));
       EXPECT_EQ(has(step_16, "  summary TEXT CHECK (length(summary) > 0),\n"), !c.builds_again);
     }
     if (runs(19)) {

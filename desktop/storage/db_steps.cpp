@@ -427,10 +427,14 @@ CREATE INDEX feedback_lead ON feedback (lead_id, created_at);
                    std::string(fill_seen) + std::string(index_unseen),
                {{std::string(fill_seen), {41}}, {std::string(index_unseen), {41}}}});
 
-  s.push_back({"0009_no_reactions", R"sql(
--- Reactions are no longer collected, and no proposal answers one. The scrapes that collected them stay.
-DELETE FROM activities WHERE kind = 'reaction';
-)sql"});
+  // An upgrade that runs step 16 as well leaves the reactions out of its copy of the activities
+  // rather than deleting them first.
+  const std::string delete_reactions = "DELETE FROM activities WHERE kind = 'reaction';\n";
+  s.push_back({"0009_no_reactions",
+               "\n-- Reactions are no longer collected, and no proposal answers one. The scrapes that collected "
+               "them stay.\n" +
+                   delete_reactions,
+               {{delete_reactions, {16}}}});
 
   s.push_back({"0010_feedback_by_lead", R"sql(
 -- Feedback belongs to the lead, not to the proposal it was given on.
@@ -522,7 +526,9 @@ WHERE kind = 'post' AND json_extract(raw, '$.repostedBy') IS NOT NULL;
 )sql",
                                       without_query("json_extract(raw, '$.author.linkedinUrl')"), index_unseen,
                                       activities_copy(true)),
-               {{std::string(index_unseen), {41}}, {activities_copy(true), {41}, activities_copy(false)}}});
+               {{std::string(index_unseen), {41}},
+                {activities_copy(true), {41}, activities_copy(false)},
+                {"  FROM activities;\n", {9}, "  FROM activities WHERE kind IS NOT 'reaction';\n"}}});
 
   s.push_back({"0017_knowledge", "-- The user's instructions and knowledge for the AI engine, and the links it reads.\n" +
                                      rebuild_settings(keys_17) + R"sql(

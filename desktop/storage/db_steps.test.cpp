@@ -126,6 +126,26 @@ INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_u
   EXPECT_EQ(value(*database, "SELECT count(*) FROM scrapes"), "1");
 }
 
+// An upgrade that runs the reposts copy as well leaves the reactions out of it: they are neither
+// deleted nor copied, so a further reaction is no further change.
+TEST_F(OldFile, reactions_are_left_out_of_the_copy_that_follows) {
+  std::vector<std::int64_t> changes;
+  for (const int reactions : {1, 4}) {
+    path = home.path() / ("reactions-" + std::to_string(reactions) + ".db");
+    auto database = upgrade(8, std::string(monitor_rows) + R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" + std::to_string(reactions) + R"sql()
+INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_url, raw, created_at)
+  SELECT 'x' || i, 'l1', 's1', 'reaction', 'r' || i, 'u', 'https://example.test/p', '{}', 5 FROM n;
+)sql",
+                            16);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(rows(*database, "SELECT id FROM activities"), Rows{"a1"});
+    EXPECT_EQ(value(*database, "SELECT count(*) FROM scrapes"), "1");
+    changes.push_back(std::stoll(*value(*database, "SELECT total_changes()")));
+  }
+  EXPECT_EQ(changes[1], changes[0]);
+}
+
 TEST_F(OldFile, a_repost_stored_as_a_post_points_at_the_post_it_reposts) {
   auto database = upgrade(15, std::string(monitor_rows) + R"sql(
 INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, text, raw, created_at)
