@@ -488,10 +488,122 @@ bool rows_hold(Connection& c, const std::string& table, const AddedColumns& adde
   return broken && *broken == 0;
 }
 
+// Whether the text holds the word outside its string literals, quoted names and comments; true too
+// when a quote or comment never closes, so that a caller leaves such a text to SQLite.
+bool has_word(std::string_view sql, std::string_view word) {
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    if (const auto end = skip_quoted(sql, i); end != i) {
+      if (end == std::string_view::npos) return true;
+      i = end;
+    } else if (is_word_char(sql[i])) {
+      std::size_t n = i;
+      while (n < sql.size() && is_word_char(sql[n])) ++n;
+      if (same_word(sql.substr(i, n - i), word)) return true;
+      i = n - 1;
+    }
+  }
+  return false;
+}
+
+// The expressions of every CHECK clause of a CREATE TABLE text, a column's and the table's alike;
+// none when one does not read as "CHECK (expression)" with its quotes and parentheses closed.
+std::optional<std::vector<std::string>> checks_of(std::string_view create) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < create.size(); ++i) {
+    if (const auto end = skip_quoted(create, i); end != i) {
+      if (end == std::string_view::npos) return std::nullopt;
+      i = end;
+      continue;
+    }
+    if (!is_word_char(create[i])) continue;
+    std::size_t n = i;
+    while (n < create.size() && is_word_char(create[n])) ++n;
+    const bool check = same_word(create.substr(i, n - i), "CHECK");
+    i = n - 1;
+    if (!check) continue;
+    auto rest = without_leading_comments(create.substr(n));
+    if (!rest.starts_with('(')) return std::nullopt;
+    const std::size_t open = create.size() - rest.size();
+    int depth = 0;
+    for (i = open; i < create.size(); ++i) {
+      if (const auto end = skip_quoted(create, i); end != i) {
+        if (end == std::string_view::npos) return std::nullopt;
+        i = end;
+      } else if (create[i] == '(') {
+        ++depth;
+      } else if (create[i] == ')' && --depth == 0) {
+        break;
+      }
+    }
+    if (i == create.size()) return std::nullopt;
+    out.emplace_back(create.substr(open + 1, i - open - 1));
+  }
+  return out;
+}
+
+// A guard that leaves CHECK constraints out of the statements prepared while it lives.
+class ChecksOff {
+ public:
+  explicit ChecksOff(Connection& c) : c_(c), ok_(c.exec("PRAGMA ignore_check_constraints = 1")) {}
+  ~ChecksOff() { (void)c_.exec("PRAGMA ignore_check_constraints = 0"); }
+  ChecksOff(const ChecksOff&) = delete;
+  ChecksOff& operator=(const ChecksOff&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  Connection& c_;
+  bool ok_;
+};
+
+// The table a statement copies rows into, and the table's CHECK expressions, when they can be tried
+// on the rows once the statement is done rather than on each row as it goes in: the statement is a
+// plain "INSERT INTO t", the table is empty and has checks, and nothing takes a row out or changes
+// it again before the statement ends (no conflict clause of the statement's or the table's, no
+// trigger). Then every row of the table afterwards is one the statement put in, as SQLite checked it.
+struct CheckedCopy {
+  std::string table;
+  std::vector<std::string> checks;
+};
+
+std::optional<CheckedCopy> checked_copy(Connection& c, std::string_view statement) {
+  auto rest = statement;
+  if (!same_word(next_word(rest), "INSERT") || !same_word(next_word(rest), "INTO")) return std::nullopt;
+  const auto name = next_word(rest);
+  if (name.empty() || has_word(statement, "CONFLICT")) return std::nullopt;
+  const auto table = stored_table(c, name);
+  if (!table || has_word(table->sql, "CONFLICT")) return std::nullopt;
+  auto checks = checks_of(table->sql);
+  if (!checks || checks->empty()) return std::nullopt;
+  auto others = c.prepare(R"sql(SELECT EXISTS (SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE)
+                                   OR EXISTS (SELECT 1 FROM )sql" + quoted_name(table->name) + ")");
+  if (!others) return std::nullopt;
+  others->bind(1, table->name);
+  auto row = others->step();
+  if (!row || !*row || others->integer(0) != 0) return std::nullopt;
+  return CheckedCopy{table->name, std::move(*checks)};
+}
+
+// Runs a statement that checked_copy found, with the table's checks tried in one query at its end.
+bool run_checked_copy(Connection& c, const std::string& statement, const CheckedCopy& copy) {
+  {
+    ChecksOff off(c);
+    if (!off.ok()) return false;
+    auto stmt = c.prepare(statement);
+    if (!stmt || !stmt->run()) return false;
+  }
+  std::string broken;
+  for (const auto& check : copy.checks) broken += (broken.empty() ? "NOT (" : " OR NOT (") + check + ")";
+  auto count = c.query_integer("SELECT count(*) FROM " + quoted_name(copy.table) + " WHERE " + broken);
+  return count && *count == 0;
+}
+
 // Runs one step's statements in order, each run of columns added to one table through add_columns,
 // whose checks are then tried on the rows in one query. A row that broke another of the table's
 // checks is not looked for again, as SQLite's ADD COLUMN would: only a writer with checks off could
-// have left one. Answers whether every statement ran and every row holds the new checks.
+// have left one. A copy into an empty table tries the table's checks in one query at its end too:
+// SQLite tries a CHECK on each row as it goes in, and builds the list of an IN again for every row,
+// which for a table of many rows is a large part of its copy. Answers whether every statement ran
+// and every row holds the checks.
 bool run_step(Connection& c, std::string_view script) {
   const std::string text(script);
   const char* at = text.c_str();
@@ -509,7 +621,15 @@ bool run_step(Connection& c, std::string_view script) {
     const char* next = nullptr;
     if (sqlite3_prepare_v2(c.handle(), at, -1, &stmt, &next) != SQLITE_OK) return false;
     Statement statement(stmt);
-    if (stmt != nullptr && !statement.run()) return false;
+    if (stmt != nullptr) {
+      const std::string sql(at, next);
+      if (const auto copy = checked_copy(c, sql)) {
+        statement = Statement();
+        if (!run_checked_copy(c, sql, *copy)) return false;
+      } else if (!statement.run()) {
+        return false;
+      }
+    }
     at = next;
   }
   return true;
@@ -519,9 +639,10 @@ bool run_step(Connection& c, std::string_view script) {
 
 std::string planned_sql(std::span<const Step> steps, std::int64_t from, int number) {
   std::string sql = steps[std::size_t(number - 1)].sql;
+  auto runs = [&](int other) { return other > from && other <= std::int64_t(steps.size()); };
   for (const auto& spared : steps[std::size_t(number - 1)].spared) {
-    if (spared.with <= from || spared.with > std::int64_t(steps.size())) continue;
-    if (const auto at = sql.find(spared.sql); at != std::string::npos) sql.erase(at, spared.sql.size());
+    if (!std::all_of(spared.with.begin(), spared.with.end(), runs)) continue;
+    if (const auto at = sql.find(spared.sql); at != std::string::npos) sql.replace(at, spared.sql.size(), spared.instead);
   }
   return sql;
 }

@@ -127,11 +127,14 @@ class Database {
   std::unique_ptr<Checkpoint> checkpoint_;  // last, so it ends before the connection closes
 };
 
-// Statements of a step whose work another step takes away again, such as a column filled that a
-// later step drops: an upgrade that runs both in one go leaves them out.
+// Statements of a step whose work other steps take away again or do as well, such as a column
+// filled that a later step drops, or one that a later step's pass over the same rows can fill: an
+// upgrade that runs them all in one go leaves the statements out, or writes what replaces them in
+// the steps' joint result.
 struct Spared {
-  std::string sql;  // as the step's script writes them, once
-  int with = 0;     // the number of the other step
+  std::string sql;        // as the step's script writes them, once
+  std::vector<int> with;  // the numbers of the other steps, every one of them in the run
+  std::string instead;    // written in their place; nothing when empty
 };
 
 // One numbered migration step: a script that brings a file from version N-1 to N.
@@ -142,7 +145,7 @@ struct Step {
 };
 
 // The script of step `number` in an upgrade that runs steps `from` + 1 to the last of `steps` in one
-// go: the step's own, less what it spares for another step of the same run.
+// go: the step's own, less what it spares for other steps of the same run.
 std::string planned_sql(std::span<const Step> steps, std::int64_t from, int number);
 
 // Every step of this build, step N at position N-1.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <string_view>
 #include <tuple>
 
+#include "storage/sqlite.hpp"
 #include "support/db_files.hpp"
 #include "support/golden.hpp"
 #include "support/temp_home.hpp"
@@ -283,6 +287,137 @@ INSERT INTO runs (id, "trigger", status, started_at) VALUES ('r1', 'manual', 'ru
   }
 }
 
+// A copy into a new table has its rows checked as SQLite checks each row it puts in: a row that
+// breaks any of the table's checks fails the step, however the check is written, and whatever the
+// statement or the table would do with the row afterwards.
+TEST_F(DbFile, a_copy_whose_rows_break_a_check_of_its_table_fails_its_step) {
+  const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+      {"a column's check with a list",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT CHECK (name IN ('Bo', 'Cy', 'Di'))) STRICT;"},
+      {"a table's check", "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT, CHECK (name <> 'Ada')) STRICT;"},
+      {"lower case", "create table t (id text primary key, name text check (name <> 'Ada')) strict;"},
+      {"a comment before the check's expression",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT CHECK -- why\n (name <> 'Ada')) STRICT;"},
+      {"a block comment inside the expression",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT CHECK (/* ) */ name <> 'Ada')) STRICT;"},
+      {"quoted parentheses and words",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT CHECK (coalesce(name, ')check(') <> 'Ada')) STRICT;"},
+      {"the second of two checks",
+       "CREATE TABLE t (id TEXT PRIMARY KEY CHECK (length(id) > 0), name TEXT CHECK (name <> 'Ada')) STRICT;"},
+      {"a named check", "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT, CONSTRAINT no_ada CHECK (name <> 'Ada')) STRICT;"},
+      {"a check naming the table", "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT CHECK (t.name <> 'Ada')) STRICT;"},
+      {"a column the copy leaves NULL",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT, note TEXT CHECK (note IS NOT NULL OR name = 'Bo')) STRICT;"},
+      {"a row set right only after",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT CHECK (name <> 'Ada')) STRICT;\n{copy}\nUPDATE t SET name = 'Cy';"},
+      {"a table that holds rows already",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT CHECK (name <> 'Ada')) STRICT;\n"
+       "INSERT INTO t (id, name) VALUES ('z', 'Zed');"},
+      {"an upsert that mends the row",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT CHECK (name <> 'Ada')) STRICT;\n"
+       "INSERT INTO t (id, name) SELECT 'x', name FROM leads WHERE true ORDER BY id\n"
+       "  ON CONFLICT (id) DO UPDATE SET name = excluded.name;"},
+      {"a table that replaces a row on a conflict",
+       "CREATE TABLE t (id TEXT PRIMARY KEY ON CONFLICT REPLACE, name TEXT CHECK (name <> 'Ada')) STRICT;\n"
+       "INSERT INTO t (id, name) SELECT 'x', name FROM leads ORDER BY id;"},
+      {"a trigger that mends the row",
+       "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT CHECK (name <> 'Ada')) STRICT;\n"
+       "CREATE TRIGGER t_mend AFTER INSERT ON t BEGIN UPDATE t SET name = 'Cy' WHERE id = new.id; END;"},
+  };
+  for (const auto& [what, sql] : cases) {
+    SCOPED_TRACE(what);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    std::vector<Step> some(steps().begin(), steps().begin() + 3);
+    some.push_back({"0004_rows", R"sql(
+INSERT INTO leads (id, linkedin_url, name, created_at) VALUES
+  ('l1', 'https://www.linkedin.com/in/ada', 'Ada', 1), ('l2', 'https://www.linkedin.com/in/bo', 'Bo', 2);
+)sql"});
+    // The copy goes where the case puts it, else after the case's statements; a case that copies in
+    // its own way says so with "SELECT".
+    std::string script(sql);
+    const std::string copy = "INSERT INTO t (id, name) SELECT id, name FROM leads ORDER BY id;";
+    if (const auto at = script.find("{copy}"); at != std::string::npos) {
+      script.replace(at, 6, copy);
+    } else if (script.find("SELECT") == std::string::npos) {
+      script += "\n" + copy;
+    }
+    some.push_back({"0005_copy", script});
+    auto opened = open_with(path, some);
+    EXPECT_FALSE(opened.ok());
+    if (opened.ok()) continue;
+    EXPECT_TRUE(opened.error().message.starts_with("CHECK constraint failed")) << opened.error().message;
+
+    auto database = testing::open_at(path, 4);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(user_version(*database), 4);
+    EXPECT_EQ(value(*database, "SELECT count(*) FROM sqlite_master WHERE name = 't'"), "0");
+  }
+}
+
+// The virtual machine steps of the statements that insert into the tables named t_…, by table,
+// from every connection opened while it lives.
+class InsertSteps {
+ public:
+  InsertSteps() {
+    counted_ = &steps_;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&InsertSteps::trace));
+  }
+  ~InsertSteps() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&InsertSteps::trace));
+    counted_ = nullptr;
+  }
+  InsertSteps(const InsertSteps&) = delete;
+  InsertSteps& operator=(const InsertSteps&) = delete;
+  std::int64_t of(const std::string& table) const { return steps_.contains(table) ? steps_.at(table) : -1; }
+
+ private:
+  static int trace(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &InsertSteps::profiled, nullptr);
+  }
+  static int profiled(unsigned, void*, void* statement, void*) {
+    auto* stmt = static_cast<sqlite3_stmt*>(statement);
+    std::string_view sql = sqlite3_sql(stmt);
+    sql.remove_prefix(std::min(sql.size(), sql.find_first_not_of(" \n")));
+    constexpr std::string_view insert = "INSERT INTO ";
+    if (counted_ != nullptr && sql.starts_with(std::string(insert) + "t_")) {
+      const auto name = sql.substr(insert.size(), sql.find(' ', insert.size()) - insert.size());
+      (*counted_)[std::string(name)] += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
+    }
+    return 0;
+  }
+  static inline std::map<std::string, std::int64_t>* counted_ = nullptr;
+  std::map<std::string, std::int64_t> steps_;
+};
+
+// SQLite tries a table's CHECK on each row it puts in, and builds the list of an IN again for every
+// row; an upgrade's copy into a new table is run without them and tries them once on the rows at its
+// end. The copy itself then does no more than the same copy into a table without checks.
+TEST_F(DbFile, a_copy_into_a_new_table_leaves_its_checks_to_one_query_at_its_end) {
+  InsertSteps counted;
+  std::vector<Step> some(steps().begin(), steps().begin() + 3);
+  some.push_back({"0004_leads", R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
+  INSERT INTO leads (id, linkedin_url, name, created_at)
+  SELECT 'lead-' || i, 'https://www.linkedin.com/in/person-' || i, 'Person ' || i, i FROM n;
+)sql"});
+  some.push_back({"0005_copies", R"sql(
+CREATE TABLE t_plain (id TEXT PRIMARY KEY, name TEXT) STRICT;
+CREATE TABLE t_checked (
+  id TEXT PRIMARY KEY CHECK (id GLOB 'lead-*'),
+  name TEXT CHECK (name IN ('Ada', 'Bo', 'Cy') OR name GLOB 'Person *')
+) STRICT;
+INSERT INTO t_plain (id, name) SELECT id, name FROM leads;
+INSERT INTO t_checked (id, name) SELECT id, name FROM leads;
+)sql"});
+  auto opened = open_with(path, some);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  EXPECT_EQ(value(**opened, "SELECT count(*) FROM t_checked"), "200");
+  ASSERT_GT(counted.of("t_plain"), 0);
+  EXPECT_EQ(counted.of("t_checked"), counted.of("t_plain"));
+  // The checks are the table's as ever.
+  EXPECT_FALSE((*opened)->lock()->exec("INSERT INTO t_checked (id, name) VALUES ('lead-x', 'Dee')").ok());
+}
+
 TEST_F(DbFile, columns_added_with_checks_every_row_holds_keep_the_rows) {
   std::vector<Step> some(steps().begin(), steps().begin() + 3);
   some.push_back({"0004_rows", R"sql(
@@ -455,28 +590,32 @@ TEST_F(DbFile, an_upgrade_from_the_first_version_writes_each_post_once) {
 
 // What a step spares depends on the steps that run with it: from before step 8 all of the column's
 // work goes; from 8 to 15 the copy of step 16 still drops the index it would build; from 16 on only
-// keeping the column up goes; without step 41 nothing does. Likewise for the settings' rebuilds.
+// keeping the column up goes; without step 41 nothing does. A run of 16 and 41 copies the rows
+// without the column, with step 19's column in its place, so 19 adds no column and 41 drops none.
+// Likewise for the settings' rebuilds.
 TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoes) {
   const std::span all(steps());
   const auto fill = std::string("UPDATE activities SET seen_at = created_at;");
   const auto build_index = std::string("CREATE INDEX activities_unseen");
   const auto keep_up = std::string("UPDATE activities SET seen_at =");
   const auto drop_index = std::string("DROP INDEX activities_unseen;");
+  const auto drop_column = std::string("ALTER TABLE activities DROP COLUMN seen_at;");
+  const auto add_summary = std::string("ALTER TABLE activities ADD COLUMN summary TEXT CHECK (length(summary) > 0);");
   auto has = [](const std::string& sql, const std::string& part) { return sql.find(part) != std::string::npos; };
   // Each step is looked at only where it runs: after `from`, up to `last`.
   struct Case {
     std::int64_t from;
     std::size_t last;
-    bool fills, builds_again, keeps_up, drops;
+    bool fills, builds_again, keeps_up, drops, adds_summary;
   };
-  for (const auto& c : std::initializer_list<Case>{{0, all.size(), false, false, false, false},
-                                                   {7, all.size(), false, false, false, false},
-                                                   {8, all.size(), true, false, false, false},
-                                                   {15, all.size(), true, false, false, false},
-                                                   {16, all.size(), true, true, false, true},
-                                                   {22, all.size(), true, true, false, true},
-                                                   {1, 40, true, true, true, true},
-                                                   {1, 16, true, true, true, true}}) {
+  for (const auto& c : std::initializer_list<Case>{{0, all.size(), false, false, false, false, false},
+                                                   {7, all.size(), false, false, false, false, false},
+                                                   {8, all.size(), true, false, false, false, false},
+                                                   {15, all.size(), true, false, false, false, false},
+                                                   {16, all.size(), true, true, false, true, true},
+                                                   {22, all.size(), true, true, false, true, true},
+                                                   {1, 40, true, true, true, true, true},
+                                                   {1, 16, true, true, true, true, true}}) {
     SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.last));
     const auto run = all.first(c.last);
     auto runs = [&](int number) { return number > c.from && std::size_t(number) <= c.last; };
@@ -486,16 +625,31 @@ TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoe
       EXPECT_EQ(has(step_8, build_index), c.fills);
       EXPECT_TRUE(has(step_8, "ALTER TABLE activities ADD COLUMN seen_at INTEGER;"));
     }
+    if (runs(9)) {
+      EXPECT_EQ(has(planned_sql(run, c.from, 9), "DELETE FROM activities WHERE kind = 'reaction';"), !runs(16));
+    }
     if (runs(16)) {
-      EXPECT_EQ(has(planned_sql(run, c.from, 16), build_index), c.builds_again);
-      EXPECT_TRUE(has(planned_sql(run, c.from, 16), "INSERT INTO activities_next"));
+      const auto step_16 = planned_sql(run, c.from, 16);
+      EXPECT_EQ(has(step_16, build_index), c.builds_again);
+      EXPECT_TRUE(has(step_16, "INSERT INTO activities_next"));
+      // The copy keeps seen_at exactly when it builds the column's index again.
+      EXPECT_EQ(has(step_16, "  seen_at INTEGER,\n"), c.builds_again);
+      EXPECT_EQ(has(step_16, "raw, created_at, seen_at\n  FROM activities"), c.builds_again);
+      // The reactions that step 9 deletes are left out of the copy instead.
+      EXPECT_EQ(has(step_16, "FROM activities WHERE kind IS NOT 'reaction';"), runs(9));
+      EXPECT_EQ(has(step_16, "  summary TEXT CHECK (length(summary) > 0),\n"), !c.builds_again);
+    }
+    if (runs(19)) {
+      EXPECT_EQ(has(planned_sql(run, c.from, 19), add_summary), c.adds_summary);
     }
     if (runs(23)) {
       EXPECT_EQ(has(planned_sql(run, c.from, 23), keep_up), c.keeps_up);
     }
     if (runs(41)) {
-      EXPECT_EQ(has(planned_sql(run, c.from, 41), drop_index), c.drops);
-      EXPECT_TRUE(has(planned_sql(run, c.from, 41), "ALTER TABLE activities DROP COLUMN seen_at;"));
+      const auto step_41 = planned_sql(run, c.from, 41);
+      EXPECT_EQ(has(step_41, drop_index), c.drops);
+      EXPECT_EQ(has(step_41, drop_column), c.drops);
+      EXPECT_TRUE(has(step_41, "ALTER TABLE activities RENAME COLUMN done_at TO settled_at;"));
     }
   }
   // A settings rebuild that only lets more keys in is left to the next one of the same run.
@@ -508,16 +662,19 @@ TEST(UpgradePlan, a_step_spares_only_the_work_another_step_of_the_same_run_undoe
       if (has(planned_sql(all.first(last), from, number), "CREATE TABLE settings_next")) found.push_back(number);
     EXPECT_EQ(found, rebuilding);
   }
-  // Each spared statement is the step's own, once, and names another step of the list.
+  // Each spared statement is the step's own, once, and names other steps of the list.
   for (std::size_t i = 0; i < all.size(); ++i) {
     for (const auto& spared : all[i].spared) {
       SCOPED_TRACE(all[i].name + " spares " + spared.sql);
       const auto at = all[i].sql.find(spared.sql);
       ASSERT_NE(at, std::string::npos);
       EXPECT_EQ(all[i].sql.find(spared.sql, at + 1), std::string::npos);
-      EXPECT_NE(spared.with, int(i + 1));
-      EXPECT_GE(spared.with, 1);
-      EXPECT_LE(spared.with, int(all.size()));
+      ASSERT_FALSE(spared.with.empty());
+      for (const int other : spared.with) {
+        EXPECT_NE(other, int(i + 1));
+        EXPECT_GE(other, 1);
+        EXPECT_LE(other, int(all.size()));
+      }
     }
   }
 }

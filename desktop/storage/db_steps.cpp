@@ -189,7 +189,8 @@ LEFT JOIN schedules cs ON cs.id = (
 }
 
 // seen_at is filled at step 8, indexed there and at 16, kept up at 23 and dropped with its index at
-// 41: an upgrade that runs 41 as well spares that work, and one that runs 16 as well drops no index.
+// 41: an upgrade that runs 41 as well spares that work, and one that runs 16 as well drops no index
+// and no column, since its copy at 16 leaves the column out (see activities_copy).
 constexpr std::string_view fill_seen = "UPDATE activities SET seen_at = created_at;\n";
 constexpr std::string_view index_unseen =
     "CREATE INDEX activities_unseen ON activities (lead_id) WHERE seen_at IS NULL;\n";
@@ -199,6 +200,44 @@ WHERE seen_at IS NULL AND EXISTS (
     AND (p.status IN ('declined', 'queued', 'published') OR p.reacted_at IS NOT NULL OR p.reposted_at IS NOT NULL));
 )sql";
 constexpr std::string_view drop_unseen = "DROP INDEX activities_unseen;\n";
+constexpr std::string_view drop_seen = "ALTER TABLE activities DROP COLUMN seen_at;\n";
+constexpr std::string_view summary_column = "summary TEXT CHECK (length(summary) > 0)";
+
+// Step 16's new shape of the activities and the copy of their rows, ending with seen_at. When step 41
+// drops that column in the same upgrade, the copy leaves it out and takes in its place the column
+// that step 19 adds, NULL in every row: the table's text is then the one 41's DROP COLUMN leaves,
+// since each column added in between goes after the last one, and no step rewrites every row to
+// take seen_at out again.
+std::string activities_copy(bool with_seen) {
+  return format(R"sql(CREATE TABLE activities_next (
+  id TEXT PRIMARY KEY,
+  lead_id TEXT NOT NULL REFERENCES leads (id),
+  scrape_id TEXT NOT NULL REFERENCES scrapes (id),
+  kind TEXT NOT NULL CHECK (kind IN ('post', 'comment', 'reaction')),
+  external_id TEXT NOT NULL,
+  url TEXT NOT NULL,
+  text TEXT,
+  occurred_at INTEGER,
+  target_url TEXT,
+  target_text TEXT,
+  target_author TEXT,
+  target_author_picture TEXT,
+  target_author_url TEXT,
+  raw TEXT NOT NULL CHECK (json_valid(raw)),
+  created_at INTEGER NOT NULL,
+  {0},
+  UNIQUE (lead_id, kind, external_id),
+  CHECK (kind <> 'reaction' OR (text IS NULL AND occurred_at IS NULL)),
+  CHECK (kind = 'post' OR target_url IS NOT NULL)
+) STRICT;
+INSERT INTO activities_next (id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url,
+    target_text, target_author, target_author_picture, target_author_url, raw, created_at{1})
+  SELECT id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url,
+    target_text, target_author, target_author_picture, target_author_url, raw, created_at{1}
+  FROM activities;
+)sql",
+                with_seen ? "seen_at INTEGER" : summary_column, with_seen ? ", seen_at" : "");
+}
 
 std::vector<Step> build() {
   std::vector<Step> s;
@@ -314,14 +353,23 @@ FROM (
 WHERE newest.lead_id = leads.id;
 )sql"});
 
-  s.push_back({"0005_target_pictures", R"sql(
--- The author of the post a comment or reaction was made on shows with their picture.
-ALTER TABLE activities ADD COLUMN target_author_picture TEXT;
-UPDATE activities
-SET target_author_picture = coalesce(json_extract(raw, '$.post.author.avatar.url'),
-                                     json_extract(raw, '$.post.author.picture.url'))
-WHERE target_url IS NOT NULL;
-)sql"});
+  // Steps 5 and 7 each fill a column of the activities that have a target; an upgrade that runs both
+  // fills the two in one pass, at 7, each activity once.
+  const std::string target_picture = R"sql(coalesce(json_extract(raw, '$.post.author.avatar.url'),
+                                     json_extract(raw, '$.post.author.picture.url')))sql";
+  const std::string target_author_url = without_query("json_extract(raw, '$.post.author.linkedinUrl')");
+  const std::string fill_picture =
+      format("UPDATE activities\nSET target_author_picture = {}\nWHERE target_url IS NOT NULL;\n", target_picture);
+  const std::string fill_author_url =
+      format("UPDATE activities SET target_author_url = {}\nWHERE target_url IS NOT NULL;\n", target_author_url);
+  const std::string fill_target_authors =
+      format("UPDATE activities SET target_author_picture = {}, target_author_url = {}\nWHERE target_url IS NOT NULL;\n",
+             target_picture, target_author_url);
+  s.push_back({"0005_target_pictures",
+               "\n-- The author of the post a comment or reaction was made on shows with their picture.\n"
+               "ALTER TABLE activities ADD COLUMN target_author_picture TEXT;\n" +
+                   fill_picture,
+               {{fill_picture, {7}}}});
 
   s.push_back({"0006_proposals", R"sql(
 -- What Claude proposes for an activity, its three choices, and what the user taught it about a lead.
@@ -366,25 +414,27 @@ CREATE TABLE feedback (
 CREATE INDEX feedback_lead ON feedback (lead_id, created_at);
 )sql"});
 
-  s.push_back({"0007_target_authors", format(R"sql(
--- The author of the post a comment or reaction was made on links to their page, without the query
--- the actors add.
-ALTER TABLE activities ADD COLUMN target_author_url TEXT;
-UPDATE activities SET target_author_url = {}
-WHERE target_url IS NOT NULL;
-)sql",
-                                                  without_query("json_extract(raw, '$.post.author.linkedinUrl')"))});
+  s.push_back({"0007_target_authors",
+               "\n-- The author of the post a comment or reaction was made on links to their page, without the query\n"
+               "-- the actors add.\n"
+               "ALTER TABLE activities ADD COLUMN target_author_url TEXT;\n" +
+                   fill_author_url,
+               {{fill_author_url, {5}, fill_target_authors}}});
 
   s.push_back({"0008_seen",
                "\n-- The feed marks what is new to the user. Everything collected before counts as seen.\n"
                "ALTER TABLE activities ADD COLUMN seen_at INTEGER;\n" +
                    std::string(fill_seen) + std::string(index_unseen),
-               {{std::string(fill_seen), 41}, {std::string(index_unseen), 41}}});
+               {{std::string(fill_seen), {41}}, {std::string(index_unseen), {41}}}});
 
-  s.push_back({"0009_no_reactions", R"sql(
--- Reactions are no longer collected, and no proposal answers one. The scrapes that collected them stay.
-DELETE FROM activities WHERE kind = 'reaction';
-)sql"});
+  // An upgrade that runs step 16 as well leaves the reactions out of its copy of the activities
+  // rather than deleting them first.
+  const std::string delete_reactions = "DELETE FROM activities WHERE kind = 'reaction';\n";
+  s.push_back({"0009_no_reactions",
+               "\n-- Reactions are no longer collected, and no proposal answers one. The scrapes that collected "
+               "them stay.\n" +
+                   delete_reactions,
+               {{delete_reactions, {16}}}});
 
   s.push_back({"0010_feedback_by_lead", R"sql(
 -- Feedback belongs to the lead, not to the proposal it was given on.
@@ -457,33 +507,7 @@ ALTER TABLE proposals ADD COLUMN publishing_at INTEGER CHECK (publishing_at IS N
 
   s.push_back({"0016_reposts", format(R"sql(
 -- A post may have a target: a repost is the lead's post of someone else's post.
-CREATE TABLE activities_next (
-  id TEXT PRIMARY KEY,
-  lead_id TEXT NOT NULL REFERENCES leads (id),
-  scrape_id TEXT NOT NULL REFERENCES scrapes (id),
-  kind TEXT NOT NULL CHECK (kind IN ('post', 'comment', 'reaction')),
-  external_id TEXT NOT NULL,
-  url TEXT NOT NULL,
-  text TEXT,
-  occurred_at INTEGER,
-  target_url TEXT,
-  target_text TEXT,
-  target_author TEXT,
-  target_author_picture TEXT,
-  target_author_url TEXT,
-  raw TEXT NOT NULL CHECK (json_valid(raw)),
-  created_at INTEGER NOT NULL,
-  seen_at INTEGER,
-  UNIQUE (lead_id, kind, external_id),
-  CHECK (kind <> 'reaction' OR (text IS NULL AND occurred_at IS NULL)),
-  CHECK (kind = 'post' OR target_url IS NOT NULL)
-) STRICT;
-INSERT INTO activities_next (id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url,
-    target_text, target_author, target_author_picture, target_author_url, raw, created_at, seen_at)
-  SELECT id, lead_id, scrape_id, kind, external_id, url, text, occurred_at, target_url,
-    target_text, target_author, target_author_picture, target_author_url, raw, created_at, seen_at
-  FROM activities;
-DROP TABLE activities;
+{2}DROP TABLE activities;
 ALTER TABLE activities_next RENAME TO activities;
 CREATE INDEX activities_feed ON activities (created_at);
 CREATE INDEX activities_lead ON activities (lead_id, created_at);
@@ -500,8 +524,11 @@ UPDATE activities SET
   target_author_url = {0}
 WHERE kind = 'post' AND json_extract(raw, '$.repostedBy') IS NOT NULL;
 )sql",
-                                           without_query("json_extract(raw, '$.author.linkedinUrl')"), index_unseen),
-               {{std::string(index_unseen), 41}}});
+                                      without_query("json_extract(raw, '$.author.linkedinUrl')"), index_unseen,
+                                      activities_copy(true)),
+               {{std::string(index_unseen), {41}},
+                {activities_copy(true), {41}, activities_copy(false)},
+                {"  FROM activities;\n", {9}, "  FROM activities WHERE kind IS NOT 'reaction';\n"}}});
 
   s.push_back({"0017_knowledge", "-- The user's instructions and knowledge for the AI engine, and the links it reads.\n" +
                                      rebuild_settings(keys_17) + R"sql(
@@ -530,10 +557,9 @@ INSERT INTO folders (id, path, created_at)
                                    rebuild_settings(keys_18,
                                                     "SELECT key, value FROM settings WHERE key <> 'knowledge-folder'")});
 
-  s.push_back({"0019_summaries", R"sql(
--- What a lead's post is about, written with its proposal.
-ALTER TABLE activities ADD COLUMN summary TEXT CHECK (length(summary) > 0);
-)sql"});
+  const std::string add_summary = format("ALTER TABLE activities ADD COLUMN {};\n", summary_column);
+  s.push_back({"0019_summaries", "\n-- What a lead's post is about, written with its proposal.\n" + add_summary,
+               {{add_summary, {16, 41}}}});
 
   s.push_back({"0020_usage", "-- What each source of a run cost, for the usage chart; budgets per source.\n" +
                                  rebuild_settings(keys_20) + R"sql(
@@ -579,7 +605,7 @@ ALTER TABLE leads ADD COLUMN location TEXT CHECK (length(location) > 0);
   s.push_back({"0023_seen_when_acted",
                "\n-- Acting on a proposal now marks its activity seen; do the same for what was acted on before.\n" +
                    std::string(seen_when_acted),
-               {{std::string(seen_when_acted), 41}}});
+               {{std::string(seen_when_acted), {41}}}});
 
   s.push_back({"0024_tool_output", R"sql(
 -- What a tool returned, shown under its call.
@@ -1040,32 +1066,47 @@ CREATE INDEX proposals_status ON proposals (status, created_at);
   s.push_back({"0041_settled",
                "\n-- \"Done\" becomes \"settled\", and the feed no longer tells new from seen.\n"
                "ALTER TABLE activities RENAME COLUMN done_at TO settled_at;\n" +
-                   std::string(drop_unseen) + "ALTER TABLE activities DROP COLUMN seen_at;\n",
-               {{std::string(drop_unseen), 16}}});
+                   std::string(drop_unseen) + std::string(drop_seen),
+               {{std::string(drop_unseen), {16}}, {std::string(drop_seen), {16}}}});
 
   s.push_back({"0042_model", "-- The Claude model and effort the AI engine answers with.\n" + rebuild_settings(keys_42)});
 
+  // Steps 43 and 44 each pass over the posts for an id in their items; an upgrade that runs both
+  // writes the two ids in one pass, at 44, each post once.
+  const std::string share_id = R"sql(CASE
+    WHEN json_extract(raw, '$.shareUrn') LIKE 'urn:li:share:%' THEN substr(json_extract(raw, '$.shareUrn'), 14)
+    WHEN json_extract(raw, '$.shareUrn') LIKE 'urn:li:ugcPost:%' THEN substr(json_extract(raw, '$.shareUrn'), 16)
+  END)sql";
+  const std::string fill_share = format(R"sql(UPDATE activities SET share_id =
+  {}
+WHERE kind = 'post' AND json_valid(raw) AND json_type(raw, '$.shareUrn') = 'text';
+)sql",
+                                        share_id);
+  const std::string fill_thread = R"sql(UPDATE activities SET thread_id = CAST(json_extract(raw, '$.engagement.id') AS TEXT)
+WHERE kind = 'post' AND json_valid(raw) AND json_extract(raw, '$.engagement.id') IS NOT NULL;
+)sql";
+  const std::string fill_both = format(R"sql(UPDATE activities SET
+  share_id = CASE WHEN json_type(raw, '$.shareUrn') = 'text' THEN {} END,
+  thread_id = CAST(json_extract(raw, '$.engagement.id') AS TEXT)
+WHERE kind = 'post' AND json_valid(raw)
+  AND (json_type(raw, '$.shareUrn') = 'text' OR json_extract(raw, '$.engagement.id') IS NOT NULL);
+)sql",
+                                       share_id);
   s.push_back({"0043_share_ids", R"sql(
 -- LinkedIn's pages sometimes name a post by its share id instead of its activity id.
 ALTER TABLE activities ADD COLUMN share_id TEXT;
-UPDATE activities SET share_id =
-  CASE
-    WHEN json_extract(raw, '$.shareUrn') LIKE 'urn:li:share:%' THEN substr(json_extract(raw, '$.shareUrn'), 14)
-    WHEN json_extract(raw, '$.shareUrn') LIKE 'urn:li:ugcPost:%' THEN substr(json_extract(raw, '$.shareUrn'), 16)
-  END
-WHERE kind = 'post' AND json_valid(raw) AND json_type(raw, '$.shareUrn') = 'text';
-CREATE INDEX activities_share ON activities (share_id) WHERE share_id IS NOT NULL;
-)sql"});
+)sql" + fill_share + R"sql(CREATE INDEX activities_share ON activities (share_id) WHERE share_id IS NOT NULL;
+)sql",
+               {{fill_share, {44}}}});
 
   s.push_back({"0044_thread_ids", R"sql(
 -- The activity id that a post's reactions and comments go to: the post, or the post a repost reposts.
 -- An item may give it as a number, which the text column would refuse.
 ALTER TABLE activities ADD COLUMN thread_id TEXT;
 -- The new column is NULL in every row: only the rows that have an id are written.
-UPDATE activities SET thread_id = CAST(json_extract(raw, '$.engagement.id') AS TEXT)
-WHERE kind = 'post' AND json_valid(raw) AND json_extract(raw, '$.engagement.id') IS NOT NULL;
-CREATE INDEX activities_thread ON activities (thread_id) WHERE thread_id IS NOT NULL;
-)sql"});
+)sql" + fill_thread + R"sql(CREATE INDEX activities_thread ON activities (thread_id) WHERE thread_id IS NOT NULL;
+)sql",
+               {{fill_thread, {43}, fill_both}}});
 
   s.push_back({"0045_tags", "-- Importance levels described by the user, and tags Claude attaches to activities.\n" +
                                 rebuild_settings(keys_45) + R"sql(
@@ -1245,7 +1286,7 @@ ALTER TABLE activities ADD COLUMN snoozed_until INTEGER CHECK (snoozed_until > 0
       {26, &keys_26, 28},  {28, &keys_28, 29}, {29, &keys_29, 32}, {32, &keys_32, 34},
       {34, &keys_34, 42},  {42, &keys_42, 45}, {45, &keys_45, 53}, {53, &keys_53, 55}};
   for (const auto& [number, keys, next] : widenings)
-    s[std::size_t(number - 1)].spared.push_back({rebuild_settings(*keys), next});
+    s[std::size_t(number - 1)].spared.push_back({rebuild_settings(*keys), {next}});
   return s;
 }
 

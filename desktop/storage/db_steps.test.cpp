@@ -91,6 +91,30 @@ VALUES ('d1', 'l2', 's1', 'comment', '4', 'u', 'Older than l1''s', 1, 'https://e
                   "d1|NULL|NULL"}));
 }
 
+// An upgrade that runs both steps fills a target's author picture and page together: each further
+// comment is one more change, where the steps one after the other wrote it twice.
+TEST_F(OldFile, target_authors_are_written_once_an_activity) {
+  std::vector<std::int64_t> changes;
+  for (const int comments : {1, 4}) {
+    path = home.path() / ("comments-" + std::to_string(comments) + ".db");
+    auto database = upgrade(4, std::string(monitor_rows) + R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" + std::to_string(comments) + R"sql()
+INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, text, target_url, raw, created_at)
+  SELECT 'c' || i, 'l1', 's1', 'comment', 'x' || i, 'u', 'Agreed', 'https://example.test/p' || i,
+    '{"post":{"author":{"picture":{"url":"https://img.test/' || i || '.jpg"},"linkedinUrl":"https://www.linkedin.com/in/p' || i || '?x=1"}}}', 1
+  FROM n;
+)sql",
+                            7);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(value(*database, "SELECT count(*) FROM activities WHERE target_author_picture = "
+                               "'https://img.test/' || substr(id, 2) || '.jpg' AND target_author_url = "
+                               "'https://www.linkedin.com/in/p' || substr(id, 2)"),
+              std::to_string(comments));
+    changes.push_back(std::stoll(*value(*database, "SELECT total_changes()")));
+  }
+  EXPECT_EQ(changes[1] - changes[0], 3);
+}
+
 TEST_F(OldFile, reactions_are_deleted_and_their_scrapes_kept) {
   auto database = upgrade(8, std::string(monitor_rows) + R"sql(
 INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_url, raw, created_at, seen_at)
@@ -100,6 +124,26 @@ INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_u
   ASSERT_TRUE(database);
   EXPECT_EQ(rows(*database, "SELECT id FROM activities"), Rows{"a1"});
   EXPECT_EQ(value(*database, "SELECT count(*) FROM scrapes"), "1");
+}
+
+// An upgrade that runs the reposts copy as well leaves the reactions out of it: they are neither
+// deleted nor copied, so a further reaction is no further change.
+TEST_F(OldFile, reactions_are_left_out_of_the_copy_that_follows) {
+  std::vector<std::int64_t> changes;
+  for (const int reactions : {1, 4}) {
+    path = home.path() / ("reactions-" + std::to_string(reactions) + ".db");
+    auto database = upgrade(8, std::string(monitor_rows) + R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" + std::to_string(reactions) + R"sql()
+INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_url, raw, created_at)
+  SELECT 'x' || i, 'l1', 's1', 'reaction', 'r' || i, 'u', 'https://example.test/p', '{}', 5 FROM n;
+)sql",
+                            16);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(rows(*database, "SELECT id FROM activities"), Rows{"a1"});
+    EXPECT_EQ(value(*database, "SELECT count(*) FROM scrapes"), "1");
+    changes.push_back(std::stoll(*value(*database, "SELECT total_changes()")));
+  }
+  EXPECT_EQ(changes[1], changes[0]);
 }
 
 TEST_F(OldFile, a_repost_stored_as_a_post_points_at_the_post_it_reposts) {
@@ -289,6 +333,27 @@ INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_u
   ASSERT_TRUE(database);
   EXPECT_EQ(rows(*database, "SELECT id, share_id, thread_id FROM activities ORDER BY id"),
             (Rows{"a1|123|7001000000000000001", "a2|456|7002", "a3|NULL|NULL", "a4|NULL|NULL"}));
+}
+
+// An upgrade that runs both steps writes a post's share and thread ids together: each further post
+// with both ids is one more change, where the steps one after the other wrote it twice.
+TEST_F(OldFile, share_and_thread_ids_are_written_once_a_post) {
+  std::vector<std::int64_t> changes;
+  for (const int posts : {1, 4}) {
+    path = home.path() / ("posts-" + std::to_string(posts) + ".db");
+    auto database = upgrade(42, std::string(monitor_rows) + R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" + std::to_string(posts) + R"sql()
+INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, raw, created_at)
+  SELECT 'p' || i, 'l1', 's1', 'post', 'x' || i, 'u', '{"shareUrn":"urn:li:share:' || i || '","engagement":{"id":' || i || '}}', 1
+  FROM n;
+)sql",
+                            44);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(value(*database, "SELECT count(*) FROM activities WHERE share_id = substr(id, 2) AND thread_id = substr(id, 2)"),
+              std::to_string(posts));
+    changes.push_back(std::stoll(*value(*database, "SELECT total_changes()")));
+  }
+  EXPECT_EQ(changes[1] - changes[0], 3);
 }
 
 TEST_F(OldFile, posts_checks_an_actor_run_never_reached_are_taken_back) {
