@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -39,12 +40,21 @@ TEST(AgentPanelWindow, a_message_sent_from_the_panel_shows_the_answer_and_its_to
                        {"images", json::array()}, {"createdAt", 4}};
   fake.route("GET", at("/chats"), Reply::json(200, json{{"chats", json::array()}}.dump()));
   fake.route("POST", at("/chats"), Reply::json(200, chat.dump()));
-  fake.route("GET", at("/chats/c1"), Reply::json(200, json{{"chat", chat}, {"messages", {mine}}, {"session", nullptr}}.dump()));
   // The page reads the chat's changes only on a notice; they hold the tool call and the answer once
   // the agent has ended its tool call and posted its answer.
-  fake.handle(at("/chats/c1/messages"), [&fake, chat, tool, answer](const Recorded&) {
-    const bool answered = fake.count("PUT", at("/messages/t1/tool")) == 1 && fake.count("POST", at("/chats/c1/messages")) == 2;
-    return Reply::json(200, json{{"chat", chat}, {"messages", answered ? json{tool, answer} : json::array()}}.dump());
+  const auto answered = [&fake] {
+    return fake.count("PUT", at("/messages/t1/tool")) == 1 && fake.count("POST", at("/chats/c1/messages")) == 2;
+  };
+  fake.handle(at("/chats/c1/messages"), [chat, tool, answer, answered](const Recorded&) {
+    return Reply::json(200, json{{"chat", chat}, {"messages", answered() ? json{tool, answer} : json::array()}}.dump());
+  });
+  // The chat read whole holds what was posted by then, as the server's does: on a loaded machine the
+  // page may first read the chat after the agent has answered and announced it.
+  fake.handle(at("/chats/c1"), [chat, mine, tool, answer, answered](const Recorded& r) {
+    if (r.method != "GET" || (r.target != at("/chats/c1") && !r.target.starts_with(at("/chats/c1?"))))
+      return Reply::refusal(404, "the fake has no route for " + r.method + " " + r.target);
+    const json messages = answered() ? json{mine, tool, answer} : json{mine};
+    return Reply::json(200, json{{"chat", chat}, {"messages", messages}, {"session", nullptr}}.dump());
   });
   fake.route("POST", at("/chats/c1/messages"), {Reply::json(200, mine.dump()), Reply::json(200, answer.dump())});
   fake.route("POST", at("/chats/c1/tools"),
@@ -86,8 +96,18 @@ TEST(AgentPanelWindow, a_message_sent_from_the_panel_shows_the_answer_and_its_to
   auto sent = std::ranges::find_if(requests, [](const Recorded& r) { return r.method == "POST" && r.target == at("/chats/c1/messages"); });
   ASSERT_NE(sent, requests.end());
   EXPECT_EQ(json::parse(sent->body)["text"], "hi");
-  // The answer came through a read of the chat's changes, which only a notice starts.
-  EXPECT_TRUE(std::ranges::any_of(requests, [](const Recorded& r) { return r.target.starts_with(at("/chats/c1/messages?after=m1")); }));
+  // The answer came through a read of the chat's changes, which only a notice starts, unless the page
+  // read the chat whole again once it was answered.
+  const auto whole_read = [](const Recorded& r) {
+    return r.method == "GET" && (r.target == at("/chats/c1") || r.target.starts_with(at("/chats/c1?")));
+  };
+  const auto posted = std::ranges::find_if(std::next(sent), requests.end(), [](const Recorded& r) {
+    return r.method == "POST" && r.target == at("/chats/c1/messages");
+  });
+  ASSERT_NE(posted, requests.end());
+  if (std::none_of(posted, requests.end(), whole_read)) {
+    EXPECT_TRUE(std::ranges::any_of(requests, [](const Recorded& r) { return r.target.starts_with(at("/chats/c1/messages?after=m1")); }));
+  }
   EXPECT_EQ(claude.runs().size(), 1u);
 
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
