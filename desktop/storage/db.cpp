@@ -272,6 +272,43 @@ std::string_view next_word(std::string_view& sql) {
   return word;
 }
 
+// The expressions of every CHECK clause of a CREATE TABLE text, a column's and the table's alike, or
+// of one column's definition; none when one does not read as "CHECK (expression)" with its quotes and
+// parentheses closed.
+std::optional<std::vector<std::string>> checks_of(std::string_view create) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < create.size(); ++i) {
+    if (const auto end = skip_quoted(create, i); end != i) {
+      if (end == std::string_view::npos) return std::nullopt;
+      i = end;
+      continue;
+    }
+    if (!is_word_char(create[i])) continue;
+    std::size_t n = i;
+    while (n < create.size() && is_word_char(create[n])) ++n;
+    const bool check = same_word(create.substr(i, n - i), "CHECK");
+    i = n - 1;
+    if (!check) continue;
+    auto rest = without_leading_comments(create.substr(n));
+    if (!rest.starts_with('(')) return std::nullopt;
+    const std::size_t open = create.size() - rest.size();
+    int depth = 0;
+    for (i = open; i < create.size(); ++i) {
+      if (const auto end = skip_quoted(create, i); end != i) {
+        if (end == std::string_view::npos) return std::nullopt;
+        i = end;
+      } else if (create[i] == '(') {
+        ++depth;
+      } else if (create[i] == ')' && --depth == 0) {
+        break;
+      }
+    }
+    if (i == create.size()) return std::nullopt;
+    out.emplace_back(create.substr(open + 1, i - open - 1));
+  }
+  return out;
+}
+
 // "ALTER TABLE t ADD [COLUMN] c …" as the steps write it, up to its end: a plain table name and a
 // column without DEFAULT, GENERATED or AS, every quote, comment and parenthesis closed. Anything else
 // is none, and runs with SQLite's own checks.
@@ -283,36 +320,31 @@ std::optional<AddedColumn> added_column(std::string_view sql) {
   std::string_view definition = without_leading_comments(sql);
   if (auto rest = definition; same_word(next_word(rest), "COLUMN")) definition = rest;
   int depth = 0;
-  bool after_check = false;  // the last word at the outer level was CHECK
-  std::size_t check_open = 0;
-  for (std::size_t i = 0; i < definition.size(); ++i) {
+  std::size_t i = 0;
+  for (; i < definition.size(); ++i) {
     const char ch = definition[i];
     if (const auto end = skip_quoted(definition, i); end != i) {
       if (end == std::string_view::npos) return std::nullopt;
-      if (depth == 0 && ch != '-' && ch != '/') after_check = false;
       i = end;
     } else if (ch == ';') {
       if (depth == 0) break;
     } else if (ch == '(') {
-      if (depth++ == 0) check_open = after_check ? i + 1 : 0;
-      after_check = false;
+      ++depth;
     } else if (ch == ')') {
       if (--depth < 0) return std::nullopt;
-      if (depth == 0 && check_open != 0) out.checks.emplace_back(definition.substr(check_open, i - check_open));
     } else if (is_word_char(ch)) {
       std::size_t n = i;
       while (n < definition.size() && is_word_char(definition[n])) ++n;
       const auto word = definition.substr(i, n - i);
-      if (depth == 0) {
-        if (same_word(word, "DEFAULT") || same_word(word, "GENERATED") || same_word(word, "AS")) return std::nullopt;
-        after_check = same_word(word, "CHECK");
-      }
+      if (depth == 0 && (same_word(word, "DEFAULT") || same_word(word, "GENERATED") || same_word(word, "AS")))
+        return std::nullopt;
       i = n - 1;
-    } else if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && depth == 0) {
-      after_check = false;
     }
   }
   if (depth != 0) return std::nullopt;
+  auto checks = checks_of(definition.substr(0, i));
+  if (!checks) return std::nullopt;
+  out.checks = std::move(*checks);
   return out;
 }
 
@@ -503,42 +535,6 @@ bool has_word(std::string_view sql, std::string_view word) {
     }
   }
   return false;
-}
-
-// The expressions of every CHECK clause of a CREATE TABLE text, a column's and the table's alike;
-// none when one does not read as "CHECK (expression)" with its quotes and parentheses closed.
-std::optional<std::vector<std::string>> checks_of(std::string_view create) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < create.size(); ++i) {
-    if (const auto end = skip_quoted(create, i); end != i) {
-      if (end == std::string_view::npos) return std::nullopt;
-      i = end;
-      continue;
-    }
-    if (!is_word_char(create[i])) continue;
-    std::size_t n = i;
-    while (n < create.size() && is_word_char(create[n])) ++n;
-    const bool check = same_word(create.substr(i, n - i), "CHECK");
-    i = n - 1;
-    if (!check) continue;
-    auto rest = without_leading_comments(create.substr(n));
-    if (!rest.starts_with('(')) return std::nullopt;
-    const std::size_t open = create.size() - rest.size();
-    int depth = 0;
-    for (i = open; i < create.size(); ++i) {
-      if (const auto end = skip_quoted(create, i); end != i) {
-        if (end == std::string_view::npos) return std::nullopt;
-        i = end;
-      } else if (create[i] == '(') {
-        ++depth;
-      } else if (create[i] == ')' && --depth == 0) {
-        break;
-      }
-    }
-    if (i == create.size()) return std::nullopt;
-    out.emplace_back(create.substr(open + 1, i - open - 1));
-  }
-  return out;
 }
 
 // A guard that leaves CHECK constraints out of the statements prepared while it lives.
