@@ -111,15 +111,20 @@ struct Nothing {
   bool on_comment(string_view, error_code&) { return true; }
 };
 
+// Boost.JSON's basic_parser over the whole text, building nothing: every benchmark's floor. Answers
+// whether it took the text whole.
+bool parsed_by_the_floor(const std::string& text) {
+  boost::json::basic_parser<Nothing> parser(boost::json::parse_options{});
+  boost::json::error_code ec;
+  const std::size_t parsed = parser.write_some(false, text.data(), text.size(), ec);
+  return !ec && parsed == text.size();
+}
+
 // The floor of read_publications: Boost.JSON's basic_parser over the same text, building nothing.
 void parse_publications_basic_parser_floor(benchmark::State& state) {
   const auto& text = publications_text();
   for (auto _ : state) {
-    boost::json::basic_parser<Nothing> parser(boost::json::parse_options{});
-    boost::json::error_code ec;
-    const std::size_t read = parser.write_some(false, text.data(), text.size(), ec);
-    if (ec || read != text.size()) state.SkipWithError("the floor's parser refused the text");
-    benchmark::DoNotOptimize(read);
+    if (!parsed_by_the_floor(text)) state.SkipWithError("the floor's parser refused the text");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -148,10 +153,7 @@ void beside_the_floor(benchmark::State& state, const std::string& text, Read rea
     if (!read(text)) return state.SkipWithError("the reader refused the text");
     ours += seconds_of(start);
     start = Clock::now();
-    boost::json::basic_parser<Nothing> parser(boost::json::parse_options{});
-    boost::json::error_code ec;
-    const std::size_t parsed = parser.write_some(false, text.data(), text.size(), ec);
-    if (ec || parsed != text.size()) return state.SkipWithError("the floor's parser refused the text");
+    if (!parsed_by_the_floor(text)) return state.SkipWithError("the floor's parser refused the text");
     floor += seconds_of(start);
     start = Clock::now();
     {
@@ -228,10 +230,7 @@ void lead_records_by_part(benchmark::State& state) {
   double floor = 0, records = 0, merge = 0;
   for (auto _ : state) {
     auto start = Clock::now();
-    boost::json::basic_parser<Nothing> parser(boost::json::parse_options{});
-    boost::json::error_code ec;
-    const std::size_t parsed = parser.write_some(false, text.data(), text.size(), ec);
-    if (ec || parsed != text.size()) return state.SkipWithError("the floor's parser refused the text");
+    if (!parsed_by_the_floor(text)) return state.SkipWithError("the floor's parser refused the text");
     floor += seconds_of(start);
     start = Clock::now();
     {
