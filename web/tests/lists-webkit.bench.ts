@@ -11,7 +11,13 @@
 // without the list drawing them as it scrolls (a page holding that many rows costs the engine more a
 // frame than the rows in view alone). Each is also read as the share of frames whose own work took
 // longer than a frame at 60 Hz, and as the engine's web process's CPU time a frame (from /proc), which a
-// loaded machine disturbs far less than times read on the clock. Run with
+// loaded machine disturbs far less than times read on the clock. A frame's work is also split: its
+// script (from its first scroll event to the benchmark's rAF callback), its style and layout (read in
+// that callback, which lays the page out) and the rest, mostly its painting. With STATIC_ROWS=1 the
+// plain rows are the list's own rows as it drew them, up to 2,000, copied in the flow of the emptied
+// page with its style sheets kept: what the rows cost to paint with nothing drawn as they scroll. STEP=N
+// scrolls N pixels a frame instead of by the clock, so that a late frame does not draw more rows in
+// the next one. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/lists-webkit.bench.ts`; LISTS=leads,issues narrows it.
 import { readdirSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, it } from "vitest";
@@ -180,13 +186,24 @@ const SCROLL = `
     const cpu = () => fetch("/ipc/web_process_cpu", { method: "POST", headers: { "content-type": "application/json" }, body: "{}" }).then((answer) => answer.json());
     const cpuBefore = await cpu();
     const ended = new MessageChannel();
-    ended.port1.onmessage = (event) => work.push(performance.now() - event.data);
+    const split = { script: 0, layout: 0, rest: 0 };
+    let laidOut = 0;
+    ended.port1.onmessage = (event) => {
+      const at = performance.now();
+      work.push(at - event.data);
+      split.rest += at - laidOut;
+    };
     for (;;) {
       const now = await frame();
+      const called = performance.now();
+      if (heard !== null) split.script += called - heard;
+      void el.offsetHeight;
+      laidOut = performance.now();
+      split.layout += laidOut - called;
       ended.port2.postMessage(heard ?? performance.now());
       heard = null;
       frames++;
-      el.scrollTop += Math.round(((now - last) * speed) / 1000);
+      el.scrollTop += arg.step ?? Math.round(((now - last) * speed) / 1000);
       last = now;
       const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
       still = atEnd && loaded() >= total ? still + 1 : 0;
@@ -199,7 +216,7 @@ const SCROLL = `
     ended.port1.close();
     const sorted = [...work].sort((a, b) => a - b);
     const mean = work.reduce((a, b) => a + b, 0) / Math.max(1, work.length);
-    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0, late: work.filter((w) => w > 1000 / 60).length / Math.max(1, work.length), cpu: cpuBefore === null || cpuAfter === null ? null : (cpuAfter - cpuBefore) / frames };
+    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0, late: work.filter((w) => w > 1000 / 60).length / Math.max(1, work.length), script: split.script / frames, layout: split.layout / frames, rest: split.rest / frames, cpu: cpuBefore === null || cpuAfter === null ? null : (cpuAfter - cpuBefore) / frames };
   };
   const el = closest ? document.querySelector(box).closest(closest) : document.querySelector(box);
   const counted = () => {
@@ -244,10 +261,23 @@ const SCROLL = `
     const rows = await scroll(el, () => total);
     return { list, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
   }
+  const drawn = arg.statics ? [...el.querySelectorAll(row)] : [];
   document.body.innerHTML = "";
   const floor = document.createElement("div");
   floor.style.cssText = "position: fixed; overflow-y: auto; left: " + left + "px; top: " + top + "px; width: " + width + "px; height: " + height + "px";
-  for (let i = 0; i < total; i++) {
+  if (arg.statics) floor.className = el.className;
+  // As with the copies over the page, a page of 10,000 such rows costs far more a frame than 2,000.
+  const lines = arg.statics ? Math.min(total, 2000) : total;
+  for (let i = 0; i < lines; i++) {
+    if (arg.statics) {
+      const line = drawn[i % drawn.length].cloneNode(true);
+      line.classList.remove("absolute");
+      line.style.position = "static";
+      line.style.top = "";
+      line.style.transform = "";
+      floor.append(line);
+      continue;
+    }
     const line = document.createElement("div");
     line.style.cssText = "height: " + plain.rowHeight + "px; border-bottom: 1px solid #ddd";
     line.textContent = plain.text.split("{i}").join(String(i));
@@ -255,11 +285,11 @@ const SCROLL = `
   }
   document.body.append(floor);
   for (let i = 0; i < 30; i++) await frame();
-  const rows = await scroll(floor, () => total);
+  const rows = await scroll(floor, () => lines);
   return { list, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
 `;
 
-type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; cpu: number | null };
+type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; script: number; layout: number; rest: number; cpu: number | null };
 
 const CHOSEN = process.env.LISTS?.split(",");
 const ALL = [
@@ -301,12 +331,14 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain 
         css: process.env.EXTRA_CSS ?? null,
         inPlace: process.env.IN_PLACE === "1",
         copies: process.env.COPIED_ROWS === "1",
+        statics: process.env.STATIC_ROWS === "1",
+        step: process.env.STEP ? Number(process.env.STEP) : null,
       });
       const words = (run: Run) =>
-        `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms, the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame`;
+        `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms (of a frame's work, script ${run.script.toFixed(2)} ms, style and layout ${run.layout.toFixed(2)}, the rest ${run.rest.toFixed(2)}), the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame`;
       const copies = copied === null ? "" : `; its rows copied, all in from the start, ${words(copied)} (${copied.cpu !== null && rows.cpu ? `${(copied.cpu / rows.cpu).toFixed(1)}× the plain rows' CPU a frame` : "CPU unread"})`;
       console.log(
-        `${key} in WebKitGTK (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}): ${list.name} ${words(scrolled)}${copies}; plain rows ${words(rows)}; ` +
+        `${key} in WebKitGTK (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}): ${list.name} ${words(scrolled)}${copies}; ${process.env.STATIC_ROWS === "1" ? "its rows copied in the flow of the emptied page" : "plain rows"} ${words(rows)}; ` +
           `${(scrolled.perSecond / rows.perSecond).toFixed(2)}× the plain rows' frames a second, ${(scrolled.work / rows.work).toFixed(1)}× their work a frame` +
           (scrolled.cpu !== null && rows.cpu ? `, ${(scrolled.cpu / rows.cpu).toFixed(1)}× their CPU a frame` : ""),
       );
