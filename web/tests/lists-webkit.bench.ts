@@ -285,7 +285,8 @@ const SCROLL = `
   }
   document.body.append(floor);
   for (let i = 0; i < 30; i++) await frame();
-  const rows = await scroll(floor, () => lines);
+  // Every row is in from the start: the pass ends at the end of the box.
+  const rows = await scroll(floor, () => total);
   return { list, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
 `;
 
