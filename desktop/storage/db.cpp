@@ -348,17 +348,19 @@ std::optional<AddedColumn> added_column(std::string_view sql) {
   return out;
 }
 
-// A guard that lets the connection write sqlite_schema for as long as it lives.
-class WritableSchema {
+// A guard that holds one of the connection's on-off pragmas on for as long as it lives.
+class PragmaOn {
  public:
-  explicit WritableSchema(Connection& c) : c_(c), ok_(c.exec("PRAGMA writable_schema = 1")) {}
-  ~WritableSchema() { (void)c_.exec("PRAGMA writable_schema = 0"); }
-  WritableSchema(const WritableSchema&) = delete;
-  WritableSchema& operator=(const WritableSchema&) = delete;
+  PragmaOn(Connection& c, std::string_view pragma)
+      : c_(c), pragma_("PRAGMA " + std::string(pragma)), ok_(c.exec(pragma_ + " = 1")) {}
+  ~PragmaOn() { (void)c_.exec(pragma_ + " = 0"); }
+  PragmaOn(const PragmaOn&) = delete;
+  PragmaOn& operator=(const PragmaOn&) = delete;
   bool ok() const { return ok_; }
 
  private:
   Connection& c_;
+  std::string pragma_;
   bool ok_;
 };
 
@@ -451,7 +453,7 @@ std::optional<AddedColumns> add_columns(Connection& c, const char* at, const Add
   const auto version = c.query_integer("PRAGMA schema_version");
   if (!version) return std::nullopt;
   {
-    WritableSchema writable(c);
+    PragmaOn writable(c, "writable_schema");
     if (!writable.ok()) return std::nullopt;
     auto update = c.prepare("UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2");
     if (!update) return std::nullopt;
@@ -537,20 +539,6 @@ bool has_word(std::string_view sql, std::string_view word) {
   return false;
 }
 
-// A guard that leaves CHECK constraints out of the statements prepared while it lives.
-class ChecksOff {
- public:
-  explicit ChecksOff(Connection& c) : c_(c), ok_(c.exec("PRAGMA ignore_check_constraints = 1")) {}
-  ~ChecksOff() { (void)c_.exec("PRAGMA ignore_check_constraints = 0"); }
-  ChecksOff(const ChecksOff&) = delete;
-  ChecksOff& operator=(const ChecksOff&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  Connection& c_;
-  bool ok_;
-};
-
 // The table a statement copies rows into, and the table's CHECK expressions, when they can be tried
 // on the rows once the statement is done rather than on each row as it goes in: the statement is a
 // plain "INSERT INTO t", the table is empty and has checks, and nothing takes a row out or changes
@@ -582,7 +570,8 @@ std::optional<CheckedCopy> checked_copy(Connection& c, std::string_view statemen
 // Runs a statement that checked_copy found, with the table's checks tried in one query at its end.
 bool run_checked_copy(Connection& c, const std::string& statement, const CheckedCopy& copy) {
   {
-    ChecksOff off(c);
+    // Statements prepared while it is on leave the table's CHECK constraints out.
+    PragmaOn off(c, "ignore_check_constraints");
     if (!off.ok()) return false;
     auto stmt = c.prepare(statement);
     if (!stmt || !stmt->run()) return false;
