@@ -33,6 +33,11 @@ struct DbFile : ::testing::Test {
   }
 };
 
+// Removes a database file and its journals, so that the next open makes it anew.
+void remove_with_journals(const std::filesystem::path& file) {
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+}
+
 // The schema as sqlite_master holds it, one statement after another.
 std::string schema_dump(Database& database) {
   std::string out;
@@ -268,7 +273,7 @@ TEST_F(DbFile, a_column_added_with_a_check_a_row_breaks_fails_its_step) {
   };
   for (const auto& [what, sql] : cases) {
     SCOPED_TRACE(what);
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    remove_with_journals(path);
     std::vector<Step> some(steps().begin(), steps().begin() + 3);
     some.push_back({"0004_rows", R"sql(
 INSERT INTO leads (id, linkedin_url, name, created_at) VALUES ('l1', 'https://www.linkedin.com/in/ada', 'Ada', 1);
@@ -326,7 +331,7 @@ TEST_F(DbFile, a_copy_whose_rows_break_a_check_of_its_table_fails_its_step) {
   };
   for (const auto& [what, sql] : cases) {
     SCOPED_TRACE(what);
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    remove_with_journals(path);
     std::vector<Step> some(steps().begin(), steps().begin() + 3);
     some.push_back({"0004_rows", R"sql(
 INSERT INTO leads (id, linkedin_url, name, created_at) VALUES
@@ -480,7 +485,7 @@ TEST_F(DbFile, a_run_of_added_columns_leaves_the_table_as_add_column_leaves_it) 
     SCOPED_TRACE(c.what);
     const auto by_hand = home.path() / "by-hand.db";
     for (const auto& file : {path, by_hand})
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+      remove_with_journals(file);
     std::vector<Step> some = {{"0001_table", std::string(c.table) + std::string(rows_in)}, {"0002_columns", std::string(c.added)}};
     auto opened = open_with(path, some);
     ASSERT_TRUE(opened.ok()) << opened.error().message;
@@ -503,7 +508,7 @@ TEST_F(DbFile, a_run_of_added_columns_leaves_the_table_as_add_column_leaves_it) 
 TEST_F(DbFile, a_not_null_column_without_a_default_is_added_only_to_an_empty_table) {
   for (const bool with_rows : {true, false}) {
     SCOPED_TRACE(with_rows ? "with rows" : "empty");
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    remove_with_journals(path);
     std::vector<Step> some = {
         {"0001_table", std::string("CREATE TABLE t (id TEXT PRIMARY KEY) STRICT;") + (with_rows ? "INSERT INTO t VALUES ('r1');" : "")},
         {"0002_columns", "ALTER TABLE t ADD COLUMN a TEXT; ALTER TABLE t ADD COLUMN b TEXT NOT NULL;"}};

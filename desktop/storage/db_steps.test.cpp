@@ -29,6 +29,12 @@ struct OldFile : ::testing::Test {
     }
     return open_at(path, to);
   }
+
+  // The changes an upgrade from `version` to `to` makes in a file of its own holding monitor_rows and
+  // the rows `insert` (an INSERT … SELECT … FROM n) makes for i from 1 to `count`; check(database)
+  // looks at the upgraded file first.
+  template <class Check>
+  std::int64_t changes_with(int count, int version, std::string_view insert, int to, Check check);
 };
 
 // A lead with a run, a scrape and a post, as version 1 has them.
@@ -40,6 +46,21 @@ INSERT INTO scrapes (id, run_id, lead_id, source, status, found, added, started_
 INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, text, raw, created_at)
   VALUES ('a1', 'l1', 's1', 'post', '7001', 'https://example.test/a1', 'Hello', '{}', 10);
 )sql";
+
+template <class Check>
+std::int64_t OldFile::changes_with(int count, int version, std::string_view insert, int to, Check check) {
+  path = home.path() / ("rows-" + std::to_string(count) + ".db");
+  auto database = upgrade(version,
+                          std::string(monitor_rows) + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                              std::to_string(count) + ")\n" + std::string(insert),
+                          to);
+  if (!database) {
+    ADD_FAILURE() << "the upgrade of " << count << " rows failed";
+    return -1;
+  }
+  check(*database);
+  return std::stoll(*value(*database, "SELECT total_changes()"));
+}
 
 TEST_F(OldFile, the_mcp_token_is_dropped_and_the_other_settings_kept) {
   auto database = upgrade(2, R"sql(
@@ -96,21 +117,18 @@ VALUES ('d1', 'l2', 's1', 'comment', '4', 'u', 'Older than l1''s', 1, 'https://e
 TEST_F(OldFile, target_authors_are_written_once_an_activity) {
   std::vector<std::int64_t> changes;
   for (const int comments : {1, 4}) {
-    path = home.path() / ("comments-" + std::to_string(comments) + ".db");
-    auto database = upgrade(4, std::string(monitor_rows) + R"sql(
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" + std::to_string(comments) + R"sql()
+    changes.push_back(changes_with(comments, 4, R"sql(
 INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, text, target_url, raw, created_at)
   SELECT 'c' || i, 'l1', 's1', 'comment', 'x' || i, 'u', 'Agreed', 'https://example.test/p' || i,
     '{"post":{"author":{"picture":{"url":"https://img.test/' || i || '.jpg"},"linkedinUrl":"https://www.linkedin.com/in/p' || i || '?x=1"}}}', 1
   FROM n;
 )sql",
-                            7);
-    ASSERT_TRUE(database);
-    EXPECT_EQ(value(*database, "SELECT count(*) FROM activities WHERE target_author_picture = "
-                               "'https://img.test/' || substr(id, 2) || '.jpg' AND target_author_url = "
-                               "'https://www.linkedin.com/in/p' || substr(id, 2)"),
-              std::to_string(comments));
-    changes.push_back(std::stoll(*value(*database, "SELECT total_changes()")));
+                                   7, [&](Database& database) {
+                                     EXPECT_EQ(value(database, "SELECT count(*) FROM activities WHERE target_author_picture = "
+                                                               "'https://img.test/' || substr(id, 2) || '.jpg' AND target_author_url = "
+                                                               "'https://www.linkedin.com/in/p' || substr(id, 2)"),
+                                               std::to_string(comments));
+                                   }));
   }
   EXPECT_EQ(changes[1] - changes[0], 3);
 }
@@ -131,17 +149,14 @@ INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_u
 TEST_F(OldFile, reactions_are_left_out_of_the_copy_that_follows) {
   std::vector<std::int64_t> changes;
   for (const int reactions : {1, 4}) {
-    path = home.path() / ("reactions-" + std::to_string(reactions) + ".db");
-    auto database = upgrade(8, std::string(monitor_rows) + R"sql(
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" + std::to_string(reactions) + R"sql()
+    changes.push_back(changes_with(reactions, 8, R"sql(
 INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_url, raw, created_at)
   SELECT 'x' || i, 'l1', 's1', 'reaction', 'r' || i, 'u', 'https://example.test/p', '{}', 5 FROM n;
 )sql",
-                            16);
-    ASSERT_TRUE(database);
-    EXPECT_EQ(rows(*database, "SELECT id FROM activities"), Rows{"a1"});
-    EXPECT_EQ(value(*database, "SELECT count(*) FROM scrapes"), "1");
-    changes.push_back(std::stoll(*value(*database, "SELECT total_changes()")));
+                                   16, [](Database& database) {
+                                     EXPECT_EQ(rows(database, "SELECT id FROM activities"), Rows{"a1"});
+                                     EXPECT_EQ(value(database, "SELECT count(*) FROM scrapes"), "1");
+                                   }));
   }
   EXPECT_EQ(changes[1], changes[0]);
 }
@@ -340,18 +355,16 @@ INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, target_u
 TEST_F(OldFile, share_and_thread_ids_are_written_once_a_post) {
   std::vector<std::int64_t> changes;
   for (const int posts : {1, 4}) {
-    path = home.path() / ("posts-" + std::to_string(posts) + ".db");
-    auto database = upgrade(42, std::string(monitor_rows) + R"sql(
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" + std::to_string(posts) + R"sql()
+    changes.push_back(changes_with(posts, 42, R"sql(
 INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, raw, created_at)
   SELECT 'p' || i, 'l1', 's1', 'post', 'x' || i, 'u', '{"shareUrn":"urn:li:share:' || i || '","engagement":{"id":' || i || '}}', 1
   FROM n;
 )sql",
-                            44);
-    ASSERT_TRUE(database);
-    EXPECT_EQ(value(*database, "SELECT count(*) FROM activities WHERE share_id = substr(id, 2) AND thread_id = substr(id, 2)"),
-              std::to_string(posts));
-    changes.push_back(std::stoll(*value(*database, "SELECT total_changes()")));
+                                   44, [&](Database& database) {
+                                     EXPECT_EQ(value(database, "SELECT count(*) FROM activities WHERE share_id = substr(id, 2) AND "
+                                                               "thread_id = substr(id, 2)"),
+                                               std::to_string(posts));
+                                   }));
   }
   EXPECT_EQ(changes[1] - changes[0], 3);
 }
