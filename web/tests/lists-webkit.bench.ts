@@ -226,23 +226,31 @@ const SCROLL = `
   const list = await scroll(el, counted);
   // The same box, in the same place and of the same size, with plain rows in it.
   const { left, top, width, height } = el.getBoundingClientRect();
+  const plainLine = (i) => {
+    const line = document.createElement("div");
+    line.style.cssText = "height: " + plain.rowHeight + "px; border-bottom: 1px solid #ddd";
+    line.textContent = plain.text.split("{i}").join(String(i));
+    return line;
+  };
+  // The rows the list drew, each copied in the flow as often as the copies need it. A static page of
+  // 10,000 such rows costs WebKit far more a frame than the rows in view do, so copies stop at 2,000.
+  const drawn = [...el.querySelectorAll(row)];
+  const drawnInFlow = (i) => {
+    const line = drawn[i % drawn.length].cloneNode(true);
+    line.style.position = "static";
+    line.style.top = "";
+    line.style.transform = "";
+    return line;
+  };
+  const copies = Math.min(total, 2000);
   // The list's own rows as it drew them, copied into a box of the same place and size over the page,
   // every row in it from the start: the same rows scrolled without the list drawing them.
   let copied = null;
   if (arg.copies) {
-    const drawn = [...el.querySelectorAll(row)];
     const copy = document.createElement("div");
     copy.className = el.className;
     copy.style.cssText = "position: fixed; overflow-y: auto; z-index: 2147483647; background: var(--c-canvas); left: " + left + "px; top: " + top + "px; width: " + width + "px; height: " + height + "px";
-    // A static page of 10,000 such rows costs WebKit far more a frame than the rows in view do.
-    const copies = Math.min(total, 2000);
-    for (let i = 0; i < copies; i++) {
-      const line = drawn[i % drawn.length].cloneNode(true);
-      line.style.position = "static";
-      line.style.top = "";
-      line.style.transform = "";
-      copy.append(line);
-    }
+    for (let i = 0; i < copies; i++) copy.append(drawnInFlow(i));
     document.body.append(copy);
     for (let i = 0; i < 30; i++) await frame();
     copied = await scroll(copy, () => total);
@@ -250,39 +258,17 @@ const SCROLL = `
   }
   if (arg.inPlace) {
     el.replaceChildren();
-    for (let i = 0; i < total; i++) {
-      const line = document.createElement("div");
-      line.style.cssText = "height: " + plain.rowHeight + "px; border-bottom: 1px solid #ddd";
-      line.textContent = plain.text.split("{i}").join(String(i));
-      el.append(line);
-    }
+    for (let i = 0; i < total; i++) el.append(plainLine(i));
     el.scrollTop = 0;
     for (let i = 0; i < 30; i++) await frame();
     const rows = await scroll(el, () => total);
     return { list, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
   }
-  const drawn = arg.statics ? [...el.querySelectorAll(row)] : [];
   document.body.innerHTML = "";
   const floor = document.createElement("div");
   floor.style.cssText = "position: fixed; overflow-y: auto; left: " + left + "px; top: " + top + "px; width: " + width + "px; height: " + height + "px";
   if (arg.statics) floor.className = el.className;
-  // As with the copies over the page, a page of 10,000 such rows costs far more a frame than 2,000.
-  const lines = arg.statics ? Math.min(total, 2000) : total;
-  for (let i = 0; i < lines; i++) {
-    if (arg.statics) {
-      const line = drawn[i % drawn.length].cloneNode(true);
-      line.classList.remove("absolute");
-      line.style.position = "static";
-      line.style.top = "";
-      line.style.transform = "";
-      floor.append(line);
-      continue;
-    }
-    const line = document.createElement("div");
-    line.style.cssText = "height: " + plain.rowHeight + "px; border-bottom: 1px solid #ddd";
-    line.textContent = plain.text.split("{i}").join(String(i));
-    floor.append(line);
-  }
+  for (let i = 0; i < (arg.statics ? copies : total); i++) floor.append(arg.statics ? drawnInFlow(i) : plainLine(i));
   document.body.append(floor);
   for (let i = 0; i < 30; i++) await frame();
   // Every row is in from the start: the pass ends at the end of the box.
