@@ -17,7 +17,9 @@
 // plain rows are the list's own rows as it drew them, up to 2,000, copied in the flow of the emptied
 // page with its style sheets kept: what the rows cost to paint with nothing drawn as they scroll. STEP=N
 // scrolls N pixels a frame instead of by the clock, so that a late frame does not draw more rows in
-// the next one. Run with
+// the next one. RULES (a JSON list of names and style sheets) scrolls the list, every row read, again
+// from the top with each rule in turn and with none, ROUNDS times (3): rules compared in one window,
+// which the machine's speed, moving from one run to the next by half, moves alike. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/lists-webkit.bench.ts`; LISTS=leads,issues narrows it.
 import { readdirSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, it } from "vitest";
@@ -224,6 +226,21 @@ const SCROLL = `
     return Number(at?.dataset.count ?? at?.dataset.loaded ?? 0);
   };
   const list = await scroll(el, counted);
+  // The same list, every row read, scrolled again from the top with each rule in turn, round after
+  // round: rules compared in one window, where the machine's speed moves them alike.
+  const passes = {};
+  if (arg.rules) {
+    const rule = document.head.appendChild(document.createElement("style"));
+    for (let round = 0; round < arg.rounds; round++) {
+      for (const [name, css] of [["as it is", ""], ...arg.rules]) {
+        rule.textContent = css;
+        el.scrollTop = 0;
+        for (let i = 0; i < 30; i++) await frame();
+        (passes[name] ??= []).push(await scroll(el, counted));
+      }
+    }
+    rule.remove();
+  }
   // The same box, in the same place and of the same size, with plain rows in it.
   const { left, top, width, height } = el.getBoundingClientRect();
   const plainLine = (i) => {
@@ -262,7 +279,7 @@ const SCROLL = `
     el.scrollTop = 0;
     for (let i = 0; i < 30; i++) await frame();
     const rows = await scroll(el, () => total);
-    return { list, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
+    return { list, passes, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
   }
   document.body.innerHTML = "";
   const floor = document.createElement("div");
@@ -273,12 +290,14 @@ const SCROLL = `
   for (let i = 0; i < 30; i++) await frame();
   // Every row is in from the start: the pass ends at the end of the box.
   const rows = await scroll(floor, () => total);
-  return { list, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
+  return { list, passes, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
 `;
 
 type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; script: number; layout: number; rest: number; cpu: number | null };
 
 const CHOSEN = process.env.LISTS?.split(",");
+// RULES='[["a name", "a style sheet"], …]': the list scrolled again with each in turn, ROUNDS times.
+const RULES: [string, string][] | null = process.env.RULES ? JSON.parse(process.env.RULES) : null;
 const ALL = [
   ["leads", LEADS],
   ["issues", ISSUES],
@@ -307,7 +326,7 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain 
     const browser: WebKit = await webkit({ env: compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
     try {
       await browser.open(origin, list.storage);
-      const { list: scrolled, copied, rows, box } = await browser.run<{ list: Run; copied: Run | null; rows: Run; box: { width: number; height: number } }>(SCROLL, {
+      const { list: scrolled, passes, copied, rows, box } = await browser.run<{ list: Run; passes: Record<string, Run[]>; copied: Run | null; rows: Run; box: { width: number; height: number } }>(SCROLL, {
         box: list.box,
         closest: list.closest ?? null,
         count: list.count,
@@ -320,6 +339,8 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain 
         copies: process.env.COPIED_ROWS === "1",
         statics: process.env.STATIC_ROWS === "1",
         step: process.env.STEP ? Number(process.env.STEP) : null,
+        rules: RULES,
+        rounds: Number(process.env.ROUNDS ?? 3),
       });
       const words = (run: Run) =>
         `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms (of a frame's work, script ${run.script.toFixed(2)} ms, style and layout ${run.layout.toFixed(2)}, the rest ${run.rest.toFixed(2)}), the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame`;
@@ -329,6 +350,8 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain 
           `${(scrolled.perSecond / rows.perSecond).toFixed(2)}× the plain rows' frames a second, ${(scrolled.work / rows.work).toFixed(1)}× their work a frame` +
           (scrolled.cpu !== null && rows.cpu ? `, ${(scrolled.cpu / rows.cpu).toFixed(1)}× their CPU a frame` : ""),
       );
+      for (const [name, runs] of Object.entries(passes))
+        console.log(`${key} again ${name === "as it is" ? "as it is" : `with ${name}`}: ${runs.map((run) => `${run.work.toFixed(1)} ms a frame, ${(run.late * 100).toFixed(1)} % late, script ${run.script.toFixed(1)}, style and layout ${run.layout.toFixed(1)}, the rest ${run.rest.toFixed(1)}, CPU ${run.cpu?.toFixed(1) ?? "unread"}`).join(" | ")}`);
     } finally {
       await browser.close();
     }

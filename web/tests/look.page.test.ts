@@ -1,10 +1,10 @@
 // How the window's frame holds up where space runs short: the trail beside a long title, tooltips and
-// menus near the window's edges, and the sidebar taller than the window.
+// menus near the window's edges, the sidebar taller than the window, and the view's rounded corners.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { openPage, serveWorking, sharedHarness } from "./browser";
 import { northwind, northwindX } from "./drafts.fixtures";
-import { screenshot } from "./shots";
+import { screenshot, shades } from "./shots";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -112,6 +112,30 @@ describe("tooltips and menus", () => {
     const tip = page.getByRole("tooltip", { name: /Ask Quorvel/ });
     await tip.waitFor();
     await expectWhollyShown(tip);
+  });
+});
+
+describe("the view's frame", () => {
+  it("keeps its corners round over what it holds without clipping to them", async () => {
+    serveDrafts();
+    const page = await openPage(get(), AT_DRAFTS);
+    const frame = page.locator("div:has(> header nav[aria-label='Where you are'])");
+    await frame.waitFor();
+    // A rounded clip makes the engine draw all the frame holds through a mask: it clips square.
+    expect(await frame.evaluate((el) => [getComputedStyle(el).overflow, getComputedStyle(el).borderRadius])).toEqual(["hidden", "0px"]);
+    // What the view holds, coloured to its edges, stays inside the rounding at every corner.
+    await page.addStyleTag({ content: ".view-scroll { position: relative } .view-scroll::after { content: ''; position: absolute; inset: 0; background: #ff0000 }" });
+    const { x, y, width, height } = (await frame.boundingBox())!;
+    const near = async (left: number, top: number, colour: string) => (await shades(page, await page.screenshot({ clip: { x: left, y: top, width: 3, height: 3 } }), colour)).near;
+    for (const [left, inward] of [
+      [x, 1],
+      [x + width - 3, -1],
+    ] as const) {
+      expect(await near(left, y + height - 3, "#f5f6f8"), `the corner at ${left}`).toBe(1);
+      expect(await near(left + inward * 12, y + height - 15, "#ff0000"), `inside the corner at ${left}`).toBe(1);
+    }
+    expect(await near(x, y, "#f5f6f8")).toBe(1);
+    expect(await near(x + width - 3, y, "#f5f6f8")).toBe(1);
   });
 });
 

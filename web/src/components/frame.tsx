@@ -89,7 +89,7 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
 
   return (
     <FrameContext.Provider value={values}>
-      <div data-quote-title={title} className="flex min-h-0 flex-1 flex-col overflow-hidden rounded-xl border border-hairline bg-canvas-elevated">
+      <div data-quote-title={title} className="view-frame flex min-h-0 flex-1 flex-col">
         <header className="flex h-11 shrink-0 items-center gap-2 border-b border-hairline px-3">
           <nav aria-label="Where you are" className="flex min-w-0 items-center gap-1 overflow-x-clip text-ui">
             {items.map((item, index) => {
