@@ -476,8 +476,9 @@ Rect rect_of(const json& r) {
 std::string scroll_script(const std::string& box) {
   return "const box = " + box + "; window.benchScrolled = false; let down = 1;"
          "const started = performance.now(), until = started + " + std::to_string(std::chrono::milliseconds(scroll_span).count() + 400) + ";"
-         "window.benchMoves = 0; window.benchSeconds = 0;"
+         "window.benchMoves = 0; window.benchSeconds = 0; window.benchGaps = []; let last = null;"
          "const step = (now) => { if (now > until) { window.benchScrolled = true; window.benchSeconds = (now - started) / 1000; return; }"
+         "  if (last !== null) window.benchGaps.push(now - last); last = now;"
          "  const at = box.scrollTop; box.scrollTop += down * 200; if (box.scrollTop === at) down = -down; else window.benchMoves++;"
          "  requestAnimationFrame(step); };"
          "requestAnimationFrame(step); return true;";
@@ -485,9 +486,31 @@ std::string scroll_script(const std::string& box) {
 
 // The list's frames a second, then its floor's: as many plain rows of its rows' height in an unstyled
 // box over it, of the same place and size, scrolled alike.
+// The page's own frames, as the time from one animation frame to the next while it scrolled.
+struct Gaps {
+  double median = 0;
+  double over_a_frame = 0;  // the share over 16.7 ms
+  double over_25 = 0;       // the share over 25 ms
+};
+
+Gaps gaps_of(WebDriver& page) {
+  auto gaps = page.script("return window.benchGaps;").get<std::vector<double>>();
+  Gaps g;
+  if (gaps.empty()) return g;
+  std::sort(gaps.begin(), gaps.end());
+  g.median = gaps[gaps.size() / 2];
+  const auto share = [&](double ms) {
+    return double(gaps.end() - std::upper_bound(gaps.begin(), gaps.end(), ms)) / double(gaps.size());
+  };
+  g.over_a_frame = share(1000.0 / 60);
+  g.over_25 = share(25);
+  return g;
+}
+
 struct Pair {
   double page = 0, floor = 0;
   double page_moves = 0, floor_moves = 0;  // the page's own count: its frames that moved the box
+  Gaps page_gaps, floor_gaps;
 };
 
 Pair frames_of(WebDriver& page, unsigned long window, const List& list, int rows) {
@@ -507,6 +530,7 @@ Pair frames_of(WebDriver& page, unsigned long window, const List& list, int rows
     pair.page = changes_a_second(grab, scroll_span);
     eventually([&] { return page.script("return window.benchScrolled === true;") == true; }, 20s);
     pair.page_moves = page.script("return window.benchMoves / window.benchSeconds;").get<double>();
+    pair.page_gaps = gaps_of(page);
   }
   const auto row = std::to_string(std::max(1, int(box["row"].get<double>() + 0.5)));
   page.script("const text = " + json(box["text"]).dump() + "; const f = document.createElement('div'); f.id = 'bench-floor';"
@@ -522,6 +546,7 @@ Pair frames_of(WebDriver& page, unsigned long window, const List& list, int rows
     pair.floor = changes_a_second(grab, scroll_span);
     eventually([&] { return page.script("return window.benchScrolled === true;") == true; }, 20s);
     pair.floor_moves = page.script("return window.benchMoves / window.benchSeconds;").get<double>();
+    pair.floor_gaps = gaps_of(page);
   }
   page.script("document.getElementById('bench-floor').remove(); return true;");
   return pair;
@@ -925,8 +950,12 @@ void BM_window_on_screen(benchmark::State& state) {
         return;
       }
       const auto line = [](const char* name, const Pair& p) {
-        std::printf("  %-42s %6.1f frames/s, plain rows %6.1f: %.2fx (the page's own frames that scrolled: %.1f/s, %.1f/s)\n",
-                    name, p.page, p.floor, p.page / std::max(0.1, p.floor), p.page_moves, p.floor_moves);
+        std::printf("  %-42s %6.1f frames/s, plain rows %6.1f: %.2fx (the page's own frames that scrolled: %.1f/s, %.1f/s;"
+                    " from one to the next, median %.1f ms, %.1f %% over 16.7 ms, %.1f %% over 25 ms, plain rows' median"
+                    " %.1f ms, %.1f %%, %.1f %%)\n",
+                    name, p.page, p.floor, p.page / std::max(0.1, p.floor), p.page_moves, p.floor_moves, p.page_gaps.median,
+                    100 * p.page_gaps.over_a_frame, 100 * p.page_gaps.over_25, p.floor_gaps.median,
+                    100 * p.floor_gaps.over_a_frame, 100 * p.floor_gaps.over_25);
       };
       std::printf("run %d of %d, %s; load %s before, %s after\n", n, runs, mode.c_str(), before.c_str(), load().c_str());
       if (measures("lists")) {

@@ -185,6 +185,10 @@ const SCROLL = `
     };
     window.addEventListener("scroll", hear, { capture: true, passive: true });
     const work = [];
+    // Frames in which the list's count of rows read changed, or the one after: a page arrived.
+    const arriving = [];
+    let rowsRead = loaded();
+    let arrivedBefore = false;
     const cpu = () => fetch("/ipc/web_process_cpu", { method: "POST", headers: { "content-type": "application/json" }, body: "{}" }).then((answer) => answer.json());
     const cpuBefore = await cpu();
     const ended = new MessageChannel();
@@ -192,7 +196,8 @@ const SCROLL = `
     let laidOut = 0;
     ended.port1.onmessage = (event) => {
       const at = performance.now();
-      work.push(at - event.data);
+      work.push(at - event.data.start);
+      arriving.push(event.data.arrived);
       split.rest += at - laidOut;
     };
     for (;;) {
@@ -202,7 +207,11 @@ const SCROLL = `
       void el.offsetHeight;
       laidOut = performance.now();
       split.layout += laidOut - called;
-      ended.port2.postMessage(heard ?? performance.now());
+      const counted = loaded();
+      const arrived = counted !== rowsRead;
+      rowsRead = counted;
+      ended.port2.postMessage({ start: heard ?? performance.now(), arrived: arrived || arrivedBefore });
+      arrivedBefore = arrived;
       heard = null;
       frames++;
       el.scrollTop += arg.step ?? Math.round(((now - last) * speed) / 1000);
@@ -218,7 +227,7 @@ const SCROLL = `
     ended.port1.close();
     const sorted = [...work].sort((a, b) => a - b);
     const mean = work.reduce((a, b) => a + b, 0) / Math.max(1, work.length);
-    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0, late: work.filter((w) => w > 1000 / 60).length / Math.max(1, work.length), script: split.script / frames, layout: split.layout / frames, rest: split.rest / frames, cpu: cpuBefore === null || cpuAfter === null ? null : (cpuAfter - cpuBefore) / frames };
+    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0, late: work.filter((w) => w > 1000 / 60).length / Math.max(1, work.length), lateArriving: work.filter((w, i) => w > 1000 / 60 && arriving[i]).length, arrivals: arriving.filter(Boolean).length, script: split.script / frames, layout: split.layout / frames, rest: split.rest / frames, cpu: cpuBefore === null || cpuAfter === null ? null : (cpuAfter - cpuBefore) / frames };
   };
   const el = closest ? document.querySelector(box).closest(closest) : document.querySelector(box);
   const counted = () => {
@@ -293,7 +302,7 @@ const SCROLL = `
   return { list, passes, copied, rows, box: { width: Math.round(width), height: Math.round(height) } };
 `;
 
-type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; script: number; layout: number; rest: number; cpu: number | null };
+type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; lateArriving: number; arrivals: number; script: number; layout: number; rest: number; cpu: number | null };
 
 const CHOSEN = process.env.LISTS?.split(",");
 // RULES='[["a name", "a style sheet"], …]': the list scrolled again with each in turn, ROUNDS times.
@@ -343,7 +352,7 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside plain 
         rounds: Number(process.env.ROUNDS ?? 3),
       });
       const words = (run: Run) =>
-        `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms (of a frame's work, script ${run.script.toFixed(2)} ms, style and layout ${run.layout.toFixed(2)}, the rest ${run.rest.toFixed(2)}), the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame`;
+        `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms (${run.lateArriving} of them as a page arrived, in ${run.arrivals} such frames; of a frame's work, script ${run.script.toFixed(2)} ms, style and layout ${run.layout.toFixed(2)}, the rest ${run.rest.toFixed(2)}), the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame`;
       const copies = copied === null ? "" : `; its rows copied, all in from the start, ${words(copied)} (${copied.cpu !== null && rows.cpu ? `${(copied.cpu / rows.cpu).toFixed(1)}× the plain rows' CPU a frame` : "CPU unread"})`;
       console.log(
         `${key} in WebKitGTK (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}): ${list.name} ${words(scrolled)}${copies}; ${process.env.STATIC_ROWS === "1" ? "its rows copied in the flow of the emptied page" : "plain rows"} ${words(rows)}; ` +
