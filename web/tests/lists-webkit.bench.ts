@@ -10,8 +10,9 @@
 // over the page, every one in from the start and never drawn again, and scrolled alike: the same rows
 // without the list drawing them as it scrolls (a page holding that many rows costs the engine more a
 // frame than the rows in view alone). Each is also read as the share of frames whose own work took
-// longer than a frame at 60 Hz, and as the engine's web process's CPU time a frame (from /proc), which a
-// loaded machine disturbs far less than times read on the clock. A frame's work is also split: its
+// longer than a frame at 60 Hz (and how many of those came as a page arrived: the frame whose count of
+// rows read changed, and the one after), and as the engine's web process's CPU time a frame (from
+// /proc), which a loaded machine disturbs far less than times read on the clock. A frame's work is also split: its
 // script (from its first scroll event to the benchmark's rAF callback), its style and layout (read in
 // that callback, which lays the page out) and the rest, mostly its painting. With STATIC_ROWS=1 the
 // plain rows are the list's own rows as it drew them, up to 2,000, copied in the flow of the emptied

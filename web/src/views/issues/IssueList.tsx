@@ -136,9 +136,11 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
   );
 }
 
-// A group's rows, only those near the view drawn; every group's list scrolls in the same box.
+// A group's rows, only those near the view drawn; every group's list scrolls in the same box. Few are
+// drawn beyond the view: without compositing the engine paints every row drawn on every scrolled frame,
+// in view or not, and a row is drawn in the same frame that scrolls it in.
 function GroupRows({ label, issues, onOpen, onChange }: { label: string; issues: Issue[]; onOpen: (issue: Issue) => void; onChange: (issue: Issue, change: RowChange) => void }) {
-  const { list, virtual, drawn, listStyle, top } = useNearRows<HTMLUListElement>({ items: issues, estimate: 40, key: (index) => issues[index].id, overscan: 12 });
+  const { list, virtual, drawn, listStyle, top } = useNearRows<HTMLUListElement>({ items: issues, estimate: 40, key: (index) => issues[index].id, overscan: 3 });
   return (
     <ul ref={list} aria-label={label} className="relative" style={listStyle}>
       {drawn.map((at) => (
