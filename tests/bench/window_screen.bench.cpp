@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -486,11 +487,14 @@ std::string scroll_script(const std::string& box) {
 
 // The list's frames a second, then its floor's: as many plain rows of its rows' height in an unstyled
 // box over it, of the same place and size, scrolled alike.
-// The page's own frames, as the time from one animation frame to the next while it scrolled.
+// The page's own frames, as the time from one animation frame to the next while it scrolled. The
+// page's clock reads whole milliseconds, so a frame on time at 16.7 ms reads 16 or 17: only one read as
+// 18 or more is surely late.
 struct Gaps {
   double median = 0;
-  double over_a_frame = 0;  // the share over 16.7 ms
-  double over_25 = 0;       // the share over 25 ms
+  double over_a_frame = 0;  // the share read over 16.7 ms
+  double surely_late = 0;   // the share read over 17.5 ms
+  double over_25 = 0;       // the share over 25 ms: a frame missed
 };
 
 Gaps gaps_of(WebDriver& page) {
@@ -503,7 +507,15 @@ Gaps gaps_of(WebDriver& page) {
     return double(gaps.end() - std::upper_bound(gaps.begin(), gaps.end(), ms)) / double(gaps.size());
   };
   g.over_a_frame = share(1000.0 / 60);
+  g.surely_late = share(17.5);
   g.over_25 = share(25);
+  if (std::getenv("WINDOW_DEBUG")) {
+    std::map<long, int> by_ms;
+    for (const double gap : gaps) ++by_ms[std::lround(gap)];
+    std::printf("    from one frame to the next, by the millisecond:");
+    for (const auto& [ms, n] : by_ms) std::printf(" %ld ms %d,", ms, n);
+    std::printf("\n");
+  }
   return g;
 }
 
@@ -951,11 +963,12 @@ void BM_window_on_screen(benchmark::State& state) {
       }
       const auto line = [](const char* name, const Pair& p) {
         std::printf("  %-42s %6.1f frames/s, plain rows %6.1f: %.2fx (the page's own frames that scrolled: %.1f/s, %.1f/s;"
-                    " from one to the next, median %.1f ms, %.1f %% over 16.7 ms, %.1f %% over 25 ms, plain rows' median"
-                    " %.1f ms, %.1f %%, %.1f %%)\n",
+                    " from one to the next, median %.1f ms, %.1f %% over 16.7 ms, %.1f %% over 17.5 ms, %.1f %% over 25 ms;"
+                    " plain rows' median %.1f ms, %.1f %%, %.1f %%, %.1f %%)\n",
                     name, p.page, p.floor, p.page / std::max(0.1, p.floor), p.page_moves, p.floor_moves, p.page_gaps.median,
-                    100 * p.page_gaps.over_a_frame, 100 * p.page_gaps.over_25, p.floor_gaps.median,
-                    100 * p.floor_gaps.over_a_frame, 100 * p.floor_gaps.over_25);
+                    100 * p.page_gaps.over_a_frame, 100 * p.page_gaps.surely_late, 100 * p.page_gaps.over_25,
+                    p.floor_gaps.median, 100 * p.floor_gaps.over_a_frame, 100 * p.floor_gaps.surely_late,
+                    100 * p.floor_gaps.over_25);
       };
       std::printf("run %d of %d, %s; load %s before, %s after\n", n, runs, mode.c_str(), before.c_str(), load().c_str());
       if (measures("lists")) {
