@@ -485,8 +485,6 @@ std::string scroll_script(const std::string& box) {
          "requestAnimationFrame(step); return true;";
 }
 
-// The list's frames a second, then its floor's: as many plain rows of its rows' height in an unstyled
-// box over it, of the same place and size, scrolled alike.
 // The page's own frames, as the time from one animation frame to the next while it scrolled. The
 // page's clock reads whole milliseconds, so a frame on time at 16.7 ms reads 16 or 17: only one read as
 // 18 or more is surely late.
@@ -525,6 +523,8 @@ struct Pair {
   Gaps page_gaps, floor_gaps;
 };
 
+// The list's frames a second, then its floor's: as many plain rows of its rows' height in an unstyled
+// box over it, of the same place and size, scrolled alike.
 Pair frames_of(WebDriver& page, unsigned long window, const List& list, int rows) {
   const auto box = page.script(std::string("const box = ") + list.box + "; box.scrollTop = 0;"
                                "const r = box.getBoundingClientRect(); const row = box.querySelector('" + list.row + "');"
