@@ -462,24 +462,29 @@ struct List {
   const char* name;
   const char* box;  // an expression
   const char* row;  // a selector inside the box
+  const char* read;  // an expression: how many of its rows it has read so far
 };
-const List lead_list{"leads", "the lead list of 10,000", "document.querySelector('[data-list-header]')?.closest('.overflow-auto')", "[data-lead]"};
-const List review_list{"review", "To review of 10,000", "document.querySelector('[role=listbox][aria-label=\"To review\"]')?.parentElement", "[role=option]"};
-const List issue_list{"issues", "All issues of 2,000", "document.querySelector('[role=list][aria-label=Issues]')?.parentElement", "[data-issue]"};
-const List stream_list{"stream", "a pull request's stream of 5,000 files", "document.querySelector('[data-stream]')", "[data-line]"};
+const List lead_list{"leads", "the lead list of 10,000", "document.querySelector('[data-list-header]')?.closest('.overflow-auto')", "[data-lead]",
+                     "document.querySelector('[data-list]')?.dataset.loaded"};
+const List review_list{"review", "To review of 10,000", "document.querySelector('[role=listbox][aria-label=\"To review\"]')?.parentElement", "[role=option]",
+                       "document.querySelector('[role=listbox][aria-label=\"To review\"]')?.dataset.count"};
+const List issue_list{"issues", "All issues of 2,000", "document.querySelector('[role=list][aria-label=Issues]')?.parentElement", "[data-issue]",
+                      "document.querySelector('[role=list][aria-label=Issues]')?.dataset.count"};
+const List stream_list{"stream", "a pull request's stream of 5,000 files", "document.querySelector('[data-stream]')", "[data-line]", "0"};
 
 Rect rect_of(const json& r) {
   return {int(r["x"].get<double>()), int(r["y"].get<double>()), int(r["width"].get<double>()),
           int(r["height"].get<double>())};
 }
 
-// Scrolls the box 200 pixels a frame (a fast fling) for the span, turning back at either end.
-std::string scroll_script(const std::string& box) {
+// Scrolls the box 200 pixels a frame (a fast fling) for the span, turning back at either end. Beside
+// each frame's time from the one before, how many rows the list had read by then (`read`).
+std::string scroll_script(const std::string& box, const std::string& read = "0") {
   return "const box = " + box + "; window.benchScrolled = false; let down = 1;"
          "const started = performance.now(), until = started + " + std::to_string(std::chrono::milliseconds(scroll_span).count() + 400) + ";"
-         "window.benchMoves = 0; window.benchSeconds = 0; window.benchGaps = []; let last = null;"
+         "window.benchMoves = 0; window.benchSeconds = 0; window.benchGaps = []; window.benchRead = []; let last = null;"
          "const step = (now) => { if (now > until) { window.benchScrolled = true; window.benchSeconds = (now - started) / 1000; return; }"
-         "  if (last !== null) window.benchGaps.push(now - last); last = now;"
+         "  if (last !== null) { window.benchGaps.push(now - last); window.benchRead.push(Number(" + read + " ?? 0)); } last = now;"
          "  const at = box.scrollTop; box.scrollTop += down * 200; if (box.scrollTop === at) down = -down; else window.benchMoves++;"
          "  requestAnimationFrame(step); };"
          "requestAnimationFrame(step); return true;";
@@ -493,12 +498,21 @@ struct Gaps {
   double over_a_frame = 0;  // the share read over 16.7 ms
   double surely_late = 0;   // the share read over 17.5 ms
   double over_25 = 0;       // the share over 25 ms: a frame missed
+  int arrivals = 0;         // frames before which a page of rows arrived
+  int late_arriving = 0;    // frames surely late that came as a page arrived, or the one after
 };
 
 Gaps gaps_of(WebDriver& page) {
   auto gaps = page.script("return window.benchGaps;").get<std::vector<double>>();
+  const auto read = page.script("return window.benchRead;").get<std::vector<double>>();
   Gaps g;
   if (gaps.empty()) return g;
+  // A page handled between two frames holds the second back: its count of rows read has changed.
+  const auto arrived = [&](std::size_t i) { return i >= 1 && i < read.size() && read[i] != read[i - 1]; };
+  for (std::size_t i = 0; i < gaps.size(); ++i) {
+    if (arrived(i)) ++g.arrivals;
+    if (gaps[i] > 17.5 && (arrived(i) || (i >= 1 && arrived(i - 1)))) ++g.late_arriving;
+  }
   std::sort(gaps.begin(), gaps.end());
   g.median = gaps[gaps.size() / 2];
   const auto share = [&](double ms) {
@@ -538,7 +552,7 @@ Pair frames_of(WebDriver& page, unsigned long window, const List& list, int rows
   Pair pair;
   {
     Grabber grab(window, strip);
-    page.script(scroll_script(list.box));
+    page.script(scroll_script(list.box, list.read));
     pair.page = changes_a_second(grab, scroll_span);
     eventually([&] { return page.script("return window.benchScrolled === true;") == true; }, 20s);
     pair.page_moves = page.script("return window.benchMoves / window.benchSeconds;").get<double>();
@@ -963,10 +977,11 @@ void BM_window_on_screen(benchmark::State& state) {
       }
       const auto line = [](const char* name, const Pair& p) {
         std::printf("  %-42s %6.1f frames/s, plain rows %6.1f: %.2fx (the page's own frames that scrolled: %.1f/s, %.1f/s;"
-                    " from one to the next, median %.1f ms, %.1f %% over 16.7 ms, %.1f %% over 17.5 ms, %.1f %% over 25 ms;"
-                    " plain rows' median %.1f ms, %.1f %%, %.1f %%, %.1f %%)\n",
+                    " from one to the next, median %.1f ms, %.1f %% over 16.7 ms, %.1f %% over 17.5 ms (%d of them as a page"
+                    " arrived, of %d pages), %.1f %% over 25 ms; plain rows' median %.1f ms, %.1f %%, %.1f %%, %.1f %%)\n",
                     name, p.page, p.floor, p.page / std::max(0.1, p.floor), p.page_moves, p.floor_moves, p.page_gaps.median,
-                    100 * p.page_gaps.over_a_frame, 100 * p.page_gaps.surely_late, 100 * p.page_gaps.over_25,
+                    100 * p.page_gaps.over_a_frame, 100 * p.page_gaps.surely_late, p.page_gaps.late_arriving,
+                    p.page_gaps.arrivals, 100 * p.page_gaps.over_25,
                     p.floor_gaps.median, 100 * p.floor_gaps.over_a_frame, 100 * p.floor_gaps.surely_late,
                     100 * p.floor_gaps.over_25);
       };

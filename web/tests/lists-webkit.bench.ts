@@ -10,8 +10,8 @@
 // over the page, every one in from the start and never drawn again, and scrolled alike: the same rows
 // without the list drawing them as it scrolls (a page holding that many rows costs the engine more a
 // frame than the rows in view alone). Each is also read as the share of frames whose own work took
-// longer than a frame at 60 Hz (and how many of those came as a page arrived: the frame whose count of
-// rows read changed, and the one after), and as the engine's web process's CPU time a frame (from
+// longer than a frame at 60 Hz (and how many of those came as a page arrived: the frame by whose end
+// the count of rows read had changed, and the one after), and as the engine's web process's CPU time a frame (from
 // /proc), which a loaded machine disturbs far less than times read on the clock. A frame's work is also split: its
 // script (from its first scroll event to the benchmark's rAF callback), its style and layout (read in
 // that callback, which lays the page out) and the rest, mostly its painting. With STATIC_ROWS=1 the
@@ -186,7 +186,9 @@ const SCROLL = `
     };
     window.addEventListener("scroll", hear, { capture: true, passive: true });
     const work = [];
-    // Frames in which the list's count of rows read changed, or the one after: a page arrived.
+    // Frames in which a page arrived, or the one after: the list's count of rows read changed from the
+    // end of the frame before to the end of this one. A page handled after a frame's animation
+    // callbacks is handled inside that frame's work, before its painting.
     const arriving = [];
     let rowsRead = loaded();
     let arrivedBefore = false;
@@ -198,7 +200,11 @@ const SCROLL = `
     ended.port1.onmessage = (event) => {
       const at = performance.now();
       work.push(at - event.data.start);
-      arriving.push(event.data.arrived);
+      const counted = loaded();
+      const arrived = counted !== rowsRead;
+      rowsRead = counted;
+      arriving.push(arrived || arrivedBefore);
+      arrivedBefore = arrived;
       split.rest += at - laidOut;
     };
     for (;;) {
@@ -208,11 +214,7 @@ const SCROLL = `
       void el.offsetHeight;
       laidOut = performance.now();
       split.layout += laidOut - called;
-      const counted = loaded();
-      const arrived = counted !== rowsRead;
-      rowsRead = counted;
-      ended.port2.postMessage({ start: heard ?? performance.now(), arrived: arrived || arrivedBefore });
-      arrivedBefore = arrived;
+      ended.port2.postMessage({ start: heard ?? performance.now() });
       heard = null;
       frames++;
       el.scrollTop += arg.step ?? Math.round(((now - last) * speed) / 1000);
