@@ -2,25 +2,26 @@
 // lead list over 10,000 leads, All issues over 2,000 issues and To review over 10,000 cards, each read
 // 50 a page while it is scrolled to its end at a fast fling's speed, then plain rows of the same height
 // in a box of the same place and size scrolled alike in the same window: frames a second, each beside
-// the plain rows', and a frame's own work (from its first scroll event until its rendering is done). With
-// COMPOSITING=off the browser runs with the engine's compositing turned off, which leaves the page's own
-// work; with IN_PLACE=1 the plain rows go in the list's own box, the rest of the page kept; EXTRA_CSS
-// is a rule added to the page before it scrolls, to try what a style costs; with COPIED_ROWS=1 the rows
-// the list drew are also copied, as many as it holds up to 2,000, into a box of the same place and size
-// over the page, every one in from the start and never drawn again, and scrolled alike: the same rows
-// without the list drawing them as it scrolls (a page holding that many rows costs the engine more a
-// frame than the rows in view alone). Each is also read as the share of frames whose own work took
-// longer than a frame at 60 Hz (and how many of those came as a page arrived: the frame by whose end
-// the count of rows read had changed, and the one after), and as the engine's web process's CPU time a frame (from
-// /proc), which a loaded machine disturbs far less than times read on the clock. A frame's work is also split: its
-// script (from its first scroll event to the benchmark's rAF callback), its style and layout (read in
-// that callback, which lays the page out) and the rest, mostly its painting. With STATIC_ROWS=1 the
-// plain rows are the list's own rows as it drew them, up to 2,000, copied in the flow of the emptied
-// page with its style sheets kept: what the rows cost to paint with nothing drawn as they scroll. STEP=N
-// scrolls N pixels a frame instead of by the clock, so that a late frame does not draw more rows in
-// the next one. RULES (a JSON list of names and style sheets) scrolls the list, every row read, again
-// from the top with each rule in turn and with none, ROUNDS times (3): rules compared in one window,
-// which the machine's speed, moving from one run to the next by half, moves alike. Run with
+// the plain rows', and a frame's own work (from its first scroll event until its rendering is done).
+// With COMPOSITING=off the browser runs with the engine's compositing turned off, which leaves the
+// page's own work; with IN_PLACE=1 the plain rows go in the list's own box, the rest of the page kept;
+// EXTRA_CSS is a rule added to the page before it scrolls, to try what a style costs; with
+// COPIED_ROWS=1 the rows the list drew are also copied, as many as it holds up to 2,000, into a box of
+// the same place and size over the page, every one in from the start and never drawn again, and
+// scrolled alike: the same rows without the list drawing them as it scrolls (a page holding that many
+// rows costs the engine more a frame than the rows in view alone). Each is also read as the share of
+// frames whose own work took longer than a frame at 60 Hz (and how many of those came as a page
+// arrived: the frame by whose end the count of rows read had changed, and the one after), and as the
+// engine's web process's CPU time a frame (from /proc), which a loaded machine disturbs far less than
+// times read on the clock. A frame's work is also split: its script (from its first scroll event to the
+// benchmark's rAF callback), its style and layout (read in that callback, which lays the page out) and
+// the rest, mostly its painting. With STATIC_ROWS=1 the plain rows are the list's own rows as it drew
+// them, up to 2,000, copied in the flow of the emptied page with its style sheets kept: what the rows
+// cost to paint with nothing drawn as they scroll. STEP=N scrolls N pixels a frame instead of by the
+// clock, so that a late frame does not draw more rows in the next one. RULES (a JSON list of names and
+// style sheets) scrolls the list, every row read, again from the top with each rule in turn and with
+// none, ROUNDS times (3): rules compared in one window, which the machine's speed, moving from one run
+// to the next by half, moves alike. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/lists-webkit.bench.ts`; LISTS=leads,issues narrows it.
 import { readdirSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, it } from "vitest";
