@@ -200,7 +200,7 @@ const SCROLL = `
     let laidOut = 0;
     ended.port1.onmessage = (event) => {
       const at = performance.now();
-      work.push(at - event.data.start);
+      work.push(at - event.data);
       const counted = loaded();
       const arrived = counted !== rowsRead;
       rowsRead = counted;
@@ -215,7 +215,7 @@ const SCROLL = `
       void el.offsetHeight;
       laidOut = performance.now();
       split.layout += laidOut - called;
-      ended.port2.postMessage({ start: heard ?? performance.now() });
+      ended.port2.postMessage(heard ?? performance.now());
       heard = null;
       frames++;
       el.scrollTop += arg.step ?? Math.round(((now - last) * speed) / 1000);
