@@ -8,6 +8,7 @@
 // Include it only from the reader's .cpp files: it brings in the parser.
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -17,6 +18,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <nlohmann/json.hpp>
@@ -272,6 +277,270 @@ class Events {
   Resume resume_;
 };
 
+// The common run of a text, read here ahead of the library's parser and handed to the same events:
+// strings of plain or simply escaped bytes, whole numbers without a sign, the three words, and a
+// record's member names where the handler says which comes next. At anything else it stops at the
+// last place between tokens and says what made-up text puts a fresh parser there; it never takes a
+// text the library's parser would refuse.
+template <class Handler>
+class QuickPass {
+ public:
+  enum class Ended : std::uint8_t { read, refused, handed };
+
+  QuickPass(Events<Handler>& events, Handler& handler, std::string_view text, std::size_t at, std::size_t deepest)
+      : events_(events), handler_(handler), begin_(text.data()), end_(text.data() + text.size()), at_(at),
+        deepest_(deepest) {}
+
+  Ended run() {
+    const char* p = begin_ + at_;
+    Next next = Next::value;
+    bool first = true;  // just after a `[` or `{`, where the list or object may end at once
+    boost::json::error_code ec;
+    for (;;) {
+      switch (next) {
+        case Next::value: {
+          p = blank(p);
+          if (p == end_) return hand(p, next, first);
+          const char c = *p;
+          if (c == '"') {
+            const char* after = string_token(p);
+            if (!after) return hand(p, next, first);
+            if (!events_.on_string(view_, view_.size(), ec)) return Ended::refused;
+            p = after;
+            next = Next::after;
+          } else if (c == '{' || c == '[') {
+            // The library's parser refuses one level past the handler's; that is left to it.
+            if (open_.size() > deepest_) return hand(p, next, first);
+            const bool object = c == '{';
+            if (!(object ? events_.on_object_begin(ec) : events_.on_array_begin(ec))) return Ended::refused;
+            open_.push_back(c);
+            p = blank(p + 1);
+            if (p != end_ && *p == (object ? '}' : ']')) {
+              ++p;
+              if (!close(object, ec)) return Ended::refused;
+              next = Next::after;
+            } else {
+              next = object ? Next::key : Next::value;
+              first = true;
+            }
+          } else if (c >= '0' && c <= '9') {
+            // Up to 18 digits fit a signed word, as the library reads them; longer ones, fractions,
+            // exponents and signs are its own.
+            std::uint64_t v = 0;
+            const char* q = p;
+            if (c == '0') {
+              ++q;
+            } else {
+              while (q != end_ && *q >= '0' && *q <= '9' && q - p < 18) v = v * 10 + std::uint64_t(*q++ - '0');
+            }
+            if (q != end_ && ((*q >= '0' && *q <= '9') || *q == '.' || *q == 'e' || *q == 'E'))
+              return hand(p, next, first);
+            if (!events_.on_int64(std::int64_t(v), {p, std::size_t(q - p)}, ec)) return Ended::refused;
+            p = q;
+            next = Next::after;
+          } else if (word(p, "true")) {
+            if (!events_.on_bool(true, ec)) return Ended::refused;
+            p += 4;
+            next = Next::after;
+          } else if (word(p, "false")) {
+            if (!events_.on_bool(false, ec)) return Ended::refused;
+            p += 5;
+            next = Next::after;
+          } else if (word(p, "null")) {
+            if (!events_.on_null(ec)) return Ended::refused;
+            p += 4;
+            next = Next::after;
+          } else {
+            return hand(p, next, first);
+          }
+          break;
+        }
+        case Next::after: {
+          p = blank(p);
+          if (open_.empty()) {
+            if (p == end_) return Ended::read;
+            return hand(p, next, false);
+          }
+          if (p == end_) return hand(p, next, false);
+          const bool object = open_.back() == '{';
+          if (*p == ',') {
+            ++p;
+            first = false;
+            next = object ? Next::key : Next::value;
+          } else if (*p == (object ? '}' : ']')) {
+            ++p;
+            if (!close(object, ec)) return Ended::refused;
+          } else {
+            return hand(p, next, false);
+          }
+          break;
+        }
+        case Next::key: {
+          p = blank(p);
+          if (p == end_ || *p != '"') return hand(p, next, first);
+          const char* after = nullptr;
+          if constexpr (requires { handler_.expected_key(p, end_); }) {
+            if (const std::size_t size = handler_.expected_key(p + 1, end_)) {
+              view_ = {p + 1, size};
+              after = p + size + 2;
+            }
+          }
+          if (!after) after = string_token(p);
+          if (!after) return hand(p, next, first);
+          const char* colon = blank(after);
+          if (colon == end_ || *colon != ':') return hand(p, next, first);
+          if (!events_.on_key(view_, view_.size(), ec)) return Ended::refused;
+          p = colon + 1;
+          next = Next::value;
+          break;
+        }
+      }
+    }
+  }
+
+  // Where the library's parser goes on, and what it reads first, muted, to stand there.
+  std::size_t at() const { return at_; }
+  const std::string& made_up() const { return made_up_; }
+
+ private:
+  enum class Next : std::uint8_t { value, after, key };
+
+  static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+  const char* blank(const char* p) const {
+    while (p != end_ && space(*p)) ++p;
+    return p;
+  }
+  bool word(const char* p, std::string_view w) const {
+    return std::size_t(end_ - p) >= w.size() && std::memcmp(p, w.data(), w.size()) == 0;
+  }
+
+  bool close(bool object, boost::json::error_code& ec) {
+    open_.pop_back();
+    return object ? events_.on_object_end(0, ec) : events_.on_array_end(0, ec);
+  }
+
+  // The string whose quote is at p: its bytes in view_, and where it ends; none for one left to the
+  // library (a \u escape, a control byte, bytes that are not UTF-8, no end).
+  const char* string_token(const char* p) {
+    const char* first = p + 1;
+    const char* r = first;
+    bool escaped = false;
+    for (;;) {
+#if defined(__SSE2__)
+      const __m128i quote = _mm_set1_epi8('"');
+      const __m128i backslash = _mm_set1_epi8('\\');
+      const __m128i below = _mm_set1_epi8(0x20);  // signed: control bytes and every byte from 0x80
+      int stops = 0;
+      while (end_ - r >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        stops = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                               _mm_cmplt_epi8(v, below)));
+        if (stops) break;
+        r += 16;
+      }
+      if (stops)
+        r += std::countr_zero(static_cast<unsigned>(stops));
+      else
+#endif
+        while (r != end_ && *r != '"' && *r != '\\' && static_cast<unsigned char>(*r) >= 0x20 &&
+               static_cast<unsigned char>(*r) < 0x80)
+          ++r;
+      if (r == end_) return nullptr;
+      const auto c = static_cast<unsigned char>(*r);
+      if (c == '"') break;
+      if (c == '\\') {
+        if (end_ - r < 2 || !simple_escape(r[1])) return nullptr;
+        escaped = true;
+        r += 2;
+      } else if (c < 0x20) {
+        return nullptr;
+      } else {
+        const std::size_t n = utf8_length(r);
+        if (n == 0) return nullptr;
+        r += n;
+      }
+    }
+    if (!escaped) {
+      view_ = {first, std::size_t(r - first)};
+    } else {
+      unescaped_.clear();
+      for (const char* s = first; s != r;) {
+        const auto* slash = static_cast<const char*>(std::memchr(s, '\\', std::size_t(r - s)));
+        if (!slash) {
+          unescaped_.append(s, std::size_t(r - s));
+          break;
+        }
+        unescaped_.append(s, std::size_t(slash - s));
+        unescaped_ += unescape(slash[1]);
+        s = slash + 2;
+      }
+      view_ = unescaped_;
+    }
+    return r + 1;
+  }
+
+  static bool simple_escape(char c) {
+    return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't';
+  }
+  static char unescape(char c) {
+    switch (c) {
+      case 'b': return '\b';
+      case 'f': return '\f';
+      case 'n': return '\n';
+      case 'r': return '\r';
+      case 't': return '\t';
+      default: return c;
+    }
+  }
+
+  // The bytes of the UTF-8 sequence at r, as Unicode's table of well-formed ones has them; 0 for none.
+  std::size_t utf8_length(const char* r) const {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(r[i]); };
+    const auto more = [&](std::size_t i) { return std::size_t(end_ - r) > i && (at(i) & 0xC0) == 0x80; };
+    const unsigned c = at(0);
+    if (c >= 0xC2 && c <= 0xDF) return more(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+      if (!more(1) || !more(2)) return 0;
+      if ((c == 0xE0 && at(1) < 0xA0) || (c == 0xED && at(1) > 0x9F)) return 0;
+      return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+      if (!more(1) || !more(2) || !more(3)) return 0;
+      if ((c == 0xF0 && at(1) < 0x90) || (c == 0xF4 && at(1) > 0x8F)) return 0;
+      return 4;
+    }
+    return 0;
+  }
+
+  // The arrays and objects open, and the place in the innermost, as a made-up text.
+  Ended hand(const char* p, Next next, bool first) {
+    at_ = std::size_t(p - begin_);
+    made_up_.clear();
+    if (open_.empty() && next == Next::value) return Ended::handed;  // nothing read: the parser starts here
+    for (std::size_t i = 0; i + 1 < open_.size(); ++i) made_up_ += open_[i] == '[' ? "[" : "{\"\":";
+    if (open_.empty()) {
+      made_up_ += "0";
+    } else if (open_.back() == '[') {
+      made_up_ += next == Next::after ? "[0" : first ? "[" : "[0,";
+    } else {
+      made_up_ += next == Next::after ? "{\"\":0" : next == Next::value ? "{\"\":" : first ? "{" : "{\"\":0,";
+    }
+    made_up_ += ' ';  // so that no number of its runs on into the text's
+    return Ended::handed;
+  }
+
+  Events<Handler>& events_;
+  Handler& handler_;
+  const char* begin_;
+  const char* end_;
+  std::size_t at_;
+  std::size_t deepest_;
+  std::string open_;
+  std::string_view view_;  // the last string or key read
+  std::string unescaped_;
+  std::string made_up_;
+};
+
 // Reads the text once into the handler. passed, when given, is told now and then how far the text
 // has been read; nothing before that offset is read again, by this pass or from resume.
 template <class Handler>
@@ -286,6 +555,26 @@ Scanned read_events(std::string_view text, Handler& handler, std::size_t deepest
   std::size_t at = 0;
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
   boost::json::error_code ec;
+  QuickPass<Handler> quick(parser->handler(), handler, text, at, deepest);
+  switch (quick.run()) {
+    case QuickPass<Handler>::Ended::read:
+      if (resume) *resume = parser->handler().resume();
+      return Scanned::read;
+    case QuickPass<Handler>::Ended::refused:
+      if (resume) *resume = parser->handler().resume();
+      return Scanned::refused;
+    case QuickPass<Handler>::Ended::handed: break;
+  }
+  at = quick.at();
+  if (!quick.made_up().empty()) {
+    // A fresh parser, put where the quick pass stopped.
+    Events<Handler> events = parser->handler();
+    parser.emplace(options, events);
+    parser->handler().mute(true);
+    parser->write_some(true, quick.made_up().data(), quick.made_up().size(), ec);
+    parser->handler().mute(false);
+    if (ec) return Scanned::fault;
+  }
   at += parser->write_some(false, text.data() + at, text.size() - at, ec);
   // The library's parser stops at an exponent past 2^31, which the whole reading takes (rounded to
   // zero). A streamed reading may have let the text before go, so it reads the number itself and

@@ -213,6 +213,7 @@ class RecordReading final : public detail::DirectReader {
     keys_.clear();
     depth_ = 0;
     rooted_ = false;
+    expected_ = nullptr;
     at_ = at;
     return start(true);
   }
@@ -296,6 +297,25 @@ class RecordReading final : public detail::DirectReader {
   }
   bool may_pass() const { return true; }
 
+  // The size of the member name the text at `at` begins with, closed by its quote, when it is the one
+  // the open record takes next (as they mostly come in its order); 0 otherwise. The quick pass reads
+  // such a name with no search for its end.
+  std::size_t expected_key(const char* at, const char* end) {
+    if (frames_.empty()) return 0;
+    const Frame& top = frames_.back();
+    if (top.kind != Frame::Kind::record || top.count == 0 || end - at <= std::ptrdiff_t(short_name)) return 0;
+    std::uint32_t i = top.last + 1;
+    if (i >= top.count) i = 0;
+    const Field& f = top.fields[i];
+    const std::size_t n = f.name.size();
+    if (!f.plain || at[n] != '"') return 0;
+    const std::uint64_t low = detail::word_at(at);
+    const std::uint64_t high = detail::word_at(at + 8);
+    if ((((low & f.mask[0]) ^ f.head[0]) | ((high & f.mask[1]) ^ f.head[1])) != 0) return 0;
+    expected_ = at;
+    return n;
+  }
+
   bool whole() const { return rooted_ && frames_.empty(); }
 
  private:
@@ -308,6 +328,7 @@ class RecordReading final : public detail::DirectReader {
     // A name of up to 16 bytes as two words, zero past its end, and which of their bytes it holds.
     std::uint64_t head[2] = {};
     std::uint64_t mask[2] = {};
+    bool plain = false;  // a name of up to 16 bytes that a JSON string holds as they are
     Text text = Text::other;
     std::ptrdiff_t offset = 0;
     const detail::Into* into = nullptr;
@@ -336,6 +357,9 @@ class RecordReading final : public detail::DirectReader {
         field.head[w] = detail::word_at(bytes + 8 * w);
         field.mask[w] = detail::word_at(ones + 8 * w);
       }
+      field.plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+      });
     };
     for (const auto& f : table.fields) {
       const detail::Into* into = f.member ? f.member->into : nullptr;
@@ -504,6 +528,11 @@ class RecordReading final : public detail::DirectReader {
     // Members mostly come in the order the record declares them: the one after the last is tried first.
     std::uint32_t i = top.last + 1;  // from none, the first
     if (i >= n) i = 0;
+    if (key.data() == expected_) {
+      // Told apart already, as the quick pass read it.
+      expected_ = nullptr;
+      return take(top, i);
+    }
     // A short key with sixteen bytes of the text from its first is told apart by two masked words,
     // whatever its length, with no branch on it.
     const bool in_words = key.size() <= short_name && key.data() >= text_.data() &&
@@ -514,16 +543,21 @@ class RecordReading final : public detail::DirectReader {
       const Field& f = fields[i];
       if (f.name.size() != key.size()) continue;
       if (in_words ? ((low & f.mask[0]) ^ f.head[0]) | ((high & f.mask[1]) ^ f.head[1]) : !same(f.name, key)) continue;
-      const std::uint64_t bit = std::uint64_t(1) << i;
-      if (top.seen & bit) return false;  // given twice
-      top.seen |= bit;
-      top.field = i;
-      top.last = i;
-      return true;
+      return take(top, i);
     }
     if (top.closed) return false;
     top.field = skipped;
     return stranger(top, key);
+  }
+
+  // The record's field i comes next; given twice, it is refused.
+  static bool take(Frame& top, std::uint32_t i) {
+    const std::uint64_t bit = std::uint64_t(1) << i;
+    if (top.seen & bit) return false;
+    top.seen |= bit;
+    top.field = i;
+    top.last = i;
+    return true;
   }
 
   // A member skipped; given twice, it is refused.
@@ -539,6 +573,7 @@ class RecordReading final : public detail::DirectReader {
   std::size_t deepest_;
   std::string_view text_;  // keys read from it may be looked at past their end, within it
   const char* reached_ = nullptr;  // the last key read, in the text or not
+  const char* expected_ = nullptr;  // the key expected_key found where the record's next field stands
   std::size_t depth_ = 0;
   bool rooted_ = false;
   std::vector<Frame> frames_;
@@ -576,6 +611,7 @@ class RecordItems final : public ItemReader {
   }
   void drop() override { places_.drop(places_.list); }
   bool reads_records() const override { return true; }
+  std::size_t expected_key(const char* at, const char* end) { return reading_.expected_key(at, end); }
 
  private:
   detail::ItemPlaces places_;
@@ -693,6 +729,10 @@ class StrictBuilder : public NotesFault {
   std::size_t built() const { return built_; }
   // The text read so far may be let go: no item being read straight into its record keeps a token of it.
   bool may_pass() const { return !direct_ || kept_.empty(); }
+  // As RecordReading's, while an item is read straight into its record.
+  std::size_t expected_key(const char* at, const char* end) const {
+    return direct_ && records_ ? records_->expected_key(at, end) : 0;
+  }
 
   // nlohmann's SAX parser, reading a text whole to word its fault.
   bool number_float(double v, const std::string&) { return number_float(v); }
