@@ -1,9 +1,10 @@
 #pragma once
-// The strict reader's pass over a text, on Boost.JSON's parser: the text's values handed to a
-// handler as nlohmann's SAX parser would hand them (a whole number without a sign as unsigned, with
-// one as signed, any other as a double read to the nearest), with a string's or a key's bytes only
-// for the call. It says nothing of why a text is refused: a streamed reading keeps, now and then,
-// where the library's parser can be set to read the rest and give its own reason (codec.cpp).
+// The strict reader's pass over a text, its common run read here and the rest by Boost.JSON's
+// parser (QuickPass, below): the text's values handed to a handler as nlohmann's SAX parser would
+// hand them (a whole number without a sign as unsigned, with one as signed, any other as a double
+// read to the nearest), with a string's or a key's bytes only for the call. It says nothing of why a
+// text is refused: a streamed reading keeps, now and then, where the library's parser can be set to
+// read the rest and give its own reason (codec.cpp).
 //
 // Include it only from the reader's .cpp files: it brings in the parser.
 
