@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,7 +72,7 @@ class Events {
   bool on_document_end(boost::json::error_code&) { return true; }
   bool on_object_begin(boost::json::error_code& ec) {
     if (muted_) return true;
-    if (tracks_) open_ += '{';
+    if (tracks_) open_.push_back('{');
     return taken(handler_.start_object(), ec);
   }
   bool on_object_end(std::size_t, boost::json::error_code& ec) {
@@ -80,7 +81,7 @@ class Events {
   }
   bool on_array_begin(boost::json::error_code& ec) {
     if (muted_) return true;
-    if (tracks_) open_ += '[';
+    if (tracks_) open_.push_back('[');
     return taken(handler_.start_array(), ec);
   }
   bool on_array_end(std::size_t, boost::json::error_code& ec) {
@@ -218,7 +219,7 @@ class Events {
     resume_.line = lines_;
     resume_.column = at - line_start_;
     resume_.expecting = expecting;
-    resume_.open = open_;
+    resume_.open.assign(open_.begin(), open_.end());
     told_ = at;
     (*passed_)(at);
   }
@@ -268,7 +269,7 @@ class Events {
   bool refused_ = false;
   bool overflowed_ = false;  // a number out of a double's range, refused here
   bool muted_ = false;
-  std::string open_;
+  std::vector<char> open_;  // a string's own growth is not inlined, and it grows at every container
   std::string part_;  // a token given in pieces
   bool parted_ = false;
   std::size_t told_ = 0;
@@ -536,7 +537,7 @@ class QuickPass {
   const char* end_;
   std::size_t at_;
   std::size_t deepest_;
-  std::string open_;
+  std::vector<char> open_;  // a string's own growth is not inlined, and it grows at every container
   std::string_view view_;  // the last string or key read
   std::string unescaped_;
   std::string made_up_;
