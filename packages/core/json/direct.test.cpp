@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json/codec.hpp"
+#include "core/json/edits.test.hpp"
 
 namespace direct_read_fixture {
 
@@ -115,16 +116,7 @@ TEST(DirectRead, reads_a_text_and_every_one_byte_edit_of_it_as_from_its_value) {
     ASSERT_EQ(outcome(json::read_any<std::vector<Tree>>(std::string_view(text))), from_value<std::vector<Tree>>(text))
         << ::testing::PrintToString(text);
   };
-  check(trees);
-  for (std::size_t at = 0; at < trees.size(); ++at) {
-    check(trees.substr(0, at) + trees.substr(at + 1));
-    check(trees.substr(0, at) + trees[at] + trees.substr(at));
-    for (char c : swaps) {
-      std::string text = trees;
-      text[at] = c;
-      check(text);
-    }
-  }
+  json::edits::each_one_byte_edit(trees, swaps, check);
   EXPECT_GT(edits, 9000u);
 }
 

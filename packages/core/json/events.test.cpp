@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/json/codec.hpp"
+#include "core/json/edits.test.hpp"
 
 namespace {
 
@@ -51,18 +52,7 @@ TEST(QuickReading, reads_a_text_and_every_one_byte_edit_of_it_as_the_library_doe
     ++edits;
     ASSERT_EQ(ours, library(text)) << ::testing::PrintToString(text);
   };
-  for (const std::string& sample : {taken, left}) {
-    check(sample);
-    for (std::size_t at = 0; at < sample.size(); ++at) {
-      check(sample.substr(0, at) + sample.substr(at + 1));
-      check(sample.substr(0, at) + sample[at] + sample.substr(at));
-      for (char c : swaps) {
-        std::string text = sample;
-        text[at] = c;
-        check(text);
-      }
-    }
-  }
+  for (const std::string& sample : {taken, left}) json::edits::each_one_byte_edit(sample, swaps, check);
   EXPECT_GT(edits, 10000u);
 }
 

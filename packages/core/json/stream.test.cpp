@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json/codec.hpp"
+#include "core/json/edits.test.hpp"
 
 namespace direct_fixture {
 
@@ -372,16 +373,7 @@ TEST(DirectReader, reads_items_of_every_shape_and_every_one_byte_edit_as_the_who
     ASSERT_EQ(outcome(json::read_streamed<&Twigs::twigs>(text)), outcome(json::read<Twigs>(text)))
         << ::testing::PrintToString(text);
   };
-  check(twigs);
-  for (std::size_t at = 0; at < twigs.size(); ++at) {
-    check(twigs.substr(0, at) + twigs.substr(at + 1));
-    check(twigs.substr(0, at) + twigs[at] + twigs.substr(at));
-    for (char c : swaps) {
-      std::string text = twigs;
-      text[at] = c;
-      check(text);
-    }
-  }
+  json::edits::each_one_byte_edit(twigs, swaps, check);
   EXPECT_GT(edits, 10000u);
 }
 
