@@ -52,6 +52,28 @@ struct Resume {
 
 enum class Scanned : std::uint8_t { read, refused, fault };  // refused: by the handler
 
+// Where a parser stands inside the arrays and objects open: before a value, just after one, or before
+// a member's name. first: just after the innermost's `[` or `{`, where it may end at once.
+enum class Standing : std::uint8_t { value, after, key };
+
+// A made-up text that puts a fresh parser there: the arrays and objects open (outermost first), then
+// the innermost up to that place. Read muted, the handler hears none of it. Empty before the first
+// value, where a fresh parser stands already.
+inline std::string made_up_text(std::string_view open, Standing at, bool first) {
+  if (open.empty() && at == Standing::value) return {};
+  std::string made_up;
+  for (std::size_t i = 0; i + 1 < open.size(); ++i) made_up += open[i] == '[' ? "[" : "{\"\":";
+  if (open.empty()) {
+    made_up += "0";
+  } else if (open.back() == '[') {
+    made_up += at == Standing::after ? "[0" : first ? "[" : "[0,";
+  } else {
+    made_up += at == Standing::after ? "{\"\":0" : at == Standing::value ? "{\"\":" : first ? "{" : "{\"\":0,";
+  }
+  made_up += ' ';  // so that no number of its runs on into the text's
+  return made_up;
+}
+
 // A handler has null(), boolean(b), number_integer(i), number_unsigned(u), number_float(d),
 // string(sv), key(sv), start_object(), end_object(), start_array(), end_array(), each returning
 // false to stop, and may_pass(): whether the text read so far may be let go.
@@ -159,13 +181,9 @@ class Events {
     return number({base_ + first, end - first}, ec) ? end : 0;
   }
 
-  // A made-up text that puts a fresh parser where this one stands just after a value: the arrays and
-  // objects open here, and a value in the innermost. Read muted, the handler hears none of it.
+  // A made-up text that puts a fresh parser where this one stands just after a value.
   std::string after_value() const {
-    std::string made_up;
-    for (char c : open_) made_up += c == '[' ? "[" : "{\"\":";
-    made_up += "0 ";
-    return made_up;
+    return made_up_text({open_.data(), open_.size()}, Standing::after, false);
   }
   void mute(bool muted) { muted_ = muted; }
 
@@ -295,12 +313,12 @@ class QuickPass {
 
   Ended run() {
     const char* p = begin_ + at_;
-    Next next = Next::value;
+    Standing next = Standing::value;
     bool first = true;  // just after a `[` or `{`, where the list or object may end at once
     boost::json::error_code ec;
     for (;;) {
       switch (next) {
-        case Next::value: {
+        case Standing::value: {
           p = blank(p);
           if (p == end_) return hand(p, next, first);
           const char c = *p;
@@ -309,7 +327,7 @@ class QuickPass {
             if (!after) return hand(p, next, first);
             if (!events_.on_string(view_, view_.size(), ec)) return Ended::refused;
             p = after;
-            next = Next::after;
+            next = Standing::after;
           } else if (c == '{' || c == '[') {
             // The library's parser refuses one level past the handler's; that is left to it.
             if (open_.size() > deepest_) return hand(p, next, first);
@@ -320,9 +338,9 @@ class QuickPass {
             if (p != end_ && *p == (object ? '}' : ']')) {
               ++p;
               if (!close(object, ec)) return Ended::refused;
-              next = Next::after;
+              next = Standing::after;
             } else {
-              next = object ? Next::key : Next::value;
+              next = object ? Standing::key : Standing::value;
               first = true;
             }
           } else if (c >= '0' && c <= '9') {
@@ -339,25 +357,25 @@ class QuickPass {
               return hand(p, next, first);
             if (!events_.on_int64(std::int64_t(v), {p, std::size_t(q - p)}, ec)) return Ended::refused;
             p = q;
-            next = Next::after;
+            next = Standing::after;
           } else if (word(p, "true")) {
             if (!events_.on_bool(true, ec)) return Ended::refused;
             p += 4;
-            next = Next::after;
+            next = Standing::after;
           } else if (word(p, "false")) {
             if (!events_.on_bool(false, ec)) return Ended::refused;
             p += 5;
-            next = Next::after;
+            next = Standing::after;
           } else if (word(p, "null")) {
             if (!events_.on_null(ec)) return Ended::refused;
             p += 4;
-            next = Next::after;
+            next = Standing::after;
           } else {
             return hand(p, next, first);
           }
           break;
         }
-        case Next::after: {
+        case Standing::after: {
           p = blank(p);
           if (open_.empty()) {
             if (p == end_) return Ended::read;
@@ -368,7 +386,7 @@ class QuickPass {
           if (*p == ',') {
             ++p;
             first = false;
-            next = object ? Next::key : Next::value;
+            next = object ? Standing::key : Standing::value;
           } else if (*p == (object ? '}' : ']')) {
             ++p;
             if (!close(object, ec)) return Ended::refused;
@@ -377,7 +395,7 @@ class QuickPass {
           }
           break;
         }
-        case Next::key: {
+        case Standing::key: {
           p = blank(p);
           if (p == end_ || *p != '"') return hand(p, next, first);
           const char* after = nullptr;
@@ -393,7 +411,7 @@ class QuickPass {
           if (colon == end_ || *colon != ':') return hand(p, next, first);
           if (!events_.on_key(view_, view_.size(), ec)) return Ended::refused;
           p = colon + 1;
-          next = Next::value;
+          next = Standing::value;
           break;
         }
       }
@@ -405,7 +423,6 @@ class QuickPass {
   const std::string& made_up() const { return made_up_; }
 
  private:
-  enum class Next : std::uint8_t { value, after, key };
 
   static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
   const char* blank(const char* p) const {
@@ -514,20 +531,9 @@ class QuickPass {
     return 0;
   }
 
-  // The arrays and objects open, and the place in the innermost, as a made-up text.
-  Ended hand(const char* p, Next next, bool first) {
+  Ended hand(const char* p, Standing next, bool first) {
     at_ = std::size_t(p - begin_);
-    made_up_.clear();
-    if (open_.empty() && next == Next::value) return Ended::handed;  // nothing read: the parser starts here
-    for (std::size_t i = 0; i + 1 < open_.size(); ++i) made_up_ += open_[i] == '[' ? "[" : "{\"\":";
-    if (open_.empty()) {
-      made_up_ += "0";
-    } else if (open_.back() == '[') {
-      made_up_ += next == Next::after ? "[0" : first ? "[" : "[0,";
-    } else {
-      made_up_ += next == Next::after ? "{\"\":0" : next == Next::value ? "{\"\":" : first ? "{" : "{\"\":0,";
-    }
-    made_up_ += ' ';  // so that no number of its runs on into the text's
+    made_up_ = made_up_text({open_.data(), open_.size()}, next, first);
     return Ended::handed;
   }
 
