@@ -126,6 +126,43 @@ describe("long lists", () => {
     expect(batches[0]).toEqual(["Backlog issues", "Todo issues"]);
   });
 
+  it("asks for All issues' next page as its end comes within 800 px of the box's view, before it is in view", async () => {
+    const all = Array.from({ length: 300 }, (_, i) => issue(i + 1, `Issue ${i + 1}`, { status: "todo" }));
+    serveWorking(get().backend);
+    get()
+      .backend.on("org_members", MEMBERS)
+      .on("issue_labels", LABELS)
+      .on("projects", { projects: [], next: null })
+      .on("issues", ({ from }) => {
+        const at = Number(from ?? 0);
+        return { issues: all.slice(at, at + 100), next: at + 100 < all.length ? String(at + 100) : null };
+      });
+    const asked = () => get().backend.calls.filter((c) => c.command === "issues").map((c) => c.args.from ?? null);
+    const page = await openPage(get(), { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) });
+    await page.locator('[data-issue="1"]').waitFor();
+    const sentinel = '[role="list"][aria-label="Issues"] > [aria-hidden="true"]';
+    // How far the list's end lies below the box's visible part, after the box is scrolled by `by`.
+    const below = (by: number) =>
+      page.evaluate(
+        async ({ box, sentinel, by }) => {
+          const el = document.querySelector<HTMLElement>(box)!;
+          el.scrollTop += by;
+          await new Promise((done) => requestAnimationFrame(done));
+          await new Promise((done) => requestAnimationFrame(done));
+          return document.querySelector(sentinel)!.getBoundingClientRect().top - el.getBoundingClientRect().bottom;
+        },
+        { box: ISSUES_BOX, sentinel, by },
+      );
+    const first = await below(0);
+    expect(first).toBeGreaterThan(900);
+    expect(asked()).toEqual([null]);
+    expect(await below(first - 900)).toBeGreaterThan(850);
+    expect(asked()).toEqual([null]);
+    // 400 px short of the view: asked, though the end is not in view.
+    await below(500);
+    await expect.poll(asked).toEqual([null, "100"]);
+  });
+
   it("draws Writing's cards near the view and reaches the last", async () => {
     const cards = Array.from({ length: 200 }, (_, i) => ({ ...proposalCard(`w${i}`, "writing"), activity: activity(`w${i}`, { text: `Post ${i}`, proposalStatus: "writing" }) }));
     serveWorking(get().backend, queueStatus());

@@ -1,6 +1,7 @@
 import { useEffect, useRef } from "react";
 import { IconButton } from "./buttons";
 import { Icon } from "./icons";
+import { scroller } from "./NearRows";
 import { retryAll } from "../ipc/hooks";
 import { dismiss, splitMessage, useToasts } from "../ipc/toasts";
 
@@ -52,11 +53,13 @@ export function MoreSentinel({ next, more }: { next: string | number; more: (cur
   useEffect(() => {
     const el = ref.current;
     if (!el) return;
+    // The margin is the box's that scrolls the list: from the window's, the box would hide the sentinel
+    // until it was in view.
     const observer = new IntersectionObserver(
       (entries) => {
         if (entries.some((entry) => entry.isIntersecting)) latest.current(next);
       },
-      { rootMargin: "800px" },
+      { root: scroller(el), rootMargin: "800px" },
     );
     observer.observe(el);
     return () => observer.disconnect();
