@@ -5,7 +5,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { emitForTests } from "./bridge";
 import { useLoad, usePaged, useSetting, type LoadState, type Page, type PagedState } from "./hooks";
 import { currentToasts } from "./toasts";
-import { deferred, settle, useTestRoot, type Deferred } from "../lib/testing";
+import { deferred, painted, settle, useTestRoot, type Deferred } from "../lib/testing";
 
 const { root: rootOf } = useTestRoot();
 let root: Root;
@@ -42,6 +42,9 @@ describe("the paged hook", () => {
     await settle();
     second.resolve({ items: [{ id: "a" }, { id: "b" }], next: null });
     await settle();
+    // A next page is shown once the frame after it arrived is painted.
+    expect(seen.state).toMatchObject({ next: "p2" });
+    await painted();
     expect(asked).toEqual([null, "p2"]);
     expect(seen.state).toEqual({ state: "ready", items: [{ id: "a" }, { id: "b" }], next: null, total: null });
   });
@@ -55,6 +58,7 @@ describe("the paged hook", () => {
     await settle();
     act(() => seen.more("p2"));
     await settle();
+    await painted();
     asked.length = 0;
     act(() => emitForTests("monitor-changed", ["runs"]));
     await settle();

@@ -1,5 +1,6 @@
 import type { z } from "zod";
 import { useCallback, useEffect, useRef, useState } from "react";
+import { afterNextPaint } from "../lib/settled";
 import { listen } from "./bridge";
 import { sentenceOf } from "./call";
 import { report, run } from "./toasts";
@@ -281,6 +282,9 @@ export function usePaged<I>(
         if (!pages) return;
         try {
           const page = await loadRef.current(cursor);
+          // The next page mostly arrives while the list scrolls: its rows are drawn just after a
+          // frame is painted, where they hold no frame back.
+          await afterNextPaint();
           if (keyRef.current !== forKey) return;
           const joined = [...pages, page];
           pagesRef.current = { key: forKey, pages: joined };

@@ -11,6 +11,25 @@ export function useSettled(text: string, ms = 300): string {
 }
 
 /**
+ * Resolves once the next frame has been painted, when the most time is left before the frame after
+ * it: work that would hold a scrolled frame back is done there. At once in a page not shown, which
+ * paints no frames; one hidden meanwhile goes on after a while without.
+ */
+export function afterNextPaint(): Promise<void> {
+  if (typeof requestAnimationFrame !== "function" || document.visibilityState !== "visible") return Promise.resolve();
+  return new Promise((done) => {
+    const hidden = setTimeout(done, 100);
+    // A frame's callback runs before its paint; the timer it sets, after.
+    requestAnimationFrame(() => {
+      setTimeout(() => {
+        clearTimeout(hidden);
+        done();
+      });
+    });
+  });
+}
+
+/**
  * False until the frame that shows what was drawn with the caller has been painted: what can wait
  * (charts beside their figures, a side list beside a long stream) draws after it.
  */

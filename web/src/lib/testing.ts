@@ -37,3 +37,10 @@ export const settle = () =>
   act(async () => {
     for (let i = 0; i < 5; i++) await Promise.resolve();
   });
+
+/** Lets the next frame be painted, and what waits for its paint run, with the renders it causes. */
+export const painted = () =>
+  act(async () => {
+    await new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done)));
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+  });
