@@ -347,14 +347,14 @@ struct method_of<R (S::*)(P...)> {
 template <class S, class R, class... P>
 struct method_of<R (S::*)(P...) const> : method_of<R (S::*)(P...)> {};
 
-template <auto Spec>
-struct spec_of {
-  using record = typename decltype(Spec)::record;
+template <auto Field>
+struct field_record {
+  using record = typename decltype(Field)::record;
 };
-template <auto Spec>
-  requires std::is_member_object_pointer_v<decltype(Spec)>
-struct spec_of<Spec> {
-  using record = typename member_of<decltype(Spec)>::record;
+template <auto Field>
+  requires std::is_member_object_pointer_v<decltype(Field)>
+struct field_record<Field> {
+  using record = typename member_of<decltype(Field)>::record;
 };
 
 // The argument record the fields name, void when they name none.
@@ -370,14 +370,14 @@ struct record_among<First, R...> {
                 "a row's fields belong to one argument record");
 };
 template <auto... Fields>
-using record_of = typename record_among<typename spec_of<Fields>::record...>::type;
+using record_of = typename record_among<typename field_record<Fields>::record...>::type;
 
-template <auto Spec, class Args>
+template <auto Field, class Args>
 decltype(auto) take(Args& args) {
-  if constexpr (std::is_member_object_pointer_v<decltype(Spec)>) {
-    return std::move(args.*Spec);
+  if constexpr (std::is_member_object_pointer_v<decltype(Field)>) {
+    return std::move(args.*Field);
   } else {
-    return decltype(Spec)::take(args);
+    return decltype(Field)::take(args);
   }
 }
 
