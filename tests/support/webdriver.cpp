@@ -130,13 +130,41 @@ bool webdriver_available() { return std::getenv("DISPLAY") != nullptr && ::acces
 
 WebDriver::WebDriver(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const std::filesystem::path& log) {
+  std::vector<std::string> env_s;
+  for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
+  json arguments = args;
+  arguments.push_back("--automation");
+  json capabilities = {
+      {"capabilities",
+       {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", program}, {"args", arguments}}}}}}}};
+  // The driver picks the port the program's inspector listens on, free when it looked; with many
+  // drivers starting at once another program may take it first, and the session never opens. The
+  // program says so in the log, and then it is all started once more.
+  for (int attempt = 1;; ++attempt) {
+    std::error_code ec;
+    const auto logged = std::filesystem::exists(log, ec) ? std::filesystem::file_size(log, ec) : 0;
+    try {
+      start_driver(env_s, log);
+      session_ = call("POST", "/session", &capabilities)["sessionId"].get<std::string>();
+      return;
+    } catch (const std::exception&) {
+      std::ifstream in(log);
+      in.seekg(static_cast<std::streamoff>(logged));
+      const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const bool port_taken = said.find("Failed to start remote inspector server") != std::string::npos;
+      stop();
+      if (attempt == 2 || !port_taken) throw;
+    }
+  }
+}
+
+void WebDriver::start_driver(const std::vector<std::string>& env, const std::filesystem::path& log) {
   port_ = free_port();
   std::vector<std::string> argv_s{driver_program, "--host=127.0.0.1", "--port=" + std::to_string(port_)};
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_s;
-  for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
+  std::vector<std::string> env_s = env;
   std::vector<char*> envp;
   for (auto& e : env_s) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -160,22 +188,18 @@ WebDriver::WebDriver(const std::string& program, const std::vector<std::string>&
       },
       20s);
   if (!ready) throw std::runtime_error("WebKitWebDriver never answered on port " + std::to_string(port_));
-
-  json arguments = args;
-  arguments.push_back("--automation");
-  json capabilities = {
-      {"capabilities",
-       {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", program}, {"args", arguments}}}}}}}};
-  session_ = call("POST", "/session", &capabilities)["sessionId"].get<std::string>();
 }
 
-WebDriver::~WebDriver() {
+WebDriver::~WebDriver() { stop(); }
+
+void WebDriver::stop() {
   int program = program_pid();
   if (!session_.empty()) {
     try {
       (void)http("DELETE", "http://127.0.0.1:" + std::to_string(port_) + "/session/" + session_, nullptr, 10s);
     } catch (const std::exception&) {
     }
+    session_.clear();
   }
   // The driver ends the program with the session; a program that outlives it is ended here.
   if (program > 0 && !eventually([&] { return !running(program); }, 5s)) ::kill(program, SIGKILL);
@@ -185,6 +209,7 @@ WebDriver::~WebDriver() {
       ::kill(driver_pid_, SIGKILL);
       ::waitpid(driver_pid_, nullptr, 0);
     }
+    driver_pid_ = -1;
   }
 }
 

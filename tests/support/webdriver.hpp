@@ -77,6 +77,8 @@ class WebDriver {
  private:
   nlohmann::json call(const char* method, const std::string& path, const nlohmann::json* body);
   nlohmann::json session_call(const char* method, const std::string& path, const nlohmann::json* body);
+  void start_driver(const std::vector<std::string>& env, const std::filesystem::path& log);
+  void stop();
 
   int driver_pid_ = -1;
   unsigned short port_ = 0;
