@@ -86,28 +86,27 @@ class Events {
   static constexpr std::size_t max_string_size = std::size_t(-1);
   static constexpr std::size_t tell_every = std::size_t(1) << 20;
 
-  // tracks: the arrays and objects open are kept, for a reading that may go on from a place kept.
-  Events(std::string_view text, Handler& handler, const std::function<void(std::size_t)>* passed, bool tracks)
-      : base_(text.data()), size_(text.size()), handler_(handler), passed_(passed), tracks_(tracks || passed) {}
+  Events(std::string_view text, Handler& handler, const std::function<void(std::size_t)>* passed)
+      : base_(text.data()), size_(text.size()), handler_(handler), passed_(passed) {}
 
   bool on_document_begin(boost::json::error_code&) { return true; }
   bool on_document_end(boost::json::error_code&) { return true; }
   bool on_object_begin(boost::json::error_code& ec) {
     if (muted_) return true;
-    if (tracks_) open_.push_back('{');
+    open_.push_back('{');
     return taken(handler_.start_object(), ec);
   }
   bool on_object_end(std::size_t, boost::json::error_code& ec) {
-    if (tracks_) open_.pop_back();
+    open_.pop_back();
     return taken(handler_.end_object(), ec);
   }
   bool on_array_begin(boost::json::error_code& ec) {
     if (muted_) return true;
-    if (tracks_) open_.push_back('[');
+    open_.push_back('[');
     return taken(handler_.start_array(), ec);
   }
   bool on_array_end(std::size_t, boost::json::error_code& ec) {
-    if (tracks_) open_.pop_back();
+    open_.pop_back();
     return taken(handler_.end_array(), ec);
   }
   bool on_key_part(boost::json::string_view part, std::size_t, boost::json::error_code&) { return gather(part); }
@@ -186,6 +185,8 @@ class Events {
     return made_up_text({open_.data(), open_.size()}, Standing::after, false);
   }
   void mute(bool muted) { muted_ = muted; }
+  // The arrays `[` and objects `{` open, outermost first.
+  const std::vector<char>& open() const { return open_; }
 
  private:
   bool taken(bool ok, boost::json::error_code& ec) {
@@ -283,7 +284,6 @@ class Events {
   std::size_t size_;
   Handler& handler_;
   const std::function<void(std::size_t)>* passed_;
-  bool tracks_;
   bool refused_ = false;
   bool overflowed_ = false;  // a number out of a double's range, refused here
   bool muted_ = false;
@@ -330,10 +330,9 @@ class QuickPass {
             next = Standing::after;
           } else if (c == '{' || c == '[') {
             // The library's parser refuses one level past the handler's; that is left to it.
-            if (open_.size() > deepest_) return hand(p, next, first);
+            if (events_.open().size() > deepest_) return hand(p, next, first);
             const bool object = c == '{';
             if (!(object ? events_.on_object_begin(ec) : events_.on_array_begin(ec))) return Ended::refused;
-            open_.push_back(c);
             p = blank(p + 1);
             if (p != end_ && *p == (object ? '}' : ']')) {
               ++p;
@@ -377,12 +376,13 @@ class QuickPass {
         }
         case Standing::after: {
           p = blank(p);
-          if (open_.empty()) {
+          const std::vector<char>& open = events_.open();
+          if (open.empty()) {
             if (p == end_) return Ended::read;
             return hand(p, next, false);
           }
           if (p == end_) return hand(p, next, false);
-          const bool object = open_.back() == '{';
+          const bool object = open.back() == '{';
           if (*p == ',') {
             ++p;
             first = false;
@@ -434,7 +434,6 @@ class QuickPass {
   }
 
   bool close(bool object, boost::json::error_code& ec) {
-    open_.pop_back();
     return object ? events_.on_object_end(0, ec) : events_.on_array_end(0, ec);
   }
 
@@ -533,7 +532,7 @@ class QuickPass {
 
   Ended hand(const char* p, Standing next, bool first) {
     at_ = std::size_t(p - begin_);
-    made_up_ = made_up_text({open_.data(), open_.size()}, next, first);
+    made_up_ = made_up_text({events_.open().data(), events_.open().size()}, next, first);
     return Ended::handed;
   }
 
@@ -543,7 +542,6 @@ class QuickPass {
   const char* end_;
   std::size_t at_;
   std::size_t deepest_;
-  std::vector<char> open_;  // a string's own growth is not inlined, and it grows at every container
   std::string_view view_;  // the last string or key read
   std::string unescaped_;
   std::string made_up_;
@@ -558,7 +556,7 @@ Scanned read_events(std::string_view text, Handler& handler, std::size_t deepest
   // The handler refuses what nests deeper than its limit, before the parser would.
   options.max_depth = deepest + 1;
   std::optional<boost::json::basic_parser<Events<Handler>>> parser;
-  parser.emplace(options, text, handler, passed, resume != nullptr);
+  parser.emplace(options, text, handler, passed);
   // A byte order mark is passed over, as the library's parser does.
   std::size_t at = 0;
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
