@@ -2,6 +2,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach } from "vitest";
+import { afterNextPaint } from "./settled";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -41,6 +42,6 @@ export const settle = () =>
 /** Lets the next frame be painted, and what waits for its paint run, with the renders it causes. */
 export const painted = () =>
   act(async () => {
-    await new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done)));
+    await afterNextPaint();
     for (let i = 0; i < 5; i++) await Promise.resolve();
   });
