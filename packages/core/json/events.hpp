@@ -562,14 +562,9 @@ Scanned read_events(std::string_view text, Handler& handler, std::size_t deepest
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
   boost::json::error_code ec;
   QuickPass<Handler> quick(parser->handler(), handler, text, at, deepest);
-  switch (quick.run()) {
-    case QuickPass<Handler>::Ended::read:
-      if (resume) *resume = parser->handler().resume();
-      return Scanned::read;
-    case QuickPass<Handler>::Ended::refused:
-      if (resume) *resume = parser->handler().resume();
-      return Scanned::refused;
-    case QuickPass<Handler>::Ended::handed: break;
+  if (const auto ended = quick.run(); ended != QuickPass<Handler>::Ended::handed) {
+    if (resume) *resume = parser->handler().resume();
+    return ended == QuickPass<Handler>::Ended::read ? Scanned::read : Scanned::refused;
   }
   at = quick.at();
   if (!quick.made_up().empty()) {
