@@ -57,16 +57,20 @@ std::size_t connections_allowed() {
 // The connections open, counted down as each session ends.
 struct Open {
   std::atomic<std::size_t> count{0};
+  Connections connections;
 };
 
 awaitable<void> serve_counted(Server server, ipc::Connection stream, asio::any_io_executor requests,
                               std::shared_ptr<Open> open) {
   struct Leaving {
     std::shared_ptr<Open> open;
-    ~Leaving() { open->count.fetch_sub(1); }
+    ~Leaving() {
+      open->count.fetch_sub(1);
+      open->count.notify_all();
+    }
   } leaving{open};
   co_await serve_connection(std::move(server), std::move(stream), std::move(requests), large_work().get_executor(),
-                            longer_work().get_executor());
+                            longer_work().get_executor(), std::shared_ptr<Connections>(open, &open->connections));
 }
 
 // A connection past the limit is closed at once; one entry a second says how many were.
@@ -117,20 +121,30 @@ bool same_user(ipc::Connection& stream) {
 
 // The sockets' own thread. A small request is read, answered and written on it with no hand-over
 // to another thread: on the shared pool, each wait on a socket could wake a different parked thread.
+// One for the process, never destroyed: what comes back to a session late (a long line's work on the
+// shared pools, a task holding it to the end) must never find its context gone.
 class SocketThread {
  public:
-  SocketThread() : work_(asio::make_work_guard(context_)), thread_([this] { context_.run(); }) {}
-  ~SocketThread() {
-    work_.reset();
-    context_.stop();
-    thread_.join();
+  static asio::any_io_executor executor() {
+    static SocketThread& sockets = *new SocketThread;
+    return sockets.context_.get_executor();
   }
-  asio::any_io_executor executor() { return context_.get_executor(); }
 
  private:
+  SocketThread() : work_(asio::make_work_guard(context_)), thread_([this] { context_.run(); }) {}
   asio::io_context context_{1};
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::thread thread_;
+};
+
+// However the accept loop ends, even with its frame dropped as its runtime stops, its connections
+// are closed and ended first: none reads on, or starts a task, for a server that is gone.
+struct Ending {
+  std::shared_ptr<Open> open;
+  ~Ending() {
+    open->connections.close_all();
+    for (std::size_t left = open->count.load(); left != 0; left = open->count.load()) open->count.wait(left);
+  }
 };
 
 }  // namespace
@@ -152,11 +166,12 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
   asio::steady_timer pause(ex);
   const std::size_t allowed = connections_allowed();
   auto open = std::make_shared<Open>();
+  Ending ending{open};
   Refusals refusals;
   // Sessions read and write on the socket thread; tool calls run on the shared pool.
-  SocketThread sockets;
+  const asio::any_io_executor sockets = SocketThread::executor();
   for (;;) {
-    auto [ec, stream] = co_await acceptor.async_accept(sockets.executor(), use_tuple);
+    auto [ec, stream] = co_await acceptor.async_accept(sockets, use_tuple);
     if (ec) {
       if (!passes(ec)) co_return fail(os_error(ec.value()));
       pause.expires_after(accept_pause);
@@ -173,7 +188,7 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
     }
     open->count.fetch_add(1);
     Server server = Server::create(state);
-    asio::co_spawn(sockets.executor(), serve_counted(std::move(server), std::move(stream), ex, open),
+    asio::co_spawn(sockets, serve_counted(std::move(server), std::move(stream), ex, open),
                    runtime::TaskEdge{"mcp connection"});
   }
 }

@@ -87,6 +87,19 @@ bool closed_by_server(int fd) {
   return ::poll(&ended, 1, 0) == 1 && (ended.revents & (POLLRDHUP | POLLHUP)) != 0;
 }
 
+// A ping of 60 MiB, nearly all escapes: what the reader is slowest at.
+std::string slow_ping() {
+  std::string line = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")";
+  while (line.size() < std::size_t(60) << 20) line += "\\u00e9";
+  return line + "\"}}\n";
+}
+
+// Whether the server has read all that was written to the connection.
+bool read_by_server(int fd) {
+  int unread = -1;
+  return ::ioctl(fd, SIOCOUTQ, &unread) == 0 && unread == 0;
+}
+
 // A thread writing piece after piece to a connection until the pieces end, the server closes it or
 // the writing is dropped.
 class Writing {
@@ -388,6 +401,53 @@ TEST_F(Serving, past_what_the_connections_hold_together_the_largest_are_closed_a
   EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
 }
 
+// A server torn down while its sessions together hold past the bound, their readers waiting for room,
+// ends cleanly, however the shares they drop as they go turn the sum; the next one serves.
+TEST_F(Serving, a_server_torn_down_while_its_sessions_hold_too_much_ends_and_the_next_serves) {
+  bounds().held_in_all = std::size_t(8) << 20;
+  bounds().over_all = 10min;
+  bounds().stall = 10min;
+  auto first = std::make_unique<runtime::Runtime>(2);
+  serve(first->executor(), state);
+  ASSERT_TRUE(testing::listens_within(socket, 2s));
+  std::vector<UniqueFd> askers;
+  for (int i = 0; i < 3; ++i) askers.push_back(client());
+  {
+    // Each asks for listings and reads none, until a few MiB wait for each.
+    std::vector<std::unique_ptr<Writing>> writers;
+    for (auto& fd : askers) writers.push_back(std::make_unique<Writing>(fd.get(), [](int) { return ask_listing; }));
+    ASSERT_TRUE(testing::eventually([] { return held_together() > bounds().held_in_all; }));
+  }
+  // With the clients still there, so that no session ends by itself first.
+  first->stop();
+  first.reset();
+  start();
+  auto next = client();
+  testing::write_all(next.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
+// A server stopped while a client's long line is worked on off the sockets' thread ends once that work
+// has come back, closing the connection; the next one serves.
+TEST_F(Serving, a_server_stopped_while_a_long_line_is_worked_on_closes_it_and_the_next_serves) {
+  auto first = std::make_unique<runtime::Runtime>(2);
+  serve(first->executor(), state);
+  ASSERT_TRUE(testing::listens_within(socket, 2s));
+  auto busy = client();
+  ASSERT_TRUE(testing::write_all(busy.get(), slow_ping()));
+  ASSERT_TRUE(testing::eventually([&] { return read_by_server(busy.get()); }));
+  first->stop();
+  first.reset();
+  // Closed, whether or not the answer left first.
+  const std::string answered = testing::read_to_end(busy.get(), 60s);
+  EXPECT_TRUE(closed_by_server(busy.get()));
+  EXPECT_TRUE(answered.empty() || answered == "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\n") << answered;
+  start();
+  auto next = client();
+  testing::write_all(next.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
 // A line whose bytes stop coming before its end closes its connection after a while; one that comes
 // slowly, a piece at a time, is read to its end and answered.
 TEST_F(Serving, a_line_that_stops_coming_before_its_end_closes_its_connection_and_a_slow_one_is_answered) {
@@ -427,9 +487,7 @@ TEST_F(Serving, a_connection_that_does_not_initialize_in_time_is_closed) {
 // would wait for two.
 TEST_F(Serving, a_line_of_ordinary_length_does_not_wait_behind_huge_lines) {
   start();
-  std::string huge = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")";
-  while (huge.size() < std::size_t(60) << 20) huge += "\\u00e9";
-  huge += "\"}}\n";
+  const std::string huge = slow_ping();
   std::vector<UniqueFd> busy;
   for (int i = 0; i < 3; ++i) busy.push_back(client());
   {
@@ -438,10 +496,7 @@ TEST_F(Serving, a_line_of_ordinary_length_does_not_wait_behind_huge_lines) {
     for (auto& thread : sending) thread.join();
   }
   ASSERT_TRUE(testing::eventually([&] {
-    return std::ranges::all_of(busy, [](const UniqueFd& fd) {
-      int unread = -1;
-      return ::ioctl(fd.get(), SIOCOUTQ, &unread) == 0 && unread == 0;
-    });
+    return std::ranges::all_of(busy, [](const UniqueFd& fd) { return read_by_server(fd.get()); });
   }, 60s));
   auto other = client();
   testing::write_all(other.get(), R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"x":")" +
@@ -462,16 +517,9 @@ TEST_F(Serving, a_ping_is_answered_while_another_clients_long_line_is_worked_on)
   start();
   auto busy = client();
   auto other = client();
-  // Escapes are what the reader is slowest at.
-  std::string line = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")";
-  while (line.size() < std::size_t(60) << 20) line += "\\u00e9";
-  line += "\"}}\n";
-  ASSERT_TRUE(testing::write_all(busy.get(), line));
+  ASSERT_TRUE(testing::write_all(busy.get(), slow_ping()));
   // Once the server has read the whole line, it is at work on it.
-  ASSERT_TRUE(testing::eventually([&] {
-    int unread = -1;
-    return ::ioctl(busy.get(), SIOCOUTQ, &unread) == 0 && unread == 0;
-  }, 60s));
+  ASSERT_TRUE(testing::eventually([&] { return read_by_server(busy.get()); }, 60s));
   testing::write_all(other.get(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
   EXPECT_EQ(read_line(other.get(), 60s), R"({"jsonrpc":"2.0","id":2,"result":{}})");
   pollfd answered{busy.get(), POLLIN, 0};

@@ -548,6 +548,13 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     co_await (read() && write() && watch());
   }
 
+  // Closes the connection as its server stops, from any thread.
+  void close() {
+    asio::post(stream_.get_executor(), [session = weak_from_this()] {
+      if (auto self = session.lock()) self->abandon();
+    });
+  }
+
  private:
   // Everything the writer still has to send, and when it may stop.
   // Any thread. When nothing is queued or being written, the line goes straight to the socket from the
@@ -1081,6 +1088,8 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     std::string key = key_of(id);
     {
       std::lock_guard guard(lock_);
+      // A line taken elsewhere as the connection closed starts nothing: its server may be gone.
+      if (closed_) return;
       ++in_flight_;
       running_.emplace(key, running);
     }
@@ -1261,6 +1270,8 @@ Bounds& bounds() {
   return kept;
 }
 
+std::size_t held_together() { return Holders::all().total(); }
+
 void give_back_memory() {
   static std::atomic<bool> owed{false};
   if (owed.exchange(true)) return;
@@ -1277,10 +1288,47 @@ void give_back_memory() {
   });
 }
 
+bool Connections::enter(const void* key, std::function<void()> close) {
+  std::lock_guard guard(lock_);
+  if (closing_) return false;
+  open_.emplace_back(key, std::move(close));
+  return true;
+}
+
+void Connections::leave(const void* key) {
+  std::lock_guard guard(lock_);
+  std::erase_if(open_, [key](const auto& entry) { return entry.first == key; });
+}
+
+void Connections::close_all() {
+  std::vector<std::function<void()>> closing;
+  {
+    std::lock_guard guard(lock_);
+    closing_ = true;
+    for (const auto& entry : open_) closing.push_back(entry.second);
+  }
+  for (const auto& close : closing) close();
+}
+
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
-                                 asio::any_io_executor large, asio::any_io_executor longer) {
+                                 asio::any_io_executor large, asio::any_io_executor longer,
+                                 std::shared_ptr<Connections> connections) {
   auto session = std::make_shared<Session>(std::move(server), std::move(stream), std::move(requests),
                                            std::move(large), std::move(longer));
+  struct Leaving {
+    std::shared_ptr<Connections> connections;
+    const void* key;
+    ~Leaving() {
+      if (connections) connections->leave(key);
+    }
+  } leaving{nullptr, session.get()};
+  if (connections) {
+    if (!connections->enter(session.get(), [kept = std::weak_ptr(session)] {
+          if (auto session = kept.lock()) session->close();
+        }))
+      co_return;
+    leaving.connections = std::move(connections);
+  }
   co_await session->run();
 }
 

@@ -10,7 +10,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mcp/socket.hpp"
 #include "mcp/router.hpp"
@@ -54,12 +59,31 @@ struct Bounds {
 };
 Bounds& bounds();
 
-// Serves the session until the client closes its end or the stream breaks; the stream's executor
-// must run one handler at a time (a strand, or a context on one thread), and tool calls that wait
-// run on `requests`; long lines and batches on `longer` and `large` by their size (on `large` when
-// `longer` is not given, on `requests` when neither is).
+// What the sessions together hold now, as held_in_all counts it.
+std::size_t held_together();
+
+// The connections one server serves, so that they end with it: close_all() closes each on its own
+// executor, and one that starts afterwards is not served.
+class Connections {
+ public:
+  // False once closing.
+  bool enter(const void* key, std::function<void()> close);
+  void leave(const void* key);
+  void close_all();
+
+ private:
+  std::mutex lock_;
+  bool closing_ = false;
+  std::vector<std::pair<const void*, std::function<void()>>> open_;
+};
+
+// Serves the session until the client closes its end, the stream breaks or `connections` are closed;
+// the stream's executor must run one handler at a time (a strand, or a context on one thread), and
+// tool calls that wait run on `requests`; long lines and batches on `longer` and `large` by their size
+// (on `large` when `longer` is not given, on `requests` when neither is).
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
-                                 asio::any_io_executor large = {}, asio::any_io_executor longer = {});
+                                 asio::any_io_executor large = {}, asio::any_io_executor longer = {},
+                                 std::shared_ptr<Connections> connections = {});
 
 // Returns the memory freed by the process's sessions to the system soon, once for requests that come
 // together.
