@@ -84,7 +84,8 @@ TEST(PublicationToolListing, is_pinned_with_its_descriptions_and_schemas) {
 }
 
 TEST(PublicationToolListing, lists_only_the_three_parts_update_publication_changes) {
-  const Route* update = publications_tool_router().find("update_publication");
+  const Router tools = publications_tool_router();
+  const Route* update = tools.find("update_publication");
   ASSERT_NE(update, nullptr);
   const Json& change = (*update->tool.input_schema)["$defs"]["PublicationChange"];
   std::vector<std::string> keys;
@@ -98,7 +99,8 @@ TEST(PublicationToolListing, lists_only_the_three_parts_update_publication_chang
 }
 
 TEST(PublicationToolListing, a_draft_shows_the_default_of_each_key_it_may_leave_out) {
-  const Route* draft = publications_tool_router().find("draft_publication");
+  const Router tools = publications_tool_router();
+  const Route* draft = tools.find("draft_publication");
   ASSERT_NE(draft, nullptr);
   const Json& made = *draft->tool.input_schema;
   EXPECT_EQ(made["properties"]["firstComment"].dump(), R"({"type":["string","null"],"default":null})");

@@ -91,6 +91,11 @@ class ChangeStream : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The hub's channels belong to the runtime's context: they go before it does, once its threads
+    // have stopped.
+    rt->stop();
+    hub.reset();
+    cloud.reset();
     rt.reset();
     cloud::changes::timing() = saved_timing;
   }

@@ -168,9 +168,14 @@ TEST_F(DifferWorker, keeps_the_lease_while_building_and_a_wake_meanwhile_ends_th
 
 TEST_F(DifferWorker, a_lost_lease_drops_the_build_and_stops_its_program) {
   fake().route("POST", at("/diffs/lease"), {leased("d1"), Reply::no_content()});
-  fake().route("POST", at("/diffs/d1/lease"), Reply::refusal(409, "Another desktop holds it."));
+  // The keep that loses the lease is answered once the program runs: the keep and the build race.
+  auto lost = Reply::refusal(409, "Another desktop holds it.");
+  lost.hold = "lost";
+  fake().route("POST", at("/diffs/d1/lease"), lost);
   claude.run().hang();
   start_worker();
+  ASSERT_TRUE(testing::eventually([&] { return claude.runs().size() == 1; }, 20s));
+  fake().release("lost");
   ASSERT_TRUE(reaches("/diffs/lease", 2));
   EXPECT_EQ(count("/diffs/d1/answer") + count("/diffs/d1/fail"), 0u);
   EXPECT_EQ(notes(), (std::vector<std::string>{"the diff d1 stopped: Another desktop holds it."}));
