@@ -41,6 +41,13 @@ std::vector<Lead> records(int count) {
   return all;
 }
 
+// Under AddressSanitizer its own allocator stands in for glibc's, whose bins these tests read.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WITHOUT_GLIBC_MALLOC() GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's"
+#else
+#define SKIP_WITHOUT_GLIBC_MALLOC() static_cast<void>(0)
+#endif
+
 enum class DroppedOn { the_building_thread, another_thread };
 
 struct DropCase {
@@ -56,6 +63,7 @@ class GivingBackTest : public ::testing::TestWithParam<DropCase> {
 // 100,000 records: their vector is mapped on its own, so only the strings' frees can trim the arena;
 // 10,000: the vector comes from the arena too.
 TEST_P(GivingBackTest, a_dropped_structure_of_small_blocks_leaves_the_resident_set_as_it_was) {
+  SKIP_WITHOUT_GLIBC_MALLOC();
   const auto [count, dropped_on] = GetParam();
   ::malloc_trim(0);
   const std::size_t before = resident_bytes();
@@ -90,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Drops, GivingBackTest,
                          });
 
 TEST(GivingBack, one_ending_while_another_lives_leaves_the_other_giving_back) {
+  SKIP_WITHOUT_GLIBC_MALLOC();
   fix_thresholds();
   ::malloc_trim(0);
   const std::size_t before = resident_bytes();
@@ -109,6 +118,7 @@ TEST(GivingBack, one_ending_while_another_lives_leaves_the_other_giving_back) {
 
 // Outside one, small blocks go to the fast bins again, as normal work expects.
 TEST(GivingBack, small_blocks_are_kept_for_reuse_again_once_it_ends) {
+  SKIP_WITHOUT_GLIBC_MALLOC();
   auto fast_bin_bytes_after_freeing_small_blocks = [] {
     std::vector<std::string*> small;
     for (int i = 0; i < 10'000; ++i) small.push_back(new std::string(40, 'x'));
