@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -61,7 +62,15 @@ struct Started {
   }
 };
 
-TEST(Updates, a_newer_signed_release_is_downloaded_and_kept_ready) {
+// The application opens its window, hidden, as it starts.
+class Updates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  }
+};
+
+TEST_F(Updates, a_newer_signed_release_is_downloaded_and_kept_ready) {
   Started s;
   s.offer("2.18.0", s.key);
   auto app = s.start();
@@ -69,7 +78,7 @@ TEST(Updates, a_newer_signed_release_is_downloaded_and_kept_ready) {
   EXPECT_EQ(s.host.requests("/q.zip"), 1);
 }
 
-TEST(Updates, a_release_signed_with_another_key_is_refused) {
+TEST_F(Updates, a_release_signed_with_another_key_is_refused) {
   Started s;
   ReleaseKey stranger;
   s.offer("2.18.0", stranger);
@@ -81,7 +90,7 @@ TEST(Updates, a_release_signed_with_another_key_is_refused) {
                 "update: unknown"}));
 }
 
-TEST(Updates, the_same_version_is_not_offered) {
+TEST_F(Updates, the_same_version_is_not_offered) {
   Started s;
   s.offer("2.17.0", s.key);
   auto app = s.start();
@@ -89,7 +98,7 @@ TEST(Updates, the_same_version_is_not_offered) {
   EXPECT_EQ(s.host.requests("/q.zip"), 0);
 }
 
-TEST(Updates, a_quiet_hidden_application_installs_the_release_and_restarts_into_it) {
+TEST_F(Updates, a_quiet_hidden_application_installs_the_release_and_restarts_into_it) {
   // A self-contained install of this build; the release replaces it with a package whose "quorvel"
   // only leaves its version and arguments in "started" beside the install folder. The first install
   // attempt comes a minute after the start.
