@@ -164,6 +164,10 @@ TEST(WorkViewsWindow, lists_all_issues_by_status_and_creates_a_new_one) {
                         "[...g.querySelectorAll('[data-issue]')].map((r) => r.getAttribute('data-issue')).join(','));"),
             json::array({"backlog 1", "in-progress 2", "done 3"}));
   page.wait_for("//*[@data-group='in-progress']//*[normalize-space(.)='Write the hiring post']");
+  // A row's pickers show a mark alone: each is named by what the mark stands for, then what it is for.
+  EXPECT_EQ(page.script(R"(return [...document.querySelectorAll("[data-issue='2'] button[aria-haspopup]")])"
+                        R"(.map((b) => b.getAttribute('aria-label'));)"),
+            json::array({"No priority, Priority", "In Progress, Status", "Assignee"}));
 
   page.click(page.wait_for("//button[normalize-space(.)='New issue']"));
   page.wait_for("//*[@role='dialog']//h2[normalize-space(.)='New issue']");

@@ -68,6 +68,17 @@ describe("the choice picker", () => {
   });
 
   it.each([
+    ["words: by them, then its label", <span>Ada</span>, "Owner", "Ada, Owner"],
+    ["a mark alone: by what the mark stands for", <span role="img" aria-label="High" />, "Priority", "High, Priority"],
+    ["a face alone: by the person", <img alt="Bea Blue" src="data:," />, "Assignee", "Bea Blue, Assignee"],
+    ["a face its label names already: by the label", <span role="img" aria-label="Cal" />, "Owned by Cal: give to…", "Owned by Cal: give to…"],
+    ["a mark with no name: by its label", <svg aria-hidden="true" />, "Status", "Status"],
+  ])("a trigger showing %s", (_, shown, label, name) => {
+    act(() => root.render(<ChoicePicker look="bare" label={label} placeholder="Give to…" value={null} choices={CHOICES} trigger={shown} onChange={() => {}} />));
+    expect(trigger().getAttribute("aria-label")).toBe(name);
+  });
+
+  it.each([
     ["the chosen one again: nothing", "b", 1, []],
     ["another one: reported", "b", 2, ["chose c"]],
     ["one with none chosen: reported", null, 0, ["chose a"]],

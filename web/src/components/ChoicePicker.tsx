@@ -39,6 +39,18 @@ const LOOKS = {
   chip: "h-7 rounded-full border border-hairline px-3 hover:bg-hairline-soft",
 } as const;
 
+// What a trigger shows in words; where it shows none (a bare one's mark or face), what its pictures
+// are named, which is the value it stands for, unless the label names that already.
+function shownWords(trigger: HTMLElement, label: string): string {
+  const text = trigger.textContent ?? "";
+  if (text.trim()) return text;
+  const named = [...trigger.querySelectorAll("img[alt], [role=img][aria-label]")]
+    .map((picture) => picture.getAttribute("alt") ?? picture.getAttribute("aria-label") ?? "")
+    .join(" ")
+    .trim();
+  return label.includes(named) ? "" : named;
+}
+
 /** A trigger that opens a searchable menu of choices under it: one choice, or a set of them. */
 export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | MultiplePickerProps<V>) {
   const { label, trigger, look = "chip", onSearch, disabled, title } = props;
@@ -61,7 +73,7 @@ export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | Mul
   // so that a long list's rows are not drawn twice.
   useLayoutEffect(() => {
     const trigger = triggerRef.current;
-    if (trigger) trigger.setAttribute("aria-label", shownThen(trigger.textContent ?? "", label));
+    if (trigger) trigger.setAttribute("aria-label", shownThen(shownWords(trigger, label), label));
   });
   const button = (
     <button
