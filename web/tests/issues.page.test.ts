@@ -63,6 +63,24 @@ describe("the issue lists", () => {
     expect(looks).toEqual(["late", "due", "due"]);
   });
 
+  it("writes a created day of another year whole on one line, the title giving way", async () => {
+    const lastYear = new Date();
+    lastYear.setFullYear(lastYear.getFullYear() - 1, 11, 29);
+    const title = "A title long enough to fill the row and be cut short at its end ".repeat(3);
+    serveIssues([issue(1, title, { createdAt: Date.now() }), issue(2, title, { createdAt: lastYear.getTime() })]);
+    const page = await openPage(get(), on("all"));
+    await row(page, 2).waitFor();
+    const cell = (n: number) =>
+      row(page, n)
+        .locator("[data-created]")
+        .evaluate((el) => ({ text: el.textContent ?? "", height: el.getBoundingClientRect().height, cut: el.scrollWidth > el.clientWidth }));
+    const [thisYear, older] = [await cell(1), await cell(2)];
+    expect(older.text).toContain(String(lastYear.getFullYear()));
+    expect(thisYear.text).not.toContain(String(new Date().getFullYear()));
+    expect(older.height).toBe(thisYear.height);
+    expect(older.cut).toBe(false);
+  });
+
   it("draws a row's marks without SVG, the status, priority and sub-issue pie as one named element each, every shape its own", async () => {
     const STATUSES = ["backlog", "todo", "in-progress", "in-review", "done", "canceled"] as const;
     const PRIORITIES = ["none", "urgent", "high", "medium", "low"] as const;

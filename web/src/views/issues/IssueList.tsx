@@ -201,7 +201,8 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
         </span>
       )}
       <AssigneePicker look="bare" value={issue.assigneeId} members={members} self={self} onChange={(assigneeId) => onChange({ assigneeId })} />
-      <span className="w-16 shrink-0 text-end text-body-sm text-mute">{createdDay(issue.createdAt, now)}</span>
+      {/* A day of another year is wider than the column: the title gives way, the day stays on one line. */}
+      <span data-created className="min-w-16 shrink-0 whitespace-nowrap text-end text-body-sm text-mute">{createdDay(issue.createdAt, now)}</span>
     </li>
   );
 });
