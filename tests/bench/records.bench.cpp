@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/memory.hpp"
 #include "core/json/codec.hpp"
 #include "core/json/stream.hpp"
+#include "core/json/tool.hpp"
 #include "core/leads.hpp"
 #include "core/publications.hpp"
 #include "lead_list.hpp"
@@ -282,6 +284,33 @@ void read_publications_beside_the_floor(benchmark::State& state) {
   }, records);
 }
 BENCHMARK(read_publications_beside_the_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A page of 100 leads written as a tool's result, the records' text and the same text quoted, as
+// list_leads answers each page of a walk. Its floor: the result's bytes copied into a string of
+// their own, as any writer must at least put them.
+void write_a_page_of_leads_as_a_result(benchmark::State& state) {
+  quorvel::memory::fix_thresholds();  // as the application does at start
+  const quorvel::core::leads::Leads page{quorvel::bench::lead_list(100)};
+  const auto& ops = json::ops_of<quorvel::core::leads::Leads>();
+  const std::string bytes = json::record_result(ops, &page).value().text()->c_str();
+  double ours = 0, floor = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    auto result = json::record_result(ops, &page);
+    benchmark::DoNotOptimize(result);
+    ours += seconds_of(start);
+    start = Clock::now();
+    std::string copy(bytes);
+    benchmark::DoNotOptimize(copy);
+    floor += seconds_of(start);
+  }
+  const double runs = double(state.iterations());
+  state.counters["us"] = ours / runs * 1e6;
+  state.counters["copy_us"] = floor / runs * 1e6;
+  state.counters["bytes"] = double(bytes.size());
+  state.counters["MB_per_s"] = double(bytes.size()) / (ours / runs) / 1e6;
+}
+BENCHMARK(write_a_page_of_leads_as_a_result)->UseRealTime();
 
 void write_publications(benchmark::State& state) {
   const auto& text = publications_text();

@@ -538,13 +538,6 @@ bool is_plain(std::string_view v) {
                      [](char c) { return plain_bytes[static_cast<unsigned char>(c)]; });
 }
 
-// n more bytes at the end of s, to be written through the pointer: one call rather than one a piece.
-char* grow(std::string& s, std::size_t n) {
-  const std::size_t at = s.size();
-  s.resize(at + n);
-  return s.data() + at;
-}
-
 char* copy(char* to, std::string_view bytes) {
   std::memcpy(to, bytes.data(), bytes.size());
   return to + bytes.size();
@@ -567,14 +560,14 @@ void TextWriter::key(std::string_view name) {
   const bool first = fresh_.back() != 0;
   fresh_.back() = false;
   const std::size_t comma = first ? 0 : 1;
-  char* to = grow(out_, comma + name.size() + 3);
+  char* to = out_.room(comma + name.size() + 3);
   if (!first) *to++ = ',';
   *to++ = '"';
   to = copy(to, name);
   *to++ = '"';
   *to = ':';
-  if (quoted_) {
-    to = grow(*quoted_, comma + name.size() + 5);
+  if (quoting()) {
+    to = quoted_.room(comma + name.size() + 5);
     if (!first) *to++ = ',';
     to = copy(to, escaped_quote);
     to = copy(to, name);
@@ -608,21 +601,35 @@ void TextWriter::floating(double v) {
 }
 
 void TextWriter::quote_from(std::size_t from) {
-  if (!quoted_) return;
-  for (std::size_t i = from; i < out_.size(); ++i) {
-    const char c = out_[i];
-    if (c == '"' || c == '\\') *quoted_ += '\\';
-    *quoted_ += c;
+  if (!quoting()) return;
+  // Runs without a quote or backslash go over in one piece; each of those two gets its backslash.
+  const std::string_view added(out_.text.data() + from, out_.used - from);
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (added[i] != '"' && added[i] != '\\') continue;
+    quoted_.add(added.substr(run, i - run));
+    quoted_.add('\\');
+    run = i;
   }
+  quoted_.add(added.substr(run));
+}
+
+void TextWriter::Bytes::widen(std::size_t n) {
+  // Sized at most this far past what is needed, so that a long text is not zeroed ahead of its
+  // writing, and its memory is taken only as it is written.
+  constexpr std::size_t ahead = std::size_t(64) << 10;
+  const std::size_t needed = used + n;
+  if (text.capacity() < needed) text.reserve(std::max(text.capacity() * 2, needed));
+  text.resize(std::min(text.capacity(), needed + ahead));
 }
 
 void TextWriter::plain_string(std::string_view v) {
-  char* to = grow(out_, v.size() + 2);
+  char* to = out_.room(v.size() + 2);
   *to++ = '"';
   to = copy(to, v);
   *to = '"';
-  if (quoted_) {
-    to = grow(*quoted_, v.size() + 4);
+  if (quoting()) {
+    to = quoted_.room(v.size() + 4);
     to = copy(to, escaped_quote);
     to = copy(to, v);
     copy(to, escaped_quote);
@@ -635,40 +642,40 @@ void TextWriter::string(std::string_view v) {
     plain_string(v);
     return;
   }
-  const std::size_t from = out_.size();
+  const std::size_t from = out_.used;
   if (!is_utf8(v)) {
     lossy_ = true;
     // Rare: the library replaces what is not UTF-8, as Value::dump does with its replacing handler.
-    out_ += Value(std::string(v)).dump(-1, ' ', false, Value::error_handler_t::replace);
+    out_.add(Value(std::string(v)).dump(-1, ' ', false, Value::error_handler_t::replace));
     quote_from(from);
     return;
   }
-  out_ += '"';
+  out_.add('"');
   // Copies runs that need no escape in one piece.
   std::size_t run = 0;
   for (std::size_t i = 0; i < v.size(); ++i) {
     auto c = static_cast<unsigned char>(v[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out_.append(v.data() + run, i - run);
+    out_.add(v.substr(run, i - run));
     run = i + 1;
     switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
+      case '"': out_.add("\\\""); break;
+      case '\\': out_.add("\\\\"); break;
+      case '\b': out_.add("\\b"); break;
+      case '\f': out_.add("\\f"); break;
+      case '\n': out_.add("\\n"); break;
+      case '\r': out_.add("\\r"); break;
+      case '\t': out_.add("\\t"); break;
       default: {
         static constexpr char hex[] = "0123456789abcdef";
-        out_ += "\\u00";
-        out_ += hex[c >> 4];
-        out_ += hex[c & 0xf];
+        out_.add("\\u00");
+        out_.add(hex[c >> 4]);
+        out_.add(hex[c & 0xf]);
       }
     }
   }
-  out_.append(v.data() + run, v.size() - run);
-  out_ += '"';
+  out_.add(v.substr(run));
+  out_.add('"');
   quote_from(from);
 }
 
@@ -696,8 +703,8 @@ void TextWriter::value(const Value& v) {
     case Value::value_t::number_unsigned: unsigned_integer(v.get<std::uint64_t>()); break;
     case Value::value_t::number_float: floating(v.get<double>()); break;
     default: {
-      const std::size_t from = out_.size();
-      out_ += v.dump();
+      const std::size_t from = out_.used;
+      out_.add(v.dump());
       quote_from(from);
       break;
     }

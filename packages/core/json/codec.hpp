@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -72,31 +73,67 @@ class TextWriter {
   void string(std::string_view v);
   void value(const Value& v);
 
-  std::string take() { return std::move(out_); }
+  // The text written; the quoted text, when asked for, goes back to its string here too.
+  std::string take() {
+    if (quoted_to_) *std::exchange(quoted_to_, nullptr) = quoted_.take();
+    return out_.take();
+  }
   // Whether a string that is not UTF-8 was written, with replacements: Value::dump refuses one.
   bool lossy() const { return lossy_; }
 
-  // From here on the text is also written to the end of `quoted`, with a backslash before each
+  // From here on the text is also written after what `quoted` holds, with a backslash before each
   // quote and backslash: as a JSON string holds it, written in the same pass rather than escaped
-  // again afterwards. `quoted` must outlive the writing.
-  void quote_into(std::string& quoted) { quoted_ = &quoted; }
+  // again afterwards. `quoted` is the writer's until take(), which puts it back whole.
+  void quote_into(std::string& quoted) {
+    quoted_.adopt(std::move(quoted));
+    quoted_to_ = &quoted;
+  }
 
  private:
+  // A text written at its end through a pointer. Its string is sized a little past what is written,
+  // so that a piece costs a check and a copy rather than a call that grows the string each time.
+  struct Bytes {
+    std::string text;
+    std::size_t used = 0;
+
+    char* room(std::size_t n) {
+      if (text.size() - used < n) widen(n);
+      char* at = text.data() + used;
+      used += n;
+      return at;
+    }
+    void add(std::string_view bytes) {
+      if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    }
+    void add(char c) { *room(1) = c; }
+    void widen(std::size_t n);
+    void adopt(std::string&& from) {
+      text = std::move(from);
+      used = text.size();
+    }
+    std::string take() {
+      text.resize(used);
+      used = 0;
+      return std::move(text);
+    }
+  };
+
   void open(char c);
   void close(char c);
   void separate();
+  bool quoting() const { return quoted_to_ != nullptr; }
   // Bytes without a quote or backslash, the same in both texts.
   void put(std::string_view bytes) {
-    out_ += bytes;
-    if (quoted_) *quoted_ += bytes;
+    out_.add(bytes);
+    if (quoting()) quoted_.add(bytes);
   }
   void put(char c) {
-    out_ += c;
-    if (quoted_) *quoted_ += c;
+    out_.add(c);
+    if (quoting()) quoted_.add(c);
   }
   void indent() {
-    out_.append(fresh_.size() * 2, ' ');
-    if (quoted_) quoted_->append(fresh_.size() * 2, ' ');
+    std::memset(out_.room(fresh_.size() * 2), ' ', fresh_.size() * 2);
+    if (quoting()) std::memset(quoted_.room(fresh_.size() * 2), ' ', fresh_.size() * 2);
   }
   // What was written from `from` on, escaped into the quoted text.
   void quote_from(std::size_t from);
@@ -104,8 +141,9 @@ class TextWriter {
   void plain_string(std::string_view v);
 
   bool pretty_;
-  std::string out_;
-  std::string* quoted_ = nullptr;
+  Bytes out_;
+  Bytes quoted_;
+  std::string* quoted_to_ = nullptr;
   std::vector<char> fresh_;  // per open container: nothing written in it yet
   bool lossy_ = false;
 };

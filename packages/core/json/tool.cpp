@@ -118,12 +118,16 @@ Result<ToolResult> record_result(const void* answer, void (*write_text)(const vo
     return ToolResult(std::move(tree));
   }
   const std::string content = structured.take();
-  text.reserve(text.size() + 1 + middle.size() + content.size() + tail.size());
-  text += '"';
-  text += middle;
-  text += content;
-  text += tail;
-  return ToolResult::written(std::move(text));
+  // Made at its size in a block of its own: reserved on the quoted text, the block would be taken at
+  // twice the quoted text's room, as the library rounds a reserve up, and the text moved into it.
+  std::string result;
+  result.reserve(text.size() + 1 + middle.size() + content.size() + tail.size());
+  result += text;
+  result += '"';
+  result += middle;
+  result += content;
+  result += tail;
+  return ToolResult::written(std::move(result));
 }
 
 Value written_result(Value answer, std::string text) {

@@ -202,16 +202,26 @@ TEST(TextWriter, writes_any_tree_as_dump_does_and_quotes_it_as_a_string_holds_it
       json::Value::parse(R"({"caf\u00e9":"\u00e9","\ud83d\ude00":[1,-2,3.5],"0123456789abcdef":{"x":{"y":"z"}}})"),
       json::Value::parse(R"([{"k":"v"},{"k":"v","l":"w"},[],"\"quoted\"",{"":{"":""}}])"),
       json::Value::parse(R"("lone")"),
+      // Longer than the writer sizes its text ahead at a time, quotes and escapes all through it.
+      [] {
+        json::Value many = json::Value::array();
+        for (int i = 0; i < 4000; ++i)
+          many.push_back({{"say \"" + std::to_string(i) + "\"", "back\\slash, caf\u00e9, tab\t"}, {"n", i}});
+        many.push_back(std::string(100'000, 'x') + "\"");
+        return many;
+      }(),
   };
   for (const auto& tree : trees) {
     SCOPED_TRACE(tree.dump());
     json::TextWriter compact(json::Style::compact);
-    std::string quoted;
+    // What the quoted text held before is kept, ahead of what the writer adds.
+    std::string quoted = "kept ";
     compact.quote_into(quoted);
     compact.value(tree);
     const std::string text = compact.take();
     EXPECT_EQ(text, tree.dump());
-    EXPECT_EQ('"' + quoted + '"', json::Value(text).dump());
+    ASSERT_TRUE(quoted.starts_with("kept "));
+    EXPECT_EQ('"' + quoted.substr(5) + '"', json::Value(text).dump());
     json::TextWriter pretty(json::Style::pretty);
     pretty.value(tree);
     EXPECT_EQ(pretty.take(), tree.dump(2));
