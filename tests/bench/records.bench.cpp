@@ -292,7 +292,7 @@ void write_a_page_of_leads_as_a_result(benchmark::State& state) {
   quorvel::memory::fix_thresholds();  // as the application does at start
   const quorvel::core::leads::Leads page{quorvel::bench::lead_list(100)};
   const auto& ops = json::ops_of<quorvel::core::leads::Leads>();
-  const std::string bytes = json::record_result(ops, &page).value().text()->c_str();
+  const std::string bytes = *json::record_result(ops, &page).value().text();
   double ours = 0, floor = 0;
   for (auto _ : state) {
     auto start = Clock::now();
