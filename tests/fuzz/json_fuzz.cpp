@@ -1,11 +1,13 @@
 // The strict JSON reader and the readers built on it: the move marker (cloud.json), the session
-// file (session.json), the server's live messages and its activity cards. Whatever a reader accepts must write back to a
-// text that it reads again to the same thing.
+// file (session.json), the server's live messages, its activity cards and a long list read as it is
+// parsed. Whatever a reader accepts must write back to a text that it reads again to the same thing.
 
 #include <nlohmann/json.hpp>
 
 #include "transport/session_file.hpp"
 #include "core/json/codec.hpp"
+#include "core/json/stream.hpp"
+#include "core/leads.hpp"
 #include "core/live.hpp"
 #include "core/review.hpp"
 #include "move/marker.hpp"
@@ -66,6 +68,20 @@ void activity_card(std::string_view text) {
   }
 }
 
+// The text as the long list of an answer, and as one item of it: read as it is parsed (each lead
+// whole at once where the records' reader takes all of it), the answer is read as when read whole,
+// or refused with the same sentence.
+void streamed_list(std::string_view text) {
+  namespace leads = quorvel::core::leads;
+  for (const std::string& answer : {"{\"leads\": [" + std::string(text) + "]}", "{\"leads\": " + std::string(text) + "}"}) {
+    auto whole = json::read<leads::Leads>(answer);
+    auto streamed = json::read_streamed<&leads::Leads::leads>(answer);
+    if (whole.ok() != streamed.ok()) broken("the streamed reader took what the whole reader refused, or the other way");
+    if (whole ? json::write_text(*whole) != json::write_text(*streamed) : whole.error().message != streamed.error().message)
+      broken("the streamed reader read an answer otherwise than the whole reader");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session(text);
   live_message(text);
   activity_card(text);
+  streamed_list(text);
   return 0;
 }

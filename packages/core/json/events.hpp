@@ -188,6 +188,20 @@ class Events {
   // The arrays `[` and objects `{` open, outermost first.
   const std::vector<char>& open() const { return open_; }
 
+  // At the first byte of a value the quick pass hands whole to the handler, which it then steps over:
+  // a place to keep now and then, as at a token, since none of its tokens comes through here.
+  void before_value(const char* at) {
+    if (passed_ && std::size_t(at - base_) - told_ >= tell_every) [[unlikely]]
+      checkpoint(std::size_t(at - base_), Expecting::value);
+  }
+  // Ready for another value from its start, after one left part way.
+  void reset() {
+    open_.clear();
+    parted_ = false;
+    refused_ = false;
+    overflowed_ = false;
+  }
+
  private:
   bool taken(bool ok, boost::json::error_code& ec) {
     if (ok) return true;
@@ -311,8 +325,19 @@ class QuickPass {
       : events_(events), handler_(handler), begin_(text.data()), end_(text.data() + text.size()), at_(at),
         deepest_(deepest) {}
 
-  Ended run() {
-    const char* p = begin_ + at_;
+  Ended run() { return walk(begin_ + at_); }
+
+  // Reads the one value at p, an object or an array, and stops just after it; where, or none when it
+  // stopped short of its end (refused, or unsure). Nothing is handed on to the library's parser.
+  const char* one_value(const char* p) {
+    one_ = true;
+    const Ended ended = walk(p);
+    one_ = false;
+    return ended == Ended::read ? begin_ + at_ : nullptr;
+  }
+
+ private:
+  Ended walk(const char* p) {
     Standing next = Standing::value;
     bool first = true;  // just after a `[` or `{`, where the list or object may end at once
     boost::json::error_code ec;
@@ -331,6 +356,17 @@ class QuickPass {
           } else if (c == '{' || c == '[') {
             // The library's parser refuses one level past the handler's; that is left to it.
             if (events_.open().size() > deepest_) return hand(p, next, first);
+            // An object the handler reads whole at once is stepped over; else its tokens come one by one.
+            if constexpr (requires { handler_.reads_whole_object(); handler_.read_object(p); }) {
+              if (c == '{' && handler_.reads_whole_object()) {
+                events_.before_value(p);
+                if (const char* after = handler_.read_object(p)) {
+                  p = after;
+                  next = Standing::after;
+                  break;
+                }
+              }
+            }
             const bool object = c == '{';
             if (!(object ? events_.on_object_begin(ec) : events_.on_array_begin(ec))) return Ended::refused;
             p = blank(p + 1);
@@ -378,6 +414,10 @@ class QuickPass {
           p = blank(p);
           const std::vector<char>& open = events_.open();
           if (open.empty()) {
+            if (one_) {
+              at_ = std::size_t(p - begin_);
+              return Ended::read;
+            }
             if (p == end_) return Ended::read;
             return hand(p, next, false);
           }
@@ -418,6 +458,7 @@ class QuickPass {
     }
   }
 
+ public:
   // Where the library's parser goes on, and what it reads first, muted, to stand there.
   std::size_t at() const { return at_; }
   const std::string& made_up() const { return made_up_; }
@@ -531,6 +572,7 @@ class QuickPass {
   }
 
   Ended hand(const char* p, Standing next, bool first) {
+    if (one_) return Ended::handed;  // nothing goes on from a value read alone
     at_ = std::size_t(p - begin_);
     made_up_ = made_up_text({events_.open().data(), events_.open().size()}, next, first);
     return Ended::handed;
@@ -542,6 +584,7 @@ class QuickPass {
   const char* end_;
   std::size_t at_;
   std::size_t deepest_;
+  bool one_ = false;  // reading one value alone (one_value)
   std::string_view view_;  // the last string or key read
   std::string unescaped_;
   std::string made_up_;

@@ -113,8 +113,35 @@ struct Twigs {
 };
 QV_JSON(Twigs);
 
+// The same files with a list of texts among their fields: read by the records' own direct reader,
+// each item whole at once where it takes all of it.
+struct File {
+  std::string path;
+  std::optional<std::string> patch;
+  std::uint32_t additions = 0;
+  std::vector<std::string> owners;
+  static constexpr auto describe() {
+    return json::record<File>("", json::field<&File::path>("path"), json::field<&File::patch>("patch"),
+                              json::field<&File::additions>("additions"),
+                              json::field<&File::owners>("owners").or_default());
+  }
+};
+QV_JSON(File);
+
+struct Files {
+  std::vector<File> rows;
+  bool truncated = false;
+  static constexpr auto describe() {
+    return json::record<Files>("", json::field<&Files::rows>("rows"), json::field<&Files::truncated>("truncated"))
+        .closed();
+  }
+};
+QV_JSON(Files);
+
 QV_JSON_DEFINE(Row)
 QV_JSON_DEFINE(Rows)
+QV_JSON_DEFINE(File)
+QV_JSON_DEFINE(Files)
 QV_JSON_DEFINE(Pin)
 QV_JSON_DEFINE(Pins)
 QV_JSON_DEFINE(Shade)
@@ -131,6 +158,7 @@ using namespace direct_fixture;
 using namespace std::literals;
 
 static_assert(json::detail::flat_record<Row> && json::detail::flat_record<Pin>);
+static_assert(!json::detail::flat_record<File>, "a list of texts is not one token");
 static_assert(!json::detail::flat_record<Rows>, "a list is not one token");
 static_assert(!json::detail::flat_record<Twig>);
 
@@ -317,13 +345,18 @@ TEST(DirectReader, leaves_only_what_it_is_unsure_of_to_the_values) {
 }
 
 // An item read again from its start is never read from text the reader has said it passed, even
-// when the place it keeps lies a long way back.
-TEST(DirectReader, never_reads_again_what_it_has_told_it_passed) {
+// when the place it keeps lies a long way back: items of one-token fields, read token by token, and
+// items with a list, each read whole at once.
+template <class List, auto Items>
+void never_reads_again_what_it_has_told_it_passed() {
+  constexpr bool listed = !json::detail::flat_record<decltype(json::detail::item_of(Items))>;
+  SCOPED_TRACE(listed ? "items with a list" : "flat items");
   std::string list;
   for (int i = 0; i < 12'000; ++i) {
     list += i ? (i % 500 ? ", " : ",\n ") : "";
     list += R"({"path": "src/file_)" + std::to_string(i) + R"(.rs", "additions": )" + std::to_string(i) +
             R"(, "patch": "@@ -1 +1 @@\n)" + std::string(60, 'x') + "\"";
+    if (listed && i % 7 == 0) list += R"(, "owners": ["team-)" + std::to_string(i % 5) + R"(", "team-9"])";
     // Now and then one the direct reader leaves, some with a long member before what it is unsure of.
     if (i % 3001 == 0) list += R"(, "other": ")" + std::string(std::size_t(5) << 18, 'y') + R"(", "nested": [1])";
     if (i % 1009 == 0) list += R"(, "more": {"k": [true]})";
@@ -338,18 +371,23 @@ TEST(DirectReader, never_reads_again_what_it_has_told_it_passed) {
         R"({"rows": [)" + list + "]}\n" + nul, R"({"rows": [)" + list + R"(], "rows": [],)" "\n " + nul + "}"}) {
     std::string text = original;
     std::vector<std::size_t> told = {0};
-    auto streamed = json::read_streamed<&Rows::rows>(text, json::streamed_nesting, [&](std::size_t offset) {
+    auto streamed = json::read_streamed<Items>(text, json::streamed_nesting, [&](std::size_t offset) {
       std::fill(text.begin() + static_cast<std::ptrdiff_t>(told.back()),
                 text.begin() + static_cast<std::ptrdiff_t>(std::max(offset, told.back())), '\0');
       told.push_back(offset);
     });
-    EXPECT_EQ(outcome(json::read<Rows>(original)), outcome(streamed));
+    EXPECT_EQ(outcome(json::read<List>(original)), outcome(streamed));
     if (original.find('\0') != std::string::npos) {
       EXPECT_NE(outcome(streamed).find("unexpected NUL byte"), std::string::npos) << outcome(streamed);
     }
     ASSERT_GE(told.size(), 4u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
   }
+}
+
+TEST(DirectReader, never_reads_again_what_it_has_told_it_passed) {
+  never_reads_again_what_it_has_told_it_passed<Rows, &Rows::rows>();
+  never_reads_again_what_it_has_told_it_passed<Files, &Files::rows>();
 }
 
 const std::string twigs = R"({"twigs": [
@@ -455,12 +493,15 @@ TEST(DirectReader, reads_nested_items_without_values) {
 
 // A fault far into a long answer, past the places the reader has let go, is worded as the whole
 // reader words it: the same line, column and what the library last read.
-TEST(DirectReader, words_a_fault_past_what_it_let_go_as_the_whole_reader) {
+template <class List, auto Items>
+void words_a_fault_past_what_it_let_go_as_the_whole_reader() {
+  constexpr bool listed = !json::detail::flat_record<decltype(json::detail::item_of(Items))>;
+  SCOPED_TRACE(listed ? "items with a list" : "flat items");
   std::string list;
   for (int i = 0; i < 9'000; ++i) {
     list += i ? ",\n  " : "";
     list += R"({"path": "src/file_)" + std::to_string(i) + R"(.rs", "additions": )" + std::to_string(i) +
-            R"(, "patch": "@@ -1 +1 @@\n)" + std::string(200, 'x') + "\"}";
+            R"(, "patch": "@@ -1 +1 @@\n)" + std::string(200, 'x') + "\"" + (listed ? R"(, "owners": ["o"]})" : "}");
   }
   const std::string whole = R"({"rows": [)" + list + R"(], "truncated": false})";
   ASSERT_GT(whole.size(), std::size_t(2) << 20);
@@ -477,11 +518,16 @@ TEST(DirectReader, words_a_fault_past_what_it_let_go_as_the_whole_reader) {
     const std::string original = whole.substr(0, at) + put + (put.empty() ? "" : whole.substr(at));
     std::string text = original;
     std::size_t told = 0;
-    auto streamed = json::read_streamed<&Rows::rows>(text, json::streamed_nesting, [&](std::size_t offset) {
+    auto streamed = json::read_streamed<Items>(text, json::streamed_nesting, [&](std::size_t offset) {
       std::fill(text.begin() + static_cast<std::ptrdiff_t>(told), text.begin() + static_cast<std::ptrdiff_t>(offset), '\0');
       told = offset;
     });
     EXPECT_GT(told, std::size_t(1) << 20);
-    EXPECT_EQ(outcome(json::read<Rows>(original)), outcome(streamed)) << ::testing::PrintToString(put);
+    EXPECT_EQ(outcome(json::read<List>(original)), outcome(streamed)) << ::testing::PrintToString(put);
   }
+}
+
+TEST(DirectReader, words_a_fault_past_what_it_let_go_as_the_whole_reader) {
+  words_a_fault_past_what_it_let_go_as_the_whole_reader<Rows, &Rows::rows>();
+  words_a_fault_past_what_it_let_go_as_the_whole_reader<Files, &Files::rows>();
 }

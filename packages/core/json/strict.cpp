@@ -586,7 +586,22 @@ class RecordReading final : public detail::DirectReader {
 class RecordItems final : public ItemReader {
  public:
   RecordItems(const detail::Into& item, detail::ItemPlaces places, std::string_view text)
-      : places_(places), reading_(item, nullptr, std::size_t(-1), text) {}
+      : places_(places), reading_(item, nullptr, std::size_t(-1), text), whole_{*this},
+        events_(text, whole_, nullptr), quick_(events_, whole_, text, 0, std::size_t(-1)) {}
+
+  // The item whose `{` is at `at`, read whole at once by a quick pass of its own, straight into its
+  // record, with none of its tokens kept: where it ends, or none when it is to be read a token at a
+  // time, as the strict reader hands them (its record begun is let go). levels: how deep it may nest,
+  // itself the first.
+  const char* read_whole(const char* at, std::size_t levels) {
+    whole_.levels = levels;
+    whole_.depth = 0;
+    whole_.begun = false;
+    if (const char* end = quick_.one_value(at)) return end;
+    if (whole_.begun) places_.drop(places_.list);
+    events_.reset();
+    return nullptr;
+  }
 
   bool begin() override {
     if (reading_.restart(places_.next(places_.list))) return true;
@@ -614,8 +629,48 @@ class RecordItems final : public ItemReader {
   std::size_t expected_key(const char* at, const char* end) { return reading_.expected_key(at, end); }
 
  private:
+  // The events of an item read whole: its `{` and `}` begin and end its record, and what nests deeper
+  // than it may is left to the strict reader, which refuses it.
+  struct Whole {
+    RecordItems& items;
+    std::size_t levels = 0;
+    std::size_t depth = 0;
+    bool begun = false;  // the item's record is begun
+
+    bool null() { return items.reading_.null(); }
+    bool boolean(bool v) { return items.reading_.boolean(v); }
+    bool number_integer(std::int64_t v) { return items.reading_.number_integer(v); }
+    bool number_unsigned(std::uint64_t v) { return items.reading_.number_unsigned(v); }
+    bool number_float(double v) { return items.reading_.number_float(v); }
+    bool string(std::string_view v) { return items.reading_.string(v); }
+    bool key(std::string_view k) { return items.reading_.key(k); }
+    bool start_object() {
+      if (++depth > levels) return false;
+      if (depth > 1) return items.reading_.start_object();
+      begun = items.begin();
+      return begun;
+    }
+    bool start_array() { return ++depth <= levels && depth > 1 && items.reading_.start_array(); }
+    bool end_object() {
+      if (--depth > 0) return items.reading_.end_object();
+      begun = false;
+      if (items.end()) return true;
+      items.drop();
+      return false;
+    }
+    bool end_array() {
+      --depth;
+      return items.reading_.end_array();
+    }
+    bool may_pass() const { return true; }
+    std::size_t expected_key(const char* at, const char* end) { return items.reading_.expected_key(at, end); }
+  };
+
   detail::ItemPlaces places_;
   RecordReading reading_;
+  Whole whole_;
+  detail::Events<Whole> events_;
+  detail::QuickPass<Whole> quick_;
 };
 
 // Builds the document like nlohmann's own DOM parser, but refuses a member given twice (the ordered
@@ -733,6 +788,10 @@ class StrictBuilder : public NotesFault {
   std::size_t expected_key(const char* at, const char* end) const {
     return direct_ && records_ ? records_->expected_key(at, end) : 0;
   }
+  // An object item of the streamed list, read whole at once by the records' reader where it takes all
+  // of it (see RecordItems::read_whole): the quick pass then steps over it.
+  bool reads_whole_object() const { return records_ && !direct_ && direct_wanted(); }
+  const char* read_object(const char* at) { return records_->read_whole(at, deepest_ - stack_.size()); }
 
   // nlohmann's SAX parser, reading a text whole to word its fault.
   bool number_float(double v, const std::string&) { return number_float(v); }
