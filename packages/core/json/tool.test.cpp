@@ -228,4 +228,28 @@ TEST(TextWriter, writes_any_tree_as_dump_does_and_quotes_it_as_a_string_holds_it
   }
 }
 
+// A text is looked at a word at a time, its last bytes and a short one's two halves in words that
+// overlap: a byte to escape, or one past ASCII, is written as the library writes it wherever it falls,
+// in a text of any length, as a value and as a key.
+TEST(TextWriter, writes_a_byte_to_escape_at_any_place_of_a_text_of_any_length) {
+  const std::vector<std::string> odd_bytes = {"\"", "\\", "\x01", "\x1f", "\n", "\x7f", "\xc3\xa9"};
+  for (std::size_t size = 1; size <= 25; ++size) {
+    for (const std::string& odd : odd_bytes) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'a');
+        text.replace(at, 1, odd);
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const json::Value tree = {{text, text}, {"after", json::Value::array({text, std::string(size, 'b')})}};
+        json::TextWriter compact(json::Style::compact);
+        std::string quoted;
+        compact.quote_into(quoted);
+        compact.value(tree);
+        const std::string written = compact.take();
+        EXPECT_EQ(written, tree.dump());
+        EXPECT_EQ('"' + quoted + '"', json::Value(written).dump());
+      }
+    }
+  }
+}
+
 }  // namespace
