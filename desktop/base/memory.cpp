@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include <cstddef>
 #include <mutex>
 
 namespace quorvel::memory {
@@ -20,34 +19,35 @@ constexpr int trim_threshold = 64 << 20;
 // While giving back: a thread arena shrinks its top only inside free(), when the top is past the trim
 // threshold, and only for a freed block of 64 KiB or more once merged with its neighbours.
 constexpr int giving_back_trim_threshold = 1 << 20;
-// glibc's default for the fast bins: blocks up to 128 bytes are kept apart, unmerged, for reuse.
-constexpr int usual_fast_bin_limit = 64 * sizeof(std::size_t) / 4;
 
 std::mutex lock;
 int giving_back = 0;  // how many GivingBack live
 
 }  // namespace
 
+// No fast bins: a small block freed past its thread's cache merges at once with its free neighbours.
+// Kept apart, the hundreds of thousands of strings a long answer's records free were all merged at the
+// next large request, a sixth of the time of reading the next such answer; merged as they are freed,
+// they cost less, and the records read a tenth to a sixth faster (docs/benchmarks.md). Small blocks
+// reused soon still come from the thread's cache.
 void fix_thresholds() {
   ::mallopt(M_MMAP_THRESHOLD, mmap_threshold);
   ::mallopt(M_TRIM_THRESHOLD, trim_threshold);
+  ::mallopt(M_MXFAST, 0);
 }
 
-// The records' small strings would go to the fast bins, which merge into the top only inside
-// malloc_trim, and malloc_trim does not shrink a thread arena's top; the records' vector is mapped on
-// its own, so its free trims no arena. With the fast bins off, the strings merge as they are freed
-// and the frees themselves trim the arena they came from, whichever thread frees them.
+// The records' strings merge as they are freed, so the frees themselves trim the arena they came from,
+// whichever thread frees them, once the trim threshold is low; malloc_trim alone does not shrink a
+// thread arena's top, and the records' vector is mapped on its own, so its free trims no arena.
 GivingBack::GivingBack() {
   std::lock_guard guard(lock);
   if (giving_back++ > 0) return;
   ::mallopt(M_TRIM_THRESHOLD, giving_back_trim_threshold);
-  ::mallopt(M_MXFAST, 0);
 }
 
 GivingBack::~GivingBack() {
   std::lock_guard guard(lock);
   if (--giving_back > 0) return;
-  ::mallopt(M_MXFAST, usual_fast_bin_limit);
   ::malloc_trim(0);
   ::mallopt(M_TRIM_THRESHOLD, trim_threshold);
 }

@@ -5,14 +5,14 @@
 
 namespace quorvel::memory {
 
-// Fixes the allocator's thresholds for the life of the process; call it once at start, before any
-// thread. See memory.cpp for why.
+// Fixes the allocator's thresholds for the life of the process, with small blocks merged as they are
+// freed; call it once at start, before any thread. See memory.cpp for why.
 void fix_thresholds();
 
-// While one lives, what any thread frees is merged at once with its free neighbours, and a thread
-// arena's free top past a small margin goes back to the system; when the last ends, every arena's
-// free pages go back too and the usual thresholds return. Free a structure of many small blocks
-// (tens of thousands of records) inside one. Normal work is slower meanwhile: keep it short.
+// While one lives, a thread arena's free top past a small margin goes back to the system as blocks
+// are freed; when the last ends, every arena's free pages go back too and the usual thresholds
+// return. Free a structure of many small blocks (tens of thousands of records) inside one, after
+// fix_thresholds. Normal work is slower meanwhile: keep it short.
 class GivingBack {
  public:
   GivingBack();

@@ -116,21 +116,23 @@ TEST(GivingBack, one_ending_while_another_lives_leaves_the_other_giving_back) {
   EXPECT_LT(resident_bytes(), before + (built - before) / 10);
 }
 
-// Outside one, small blocks go to the fast bins again, as normal work expects.
-TEST(GivingBack, small_blocks_are_kept_for_reuse_again_once_it_ends) {
+// Small blocks are merged as they are freed for the life of the process: none waits in the fast bins
+// for the next large request to merge it, before, inside or after a giving back.
+TEST(GivingBack, small_blocks_freed_are_never_kept_apart_unmerged) {
   SKIP_WITHOUT_GLIBC_MALLOC();
+  fix_thresholds();
   auto fast_bin_bytes_after_freeing_small_blocks = [] {
     std::vector<std::string*> small;
     for (int i = 0; i < 10'000; ++i) small.push_back(new std::string(40, 'x'));
     for (auto* s : small) delete s;
     return ::mallinfo2().fsmblks;
   };
-  ::malloc_trim(0);
+  EXPECT_EQ(fast_bin_bytes_after_freeing_small_blocks(), 0u);
   {
     GivingBack giving_back;
     EXPECT_EQ(fast_bin_bytes_after_freeing_small_blocks(), 0u);
   }
-  EXPECT_GT(fast_bin_bytes_after_freeing_small_blocks(), 0u);
+  EXPECT_EQ(fast_bin_bytes_after_freeing_small_blocks(), 0u);
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "base/memory.hpp"
 #include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/leads.hpp"
@@ -90,7 +89,6 @@ double median_ms(Body body) {
 }
 
 void snapshot_memory(benchmark::State& state) {
-  memory::fix_thresholds();  // as the application does at start
   Setup s;
   std::size_t answer_bytes = 0;
   {

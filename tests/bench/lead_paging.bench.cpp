@@ -23,7 +23,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "base/memory.hpp"
 #include "core/json/codec.hpp"
 #include "core/leads.hpp"
 #include "mcp/server.hpp"
@@ -150,7 +149,6 @@ class SqliteLeads {
 class PagingServer : public AppHarness {
  public:
   explicit PagingServer(int count) : leads_(leads_of(count)), sqlite_(leads_) {
-    memory::fix_thresholds();  // as the application does at start
     state::run_order_timing().life = std::chrono::hours(24);
     ::setenv("HOME", home_.path().c_str(), 1);
     std::filesystem::create_directories(home_.data_folder());

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/memory.hpp"
 #include "core/json/codec.hpp"
 #include "core/json/stream.hpp"
 #include "core/json/tool.hpp"
@@ -289,7 +288,6 @@ BENCHMARK(read_publications_beside_the_floor)->Unit(benchmark::kMillisecond)->Us
 // list_leads answers each page of a walk. Its floor: the result's bytes copied into a string of
 // their own, as any writer must at least put them.
 void write_a_page_of_leads_as_a_result(benchmark::State& state) {
-  quorvel::memory::fix_thresholds();  // as the application does at start
   const quorvel::core::leads::Leads page{quorvel::bench::lead_list(100)};
   const auto& ops = json::ops_of<quorvel::core::leads::Leads>();
   const std::string bytes = *json::record_result(ops, &page).value().text();
