@@ -4,7 +4,8 @@
 //   walk        list_leads 100 at a time to the end     SQLite keyset paging, each page of 100 rows
 //                                                       written as JSON by SQLite
 //               (its ratio leaves out the time this client spends parsing the answers, which is
-//               the client's work, not the executable's; ratio_with_client keeps it)
+//               the client's work, not the executable's; ratio_with_client keeps it; round_trips_ms
+//               is a ping through the same bridge for each page, the way there and back alone)
 //   first_page  the first page of a query not met yet   (absolute target: 5 ms at 100k)
 //   two_words   a two-word search not met yet           one SQLite scan with LIKE over the four fields
 // A query not met yet gets trailing spaces of its own, which change nothing it keeps but are not
@@ -201,6 +202,7 @@ class PagingServer : public AppHarness {
     for (;;) {
       auto answer = page(arguments);
       if (answer.is_null()) return 0;
+      ++pages_;
       listed += answer["leads"].size();
       if (answer["next"].is_null()) return listed;
       arguments["cursor"] = answer["next"];
@@ -218,6 +220,15 @@ class PagingServer : public AppHarness {
 
   // How long this client spent reading answers (and freeing them) since the last call.
   double client_ms() { return std::exchange(client_ms_, 0.0); }
+  // The pages walked since the last call.
+  std::size_t pages() { return std::exchange(pages_, 0); }
+
+  // A ping there and back: a message's way from this client through the bridge to the server and
+  // back, with no work at the server, which every page pays once.
+  bool ping() {
+    return ask(R"({"jsonrpc":"2.0","id":)" + std::to_string(++id_) + R"(,"method":"ping"})").find("\"result\"") !=
+           std::string::npos;
+  }
 
   std::size_t builds() { return fake().count("GET", "/v1/orgs/o1/leads/all"); }
   std::size_t size() const { return leads_.size(); }
@@ -244,6 +255,7 @@ class PagingServer : public AppHarness {
   int id_ = 0;
   int fresh_ = 0;
   double client_ms_ = 0;
+  std::size_t pages_ = 0;
 };
 
 // One server per size for the whole run.
@@ -256,9 +268,10 @@ PagingServer& server(int count) {
 
 void walk(benchmark::State& state) {
   auto& s = server(int(state.range(0)));
-  double ours = 0, client = 0, floor = 0;
+  double ours = 0, client = 0, floor = 0, trips = 0;
   for (auto _ : state) {
     (void)s.client_ms();
+    (void)s.pages();
     auto start = Clock::now();
     if (s.walk() != s.size()) return state.SkipWithError("the walk missed leads");
     ours += ms_since(start);
@@ -266,6 +279,11 @@ void walk(benchmark::State& state) {
     start = Clock::now();
     if (s.sqlite().keyset_walk() != s.size()) return state.SkipWithError("the keyset walk missed rows");
     floor += ms_since(start);
+    const std::size_t pages = s.pages();
+    start = Clock::now();
+    for (std::size_t i = 0; i < pages; ++i)
+      if (!s.ping()) return state.SkipWithError("a ping failed");
+    trips += ms_since(start);
   }
   if (s.builds() != 1) state.SkipWithError("the snapshot was built again");
   const double runs = double(state.iterations());
@@ -275,6 +293,9 @@ void walk(benchmark::State& state) {
   state.counters["sqlite_keyset_ms"] = floor / runs;
   state.counters["ratio"] = (ours - client) / floor;  // target: at most 3
   state.counters["ratio_with_client"] = ours / floor;
+  // The part of it that is the way there and back alone, a ping for each page.
+  state.counters["round_trips_ms"] = trips / runs;
+  state.counters["ratio_less_round_trips"] = (ours - client - trips) / floor;
 }
 
 void first_page(benchmark::State& state) {
@@ -307,7 +328,7 @@ void two_words(benchmark::State& state) {
   state.counters["ratio"] = ours / floor;  // target: at most 2
 }
 
-BENCHMARK(walk)->Arg(1'000)->Arg(10'000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(walk)->Arg(1'000)->Arg(10'000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(first_page)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(two_words)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 

@@ -68,7 +68,7 @@ void upgrade_of_a_first_version_file(benchmark::State& state) {
   state.counters["one_foreign_key_check_ms"] = floor / runs;
   state.counters["checks_worth"] = ours / floor;  // target: at most 7
 }
-BENCHMARK(upgrade_of_a_first_version_file)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(upgrade_of_a_first_version_file)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void migration_of_a_fresh_file(benchmark::State& state) {
   testing::TempHome home;
