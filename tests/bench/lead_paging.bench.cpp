@@ -271,7 +271,6 @@ void walk(benchmark::State& state) {
   double ours = 0, client = 0, floor = 0, trips = 0;
   for (auto _ : state) {
     (void)s.client_ms();
-    (void)s.pages();
     auto start = Clock::now();
     if (s.walk() != s.size()) return state.SkipWithError("the walk missed leads");
     ours += ms_since(start);
