@@ -1,12 +1,14 @@
 // What scripts/try starts: the sample organisation's server (quorvel_sample_org) and the real
 // window signed in to it, driven by WebDriver: its review queue shows the sample's people and
-// proposals, every view of the sidebar and the issue's pull request load what the sample holds, and
-// the application reports no error on its standard error meanwhile.
+// proposals, every view of the sidebar and the issue's pull request load what the sample holds, each
+// list shows the rows its filter keeps and no others, and the application reports no error on its
+// standard error meanwhile.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,36 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> sidebar{
 
 // A skeleton of the working area, shown while what it needs is on its way.
 const std::string loading = "main [role=status][aria-label^='Loading']";
+
+// The rows a list of the sample shows once loaded, as its filter keeps them from what the sample
+// holds: issues #7 (In Progress) and #8 (Todo), both Ann's, and the draft p1.
+struct Rows {
+  std::vector<std::string> issues;        // by number, as the list shows them
+  std::vector<std::string> publications;  // by id
+};
+const std::map<std::string, Rows> rows_of{
+    {"Drafts", {{}, {"p1"}}},     {"Scheduled", {{}, {}}},       {"Published", {{}, {}}},
+    {"My issues", {{"8", "7"}, {}}}, {"Active", {{"8", "7"}, {}}}, {"Backlog", {{}, {}}},
+    {"All issues", {{"8", "7"}, {}}},
+};
+
+std::vector<std::string> shown(WebDriver& page, const std::string& rows, const std::string& key) {
+  std::vector<std::string> out;
+  for (const auto& row : page.script("return [...document.querySelectorAll(" + nlohmann::json(rows).dump() +
+                                     ")].map((e) => e.dataset." + key + ");"))
+    out.push_back(row.get<std::string>());
+  return out;
+}
+
+// The list's rows, once they are what the view should show or the wait is over.
+Rows rows_shown(WebDriver& page, const Rows& wanted) {
+  Rows rows;
+  eventually([&] {
+    rows = {shown(page, "main [data-issue]", "issue"), shown(page, "main [data-publication]", "publication")};
+    return rows.issues == wanted.issues && rows.publications == wanted.publications;
+  }, 30s);
+  return rows;
+}
 
 // Once the row is the current one and nothing on the page is still loading, what it says went wrong:
 // a "Could not load" or an error's toast.
@@ -81,12 +113,22 @@ TEST(TryWindow, the_sample_organisation_loads_in_every_view_and_its_pull_request
       for (const auto& name : pages) {
         page.click(page.wait_for(sidebar_row(name), 30s));
         EXPECT_EQ(settled_failures(page, name), "") << section << " › " << name;
+        if (auto wanted = rows_of.find(name); wanted != rows_of.end()) {
+          const auto rows = rows_shown(page, wanted->second);
+          EXPECT_EQ(rows.issues, wanted->second.issues) << name;
+          EXPECT_EQ(rows.publications, wanted->second.publications) << name;
+        }
       }
     }
 
     // The pull request, through the issue that links it.
     page.click(page.wait_for(sidebar_row("Active"), 30s));
     page.click(page.wait_for("//main//*[normalize-space(.)='Show the total in the footer']", 30s));
+    // Its sub-issues: none, since no issue of the sample is a step of another.
+    page.wait_for("//main//*[contains(normalize-space(.), '#118') and (self::a or self::button)]", 30s);
+    EXPECT_TRUE(eventually([&] { return page.script("return !document.querySelector(" + nlohmann::json(loading).dump() + ");") == true; }, 30s));
+    EXPECT_EQ(rows_shown(page, {}).issues, std::vector<std::string>{});
+    EXPECT_EQ(page.script("return !!document.querySelector('main section[aria-label=Sub-issues]');"), false);
     page.click(page.wait_for("//main//*[contains(normalize-space(.), '#118') and (self::a or self::button)]", 30s));
     page.wait_for("//main//*[contains(normalize-space(.), 'northwind/site')]", 30s);
     EXPECT_TRUE(eventually([&] { return page.script("return !document.querySelector(" + nlohmann::json(loading).dump() + ");") == true; }, 30s));

@@ -25,6 +25,7 @@
 #include "core/base64.hpp"
 #include "core/texts.hpp"
 #include "runtime/asio.hpp"
+#include "text/percent.hpp"
 #include "text/utf8.hpp"
 
 namespace quorvel::testing {
@@ -63,6 +64,24 @@ nlohmann::json to_json(const Recorded& r) {
     out["bodyBase64"] = core::base64::encode(r.body);
   }
   if (r.abandoned) out["abandoned"] = true;
+  return out;
+}
+
+std::map<std::string, std::string> query_of(const std::string& target) {
+  std::map<std::string, std::string> out;
+  const auto mark = target.find('?');
+  if (mark == std::string::npos) return out;
+  std::string_view rest(target);
+  rest.remove_prefix(mark + 1);
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    const auto pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    if (pair.empty()) continue;
+    const auto eq = pair.find('=');
+    const auto value = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+    out.try_emplace(text::percent_decode(pair.substr(0, eq)), text::percent_decode(value));
+  }
   return out;
 }
 

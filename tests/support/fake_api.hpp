@@ -156,4 +156,9 @@ class FakeApi {
 
 nlohmann::json to_json(const Recorded& r);
 
+// The query of a target ("/path?a=1&b=x%20y"), each value percent-decoded, by name: for a handler
+// that answers as a server reading the query would. A name given twice keeps its first value; a pair
+// without "=" is the name with an empty value.
+std::map<std::string, std::string> query_of(const std::string& target);
+
 }  // namespace quorvel::testing

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -51,12 +52,15 @@
 #include "support/fake_api.hpp"
 #include "support/status_server.hpp"
 #include "support/temp_home.hpp"
+#include "try/lists.hpp"
 
 namespace {
 
 namespace core = quorvel::core;
 using quorvel::testing::FakeApi;
+using quorvel::testing::Recorded;
 using quorvel::testing::Reply;
+namespace sample = quorvel::testing::sample;
 using Stage = core::stages::stage::Stage;
 
 constexpr std::int64_t day = 86'400'000;
@@ -173,6 +177,21 @@ core::issues::issue::Issue issue(const std::string& id, int number, const std::s
   return issue;
 }
 
+// What the sample holds no answer for is said on standard error.
+Reply no_answer(const Recorded& r) {
+  std::fprintf(stderr, "quorvel_sample_org: no answer for %s %s\n", r.method.c_str(), r.target.c_str());
+  return Reply::refusal(404, "the sample organisation has no answer for " + r.method + " " + r.target);
+}
+
+// A list at this path, answered by what its query asks; the paths below it that no route answers
+// are not the list.
+void list_at(FakeApi& fake, const std::string& path, std::function<Reply(const sample::Query&)> list) {
+  fake.handle(path, [path, list = std::move(list)](const Recorded& r) {
+    if (r.method != "GET" || r.target.substr(0, r.target.find('?')) != path) return no_answer(r);
+    return list(quorvel::testing::query_of(r.target));
+  });
+}
+
 void route_sample(FakeApi& fake) {
   const auto now = now_ms();
   auto answer = [&](const std::string& path, const std::string& body) { fake.route("GET", path, Reply::json(200, body)); };
@@ -221,7 +240,7 @@ void route_sample(FakeApi& fake) {
                                                                      .picture_at = std::nullopt,
                                                                      .role = core::account::Role::admin,
                                                                      .created_at = now - 90 * day}}}));
-  answer(org + "/review/cards", wire(cards));
+  list_at(fake, org + "/review/cards", [cards](const sample::Query& q) { return sample::card_page(cards.cards, q); });
   fake.route("POST", org + "/activities/cards", Reply::json(200, wire(core::review::Cards{.cards = cards.cards})));
   for (const char* tags : {"/lead-tags", "/company-tags"}) answer(org + tags, wire(core::tags::Tags{}));
   answer(org + "/content-tags", wire(core::ideas::Tags{}));
@@ -229,13 +248,10 @@ void route_sample(FakeApi& fake) {
   answer(org + "/idea-groups", wire(core::ideas::Groups{.groups = {{.id = "g1", .name = "New", .position = 0, .ideas = 2, .created_at = now},
                                                                    {.id = "g2", .name = "Drafting", .position = 1, .ideas = 1, .created_at = now}}}));
   // The board reads each group's ideas in turn.
-  const std::string fresh = wire(core::ideas::IdeaPage{.ideas = {idea("i1", "g1", 0, "What we learnt hiring our first ten engineers", now),
-                                                                 idea("i2", "g1", 1, "A recap of the Oslo launch", now)},
-                                                       .next = std::nullopt});
-  const std::string drafting = wire(core::ideas::IdeaPage{.ideas = {idea("i3", "g2", 0, "Why we price per seat", now)}, .next = std::nullopt});
-  fake.handle(org + "/ideas", [fresh, drafting](const quorvel::testing::Recorded& r) {
-    return Reply::json(200, r.target.find("g2") != std::string::npos ? drafting : fresh);
-  });
+  const std::vector<core::ideas::Idea> ideas{idea("i1", "g1", 0, "What we learnt hiring our first ten engineers", now),
+                                             idea("i2", "g1", 1, "A recap of the Oslo launch", now),
+                                             idea("i3", "g2", 0, "Why we price per seat", now)};
+  list_at(fake, org + "/ideas", [ideas](const sample::Query& q) { return sample::idea_page(ideas, q); });
   core::channels::Channel channel;
   channel.platform = core::channels::Platform::linkedin;
   channel.platform_id = "linkedin-north";
@@ -248,14 +264,16 @@ void route_sample(FakeApi& fake) {
   draft.content = "Hiring is a team sport.";
   draft.channels = {channel.platform_id};
   draft.created_at = draft.updated_at = now - day;
-  answer(org + "/publications", wire(core::publications::PublicationPage{.publications = {draft}, .next = std::nullopt}));
+  list_at(fake, org + "/publications", [draft](const sample::Query& q) { return sample::publication_page({draft}, q); });
 
   using core::issues::status::Status;
   const std::vector<core::issues::issue::Issue> issues{issue("is7", 7, "Show the total in the footer", Status::in_progress, now - 2 * day),
                                                        issue("is8", 8, "Write the launch post", Status::todo, now - day)};
-  answer(org + "/issues", wire(core::issues::issue::IssuePage{.issues = issues, .next = std::nullopt}));
+  list_at(fake, org + "/issues", [issues, me = ann.id](const sample::Query& q) { return sample::issue_page(issues, q, me); });
   for (const auto& one : issues) {
+    // An issue is named by its id or its number.
     answer(org + "/issues/" + one.id, wire(one));
+    answer(org + "/issues/" + std::to_string(one.number), wire(one));
     answer(org + "/issues/" + one.id + "/comments", wire(core::issues::comment::IssueCommentPage{}));
   }
   answer(org + "/issue-labels", wire(core::issues::label::Labels{}));
@@ -302,7 +320,17 @@ void route_sample(FakeApi& fake) {
   answer(org + "/analytics/coverage", wire(core::coverage::CoverageFacts{}));
   answer(org + "/analytics/engagement", wire(core::analytics::EngagementFacts{}));
   answer(org + "/analytics/usage", wire(core::usage::UsageFacts{}));
-  answer(org + "/insights", wire(core::insights::answer::Insights{.after = now - 28 * day, .before = now}));
+  // The period asked for, in which nothing went out.
+  list_at(fake, org + "/insights", [](const sample::Query& q) {
+    core::insights::answer::Insights insights;
+    try {
+      insights.after = std::stoll(q.at("after"));
+      insights.before = std::stoll(q.at("before"));
+    } catch (const std::exception&) {
+      return Reply::refusal(400, "a period needs after and before, in milliseconds");
+    }
+    return Reply::json(200, wire(insights));
+  });
   answer(org + "/refs", wire(core::refs::RefPage{}));
   answer(org + "/assets", wire(core::assets::AssetPage{}));
   answer(org + "/skills", wire(core::skills::Skills{}));
@@ -324,7 +352,7 @@ void route_sample(FakeApi& fake) {
   for (const char* draft : {"/strategy/draft", "/me/strategy/draft"}) answer(org + draft, "null");
   // What the start and the workers ask besides: nothing archived, no Apify token (the server's "not
   // found"), no work to lease.
-  answer(org + "/leads?archived=true&limit=50", wire(core::search::Page{}));
+  answer(org + "/leads", wire(core::search::Page{}));
   fake.route("GET", org + "/secrets/apify-token", Reply::refusal(404, "No secret of that name"));
   core::settings::MemberSettings settings;
   settings.time_zone = "Etc/UTC";
@@ -333,10 +361,7 @@ void route_sample(FakeApi& fake) {
   fake.route("POST", org + "/diffs/lease", Reply::no_content());
   fake.websocket(org + "/changes", quorvel::testing::WsScript{});
   // Last, after every other handler: what the sample holds no answer for is said on standard error.
-  fake.handle("/", [](const quorvel::testing::Recorded& r) {
-    std::fprintf(stderr, "quorvel_sample_org: no answer for %s %s\n", r.method.c_str(), r.target.c_str());
-    return Reply::refusal(404, "the sample organisation has no answer for " + r.method + " " + r.target);
-  });
+  fake.handle("/", no_answer);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// The sample organisation's server (quorvel_sample_org, which scripts/try starts) asked from outside
+// as the application asks it: each list answers what its query keeps, in the server's order and
+// pages.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/runtime.hpp"
+#include "support/async.hpp"
+#include "support/process.hpp"
+#include "support/socket_listener.hpp"
+#include "support/temp_home.hpp"
+#include "transport/client.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const std::string org = "/v1/orgs/o1";
+
+class SampleOrg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string origin = read_line(sample.stdout_fd(), std::chrono::seconds(20));
+    ASSERT_TRUE(origin.starts_with("http://127.0.0.1:")) << origin;
+    client.emplace(rt.executor(), origin, [](logs::Level, std::string_view, std::string_view, const json&) {});
+  }
+
+  void TearDown() override {
+    client.reset();
+    sample.close_stdin();
+    const auto ended = sample.wait(std::chrono::seconds(20));
+    EXPECT_EQ(ended.status, 0);
+    // Every request of these tests has an answer.
+    EXPECT_EQ(ended.err, "");
+  }
+
+  // The answer's body, or its status when it is no answer of 2xx.
+  std::variant<json, cloud::ApiErrorKind> get(const std::string& path) {
+    auto answer = run_task(rt.executor(), client->send(cloud::Call(cloud::Method::get, path, "sample-token")));
+    if (!answer.ok()) return answer.error().kind;
+    return json::parse(answer->text);
+  }
+
+  TempHome home;
+  Child sample{QUORVEL_SAMPLE_ORG, {home.path().string()}};
+  runtime::Runtime rt{2};
+  std::optional<cloud::Client> client;
+};
+
+struct Listing {
+  std::string target;             // under the organisation
+  std::vector<std::string> kept;  // of each item, its id (issues: its number)
+  std::optional<std::string> next;
+};
+
+// Each list's items by what names them, and its next page's cursor.
+std::pair<std::vector<std::string>, std::optional<std::string>> listed(const json& page) {
+  std::vector<std::string> names;
+  for (const char* list : {"issues", "publications", "cards", "ideas"}) {
+    if (!page.contains(list)) continue;
+    for (const auto& item : page[list]) {
+      if (item.contains("number")) names.push_back(std::to_string(item["number"].get<int>()));
+      else if (item.contains("activity")) names.push_back(item["activity"]["id"].get<std::string>());
+      else names.push_back(item["id"].get<std::string>());
+    }
+  }
+  std::optional<std::string> next;
+  if (page.contains("next") && page["next"].is_string()) next = page["next"].get<std::string>();
+  return {names, next};
+}
+
+TEST_F(SampleOrg, each_list_keeps_what_its_query_asks_in_the_servers_order_and_pages) {
+  // The issues: #7 in progress and #8 to do, both Ann's (u1), of medium priority, with no parent, project
+  // or label. By status, then priority, then newest first.
+  const std::vector<Listing> listings{
+      {"/issues?limit=50", {"8", "7"}, std::nullopt},
+      {"/issues?status=backlog&limit=50", {}, std::nullopt},
+      {"/issues?status=todo%2Cin-progress%2Cin-review&limit=50", {"8", "7"}, std::nullopt},
+      {"/issues?status=in-progress&limit=50", {"7"}, std::nullopt},
+      {"/issues?status=done%2Ccanceled&limit=50", {}, std::nullopt},
+      {"/issues?status=backlog%2Ctodo%2Cin-progress%2Cin-review&assignee=me&limit=50", {"8", "7"}, std::nullopt},
+      {"/issues?assignee=u1&limit=50", {"8", "7"}, std::nullopt},
+      {"/issues?assignee=none&limit=50", {}, std::nullopt},
+      {"/issues?assignee=u2&limit=50", {}, std::nullopt},
+      {"/issues?priority=medium&limit=50", {"8", "7"}, std::nullopt},
+      {"/issues?priority=urgent%2Chigh&limit=50", {}, std::nullopt},
+      {"/issues?label=l1&limit=50", {}, std::nullopt},
+      {"/issues?parent=is7&limit=50", {}, std::nullopt},
+      {"/issues?parent=7&limit=50", {}, std::nullopt},
+      {"/issues?parent=none&limit=50", {"8", "7"}, std::nullopt},
+      {"/issues?project=none&limit=50", {"8", "7"}, std::nullopt},
+      {"/issues?project=pr1&limit=50", {}, std::nullopt},
+      {"/issues?search=FOOTER%20total&limit=50", {"7"}, std::nullopt},
+      {"/issues?search=launch%20footer&limit=50", {}, std::nullopt},
+      {"/issues?limit=1", {"8"}, "is7"},
+      {"/issues?from=is7&limit=1", {"7"}, std::nullopt},
+      // The publications: one draft, which goes out at no time.
+      {"/publications", {"p1"}, std::nullopt},
+      {"/publications?status=draft", {"p1"}, std::nullopt},
+      {"/publications?status=scheduled", {}, std::nullopt},
+      {"/publications?status=published", {}, std::nullopt},
+      {"/publications?status=draft&after=0&before=9000000000000", {}, std::nullopt},
+      // The review cards: three of high importance, all waiting.
+      {"/review/cards?shelf=waiting&limit=50", {"a1", "a2", "a3"}, std::nullopt},
+      {"/review/cards?shelf=waiting&importance=high&limit=2", {"a1", "a2"}, "a3"},
+      {"/review/cards?shelf=waiting&importance=medium&limit=50", {}, std::nullopt},
+      {"/review/cards?shelf=snoozed&limit=50", {}, std::nullopt},
+      {"/review/cards?shelf=archived&limit=50", {}, std::nullopt},
+      // The ideas: two in the group New, one in Drafting.
+      {"/ideas?group=g1", {"i1", "i2"}, std::nullopt},
+      {"/ideas?group=g2", {"i3"}, std::nullopt},
+      {"/ideas?search=OSLO", {"i2"}, std::nullopt},
+      {"/ideas?tag=t1", {}, std::nullopt},
+  };
+  for (const auto& listing : listings) {
+    auto answer = get(org + listing.target);
+    ASSERT_TRUE(std::holds_alternative<json>(answer)) << listing.target;
+    const auto [kept, next] = listed(std::get<json>(answer));
+    EXPECT_EQ(kept, listing.kept) << listing.target;
+    EXPECT_EQ(next, listing.next) << listing.target;
+  }
+  // One issue by its id or its number.
+  for (const char* key : {"is7", "7"}) {
+    auto answer = get(org + "/issues/" + key);
+    ASSERT_TRUE(std::holds_alternative<json>(answer)) << key;
+    EXPECT_EQ(std::get<json>(answer)["number"], 7) << key;
+  }
+  // The insights of the period asked for.
+  auto insights = get(org + "/insights?after=1000&before=2000");
+  ASSERT_TRUE(std::holds_alternative<json>(insights));
+  EXPECT_EQ(std::get<json>(insights)["after"], 1000);
+  EXPECT_EQ(std::get<json>(insights)["before"], 2000);
+}
+
+}  // namespace
+}  // namespace quorvel::testing

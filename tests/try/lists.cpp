@@ -1,0 +1,227 @@
+#include "try/lists.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <ranges>
+#include <string_view>
+#include <variant>
+
+#include "core/json/codec.hpp"
+#include "state/referable.hpp"
+
+namespace quorvel::testing::sample {
+
+namespace {
+
+namespace json = core::json;
+
+std::optional<std::string> value_of(const Query& query, const std::string& name) {
+  auto at = query.find(name);
+  if (at == query.end()) return std::nullopt;
+  return at->second;
+}
+
+// The words of a list value, as the application joins them: with ",".
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (auto piece : std::views::split(text, ',')) out.emplace_back(piece.begin(), piece.end());
+  return out;
+}
+
+// The enumeration values a list value names, or the first word that names none.
+template <class E>
+std::variant<std::vector<E>, std::string> enumerated(const std::string& text) {
+  std::vector<E> out;
+  for (const auto& word : words_of(text)) {
+    auto value = json::from_word<E>(word);
+    if (!value) return word;
+    out.push_back(*value);
+  }
+  return out;
+}
+
+Reply unknown(const std::string& name, const std::string& word) {
+  return Reply::refusal(400, "unknown " + name + ": \"" + word + "\"");
+}
+
+// A page size asked for, within what the server gives; none when the text is no whole number.
+std::optional<std::size_t> limit_of(const Query& query, std::size_t given) {
+  auto text = value_of(query, "limit");
+  if (!text) return given;
+  if (text->empty() || text->size() > 9 || !std::ranges::all_of(*text, [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::clamp<std::size_t>(std::stoul(*text), 1, 100);
+}
+
+Reply bad_limit() { return Reply::refusal(400, "limit must be a whole number"); }
+
+template <class T>
+struct Page {
+  std::vector<T> items;
+  std::optional<std::string> next;
+};
+
+// The page that starts at the record the cursor names (the first of the next page, as `next` gives
+// it) and holds at most limit records; a cursor that names no record listed starts past the end.
+template <class T, class IdOf>
+Page<T> page_of(std::vector<T> kept, const Query& query, std::size_t limit, IdOf id_of) {
+  auto start = kept.begin();
+  if (auto from = value_of(query, "from"))
+    start = std::ranges::find_if(kept, [&](const T& item) { return id_of(item) == *from; });
+  Page<T> page;
+  const auto left = static_cast<std::size_t>(kept.end() - start);
+  const auto end = start + static_cast<std::ptrdiff_t>(std::min(left, limit));
+  if (end != kept.end()) page.next = id_of(*end);
+  page.items.assign(std::make_move_iterator(start), std::make_move_iterator(end));
+  return page;
+}
+
+// The most pressing first, no priority last.
+int urgency(core::issues::priority::Priority priority) {
+  using enum core::issues::priority::Priority;
+  return priority == none ? 5 : static_cast<int>(priority);
+}
+
+}  // namespace
+
+Reply issue_page(std::vector<core::issues::issue::Issue> held, const Query& query, const std::string& me) {
+  using core::issues::issue::Issue;
+  std::optional<std::vector<core::issues::status::Status>> statuses;
+  if (auto text = value_of(query, "status")) {
+    auto read = enumerated<core::issues::status::Status>(*text);
+    if (auto* word = std::get_if<std::string>(&read)) return unknown("status", *word);
+    statuses = std::get<0>(std::move(read));
+  }
+  std::optional<std::vector<core::issues::priority::Priority>> priorities;
+  if (auto text = value_of(query, "priority")) {
+    auto read = enumerated<core::issues::priority::Priority>(*text);
+    if (auto* word = std::get_if<std::string>(&read)) return unknown("priority", *word);
+    priorities = std::get<0>(std::move(read));
+  }
+  const auto limit = limit_of(query, 50);
+  if (!limit) return bad_limit();
+  const auto assignee = value_of(query, "assignee");
+  const auto label = value_of(query, "label");
+  const auto parent = value_of(query, "parent");
+  const auto project = value_of(query, "project");
+  const auto search = value_of(query, "search");
+
+  auto kept = [&](const Issue& issue) {
+    if (statuses && std::ranges::find(*statuses, issue.status) == statuses->end()) return false;
+    if (priorities && std::ranges::find(*priorities, issue.priority) == priorities->end()) return false;
+    if (assignee) {
+      if (*assignee == "none") {
+        if (issue.assignee_id) return false;
+      } else if (issue.assignee_id != (*assignee == "me" ? me : *assignee)) {
+        return false;
+      }
+    }
+    if (label && std::ranges::none_of(issue.labels, [&](const auto& l) { return l.id == *label; })) return false;
+    // A parent is named by its id or its number.
+    if (parent) {
+      if (*parent == "none") {
+        if (issue.parent) return false;
+      } else if (!issue.parent || (issue.parent->id != *parent && std::to_string(issue.parent->number) != *parent)) {
+        return false;
+      }
+    }
+    if (project) {
+      if (*project == "none") {
+        if (issue.project) return false;
+      } else if (!issue.project || issue.project->id != *project) {
+        return false;
+      }
+    }
+    if (search && !state::referable::holds_every_word(issue.title + "\n" + issue.description.value_or(""), *search))
+      return false;
+    return true;
+  };
+  std::erase_if(held, [&](const Issue& issue) { return !kept(issue); });
+  // By status, then priority, then newest first.
+  std::ranges::stable_sort(held, [](const Issue& a, const Issue& b) {
+    if (a.status != b.status) return a.status < b.status;
+    if (a.priority != b.priority) return urgency(a.priority) < urgency(b.priority);
+    return a.created_at > b.created_at;
+  });
+  auto page = page_of(std::move(held), query, *limit, [](const Issue& issue) { return issue.id; });
+  return Reply::json(200, json::write_text(core::issues::issue::IssuePage{.issues = std::move(page.items), .next = page.next}));
+}
+
+Reply publication_page(std::vector<core::publications::Listed> held, const Query& query) {
+  using core::publications::Listed;
+  using core::publications::Status;
+  std::optional<Status> status;
+  if (auto text = value_of(query, "status")) {
+    status = json::from_word<Status>(*text);
+    if (!status) return unknown("status", *text);
+  }
+  // A period names both its ends or neither; a publication is in it when it goes (or went) out
+  // within it, both ends in.
+  const auto after = value_of(query, "after");
+  const auto before = value_of(query, "before");
+  if (after.has_value() != before.has_value()) return Reply::refusal(400, "a period needs both after and before");
+  std::optional<std::pair<std::int64_t, std::int64_t>> span;
+  if (after) {
+    try {
+      std::size_t a = 0, b = 0;
+      span.emplace(std::stoll(*after, &a), std::stoll(*before, &b));
+      if (a != after->size() || b != before->size()) throw std::invalid_argument("trailing");
+    } catch (const std::exception&) {
+      return Reply::refusal(400, "after and before must be whole numbers");
+    }
+  }
+  std::erase_if(held, [&](const Listed& p) {
+    if (status && p.status != *status) return true;
+    if (span && (!p.scheduled_at || *p.scheduled_at < span->first || *p.scheduled_at > span->second)) return true;
+    return false;
+  });
+  // The latest made first; scheduled ones soonest first.
+  if (status == Status::scheduled)
+    std::ranges::stable_sort(held, {}, [](const Listed& p) { return p.scheduled_at.value_or(0); });
+  else
+    std::ranges::stable_sort(held, std::greater<>{}, &Listed::created_at);
+  auto page = page_of(std::move(held), query, 50, [](const Listed& p) { return p.id; });
+  return Reply::json(200, json::write_text(core::publications::PublicationPage{.publications = std::move(page.items),
+                                                                              .next = page.next}));
+}
+
+Reply card_page(const std::vector<core::review::ActivityCard>& held, const Query& query) {
+  using core::review::ActivityCard;
+  auto shelf_word = value_of(query, "shelf");
+  if (!shelf_word) return Reply::refusal(400, "a shelf is needed");
+  auto shelf = json::from_word<core::review::Shelf>(*shelf_word);
+  if (!shelf) return unknown("shelf", *shelf_word);
+  std::optional<core::activities::Importance> importance;
+  if (auto text = value_of(query, "importance")) {
+    importance = json::from_word<core::activities::Importance>(*text);
+    if (!importance) return unknown("importance", *text);
+  }
+  const auto limit = limit_of(query, 50);
+  if (!limit) return bad_limit();
+  std::vector<ActivityCard> kept;
+  if (*shelf == core::review::Shelf::waiting)
+    for (const auto& card : held)
+      if (!importance || card.activity.importance == importance) kept.push_back(card);
+  auto page = page_of(std::move(kept), query, *limit, [](const ActivityCard& card) { return card.activity.id; });
+  return Reply::json(200, json::write_text(core::review::ReviewCards{.cards = std::move(page.items), .next = page.next}));
+}
+
+Reply idea_page(std::vector<core::ideas::Idea> held, const Query& query) {
+  using core::ideas::Idea;
+  const auto limit = limit_of(query, 50);
+  if (!limit) return bad_limit();
+  const auto group = value_of(query, "group");
+  const auto tag = value_of(query, "tag");
+  const auto search = value_of(query, "search");
+  // Held in the board's order, which the page keeps.
+  std::erase_if(held, [&](const Idea& idea) {
+    if (group && idea.group_id != *group) return true;
+    if (tag && std::ranges::none_of(idea.tags, [&](const auto& t) { return t.id == *tag; })) return true;
+    return search && !state::referable::holds_every_word(idea.body, *search);
+  });
+  auto page = page_of(std::move(held), query, *limit, [](const Idea& idea) { return idea.id; });
+  return Reply::json(200, json::write_text(core::ideas::IdeaPage{.ideas = std::move(page.items), .next = page.next}));
+}
+
+}  // namespace quorvel::testing::sample
