@@ -1,6 +1,6 @@
 // The sample organisation's server (quorvel_sample_org, which scripts/try starts) asked from outside
 // as the application asks it: each list answers what its query keeps, in the server's order and
-// pages.
+// pages, and what it says of the Apify token agrees with itself.
 
 #include <gtest/gtest.h>
 
@@ -138,6 +138,20 @@ TEST_F(SampleOrg, each_list_keeps_what_its_query_asks_in_the_servers_order_and_p
   ASSERT_TRUE(std::holds_alternative<json>(insights));
   EXPECT_EQ(std::get<json>(insights)["after"], 1000);
   EXPECT_EQ(std::get<json>(insights)["before"], 2000);
+}
+
+TEST_F(SampleOrg, shows_no_apify_token_it_does_not_hold) {
+  auto settings = get(org + "/settings");
+  ASSERT_TRUE(std::holds_alternative<json>(settings));
+  const auto& org_settings = std::get<json>(settings);
+  auto token = get(org + "/secrets/apify-token");
+  // The hint shows a token exactly when the token can be read.
+  EXPECT_EQ(org_settings["secrets"]["apifyToken"].is_null(), std::holds_alternative<cloud::ApiErrorKind>(token))
+      << org_settings.dump();
+  // Automatic runs need a token: without one each would be refused for want of it.
+  if (std::holds_alternative<cloud::ApiErrorKind>(token)) {
+    EXPECT_TRUE(org_settings["autoRunSince"].is_null());
+  }
 }
 
 }  // namespace

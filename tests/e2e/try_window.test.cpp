@@ -137,12 +137,16 @@ TEST(TryWindow, the_sample_organisation_loads_in_every_view_and_its_pull_request
     EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
     EXPECT_TRUE(page.screenshot(shots / "try-window-pull.png"));
   }
-  // The application's standard error, which the driver's log holds.
+  // The application's standard error, which the driver's log holds. Nor does it warn: what the sample
+  // says holds together (its settings show no Apify token it refuses to give, no automatic runs want one).
   std::ifstream in(log);
-  std::string errors;
-  for (std::string line; std::getline(in, line);)
+  std::string errors, warnings;
+  for (std::string line; std::getline(in, line);) {
     if (line.find("error:") != std::string::npos) errors += line + "\n";
+    if (line.find("warn:") != std::string::npos) warnings += line + "\n";
+  }
   EXPECT_EQ(errors, "");
+  EXPECT_EQ(warnings, "");
   // The sample's server says on its standard error what it was asked and holds no answer for.
   sample.close_stdin();
   const auto ended = sample.wait(20s);

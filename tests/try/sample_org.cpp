@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "core/account.hpp"
@@ -31,6 +32,7 @@
 #include "core/json/codec.hpp"
 #include "core/knowledge.hpp"
 #include "core/leads.hpp"
+#include "core/metrics.hpp"
 #include "core/notes.hpp"
 #include "core/profile.hpp"
 #include "core/publications.hpp"
@@ -230,6 +232,13 @@ void route_sample(FakeApi& fake) {
   status.queued = status.failed = status.writing = status.failed_writing = counted(0);
   status.waiting = by_importance(static_cast<std::int64_t>(std::size(people)));
   status.snoozed = status.archived = by_importance(0);
+  // No Apify token is saved, as the server's "not found" of it below says, and so no automatic runs.
+  auto read = core::json::read<core::settings::OrgSettings>(status.org_settings);
+  if (!read.ok()) throw std::runtime_error("the org's settings do not read: " + read.error().message);
+  auto org_settings = std::move(read).value();
+  org_settings.secrets.apify_token = std::nullopt;
+  org_settings.auto_run_since = std::nullopt;
+  status.org_settings = wire(org_settings);
   quorvel::testing::route_status(fake, "o1", status);
   answer(org + "/runs/candidates", wire(candidates));
 
@@ -340,9 +349,16 @@ void route_sample(FakeApi& fake) {
   answer(org + "/zezarir/keys", wire(core::zezarir::KeyList{}));
   answer(org + "/invitations", wire(core::account::Invitations{}));
   answer(org + "/chats", wire(core::chats::Chats{}));
-  // The draft has no metrics and the channel no stats yet: the server's "not found".
-  fake.route("GET", org + "/publications/p1/metrics", Reply::refusal(404, "No metrics for a draft"));
-  fake.route("GET", org + "/channels/linkedin-north/stats", Reply::refusal(404, "No stats yet"));
+  // The draft is not out on its channel, and the channel's figures cannot be had yet; the server's
+  // "not found" would say there is no such publication or channel.
+  using core::metrics::Unmeasured;
+  answer(org + "/publications/p1/metrics",
+         wire(core::metrics::PublicationMetrics{.id = draft.id, .posts = {{.channel = channel.platform_id, .platform = channel.platform,
+                                                                          .link = std::nullopt, .metrics = std::nullopt,
+                                                                          .unmeasured = Unmeasured::not_out}}}));
+  answer(org + "/channels/linkedin-north/stats",
+         wire(core::metrics::ChannelStats{.channel = channel.platform_id, .platform = channel.platform, .followers = std::nullopt,
+                                          .totals = std::nullopt, .unmeasured = Unmeasured::unavailable}));
   answer(org + "/members/u1/visits", wire(core::visits::MemberVisits{}));
   answer("/v1/sessions", wire(core::account::Sessions{.sessions = {{.id = "s1", .device = "This computer", .created_at = now - 90 * day,
                                                                     .used_at = now, .current = true}}}));
