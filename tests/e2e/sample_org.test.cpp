@@ -64,13 +64,15 @@ struct Listing {
 // Each list's items by what names them, and its next page's cursor.
 std::pair<std::vector<std::string>, std::optional<std::string>> listed(const json& page) {
   std::vector<std::string> names;
-  for (const char* list : {"issues", "publications", "cards", "ideas"}) {
+  // A page of proposals carries their activities beside them.
+  for (const char* list : {"issues", "publications", "cards", "ideas", "proposals", "activities"}) {
     if (!page.contains(list)) continue;
     for (const auto& item : page[list]) {
       if (item.contains("number")) names.push_back(std::to_string(item["number"].get<int>()));
       else if (item.contains("activity")) names.push_back(item["activity"]["id"].get<std::string>());
       else names.push_back(item["id"].get<std::string>());
     }
+    break;
   }
   std::optional<std::string> next;
   if (page.contains("next") && page["next"].is_string()) next = page["next"].get<std::string>();
@@ -114,6 +116,16 @@ TEST_F(SampleOrg, each_list_keeps_what_its_query_asks_in_the_servers_order_and_p
       {"/review/cards?shelf=waiting&importance=medium&limit=50", {}, std::nullopt},
       {"/review/cards?shelf=snoozed&limit=50", {}, std::nullopt},
       {"/review/cards?shelf=archived&limit=50", {}, std::nullopt},
+      // The feed of those activities, newest first: a1 Ada's, a2 Bo's, a3 Cy's, all posts.
+      {"/feed?limit=50", {"a1", "a2", "a3"}, std::nullopt},
+      {"/feed?kind=post&leads=l-cy%2Cl-ada&limit=50", {"a1", "a3"}, std::nullopt},
+      {"/feed?kind=comment&limit=50", {}, std::nullopt},
+      {"/feed?importance=low&limit=50", {}, std::nullopt},
+      {"/feed?from=a2&limit=1", {"a2"}, "a3"},
+      // Their proposals, all written.
+      {"/proposals?status=written&limit=50", {"p-a1", "p-a2", "p-a3"}, std::nullopt},
+      {"/proposals?status=writing&limit=50", {}, std::nullopt},
+      {"/proposals?status=failed&limit=50", {}, std::nullopt},
       // The ideas: two in the group New, one in Drafting.
       {"/ideas?group=g1", {"i1", "i2"}, std::nullopt},
       {"/ideas?group=g2", {"i3"}, std::nullopt},
@@ -127,6 +139,14 @@ TEST_F(SampleOrg, each_list_keeps_what_its_query_asks_in_the_servers_order_and_p
     EXPECT_EQ(kept, listing.kept) << listing.target;
     EXPECT_EQ(next, listing.next) << listing.target;
   }
+  auto counted = get(org + "/feed/counts?leads=l-bo");
+  ASSERT_TRUE(std::holds_alternative<json>(counted));
+  EXPECT_EQ(std::get<json>(counted), json::parse(R"({"high":1,"medium":0,"low":0})"));
+  // The cards of the activities named, in their order; an unknown one has none.
+  auto cards = run_task(rt.executor(), client->send(cloud::Call(cloud::Method::post, org + "/activities/cards", "sample-token")
+                                                        .with_body(json{{"ids", {"a3", "a9", "a1"}}})));
+  ASSERT_TRUE(cards.ok());
+  EXPECT_EQ(listed(json::parse(cards->text)).first, (std::vector<std::string>{"a3", "a1"}));
   // One issue by its id or its number.
   for (const char* key : {"is7", "7"}) {
     auto answer = get(org + "/issues/" + key);

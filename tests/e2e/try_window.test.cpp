@@ -103,6 +103,17 @@ TEST(TryWindow, the_sample_organisation_loads_in_every_view_and_its_pull_request
     const auto queue = page.page_text();
     for (const char* shown : {"Ada Byron", "Bo Ek", "Cy Ng"}) EXPECT_NE(queue.find(shown), std::string::npos) << queue;
     EXPECT_TRUE(page.screenshot(shots / "try-window.png"));
+    // The queue's other views: the proposals being written (none), and the feed of every activity.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> tabs{{"Writing", {}}, {"Feed", {"a1", "a2", "a3"}}};
+    for (const auto& [tab, activities] : tabs) {
+      const std::string button = "//nav[@aria-label='Views']/button[starts-with(normalize-space(.),'" + tab + "')]";
+      page.click(page.wait_for(button, 30s));
+      page.wait_for(button + "[@aria-current='page']", 30s);
+      EXPECT_EQ(settled_failures(page, "Activities"), "") << tab;
+      std::vector<std::string> listed;
+      eventually([&] { return (listed = shown(page, "main [data-activity]", "activity")) == activities; }, 30s);
+      EXPECT_EQ(listed, activities) << tab;
+    }
 
     for (const auto& [section, pages] : sidebar) {
       page.click(page.wait_for(sidebar_row(section), 30s));

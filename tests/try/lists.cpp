@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/codec.hpp"
 #include "state/referable.hpp"
 
@@ -43,6 +45,16 @@ std::variant<std::vector<E>, std::string> enumerated(const std::string& text) {
 
 Reply unknown(const std::string& name, const std::string& word) {
   return Reply::refusal(400, "unknown " + name + ": \"" + word + "\"");
+}
+
+// Reads the value a query's word names, when the query gives one; a refusal for a word that names none.
+template <class E>
+std::optional<Reply> read_word(const Query& query, const std::string& name, std::optional<E>& out) {
+  auto text = value_of(query, name);
+  if (!text) return std::nullopt;
+  out = json::from_word<E>(*text);
+  if (!out) return unknown(name, *text);
+  return std::nullopt;
 }
 
 // A page size asked for, within what the server gives; none when the text is no whole number.
@@ -152,10 +164,7 @@ Reply publication_page(std::vector<core::publications::Listed> held, const Query
   using core::publications::Listed;
   using core::publications::Status;
   std::optional<Status> status;
-  if (auto text = value_of(query, "status")) {
-    status = json::from_word<Status>(*text);
-    if (!status) return unknown("status", *text);
-  }
+  if (auto refused = read_word(query, "status", status)) return *refused;
   // A period names both its ends or neither; a publication is in it when it goes (or went) out
   // within it, both ends in.
   const auto after = value_of(query, "after");
@@ -186,25 +195,110 @@ Reply publication_page(std::vector<core::publications::Listed> held, const Query
                                                                               .next = page.next}));
 }
 
+namespace {
+
+// The feed's filter but its importance: of a kind, of one of the leads.
+std::optional<Reply> feed_filter(const Query& query, std::optional<core::activities::Kind>& kind,
+                                 std::optional<std::vector<std::string>>& leads) {
+  if (auto text = value_of(query, "leads")) leads = words_of(*text);
+  return read_word(query, "kind", kind);
+}
+
+bool in_feed(const core::activities::Activity& activity, const std::optional<core::activities::Kind>& kind,
+             const std::optional<std::vector<std::string>>& leads) {
+  if (kind && activity.kind != *kind) return false;
+  return !leads || std::ranges::find(*leads, activity.lead_id) != leads->end();
+}
+
+// Those not ranked count as medium.
+core::activities::Importance ranked(const core::activities::Activity& activity) {
+  return activity.importance.value_or(core::activities::Importance::medium);
+}
+
+}  // namespace
+
 Reply card_page(const std::vector<core::review::ActivityCard>& held, const Query& query) {
   using core::review::ActivityCard;
-  auto shelf_word = value_of(query, "shelf");
-  if (!shelf_word) return Reply::refusal(400, "a shelf is needed");
-  auto shelf = json::from_word<core::review::Shelf>(*shelf_word);
-  if (!shelf) return unknown("shelf", *shelf_word);
+  std::optional<core::review::Shelf> shelf;
+  if (auto refused = read_word(query, "shelf", shelf)) return *refused;
+  if (!shelf) return Reply::refusal(400, "a shelf is needed");
   std::optional<core::activities::Importance> importance;
-  if (auto text = value_of(query, "importance")) {
-    importance = json::from_word<core::activities::Importance>(*text);
-    if (!importance) return unknown("importance", *text);
-  }
+  if (auto refused = read_word(query, "importance", importance)) return *refused;
   const auto limit = limit_of(query, 50);
   if (!limit) return bad_limit();
   std::vector<ActivityCard> kept;
   if (*shelf == core::review::Shelf::waiting)
     for (const auto& card : held)
-      if (!importance || card.activity.importance == importance) kept.push_back(card);
+      if (!importance || ranked(card.activity) == *importance) kept.push_back(card);
   auto page = page_of(std::move(kept), query, *limit, [](const ActivityCard& card) { return card.activity.id; });
   return Reply::json(200, json::write_text(core::review::ReviewCards{.cards = std::move(page.items), .next = page.next}));
+}
+
+Reply feed_page(const std::vector<core::review::ActivityCard>& held, const Query& query) {
+  using core::activities::Activity;
+  std::optional<core::activities::Kind> kind;
+  std::optional<std::vector<std::string>> leads;
+  if (auto refused = feed_filter(query, kind, leads)) return *refused;
+  std::optional<core::activities::Importance> importance;
+  if (auto refused = read_word(query, "importance", importance)) return *refused;
+  const auto limit = limit_of(query, 50);
+  if (!limit) return bad_limit();
+  std::vector<Activity> kept;
+  for (const auto& card : held)
+    if (in_feed(card.activity, kind, leads) && (!importance || ranked(card.activity) == *importance))
+      kept.push_back(card.activity);
+  std::ranges::stable_sort(kept, std::greater<>{}, &Activity::created_at);
+  auto page = page_of(std::move(kept), query, *limit, [](const Activity& activity) { return activity.id; });
+  return Reply::json(200, json::write_text(core::review::FeedPage{.activities = std::move(page.items), .next = page.next}));
+}
+
+Reply feed_counts(const std::vector<core::review::ActivityCard>& held, const Query& query) {
+  using core::activities::Importance;
+  std::optional<core::activities::Kind> kind;
+  std::optional<std::vector<std::string>> leads;
+  if (auto refused = feed_filter(query, kind, leads)) return *refused;
+  core::review::ImportanceCounts counts;
+  for (const auto& card : held) {
+    if (!in_feed(card.activity, kind, leads)) continue;
+    switch (ranked(card.activity)) {
+      case Importance::high: ++counts.high; break;
+      case Importance::medium: ++counts.medium; break;
+      case Importance::low: ++counts.low; break;
+    }
+  }
+  return Reply::json(200, json::write_text(counts));
+}
+
+Reply proposal_page(const std::vector<core::review::ActivityCard>& held, const Query& query) {
+  std::optional<core::proposals::Status> status;
+  if (auto refused = read_word(query, "status", status)) return *refused;
+  if (!status) return Reply::refusal(400, "a status is needed");
+  const auto limit = limit_of(query, 50);
+  if (!limit) return bad_limit();
+  std::vector<core::review::ActivityCard> kept;
+  for (const auto& card : held)
+    if (card.proposal && card.proposal->status == *status) kept.push_back(card);
+  auto page = page_of(std::move(kept), query, *limit, [](const core::review::ActivityCard& card) { return card.proposal->id; });
+  core::review::ServerProposalPage answer;
+  for (auto& card : page.items) {
+    answer.proposals.push_back(std::move(*card.proposal));
+    answer.activities.push_back(std::move(card.activity));
+  }
+  answer.next = page.next;
+  return Reply::json(200, json::write_text(answer));
+}
+
+Reply cards_of(const std::vector<core::review::ActivityCard>& held, const std::string& body) {
+  const auto asked = nlohmann::json::parse(body, nullptr, false);
+  if (!asked.is_object() || !asked.contains("ids") || !asked["ids"].is_array())
+    return Reply::refusal(400, "the body needs the activities' ids");
+  core::review::Cards cards;
+  for (const auto& id : asked["ids"]) {
+    if (!id.is_string()) return Reply::refusal(400, "an activity's id is a string");
+    auto card = std::ranges::find_if(held, [&](const auto& c) { return c.activity.id == id.get<std::string>(); });
+    if (card != held.end()) cards.cards.push_back(*card);
+  }
+  return Reply::json(200, json::write_text(cards));
 }
 
 Reply idea_page(std::vector<core::ideas::Idea> held, const Query& query) {

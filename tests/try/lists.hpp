@@ -22,6 +22,13 @@ Reply issue_page(std::vector<core::issues::issue::Issue> held, const Query& quer
 Reply publication_page(std::vector<core::publications::Listed> held, const Query& query);
 // The cards held are all on the shelf "waiting": none is snoozed or settled.
 Reply card_page(const std::vector<core::review::ActivityCard>& held, const Query& query);
+// The held cards' activities, newest first, and how many of each importance the feed's filter keeps.
+Reply feed_page(const std::vector<core::review::ActivityCard>& held, const Query& query);
+Reply feed_counts(const std::vector<core::review::ActivityCard>& held, const Query& query);
+// The held cards' proposals of one status, with their activities.
+Reply proposal_page(const std::vector<core::review::ActivityCard>& held, const Query& query);
+// The held cards of the activities a body {"ids": […]} names, in its order.
+Reply cards_of(const std::vector<core::review::ActivityCard>& held, const std::string& body);
 Reply idea_page(std::vector<core::ideas::Idea> held, const Query& query);
 
 }  // namespace quorvel::testing::sample

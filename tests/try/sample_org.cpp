@@ -207,6 +207,9 @@ void route_sample(FakeApi& fake) {
     leads.leads.push_back(lead(p, now - 30 * day + static_cast<std::int64_t>(i) * day));
     const auto posted = activity(p, "a" + std::to_string(i + 1), posts[i], at);
     cards.cards.push_back(card(posted, p, at));
+    // The feed reads each activity and its proposal whole.
+    answer(org + "/activities/" + posted.id, wire(cards.cards.back().activity));
+    answer(org + "/proposals/" + cards.cards.back().proposal->id, wire(*cards.cards.back().proposal));
     candidates.leads.push_back({.lead_id = p.id, .checked_at = now - day, .posted_at = at, .looked_up = true,
                                 .high = 1, .medium = 0, .tags = {}, .stage = p.stage});
     const std::string base = org + "/leads/" + p.id;
@@ -250,7 +253,13 @@ void route_sample(FakeApi& fake) {
                                                                      .role = core::account::Role::admin,
                                                                      .created_at = now - 90 * day}}}));
   list_at(fake, org + "/review/cards", [cards](const sample::Query& q) { return sample::card_page(cards.cards, q); });
-  fake.route("POST", org + "/activities/cards", Reply::json(200, wire(core::review::Cards{.cards = cards.cards})));
+  fake.handle(org + "/activities/cards", [cards](const Recorded& r) {
+    return r.method == "POST" && r.target == org + "/activities/cards" ? sample::cards_of(cards.cards, r.body) : no_answer(r);
+  });
+  // The counts first: the feed's path starts theirs.
+  list_at(fake, org + "/feed/counts", [cards](const sample::Query& q) { return sample::feed_counts(cards.cards, q); });
+  list_at(fake, org + "/feed", [cards](const sample::Query& q) { return sample::feed_page(cards.cards, q); });
+  list_at(fake, org + "/proposals", [cards](const sample::Query& q) { return sample::proposal_page(cards.cards, q); });
   for (const char* tags : {"/lead-tags", "/company-tags"}) answer(org + tags, wire(core::tags::Tags{}));
   answer(org + "/content-tags", wire(core::ideas::Tags{}));
 
