@@ -1,6 +1,6 @@
 // The sample organisation's server (quorvel_sample_org, which scripts/try starts) asked from outside
 // as the application asks it: each list answers what its query keeps, in the server's order and
-// pages, and what it says of the Apify token agrees with itself.
+// pages, and what it says of its settings (the Apify token, the runs' budget) agrees with itself.
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,7 @@ TEST_F(SampleOrg, each_list_keeps_what_its_query_asks_in_the_servers_order_and_p
   EXPECT_EQ(std::get<json>(insights)["before"], 2000);
 }
 
-TEST_F(SampleOrg, shows_no_apify_token_it_does_not_hold) {
+TEST_F(SampleOrg, says_of_its_settings_what_its_other_answers_hold) {
   auto settings = get(org + "/settings");
   ASSERT_TRUE(std::holds_alternative<json>(settings));
   const auto& org_settings = std::get<json>(settings);
@@ -171,6 +171,12 @@ TEST_F(SampleOrg, shows_no_apify_token_it_does_not_hold) {
   // Automatic runs need a token: without one each would be refused for want of it.
   if (std::holds_alternative<cloud::ApiErrorKind>(token)) {
     EXPECT_TRUE(org_settings["autoRunSince"].is_null());
+  }
+  // The budget the analytics windows measure runs against is the settings' own.
+  for (const char* window : {"/analytics/usage?since=0", "/analytics/coverage?since=0"}) {
+    auto facts = get(org + window);
+    ASSERT_TRUE(std::holds_alternative<json>(facts)) << window;
+    EXPECT_EQ(std::get<json>(facts)["runBudgetCents"], org_settings["runBudgetCents"]) << window;
   }
 }
 

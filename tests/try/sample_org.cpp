@@ -335,9 +335,10 @@ void route_sample(FakeApi& fake) {
   answer(org + "/companies", wire(core::companies::CompanyPage{}));
   answer(org + "/schedules", wire(core::review::ServerSchedulePage{}));
   answer(org + "/analytics/costs", wire(core::costs::CostFacts{}));
-  answer(org + "/analytics/coverage", wire(core::coverage::CoverageFacts{}));
+  // The windows' budget is the one the settings give.
+  answer(org + "/analytics/coverage", wire(core::coverage::CoverageFacts{.run_budget_cents = org_settings.run_budget_cents}));
   answer(org + "/analytics/engagement", wire(core::analytics::EngagementFacts{}));
-  answer(org + "/analytics/usage", wire(core::usage::UsageFacts{}));
+  answer(org + "/analytics/usage", wire(core::usage::UsageFacts{.run_budget_cents = org_settings.run_budget_cents}));
   // The period asked for, in which nothing went out.
   list_at(fake, org + "/insights", [](const sample::Query& q) {
     core::insights::answer::Insights insights;
