@@ -5,7 +5,6 @@
 #include <optional>
 #include <ranges>
 #include <string_view>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -31,20 +30,23 @@ std::vector<std::string> words_of(const std::string& text) {
   return out;
 }
 
-// The enumeration values a list value names, or the first word that names none.
-template <class E>
-std::variant<std::vector<E>, std::string> enumerated(const std::string& text) {
-  std::vector<E> out;
-  for (const auto& word : words_of(text)) {
-    auto value = json::from_word<E>(word);
-    if (!value) return word;
-    out.push_back(*value);
-  }
-  return out;
-}
-
 Reply unknown(const std::string& name, const std::string& word) {
   return Reply::refusal(400, "unknown " + name + ": \"" + word + "\"");
+}
+
+// Reads the values a query's list of words names, when the query gives one; a refusal for the first
+// word that names none.
+template <class E>
+std::optional<Reply> read_words(const Query& query, const std::string& name, std::optional<std::vector<E>>& out) {
+  auto text = value_of(query, name);
+  if (!text) return std::nullopt;
+  out.emplace();
+  for (const auto& word : words_of(*text)) {
+    auto value = json::from_word<E>(word);
+    if (!value) return unknown(name, word);
+    out->push_back(*value);
+  }
+  return std::nullopt;
 }
 
 // Reads the value a query's word names, when the query gives one; a refusal for a word that names none.
@@ -95,25 +97,26 @@ int urgency(core::issues::priority::Priority priority) {
   return priority == none ? 5 : static_cast<int>(priority);
 }
 
+// Whether what a record names meets a condition naming one: "none" keeps a record that names none.
+template <class T, class Named>
+bool meets(const std::optional<std::string>& condition, const std::optional<T>& held, Named named) {
+  if (!condition) return true;
+  if (*condition == "none") return !held;
+  return held && named(*held, *condition);
+}
+
 }  // namespace
 
 Reply issue_page(std::vector<core::issues::issue::Issue> held, const Query& query, const std::string& me) {
   using core::issues::issue::Issue;
   std::optional<std::vector<core::issues::status::Status>> statuses;
-  if (auto text = value_of(query, "status")) {
-    auto read = enumerated<core::issues::status::Status>(*text);
-    if (auto* word = std::get_if<std::string>(&read)) return unknown("status", *word);
-    statuses = std::get<0>(std::move(read));
-  }
+  if (auto refused = read_words(query, "status", statuses)) return *refused;
   std::optional<std::vector<core::issues::priority::Priority>> priorities;
-  if (auto text = value_of(query, "priority")) {
-    auto read = enumerated<core::issues::priority::Priority>(*text);
-    if (auto* word = std::get_if<std::string>(&read)) return unknown("priority", *word);
-    priorities = std::get<0>(std::move(read));
-  }
+  if (auto refused = read_words(query, "priority", priorities)) return *refused;
   const auto limit = limit_of(query, 50);
   if (!limit) return bad_limit();
-  const auto assignee = value_of(query, "assignee");
+  auto assignee = value_of(query, "assignee");
+  if (assignee == "me") assignee = me;
   const auto label = value_of(query, "label");
   const auto parent = value_of(query, "parent");
   const auto project = value_of(query, "project");
@@ -122,29 +125,12 @@ Reply issue_page(std::vector<core::issues::issue::Issue> held, const Query& quer
   auto kept = [&](const Issue& issue) {
     if (statuses && std::ranges::find(*statuses, issue.status) == statuses->end()) return false;
     if (priorities && std::ranges::find(*priorities, issue.priority) == priorities->end()) return false;
-    if (assignee) {
-      if (*assignee == "none") {
-        if (issue.assignee_id) return false;
-      } else if (issue.assignee_id != (*assignee == "me" ? me : *assignee)) {
-        return false;
-      }
-    }
+    if (!meets(assignee, issue.assignee_id, std::equal_to<>{})) return false;
     if (label && std::ranges::none_of(issue.labels, [&](const auto& l) { return l.id == *label; })) return false;
     // A parent is named by its id or its number.
-    if (parent) {
-      if (*parent == "none") {
-        if (issue.parent) return false;
-      } else if (!issue.parent || (issue.parent->id != *parent && std::to_string(issue.parent->number) != *parent)) {
-        return false;
-      }
-    }
-    if (project) {
-      if (*project == "none") {
-        if (issue.project) return false;
-      } else if (!issue.project || issue.project->id != *project) {
-        return false;
-      }
-    }
+    if (!meets(parent, issue.parent, [](const auto& p, const std::string& key) { return p.id == key || std::to_string(p.number) == key; }))
+      return false;
+    if (!meets(project, issue.project, [](const auto& p, const std::string& id) { return p.id == id; })) return false;
     if (search && !state::referable::holds_every_word(issue.title + "\n" + issue.description.value_or(""), *search))
       return false;
     return true;
