@@ -45,8 +45,12 @@ struct Rows {
   std::vector<std::string> publications;  // by id
 };
 const std::map<std::string, Rows> rows_of{
-    {"Drafts", {{}, {"p1"}}},     {"Scheduled", {{}, {}}},       {"Published", {{}, {}}},
-    {"My issues", {{"8", "7"}, {}}}, {"Active", {{"8", "7"}, {}}}, {"Backlog", {{}, {}}},
+    {"Drafts", {{}, {"p1"}}},
+    {"Scheduled", {{}, {}}},
+    {"Published", {{}, {}}},
+    {"My issues", {{"8", "7"}, {}}},
+    {"Active", {{"8", "7"}, {}}},
+    {"Backlog", {{}, {}}},
     {"All issues", {{"8", "7"}, {}}},
 };
 
