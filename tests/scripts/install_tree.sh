@@ -30,7 +30,8 @@ if [ "$kind" = deb ]; then
   listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
   [ "$listed" = "$expected" ] || fault "the package holds another tree:"$'\n'"$(diff <(echo "$expected") <(echo "$listed"))"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for package in libwebkit2gtk-4.1-0 libgtk-3-0 libayatana-appindicator3-1 libcurl4 libsqlite3-0 fonts-noto-color-emoji; do
+  for package in libwebkit2gtk-4.1-0 libgtk-3-0 libayatana-appindicator3-1 libcurl4 libboost-url1.81.0 libsqlite3-0 \
+    fonts-noto-color-emoji; do
     case "$package" in
       libsqlite3-0) [[ "$depends" != *"$package"* ]] || fault "the package depends on $package, though SQLite is built in" ;;
       *) [[ "$depends" == *"$package"* ]] || fault "the package does not depend on $package: $depends" ;;
