@@ -2,9 +2,9 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
-# Boost.URL has no Debian library: it is compiled in from its src.hpp (desktop/remote/url.cpp).
-# Boost.JSON is Debian's library (libboost-json1.81-dev), whose parser reads as fast as one compiled in.
-find_package(Boost 1.81 REQUIRED COMPONENTS json)
+# Boost.JSON and Boost.URL are Debian's libraries (libboost-json1.81-dev, libboost-url1.81-dev); JSON's
+# parser reads as fast as one compiled in.
+find_package(Boost 1.81 REQUIRED COMPONENTS json url)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)

@@ -1,8 +1,9 @@
 #include "shell/autostart.hpp"
 
-#include <algorithm>
-#include <string_view>
-#include <vector>
+#include <glib.h>
+
+#include <memory>
+#include <system_error>
 
 #include "base/paths.hpp"
 #include "core/product.hpp"
@@ -16,9 +17,12 @@ namespace {
 
 const std::string not_nameable = "Couldn't turn on launch at login: no desktop entry can name this program's path";
 
-std::string exec_line(const std::filesystem::path& executable) {
-  return "Exec=" + exec_program(executable.string()) + " --hidden";
-}
+std::string exec_value(const std::filesystem::path& executable) { return exec_program(executable.string()) + " --hidden"; }
+
+std::string exec_line(const std::filesystem::path& executable) { return "Exec=" + exec_value(executable); }
+
+// Far more than any desktop entry holds.
+constexpr std::size_t entry_most = 1 << 20;
 
 // The session skips an entry whose TryExec names no program, so a removed copy is not started.
 std::string try_exec_line(const std::filesystem::path& executable) { return "TryExec=" + key_string(executable.string()); }
@@ -114,33 +118,36 @@ bool is_enabled() {
 
 quorvel::core::Result<void> refresh(const std::filesystem::path& executable) {
   QV_TRY(auto path, entry_path());
-  auto text = file_system::read_file(path);
-  if (!text) return {};  // launch at login is off
+  if (!is_enabled()) return {};  // launch at login is off, or a link that leads nowhere starts nothing
   if (!process_path::nameable(executable)) return {};
   QV_TRY(auto home, paths::home());
   QV_CHECK(paths::refuse_foreign_way(home, path.parent_path()));
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start < text->size();) {
-    auto end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    lines.emplace_back(text->data() + start, end - start);
-    start = end + 1;
-  }
-  const auto first = [&](std::string_view key) {
-    return std::ranges::find_if(lines, [&](std::string_view line) { return line.starts_with(key); });
+  // An entry reached through a link may be another user's file: the program's own replaces the link,
+  // and nothing of theirs is read into it.
+  auto text = file_system::read_small_file(path, entry_most);
+  if (!text && text.error() == std::errc::too_many_symbolic_link_levels) return write_entry(path, entry_text(executable));
+  if (!text) return quorvel::core::fail(file_system::error_text(path, text.error()));
+
+  // The member's own entry, which their desktop may have changed: its keys are set however they are
+  // spelled, and the rest stays.
+  const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(), g_key_file_free);
+  constexpr auto kept = GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
+  const char* group = G_KEY_FILE_DESKTOP_GROUP;
+  if (!g_key_file_load_from_data(file.get(), text->data(), text->size(), kept, nullptr) ||
+      !g_key_file_has_key(file.get(), group, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr))
+    return write_entry(path, entry_text(executable));
+  const std::string wanted_exec = exec_value(executable), wanted_try = key_string(executable.string());
+  const auto holds = [&](const char* key, const std::string& wanted) {
+    const std::unique_ptr<char, decltype(&g_free)> value(g_key_file_get_value(file.get(), group, key, nullptr), g_free);
+    return value && value.get() == wanted;
   };
-  const auto exec = first("Exec="), try_exec = first("TryExec=");
-  if (exec == lines.end()) return write_entry(path, entry_text(executable));
-  const std::string wanted_exec = exec_line(executable), wanted_try = try_exec_line(executable);
-  std::string updated;
-  for (auto line = lines.begin(); line != lines.end(); ++line) {
-    // An entry an earlier version wrote has no TryExec: it goes before the Exec.
-    if (line == exec && try_exec == lines.end()) updated += wanted_try + '\n';
-    updated += line == exec ? std::string_view(wanted_exec) : line == try_exec ? std::string_view(wanted_try) : *line;
-    updated += '\n';
-  }
-  if (updated == *text) return {};
-  return write_entry(path, updated);
+  if (holds(G_KEY_FILE_DESKTOP_KEY_EXEC, wanted_exec) && holds(G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, wanted_try)) return {};
+  // The values are written as the entry spells them, escapes and all.
+  g_key_file_set_value(file.get(), group, G_KEY_FILE_DESKTOP_KEY_EXEC, wanted_exec.c_str());
+  g_key_file_set_value(file.get(), group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, wanted_try.c_str());
+  gsize size = 0;
+  const std::unique_ptr<char, decltype(&g_free)> updated(g_key_file_to_data(file.get(), &size, nullptr), g_free);
+  return write_entry(path, std::string(updated.get(), size));
 }
 
 }  // namespace quorvel::shell::autostart

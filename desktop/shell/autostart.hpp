@@ -31,8 +31,10 @@ bool is_enabled();
 // earlier versions gave every temporary.
 void remove_left_over();
 
-// Where the entry exists and its Exec names another program (the executable moved), that line is
-// rewritten; the rest of the entry, which the member's desktop may have changed, stays.
+// Where the entry exists and its Exec or TryExec names another program (the executable moved), those
+// keys are set, however the entry spells them; the rest of the entry, which the member's desktop may
+// have changed, stays. An entry reached through a link is replaced by the program's own, nothing
+// read from it; one without an Exec, or that is no key file, too.
 quorvel::core::Result<void> refresh(const std::filesystem::path& executable);
 
 }  // namespace quorvel::shell::autostart

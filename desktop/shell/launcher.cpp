@@ -124,7 +124,10 @@ quorvel::core::Result<void> install(const fs::path& home, const fs::path& execut
   auto failed = [&](std::string why) {
     if (outcome) outcome = quorvel::core::fail(std::move(why));
   };
+  // Every folder on the way to each file is looked at: any of them, a size folder of the icons say,
+  // may be a link of its own.
   auto write = [&](const fs::path& path, const std::string& bytes) {
+    if (auto refused = paths::refuse_foreign_way(home, path.parent_path()); !refused) return failed(refused.error().message);
     if (auto made = file_system::create_folders(path.parent_path()); !made) return failed(made.error().message);
     auto written = file_system::replace_file_through(path, leftovers::part_name(), bytes, 0644, file_system::Existing::replaced);
     if (!written) failed(path.string() + ": " + written.error().message);
@@ -135,10 +138,7 @@ quorvel::core::Result<void> install(const fs::path& home, const fs::path& execut
     const fs::path entry = share / "applications" / entry_name();
     const std::string text = entry_text(executable);
     auto there = file_system::read_file(entry);
-    if (!there || *there != text) {
-      if (auto refused = paths::refuse_foreign_way(home, entry.parent_path()); !refused) failed(refused.error().message);
-      else write(entry, text);
-    }
+    if (!there || *there != text) write(entry, text);
   }
 
   // The icons are rendered when the program is built, so they are compared by their stamp alone.
@@ -148,10 +148,6 @@ quorvel::core::Result<void> install(const fs::path& home, const fs::path& execut
   bool current = stamped && *stamped == stamp;
   for (const auto& entry : assets::icons().entries) current = current && exists_here(theme / entry.key.substr(1));
   if (current) return outcome;
-  if (auto refused = paths::refuse_foreign_way(home, theme); !refused) {
-    failed(refused.error().message);
-    return outcome;
-  }
   for (const auto& icon : icons()) write(theme / icon.relative, icon.bytes);
   if (outcome) write(stamp_path(home), stamp);
   return outcome;
@@ -163,6 +159,8 @@ void remove_left_over(const fs::path& home) {
   for (const auto& icon : assets::icons().entries)
     files.push_back(home / ".local" / "share" / "icons" / "hicolor" / icon.key.substr(1));
   for (const auto& file : files) {
+    // Nothing is taken away through a link that writing would refuse either.
+    if (!paths::refuse_foreign_way(home, file.parent_path())) continue;
     (void)leftovers::remove_left_over(file.parent_path(), leftovers::part_file);
     (void)leftovers::remove_own_file(file.string() + ".partial");
   }

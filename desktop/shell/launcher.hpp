@@ -40,15 +40,16 @@ std::filesystem::path stamp_path(const std::filesystem::path& home);
 
 // Unless an installed entry names the executable, writes the member's entry when it is missing or
 // differs (not at all for a path no entry can name), and the icons when one is missing or the stamp
-// is another build's; each through a temporary file and a rename, and none through a link that
-// paths::refuse_foreign_way refuses. The first failure is answered;
+// is another build's; each through a temporary file and a rename, and none where a link on the way to
+// its folder is one that paths::refuse_foreign_way refuses. The first failure is answered;
 // the rest are still written.
 quorvel::core::Result<void> install(const std::filesystem::path& home, const std::filesystem::path& executable,
                                     const std::vector<std::filesystem::path>& installed_folders);
 quorvel::core::Result<void> install(const std::filesystem::path& home, const std::filesystem::path& executable);
 
 // What a killed write left beside the entry, the icons and their stamp: their temporaries whose
-// process is gone, and the one temporary name each had in earlier versions.
+// process is gone, and the one temporary name each had in earlier versions; nothing where install
+// would write nothing.
 void remove_left_over(const std::filesystem::path& home);
 
 }  // namespace quorvel::shell::launcher

@@ -266,7 +266,8 @@ TEST(DesktopEntries, replace_a_link_where_they_go_and_write_through_none) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
-// The folders whose files another program starts: the launcher's (and its icons'), the autostart
+// The folders whose files another program starts or shows: the launcher's (and its icons', each
+// folder on the way down to each), the autostart
 // entry's and Claude Desktop's. A link on their way of the member's own to a folder another user
 // owns, or one that user owns, would let them change what runs: nothing is written through it.
 // Giving a folder or a link to another user needs root.
@@ -279,7 +280,9 @@ TEST(DesktopEntries, write_nothing_through_a_link_to_another_user_s_folder) {
   };
   const std::vector<Case> cases{{".config/autostart", false}, {".config/Claude", false}, {".config", false},
                                 {".local/share/applications", false}, {".local/share", false}, {".local", false},
-                                {".config/autostart", true}, {".local", true}};
+                                {".local/share/icons/hicolor/48x48", false}, {".local/share/icons/hicolor/512x512/apps", false},
+                                {".local/share/icons", false}, {".config/autostart", true}, {".local", true},
+                                {".local/share/icons/hicolor/48x48", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link + (c.their_link ? ", their link" : ", their folder"));
     testing::TempHome home;
@@ -287,7 +290,8 @@ TEST(DesktopEntries, write_nothing_through_a_link_to_another_user_s_folder) {
     const fs::path exe = noting_program(home.path(), "bin");
     // Where the link leads, laid out as HOME is.
     const fs::path there = home.path() / "there";
-    for (auto folder : {".config/autostart", ".config/Claude", ".local/share/applications"})
+    for (auto folder : {".config/autostart", ".config/Claude", ".local/share/applications",
+                        ".local/share/icons/hicolor/48x48/apps", ".local/share/icons/hicolor/512x512/apps"})
       fs::create_directories(there / folder);
     for (auto& entry : fs::recursive_directory_iterator(there)) {
       if (!c.their_link) {
@@ -310,7 +314,8 @@ TEST(DesktopEntries, write_nothing_through_a_link_to_another_user_s_folder) {
     auto launcher = install(home.path(), exe, {});
     auto login = autostart::enable(exe);
     auto claude = claude_desktop::add();
-    if (on_way(".local/share/applications")) {
+    if (on_way(".local/share/applications") || on_way(".local/share/icons/hicolor/48x48/apps") ||
+        on_way(".local/share/icons/hicolor/512x512/apps")) {
       ASSERT_FALSE(launcher);
       EXPECT_EQ(launcher.error().message, refusal);
     } else {

@@ -4,7 +4,8 @@
 # from where it was installed. With "deb", the Debian package of the same build holds the same tree
 # below /usr, depends on the Debian packages of the libraries it links, and, when lintian is
 # installed, passes `lintian --pedantic` without an error or a warning (and, packed from a release
-# build, without the hardening notes, which only its flags answer).
+# build, without the hardening notes, which only its flags answer, and with every hardening
+# hardening-check looks for).
 # Usage: install_tree.sh <build folder> [deb]
 set -euo pipefail
 build=$1 kind=${2:-prefix}
@@ -30,7 +31,8 @@ if [ "$kind" = deb ]; then
   listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
   [ "$listed" = "$expected" ] || fault "the package holds another tree:"$'\n'"$(diff <(echo "$expected") <(echo "$listed"))"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for package in libwebkit2gtk-4.1-0 libgtk-3-0 libayatana-appindicator3-1 libcurl4 libsqlite3-0 fonts-noto-color-emoji; do
+  for package in libwebkit2gtk-4.1-0 libgtk-3-0 libayatana-appindicator3-1 libcurl4 libboost-url1.81.0 libsqlite3-0 \
+    fonts-noto-color-emoji; do
     case "$package" in
       libsqlite3-0) [[ "$depends" != *"$package"* ]] || fault "the package depends on $package, though SQLite is built in" ;;
       *) [[ "$depends" == *"$package"* ]] || fault "the package does not depend on $package: $depends" ;;
@@ -40,6 +42,19 @@ if [ "$kind" = deb ]; then
   dpkg-deb -x "$deb" "$work/root"
   grep -qx 'TryExec=/usr/bin/quorvel' "$work/root/usr/share/applications/net.veskand.quorvel.desktop" ||
     fault "the package's entry does not name /usr/bin/quorvel"
+  # Lintian no longer notes a missing stack protector: hardening-check reads each program for it and
+  # for the rest of Debian's hardening. Control-flow protection is not asked: Debian 12's C library
+  # start files carry no note of it, so no program linked with them can be marked as protected.
+  if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
+    if command -v hardening-check >/dev/null; then
+      hardened=0
+      report=$(hardening-check --nocfprotection "$work/root/usr/bin/quorvel" "$work/root/usr/lib/quorvel/libquorvel_window.so" 2>&1) ||
+        hardened=$?
+      [ "$hardened" -eq 0 ] || fault "the release is built without the hardening Debian asks for:"$'\n'"$report"
+    else
+      fault "hardening-check is missing: scripts/setup tests installs devscripts"
+    fi
+  fi
   if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./(postinst|postrm)$'; then
     fault "the package has maintainer scripts: $(dpkg-deb --ctrl-tarfile "$deb" | tar -t | tr '\n' ' ')"
   fi

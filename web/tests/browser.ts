@@ -1,7 +1,8 @@
 // Debian's Chromium, driven by playwright-core; never a downloaded browser.
 import { chromium, type Browser, type Locator, type Page } from "playwright-core";
 import { onTestFinished } from "vitest";
-import { existsSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
 import { FakeBackend } from "./fake-backend";
@@ -18,9 +19,31 @@ const CHROMIUM = "/usr/bin/chromium";
  */
 export const UNTIMED = 0;
 
+/**
+ * The environment of a browser whose HOME is a folder of its own, removed when it closes: Chromium keeps
+ * its crash reports below HOME's configuration whatever profile it is given, and its sound writes the
+ * sound server's cookie there, neither of which belongs in the HOME the tests run in.
+ */
+function ownHome(): { env: Record<string, string>; remove: () => void } {
+  const home = mkdtempSync(join(tmpdir(), "quorvel-browser-home-"));
+  const env: Record<string, string> = {};
+  for (const [name, value] of Object.entries(process.env))
+    if (value !== undefined && !/^XDG_(CONFIG|CACHE|DATA|STATE)_HOME$/.test(name)) env[name] = value;
+  env.HOME = home;
+  return { env, remove: () => rmSync(home, { recursive: true, force: true }) };
+}
+
 export async function launch(): Promise<Browser> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`build the page first: ${DIST} has no index.html`);
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--disable-gpu", "--disable-dev-shm-usage"] });
+  const home = ownHome();
+  try {
+    const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--disable-gpu", "--disable-dev-shm-usage"], env: home.env });
+    browser.on("disconnected", home.remove);
+    return browser;
+  } catch (failure) {
+    home.remove();
+    throw failure;
+  }
 }
 
 export type Harness = { browser: Browser; backend: FakeBackend; origin: string; closeAll: () => Promise<void> };
