@@ -26,16 +26,23 @@ const focusedName = (page: Page) => focused(page).then((f) => f.name);
 
 /**
  * Shift+Tab as WebKitGTK hands it to the page: key "Unidentified", code "Tab". A synthetic key moves
- * no focus of itself, so what the page does not take (not prevented) is what the window would do:
- * the test then takes the browser's own Shift+Tab, which leaves the layer where the page let it.
+ * no focus of itself, so what the page does not take (not prevented) is done here as the window does
+ * it: the focus goes to the stop before in the document, or out of the page from its first.
  */
 async function webkitShiftTab(page: Page): Promise<void> {
-  const taken = await page.evaluate(() => {
+  await page.evaluate(() => {
+    const active = document.activeElement as HTMLElement | null;
     const event = new KeyboardEvent("keydown", { key: "Unidentified", code: "Tab", keyCode: 9, shiftKey: true, bubbles: true, cancelable: true });
-    (document.activeElement ?? document.body).dispatchEvent(event);
-    return event.defaultPrevented;
+    (active ?? document.body).dispatchEvent(event);
+    if (event.defaultPrevented) return;
+    const stops = [...document.querySelectorAll<HTMLElement>('a[href], button, input, select, textarea, [tabindex], [contenteditable="true"]')].filter(
+      (el) => el.tabIndex >= 0 && !(el as HTMLButtonElement).disabled && el.closest("[inert]") === null && el.checkVisibility({ visibilityProperty: true }),
+    );
+    const at = active ? stops.indexOf(active) : -1;
+    if (at > 0) stops[at - 1].focus();
+    else if (at < 0 && stops.length > 0) stops[stops.length - 1].focus();
+    else active?.blur();
   });
-  if (!taken) await page.keyboard.press("Shift+Tab");
 }
 
 const LAYERS: { screen: string; layer: string; tab: boolean }[] = [

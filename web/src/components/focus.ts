@@ -391,21 +391,22 @@ export function useFocusIntoDialog(panel: React.RefObject<HTMLElement | null>) {
 
 /**
  * Closes a dialog on Escape when it is the topmost layer and the key is its own: pressed inside it
- * (or with the focus nowhere), and not already taken by a layer above (a palette over it, a popover
- * in it), so that no key meant for another layer closes it with what was typed in it.
+ * (or with the focus nowhere), and no layer open above it (a palette over it, a popover in it), so
+ * that no key meant for another layer closes it with what was typed in it. It listens first, before
+ * the layer above has closed on the same key and the fields inside have read it.
  */
 export function useEscapeCloses(panel: React.RefObject<HTMLElement | null>, onClose: () => void) {
   useEffect(() => {
     const key = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.defaultPrevented) return;
+      if (event.key !== "Escape") return;
       const root = panel.current;
       if (!root || !isTopLayer(root)) return;
       if (!focusIsLost() && !root.contains(document.activeElement)) return;
       event.preventDefault();
       onClose();
     };
-    document.addEventListener("keydown", key);
-    return () => document.removeEventListener("keydown", key);
+    document.addEventListener("keydown", key, true);
+    return () => document.removeEventListener("keydown", key, true);
   }, [panel, onClose]);
 }
 

@@ -105,8 +105,7 @@ function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: I
   useTrail(issueName(current), onBack);
   const titleBox = useRef<HTMLDivElement>(null);
   // Opened from a row that has gone with its list: the focus goes to the issue's title.
-  const opened = useRef<HTMLElement>(null);
-  useFocusFirstFieldWhenLost(opened);
+  useFocusFirstFieldWhenLost(titleBox);
 
   return (
     <div className="flex min-h-full @max-[44em]/view:flex-col">
@@ -122,7 +121,7 @@ function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: I
           }}
         />
       </HeaderEnd>
-      <article ref={opened} data-quote-title={`#${current.number} ${current.title}`} data-quote-kind="issue" data-quote-id={current.id} className="mx-auto flex w-full max-w-3xl min-w-0 flex-1 flex-col gap-4 px-8 py-6 @max-[44em]/view:px-4">
+      <article data-quote-title={`#${current.number} ${current.title}`} data-quote-kind="issue" data-quote-id={current.id} className="mx-auto flex w-full max-w-3xl min-w-0 flex-1 flex-col gap-4 px-8 py-6 @max-[44em]/view:px-4">
         {current.parent && (
           <button type="button" onClick={() => onOpen(current.parent!.id)} className="inline-flex items-center gap-1.5 self-start text-ui text-mute hover:text-ink">
             Sub-issue of
