@@ -106,6 +106,23 @@ export function containTab(root: HTMLElement, { modal = false } = {}): () => voi
   };
 }
 
+/**
+ * Counts the element of `ref` as a layer while it is shown, though the focus stays where it was (a
+ * text's menu of choices under its caret): a dialog under it leaves Escape to it.
+ */
+export function useLayer(ref: React.RefObject<HTMLElement | null>) {
+  useLayoutEffect(() => {
+    const root = ref.current;
+    if (!root) return;
+    const layer: Layer = { root, modal: false, opener: null };
+    layers.push(layer);
+    return () => {
+      const at = layers.indexOf(layer);
+      if (at >= 0) layers.splice(at, 1);
+    };
+  }, [ref]);
+}
+
 /** Keeps Tab and Shift+Tab inside the element of `ref` while it is shown. */
 export function useTabStaysInside(ref: React.RefObject<HTMLElement | null>) {
   useEffect(() => {
