@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <memory>
 
@@ -100,6 +102,24 @@ bool shows_more_than_one_colour(unsigned long window) {
   }
   XDestroyImage(image);
   return varied;
+}
+
+bool press_key(unsigned long window, unsigned long keysym, Held held) {
+  auto d = open_display();
+  int event, error, major, minor;
+  if (!d || !XTestQueryExtension(d.get(), &event, &error, &major, &minor)) return false;
+  XSetErrorHandler(&ignore_errors);
+  XSetInputFocus(d.get(), window, RevertToParent, CurrentTime);
+  std::vector<KeyCode> down;
+  if (held.control) down.push_back(XKeysymToKeycode(d.get(), XK_Control_L));
+  if (held.shift) down.push_back(XKeysymToKeycode(d.get(), XK_Shift_L));
+  for (KeyCode modifier : down) XTestFakeKeyEvent(d.get(), modifier, True, CurrentTime);
+  const KeyCode key = XKeysymToKeycode(d.get(), keysym);
+  XTestFakeKeyEvent(d.get(), key, True, CurrentTime);
+  XTestFakeKeyEvent(d.get(), key, False, CurrentTime);
+  for (auto it = down.rbegin(); it != down.rend(); ++it) XTestFakeKeyEvent(d.get(), *it, False, CurrentTime);
+  XSync(d.get(), False);
+  return key != 0;
 }
 
 }  // namespace quorvel::testing

@@ -27,4 +27,13 @@ std::optional<XWindowInfo> shown_window(int pid);
 // One image of the whole window, taken on one connection.
 bool shows_more_than_one_colour(unsigned long window);
 
+// Gives the window the keyboard and presses a key on it through XTEST, as a keyboard does, with
+// Shift or Control held while it goes down when asked: the toolkit reads the key as it reads a real
+// one (Shift+Tab arrives as ISO_Left_Tab). `keysym` is an X keysym (XK_Tab). False without XTEST.
+struct Held {
+  bool shift = false;
+  bool control = false;
+};
+bool press_key(unsigned long window, unsigned long keysym, Held held = {});
+
 }  // namespace quorvel::testing

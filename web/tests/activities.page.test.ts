@@ -320,6 +320,22 @@ describe("the transcript", () => {
     expect(await page.getByRole("button", { name: "Transcript" }).count()).toBe(shown);
   });
 
+  it("takes the focus into its dialog once the transcript is read", async () => {
+    let release: () => void = () => {};
+    const held = new Promise<void>((done) => (release = done));
+    host.on("proposal_transcript", async () => {
+      await held;
+      return null;
+    });
+    const page = await openHost([card("a1")], "?advanced");
+    await page.getByRole("button", { name: "Transcript" }).click();
+    const dialog = page.getByRole("dialog", { name: "Transcript" });
+    await dialog.getByRole("status", { name: "Loading the transcript" }).waitFor();
+    release();
+    await dialog.getByText("No transcript yet", { exact: false }).waitFor();
+    await expect.poll(() => page.evaluate(() => document.activeElement?.closest('[role="dialog"]')?.getAttribute("aria-labelledby") ?? null)).not.toBe(null);
+  });
+
   it("opens only the last of three attempts, with the outcome, facts, steps and answer", async () => {
     host.on("proposal_transcript", transcript([attempt("failed", "The answer was cut short."), attempt("refused", "Two choices were the same."), attempt("accepted")]));
     const page = await openHost([card("a1")], "?advanced");

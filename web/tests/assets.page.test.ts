@@ -121,6 +121,16 @@ describe("the file preview", () => {
     await expect.poll(() => text.textContent()).toBe(shown);
   });
 
+  it("takes the focus into itself once the file is shown, named by the file", async () => {
+    const file = asset("a-notes", "notes.txt", "text/plain");
+    const page = await openAssets([file], { [file.id]: { body: "first line" } });
+    await row(page, "notes.txt").click();
+    const dialog = page.getByRole("dialog", { name: "notes.txt" });
+    await expect.poll(() => dialog.locator("[data-text-preview]").textContent()).toBe("first line");
+    await expect.poll(() => page.evaluate(() => document.activeElement?.closest('[role="dialog"]')?.getAttribute("aria-labelledby") ?? null)).not.toBe(null);
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Download");
+  });
+
   it("says why a file could not be read", async () => {
     const file = asset("a-gone", "gone.txt", "text/plain");
     const page = await openAssets([file], { [file.id]: { status: 404, body: "nothing at that address" } });

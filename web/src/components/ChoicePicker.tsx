@@ -185,7 +185,7 @@ function ChoiceMenu<V extends string>({ picker: props, around, close, refocus }:
               role={props.multiple ? "menuitemcheckbox" : "menuitemradio"}
               aria-checked={chosen.has(choice.value)}
               onClick={() => pick(choice.value)}
-              className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
+              className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-2 focus:-outline-offset-2 focus:outline-focus"
             >
               {choice.icon && <span className="inline-flex shrink-0">{choice.icon}</span>}
               <bdi className="min-w-0 flex-1 truncate">{choice.label}</bdi>
@@ -198,7 +198,7 @@ function ChoiceMenu<V extends string>({ picker: props, around, close, refocus }:
             type="button"
             role="menuitem"
             onClick={create}
-            className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-none"
+            className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight focus:bg-menu-highlight focus:outline-2 focus:-outline-offset-2 focus:outline-focus"
           >
             <Icon name="plus" size={14} />
             <span className="min-w-0 flex-1 truncate">Create “{text.trim()}”</span>

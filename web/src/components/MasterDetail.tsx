@@ -138,9 +138,12 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
     const key = (event: KeyboardEvent) => {
       const step = stepOfKey(event);
       if (step === null) return;
-      event.preventDefault();
       const focused = document.activeElement;
-      follow.current = focused === null || focused === document.body || (list.current?.contains(focused) ?? false);
+      const inList = list.current?.contains(focused) ?? false;
+      // Home and End go to the list's ends from the list only: elsewhere they scroll what they are in.
+      if ((step === "first" || step === "last") && !inList) return;
+      event.preventDefault();
+      follow.current = focusIsLost() || inList;
       choose(steppedChoice(idsRef.current, chosenRef.current, step));
     };
     document.addEventListener("keydown", key);

@@ -1,20 +1,10 @@
-import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { IconButton } from "./buttons";
 import { cx } from "./cx";
-import { useModal } from "./focus";
+import { useEscapeCloses, useFocusIntoDialog, useModal } from "./focus";
 
 const WIDTH = { large: "w-[64rem]", medium: "w-[750px]", small: "w-[480px]" } as const;
-
-function useEscape(onClose: () => void) {
-  useEffect(() => {
-    const key = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    document.addEventListener("keydown", key);
-    return () => document.removeEventListener("keydown", key);
-  }, [onClose]);
-}
 
 // A dialog the agent opens carries `agentLayer`, so that pressing in it leaves the agent's panel as it is.
 export function Dialog({ title, description, context, size = "small", onClose, children, agentLayer = false }: { title: string; description?: string; context?: ReactNode; size?: keyof typeof WIDTH; onClose: () => void; children: ReactNode; agentLayer?: boolean }) {
@@ -22,10 +12,8 @@ export function Dialog({ title, description, context, size = "small", onClose, c
   const host = useRef<HTMLDivElement>(null);
   const panel = useRef<HTMLDivElement>(null);
   useModal(host, panel);
-  useEscape(onClose);
-  useEffect(() => {
-    panel.current?.querySelector<HTMLElement>("input, textarea, button:not([aria-label='Close'])")?.focus();
-  }, []);
+  useEscapeCloses(panel, onClose);
+  useFocusIntoDialog(panel);
   return createPortal(
     <div
       ref={host}
@@ -67,7 +55,8 @@ export function ViewerDialog({ title, detail, actions, onClose, children }: { ti
   const host = useRef<HTMLDivElement>(null);
   const panel = useRef<HTMLDivElement>(null);
   useModal(host, panel);
-  useEscape(onClose);
+  useEscapeCloses(panel, onClose);
+  useFocusIntoDialog(panel);
   return createPortal(
     <div ref={host} className="fixed inset-0 z-50 bg-scrim" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>
       <div ref={panel} role="dialog" aria-modal="true" aria-labelledby={titleId} className="absolute inset-6 flex flex-col overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">

@@ -69,7 +69,7 @@ export function FilterMenu({ groups, onChange, look = "round" }: { groups: Icone
                   close();
                 }
               }}
-              className="h-7 min-w-0 flex-1 bg-transparent text-ui text-ink focus:outline-none"
+              className="h-7 min-w-0 flex-1 rounded-sm bg-transparent text-ui text-ink"
             />
             <KeyCap>F</KeyCap>
           </div>

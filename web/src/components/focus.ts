@@ -22,13 +22,59 @@ export function tabStops(root: HTMLElement): HTMLElement[] {
 }
 
 /**
+ * Whether a key is Tab or Shift+Tab. WebKitGTK hands the page Shift+Tab with the key "Unidentified"
+ * (the keyboard sends ISO_Left_Tab), its code still "Tab"; Shift is read from `shiftKey`.
+ */
+export function isTab(event: Pick<KeyboardEvent, "key" | "code">): boolean {
+  return event.key === "Tab" || event.code === "Tab";
+}
+
+/** An open layer: a dialog or popover that holds the focus, and what held the focus as it opened. */
+type Layer = { root: HTMLElement; modal: boolean; opener: Spot | null };
+
+/** The open layers, the topmost last. */
+const layers: Layer[] = [];
+
+const openLayers = () => layers.filter((layer) => layer.root.isConnected);
+
+/** The topmost open modal dialog, if any. */
+function topModal(): Layer | undefined {
+  return openLayers().findLast((layer) => layer.modal);
+}
+
+/** Whether no open layer was opened after the one of `root` (a popover inside it, a dialog over it). */
+export function isTopLayer(root: HTMLElement | null): boolean {
+  const open = openLayers();
+  return root !== null && open.length > 0 && open[open.length - 1].root === root;
+}
+
+/**
+ * While a modal dialog is open, a Tab from outside every layer at and above it (the window's body, a
+ * docked agent pressed into, a toast) goes into the dialog: nothing beside it is reached by Tab.
+ */
+function keepTabInTopModal(event: KeyboardEvent) {
+  if (!isTab(event) || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+  const top = topModal();
+  if (!top) return;
+  const open = openLayers();
+  const active = document.activeElement;
+  if (open.slice(open.indexOf(top)).some((layer) => layer.root.contains(active))) return;
+  event.preventDefault();
+  const stops = tabStops(top.root);
+  (event.shiftKey ? stops[stops.length - 1] : stops[0])?.focus();
+}
+
+let guarding = false;
+
+/**
  * Tab past the last stop of `root` goes to its first, Shift+Tab before the first to its last. The
  * listener sits on the element, so that a popover inside a dialog wraps first and the dialog leaves
- * that key alone.
+ * that key alone. The element is a layer until the returned function is called: when it goes with
+ * the focus inside it, the focus goes back to what held it as it opened.
  */
-export function containTab(root: HTMLElement): () => void {
+export function containTab(root: HTMLElement, { modal = false } = {}): () => void {
   const key = (event: KeyboardEvent) => {
-    if (event.key !== "Tab" || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (!isTab(event) || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
     const stops = tabStops(root);
     const at = stops.indexOf(document.activeElement as HTMLElement);
     const next = stops.length === 0 ? null : event.shiftKey ? (at <= 0 ? stops[stops.length - 1] : null) : at === stops.length - 1 || at < 0 ? stops[0] : null;
@@ -38,7 +84,43 @@ export function containTab(root: HTMLElement): () => void {
     }
   };
   root.addEventListener("keydown", key);
-  return () => root.removeEventListener("keydown", key);
+  // A field of the layer may have taken the focus as it was put in (autofocus): its opener is the
+  // last element outside it that held the focus.
+  const opener = root.contains(document.activeElement) ? (recentlyFocused.findLast((spot) => !root.contains(spot.el)) ?? null) : spotOf(document.activeElement);
+  const layer: Layer = { root, modal, opener };
+  layers.push(layer);
+  if (!guarding) {
+    guarding = true;
+    document.addEventListener("keydown", keepTabInTopModal);
+  }
+  return () => {
+    root.removeEventListener("keydown", key);
+    const at = layers.indexOf(layer);
+    if (at >= 0) layers.splice(at, 1);
+    // A modal dialog gives the focus back itself, once the page behind it is no longer inert.
+    if (modal) return;
+    const held = root.contains(document.activeElement) || (lastFocused !== null && root.contains(lastFocused.el));
+    if (!held) return;
+    lastFocused = null;
+    lostFrom(layer.opener);
+  };
+}
+
+/**
+ * Counts the element of `ref` as a layer while it is shown, though the focus stays where it was (a
+ * text's menu of choices under its caret): a dialog under it leaves Escape to it.
+ */
+export function useLayer(ref: React.RefObject<HTMLElement | null>) {
+  useLayoutEffect(() => {
+    const root = ref.current;
+    if (!root) return;
+    const layer: Layer = { root, modal: false, opener: null };
+    layers.push(layer);
+    return () => {
+      const at = layers.indexOf(layer);
+      if (at >= 0) layers.splice(at, 1);
+    };
+  }, [ref]);
 }
 
 /** Keeps Tab and Shift+Tab inside the element of `ref` while it is shown. */
@@ -76,26 +158,177 @@ function inertAllBut(keep: Element): () => void {
 
 /**
  * A modal dialog: the page behind is inert and Tab keeps to the dialog while it is open; on closing,
- * the focus goes back to what opened it. `host` is the outermost element the dialog draws.
+ * the focus goes back to what opened it, unless `giveBack` says it goes on with what the dialog
+ * opened (a palette's pick). `host` is the outermost element the dialog draws.
  */
-export function useModal(host: React.RefObject<HTMLElement | null>, panel: React.RefObject<HTMLElement | null>) {
+export function useModal(host: React.RefObject<HTMLElement | null>, panel: React.RefObject<HTMLElement | null>, giveBack?: React.RefObject<boolean>) {
   useLayoutEffect(() => {
-    const focused = document.activeElement;
-    const opener = focused instanceof HTMLElement && focused !== document.body ? focused : null;
+    const opener = spotOf(document.activeElement);
     const root = panel.current;
     const lift = host.current ? inertAllBut(host.current) : () => {};
-    const loose = root ? containTab(root) : () => {};
+    const loose = root ? containTab(root, { modal: true }) : () => {};
     return () => {
       loose();
       // Lifted before the focus goes back: an inert element takes no focus.
       lift();
-      if (opener?.isConnected) opener.focus({ preventScroll: true });
+      if (giveBack?.current === false) return;
+      if (opener && holds(opener.el)) opener.el.focus({ preventScroll: true });
+      else lostFrom(opener);
     };
-  }, [host, panel]);
+  }, [host, panel, giveBack]);
 }
 
-/** True while nothing holds the focus: the control that had it has gone. */
-export const focusIsLost = () => document.activeElement === null || document.activeElement === document.body;
+// ---- Where the focus goes when the control that held it leaves --------------------------------
+
+/** Where the focus was: the element, its row in a list, and a name for the same control drawn anew. */
+type Spot = { el: HTMLElement; row: { list: Element; next: Element | null; previous: Element | null } | null; same: string | null };
+
+const ROW = '[role="option"], [role="row"], [role="listitem"], [role="article"], article, li, tr';
+const LIST = '[role="listbox"], [role="grid"], [role="list"], [role="table"], [role="feed"], ul, ol, tbody, table';
+
+/** The row beside `row` in its list, one way, leaving out what is not a row. */
+function besideRow(row: Element, way: "nextElementSibling" | "previousElementSibling"): Element | null {
+  let el = row[way];
+  while (el && !el.matches(ROW)) el = el[way];
+  return el;
+}
+
+/** What names a control well enough to find it again once it is drawn anew. */
+function sameness(el: HTMLElement): string | null {
+  const named = el.getAttribute("aria-label") ?? el.getAttribute("name") ?? el.dataset.id;
+  if (!named) return null;
+  return [el.tagName, el.getAttribute("role") ?? "", el.getAttribute("aria-label") ?? "", el.getAttribute("name") ?? "", el.dataset.id ?? ""].join("\u0000");
+}
+
+function spotOf(el: Element | null): Spot | null {
+  if (!(el instanceof HTMLElement) || el === document.body || el.hasAttribute("data-focus-fallback")) return null;
+  const row = el.closest(ROW);
+  const list = row?.parentElement?.closest(LIST);
+  return { el, row: row && list ? { list, next: besideRow(row, "nextElementSibling"), previous: besideRow(row, "previousElementSibling") } : null, same: sameness(el) };
+}
+
+/** Whether the element can take the focus now. */
+function holds(el: HTMLElement): boolean {
+  return el.isConnected && el.closest("[inert]") === null && !(el as HTMLButtonElement).disabled && el.checkVisibility({ visibilityProperty: true });
+}
+
+function focusableIn(row: Element): HTMLElement | null {
+  if (row instanceof HTMLElement && row.tabIndex >= -1 && row.matches(`${FOCUSABLE}, [role="option"], [role="row"]`) && holds(row)) return row;
+  return [...row.querySelectorAll<HTMLElement>(FOCUSABLE)].find((el) => el.tabIndex >= 0 && holds(el)) ?? null;
+}
+
+const FIELD = 'input:not([type="hidden"]), textarea, select, [role="textbox"], [contenteditable="true"]';
+
+/** The nearest text field before `el` in what holds them both, up to the view or a dialog. */
+function fieldBefore(el: HTMLElement): HTMLElement | null {
+  for (let up = el.parentElement; up && up !== document.body; up = up.parentElement) {
+    const fields = [...up.querySelectorAll<HTMLElement>(FIELD)].filter((field) => field.compareDocumentPosition(el) & Node.DOCUMENT_POSITION_FOLLOWING && holds(field));
+    if (fields.length > 0) return fields[fields.length - 1];
+    if (up.matches('main, [role="dialog"], aside, nav')) return null;
+  }
+  return null;
+}
+
+/** The view's level-one heading, made able to take the focus. */
+function viewHeading(): HTMLElement | null {
+  const main = document.querySelector("main");
+  if (!main || main.closest("[inert]")) return null;
+  const headings = [...main.querySelectorAll<HTMLElement>("h1")];
+  const heading = headings.find((h) => h.checkVisibility() && h.getBoundingClientRect().width > 1) ?? headings[0] ?? null;
+  if (heading && !heading.hasAttribute("tabindex")) heading.tabIndex = -1;
+  return heading;
+}
+
+/**
+ * The one rule for where the focus goes when the control that held it has left: the same control
+ * drawn anew; the row of its list now at its place, or the one before when it was the last; else the
+ * view's heading, which the opened item's first field takes over from (`useFocusFirstFieldWhenLost`).
+ * Inside an open modal dialog only the dialog's own elements are taken.
+ */
+export function focusAfterLoss(spot: Spot | null): HTMLElement | null {
+  const top = topModal();
+  const allowed = (el: HTMLElement | null) => el !== null && holds(el) && (!top || top.root.contains(el));
+  if (spot && allowed(spot.el)) return spot.el;
+  if (spot?.same) {
+    const again = [...document.querySelectorAll<HTMLElement>(spot.el.tagName)].find((el) => el !== spot.el && sameness(el) === spot.same && allowed(el));
+    if (again) return again;
+  }
+  // A button that stays but can no longer be pressed (a sent form's) gives way to its form's field.
+  if (spot && spot.el.isConnected && (spot.el as HTMLButtonElement).disabled) {
+    const field = fieldBefore(spot.el);
+    if (allowed(field)) return field;
+  }
+  if (spot?.row && spot.row.list.isConnected) {
+    const { list, next, previous } = spot.row;
+    for (const row of [next, previous, list.querySelector(ROW)]) {
+      const el = row && list.contains(row) ? focusableIn(row) : null;
+      if (allowed(el)) return el;
+    }
+  }
+  if (top) return null;
+  return viewHeading();
+}
+
+function place(spot: Spot | null) {
+  if (!focusIsLost()) return;
+  const el = focusAfterLoss(spot);
+  if (!el) return;
+  const fallback = el.tagName === "H1";
+  if (fallback) el.setAttribute("data-focus-fallback", "");
+  el.focus({ preventScroll: !fallback });
+}
+
+/**
+ * Puts the focus where `focusAfterLoss` says once the page has drawn what replaces what went; work
+ * that gives the focus a place of its own first (a list's next row, a dialog's field) wins.
+ */
+function lostFrom(spot: Spot | null) {
+  queueMicrotask(() => {
+    if (!focusIsLost()) return;
+    setTimeout(() => place(spot), 0);
+  });
+}
+
+let lastFocused: Spot | null = null;
+/** The last few places the focus was, the latest last. */
+const recentlyFocused: Spot[] = [];
+
+/**
+ * Watches the window for the focused control leaving (taken out, made inert or disabled) and puts
+ * the focus where the work goes on. Called once, as the page starts.
+ */
+export function keepFocusInPlace(): () => void {
+  const seen = (event: FocusEvent) => {
+    const spot = spotOf(event.target as Element);
+    if (!spot) return;
+    lastFocused = spot;
+    recentlyFocused.push(spot);
+    if (recentlyFocused.length > 4) recentlyFocused.shift();
+  };
+  const left = (event: FocusEvent) => {
+    (event.target as Element | null)?.removeAttribute?.("data-focus-fallback");
+  };
+  const watch = new MutationObserver(() => {
+    if (!focusIsLost() || !lastFocused || holds(lastFocused.el)) return;
+    const spot = lastFocused;
+    lastFocused = null;
+    lostFrom(spot);
+  });
+  document.addEventListener("focusin", seen);
+  document.addEventListener("focusout", left);
+  watch.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["inert", "disabled", "hidden"] });
+  return () => {
+    document.removeEventListener("focusin", seen);
+    document.removeEventListener("focusout", left);
+    watch.disconnect();
+  };
+}
+
+/** True while nothing holds the focus (the control that had it has gone), or only the view's heading put there in its place. */
+export const focusIsLost = () => {
+  const active = document.activeElement;
+  return active === null || active === document.body || active.hasAttribute("data-focus-fallback");
+};
 
 /**
  * Gives the first field of the element of `ref` the focus once it can take it, if the focus was lost
@@ -135,6 +368,63 @@ export function useFocusFirstFieldWhenLost(ref: React.RefObject<HTMLElement | nu
       document.removeEventListener("keydown", stop);
     };
   }, [ref, selector]);
+}
+
+/**
+ * Gives a dialog the focus once its content is shown (nothing in it marked `data-loading`): its
+ * first field or button but Close, or else its heading, made able to take it; the dialog is then
+ * read by its name. A focus the member gives anywhere first wins.
+ */
+export function useFocusIntoDialog(panel: React.RefObject<HTMLElement | null>) {
+  useEffect(() => {
+    const root = panel.current;
+    if (!root) return;
+    const tryFocus = () => {
+      if (root.contains(document.activeElement)) return true;
+      if (root.querySelector("[data-loading]")) return false;
+      const stops = tabStops(root);
+      const first = [...root.querySelectorAll<HTMLElement>("input, textarea, select, [contenteditable='true'], button:not([aria-label='Close'])")].find((el) => stops.includes(el));
+      const heading = root.querySelector<HTMLElement>("h2, h1");
+      if (!first && heading && !heading.hasAttribute("tabindex")) heading.tabIndex = -1;
+      (first ?? heading)?.focus({ preventScroll: true });
+      return true;
+    };
+    if (tryFocus()) return;
+    const watch = new MutationObserver(() => {
+      if (tryFocus()) stop();
+    });
+    watch.observe(root, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-loading"] });
+    const stop = () => {
+      watch.disconnect();
+      document.removeEventListener("pointerdown", stop);
+      document.removeEventListener("keydown", stop);
+    };
+    // A press or key of the member's own comes first.
+    document.addEventListener("pointerdown", stop, { once: true });
+    document.addEventListener("keydown", stop, { once: true });
+    return stop;
+  }, [panel]);
+}
+
+/**
+ * Closes a dialog on Escape when it is the topmost layer and the key is its own: pressed inside it
+ * (or with the focus nowhere), and no layer open above it (a palette over it, a popover in it), so
+ * that no key meant for another layer closes it with what was typed in it. It listens first, before
+ * the layer above has closed on the same key and the fields inside have read it.
+ */
+export function useEscapeCloses(panel: React.RefObject<HTMLElement | null>, onClose: () => void) {
+  useEffect(() => {
+    const key = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      const root = panel.current;
+      if (!root || !isTopLayer(root)) return;
+      if (!focusIsLost() && !root.contains(document.activeElement)) return;
+      event.preventDefault();
+      onClose();
+    };
+    document.addEventListener("keydown", key, true);
+    return () => document.removeEventListener("keydown", key, true);
+  }, [panel, onClose]);
 }
 
 /**

@@ -110,7 +110,7 @@ export function MenuAction({ action, close }: { action: Action; close: () => voi
         action.onClick();
       }}
       className={cx(
-        "flex w-full items-start gap-2 rounded-md px-2 py-1.5 text-start text-ui focus:bg-menu-highlight focus:outline-none",
+        "flex w-full items-start gap-2 rounded-md px-2 py-1.5 text-start text-ui focus:bg-menu-highlight focus:outline-2 focus:-outline-offset-2 focus:outline-focus",
         action.danger ? "text-danger" : "text-ink",
         off && "opacity-50",
       )}
@@ -177,7 +177,7 @@ export function Select<V extends string>({ label, value, options, onChange, plac
                 close();
                 if (option.value !== value) onChange(option.value);
               }}
-              className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink focus:bg-menu-highlight focus:outline-none"
+              className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink focus:bg-menu-highlight focus:outline-2 focus:-outline-offset-2 focus:outline-focus"
             >
               <span className="w-4">{option.value === value && <Icon name="check" size={14} />}</span>
               <span className="min-w-0 flex-1 truncate">{option.label}</span>

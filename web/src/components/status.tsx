@@ -10,7 +10,7 @@ export function Spinner({ label = "Working" }: { label?: string }) {
 
 export function Skeleton({ label = "Loading", className }: { label?: string; className?: string }) {
   return (
-    <div role="status" aria-label={label} className={cx("animate-pulse rounded-lg bg-hairline-soft motion-reduce:animate-none", className)}>
+    <div role="status" aria-label={label} data-loading className={cx("animate-pulse rounded-lg bg-hairline-soft motion-reduce:animate-none", className)}>
       <span className="sr-only">{label}</span>
     </div>
   );

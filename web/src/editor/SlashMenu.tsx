@@ -3,6 +3,7 @@ import type { Editor, Range } from "@tiptap/core";
 import { useEffect, useLayoutEffect, useRef, useState, type MutableRefObject } from "react";
 import { createPortal } from "react-dom";
 import { cx } from "../components/cx";
+import { useLayer } from "../components/focus";
 import { matchingEntries, type SlashEntry } from "./slash";
 
 export type SlashState = { query: string; range: Range; rect: DOMRect | null; editor: Editor };
@@ -20,6 +21,7 @@ export function SlashMenu({ menu, entries, handle, onPick, onClose }: Props) {
   const shown = matchingEntries(entries, menu.query);
   const [active, setActive] = useState(0);
   const list = useRef<HTMLDivElement>(null);
+  useLayer(list);
   useEffect(() => setActive(0), [menu.query]);
   useLayoutEffect(() => {
     list.current?.querySelector<HTMLElement>("[aria-selected=true]")?.scrollIntoView({ block: "nearest" });

@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { Button } from "../components/buttons";
 import { Skeleton } from "../components/status";
 import { PRODUCT } from "../lib/product";
@@ -7,8 +7,14 @@ export function Wordmark({ className }: { className?: string }) {
   return <span className={`font-semibold tracking-tight text-ink ${className ?? ""}`}>{PRODUCT}</span>;
 }
 
-/** A full-window column centred both ways: the wordmark above a card with the gate's content. */
-export function GateFrame({ title, help, children }: { title: string; help: ReactNode; children?: ReactNode }) {
+/**
+ * A full-window column centred both ways: the wordmark above a card with the gate's content. The
+ * document's title names the gate (`screen`, its heading by default), as the working screens do.
+ */
+export function GateFrame({ title, screen = title, help, children }: { title: string; screen?: string; help: ReactNode; children?: ReactNode }) {
+  useEffect(() => {
+    document.title = screen === PRODUCT ? PRODUCT : `${screen} — ${PRODUCT}`;
+  }, [screen]);
   return (
     <main className="flex h-full flex-col items-center justify-center gap-6 overflow-auto p-6">
       <Wordmark className="text-heading-md" />

@@ -13,7 +13,7 @@ type Step = { step: "sign-in" } | { step: "code" } | { step: "accept"; code: str
 export function SignInScreen() {
   const [step, setStep] = useState<Step>({ step: "sign-in" });
   return (
-    <GateFrame title="Sign in to Quorvel" help="Accounts are by invitation: create yours with the 5-digit code you were sent.">
+    <GateFrame title="Sign in to Quorvel" screen="Sign in" help="Accounts are by invitation: create yours with the 5-digit code you were sent.">
       {step.step === "sign-in" && <SignInStep onCode={() => setStep({ step: "code" })} />}
       {step.step === "code" && (
         <CodeStep onSignIn={() => setStep({ step: "sign-in" })} onFound={(code, invitation) => setStep({ step: "accept", code, invitation })} />

@@ -19,7 +19,11 @@ describe("the chosen item of a list", () => {
     [["a", "b", "c"], "a", 1, "b"],
     [["a", "b", "c"], "c", -1, "b"],
     [[], null, 1, null],
-  ] as const)("steps in %j from %s by %d to %s, stopping at the ends", (ids, chosen, step, expected) => {
+    [["a", "b", "c"], "b", "first", "a"],
+    [["a", "b", "c"], "b", "last", "c"],
+    [["a", "b", "c"], null, "last", "c"],
+    [[], null, "first", null],
+  ] as const)("steps in %j from %s by %s to %s, stopping at the ends", (ids, chosen, step, expected) => {
     expect(steppedChoice(ids, chosen, step)).toBe(expected);
   });
 
@@ -43,6 +47,9 @@ describe("the chosen item of a list", () => {
     ["j in a text area", key("j", { target: { tagName: "TEXTAREA" } }), null],
     ["j in an editable element", key("j", { target: { tagName: "DIV", isContentEditable: true } }), null],
     ["j in a select", key("j", { target: { tagName: "SELECT" } }), null],
+    ["Home", key("Home"), "first"],
+    ["End", key("End"), "last"],
+    ["End in a text field", key("End", { target: { tagName: "INPUT" } }), null],
     ["another letter", key("x"), null],
   ])("reads %s as a step of %s", (_, event, expected) => {
     expect(stepOfKey(event)).toBe(expected);

@@ -12,9 +12,14 @@ export function keptChoice(before: readonly string[], chosen: string | null, now
   return now[Math.min(at, now.length - 1)];
 }
 
-/** One step down (+1) or up (-1) the list, stopping at its ends. */
-export function steppedChoice(ids: readonly string[], chosen: string | null, step: 1 | -1): string | null {
+/** A step a key asks of a list: one row down or up, or to its first or last row. */
+export type Step = 1 | -1 | "first" | "last";
+
+/** One step down (+1) or up (-1) the list, stopping at its ends, or to its first or last item. */
+export function steppedChoice(ids: readonly string[], chosen: string | null, step: Step): string | null {
   if (ids.length === 0) return null;
+  if (step === "first") return ids[0];
+  if (step === "last") return ids[ids.length - 1];
   const at = chosen === null ? -1 : ids.indexOf(chosen);
   if (at < 0) return ids[0];
   return ids[Math.max(0, Math.min(ids.length - 1, at + step))];
@@ -27,11 +32,13 @@ export function inTextEntry(target: EventTarget | null): boolean {
   return el.tagName === "INPUT" || el.tagName === "TEXTAREA" || el.tagName === "SELECT" || el.isContentEditable === true;
 }
 
-/** The step a key asks of a list ("j" or ArrowDown, "k" or ArrowUp), or none. */
-export function stepOfKey(event: Pick<KeyboardEvent, "key" | "metaKey" | "ctrlKey" | "altKey" | "target">): 1 | -1 | null {
+/** The step a key asks of a list ("j" or ArrowDown, "k" or ArrowUp, Home, End), or none. */
+export function stepOfKey(event: Pick<KeyboardEvent, "key" | "metaKey" | "ctrlKey" | "altKey" | "target">): Step | null {
   if (event.metaKey || event.ctrlKey || event.altKey) return null;
   if (inTextEntry(event.target)) return null;
   if (event.key === "j" || event.key === "ArrowDown") return 1;
   if (event.key === "k" || event.key === "ArrowUp") return -1;
+  if (event.key === "Home") return "first";
+  if (event.key === "End") return "last";
   return null;
 }

@@ -15,6 +15,7 @@ import { isShortcut, modifierCap } from "../lib/keys";
 import { rememberedGet, rememberedSet } from "../lib/storage";
 import { SettingsSection as SettingsView } from "../views/settings/SettingsFrame";
 import { ScreenFrame } from "../components/frame";
+import { keepFocusInPlace } from "../components/focus";
 import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "../lib/navigation";
 import { PageContent } from "./pages";
 import { QuoteButton } from "../components/quote";
@@ -34,6 +35,7 @@ const Palette = lazy(() => import("../views/search/Palette"));
 const STATUS_TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs", "settings", "update", "visits"] as const;
 
 export function Root() {
+  useEffect(keepFocusInPlace, []);
   return (
     <>
       <AccountGate />

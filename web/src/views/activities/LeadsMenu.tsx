@@ -55,7 +55,7 @@ export function LeadsMenu({ leads, chosen, onChange }: { leads: readonly Lead[];
             placeholder="Search…"
             value={typed}
             onChange={(e) => setTyped(e.target.value)}
-            className="h-7 shrink-0 bg-transparent px-2 text-ui text-ink focus:outline-none"
+            className="h-7 shrink-0 rounded-sm bg-transparent px-2 text-ui text-ink"
           />
           <div className="my-1 h-px shrink-0 bg-divider" />
           <div className="min-h-0 overflow-y-auto">

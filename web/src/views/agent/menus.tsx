@@ -4,6 +4,7 @@ import type { Editor, Range } from "@tiptap/core";
 import { useEffect, useLayoutEffect, useRef, useState, type MutableRefObject } from "react";
 import { createPortal } from "react-dom";
 import { cx } from "../../components/cx";
+import { isTab } from "../../components/focus";
 import { MoreSentinel } from "../../components/feedback";
 import type { AttachmentKind, Found } from "../../ipc/generated";
 import { sentenceOf } from "../../ipc/call";
@@ -70,7 +71,7 @@ function Row({ active, onPick, onHover, children, detail }: { active: boolean; o
       aria-selected={active}
       onPointerMove={onHover}
       onClick={onPick}
-      className={cx("flex cursor-default items-center gap-2 rounded-md px-2 py-1", active && "bg-hairline-soft")}
+      className={cx("flex cursor-default items-center gap-2 rounded-md px-2 py-1", active && "bg-hairline-soft outline-2 -outline-offset-2 outline-focus")}
     >
       <span className="min-w-0 flex-1 truncate">{children}</span>
       {detail && <span className="shrink-0 truncate text-body-sm text-mute">{detail}</span>}
@@ -159,8 +160,8 @@ export function ReferenceMenu({ menu, handle }: { menu: OpenMenu; handle: Mutabl
         setActive((active + (event.key === "ArrowDown" ? 1 : choices.length - 1)) % choices.length);
         return true;
       }
-      if (event.key === "Enter" || event.key === "Tab") {
-        if (choices.length === 0) return event.key === "Tab";
+      if (event.key === "Enter" || isTab(event)) {
+        if (choices.length === 0) return isTab(event);
         pick(choices[active]);
         return true;
       }
@@ -229,7 +230,7 @@ export function SlashMenu({ menu, handle }: { menu: OpenMenu; handle: MutableRef
         setActive((active + (event.key === "ArrowDown" ? 1 : offered.length - 1)) % offered.length);
         return true;
       }
-      if (event.key === "Enter" || event.key === "Tab") {
+      if (event.key === "Enter" || isTab(event)) {
         pick(offered[active].name);
         return true;
       }

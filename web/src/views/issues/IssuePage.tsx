@@ -11,6 +11,7 @@ import { show } from "../../ipc/show";
 import { report, run } from "../../ipc/toasts";
 import { sentenceOf } from "../../ipc/call";
 import { HeaderEnd, useTrail } from "../../components/frame";
+import { useFocusFirstFieldWhenLost } from "../../components/focus";
 import { useWindow } from "../../components/window";
 import { contentLibrary } from "../assets/library";
 import { visitsApi } from "../../api/visits";
@@ -103,6 +104,8 @@ function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: I
 
   useTrail(issueName(current), onBack);
   const titleBox = useRef<HTMLDivElement>(null);
+  // Opened from a row that has gone with its list: the focus goes to the issue's title.
+  useFocusFirstFieldWhenLost(titleBox);
 
   return (
     <div className="flex min-h-full @max-[44em]/view:flex-col">

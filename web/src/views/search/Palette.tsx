@@ -2,7 +2,7 @@ import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { cx } from "../../components/cx";
 import { KeyCap } from "../../components/keys";
-import { useModal } from "../../components/focus";
+import { isTab, useModal } from "../../components/focus";
 import { Icon, type IconName } from "../../components/icons";
 import type { Found } from "../../ipc/generated";
 import { publicationPage, show } from "../../ipc/show";
@@ -90,7 +90,9 @@ export default function Palette({ onClose }: { onClose: () => void }) {
   const host = useRef<HTMLDivElement>(null);
   const panel = useRef<HTMLDivElement>(null);
 
-  useModal(host, panel);
+  // A pick leaves the focus to what it opened rather than giving it back to what opened the palette.
+  const giveBack = useRef(true);
+  useModal(host, panel, giveBack);
   useEffect(() => field.current?.focus(), []);
 
   const groups = useMemo<Group[]>(() => {
@@ -130,12 +132,14 @@ export default function Palette({ onClose }: { onClose: () => void }) {
     if ("place" in target) {
       const { place } = target;
       remember({ kind: "place", id: place.id, title: place.title, detail: place.detail });
+      giveBack.current = false;
       go(place.section, place.page, place.view);
       onClose();
       return;
     }
     const { thing } = target;
     remember({ kind: thing.kind, id: thing.id, title: thing.title, detail: thing.detail });
+    giveBack.current = false;
     onClose();
     openThing(thing, go);
   };
@@ -158,7 +162,7 @@ export default function Palette({ onClose }: { onClose: () => void }) {
     } else if (event.key === "Enter") {
       event.preventDefault();
       if (highlighted) open(highlighted);
-    } else if (event.key === "Tab" && !event.shiftKey) {
+    } else if (isTab(event) && !event.shiftKey) {
       event.preventDefault();
       ask();
     } else if (event.key === "Escape") {
@@ -212,7 +216,7 @@ export default function Palette({ onClose }: { onClose: () => void }) {
                       id={`${listId}-${row.key}`}
                       role="option"
                       aria-selected={current}
-                      className={cx("flex cursor-default items-center gap-2 rounded-md px-2.5 py-1.5 text-ui", current ? "bg-menu-highlight text-ink" : "text-body")}
+                      className={cx("flex cursor-default items-center gap-2 rounded-md px-2.5 py-1.5 text-ui", current ? "bg-menu-highlight text-ink outline-2 -outline-offset-2 outline-focus" : "text-body")}
                       onPointerMove={() => setPointed(row.key)}
                       onClick={() => open(row)}
                     >
