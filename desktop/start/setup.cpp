@@ -321,7 +321,8 @@ Result<void> build_state(AppHandle& app, const Begun& begun) {
   report_time_zone(state);
 
   // 26, 27. Registrations with Claude Desktop and Chrome; best effort.
-  (void)claude_desktop::refresh_entry();
+  if (auto refreshed = claude_desktop::refresh_entry(); !refreshed)
+    logs::record(logs::Level::warn, "claude-desktop-not-refreshed", refreshed.error().message);
   (void)chrome::write_host_manifest();
 
   // 28. Commands and the menu find the state from here on.
