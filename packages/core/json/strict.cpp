@@ -737,7 +737,6 @@ class StrictBuilder : public NotesFault {
     auto& object = *stack_.back();
     if (given_before(names_.at(stack_.size() - 1), object, k)) {
       why_ = reason::duplicate_field(k);
-      repeated_ = true;
       return false;
     }
     if (stream_ && stack_.size() == 1) streamed_member_ = k == stream_->member;
@@ -806,8 +805,8 @@ class StrictBuilder : public NotesFault {
   }
   // What the value built so far is counted to take, when it is counted.
   std::size_t built() const { return built_; }
-  // It said no to a member given twice, the one refusal that some callers forgive.
-  bool refused_a_repeat() const { return repeated_; }
+  // It said no as the value would take more than it may.
+  bool over_budget() const { return over_budget_; }
   // The text read so far may be let go: no item being read straight into its record keeps a token of it.
   bool may_pass() const { return !direct_ || kept_.empty(); }
   // As RecordReading's, while an item is read straight into its record.
@@ -921,6 +920,7 @@ class StrictBuilder : public NotesFault {
     built_ += bytes;
     if (built_ <= most_built_) return true;
     why_ = too_large_a_value(most_built_);
+    over_budget_ = true;
     return false;
   }
 
@@ -954,7 +954,7 @@ class StrictBuilder : public NotesFault {
   std::vector<Value*> stack_;
   NamesByDepth names_;  // of each open object's members
   Value* slot_ = nullptr;
-  bool repeated_ = false;
+  bool over_budget_ = false;
 };
 
 // nlohmann's SAX parser reading from a place of a text that the quick reading read up to a fault:
@@ -1064,10 +1064,10 @@ Reading read_again(std::string_view text, std::size_t deepest, const detail::Res
 Result<Value> parse_bounded(std::string_view text, std::size_t deepest, const Stream* stream, std::size_t most_built,
                             std::size_t* built) {
   // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
-  // A repeated member must not hide it from callers that forgive one and read again; any other
-  // refusal of the quick reading, and a fault of syntax before it, is the text's first fault and keeps
-  // its own reason. It is looked for from the quick reading's last place kept, as the text behind
-  // that may be gone once it has read.
+  // Only a fault of syntax before it, or the value's passing what it may take, which comes before it
+  // as the reading stops there, keeps its own reason: a repeated member must not hide it from callers
+  // that forgive one and read again. It is looked for from the quick reading's last place kept, as the
+  // text behind that may be gone once it has read.
   std::size_t nul = std::string_view::npos;
   std::string nul_reason;
   auto look_for_nul = [&](const detail::Resume& kept) {
@@ -1084,11 +1084,7 @@ Result<Value> parse_bounded(std::string_view text, std::size_t deepest, const St
     if (scanned != detail::Scanned::read) look_for_nul(resume);
     switch (scanned) {
       case detail::Scanned::read: reading.ok = true; break;
-      case detail::Scanned::refused:
-        if (!builder.refused_a_repeat())
-          return fail(builder.why().empty() ? std::string("unreadable JSON") : builder.why());
-        reading.why = builder.why();
-        break;
+      case detail::Scanned::refused: reading.why = builder.why(); break;
       case detail::Scanned::fault:
         reading = read_again(text, deepest, resume);
         // Read whole by the library, the text is refused all the same: at its NUL, or for no reason
@@ -1103,7 +1099,7 @@ Result<Value> parse_bounded(std::string_view text, std::size_t deepest, const St
     if (built) *built = builder.built();
     if (scanned == detail::Scanned::read) return root;
     look_for_nul({});
-    if (scanned == detail::Scanned::refused && (nul == std::string_view::npos || !builder.refused_a_repeat()))
+    if (scanned == detail::Scanned::refused && (nul == std::string_view::npos || builder.over_budget()))
       return fail(std::string(builder.why()));
     // A fault, or a NUL: the library's parser reads the whole text and says why.
     root = Value();
