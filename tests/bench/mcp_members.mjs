@@ -3,13 +3,16 @@
 // array. A ping line of one object of many distinct members (64 KiB, 1 MiB), read strictly, and with a
 // member given twice, read again leniently for the refusal's id; a ping of another client beside four
 // clients sending such 64 KiB lines back to back; a 60 MiB line of 5.7 million members; and
-// `list_assets` over an answer one of whose members holds 80,000 members.
+// `list_assets` over an answer one of whose members holds 80,000 members. Then a walk past its bytes:
+// `retry_schedules` over pages that each hold one schedule of a 1 MiB comment, without end, the
+// application's peak and its memory 10 s after beside the start's.
 //
-//   node tests/bench/mcp_members.mjs build/dev/quorvel build/dev/tests/quorvel_fake_api
-// (needs a display: DISPLAY, an Xvfb of its own for instance)
+//   node tests/bench/mcp_members.mjs build/dev/quorvel build/dev/quorvel_fake_api
+// (needs a display: DISPLAY, an Xvfb of its own for instance). MEMBERS_PARTS=lines,pings,huge,assets,walk
+// (the default) runs those parts alone.
 
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -22,6 +25,7 @@ if (!executable || !fakeProgram || !process.env.DISPLAY) {
   process.exit(2);
 }
 
+const parts = new Set((process.env.MEMBERS_PARTS || 'lines,pings,huge,assets,walk').split(','));
 const home = mkdtempSync(path.join(tmpdir(), 'quorvel-members-'));
 const dataFolder = path.join(home, '.local', 'share', 'net.veskand.quorvel');
 const socketPath = path.join(dataFolder, 'mcp.sock');
@@ -77,6 +81,7 @@ const api = (await createInterface({ input: fake.stdout })[Symbol.asyncIterator]
 mkdirSync(dataFolder, { recursive: true, mode: 0o700 });
 writeFileSync(path.join(dataFolder, 'dev-config.json'), JSON.stringify({ api }));
 writeFileSync(path.join(dataFolder, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
+writeFileSync(path.join(dataFolder, 'cloud.json'), JSON.stringify({ stage: 'moved', copy: null }), { mode: 0o600 });
 const app = spawn(executable, ['--hidden'], {
   env: { HOME: home, TMPDIR: home, PATH: process.env.PATH, DISPLAY: process.env.DISPLAY }, stdio: 'ignore',
 });
@@ -93,7 +98,7 @@ await pause(3000);
 
 const pong = '{"jsonrpc":"2.0","id":1,"result":{}}';
 // The 64 KiB line is read on the sockets' thread, the 1 MiB one on the longer lines' pool.
-for (const [name, n, width, bound] of [['64 KiB', 5953, 5, 5], ['1 MiB', 95227, 6, 200]]) {
+for (const [name, n, width, bound] of parts.has('lines') ? [['64 KiB', 5953, 5, 5], ['1 MiB', 95227, 6, 200]] : []) {
   const strict = ping(members(n, false, width));
   const floor = ping(floorOf(n, width));
   const lenient = ping(members(n, true, width));
@@ -123,9 +128,8 @@ async function pingsFor(ms) {
   times.sort((a, b) => a - b);
   return { p50: times[Math.floor(times.length / 2)], p99: times[Math.min(times.length - 1, Math.floor(times.length * 0.99))] };
 }
-{
-  const alone = await pingsFor(3000);
-  const line = Buffer.from(ping(members(5953, false, 5)));
+async function pingsBeside(text) {
+  const line = Buffer.from(text);
   const senders = [];
   let stop = false;
   let sent = 0;
@@ -140,15 +144,22 @@ async function pingsFor(ms) {
     })().catch(() => {});
     senders.push(s);
   }
-  const beside = await pingsFor(6000);
+  const times = await pingsFor(6000);
   stop = true;
   for (const s of senders) s.socket.destroy();
-  console.log(`a ping beside 4 senders of 64 KiB lines of 5,953 members (${sent} sent): p50 ${beside.p50.toFixed(2)} ms, ` +
-    `p99 ${beside.p99.toFixed(2)} ms (bound 10); alone p50 ${alone.p50.toFixed(2)} ms, p99 ${alone.p99.toFixed(2)} ms`);
+  return { ...times, sent };
+}
+if (parts.has('pings')) {
+  const alone = await pingsFor(3000);
+  const floor = await pingsBeside(ping(floorOf(5953, 5)));
+  const beside = await pingsBeside(ping(members(5953, false, 5)));
+  console.log(`a ping beside 4 senders of 64 KiB lines of 5,953 members (${beside.sent} sent): p50 ${beside.p50.toFixed(2)} ms, ` +
+    `p99 ${beside.p99.toFixed(2)} ms (bound 10); beside 4 senders of the array floor (${floor.sent} sent): ` +
+    `p50 ${floor.p50.toFixed(2)} ms, p99 ${floor.p99.toFixed(2)} ms; alone p50 ${alone.p50.toFixed(2)} ms, p99 ${alone.p99.toFixed(2)} ms`);
 }
 
 // A 60 MiB line of 5.7 million members: answered, read or refused by what a message may take.
-{
+if (parts.has('huge')) {
   const n = 5_700_000;
   const huge = ping(members(n, false, 6, 36));
   const floor = ping(floorOf(n, 6, 36));
@@ -159,19 +170,65 @@ async function pingsFor(ms) {
 }
 
 // list_assets over an answer one of whose members holds 80,000 members, beside one holding an array.
+async function routes(list) {
+  const r = await fetch(`${api}/_fake/routes`, { method: 'POST', body: JSON.stringify({ routes: list }) });
+  if (!r.ok) throw new Error(`the fake refused the routes: ${r.status}`);
+}
 async function route(body) {
   const script = { routes: [{ method: 'GET', path: '/v1/orgs/o1/assets', replies: [{ status: 200, body }] }] };
   const r = await fetch(`${api}/_fake/routes`, { method: 'POST', body: JSON.stringify(script) });
   if (!r.ok) throw new Error(`the fake refused the route: ${r.status}`);
 }
-{
+if (parts.has('assets')) {
   const call = '{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_assets","arguments":{}}}\n';
   await route(`{"assets":[],"next":null,"extra":${floorOf(80000)}}`);
   const f = await timed(c, call, 5);
   await route(`{"assets":[],"next":null,"extra":${members(80000)}}`);
   const m = await timed(c, call, 5);
   console.log(`list_assets over an answer of a member of 80,000 members: ${m.ms.toFixed(1)} ms ` +
-    `(${m.answer.includes('"isError":false') ? 'ok' : 'WRONG'}, bound 1000); the array floor ${f.ms.toFixed(1)} ms`);
+    `(${m.answer.includes('"isError":false') ? 'ok' : 'WRONG: ' + m.answer.slice(0, 200)}, bound 1000); ` +
+    `the array floor ${f.ms.toFixed(1)} ms`);
+}
+
+const rssMib = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${app.pid}/status`, 'utf8'))[1]) / 1024;
+if (parts.has('walk')) {
+  // 200 pages of the failed schedules, each naming the next; the others are empty.
+  const comment = 'w'.repeat(1024 * 1024);
+  const page = (i) => JSON.stringify({
+    schedules: [{ id: `f${i}`, proposalId: `p${i}`, part: 'comment', text: comment, dueAt: 1, status: 'failed',
+                  engagementId: null, error: null, createdAt: 1, updatedAt: 1 }],
+    activities: [], next: `c${i + 1}`,
+  });
+  const list = [];
+  for (let i = 0; i < 200; i++) {
+    const from = i === 0 ? '' : `&from=c${i}`;
+    list.push({ method: 'GET', path: `/v1/orgs/o1/schedules?status=failed${from}&limit=100`, replies: [{ status: 200, body: page(i) }] });
+  }
+  for (const status of ['scheduled', 'sending'])
+    list.push({ method: 'GET', path: `/v1/orgs/o1/schedules?status=${status}&limit=100`,
+                replies: [{ status: 200, body: '{"schedules":[],"activities":[],"next":null}' }] });
+  await routes(list);
+  await pause(2000);
+  const start = rssMib();
+  let peak = start;
+  let running = true;
+  const sampling = (async () => {
+    while (running) {
+      peak = Math.max(peak, rssMib());
+      await pause(50);
+    }
+  })();
+  const call = '{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"retry_schedules","arguments":{"schedules":{"from":"all"}}}}\n';
+  const w = await timed(c, call, 1);
+  running = false;
+  await sampling;
+  await pause(10000);
+  const after = rssMib();
+  const requests = await (await fetch(`${api}/_fake/requests`)).json();
+  const pages = requests.filter((r) => r.target.includes('status=failed')).length;
+  console.log(`retry_schedules over pages of a 1 MiB schedule: ${pages} pages read in ${(w.ms / 1000).toFixed(2)} s, ` +
+    `peak +${(peak - start).toFixed(0)} MiB (bound 512), 10 s after +${(after - start).toFixed(0)} MiB (bound 128): ` +
+    `${w.answer.slice(0, 160)}`);
 }
 
 c.socket.destroy();
