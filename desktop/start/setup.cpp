@@ -259,10 +259,11 @@ Result<void> build_state(AppHandle& app, const Begun& begun) {
   auto differ = std::make_shared<differ::Differ>(ex, folder / "diffs", cloud, announce, app, diff_slot);
   differ::start(ex, differ);
 
-  // 17. Launch at login, from the local setting; the login item's own failures are dropped.
+  // 17. Launch at login, from the local setting; the login item's own failures are logged, not the start's.
   auto launch = db::read_launch_at_login(*database);
   if (!launch) return fail(launch.error().message);
-  (void)login_item::apply(app, *launch);
+  if (auto applied = login_item::apply(app, *launch); !applied)
+    logs::record(logs::Level::warn, "login-item-not-applied", applied.error().message);
 
   // 18. The extension the build carries, and where it is copied for the member.
   QV_TRY(auto resources, app.resource_folder());

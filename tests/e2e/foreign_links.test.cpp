@@ -48,9 +48,20 @@ std::map<std::string, std::string> warnings_in(const fs::path& log) {
   return out;
 }
 
+void start_beside_foreign_links(bool entry_there);
+
+// Launch at login is on unless turned off: a start brings up to date an entry that is there, and
+// writes one that is not.
 TEST(ForeignLinks, a_start_logs_each_link_it_refuses_as_it_logs_the_launchers) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  for (const bool entry_there : {true, false}) {
+    SCOPED_TRACE(entry_there ? "launch at login's entry there" : "no entry for launch at login");
+    start_beside_foreign_links(entry_there);
+  }
+}
+
+void start_beside_foreign_links(bool entry_there) {
   constexpr uid_t other = 65534;
   FakeApi fake;
   fake.route("POST", "/v1/orgs/o1/diffs/lease", Reply::no_content());
@@ -63,14 +74,14 @@ TEST(ForeignLinks, a_start_logs_each_link_it_refuses_as_it_logs_the_launchers) {
   const std::vector<std::string> linked{".config/autostart", ".config/Claude", ".local/share/applications"};
   for (const auto& folder : linked) fs::create_directories(there / folder);
   const fs::path entry = there / ".config/autostart/net.veskand.quorvel.desktop";
-  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Quorvel\nExec=/gone/quorvel --hidden\n";
+  if (entry_there) std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Quorvel\nExec=/gone/quorvel --hidden\n";
   const fs::path config = there / ".config/Claude/claude_desktop_config.json";
   std::ofstream(config) << R"({"mcpServers": {"quorvel": {"command": "/gone/quorvel", "args": ["--mcp"]}}})";
   for (auto& found : fs::recursive_directory_iterator(there)) {
     ASSERT_EQ(::chown(found.path().c_str(), other, other), 0);
     fs::permissions(found.path(), fs::perms(found.is_directory() ? 0777 : 0666));
   }
-  const std::string entry_before = text_of(entry), config_before = text_of(config);
+  const std::string entry_before = entry_there ? text_of(entry) : "", config_before = text_of(config);
   for (const auto& folder : linked) {
     fs::create_directories((home.path() / folder).parent_path());
     fs::create_directory_symlink(there / folder, home.path() / folder);
@@ -86,11 +97,15 @@ TEST(ForeignLinks, a_start_logs_each_link_it_refuses_as_it_logs_the_launchers) {
   options.limit = 120s;
   Child app(quorvel_executable(), {"--hidden"}, options);
   const fs::path log = home.data_folder() / "logs.jsonl";
-  const std::map<std::string, std::string> wanted{
+  std::map<std::string, std::string> wanted{
       {"launcher-not-written", refusal(".local/share/applications")},
-      {"login-item-not-refreshed", refusal(".config/autostart")},
       {"claude-desktop-not-refreshed", refusal(".config/Claude")},
   };
+  if (entry_there)
+    wanted["login-item-not-refreshed"] = refusal(".config/autostart");
+  else
+    wanted["login-item-not-applied"] =
+        "could not change the login item: Couldn't turn on launch at login: " + refusal(".config/autostart");
   EXPECT_TRUE(eventually([&] {
     const auto found = warnings_in(log);
     for (const auto& [event, message] : wanted)
@@ -99,6 +114,7 @@ TEST(ForeignLinks, a_start_logs_each_link_it_refuses_as_it_logs_the_launchers) {
   }, 90s)) << text_of(log);
   app.kill();
   EXPECT_EQ(text_of(entry), entry_before);
+  EXPECT_EQ(fs::exists(entry), entry_there);
   EXPECT_EQ(text_of(config), config_before);
   for (const auto& folder : linked)
     for (const auto& found : fs::directory_iterator(there / folder))
