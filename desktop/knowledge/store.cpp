@@ -67,8 +67,16 @@ Result<void> write_body(const std::filesystem::path& folder, std::string_view na
   // Hidden, so that neither the kept-file listing nor a folder walk ever shows it, and short, so
   // that a name of the longest length the system allows still has a temporary one.
   const auto temporary = folder / leftovers::part_name();
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return fail(io_error(errno));
+  file_system::Descriptor held =
+      file_system::open_locked_temporary(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (!held.is_open()) return fail(io_error(errno));
+  // Its lock is held by a second descriptor until the rename, past the close that answers for the write.
+  const int fd = ::dup(held.get());
+  if (fd < 0) {
+    const int dup_errno = errno;
+    ::unlink(temporary.c_str());
+    return fail(io_error(dup_errno));
+  }
   const bool written = file_system::write_all(fd, bytes);
   const int write_errno = errno;
   if (::close(fd) != 0 && written) {

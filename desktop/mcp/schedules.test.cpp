@@ -16,6 +16,7 @@
 #include "remote/walk.hpp"
 #include "support/fake_api.hpp"
 #include "support/tool_calls.hpp"
+#include "transport/answer_limit.hpp"
 
 namespace quorvel::mcp {
 namespace {
@@ -341,6 +342,29 @@ TEST_F(ScheduleTools, retry_schedules_of_all_stops_when_the_server_hands_out_emp
   EXPECT_EQ(failure("retry_schedules", {{"schedules", {{"from", "all"}}}}),
             "the server answered 200 OK in an unexpected shape");
   EXPECT_EQ(handed.load(), int(remote::most_empty_pages) + 1);
+  for (const auto& t : targets()) EXPECT_TRUE(t.starts_with("GET")) << t;
+  EXPECT_TRUE(announced().empty());
+}
+
+// Pages that each hold a long schedule, without end: the walk holds every item it read, so it ends
+// once its pages together pass what one answer may take, with that answer's sentence.
+TEST_F(ScheduleTools, retry_schedules_of_all_stops_once_the_pages_together_pass_what_one_answer_may_take) {
+  const auto saved = cloud::limits::answer_limit().exchange(std::size_t(1) << 20);
+  fake().route("GET", "/v1/orgs/o1/schedules?status=failed&limit=100",
+               Reply::json(200, schedules_page({schedule("f1", "p1", "comment")})));
+  fake().route("GET", "/v1/orgs/o1/schedules?status=scheduled&limit=100", Reply::json(200, schedules_page({})));
+  const std::string comment(std::size_t(100) << 10, 'w');
+  std::atomic<int> handed{0};
+  fake().handle("/v1/orgs/o1/schedules", [&](const testing::Recorded&) {
+    const std::string n = std::to_string(++handed);
+    return Reply::json(200, schedules_page({schedule("s" + n, "p" + n, "comment", "sending", comment)}, {}, "s" + n));
+  });
+  const std::string sentence = failure("retry_schedules", {{"schedules", {{"from", "all"}}}});
+  cloud::limits::answer_limit().store(saved);
+  EXPECT_EQ(sentence, "the server's answer passed 1 MiB, more than Quorvel reads in one answer");
+  // Ten pages of a tenth of it each, and the one that passed it.
+  EXPECT_GE(handed.load(), 10);
+  EXPECT_LE(handed.load(), 12);
   for (const auto& t : targets()) EXPECT_TRUE(t.starts_with("GET")) << t;
   EXPECT_TRUE(announced().empty());
 }

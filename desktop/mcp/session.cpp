@@ -29,6 +29,7 @@
 #include "app_state.hpp"
 #include "core/json/bounded.hpp"
 #include "core/json/codec.hpp"
+#include "core/json/names_seen.hpp"
 #include "mcp/info.hpp"
 #include "mcp/requests.hpp"
 #include "runtime/blocking.hpp"
@@ -311,12 +312,74 @@ struct Read {
   std::string why;  // the strict reader's reason, for a line that does not read
 };
 
-// The lenient reading: the library's own builder given only the values no deeper than the envelope,
-// stopping once what it kept passes `room`. (The library's filtered parse looks through a container's
-// items at the end of each object in it, which takes a line of many small objects a very long time.)
+// Builds a value as the library's own builder does, a name given again keeping its first place with
+// the last value given, but finds each name among the members seen in constant time: the library
+// looks through all of an object's members for each new one.
+class LenientBuilder {
+ public:
+  explicit LenientBuilder(Json& root) : root_(root) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(Json::number_integer_t v) { return put(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return put(v); }
+  bool number_float(Json::number_float_t v, const std::string&) { return put(v); }
+  bool string(std::string& v) { return put(std::move(v)); }
+  bool binary(Json::binary_t& v) { return put(std::move(v)); }
+  bool key(std::string& k) {
+    using Members = Json::object_t::Container;
+    auto& members = static_cast<Members&>(stack_.back()->get_ref<Json::object_t&>());
+    const auto name_of = [&](std::size_t i) -> std::string_view { return members[i].first; };
+    const std::size_t at = names_[stack_.size() - 1].find_or_add(k, members.size(), name_of);
+    slot_ = at == json::detail::NamesSeen::none ? &members.emplace_back(std::move(k), nullptr).second
+                                                 : &members[at].second;
+    return true;
+  }
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  Json* place(Json v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    if (stack_.back()->is_array()) return &stack_.back()->get_ref<Json::array_t&>().emplace_back(std::move(v));
+    *slot_ = std::move(v);
+    return slot_;
+  }
+  bool put(Json v) {
+    place(std::move(v));
+    return true;
+  }
+  bool open(Json container) {
+    if (container.is_object()) {
+      if (names_.size() <= stack_.size()) names_.resize(stack_.size() + 1);
+      names_[stack_.size()].clear();
+    }
+    stack_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Json*> stack_;
+  std::vector<json::detail::NamesSeen> names_;  // of each open object, by its depth
+  Json* slot_ = nullptr;
+};
+
+// The lenient reading: that builder given only the values no deeper than the envelope, stopping once
+// what it kept passes `room`. (The library's filtered parse looks through a container's items at the
+// end of each object in it, which takes a line of many small objects a very long time.)
 class Envelope {
  public:
-  Envelope(Json& root, std::size_t room) : builder_(root, false), room_(room) {}
+  Envelope(Json& root, std::size_t room) : builder_(root), room_(room) {}
 
   bool null() { return take([&] { return builder_.null(); }); }
   bool boolean(bool v) { return take([&] { return builder_.boolean(v); }); }
@@ -358,7 +421,7 @@ class Envelope {
     return went_on;
   }
 
-  nlohmann::detail::json_sax_dom_parser<Json> builder_;
+  LenientBuilder builder_;
   std::size_t room_;
   std::size_t took_ = 0;
   int depth_ = 0;

@@ -336,6 +336,26 @@ TEST_F(Sessions, a_line_whose_value_would_take_too_much_is_refused_with_a_parse_
   }
 }
 
+// A message of one object of many members is read whole, strictly, or leniently past a member given
+// twice: the refusal names that member and keeps the message's id, which comes after them.
+TEST_F(Sessions, a_message_of_many_members_is_read_and_a_member_given_twice_named) {
+  const auto params = [](std::size_t n, std::string_view again) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < n; ++i) text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":0";
+    if (!again.empty()) text += ",\"" + std::string(again) + "\":1";
+    return text + "}";
+  };
+  auto fd = client();
+  for (const std::size_t n : {std::size_t(5'953), std::size_t(95'227)}) {
+    SCOPED_TRACE(n);
+    say(fd, R"({"jsonrpc":"2.0","method":"ping","params":)" + params(n, "") + R"(,"id":7})");
+    EXPECT_EQ(heard(fd), Json::parse(R"({"jsonrpc":"2.0","id":7,"result":{}})"));
+    say(fd, R"({"jsonrpc":"2.0","method":"ping","params":)" + params(n, "m4321") + R"(,"id":8})");
+    EXPECT_EQ(heard(fd), Json::parse(R"({"jsonrpc":"2.0","id":8,"error":{"code":-32600,)"
+                                     R"("message":"Invalid request: duplicate field `m4321`"}})"));
+  }
+}
+
 // The state of a signed-in session whose pool runs on the given context.
 std::shared_ptr<AppState> signed_in_state(asio::io_context& pool) {
   auto cloud = std::make_shared<Cloud>(nullptr, nullptr, "test", std::nullopt);

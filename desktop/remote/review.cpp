@@ -188,7 +188,8 @@ Task<records::FeedPage> lead_activities(const cloud::Scope& scope, const std::st
 Task<std::vector<activities::Activity>> all_lead_activities(const cloud::Scope& scope, const std::string& lead_id) {
   constexpr std::uint32_t whole_page = 100;
   std::vector<activities::Activity> all;
-  Walk walk;
+  const auto task = co_await asio::this_coro::executor;
+  Walk walk(task);
   for (;;) {
     QV_CO_TRY(auto page, co_await lead_activities(scope, lead_id, walk.from(), whole_page));
     std::move(page.activities.begin(), page.activities.end(), std::back_inserter(all));

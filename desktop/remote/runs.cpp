@@ -37,7 +37,8 @@ Task<std::optional<Result<T>>> to_its_end(Task<T> task) {
 // Every scrape of the run, a page of the most after another, each from the previous page's next.
 Task<std::vector<Scrape>> all_scrapes(cloud::Scope scope, std::string run_id) {
   std::vector<Scrape> all;
-  Walk walk;
+  const auto task = co_await asio::this_coro::executor;
+  Walk walk(task);
   for (;;) {
     QV_CO_TRY(auto page, co_await run_checks(scope, run_id, walk.from(), page_most));
     std::move(page.scrapes.begin(), page.scrapes.end(), std::back_inserter(all));

@@ -8,6 +8,8 @@
 #include <unordered_set>
 
 #include "core/result.hpp"
+#include "runtime/asio.hpp"
+#include "transport/answer_limit.hpp"
 
 namespace quorvel::remote {
 
@@ -20,9 +22,15 @@ inline constexpr std::size_t most_empty_pages = 16;
 // Where the walk reads its next page, and every cursor it was given: a server that hands back one
 // it gave before would keep the walk reading for ever, and so would one that hands out fresh
 // cursors without end, so both are an answer in an unexpected shape, told as any other answer that
-// does not read.
+// does not read. A walk whose pages are read by the task running on `task` also ends once its
+// pages together pass what one answer may take there, and is then refused as such an answer is:
+// its items are held until it ends, so large pages without end would fill the memory long before
+// the last page.
 class Walk {
  public:
+  Walk() = default;
+  explicit Walk(asio::any_io_executor task) : read_(std::in_place, std::move(task)) {}
+
   // The cursor of the page to read: none for the first.
   const std::optional<std::string>& from() const { return from_; }
 
@@ -34,6 +42,7 @@ class Walk {
   std::optional<std::string> from_;
   std::unordered_set<std::string> given_;
   std::size_t empty_in_a_row_ = 0;
+  std::optional<cloud::limits::ReadsCounted> read_;
 };
 
 }  // namespace quorvel::remote

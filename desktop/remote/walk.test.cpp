@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "transport/answer_limit.hpp"
+
 namespace quorvel::remote {
 namespace {
 
@@ -73,6 +78,53 @@ TEST(Walk, refuses_with_the_sentence_of_an_answer_that_does_not_read) {
   auto more = walk.went_on("fresh", 0);
   ASSERT_FALSE(more.ok());
   EXPECT_EQ(more.error().message, "the server answered 200 OK in an unexpected shape");
+}
+
+// The pages read by the walk's task are counted as one answer: the walk ends once they pass what one
+// answer may take there, the task's own limit when it has one, with the sentence of such an answer.
+// What other tasks read is theirs.
+TEST(Walk, ends_once_its_tasks_pages_together_pass_what_one_answer_may_take) {
+  asio::io_context io;
+  const asio::any_io_executor task = asio::make_strand(io), other = asio::make_strand(io);
+  constexpr std::size_t kib = 1024;
+  struct Case {
+    std::optional<std::size_t> own_limit;  // the task's own, else the answer limit
+    std::string sentence;
+  };
+  const std::size_t saved = cloud::limits::answer_limit().exchange(2048 * kib);
+  const Case cases[] = {
+      {1024 * kib, "the server's answer passed 1 MiB, more than Quorvel reads in one answer"},
+      {std::nullopt, "the server's answer passed 2 MiB, more than Quorvel reads in one answer"},
+  };
+  for (const auto& c : cases) {
+    std::optional<cloud::limits::ReadsWithin> within;
+    if (c.own_limit) within.emplace(task, *c.own_limit);
+    Walk walk(task);
+    std::size_t pages = 0;
+    std::string ended;
+    for (;;) {
+      cloud::limits::count_read(task, 100 * kib);
+      cloud::limits::count_read(other, 1000 * kib);
+      auto more = walk.went_on("c" + std::to_string(pages), 1);
+      if (!more) {
+        ended = more.error().message;
+        break;
+      }
+      ++pages;
+    }
+    EXPECT_EQ(pages, c.own_limit.value_or(2048 * kib) / (100 * kib)) << c.sentence;
+    EXPECT_EQ(ended, c.sentence);
+    if (within) {
+      EXPECT_TRUE(within->passed());
+    }
+  }
+  cloud::limits::answer_limit().store(saved);
+  // A walk that counts nothing, as before: only its pages and cursors end it.
+  Walk uncounted;
+  for (int i = 0; i < 100; ++i) {
+    cloud::limits::count_read(task, 100 * kib * kib);
+    ASSERT_TRUE(uncounted.went_on("c" + std::to_string(i), 1).ok());
+  }
 }
 
 }  // namespace

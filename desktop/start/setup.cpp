@@ -259,10 +259,11 @@ Result<void> build_state(AppHandle& app, const Begun& begun) {
   auto differ = std::make_shared<differ::Differ>(ex, folder / "diffs", cloud, announce, app, diff_slot);
   differ::start(ex, differ);
 
-  // 17. Launch at login, from the local setting; the login item's own failures are dropped.
+  // 17. Launch at login, from the local setting; the login item's own failures are logged, not the start's.
   auto launch = db::read_launch_at_login(*database);
   if (!launch) return fail(launch.error().message);
-  (void)login_item::apply(app, *launch);
+  if (auto applied = login_item::apply(app, *launch); !applied)
+    logs::record(logs::Level::warn, "login-item-not-applied", applied.error().message);
 
   // 18. The extension the build carries, and where it is copied for the member.
   QV_TRY(auto resources, app.resource_folder());
@@ -321,7 +322,8 @@ Result<void> build_state(AppHandle& app, const Begun& begun) {
   report_time_zone(state);
 
   // 26, 27. Registrations with Claude Desktop and Chrome; best effort.
-  (void)claude_desktop::refresh_entry();
+  if (auto refreshed = claude_desktop::refresh_entry(); !refreshed)
+    logs::record(logs::Level::warn, "claude-desktop-not-refreshed", refreshed.error().message);
   (void)chrome::write_host_manifest();
 
   // 28. Commands and the menu find the state from here on.

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/memory.hpp"
 #include "transport/cloud.hpp"
 #include "remote/bulk.hpp"
 #include "remote/review.hpp"
@@ -114,17 +115,34 @@ Result<Many> counted(Shared& shared, Topic topic, remote::Chunked chunked, const
   return Many::from_done(named, chunked.ids, reason);
 }
 
+namespace {
+
+// The items of a walk, given back to the system when the walk ends without handing them on (refused
+// past its bounds, or its call cancelled): the allocator would keep what large pages took.
+template <class T>
+struct Walked {
+  std::vector<T> items;
+  ~Walked() {
+    if (items.empty()) return;
+    memory::GivingBack giving_back;
+    std::vector<T>().swap(items);
+  }
+};
+
+}  // namespace
+
 Task<std::vector<schedules::Schedule>> schedules_in(const cloud::Scope& scope, schedules::Status status) {
   const std::vector<schedules::Status> one(1, status);
-  std::vector<schedules::Schedule> all;
-  remote::Walk walk;
+  Walked<schedules::Schedule> all;
+  const auto task = co_await asio::this_coro::executor;
+  remote::Walk walk(task);
   for (;;) {
     QV_CO_TRY(auto page, co_await remote::schedules::list(scope, one, walk.from(), schedules_page_size));
-    std::move(page.schedules.begin(), page.schedules.end(), std::back_inserter(all));
+    std::move(page.schedules.begin(), page.schedules.end(), std::back_inserter(all.items));
     QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), page.schedules.size()));
     if (!more) break;
   }
-  co_return all;
+  co_return std::move(all.items);
 }
 
 }  // namespace bulk
@@ -177,7 +195,8 @@ Task<core_bulk::Bulk> Bulk::schedule_activities(core_bulk::Activities selection,
     // The whole waiting shelf first, so that `remaining` counts everything left.
     const auto importance = std::get<core_bulk::Review>(selection).importance;
     std::vector<review::ActivityCard> waiting;
-    remote::Walk walk;
+    const auto task = co_await asio::this_coro::executor;
+    remote::Walk walk(task);
     for (;;) {
       QV_CO_TRY(auto page, co_await remote::review::cards_page(scope, review::Shelf::waiting, importance, walk.from(),
                                                                review_page_size));

@@ -66,7 +66,8 @@ ReferencePage listed_page(const std::vector<Item>& items, std::optional<std::str
 // fails them all.
 Task<std::vector<publications::Listed>> latest_publications(const cloud::Scope& scope) {
   std::vector<publications::Listed> latest;
-  remote::Walk walk;
+  const auto task = co_await asio::this_coro::executor;
+  remote::Walk walk(task);
   for (int page = 0; page < publication_pages; ++page) {
     // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
     const remote::publications::Filter filter{.from = walk.from()};

@@ -141,6 +141,22 @@ quorvel::core::Result<void> replace_file(const std::filesystem::path& path, std:
   return replace_file_through(path, path.filename().string() + std::string(temp_suffix), bytes, new_mode, existing);
 }
 
+Descriptor open_locked_temporary(const std::filesystem::path& path, int flags, unsigned mode) {
+  for (;;) {
+    Descriptor fd(::open(path.c_str(), flags, static_cast<mode_t>(mode)));
+    if (!fd.is_open()) return fd;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    int locked = 0;
+    while ((locked = ::fcntl(fd.get(), F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) return fd;  // no such locks here: the sweep judges by the pid
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || st.st_nlink > 0) return fd;
+  }
+}
+
 quorvel::core::Result<void> replace_file_through(const std::filesystem::path& path, std::string_view temp_name,
                                                 std::string_view bytes, unsigned new_mode, Existing existing) {
   const auto system_error = [] { return quorvel::core::fail(std::error_code(errno, std::generic_category()).message()); };
@@ -150,10 +166,9 @@ quorvel::core::Result<void> replace_file_through(const std::filesystem::path& pa
 
   const std::filesystem::path temp = path.parent_path() / std::string(temp_name);
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  Descriptor fd(::open(temp.c_str(), flags, 0600));
+  Descriptor fd = open_locked_temporary(temp, flags, 0600);
   // What a killed write left, or a link put there: the name is taken away, never written through.
-  if (!fd.is_open() && errno == EEXIST && ::unlink(temp.c_str()) == 0)
-    fd = Descriptor(::open(temp.c_str(), flags, 0600));
+  if (!fd.is_open() && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = open_locked_temporary(temp, flags, 0600);
   if (!fd.is_open()) return system_error();
   // A failure from here on takes the temporary file away and answers the error that caused it.
   const auto abandon = [&] {
@@ -164,6 +179,9 @@ quorvel::core::Result<void> replace_file_through(const std::filesystem::path& pa
     return system_error();
   };
   if (!write_all(fd.get(), bytes) || ::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0) return abandon();
+  // The lock lasts until the last descriptor of the open file closes: a second one keeps it past
+  // the close whose answer is the write's, until the file has its own name.
+  const Descriptor held(::dup(fd.get()));
   if (fd.close() != 0) return abandon();
   if (::rename(temp.c_str(), path.c_str()) != 0) return abandon();
   // The rename itself survives a crash only once the folder is on disk too.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/result.hpp"
+#include "storage/descriptor.hpp"
 
 namespace quorvel::file_system {
 
@@ -34,6 +35,13 @@ quorvel::core::Result<std::string, std::error_code> read_small_file(const std::f
 // Writes all of `data` to the open file, retrying after interrupted and partial writes; false with
 // errno set when a write fails.
 bool write_all(int fd, std::string_view data);
+
+// A temporary file's writer holds a lock of its own open file on the whole file for as long as it
+// writes and renames it, so that a start's sweep tells a live writer's file from a killed one's
+// whatever became of the pid in its name (storage/leftovers.hpp). Opens the file with these flags and
+// takes the lock, waiting for a sweep that holds one to let it go; a file the sweep removed before
+// the lock was held is opened anew. Where the system has no such locks the file is written unlocked.
+Descriptor open_locked_temporary(const std::filesystem::path& path, int flags, unsigned mode);
 
 // What replace_file does with the mode of a file already at the path.
 enum class Existing {

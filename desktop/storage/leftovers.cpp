@@ -15,6 +15,8 @@
 #include <string>
 #include <system_error>
 
+#include "storage/descriptor.hpp"
+
 namespace quorvel::leftovers {
 namespace {
 
@@ -23,6 +25,25 @@ bool is_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0;
 
 // Whether a process has this pid: ours, or any that the system knows, even one of another user.
 bool alive(int pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A temporary file's writer holds a lock on it while it lives (file_system::open_locked_temporary),
+// which a process that took its pid since does not: the file is the writer's while its lock is held.
+enum class Writer { gone, writing, unknown };
+
+// Tries for a lock of the sweep's own on the file; held by `lock` when the writer is gone, so that a
+// writer that opened the file just now waits until it is removed, then opens another.
+Writer writer_of(int folder, const char* name, file_system::Descriptor& lock) {
+  file_system::Descriptor fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.is_open()) return Writer::unknown;
+  struct flock shared {};
+  shared.l_type = F_RDLCK;
+  shared.l_whence = SEEK_SET;
+  if (::fcntl(fd.get(), F_OFD_SETLK, &shared) == 0) {
+    lock = std::move(fd);
+    return Writer::gone;
+  }
+  return errno == EAGAIN || errno == EACCES ? Writer::writing : Writer::unknown;
+}
 
 }  // namespace
 
@@ -64,13 +85,17 @@ int remove_left_over(const std::filesystem::path& folder, const Shape& shape) {
   while (auto* entry = ::readdir(listing.get())) {
     std::string_view name = entry->d_name;
     auto pid = pid_in(name, shape);
-    if (!pid || alive(*pid)) continue;
+    if (!pid) continue;
+    const bool file = shape.kind == Shape::Kind::file;
+    if (!file && alive(*pid)) continue;
     struct stat st {};
     if (::fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::getuid()) continue;
-    const bool file = shape.kind == Shape::Kind::file;
     if (file ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)) continue;
     std::error_code ec;
     if (file) {
+      file_system::Descriptor lock;
+      const Writer writer = writer_of(at, entry->d_name, lock);
+      if (writer == Writer::writing || (writer == Writer::unknown && alive(*pid))) continue;
       if (::unlinkat(at, entry->d_name, 0) == 0) ++removed;
     } else if (std::filesystem::remove_all(folder / entry->d_name, ec) > 0 && !ec) {
       ++removed;

@@ -1,7 +1,7 @@
 #pragma once
 // This program's own temporary files and folders that a killed run left behind, found by the pid
-// their names hold and removed at the next start once that process is gone. Nothing else is touched:
-// a name of another shape, another kind of entry, or one of a live process stays.
+// their names hold and removed at the next start once their writer is gone. Nothing else is touched:
+// a name of another shape, another kind of entry, or one of a live writer stays.
 
 #include <filesystem>
 #include <optional>
@@ -35,7 +35,9 @@ std::string part_name();
 std::optional<int> pid_in(std::string_view name, const Shape& shape);
 
 // Removes from folder (one listing, not recursive) the entries of this shape, of this user and kind
-// (a link is never followed), whose process is gone; answers how many.
+// (a link is never followed), whose process is gone; answers how many. A file is its writer's while
+// the writer's lock on it is held, whatever process has the pid its name holds now; only where the
+// system has no such locks is it judged by that pid.
 int remove_left_over(const std::filesystem::path& folder, const Shape& shape);
 
 // Removes the file at the path when it is a regular file of this user (a link is never followed),

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/asio.hpp"
@@ -45,5 +46,25 @@ struct LimitHere {
   std::shared_ptr<ReadsWithin::Tight> tight;
 };
 LimitHere limit_here(const asio::any_io_executor& here);
+
+// The answers read by the task running on `task` (its strand) while this lives, counted as one: a
+// walk along pages that together may take no more than one answer. Once they pass the limit here
+// they have passed it as one answer does, the task's own limit noted as passed.
+class ReadsCounted {
+ public:
+  struct Count;
+  explicit ReadsCounted(asio::any_io_executor task);
+  ReadsCounted(const ReadsCounted&) = delete;
+  ReadsCounted& operator=(const ReadsCounted&) = delete;
+  ~ReadsCounted();
+  // The sentence of an answer past the limit here once the answers counted passed it, else none.
+  std::optional<std::string> passed() const;
+
+ private:
+  std::shared_ptr<Count> count_;
+};
+
+// An answer of `bytes` read by code running on `here`, for each ReadsCounted of its task.
+void count_read(const asio::any_io_executor& here, std::size_t bytes);
 
 }  // namespace quorvel::cloud::limits

@@ -32,12 +32,20 @@ struct limits::ReadsWithin::Tight {
   std::atomic<bool> passed{false};
 };
 
+struct limits::ReadsCounted::Count {
+  explicit Count(asio::any_io_executor on) : task(std::move(on)) {}
+  asio::any_io_executor task;
+  std::atomic<std::size_t> bytes{0};
+};
+
 namespace {
 
-// The tasks reading within a limit of their own: few at a time, as many as the tool calls running.
+// The tasks reading within a limit of their own: few at a time, as many as the tool calls running;
+// and those counting what they read, as many as the walks.
 struct TightTasks {
   std::mutex mutex;
   std::vector<std::shared_ptr<limits::ReadsWithin::Tight>> tasks;
+  std::vector<std::shared_ptr<limits::ReadsCounted::Count>> counts;
 };
 
 TightTasks& tight_tasks() {
@@ -69,6 +77,32 @@ limits::LimitHere limits::limit_here(const asio::any_io_executor& here) {
   for (const auto& task : all.tasks)
     if (task->task == here && task->limit < out.limit) out = {task->limit, task};
   return out;
+}
+
+limits::ReadsCounted::ReadsCounted(asio::any_io_executor task) : count_(std::make_shared<Count>(std::move(task))) {
+  auto& all = tight_tasks();
+  std::lock_guard lock(all.mutex);
+  all.counts.push_back(count_);
+}
+
+limits::ReadsCounted::~ReadsCounted() {
+  auto& all = tight_tasks();
+  std::lock_guard lock(all.mutex);
+  std::erase(all.counts, count_);
+}
+
+std::optional<std::string> limits::ReadsCounted::passed() const {
+  const auto here = limit_here(count_->task);
+  if (count_->bytes.load() <= here.limit) return std::nullopt;
+  if (here.tight) here.tight->passed = true;
+  return too_large(here.limit);
+}
+
+void limits::count_read(const asio::any_io_executor& here, std::size_t bytes) {
+  auto& all = tight_tasks();
+  std::lock_guard lock(all.mutex);
+  for (const auto& count : all.counts)
+    if (count->task == here) count->bytes += bytes;
 }
 
 std::string limits::too_large(std::size_t limit) {

@@ -65,10 +65,12 @@ concept OwnsText = requires(const Reader<T>& reader, std::string text) { reader.
 template <class T>
 quorvel::core::Result<T, ApiError> decode(unsigned status, std::string&& text, const Reader<T>& reader = {}) {
   std::optional<T> value;
-  if constexpr (OwnsText<T>)
-    value = reader.read_owned(std::move(text));
-  else
-    value = reader.read(text);
+  if (!opens_with_byte_order_mark(text)) {
+    if constexpr (OwnsText<T>)
+      value = reader.read_owned(std::move(text));
+    else
+      value = reader.read(text);
+  }
   if (value) return std::move(*value);
   return quorvel::core::fail(ApiError{ApiErrorKind::unavailable, sentences::unexpected_shape(status)});
 }

@@ -17,6 +17,7 @@ std::optional<nlohmann::ordered_json> read_json_strictly(std::string_view text) 
 }
 
 std::optional<nlohmann::ordered_json> read_answer_strictly(std::string_view text) {
+  if (opens_with_byte_order_mark(text)) return std::nullopt;
   auto value = quorvel::core::json::parse_strict(text, answer_nesting_budget - 1);
   if (!value.ok()) return std::nullopt;
   return std::move(value).value();

@@ -19,6 +19,10 @@ std::optional<nlohmann::ordered_json> read_json_strictly(std::string_view text);
 inline constexpr std::size_t answer_nesting_budget = 128;
 std::optional<nlohmann::ordered_json> read_answer_strictly(std::string_view text);
 
+// Only white space may stand before an answer's value: the JSON readers pass over a byte order mark,
+// which an answer is refused for.
+inline bool opens_with_byte_order_mark(std::string_view text) { return text.starts_with("\xEF\xBB\xBF"); }
+
 // An answer's text read once, front to back, then dropped: the whole pages a reader has passed go back
 // to the system as it reads, so that a long answer and the records read from it are never held whole
 // together. Nothing reads the text behind the reader's place again.

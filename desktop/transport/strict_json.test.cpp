@@ -2,6 +2,8 @@
 
 #include "transport/strict_json.hpp"
 
+#include "transport/send.hpp"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -56,6 +58,33 @@ TEST(ReadOnce, gives_back_the_whole_pages_the_reader_has_passed_and_keeps_the_re
   once.passed(size);
   const auto none = resident(view);
   EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
+}
+
+// Only white space may stand before an answer's value; a byte order mark makes it unreadable.
+TEST(AnswerReading, takes_white_space_before_the_value_and_refuses_a_byte_order_mark) {
+  EXPECT_TRUE(read_answer_strictly(" \t\r\n{\"a\": 1}"));
+  for (const std::string text : {"\xEF\xBB\xBF{\"a\": 1}", "\xEF\xBB\xBF []", "\xEF\xBB\xBF"})
+    EXPECT_FALSE(read_answer_strictly(text)) << ::testing::PrintToString(text);
+  // Elsewhere the reader keeps passing over one, as it always has.
+  EXPECT_TRUE(read_json_strictly("\xEF\xBB\xBF{\"a\": 1}"));
+  // Whatever an answer is read as.
+  auto read = decode<nlohmann::ordered_json>(200, std::string("\xEF\xBB\xBF{}"));
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), (ApiError{ApiErrorKind::unavailable, "the server answered 200 OK in an unexpected shape"}));
+  EXPECT_TRUE(decode<nlohmann::ordered_json>(200, std::string("\n{}")).ok());
+}
+
+// An answer's arrays and objects nest up to 127 deep (docs/limits.md).
+TEST(AnswerReading, reads_values_nested_127_deep_and_no_deeper) {
+  const auto nested = [](std::size_t levels, char open, char close) {
+    return std::string(levels, open) + std::string(levels, close);
+  };
+  EXPECT_TRUE(read_answer_strictly(nested(answer_nesting_budget - 1, '[', ']')));
+  EXPECT_FALSE(read_answer_strictly(nested(answer_nesting_budget, '[', ']')));
+  std::string objects;
+  for (std::size_t i = 0; i < answer_nesting_budget - 1; ++i) objects += "{\"a\":";
+  EXPECT_TRUE(read_answer_strictly(objects + "1" + std::string(answer_nesting_budget - 1, '}')));
+  EXPECT_FALSE(read_answer_strictly("[" + objects + "1" + std::string(answer_nesting_budget - 1, '}') + "]"));
 }
 
 }  // namespace

@@ -1,15 +1,25 @@
-// A start of the real executable in a HOME where another user's folder and file are reached through
-// links: the launcher's icons and the autostart entry, which the desktop shows and the next login
-// starts. Giving a folder or a file to another user needs root.
+// A start of the real executable in a HOME where another user's folders and file are reached through
+// the member's own links, on the way to the files the desktop shows and other programs start: nothing
+// is written through them, none of their lines is kept, and each refusal is in the event log as the
+// launcher's is. Giving a folder or a file to another user needs root.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/fake_api.hpp"
 #include "support/process.hpp"
@@ -20,6 +30,7 @@ namespace quorvel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 constexpr uid_t other_user = 65534;
@@ -68,6 +79,97 @@ TEST(ForeignLinks, a_start_writes_nothing_through_them_logs_the_refusal_and_keep
   EXPECT_EQ(ours.find("touch"), std::string::npos) << ours;
   EXPECT_EQ(ours.find("X-Theirs"), std::string::npos) << ours;
   EXPECT_FALSE(fs::exists(touched));
+}
+
+std::string text_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The warnings of the event log, by their event.
+std::map<std::string, std::string> warnings_in(const fs::path& log) {
+  std::map<std::string, std::string> out;
+  std::istringstream lines(text_of(log));
+  for (std::string line; std::getline(lines, line);) {
+    auto entry = json::parse(line, nullptr, false);
+    if (entry.is_object() && entry.value("level", "") == "warn") out[entry.value("event", "")] = entry.value("message", "");
+  }
+  return out;
+}
+
+void start_beside_foreign_links(bool entry_there);
+
+// Launch at login is on unless turned off: a start brings up to date an entry that is there, and
+// writes one that is not.
+TEST(ForeignLinks, a_start_logs_each_link_it_refuses_as_it_logs_the_launchers) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  for (const bool entry_there : {true, false}) {
+    SCOPED_TRACE(entry_there ? "launch at login's entry there" : "no entry for launch at login");
+    start_beside_foreign_links(entry_there);
+  }
+}
+
+void start_beside_foreign_links(bool entry_there) {
+  constexpr uid_t other = 65534;
+  FakeApi fake;
+  fake.route("POST", "/v1/orgs/o1/diffs/lease", Reply::no_content());
+  fake.route("POST", "/v1/orgs/o1/proposals/lease", Reply::no_content());
+  TempHome home;
+  signed_in_home(home, fake, {.token = "tok-7", .org = "o1"});
+
+  // Where the links lead, laid out as HOME is, with the files a start would bring up to date.
+  const fs::path there = home.path() / "there";
+  const std::vector<std::string> linked{".config/autostart", ".config/Claude", ".local/share/applications"};
+  for (const auto& folder : linked) fs::create_directories(there / folder);
+  const fs::path entry = there / ".config/autostart/net.veskand.quorvel.desktop";
+  if (entry_there) std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Quorvel\nExec=/gone/quorvel --hidden\n";
+  const fs::path config = there / ".config/Claude/claude_desktop_config.json";
+  std::ofstream(config) << R"({"mcpServers": {"quorvel": {"command": "/gone/quorvel", "args": ["--mcp"]}}})";
+  for (auto& found : fs::recursive_directory_iterator(there)) {
+    ASSERT_EQ(::chown(found.path().c_str(), other, other), 0);
+    fs::permissions(found.path(), fs::perms(found.is_directory() ? 0777 : 0666));
+  }
+  const std::string entry_before = entry_there ? text_of(entry) : "", config_before = text_of(config);
+  for (const auto& folder : linked) {
+    fs::create_directories((home.path() / folder).parent_path());
+    fs::create_directory_symlink(there / folder, home.path() / folder);
+  }
+  const auto refusal = [&](const std::string& folder) {
+    return (home.path() / folder).string() +
+           " is a link to a folder that another user owns, so Quorvel writes nothing through it: remove the link, "
+           "or make it a folder of your own";
+  };
+
+  ProcessOptions options;
+  options.env = home.env();
+  options.limit = 120s;
+  Child app(quorvel_executable(), {"--hidden"}, options);
+  const fs::path log = home.data_folder() / "logs.jsonl";
+  std::map<std::string, std::string> wanted{
+      {"launcher-not-written", refusal(".local/share/applications")},
+      {"claude-desktop-not-refreshed", refusal(".config/Claude")},
+  };
+  if (entry_there)
+    wanted["login-item-not-refreshed"] = refusal(".config/autostart");
+  else
+    wanted["login-item-not-applied"] =
+        "could not change the login item: Couldn't turn on launch at login: " + refusal(".config/autostart");
+  EXPECT_TRUE(eventually([&] {
+    const auto found = warnings_in(log);
+    for (const auto& [event, message] : wanted)
+      if (!found.contains(event) || found.at(event) != message) return false;
+    return true;
+  }, 90s)) << text_of(log);
+  app.kill();
+  EXPECT_EQ(text_of(entry), entry_before);
+  EXPECT_EQ(fs::exists(entry), entry_there);
+  EXPECT_EQ(text_of(config), config_before);
+  for (const auto& folder : linked)
+    for (const auto& found : fs::directory_iterator(there / folder))
+      EXPECT_TRUE(found.path() == entry || found.path() == config) << found.path() << " written through a link";
 }
 
 }  // namespace

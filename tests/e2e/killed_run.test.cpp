@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/run_groups.hpp"
+#include "storage/file_system.hpp"
 #include "support/fake_api.hpp"
 #include "support/diff_builds.hpp"
 #include "support/fake_claude.hpp"
@@ -128,7 +129,13 @@ TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
   const auto tray = home.path() / ("quorvel-tray-" + std::to_string(dead) + "-aB3xYz");
   const auto live_tray = home.path() / ("quorvel-tray-" + self + "-aB3xYz");
   const auto old_tray = home.path() / "quorvel-tray-aB3xYz";
-  for (const auto& p : {part, live_part}) std::ofstream(p) << "part of a body";
+  // A temporary under a pid a live process took since the run that wrote it was killed.
+  const auto taken_pid = ".quorvel-" + std::to_string(unrelated.leader()) + "-0.part";
+  const auto reused_part = files / taken_pid;
+  for (const auto& p : {part, reused_part}) std::ofstream(p) << "part of a body";
+  // This test's own temporaries are being written: their writer holds their lock while it writes.
+  std::vector<file_system::Descriptor> writing;
+  writing.push_back(file_system::open_locked_temporary(live_part, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   for (const auto& p : {tray, live_tray, old_tray}) {
     fs::create_directories(p);
     std::ofstream(p / "quorvel-tray.png") << "png";
@@ -144,10 +151,12 @@ TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
   fs::create_directories(icons / "48x48" / "apps");
   const std::vector<fs::path> entry_parts{autostart / "net.veskand.quorvel.desktop.partial", autostart / part.filename(),
                                           applications / part.filename(),
-                                          icons / "48x48" / "apps" / "net.veskand.quorvel.png.partial"};
+                                          icons / "48x48" / "apps" / "net.veskand.quorvel.png.partial",
+                                          autostart / taken_pid, applications / taken_pid};
   const auto live_entry_part = autostart / live_part.filename();
   for (const auto& p : entry_parts) std::ofstream(p) << "[Desktop Entry]\n";
-  std::ofstream(live_entry_part) << "[Desktop Entry]\n";
+  writing.push_back(file_system::open_locked_temporary(live_entry_part, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  for (const auto& writer : writing) ASSERT_TRUE(writer.is_open());
 
   ProcessOptions options;
   options.env = home.env();
@@ -156,6 +165,7 @@ TEST(KilledRun, the_next_start_ends_what_the_killed_run_left_and_nothing_else) {
   EXPECT_TRUE(eventually([&] { return has_ended(left.leader()) && has_ended(left.member()); }, 90s))
       << "the killed run's engine still runs";
   EXPECT_TRUE(eventually([&] { return !fs::exists(part); }, 90s)) << "the killed run's part file is left";
+  EXPECT_TRUE(eventually([&] { return !fs::exists(reused_part); }, 90s)) << "a part file under a pid taken since is left";
   EXPECT_TRUE(eventually([&] { return !fs::exists(tray); }, 90s)) << "the killed run's tray folder is left";
   // The start removed what it removes before its tray icon: this start's own folder is there.
   EXPECT_TRUE(eventually([&] {

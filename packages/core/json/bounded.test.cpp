@@ -38,7 +38,11 @@ TEST(BoundedReading, refuses_a_value_past_what_it_may_take_and_reads_the_rest_as
       {"a fault after the bound", empty_objects(100'000, ",]"), mib, too_large.c_str()},
       {"a fault before the bound", "{\"x\":[{},{},}" + many.substr(6), mib, nullptr},
       {"a repeated member before the bound", "{\"a\":1,\"a\":2," + many.substr(1), mib, nullptr},
-      {"a NUL after the bound", empty_objects(100'000, std::string(1, '\0')), mib, nullptr},
+      // The bound is the text's first fault: a NUL later on is not named.
+      {"a NUL after the bound", empty_objects(100'000, std::string(1, '\0')), mib, too_large.c_str()},
+      {"a NUL after the bound in a short text", empty_objects(40, std::string(1, '\0')), 519,
+       "the value would take more than 519 bytes to hold"},
+      {"a NUL before the bound", "{\"x\":[{}," + std::string(1, '\0') + many.substr(9), mib, nullptr},
       {"a long text counts its bytes", "[\"" + std::string(2 * mib, 'a') + "\"]", mib, too_large.c_str()},
       {"a long key counts its bytes", "{\"" + std::string(2 * mib, 'k') + "\":1}", mib, too_large.c_str()},
       {"a long text within the bound", "[\"" + std::string(2 * mib, 'a') + "\"]", 4 * mib, nullptr},

@@ -209,4 +209,37 @@ TEST(DirectRead, holds_a_long_list_at_about_its_length) {
   }
 }
 
+// An object of many members, a free value's or one a record passes over, is read whole and in its
+// order; one of its members given twice is refused by that member's name, as the slow way refuses it.
+TEST(DirectRead, reads_objects_of_many_members_and_names_the_one_given_twice) {
+  const auto members = [](std::size_t n, std::string_view again) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < n; ++i) text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+    if (!again.empty()) text += ",\"" + std::string(again) + "\":0";
+    return text + "}";
+  };
+  constexpr std::size_t n = 50'000;
+  const std::string head = R"({"name": "n", "leaves": [], )";
+  auto tree = json::read_any<Tree>(std::string_view(head + R"("extra": )" + members(n, "") + "}"));
+  ASSERT_TRUE(tree) << tree.error().message;
+  ASSERT_TRUE(tree->extra && tree->extra->is_object());
+  ASSERT_EQ(tree->extra->size(), n);
+  std::size_t in_order = 0;
+  for (const auto& [name, value] : tree->extra->items())
+    if (name == "m" + std::to_string(in_order) && value == in_order) ++in_order;
+  EXPECT_EQ(in_order, n);
+
+  const std::string refused = "refused: duplicate field `m31337`";
+  const std::string texts[] = {
+      head + R"("extra": )" + members(n, "m31337") + "}",             // a free value
+      head + R"("passed": )" + members(n, "m31337") + "}",            // a member passed over
+      head + members(n, "m31337").substr(1),                          // members the record passes over
+      head + R"("extra": [1, {"a": )" + members(n, "m31337") + "}]}",  // deeper in a free value
+  };
+  for (const auto& text : texts) {
+    EXPECT_EQ(outcome(json::read_any<Tree>(std::string_view(text))), refused) << text.substr(0, 60);
+    EXPECT_EQ(from_value<Tree>(text), refused) << text.substr(0, 60);
+  }
+}
+
 }  // namespace

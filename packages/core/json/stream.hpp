@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/codec.hpp"
+#include "core/json/names_seen.hpp"
 #include "core/json/record.hpp"
 
 namespace quorvel::core::json {
@@ -169,6 +170,7 @@ class FlatReader final : public ItemReader {
     record_ = &items_.emplace_back();
     seen_ = {};
     strangers_.clear();
+    strangers_seen_.clear();
     field_ = none;
     return true;
   }
@@ -182,8 +184,8 @@ class FlatReader final : public ItemReader {
     }
     if (decl.is_closed) return false;
     // Another member of an open record is skipped, once.
-    for (const std::string& stranger : strangers_)
-      if (stranger == key) return false;
+    const auto stranger = [&](std::size_t i) -> std::string_view { return strangers_[i]; };
+    if (strangers_seen_.find_or_add(key, strangers_.size(), stranger) != NamesSeen::none) return false;
     strangers_.emplace_back(key);
     field_ = skipped;
     return true;
@@ -290,6 +292,7 @@ class FlatReader final : public ItemReader {
   Item* record_ = nullptr;
   std::array<bool, N> seen_{};
   std::vector<std::string> strangers_;  // the other members of this item
+  NamesSeen strangers_seen_;
   std::size_t field_ = none;            // the member whose value comes next
 };
 

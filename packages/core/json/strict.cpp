@@ -22,6 +22,7 @@
 #include "core/json/bounded.hpp"
 #include "core/json/codec.hpp"
 #include "core/json/events.hpp"
+#include "core/json/names_seen.hpp"
 #include "core/json/stream.hpp"
 #include "core/json/words.hpp"
 
@@ -64,11 +65,29 @@ bool same(std::string_view a, std::string_view b) {
   return true;
 }
 
-Value* member_named(Value& object, std::string_view key) {
-  for (auto& [name, value] : object.get_ref<Value::object_t&>())
-    if (name == key) return &value;
-  return nullptr;
+using Members = Value::object_t::Container;
+
+// Whether an object being built has a member of this name already; if not, the name is taken as
+// the member about to be appended.
+bool given_before(detail::NamesSeen& seen, Value& object, std::string_view key) {
+  auto& members = static_cast<Members&>(object.get_ref<Value::object_t&>());
+  const auto name_of = [&](std::size_t i) -> std::string_view { return members[i].first; };
+  return seen.find_or_add(key, members.size(), name_of) != detail::NamesSeen::none;
 }
+
+// The names seen of each open object, by its depth; kept while the reading lasts.
+class NamesByDepth {
+ public:
+  detail::NamesSeen& at(std::size_t depth) {
+    if (depth >= seen_.size()) seen_.resize(depth + 1);
+    return seen_[depth];
+  }
+  // For an object opened at this depth.
+  void fresh(std::size_t depth) { at(depth).clear(); }
+
+ private:
+  std::vector<detail::NamesSeen> seen_;
+};
 
 // A token of an item the stream's direct reader is reading, kept until the item is whole: should the
 // reader say no part way, the item is built from them. Bytes are the text's own where they stand in
@@ -263,7 +282,7 @@ class RecordReading final : public detail::DirectReader {
       case Frame::Kind::map: return (top.place = top.slot(top.at, key)) != nullptr;
       case Frame::Kind::value: {
         auto& object = *static_cast<Value*>(top.at);
-        if (member_named(object, key)) return false;
+        if (given_before(names_.at(frames_.size() - 1), object, key)) return false;
         top.place = &detail::append(object, key);
         return true;
       }
@@ -404,6 +423,7 @@ class RecordReading final : public detail::DirectReader {
     frame.kind = kind;
     frame.at = at;
     frame.keys = keys_.size();
+    names_.fresh(frames_.size() - 1);
     return frame;
   }
   static constexpr std::size_t most_fields = 64;
@@ -562,8 +582,10 @@ class RecordReading final : public detail::DirectReader {
 
   // A member skipped; given twice, it is refused.
   bool stranger(Frame& top, std::string_view key) {
-    for (std::size_t i = top.keys; i < keys_.size(); ++i)
-      if (keys_[i] == key) return false;
+    const std::size_t from = top.keys;
+    const auto name_of = [&](std::size_t i) -> std::string_view { return keys_[from + i]; };
+    auto& seen = names_.at(static_cast<std::size_t>(&top - frames_.data()));
+    if (seen.find_or_add(key, keys_.size() - from, name_of) != detail::NamesSeen::none) return false;
     keys_.emplace_back(key);
     return true;
   }
@@ -578,6 +600,7 @@ class RecordReading final : public detail::DirectReader {
   bool rooted_ = false;
   std::vector<Frame> frames_;
   std::vector<std::string> keys_;
+  NamesByDepth names_;  // of each frame's members: a free object's, or those a record skips
   std::vector<std::pair<const detail::RecordTable*, std::vector<Field>>> tables_;
 };
 
@@ -712,7 +735,7 @@ class StrictBuilder : public NotesFault {
       if (!fall_back()) return false;
     }
     auto& object = *stack_.back();
-    if (member_named(object, k)) {
+    if (given_before(names_.at(stack_.size() - 1), object, k)) {
       why_ = reason::duplicate_field(k);
       return false;
     }
@@ -782,6 +805,8 @@ class StrictBuilder : public NotesFault {
   }
   // What the value built so far is counted to take, when it is counted.
   std::size_t built() const { return built_; }
+  // It said no as the value would take more than it may.
+  bool over_budget() const { return over_budget_; }
   // The text read so far may be let go: no item being read straight into its record keeps a token of it.
   bool may_pass() const { return !direct_ || kept_.empty(); }
   // As RecordReading's, while an item is read straight into its record.
@@ -861,6 +886,7 @@ class StrictBuilder : public NotesFault {
       return false;
     }
     if (!count(built_value + built_container)) return false;
+    if (container.is_object()) names_.fresh(stack_.size());
     stack_.push_back(place(std::move(container)));
     return true;
   }
@@ -894,6 +920,7 @@ class StrictBuilder : public NotesFault {
     built_ += bytes;
     if (built_ <= most_built_) return true;
     why_ = too_large_a_value(most_built_);
+    over_budget_ = true;
     return false;
   }
 
@@ -925,7 +952,9 @@ class StrictBuilder : public NotesFault {
   std::size_t inner_ = 0;         // the arrays and objects open inside that item
   Kept kept_;                     // what that reader has taken of the item
   std::vector<Value*> stack_;
+  NamesByDepth names_;  // of each open object's members
   Value* slot_ = nullptr;
+  bool over_budget_ = false;
 };
 
 // nlohmann's SAX parser reading from a place of a text that the quick reading read up to a fault:
@@ -1035,9 +1064,10 @@ Reading read_again(std::string_view text, std::size_t deepest, const detail::Res
 Result<Value> parse_bounded(std::string_view text, std::size_t deepest, const Stream* stream, std::size_t most_built,
                             std::size_t* built) {
   // The library's lexer takes a NUL byte for the end of the text, so what follows one would go unread.
-  // Only a fault of syntax before it keeps its own reason: a repeated member must not hide it from
-  // callers that forgive one and read again. It is looked for from the quick reading's last place
-  // kept, as the text behind that may be gone once it has read.
+  // Only a fault of syntax before it, or the value's passing what it may take, which comes before it
+  // as the reading stops there, keeps its own reason: a repeated member must not hide it from callers
+  // that forgive one and read again. It is looked for from the quick reading's last place kept, as the
+  // text behind that may be gone once it has read.
   std::size_t nul = std::string_view::npos;
   std::string nul_reason;
   auto look_for_nul = [&](const detail::Resume& kept) {
@@ -1069,7 +1099,8 @@ Result<Value> parse_bounded(std::string_view text, std::size_t deepest, const St
     if (built) *built = builder.built();
     if (scanned == detail::Scanned::read) return root;
     look_for_nul({});
-    if (scanned == detail::Scanned::refused && nul == std::string_view::npos) return fail(std::string(builder.why()));
+    if (scanned == detail::Scanned::refused && (nul == std::string_view::npos || builder.over_budget()))
+      return fail(std::string(builder.why()));
     // A fault, or a NUL: the library's parser reads the whole text and says why.
     root = Value();
     reading = read_by_the_library(text, deepest, root, most_built, built);
