@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include <boost/asio/experimental/concurrent_channel.hpp>
@@ -70,6 +71,11 @@ struct Listed final : RunOrderSnapshot {
 // How many leads make a snapshot whose freed memory goes back to the system when it is dropped.
 constexpr std::size_t large_snapshot = 10'000;
 
+// How long after a snapshot is built its leads' places in run order are found, unless a query needs
+// them first: found at once, they ran beside the answer of the call that asked for the snapshot and
+// took from its CPU while it was written.
+constexpr auto place_after = std::chrono::milliseconds(300);
+
 // What the three requests of one build hand back. The build answers at the first failure; the
 // requests still running finish on their own and their answers are dropped. The run candidates are
 // put in run order as soon as they and the ranked tags are in, beside the lead list's reading rather
@@ -81,6 +87,8 @@ struct Gathering {
   std::optional<leads::Candidates> candidates;
   std::optional<std::vector<std::string>> ranked;
   std::vector<priority::RunOrderEntry> order;
+  bool leads_in = false;
+  std::vector<leads::Candidate> spent;  // the candidates, when the lead list came in before them
   std::optional<quorvel::core::Error> failed;  // the first
   asio::experimental::concurrent_channel<void(error_code)> done;
 };
@@ -93,6 +101,7 @@ void order_when_both_in(Gathering& g, std::unique_lock<std::mutex>& guard) {
   auto ranked = std::move(*g.ranked);
   g.candidates.reset();
   g.ranked.reset();
+  const bool leads_in = g.leads_in;
   guard.unlock();
   const std::int64_t now = wall_clock_ms();
   priority::sort_candidates(candidates, ranked, now, schedule::local_zone());
@@ -102,18 +111,21 @@ void order_when_both_in(Gathering& g, std::unique_lock<std::mutex>& guard) {
     order.push_back(priority::RunOrderEntry{std::move(c.lead_id), c.checked_at, c.posted_at,
                                             priority::tier_of(c, now), priority::band_of(c)});
   // The candidates go before the lead list's reading ends, and so do their pages: kept by the
-  // allocator for their thread, they would stand beside the lead list's records at their peak.
-  if (candidates.size() >= large_snapshot) {
+  // allocator for their thread, they would stand beside the lead list's records at their peak. Once
+  // the lead list is in, they go after the answer.
+  if (candidates.size() >= large_snapshot && !leads_in) {
     memory::GivingBack giving_back;
     std::vector<leads::Candidate>().swap(candidates);
   }
   guard.lock();
   g.order = std::move(order);
+  if (leads_in) g.spent = std::move(candidates);
 }
 
 template <class T>
 void keep(Gathering& g, T Gathering::*into, T value) {
   g.*into = std::move(value);
+  if constexpr (std::is_same_v<T, leads::Leads>) g.leads_in = true;
 }
 template <class T>
 void keep(Gathering& g, std::optional<T> Gathering::*into, T value) {
@@ -168,10 +180,12 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
   }
 
   RunOrderSnapshot built;
+  std::vector<leads::Candidate> spent;
   {
     std::lock_guard lock(g->lock);
     built.leads = std::move(g->leads.leads);
     built.order = std::move(g->order);
+    spent = std::move(g->spent);
   }
   built.built_at = run_order_timing().clock();
   built.owner = owner;
@@ -185,9 +199,17 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
     delete snapshot;
   });
   run_order.set(shared);
-  // The leads' places in run order are found after the answer that asked for the snapshot, unless a
-  // query needs them first.
-  asio::post(executor, [shared] { listing_of(*shared).place(); });
+  // The candidates that came in after the lead list go after the answer, as do the leads' places.
+  if (!spent.empty())
+    asio::post(executor, [spent = std::move(spent)]() mutable {
+      std::optional<memory::GivingBack> giving_back;
+      if (spent.size() >= large_snapshot) giving_back.emplace();
+      std::vector<leads::Candidate>().swap(spent);
+    });
+  auto timer = std::make_shared<asio::steady_timer>(executor, place_after);
+  timer->async_wait([timer, shared](error_code ec) {
+    if (!ec) listing_of(*shared).place();
+  });
   co_return shared;
 }
 

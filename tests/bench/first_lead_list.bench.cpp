@@ -2,8 +2,12 @@
 // hidden in a HOME of its own, signed in to the fake API server holding 20,000 or 100,000 leads and
 // nine in ten of them as run candidates, and one list_leads through `quorvel --mcp`, which builds the
 // run-order snapshot from the three answers. Beside each figure, its floor in the same run:
-//   read_ms          the call less the fetch of the lead list (the same GET, its text alone), beside
-//                    Boost.JSON parsing the same bytes into a value (target: at most 3 times it);
+//   read_ms          the call less the fetches of the lead list and the run candidates (the same
+//                    GETs at once, their texts alone), beside Boost.JSON's best parse of the lead
+//                    list's bytes into a value (target: at most 3 times it);
+//   cpu_ms           the CPU time of all the application's threads during the call, beside the same
+//                    parse's best CPU time (target: under 2.5 times it): a loaded machine moves it
+//                    far less than the times;
 //   peak_growth_MB   how far the application's resident set rises at its peak during the call,
 //                    beside the lead list's size (target: at most 2.5 times it).
 // Each size starts an application of its own: the call is the first, and is made once. It needs a
@@ -14,8 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,18 +127,20 @@ class Application {
   std::string pending_;
 };
 
-// The lead list fetched as the application fetches it, its text alone: the same HTTP client over
+// An answer fetched as the application fetches it, its text alone: the same HTTP client over
 // loopback.
 struct Fetcher {
-  explicit Fetcher(const std::string& origin)
-      : client(rt.executor(), origin, [](logs::Level, std::string_view, std::string_view, const Json&) {}) {}
+  Fetcher(const std::string& origin, std::string path)
+      : client(rt.executor(), origin, [](logs::Level, std::string_view, std::string_view, const Json&) {}),
+        path(std::move(path)) {}
   std::optional<std::string> get() {
-    auto answer = run_task(rt.executor(), client.send(cloud::Call(cloud::Method::get, "/v1/orgs/o1/leads/all", "t0")));
+    auto answer = run_task(rt.executor(), client.send(cloud::Call(cloud::Method::get, path, "t0")));
     if (!answer) return std::nullopt;
     return std::move(answer.value().text);
   }
   runtime::Runtime rt{2};
   cloud::Client client;
+  std::string path;
 };
 
 template <class Body>
@@ -141,6 +149,32 @@ double median_ms(Body body) {
   for (int i = 0; i < 3; ++i) ms.push_back(body());
   std::sort(ms.begin(), ms.end());
   return ms[1];
+}
+
+template <class Body>
+double best_of_five(Body body) {
+  double best = body();
+  for (int i = 1; i < 5; ++i) best = std::min(best, body());
+  return best;
+}
+
+// The CPU time all the process's threads have run, in milliseconds (/proc/PID/task/*/schedstat, in
+// nanoseconds, where /proc/PID/stat counts whole ticks).
+double process_cpu_ms(int pid) {
+  double ns = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ran = 0;
+    if (in >> ran) ns += ran;
+  }
+  return ns / 1e6;
+}
+
+double thread_cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void first_list_leads(benchmark::State& state) {
@@ -152,24 +186,33 @@ void first_list_leads(benchmark::State& state) {
     if (app.lead_lists_asked() != 0) return state.SkipWithError("the lead list was read before the call");
     std::ofstream("/proc/" + std::to_string(app.pid()) + "/clear_refs") << "5";
     const double before = bench::status_kb("VmRSS:", std::to_string(app.pid()));
+    const double cpu_before = process_cpu_ms(app.pid());
     const auto start = Clock::now();
     if (!app.list_leads()) return state.SkipWithError("list_leads failed");
     call_ms = ms_since(start);
+    const double call_cpu_ms = process_cpu_ms(app.pid()) - cpu_before;
     peak_kb = bench::status_kb("VmHWM:", std::to_string(app.pid())) - before;
     if (app.lead_lists_asked() != 1) return state.SkipWithError("the lead list was not read once");
-    // The fetch alone, from the same fake, after the application's call.
-    Fetcher fetcher(app.origin());
-    std::optional<std::string> fetched;
+    // Both fetches alone, at once as the application makes them, from the same fake, after its call.
+    Fetcher leads(app.origin(), "/v1/orgs/o1/leads/all");
+    Fetcher candidates(app.origin(), "/v1/orgs/o1/runs/candidates");
+    std::optional<std::string> fetched, fetched_candidates;
     const double fetch_ms = median_ms([&] {
       const auto from = Clock::now();
-      fetched = fetcher.get();
+      auto other = std::async(std::launch::async, [&] { return candidates.get(); });
+      fetched = leads.get();
+      fetched_candidates = other.get();
       return ms_since(from);
     });
-    if (fetched != answers.leads) return state.SkipWithError("the fetch answered other bytes");
-    const double parse_ms = median_ms([&] {
+    if (fetched != answers.leads || fetched_candidates != answers.candidates) return state.SkipWithError("the fetch answered other bytes");
+    double parse_cpu_ms = 0;
+    const double parse_ms = best_of_five([&] {
       const auto from = Clock::now();
+      const double cpu_from = thread_cpu_ms();
       auto value = boost::json::parse(*fetched);
       benchmark::DoNotOptimize(value);
+      const double cpu = thread_cpu_ms() - cpu_from;
+      parse_cpu_ms = parse_cpu_ms == 0 ? cpu : std::min(parse_cpu_ms, cpu);
       return ms_since(from);
     });
     state.counters["answer_MB"] = double(answers.leads.size()) / 1e6;
@@ -179,6 +222,9 @@ void first_list_leads(benchmark::State& state) {
     state.counters["read_ms"] = call_ms - fetch_ms;
     state.counters["boost_parse_ms"] = parse_ms;
     state.counters["read_per_boost"] = (call_ms - fetch_ms) / parse_ms;  // target: at most 3
+    state.counters["cpu_ms"] = call_cpu_ms;
+    state.counters["boost_parse_cpu_ms"] = parse_cpu_ms;
+    state.counters["cpu_per_boost"] = call_cpu_ms / parse_cpu_ms;  // target: under 2.5
     state.counters["peak_growth_MB"] = peak_kb * 1024 / 1e6;
     state.counters["peak_per_answer"] = peak_kb * 1024 / double(answers.leads.size());  // target: at most 2.5
   }

@@ -7,8 +7,9 @@
 //
 // A key to the screen: keys pressed through XTest, timed to the first changed pixels around the caret
 // (blinking off), in an issue's description of 1,000 characters and one of 50,000 (Markdown, in its
-// room), and in the strategy's one-liner with every section of the strategy full, each beside a plain
-// text area of the same text over it on the same page, and one on an empty page of the same engine
+// room), and in the strategy's one-liner with every section of the strategy full, each beside a small
+// text area of one short line on the same page (the floor of a key on that page), a plain text area of
+// the same text over it on the same page, and one on an empty page of the same engine
 // (bare_window/ --text-area). Then the gates' fields (signing in, the invitation code, naming the org):
 // a field's first key, into it left empty, beside an empty text area on the empty page, and a key into
 // the field holding text beside the empty page's text area of text.
@@ -654,9 +655,10 @@ struct Delays {
 Delays delays_of(const std::vector<double>& delays) { return {percentile(delays, 0.5), percentile(delays, 0.95)}; }
 
 // An editor's keys, and those of a plain text area and of a plain editable block of the same text over
-// it on the same page: the block shows what the engine's own editing of a document costs.
+// it on the same page: the block shows what the engine's own editing of a document costs; and those of
+// a small text area of one short line on the same page, the floor of a key anywhere on it.
 struct EditorKeys {
-  Delays editor, text_area, editable;
+  Delays editor, text_area, editable, small_text_area;
 };
 
 struct KeyFigures {
@@ -717,12 +719,13 @@ EditorKeys keys_beside_a_text_area(WebDriver& page, Keyboard& keys, unsigned lon
   if (std::getenv("WINDOW_DEBUG"))
     std::fprintf(stderr, "%s: %s\n", name, page.script("const el = " + editor + "; return {editable: el.isContentEditable, active: document.activeElement === el || el.contains(document.activeElement), text: el.innerText.slice(0, 40), length: el.innerText.length};").dump().c_str());
   // Over the editor, as high as it is but within the window.
-  const auto floor_keys = [&](const std::string& make, const std::string& what) {
+  const auto floor_keys = [&](const std::string& make, const std::string& what, bool small = false) {
+    const std::string size = small ? "const width = 300; const height = 80;"
+                                   : "const width = r.width; const height = Math.min(Math.max(120, r.height), Math.max(120, innerHeight - r.top - 8));";
     page.script("const el = " + editor + "; const r = el.getBoundingClientRect(); const t = " + make + ";"
-                "t.id = 'bench-text';"
-                "const height = Math.min(Math.max(120, r.height), Math.max(120, innerHeight - r.top - 8));"
+                "t.id = 'bench-text';" + size +
                 "t.style.cssText = 'position:absolute;z-index:2147483647;overflow:auto;white-space:pre-wrap;background:#fff;left:' + r.left +"
-                " 'px;top:' + r.top + 'px;width:' + r.width + 'px;height:' + height + 'px';"
+                " 'px;top:' + r.top + 'px;width:' + width + 'px;height:' + height + 'px';"
                 "document.body.append(t); return true;");
     page.painted();
     const auto delays = delays_of(key_delays(keys, window, caret_area(page, "document.getElementById('bench-text')"), held, settle));
@@ -735,6 +738,7 @@ EditorKeys keys_beside_a_text_area(WebDriver& page, Keyboard& keys, unsigned lon
   figures.text_area = floor_keys("document.createElement('textarea'); t.value = " + json(text).dump(), "text area");
   figures.editable = floor_keys("document.createElement('div'); t.contentEditable = 'true'; t.textContent = " + json(text).dump(),
                                 "editable block");
+  figures.small_text_area = floor_keys("document.createElement('textarea'); t.value = 'Payroll for small firms'", "small text area", true);
   return figures;
 }
 
@@ -996,12 +1000,13 @@ void BM_window_on_screen(benchmark::State& state) {
       const auto ratio = [](double a, double b) { return a / std::max(0.1, b); };
       // Each text area beside an empty page's holding as much text.
       const auto keys_line = [&](const char* name, const EditorKeys& e, const Delays& empty) {
-        std::printf("  a key to the screen in %-28s p50 %6.1f ms, p95 %6.1f ms; a text area on the same page p50 %6.1f ms, "
-                    "p95 %6.1f ms: %.2fx (p95 %.2fx); text area / empty page %.2fx (p95 %.2fx); a plain editable block "
-                    "p50 %.1f ms, p95 %.1f ms\n",
-                    name, e.editor.p50, e.editor.p95, e.text_area.p50, e.text_area.p95, ratio(e.editor.p50, e.text_area.p50),
-                    ratio(e.editor.p95, e.text_area.p95), ratio(e.text_area.p50, empty.p50),
-                    ratio(e.text_area.p95, empty.p95), e.editable.p50, e.editable.p95);
+        std::printf("  a key to the screen in %-28s p50 %6.1f ms, p95 %6.1f ms; a small text area on the same page p50 %6.1f ms, "
+                    "p95 %6.1f ms: %.2fx (p95 %.2fx); a text area of the same text p50 %6.1f ms, p95 %6.1f ms: %.2fx "
+                    "(p95 %.2fx); text area / empty page %.2fx (p95 %.2fx); a plain editable block p50 %.1f ms, p95 %.1f ms\n",
+                    name, e.editor.p50, e.editor.p95, e.small_text_area.p50, e.small_text_area.p95,
+                    ratio(e.editor.p50, e.small_text_area.p50), ratio(e.editor.p95, e.small_text_area.p95), e.text_area.p50,
+                    e.text_area.p95, ratio(e.editor.p50, e.text_area.p50), ratio(e.editor.p95, e.text_area.p95),
+                    ratio(e.text_area.p50, empty.p50), ratio(e.text_area.p95, empty.p95), e.editable.p50, e.editable.p95);
       };
       if (measures("keys")) {
         keys_line("the description of 1,000", k.description, k.empty_page);

@@ -98,7 +98,7 @@ async function startProfile(page: Page): Promise<CDPSession> {
   return cdp;
 }
 
-async function endProfile(cdp: CDPSession, count = 30): Promise<string> {
+async function endProfile(cdp: CDPSession, count = Number(process.env.PROFILE_ROWS ?? 30)): Promise<string> {
   const { profile } = await cdp.send("Profiler.stop");
   const nodes = new Map<number, ProfileNode>((profile.nodes as ProfileNode[]).map((n) => [n.id, n]));
   const own = new Map<string, number>();

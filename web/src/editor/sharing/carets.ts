@@ -1,6 +1,17 @@
 import { Extension } from "@tiptap/core";
-import { yCursorPlugin } from "@tiptap/y-tiptap";
+import type { EditorView } from "@tiptap/pm/view";
+import {
+  setMeta,
+  yCursorPlugin,
+  yCursorPluginKey,
+  ySyncPluginKey,
+  type CursorAwarenessLastSelection,
+  type CursorAwarenessSelection,
+  type CursorAwarenessState,
+} from "@tiptap/y-tiptap";
 import type { Awareness } from "y-protocols/awareness";
+import * as Y from "yjs";
+import { relativeAt } from "./binding";
 
 // Other members' carets: a 2 px bar in their colour with their name above it for 3 s after their
 // awareness last changed, and their selection tinted with 22 % of the colour.
@@ -82,6 +93,86 @@ export function othersOnly(awareness: Awareness): Awareness {
   return seen;
 }
 
+function sameSelection(cursor: CursorAwarenessSelection | null | undefined, selection: CursorAwarenessSelection): boolean {
+  const same = (a: CursorAwarenessSelection["anchor"], b: CursorAwarenessSelection["anchor"]) =>
+    Y.compareRelativePositions(Y.createRelativePositionFromJSON(a), Y.createRelativePositionFromJSON(b));
+  return cursor != null && same(cursor.anchor, selection.anchor) && same(cursor.head, selection.head);
+}
+
+/**
+ * The carets plugin's publishing of this member's caret to the room, as the plugin has it, with the
+ * caret's shared position found from its block (`relativeAt`) rather than by a walk over every block
+ * before it on every key.
+ */
+export function caretPublisher(awareness: Awareness) {
+  return (view: EditorView) => {
+    const syncType = ySyncPluginKey.getState(view.state)?.type;
+    // Only a root fragment has a name the room can address.
+    const field = syncType && syncType._item === null ? Y.findRootTypeKey(syncType) : undefined;
+    // What this view published, so that only its owner clears it.
+    let published: CursorAwarenessSelection | null = null;
+    let entry: CursorAwarenessLastSelection | null = null;
+    const mappable = (state: EditorView["state"]) => {
+      const sync = ySyncPluginKey.getState(state);
+      return sync?.binding && sync.binding.invalidContentError === null ? sync : null;
+    };
+    const heard = () => {
+      if (!view.isDestroyed) setMeta(view, yCursorPluginKey, { awarenessUpdated: true });
+    };
+    // The caret and its field's entry in one update.
+    const publish = (current: CursorAwarenessState, selection: CursorAwarenessSelection, focused: boolean, cursor: CursorAwarenessSelection | null | undefined) => {
+      if (field === undefined || typeof awareness.setLocalState !== "function") {
+        if (cursor !== current.cursor) awareness.setLocalStateField("cursor", cursor);
+        return;
+      }
+      entry = { ...selection, time: Date.now(), focused };
+      awareness.setLocalState({ ...current, cursor, lastSelection: { ...current.lastSelection, [field]: entry } });
+    };
+    const release = (current: CursorAwarenessState) => {
+      if (published === null) return;
+      const cursor = current.cursor;
+      const ownsCursor = cursor === published;
+      const ownsEntry = field !== undefined && current.lastSelection?.[field] === entry;
+      if (ownsEntry) publish(current, published, false, ownsCursor ? null : cursor);
+      else if (ownsCursor) awareness.setLocalStateField("cursor", null);
+      published = null;
+      entry = null;
+    };
+    const update = (editorView: EditorView) => {
+      const sync = mappable(editorView.state);
+      const current: CursorAwarenessState | null = awareness.getLocalState();
+      // Presence turned off by the page.
+      if (current === null) return;
+      // The room should not see a caret this member can no longer move.
+      if (!sync || !editorView.hasFocus()) return release(current);
+      const { anchor, head } = editorView.state.selection;
+      const { doc } = editorView.state;
+      const selection = {
+        anchor: relativeAt(anchor, sync.type, sync.binding.mapping, doc),
+        head: relativeAt(head, sync.type, sync.binding.mapping, doc),
+      } as unknown as CursorAwarenessSelection;
+      if (current.cursor === published && sameSelection(current.cursor, selection)) return;
+      published = selection;
+      publish(current, selection, true, selection);
+    };
+    const focusChanged = () => update(view);
+    awareness.on("change", heard);
+    view.dom.addEventListener("focusin", focusChanged);
+    view.dom.addEventListener("focusout", focusChanged);
+    return {
+      update,
+      destroy: () => {
+        view.dom.removeEventListener("focusin", focusChanged);
+        view.dom.removeEventListener("focusout", focusChanged);
+        awareness.off("change", heard);
+        if (published === null) return;
+        const current: CursorAwarenessState | null = awareness.getLocalState();
+        if (current !== null) release(current);
+      },
+    };
+  };
+}
+
 export const SharedCarets = Extension.create<{ awareness: Awareness | null }>({
   name: "sharedCarets",
   addOptions: () => ({ awareness: null }),
@@ -90,11 +181,12 @@ export const SharedCarets = Extension.create<{ awareness: Awareness | null }>({
     if (!awareness) return [];
     const clock = changeClock(awareness);
     this.editor.on("destroy", clock.stop);
-    return [
-      yCursorPlugin(othersOnly(awareness), {
-        cursorBuilder: (user, client) => caretElement(user, clock.age(client)),
-        selectionBuilder: (user) => ({ style: `background-color: ${selectionTint(user.color)}`, class: "shared-selection" }),
-      }),
-    ];
+    const seen = othersOnly(awareness);
+    const carets = yCursorPlugin(seen, {
+      cursorBuilder: (user, client) => caretElement(user, clock.age(client)),
+      selectionBuilder: (user) => ({ style: `background-color: ${selectionTint(user.color)}`, class: "shared-selection" }),
+    });
+    carets.spec.view = caretPublisher(seen);
+    return [carets];
   },
 });
