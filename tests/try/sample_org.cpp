@@ -259,7 +259,18 @@ void route_sample(FakeApi& fake) {
     answer(org + "/issues/" + one.id + "/comments", wire(core::issues::comment::IssueCommentPage{}));
   }
   answer(org + "/issue-labels", wire(core::issues::label::Labels{}));
-  answer(org + "/projects", wire(core::issues::project::ProjectPage{}));
+  core::issues::project::Project launch;
+  launch.id = "pr1";
+  launch.name = "Website relaunch";
+  launch.summary = "The new site and the posts that announce it";
+  launch.status = core::issues::project::ProjectStatus::in_progress;
+  launch.priority = core::issues::priority::Priority::high;
+  launch.lead_id = "u1";
+  launch.target_on = "2027-03-01";
+  launch.issues = {.done = 0, .total = 2};
+  launch.created_by = "u1";
+  launch.created_at = launch.updated_at = now - 3 * day;
+  answer(org + "/projects", wire(core::issues::project::ProjectPage{.projects = {launch}, .next = std::nullopt}));
   core::pulls::Pull pull;
   pull.repository_id = "r1";
   pull.owner = "northwind";

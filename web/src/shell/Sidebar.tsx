@@ -229,7 +229,8 @@ function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
   );
   return (
     <>
-      <div className={collapsed ? "w-10" : undefined}>
+      {/* Folded, the menu shows the org's letter alone; the name still names it. */}
+      <div className={collapsed ? "w-10 [&_button>span+span]:hidden" : undefined}>
         <Select<string>
           label="Org"
           look="row"
