@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ struct Opened {
 const std::vector<Opened> opened = {
     {"the lead", {"Leads", "Leads"}, "//main//button[@data-open and contains(normalize-space(.), 'Ada Byron')]",
      "//aside[@aria-label=\"The lead's properties\"]"},
-    {"the draft", {"Drafts", "Drafts"}, "//main//*[(self::button or self::a) and contains(normalize-space(.), 'Hiring is a team sport.')]",
+    {"the draft", {"Drafts", "Drafts"}, "//main//li[@data-publication='p1']//button",
      "//*[@role='textbox' and @aria-label='The post']"},
     {"the issue", {"Active", "Active"}, "//main//*[normalize-space(.)='Show the total in the footer']",
      "//aside[@aria-label=\"The issue's properties\"]"},
@@ -102,8 +103,10 @@ std::string trail_ends(const std::string& shown) {
 }
 
 // What the page loses at this zoom, read once it has drawn what it read and its layout holds still.
-std::vector<std::string> faults(WebDriver& page, const std::string& script) {
-  EXPECT_TRUE(eventually([&] { return page.script("return document.querySelector('[role=status].animate-pulse, [aria-busy=true]') === null;") == true; }, 30s));
+std::vector<std::string> faults(WebDriver& page, const std::string& script, const std::string& name) {
+  EXPECT_TRUE(eventually([&] {
+    return page.script("return document.querySelector(\"[role=status].animate-pulse, main [role=status][aria-label^='Loading']\") === null;") == true;
+  }, 30s)) << name << " kept loading";
   page.painted();
   json before = page.script(script + "\nreturn window.reflowFaults();");
   json now;
@@ -118,6 +121,8 @@ std::vector<std::string> faults(WebDriver& page, const std::string& script) {
   for (const auto& line : now) lines.push_back(line.get<std::string>());
   return lines;
 }
+
+void PrintTo(const Zoom& zoom, std::ostream* out) { *out << zoom.name; }
 
 class ReflowWindow : public ::testing::TestWithParam<Zoom> {};
 
@@ -151,7 +156,7 @@ TEST_P(ReflowWindow, every_view_and_opened_item_keeps_its_texts_and_scrolls_only
   int screens = 0;
   std::string found;
   const auto look = [&](const std::string& name) {
-    const auto lines = faults(page, script);
+    const auto lines = faults(page, script, name);
     ++screens;
     if (lines.empty()) ++passed;
     for (const auto& line : lines) found += name + " · " + line + "\n";
@@ -159,14 +164,21 @@ TEST_P(ReflowWindow, every_view_and_opened_item_keeps_its_texts_and_scrolls_only
   for (const auto& view : views) {
     ASSERT_TRUE(choose(view)) << view.row;
     look(view.shown);
-    if (tag == "320" && (view.shown == "To review" || view.shown == "Leads" || view.shown == "Strategy" || view.shown == "Projects"))
+    if (tag == "320" && (view.shown == "To review" || view.shown == "Leads" || view.shown == "Strategy" || view.shown == "Projects")) {
       EXPECT_TRUE(page.screenshot(shots / ("reflow-320-" + view.row + "-window.png")));
+    }
   }
   for (const auto& item : opened) {
-    if (!item.from.row.empty()) ASSERT_TRUE(choose(item.from)) << item.name;
-    ASSERT_TRUE(eventually([&] { return press(page, item.press) && eventually([&] { return shows(page, item.shown); }, 5s); }, 30s)) << item.name;
+    if (!item.from.row.empty()) {
+      ASSERT_TRUE(choose(item.from)) << item.name;
+    }
+    const bool open = eventually([&] { return press(page, item.press) && eventually([&] { return shows(page, item.shown); }, 5s); }, 30s);
+    EXPECT_TRUE(open) << item.name << " did not open: " << page.script("return document.querySelector('main')?.innerText.slice(0, 400);");
+    if (!open) continue;
     look(item.name);
-    if (tag == "320") EXPECT_TRUE(page.screenshot(shots / ("reflow-320-" + item.name.substr(4) + "-window.png")));
+    if (tag == "320") {
+      EXPECT_TRUE(page.screenshot(shots / ("reflow-320-" + item.name.substr(4) + "-window.png")));
+    }
   }
   RecordProperty("screens_passing", std::to_string(passed) + " of " + std::to_string(screens));
   EXPECT_EQ(found, "") << passed << " of " << screens << " screens pass at " << zoom.name;

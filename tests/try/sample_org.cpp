@@ -249,6 +249,13 @@ void route_sample(FakeApi& fake) {
   draft.channels = {channel.platform_id};
   draft.created_at = draft.updated_at = now - day;
   answer(org + "/publications", wire(core::publications::PublicationPage{.publications = {draft}, .next = std::nullopt}));
+  core::publications::Publication opened;
+  opened.id = draft.id;
+  opened.status = draft.status;
+  opened.content = draft.content;
+  opened.channels = draft.channels;
+  opened.created_by = "u1";
+  answer(org + "/publications/p1", wire(opened));
 
   using core::issues::status::Status;
   const std::vector<core::issues::issue::Issue> issues{issue("is7", 7, "Show the total in the footer", Status::in_progress, now - 2 * day),

@@ -292,6 +292,6 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
 }
 
 function ViewBar({ children }: { children: React.ReactNode }) {
-  return <div className="flex h-11 items-center px-3">{children}</div>;
+  return <div className="flex min-h-11 items-center px-3">{children}</div>;
 }
 
