@@ -9,6 +9,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { sharedHarness } from "./browser";
 import { openScreen, SCREENS } from "./screens";
+import { axeViolations, describe as describeViolations, failing } from "./axe";
 
 declare global {
   interface Window {
@@ -124,14 +125,24 @@ const ZOOMED = [
 const WORKING = SCREENS.filter((s) => !/ gate$|dialog|picker|^the palette|^the agent panel/.test(s.name));
 
 describe.each(ZOOMED.map((size) => [size.name, size] as const))("at %s", (_name, size) => {
-  it.each(WORKING.map((s) => [s.name, s] as const))("%s keeps every text readable and scrolls only up and down", async (_screen, shown) => {
+  it.each(WORKING.map((s) => [s.name, s] as const))("%s keeps every text readable, scrolls only up and down and holds what axe-core asks", async (_screen, shown) => {
     const page = await openScreen(get(), shown, "light");
     await page.setViewportSize({ width: size.width, height: size.height });
     await page.addScriptTag({ content: FAULTS });
-    // The layout follows the new width in the next frames.
-    await expect.poll(() => page.evaluate(() => new Promise<number>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(innerWidth)))))).toBe(size.width);
-    const faults = await page.evaluate(() => window.reflowFaults());
+    // The layout follows the new width in the next frames, and the charts theirs once told of it: the
+    // faults are read until two reads a few frames apart agree.
+    await expect.poll(() => page.evaluate(() => innerWidth)).toBe(size.width);
+    const read = () =>
+      page.evaluate(async () => {
+        for (let frame = 0; frame < 4; frame++) await new Promise((done) => requestAnimationFrame(done));
+        return window.reflowFaults();
+      });
+    let faults = await read();
+    for (let again = await read(); JSON.stringify(again) !== JSON.stringify(faults); again = await read()) faults = again;
     expect(faults, faults.join("\n")).toEqual([]);
+    // Laid out again, the screen holds what axe-core asks of it as at the window's first size.
+    const violations = (await axeViolations(page)).filter(failing);
+    expect(violations, describeViolations(shown.name, violations).join("\n")).toEqual([]);
     await page.context().close();
   });
 });
