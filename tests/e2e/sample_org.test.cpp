@@ -80,8 +80,8 @@ std::pair<std::vector<std::string>, std::optional<std::string>> listed(const jso
 }
 
 TEST_F(SampleOrg, each_list_keeps_what_its_query_asks_in_the_servers_order_and_pages) {
-  // The issues: #7 in progress and #8 to do, both Ann's (u1), of medium priority, with no parent, project
-  // or label. By status, then priority, then newest first.
+  // The issues: #7 in progress and #8 to do, both Ann's (u1), of medium priority, both of the project
+  // pr1, with no parent or label. By status, then priority, then newest first.
   const std::vector<Listing> listings{
       {"/issues?limit=50", {"8", "7"}, std::nullopt},
       {"/issues?status=backlog&limit=50", {}, std::nullopt},
@@ -98,8 +98,9 @@ TEST_F(SampleOrg, each_list_keeps_what_its_query_asks_in_the_servers_order_and_p
       {"/issues?parent=is7&limit=50", {}, std::nullopt},
       {"/issues?parent=7&limit=50", {}, std::nullopt},
       {"/issues?parent=none&limit=50", {"8", "7"}, std::nullopt},
-      {"/issues?project=none&limit=50", {"8", "7"}, std::nullopt},
-      {"/issues?project=pr1&limit=50", {}, std::nullopt},
+      {"/issues?project=none&limit=50", {}, std::nullopt},
+      {"/issues?project=pr1&limit=50", {"8", "7"}, std::nullopt},
+      {"/issues?project=pr2&limit=50", {}, std::nullopt},
       {"/issues?search=FOOTER%20total&limit=50", {"7"}, std::nullopt},
       {"/issues?search=launch%20footer&limit=50", {}, std::nullopt},
       {"/issues?limit=1", {"8"}, "is7"},

@@ -283,10 +283,30 @@ void route_sample(FakeApi& fake) {
   draft.channels = {channel.platform_id};
   draft.created_at = draft.updated_at = now - day;
   list_at(fake, org + "/publications", [draft](const sample::Query& q) { return sample::publication_page({draft}, q); });
+  core::publications::Publication opened;
+  opened.id = draft.id;
+  opened.status = draft.status;
+  opened.content = draft.content;
+  opened.channels = draft.channels;
+  opened.created_by = "u1";
+  answer(org + "/publications/p1", wire(opened));
 
+  core::issues::project::Project launch;
+  launch.id = "pr1";
+  launch.name = "Website relaunch";
+  launch.summary = "The new site and the posts that announce it";
+  launch.status = core::issues::project::ProjectStatus::in_progress;
+  launch.priority = core::issues::priority::Priority::high;
+  launch.lead_id = "u1";
+  launch.target_on = "2027-03-01";
+  launch.issues = {.done = 0, .total = 2};
+  launch.created_by = "u1";
+  launch.created_at = launch.updated_at = now - 3 * day;
   using core::issues::status::Status;
-  const std::vector<core::issues::issue::Issue> issues{issue("is7", 7, "Show the total in the footer", Status::in_progress, now - 2 * day),
-                                                       issue("is8", 8, "Write the launch post", Status::todo, now - day)};
+  std::vector<core::issues::issue::Issue> issues{issue("is7", 7, "Show the total in the footer", Status::in_progress, now - 2 * day),
+                                                 issue("is8", 8, "Write the launch post", Status::todo, now - day)};
+  // Both issues belong to the project, which counts them.
+  for (auto& one : issues) one.project = core::issues::project::ProjectBrief{.id = launch.id, .name = launch.name, .status = launch.status};
   list_at(fake, org + "/issues", [issues, me = ann.id](const sample::Query& q) { return sample::issue_page(issues, q, me); });
   for (const auto& one : issues) {
     // An issue is named by its id or its number.
@@ -295,7 +315,7 @@ void route_sample(FakeApi& fake) {
     answer(org + "/issues/" + one.id + "/comments", wire(core::issues::comment::IssueCommentPage{}));
   }
   answer(org + "/issue-labels", wire(core::issues::label::Labels{}));
-  answer(org + "/projects", wire(core::issues::project::ProjectPage{}));
+  answer(org + "/projects", wire(core::issues::project::ProjectPage{.projects = {launch}, .next = std::nullopt}));
   core::pulls::Pull pull;
   pull.repository_id = "r1";
   pull.owner = "northwind";

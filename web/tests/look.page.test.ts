@@ -119,7 +119,7 @@ describe("the view's frame", () => {
   it("keeps its corners round over what it holds without clipping to them", async () => {
     serveDrafts();
     const page = await openPage(get(), AT_DRAFTS);
-    const frame = page.locator("div:has(> header nav[aria-label='Where you are'])");
+    const frame = page.locator("div.view-frame:has(header nav[aria-label='Where you are'])");
     await frame.waitFor();
     // A rounded clip makes the engine draw all the frame holds through a mask: it clips square.
     expect(await frame.evaluate((el) => [getComputedStyle(el).overflow, getComputedStyle(el).borderRadius])).toEqual(["hidden", "0px"]);

@@ -4,8 +4,18 @@
 // the one it was designed with.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { sharedHarness } from "./browser";
 import { openScreen, SCREENS } from "./screens";
+import { axeViolations, describe as describeViolations, failing } from "./axe";
+
+declare global {
+  interface Window {
+    reflowFaults: () => string[];
+  }
+}
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 const screen = (name: string) => SCREENS.find((s) => s.name === name)!;
@@ -98,6 +108,41 @@ describe("reflow", () => {
     const title = await boxes(page, { title: "main [role=textbox][aria-label=\"The issue's title\"]" });
     expect(title.title.width, "the title's width").toBeGreaterThan(size.width / 2);
     expect(await cutControls(page)).toEqual([]);
+    await page.context().close();
+  });
+});
+
+const FAULTS = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "reflow-faults.js"), "utf8");
+
+// The window's first size at 200 %, and 1280×1024 at 400 %: 320 CSS px wide.
+const ZOOMED = [
+  { name: "200 %", width: 640, height: 410 },
+  { name: "320 CSS px", width: 320, height: 256 },
+] as const;
+
+// The sidebar's views and the pages opened from them; the layers above them and the gates are not
+// looked at here.
+const WORKING = SCREENS.filter((s) => !/ gate$|dialog|picker|^the palette|^the agent panel/.test(s.name));
+
+describe.each(ZOOMED.map((size) => [size.name, size] as const))("at %s", (_name, size) => {
+  it.each(WORKING.map((s) => [s.name, s] as const))("%s keeps every text readable, scrolls only up and down and holds what axe-core asks", async (_screen, shown) => {
+    const page = await openScreen(get(), shown, "light");
+    await page.setViewportSize({ width: size.width, height: size.height });
+    await page.addScriptTag({ content: FAULTS });
+    // The layout follows the new width in the next frames, and the charts theirs once told of it: the
+    // faults are read until two reads a few frames apart agree.
+    await expect.poll(() => page.evaluate(() => innerWidth)).toBe(size.width);
+    const read = () =>
+      page.evaluate(async () => {
+        for (let frame = 0; frame < 4; frame++) await new Promise((done) => requestAnimationFrame(done));
+        return window.reflowFaults();
+      });
+    let faults = await read();
+    for (let again = await read(); JSON.stringify(again) !== JSON.stringify(faults); again = await read()) faults = again;
+    expect(faults, faults.join("\n")).toEqual([]);
+    // Laid out again, the screen holds what axe-core asks of it as at the window's first size.
+    const violations = (await axeViolations(page)).filter(failing);
+    expect(violations, describeViolations(shown.name, violations).join("\n")).toEqual([]);
     await page.context().close();
   });
 });

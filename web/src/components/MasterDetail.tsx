@@ -184,11 +184,12 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
 
   const shown = chosenAt >= 0 ? items[chosenAt] : undefined;
   // Narrower than 44 em of its text (at 200 %, or a large text in a small window), the rows go above
-  // the detail rather than leave it a sliver.
+  // the detail rather than leave it a sliver, and the two scroll as one: a short window would leave
+  // the detail no height of its own.
   return (
-    <div ref={root} className="@container h-full min-h-0">
-      <div className="flex h-full min-h-0 @max-[44em]:flex-col">
-        <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline @max-[44em]:h-[40%] @max-[44em]:min-h-32 @max-[44em]:w-full @max-[44em]:border-e-0 @max-[44em]:border-b")}>
+    <div ref={root} className="@container h-full min-h-0 overflow-y-auto">
+      <div className="flex h-full min-h-0 @max-[44em]:h-auto @max-[44em]:flex-col">
+        <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline @max-[44em]:max-h-[max(8rem,40vh)] @max-[44em]:w-full @max-[44em]:border-e-0 @max-[44em]:border-b")}>
           {head !== undefined && <div>{head}</div>}
           <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
             {rows.getVirtualItems().map((at) => {
@@ -223,7 +224,7 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
             </div>
           )}
         </div>
-        <div className="relative min-h-0 min-w-0 flex-1 overflow-y-auto">
+        <div className="relative min-h-0 min-w-0 flex-1 overflow-y-auto @max-[44em]:flex-none @max-[44em]:overflow-visible">
           {shown !== undefined && <Detail key={chosen ?? ""} item={shown} detail={detail} />}
         </div>
       </div>

@@ -43,7 +43,7 @@ export function ChoicePill({ label, count, active, onClick }: { label: string; c
 
 export function TabBar<V extends string>({ label, tabs, value, onChange }: { label: string; tabs: Option<V>[]; value: V; onChange: (value: V) => void }) {
   return (
-    <nav aria-label={label} className="flex items-center gap-1">
+    <nav aria-label={label} className="flex flex-wrap items-center gap-1">
       {tabs.map((tab) => {
         const open = tab.value === value;
         return (
@@ -52,7 +52,7 @@ export function TabBar<V extends string>({ label, tabs, value, onChange }: { lab
             type="button"
             aria-current={open ? "page" : undefined}
             onClick={() => onChange(tab.value)}
-            className={cx("inline-flex h-7 items-center gap-1.5 rounded-full px-3 text-ui", open ? "bg-ink text-canvas" : "text-body hover:bg-hairline-soft")}
+            className={cx("inline-flex h-7 items-center gap-1.5 rounded-full px-3 text-ui whitespace-nowrap", open ? "bg-ink text-canvas" : "text-body hover:bg-hairline-soft")}
           >
             {tab.label}
             {tab.count !== undefined && tab.count !== null && tab.count !== 0 && <span className="text-body-sm opacity-70">{tab.count}</span>}

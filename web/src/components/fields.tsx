@@ -160,7 +160,8 @@ export function CopyBox({ label, text }: { label: string; text: string }) {
     <div className="flex flex-col gap-1">
       <span className="text-ui font-medium text-ink">{label}</span>
       <div className="flex items-start gap-2">
-        <pre className="min-w-0 flex-1 overflow-x-auto rounded-md bg-hairline-soft p-2 font-mono text-code">{text}</pre>
+        {/* Narrow, a command wraps rather than scroll: it is copied whole all the same. */}
+        <pre className="min-w-0 flex-1 overflow-x-auto rounded-md bg-hairline-soft p-2 font-mono text-code @max-[44em]/view:whitespace-pre-wrap @max-[44em]/view:[overflow-wrap:anywhere]">{text}</pre>
         <CopyButton text={text} />
       </div>
     </div>

@@ -89,37 +89,41 @@ export function ScreenFrame({ base, children }: { base: string[]; children: Reac
 
   return (
     <FrameContext.Provider value={values}>
-      <div data-quote-title={title} className="view-frame flex min-h-0 flex-1 flex-col">
-        <header className="flex h-11 shrink-0 items-center gap-2 border-b border-hairline px-3">
-          <nav aria-label="Where you are" className="flex min-w-0 items-center gap-1 overflow-x-clip text-ui">
-            {items.map((item, index) => {
-              const last = index === items.length - 1;
-              // The last name gives way first; the section's and page's stay readable while it can.
-              return (
-                <span key={`${index}:${item.name}`} className={cx("flex min-w-0 items-center gap-1", last ? "shrink" : "max-w-64 shrink-0")}>
-                  {index > 0 && <Icon name="chevronRight" size={12} className="shrink-0 text-faint" />}
-                  {last ? (
-                    <bdi aria-current="page" className="truncate font-medium text-ink">
-                      {item.name}
-                    </bdi>
-                  ) : item.back ? (
-                    <button type="button" onClick={item.back} className="truncate text-mute hover:text-ink">
-                      <bdi>{item.name}</bdi>
-                    </button>
-                  ) : (
-                    <bdi className="truncate text-mute">{item.name}</bdi>
-                  )}
-                </span>
-              );
-            })}
-          </nav>
-          <div className="flex-1" />
-          <div ref={setEnd} className="flex shrink-0 items-center gap-2" />
-        </header>
-        {/* The views' narrow layouts ask this box's width, in em of its text (`@max-[44em]/view`). */}
-        <div className="view-scroll @container/view min-h-0 flex-1 overflow-auto">
-          {headings === 0 && <h1 className="sr-only">{items[items.length - 1].name}</h1>}
-          {children}
+      {/* Narrow, the names and the header's actions wrap onto more lines rather than squeeze to nothing,
+          and the header scrolls away above the view, which is given the frame's whole height. */}
+      <div data-quote-title={title} className="view-frame @container/frame flex min-h-0 flex-1 flex-col">
+        <div className="flex min-h-0 flex-1 flex-col overflow-y-auto">
+          <header className="flex h-11 shrink-0 items-center gap-2 border-b border-hairline px-3 @max-[44em]/frame:h-auto @max-[44em]/frame:min-h-11 @max-[44em]/frame:flex-wrap @max-[44em]/frame:gap-y-1 @max-[44em]/frame:py-1.5">
+            <nav aria-label="Where you are" className="flex min-w-0 items-center gap-1 overflow-x-clip text-ui @max-[44em]/frame:flex-wrap">
+              {items.map((item, index) => {
+                const last = index === items.length - 1;
+                // The last name gives way first; the section's and page's stay readable while it can.
+                return (
+                  <span key={`${index}:${item.name}`} className={cx("flex min-w-0 items-center gap-1 @max-[44em]/frame:max-w-full @max-[44em]/frame:shrink-0", last ? "shrink" : "max-w-64 shrink-0")}>
+                    {index > 0 && <Icon name="chevronRight" size={12} className="shrink-0 text-faint" />}
+                    {last ? (
+                      <bdi aria-current="page" className="truncate font-medium text-ink">
+                        {item.name}
+                      </bdi>
+                    ) : item.back ? (
+                      <button type="button" onClick={item.back} className="truncate text-mute hover:text-ink">
+                        <bdi>{item.name}</bdi>
+                      </button>
+                    ) : (
+                      <bdi className="truncate text-mute">{item.name}</bdi>
+                    )}
+                  </span>
+                );
+              })}
+            </nav>
+            <div className="flex-1" />
+            <div ref={setEnd} className="flex shrink-0 items-center gap-2 @max-[44em]/frame:max-w-full @max-[44em]/frame:min-w-0 @max-[44em]/frame:shrink @max-[44em]/frame:flex-wrap" />
+          </header>
+          {/* The views' narrow layouts ask this box's width, in em of its text (`@max-[44em]/view`). */}
+          <div className="view-scroll @container/view min-h-0 flex-1 overflow-auto @max-[44em]/frame:h-full @max-[44em]/frame:flex-none">
+            {headings === 0 && <h1 className="sr-only">{items[items.length - 1].name}</h1>}
+            {children}
+          </div>
         </div>
       </div>
     </FrameContext.Provider>

@@ -7,7 +7,7 @@ import { ScreenHeading } from "./frame";
 
 export function PageFrame({ eyebrow, title, children }: { eyebrow?: string; title?: string; children: ReactNode }) {
   return (
-    <div className="mx-auto w-full max-w-[56rem] px-6 py-8">
+    <div className="mx-auto w-full max-w-[56rem] px-6 py-8 @max-[44em]/view:px-3">
       {eyebrow && <div className="text-body-sm font-medium tracking-wide text-mute uppercase">{eyebrow}</div>}
       {title && <ScreenHeading className="mb-6 text-heading-lg text-ink">{title}</ScreenHeading>}
       {children}
@@ -17,7 +17,7 @@ export function PageFrame({ eyebrow, title, children }: { eyebrow?: string; titl
 
 export function SettingsPage({ title, children }: { title: string; children: ReactNode }) {
   return (
-    <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-12 px-6 py-8">
+    <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-12 px-6 py-8 @max-[44em]/view:px-3">
       <ScreenHeading className="text-title text-ink">{title}</ScreenHeading>
       {children}
     </div>
@@ -27,8 +27,8 @@ export function SettingsPage({ title, children }: { title: string; children: Rea
 export function SettingsSection({ title, help, action, children }: { title: string; help?: string; action?: ReactNode; children: ReactNode }) {
   return (
     <section className="flex flex-col gap-2" aria-label={title}>
-      <div className="flex items-end gap-3">
-        <div className="min-w-0 flex-1">
+      <div className="flex items-end gap-3 @max-[44em]/view:flex-wrap">
+        <div className="min-w-0 flex-1 @max-[44em]/view:min-w-[min(100%,10rem)]">
           <h2 className="text-section font-medium text-ink">{title}</h2>
           {help && <p className="text-ui text-mute">{help}</p>}
         </div>
@@ -41,12 +41,13 @@ export function SettingsSection({ title, help, action, children }: { title: stri
 
 export function SettingsRow({ label, help, children }: { label: string; help?: ReactNode; children?: ReactNode }) {
   return (
-    <div className="flex min-h-[60px] items-center gap-4 px-4 py-2">
-      <div className="min-w-0 flex-1">
+    // Narrow, what sets the row goes below its label rather than squeeze it.
+    <div className="flex min-h-[60px] items-center gap-4 px-4 py-2 @max-[44em]/view:flex-wrap @max-[44em]/view:gap-y-2">
+      <div className="min-w-0 flex-1 @max-[44em]/view:min-w-[min(100%,10rem)]">
         <div className="text-body-md text-ink">{label}</div>
         {help && <div className="text-ui text-mute">{help}</div>}
       </div>
-      <div className="flex shrink-0 items-center gap-2">{children}</div>
+      <div className="flex shrink-0 items-center gap-2 @max-[44em]/view:max-w-full @max-[44em]/view:flex-wrap">{children}</div>
     </div>
   );
 }

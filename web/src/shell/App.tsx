@@ -256,7 +256,8 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
       const page = navigation.pages.leads;
       if (page === "schedules") {
         return (
-          <div className="flex h-full min-h-0 flex-col">
+          // In a narrow window the tabs scroll away with the list, which is given the whole height.
+          <div className="flex h-full min-h-0 flex-col @max-[44em]/view:overflow-y-auto">
             <ViewBar>
               <TabBar
                 label="Views"
@@ -269,7 +270,7 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
                 ]}
               />
             </ViewBar>
-            <div className="min-h-0 flex-1">
+            <div className="min-h-0 flex-1 @max-[44em]/view:h-full @max-[44em]/view:flex-none">
               <PageContent page={page} />
             </div>
           </div>
@@ -293,6 +294,6 @@ function SectionContent({ navigation }: { navigation: Navigation }) {
 }
 
 function ViewBar({ children }: { children: React.ReactNode }) {
-  return <div className="flex h-11 items-center px-3">{children}</div>;
+  return <div className="flex min-h-11 items-center px-3">{children}</div>;
 }
 

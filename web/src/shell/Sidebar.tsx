@@ -121,7 +121,7 @@ export function Sidebar({ collapsed, onCollapse }: { collapsed: boolean; onColla
           onClick={onCollapse}
         />
       </div>
-      <nav aria-label="Screens" className="flex min-h-0 flex-1 flex-col gap-0.5 overflow-y-auto">
+      <nav aria-label="Screens" className="flex min-h-0 flex-1 flex-col gap-0.5 overflow-x-hidden overflow-y-auto">
         {SECTIONS.map((section) => {
           const open = navigation.section === section;
           const pages = hasPages(section) ? PAGES[section] : [];
@@ -229,7 +229,8 @@ function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
   );
   return (
     <>
-      <div className={collapsed ? "w-10" : undefined}>
+      {/* Folded, the menu shows the org's letter alone; the name still names it. */}
+      <div className={collapsed ? "w-10 [&_button>span+span]:hidden" : undefined}>
         <Select<string>
           label="Org"
           look="row"

@@ -40,7 +40,7 @@ export default function RingChart({ label, slices, figure, caption, format = Str
           <span className="text-body-sm text-mute">{caption}</span>
         </div>
       </div>
-      <ul className="flex min-w-0 flex-1 flex-col gap-2" aria-label={`${label}: legend`}>
+      <ul className="flex min-w-0 flex-1 flex-col gap-2 narrow-text" aria-label={`${label}: legend`}>
         {slices.map((slice) => (
           <li key={slice.name} className="flex items-start gap-2 text-ui">
             <span className="mt-1.5 size-2 shrink-0 rounded-full" style={{ background: slice.colour }} />

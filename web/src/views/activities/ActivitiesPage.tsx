@@ -83,7 +83,8 @@ function Frame({ end, chips, children }: { end: ReactNode; chips: ReactNode; chi
   const { navigation, go, status } = useWindow();
   const loaded = status.state === "ready" ? status.data : null;
   return (
-    <div className="flex h-full min-h-0 flex-col">
+    // In a narrow window the bars above scroll away with the list, which is given the whole height.
+    <div className="flex h-full min-h-0 flex-col @max-[44em]/view:overflow-y-auto">
       {/* In a narrow window the menus wrap below the tabs rather than leave the window. */}
       <div className="flex min-h-11 shrink-0 flex-wrap items-center gap-2 px-3">
         <TabBar
@@ -101,7 +102,7 @@ function Frame({ end, chips, children }: { end: ReactNode; chips: ReactNode; chi
       </div>
       {chips && <div className="shrink-0 px-3 empty:hidden">{chips}</div>}
       <Banner />
-      <div data-scroll="activities" className="min-h-0 flex-1 overflow-y-auto">
+      <div data-scroll="activities" className="min-h-0 flex-1 overflow-y-auto @max-[44em]/view:h-full @max-[44em]/view:flex-none">
         {children}
       </div>
     </div>

@@ -54,7 +54,7 @@ export default function AssetsPage() {
     });
 
   return (
-    <div data-view="assets" className="mx-auto flex w-full max-w-[56rem] flex-col gap-4 px-6 py-6">
+    <div data-view="assets" className="mx-auto flex w-full max-w-[56rem] flex-col gap-4 px-6 py-6 @max-[44em]/view:px-3">
       <div className="flex flex-wrap items-center gap-2">
         <KindChoice label="Kinds of assets" kinds={KINDS} value={kind} onChange={setKind} />
         <span className="flex-1" />
@@ -124,15 +124,15 @@ function AssetRow({ asset, onOpen, onDownload, onRemove }: { asset: Asset } & Ro
   return (
     <li
       data-asset={asset.id}
-      className="group flex cursor-pointer items-center gap-3 rounded-md px-2 py-1.5 hover:bg-hairline-soft"
+      className="group flex cursor-pointer items-center gap-3 rounded-md px-2 py-1.5 hover:bg-hairline-soft narrow-wrap"
       onClick={(event) => {
         if ((event.target as HTMLElement).closest("button, input, [role=menu], [role=listbox], [role=dialog]")) return;
         onOpen(asset);
       }}
     >
       <Thumb asset={asset} />
-      <span className="min-w-0 flex-1">
-        <span className="block truncate text-ui text-ink">{asset.name}</span>
+      <span className="min-w-0 flex-1 narrow-text">
+        <span className="block truncate text-ui text-ink narrow-lines">{asset.name}</span>
         {asset.note && <span className="block truncate text-body-sm text-mute">{asset.note}</span>}
       </span>
       {asset.tags.length > 0 && (

@@ -38,7 +38,7 @@ export function useRememberedKind<K extends string>(name: string, kinds: readonl
 
 export function KindChoice<K extends string>({ label, kinds, value, onChange }: { label: string; kinds: readonly { value: K; label: string }[]; value: K; onChange: (kind: K) => void }) {
   return (
-    <div role="group" aria-label={label} className="flex items-center gap-1">
+    <div role="group" aria-label={label} className="flex flex-wrap items-center gap-1">
       {kinds.map((kind) => (
         <ChoicePill key={kind.value} label={kind.label} active={kind.value === value} onClick={() => onChange(kind.value)} />
       ))}
@@ -72,7 +72,7 @@ export function SearchBox({ label, value, onChange }: { label: string; value: st
         placeholder={label}
         value={value}
         onChange={(event) => onChange(event.target.value)}
-        className="h-7 w-56 rounded-full border border-hairline bg-transparent ps-7 pe-3 text-ui text-ink placeholder:text-mute"
+        className="h-7 w-56 max-w-full rounded-full border border-hairline bg-transparent ps-7 pe-3 text-ui text-ink placeholder:text-mute"
       />
     </label>
   );

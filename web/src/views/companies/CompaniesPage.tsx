@@ -132,12 +132,12 @@ function CompanyRow({ company, tagNames, onOpen, reload }: { company: Company; t
   const name = companyName(company);
   const names = company.tagIds.map((id) => tagNames.get(id)).filter((tag): tag is string => tag !== undefined);
   return (
-    <li data-company={company.id} onClick={onOpen} className="flex h-9 cursor-default items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft/60">
+    <li data-company={company.id} onClick={onOpen} className="flex h-9 cursor-default items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft/60 narrow-wrap @max-[44em]/view:h-auto @max-[44em]/view:py-1.5">
       <Avatar name={name} picture={company.logoUrl} size="xs" square />
-      <button type="button" onClick={(e) => (e.stopPropagation(), onOpen())} className="min-w-0 shrink truncate text-start text-ui font-medium text-ink">
+      <button type="button" onClick={(e) => (e.stopPropagation(), onOpen())} className="min-w-0 shrink truncate text-start text-ui font-medium text-ink narrow-lines">
         <bdi>{name}</bdi>
       </button>
-      <span data-company-line className="min-w-0 flex-1 truncate text-ui text-mute">
+      <span data-company-line className="min-w-0 flex-1 truncate text-ui text-mute narrow-line narrow-lines">
         {companyLine(company)}
       </span>
       <NameChips names={names} />

@@ -63,7 +63,7 @@ export function CompanyPage({ id, onBack }: { id: string; onBack: () => void }) 
         ) : company.state === "failed" ? (
           <LoadFailure what="this company" />
         ) : (
-          <div className="mx-auto flex w-full max-w-[64rem] gap-8 p-4">
+          <div className="mx-auto flex w-full max-w-[64rem] gap-8 p-4 @max-[44em]/view:flex-col @max-[44em]/view:gap-6 @max-[44em]/view:p-3">
             <div className="flex min-w-0 max-w-[42rem] flex-1 flex-col gap-6">
               <About company={company.data} />
               <Leads companyId={id} onOpen={setLead} />
@@ -198,9 +198,9 @@ function LookedUp({ at }: { at: number | null }) {
 
 function Row({ label, children }: { label: string; children: ReactNode }) {
   return (
-    <div className="flex min-h-8 items-center gap-2">
+    <div className="flex min-h-8 items-center gap-2 narrow-wrap">
       <dt className="w-24 shrink-0 text-body-sm text-mute">{label}</dt>
-      <dd className="min-w-0 flex-1 text-ui text-ink">{children}</dd>
+      <dd className="min-w-0 flex-1 text-ui text-ink narrow-text [overflow-wrap:anywhere]">{children}</dd>
     </div>
   );
 }
@@ -223,7 +223,7 @@ function details(company: Company): [string, string][] {
 function Properties({ company, reload }: { company: Company; reload: () => Promise<void> }) {
   const facts = details(company);
   return (
-    <aside aria-label="The company's properties" className="flex w-72 shrink-0 flex-col gap-6">
+    <aside aria-label="The company's properties" className="flex w-72 shrink-0 flex-col gap-6 @max-[44em]/view:w-full">
       <section className="flex flex-col gap-1">
         <h2 className="text-body-sm font-medium text-mute">Properties</h2>
         <dl className="flex flex-col">

@@ -274,14 +274,14 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
 
   return (
     <div className="flex h-full min-h-0 flex-col">
-      <div className="flex shrink-0 items-center gap-2 border-b border-hairline px-3 py-2">
+      <div className="flex shrink-0 flex-wrap items-center gap-2 border-b border-hairline px-3 py-2">
         <input
           type="search"
           aria-label="Search ideas"
           placeholder="Search ideas"
           value={typed}
           onChange={(event) => setTyped(event.target.value)}
-          className="h-7 w-56 rounded-md border border-hairline bg-canvas-elevated px-2.5 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
+          className="h-7 w-56 max-w-full rounded-md border border-hairline bg-canvas-elevated px-2.5 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
         />
         {tags.state === "ready" && tags.data.length > 0 && (
           <Select label="Tag" value={filter.tag ?? ""} options={tagOptions} onChange={(value) => setFilter({ ...filter, tag: value === "" ? null : value })} />
@@ -309,8 +309,9 @@ export function Board({ filter, setFilter, onOpen }: { filter: BoardFilter; setF
             setOverColumn(null);
           }}
         >
-          <div className="flex min-h-0 flex-1 items-start gap-3 overflow-x-auto p-3">
-          <div role="list" aria-label="The board" className="flex h-full items-start gap-3">
+          {/* Narrow, the groups go one below the other and the board scrolls up and down. */}
+          <div className="flex min-h-0 flex-1 items-start gap-3 overflow-x-auto p-3 @max-[44em]/view:flex-col @max-[44em]/view:items-stretch @max-[44em]/view:overflow-x-hidden @max-[44em]/view:overflow-y-auto">
+          <div role="list" aria-label="The board" className="flex h-full items-start gap-3 @max-[44em]/view:h-auto @max-[44em]/view:flex-col @max-[44em]/view:items-stretch">
             {columns.map((group, place) => (
               <Column
                 key={group.id}
@@ -411,7 +412,7 @@ const Column = memo(function Column({ group, place, columns, filter, filtered, p
       role="listitem"
       aria-label={group.name}
       data-column={group.id}
-      className={cx("group/column flex max-h-full w-72 shrink-0 flex-col rounded-xl bg-hairline-soft", highlighted && "ring-2 ring-accent", dimmed && "opacity-40")}
+      className={cx("group/column flex max-h-full w-72 shrink-0 flex-col rounded-xl bg-hairline-soft @max-[44em]/view:max-h-none @max-[44em]/view:w-full", highlighted && "ring-2 ring-accent", dimmed && "opacity-40")}
     >
       {/* The pointer drags the column by its whole header; the keyboard by its handle, the ring. */}
       <header ref={drag.setNodeRef} onPointerDown={pointerOf(drag.listeners)} className="flex items-center gap-1.5 px-2 pt-2 pb-1">
@@ -600,7 +601,7 @@ const CardBody = memo(function CardBody({ idea, pending, hide }: { idea: Idea; p
 function NewGroup({ add }: { add: (name: string) => Promise<boolean> }) {
   const [name, setName] = useState("");
   return (
-    <div className="w-72 shrink-0">
+    <div className="w-72 shrink-0 @max-[44em]/view:w-full">
       <input
         aria-label="A new group"
         placeholder="New group…"

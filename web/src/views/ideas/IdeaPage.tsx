@@ -130,9 +130,9 @@ function Loaded({ fetched, groups, reload, back, draft }: { fetched: Idea; group
   };
 
   return (
-    <div className="mx-auto flex max-w-6xl gap-6 p-4">
+    <div className="mx-auto flex max-w-6xl gap-6 p-4 @max-[44em]/view:flex-col @max-[44em]/view:p-3">
       <article data-quote-title={short} data-quote-kind="idea" data-quote-id={shown.id} className="flex min-w-0 flex-1 flex-col gap-6">
-        <div className="flex items-center gap-2">
+        <div className="flex flex-wrap items-center gap-2">
           <PresenceFaces item={item} members={members} />
           <span className="flex-1" />
           <Tooltip label="Ask the agent" hint="Have it draft a post from this idea, from the strategy, for the channel you name.">
@@ -152,7 +152,7 @@ function Loaded({ fetched, groups, reload, back, draft }: { fetched: Idea; group
         </div>
         <ActivityFeed feedKey={`idea:${shown.id}`} noun="idea" events={events} calls={calls} topics={["ideas"]} onLink={(url) => void run(() => visitsApi.openLink(url))} />
       </article>
-      <aside className="flex w-72 shrink-0 flex-col gap-6">
+      <aside className="flex w-72 shrink-0 flex-col gap-6 @max-[44em]/view:w-full">
         <section aria-label="The idea's properties" className="flex flex-col gap-3">
           <Property label="Status">
             <Select

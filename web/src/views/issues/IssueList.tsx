@@ -174,12 +174,13 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
       data-index={index}
       ref={measure}
       style={top === undefined ? undefined : { top }}
-      className={cx("flex h-10 items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft", top !== undefined && "absolute inset-x-0 top-0")}
+      // Narrow, the title takes a line of its own below the marks and wraps.
+      className={cx("flex h-10 items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft @max-[44em]/view:h-auto @max-[44em]/view:flex-wrap @max-[44em]/view:py-1.5", top !== undefined && "absolute inset-x-0 top-0")}
     >
       <PriorityPicker look="bare" value={issue.priority} onChange={(priority) => onChange({ priority })} />
       <span className="w-12 shrink-0 text-ui text-mute tabular-nums">{`#${issue.number}`}</span>
       <StatusPicker look="bare" value={issue.status} onChange={(status) => onChange({ status })} />
-      <button type="button" onClick={() => onOpen(issue)} className="min-w-0 flex-1 truncate text-start text-ui text-ink">
+      <button type="button" onClick={() => onOpen(issue)} className="min-w-0 flex-1 truncate text-start text-ui text-ink @max-[44em]/view:order-last @max-[44em]/view:basis-full @max-[44em]/view:whitespace-normal @max-[44em]/view:[overflow-wrap:anywhere]">
         <bdi>{issue.title}</bdi>
       </button>
       <PresenceFaces item={{ kind: "issue", id: issue.id }} members={members} />

@@ -390,7 +390,8 @@ const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames
   // element fewer for every lead drawn while the list scrolls.
   return (
     <>
-      <div className="flex min-h-12 items-center gap-2 px-2">
+      {/* Narrow, the lead's name and line take the row's first line and wrap; the rest goes below. */}
+      <div className="flex min-h-12 items-center gap-2 px-2 @max-[44em]/view:flex-wrap">
         <input
           type="checkbox"
           aria-label={`Select ${name}`}
@@ -398,11 +399,11 @@ const LeadRow = memo(function LeadRow({ lead, archived, admin, members, tagNames
           onChange={(e) => handlers.pick(lead.id, e.target.checked)}
           className={cx("size-4 shrink-0", !anyPicked && !picked && "row-check")}
         />
-        <button type="button" data-open onClick={() => handlers.open(lead)} className="flex min-w-0 flex-1 items-center gap-2 py-1.5 text-start">
+        <button type="button" data-open onClick={() => handlers.open(lead)} className="flex min-w-0 flex-1 items-center gap-2 py-1.5 text-start @max-[44em]/view:basis-[calc(100%-1.5rem)] @max-[44em]/view:flex-wrap">
           {lead.stage ? <StageMark stage={lead.stage} inList /> : <span className="w-3.5 shrink-0" />}
           <Avatar name={name} picture={lead.pictureUrl} size="sm" />
-          <bdi className="max-w-[45%] shrink-0 truncate text-body-md font-medium text-ink">{name}</bdi>
-          <bdi className="min-w-0 truncate text-ui text-mute">{leadLine(lead, address)}</bdi>
+          <bdi className="max-w-[45%] shrink-0 truncate text-body-md font-medium text-ink @max-[44em]/view:max-w-full @max-[44em]/view:whitespace-normal @max-[44em]/view:[overflow-wrap:anywhere]">{name}</bdi>
+          <bdi className="min-w-0 truncate text-ui text-mute @max-[44em]/view:basis-full @max-[44em]/view:whitespace-normal @max-[44em]/view:[overflow-wrap:anywhere]">{leadLine(lead, address)}</bdi>
         </button>
         <NameChips names={names} />
         {/* The actions sit in the row itself, side by side (each after the first takes the row's gap back),

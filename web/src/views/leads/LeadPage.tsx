@@ -67,7 +67,7 @@ function Loaded({ profile, name, reload }: { profile: Profile; name: string; rel
   };
   const line = [lead.headline, lead.location].filter((part) => part && part.trim().length > 0).join(" · ");
   return (
-    <div data-quote-title={name} data-quote-kind="lead" data-quote-id={lead.id} className="flex flex-wrap items-start gap-8 p-6">
+    <div data-quote-title={name} data-quote-kind="lead" data-quote-id={lead.id} className="flex flex-wrap items-start gap-8 p-6 @max-[44em]/view:p-3">
       {lead.removedAt === null && (
         <HeaderEnd>
           <Button icon={archived ? "unarchive" : "archive"} onClick={() => void toggleArchive()}>
@@ -90,7 +90,7 @@ function Loaded({ profile, name, reload }: { profile: Profile; name: string; rel
         <Went profile={profile} />
         <Activities id={lead.id} />
       </div>
-      <aside aria-label="The lead's properties" className="flex w-80 shrink-0 flex-col gap-6">
+      <aside aria-label="The lead's properties" className="flex w-80 shrink-0 flex-col gap-6 @max-[44em]/view:w-full">
         <StageBlock leadId={lead.id} />
         <Standing profile={profile} />
         <Properties profile={profile} name={name} reload={reload} />
@@ -231,9 +231,9 @@ function PanelBlock({ title, notes, actions, children }: { title: string; notes?
 
 function Row({ label, children }: { label: string; children: React.ReactNode }) {
   return (
-    <div data-row={label} className="flex items-baseline gap-3">
+    <div data-row={label} className="flex items-baseline gap-3 narrow-wrap">
       <dt className="w-20 shrink-0 text-ui text-mute">{label}</dt>
-      <dd className="min-w-0 flex-1 text-ui text-ink">{children}</dd>
+      <dd className="min-w-0 flex-1 text-ui text-ink narrow-text [overflow-wrap:anywhere]">{children}</dd>
     </div>
   );
 }

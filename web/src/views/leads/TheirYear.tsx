@@ -39,7 +39,7 @@ export function TheirYear({ calendar }: { calendar: Calendar }) {
   return (
     <SectionBlock title="Their year" help={`${total} in the last year.`} notes={NOTES}>
       {/* It scrolls sideways and holds nothing to focus: the keyboard scrolls it itself. */}
-      <figure tabIndex={0} aria-label={`Their activities each day over the last year: ${total}`} className="flex flex-col gap-2 overflow-x-auto">
+      <figure tabIndex={0} aria-label={`Their activities each day over the last year: ${total}`} data-two-way className="flex flex-col gap-2 overflow-x-auto">
         <svg width={width} height={height} className="shrink-0 text-body-sm" data-year>
           {grid.months.map((month) => (
             <text key={month.column} x={LEFT + month.column * PITCH} y={10} fontSize={10} fill="var(--c-mute)" data-month>

@@ -85,9 +85,9 @@ function MemberRows({ org, me, admin, members, reload }: { org: string; me: stri
         const mine = member.userId === me;
         const remove = () => void rows.hide(member.userId, () => membersApi.removeMember(org, member.userId));
         return (
-          <div key={member.userId} className="flex min-h-[60px] items-center gap-3 px-4 py-2">
+          <div key={member.userId} className="flex min-h-[60px] items-center gap-3 px-4 py-2 narrow-wrap">
             <Avatar name={member.name} tintKey={member.userId} picture={pictureAddress(member.userId, member.pictureAt)} size="sm" />
-            <div className="min-w-0 flex-1">
+            <div className="min-w-0 flex-1 narrow-text">
               <div className="flex items-center gap-2">
                 <span dir="auto" className="truncate text-body-md text-ink">
                   {member.name}

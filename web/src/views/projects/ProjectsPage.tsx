@@ -58,6 +58,9 @@ function ProjectsView() {
 }
 
 const COLUMNS = "grid grid-cols-[minmax(0,1fr)_8rem_10rem_7rem_4rem_6rem] items-center gap-3 px-3";
+// Narrow, a row's cells wrap: the name on a line of its own, the others below it; the column names
+// are left to a screen reader.
+const WRAPPED = "@max-[44em]/view:flex @max-[44em]/view:h-auto @max-[44em]/view:flex-wrap @max-[44em]/view:gap-x-4 @max-[44em]/view:gap-y-1 @max-[44em]/view:py-2";
 
 function ProjectList({ onOpen, onNew }: { onOpen: (project: Project) => void; onNew: () => void }) {
   const { members } = useIssueSection();
@@ -84,7 +87,7 @@ function ProjectList({ onOpen, onNew }: { onOpen: (project: Project) => void; on
   }
   return (
     <div role="table" aria-label="Projects" className="pb-6">
-      <div role="row" className={`${COLUMNS} sticky top-0 z-10 h-9 border-b border-hairline bg-raised text-body-sm text-mute`}>
+      <div role="row" className={`${COLUMNS} sticky top-0 z-10 h-9 border-b border-hairline bg-raised text-body-sm text-mute @max-[44em]/view:sr-only`}>
         {["Name", "Priority", "Lead", "Target date", "Issues", "Progress"].map((name) => (
           <span key={name} role="columnheader">
             {name}
@@ -95,11 +98,11 @@ function ProjectList({ onOpen, onNew }: { onOpen: (project: Project) => void; on
         const lead = members.find((m) => m.userId === project.leadId) ?? null;
         const percent = progressPercent(project.issues);
         return (
-          <div key={project.id} role="row" data-project={project.name} tabIndex={0} onClick={() => onOpen(project)} onKeyDown={(e) => e.key === "Enter" && onOpen(project)} className={`${COLUMNS} h-11 cursor-pointer border-b border-hairline-soft hover:bg-hairline-soft`}>
-            <span role="cell" className="flex min-w-0 items-center gap-2">
+          <div key={project.id} role="row" data-project={project.name} tabIndex={0} onClick={() => onOpen(project)} onKeyDown={(e) => e.key === "Enter" && onOpen(project)} className={`${COLUMNS} ${WRAPPED} h-11 cursor-pointer border-b border-hairline-soft hover:bg-hairline-soft`}>
+            <span role="cell" className="flex min-w-0 items-center gap-2 @max-[44em]/view:basis-full @max-[44em]/view:flex-wrap">
               <ProjectStatusIcon status={project.status} />
-              <bdi className="truncate text-ui text-ink">{project.name}</bdi>
-              {project.summary && <bdi className="truncate text-ui text-mute">{project.summary}</bdi>}
+              <bdi className="truncate text-ui text-ink @max-[44em]/view:whitespace-normal @max-[44em]/view:[overflow-wrap:anywhere]">{project.name}</bdi>
+              {project.summary && <bdi className="truncate text-ui text-mute @max-[44em]/view:basis-full @max-[44em]/view:whitespace-normal @max-[44em]/view:[overflow-wrap:anywhere]">{project.summary}</bdi>}
               <PresenceFaces item={{ kind: "project", id: project.id }} members={members} />
             </span>
             <span role="cell" className="flex items-center gap-1.5 text-ui text-body">

@@ -78,10 +78,10 @@ function ChannelRow({ channel, members, reload }: { channel: Channel; members: M
     ...members.map((member) => ({ value: `member:${member.userId}`, label: member.name })),
   ];
   return (
-    <li data-channel={channel.platformId} className="group flex items-center gap-3 border-b border-hairline-soft px-4 py-2.5">
+    <li data-channel={channel.platformId} className="group flex items-center gap-3 border-b border-hairline-soft px-4 py-2.5 narrow-wrap">
       <Avatar name={name} tintKey={channel.platformId} picture={channel.profileImageUrl} />
-      <div className="flex min-w-0 flex-1 flex-col">
-        <span className="flex min-w-0 items-baseline gap-2">
+      <div className="flex min-w-0 flex-1 flex-col narrow-text">
+        <span className="flex min-w-0 items-baseline gap-2 narrow-wrap">
           <bdi className="truncate text-ui font-medium text-ink">{name}</bdi>
           {channel.username && <bdi className="truncate text-ui text-mute">@{channel.username}</bdi>}
         </span>
@@ -97,7 +97,7 @@ function ChannelRow({ channel, members, reload }: { channel: Channel; members: M
           Reconnect on Zezarir
         </Button>
       )}
-      <div className="w-44 shrink-0">
+      <div className="w-44 shrink-0 @max-[44em]/view:w-full">
         <Select label={`Whose ${name} is`} value={owner} options={options} onChange={(value) => void setOwner(value)} />
       </div>
     </li>

@@ -119,7 +119,7 @@ function ChannelFace({ id, channels }: { id: string; channels: Channel[] }) {
   return (
     <span className="flex min-w-0 items-center gap-2">
       <Avatar name={name} tintKey={id} picture={channel?.profileImageUrl} size="sm" />
-      <bdi className="truncate text-ui text-ink">{name}</bdi>
+      <bdi className="truncate text-ui text-ink narrow-lines">{name}</bdi>
     </span>
   );
 }
@@ -133,7 +133,7 @@ function BestTimes({ data, channels }: { data: Insights; channels: Channel[] }) 
     >
       <ul className="flex flex-col gap-2">
         {data.bestTimes.map((time) => (
-          <li key={time.channel} data-best-time={time.channel} className="flex items-center justify-between gap-3">
+          <li key={time.channel} data-best-time={time.channel} className="flex items-center justify-between gap-3 narrow-wrap">
             <ChannelFace id={time.channel} channels={channels} />
             <span className="text-ui text-body">{bestTimeLine(time)}</span>
           </li>

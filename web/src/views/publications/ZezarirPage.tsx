@@ -256,11 +256,11 @@ function AccountRow({ account, keyNames, reload }: { account: ZezarirAccount; ke
   const reaching = account.keyIds.flatMap((id) => keyNames.get(id) ?? []);
   return (
     // Faded when no key reaches it: its face and name, its words still readable.
-    <div aria-label={name} role="group" data-faded={reaching.length === 0 || undefined} className="flex min-h-[60px] items-center gap-3 px-4 py-2">
+    <div aria-label={name} role="group" data-faded={reaching.length === 0 || undefined} className="flex min-h-[60px] items-center gap-3 px-4 py-2 narrow-wrap">
       <span className={cx("inline-flex", reaching.length === 0 && "opacity-60")}>
         <Avatar name={name} picture={account.pictureUrl} tintKey={account.id} size="sm" />
       </span>
-      <div className="min-w-0 flex-1">
+      <div className="min-w-0 flex-1 narrow-text">
         <div className="flex items-center gap-1.5">
           <bdi className={cx("truncate text-body-md", reaching.length === 0 ? "text-mute" : "text-ink")}>{name}</bdi>
           {account.platform === "linkedin" && <LinkedInMark />}

@@ -130,7 +130,7 @@ export default function RefsPage() {
   const shown = state.state === "ready" ? state.items.filter((ref) => !removed.has(ref.id)) : [];
   return (
     <DropZone title="Drop to save as refs" note="Files are kept in your library too" onFiles={addFiles}>
-      <div data-view="refs" className="mx-auto flex w-full max-w-[56rem] flex-col gap-4 px-6 py-6">
+      <div data-view="refs" className="mx-auto flex w-full max-w-[56rem] flex-col gap-4 px-6 py-6 @max-[44em]/view:px-3">
         <div className="flex flex-wrap items-center gap-2">
           <KindChoice label="Kinds of refs" kinds={KINDS} value={kind} onChange={setKind} />
           <span className="flex-1" />
@@ -229,11 +229,11 @@ function RefRow({ ref_: ref, members, onOpen }: { ref_: Ref; members: ReturnType
   const from = whereFrom(ref);
   return (
     <li data-ref={ref.id}>
-      <button type="button" onClick={onOpen} className="flex w-full items-center gap-3 rounded-md px-2 py-1.5 text-start hover:bg-hairline-soft">
+      <button type="button" onClick={onOpen} className="flex w-full items-center gap-3 rounded-md px-2 py-1.5 text-start hover:bg-hairline-soft narrow-wrap">
         <RefIcon ref_={ref} />
-        <span className="flex min-w-0 flex-1 items-baseline gap-2">
-          <span data-ref-name dir="auto" className="max-w-[60%] shrink-0 truncate text-ui text-ink">{refName(ref)}</span>
-          {text && <span dir="auto" className="min-w-0 truncate text-ui text-mute">{text}</span>}
+        <span className="flex min-w-0 flex-1 items-baseline gap-2 narrow-text narrow-wrap">
+          <span data-ref-name dir="auto" className="max-w-[60%] shrink-0 truncate text-ui text-ink narrow-line narrow-lines">{refName(ref)}</span>
+          {text && <span dir="auto" className="min-w-0 truncate text-ui text-mute narrow-line">{text}</span>}
         </span>
         <PresenceFaces item={{ kind: "ref", id: ref.id }} members={members} />
         {ref.tags.map((tag) => (

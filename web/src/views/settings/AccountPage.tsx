@@ -165,8 +165,8 @@ function Devices() {
         orderSessions(sessions.data)
           .filter((session) => !ending.has(session.id))
           .map((session) => (
-            <div key={session.id} data-session={session.id} className="flex min-h-[60px] items-center gap-3 px-4 py-2">
-              <div className="min-w-0 flex-1">
+            <div key={session.id} data-session={session.id} className="flex min-h-[60px] items-center gap-3 px-4 py-2 narrow-wrap">
+              <div className="min-w-0 flex-1 narrow-text">
                 <div className="flex items-center gap-2">
                   <span className="truncate text-body-md text-ink">{session.device}</span>
                   {session.current && <span className="rounded-full bg-hairline-soft px-2 text-body-sm text-mute">This device</span>}

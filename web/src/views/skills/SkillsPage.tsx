@@ -118,13 +118,13 @@ function SkillRows({ loaded, reload }: { loaded: Skill[]; reload: () => Promise<
               <TextButton className="self-start text-body-md text-ink" onClick={() => setOpen(skill)}>
                 {skill.name}
               </TextButton>
-              <span className="flex min-w-0 text-ui text-mute">
+              <span className="flex min-w-0 text-ui text-mute narrow-wrap">
                 <Tooltip label={skill.description}>
                   <span dir={textDirection(skill.description)} className="min-w-0 truncate">
                     {skill.description}
                   </span>
                 </Tooltip>
-                <span className="shrink-0 whitespace-pre"> · {skillFacts(skill)}</span>
+                <span className="shrink-0 whitespace-pre narrow-lines"> · {skillFacts(skill)}</span>
               </span>
             </div>
             <Switch label={`Use ${skill.name}`} checked={skill.enabled} onChange={(on) => enable(skill, on)} />

@@ -39,8 +39,9 @@ export default function StrategyPage() {
   const known = members.state === "ready" ? members.data : null;
 
   return (
-    <div data-view="strategy" className="flex h-full min-h-0">
-      <nav aria-label="Whose strategy" className="flex w-60 shrink-0 flex-col gap-1 overflow-y-auto border-e border-divider px-2 py-4">
+    // Narrow, whose strategy goes above it, a panel below, and the view scrolls as one.
+    <div data-view="strategy" className="flex h-full min-h-0 @max-[44em]/view:flex-col @max-[44em]/view:overflow-y-auto">
+      <nav aria-label="Whose strategy" className="flex w-60 shrink-0 flex-col gap-1 overflow-y-auto border-e border-divider px-2 py-4 @max-[44em]/view:w-full @max-[44em]/view:overflow-visible @max-[44em]/view:border-e-0 @max-[44em]/view:border-b">
         <h2 className="px-2 text-body-sm font-medium tracking-wide text-mute uppercase">Org</h2>
         <SideRow chosen={whose.kind === "org"} onClick={() => setWhose({ kind: "org" })} face={<Avatar name={org?.name ?? "Org"} square size="sm" />} name={org?.name ?? "The org"} under="Above all" />
         <h2 className="mt-3 px-2 text-body-sm font-medium tracking-wide text-mute uppercase">Members</h2>
@@ -62,7 +63,7 @@ export default function StrategyPage() {
           );
         })}
       </nav>
-      <div className="flex min-w-0 flex-1">
+      <div className="flex min-w-0 flex-1 @max-[44em]/view:flex-none @max-[44em]/view:flex-col">
         {org && me ? <Shown key={keyOf(whose)} whose={whose} orgId={org.id} me={me} admin={admin} members={known} /> : <LoadFailure what="the strategies" />}
       </div>
     </div>
@@ -188,8 +189,8 @@ function Editor<T extends object>({ loaded, item, editable, schema, calls, membe
   const toggle = (which: "brief" | "history") => setPanel((open) => (open === which ? null : which));
   return (
     <>
-      <div className="flex min-w-0 flex-1 flex-col">
-        <div className="flex flex-wrap items-center gap-2 border-b border-divider bg-canvas px-6 py-2">
+      <div className="flex min-w-0 flex-1 flex-col @max-[44em]/view:flex-none">
+        <div className="flex flex-wrap items-center gap-2 border-b border-divider bg-canvas px-6 py-2 @max-[44em]/view:px-3">
           <PresenceFaces item={item} members={members ?? []} />
           <span role="status" className="min-w-0 flex-1 truncate text-ui text-mute">
             {editable ? mark : null}
@@ -229,8 +230,8 @@ function Editor<T extends object>({ loaded, item, editable, schema, calls, membe
           )}
         </div>
         {/* Read only, it may hold nothing to focus: the keyboard scrolls it itself. */}
-        <div role="region" aria-label={title} tabIndex={0} className="min-h-0 flex-1 overflow-y-auto">
-        <div className="mx-auto flex w-full max-w-[48rem] flex-col gap-6 px-6 py-6">
+        <div role="region" aria-label={title} tabIndex={0} className="min-h-0 flex-1 overflow-y-auto @max-[44em]/view:flex-none @max-[44em]/view:overflow-visible">
+        <div className="mx-auto flex w-full max-w-[48rem] flex-col gap-6 px-6 py-6 @max-[44em]/view:px-3">
           <header className="flex flex-col gap-1">
             <ScreenHeading className="text-title text-ink">{title}</ScreenHeading>
             <p className="text-ui text-mute">{line}</p>

@@ -18,7 +18,7 @@ import { TONE_SCALES, toneLabel, toneSteps } from "./rules";
 
 function Panel({ title, onClose, children }: { title: string; onClose: () => void; children: ReactNode }) {
   return (
-    <aside aria-label={title} className="flex w-[22rem] shrink-0 flex-col gap-4 overflow-y-auto border-s border-divider bg-raised px-4 py-4">
+    <aside aria-label={title} className="flex w-[22rem] shrink-0 flex-col gap-4 overflow-y-auto border-s border-divider bg-raised px-4 py-4 @max-[44em]/view:w-full @max-[44em]/view:overflow-visible @max-[44em]/view:border-s-0 @max-[44em]/view:border-t">
       <div className="flex items-center justify-between">
         <h2 className="text-section font-medium text-ink">{title}</h2>
         <IconButton icon="close" label="Close" onClick={onClose} />

@@ -42,11 +42,11 @@ function Ranking({ tags, ranked, change }: { tags: Tag[]; ranked: readonly strin
       {rankedTags.length === 0 ? (
         <p className="px-4 py-3 text-ui text-mute">No tag ranked yet: runs order leads without them. Rank one below.</p>
       ) : (
-        <ol aria-label="Ranked tags" className="flex flex-col px-4 py-2">
+        <ol aria-label="Ranked tags" className="flex flex-col px-4 py-2 @max-[44em]/view:px-2">
           {rankedTags.map((tag, at) => (
             <li key={tag.id} className="flex min-h-10 items-center gap-3">
               <span className="w-5 text-end text-ui text-mute tabular-nums">{at + 1}</span>
-              <bdi className="min-w-0 flex-1 truncate text-body-md text-ink">{tag.name}</bdi>
+              <bdi className="min-w-0 flex-1 truncate text-body-md text-ink narrow-lines">{tag.name}</bdi>
               <IconButton icon="arrowUp" label={`Move ${tag.name} up`} disabled={at === 0} onClick={() => move(tag.id, "up")} />
               <IconButton icon="arrowDown" label={`Move ${tag.name} down`} disabled={at === rankedTags.length - 1} onClick={() => move(tag.id, "down")} />
               <IconButton icon="close" label={`Stop ranking ${tag.name}`} onClick={() => move(tag.id, "stop")} />

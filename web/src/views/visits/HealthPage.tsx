@@ -100,9 +100,9 @@ function MemberVisitsRow({ member }: { member: Member }) {
   const [visits] = useLoad(() => visitsApi.countMemberVisits(member.userId), ["member-visits", member.userId], { topics: ["visits", "members"] });
   const loaded = visits.state === "ready" ? visits.data : null;
   return (
-    <div className="flex min-h-[60px] items-center gap-3 px-4 py-2">
+    <div className="flex min-h-[60px] items-center gap-3 px-4 py-2 narrow-wrap">
       <Avatar name={member.name} tintKey={member.userId} picture={pictureAddress(member.userId, member.pictureAt)} size="sm" />
-      <div className="min-w-0 flex-1">
+      <div className="min-w-0 flex-1 narrow-text">
         <div dir="auto" className="truncate text-body-md text-ink">
           {member.name}
         </div>

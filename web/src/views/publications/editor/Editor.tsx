@@ -300,7 +300,7 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
   return (
     <DropZone title="Drop to add to the draft" note="Files are kept in your library too" onFiles={(files) => uploads.addFiles(owner, files)}>
       <HeaderEnd>
-        <div className="flex items-center gap-2">
+        <div className="flex flex-wrap items-center gap-2">
           {item && <PresenceFaces item={item} members={members} />}
           <span role="status" aria-label={mark} title={mark} className="flex items-center gap-1 text-body-sm text-mute">
             <Icon name={mark === "Saved" ? "check" : mark === "Saving…" ? "clock" : "info"} />
@@ -341,8 +341,9 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
           )}
         </div>
       </HeaderEnd>
-      <div ref={view} data-view="draft" className="flex h-full min-h-0 gap-6 overflow-hidden">
-        <div className="flex min-w-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
+      {/* Narrow, the properties go below the post and the two scroll as one. */}
+      <div ref={view} data-view="draft" className="flex h-full min-h-0 gap-6 overflow-hidden @max-[44em]/view:flex-col @max-[44em]/view:gap-0 @max-[44em]/view:overflow-y-auto">
+        <div className="flex min-w-0 flex-1 flex-col gap-4 overflow-y-auto p-6 @max-[44em]/view:flex-none @max-[44em]/view:overflow-visible @max-[44em]/view:p-3">
           {mode === "write" ? (
             <>
               <div className="rounded-lg p-3 ring-1 ring-hairline focus-within:ring-focus">
@@ -376,7 +377,7 @@ export function Editor({ openingKey, seed, fetched, onSaved, onBack }: Props) {
             />
           )}
         </div>
-        <aside aria-label="Its properties" className="flex w-80 shrink-0 flex-col gap-5 overflow-y-auto border-s border-hairline p-5">
+        <aside aria-label="Its properties" className="flex w-80 shrink-0 flex-col gap-5 overflow-y-auto border-s border-hairline p-5 @max-[44em]/view:w-full @max-[44em]/view:overflow-visible @max-[44em]/view:border-s-0 @max-[44em]/view:border-t @max-[44em]/view:p-3">
           <h2 className="text-section font-medium text-ink">Its properties</h2>
           <Properties
             publication={saved}

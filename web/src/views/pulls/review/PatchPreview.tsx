@@ -13,7 +13,9 @@ export default function PatchPreview({ path, patch, label }: { path: string; pat
   const visible = useMemo(() => [entry], [entry]);
   const colours = useColours(visible, null).get(path) ?? null;
   return (
-    <div role="figure" aria-label={label} className="overflow-x-auto rounded-md py-1 ring-1 ring-hairline">
+    // A diff keeps its lines: narrow, it scrolls sideways inside its own box, which holds nothing to
+    // focus, so the keyboard scrolls it itself.
+    <div role="figure" aria-label={label} tabIndex={0} data-two-way className="overflow-x-auto rounded-md py-1 ring-1 ring-hairline">
       {entry.lines.map((line, at) => {
         const row: Extract<Row, { kind: "line" }> = { kind: "line", entry, at, line, first: entry.hunkStarts.has(at) };
         return <LineRow key={at} row={row} tokens={colours?.[at] ?? null} selected={false} tinted={false} handlers={null} />;

@@ -376,8 +376,9 @@ export default function PullReview({ issueKey, linked, onBack }: { issueKey: str
 
   return (
     <ReviewContext.Provider value={actions}>
-      <div className="flex h-full min-h-0 flex-col" data-view="pull-review">
-        <div className="flex h-11 shrink-0 items-center gap-2 border-b border-hairline px-3">
+      {/* Narrow, the bars above scroll away, and the changed files go below the diff, which is given the whole height. */}
+      <div className="flex h-full min-h-0 flex-col @max-[44em]/view:overflow-y-auto" data-view="pull-review">
+        <div className="flex h-11 shrink-0 items-center gap-2 border-b border-hairline px-3 @max-[44em]/view:h-auto @max-[44em]/view:min-h-11 @max-[44em]/view:flex-wrap @max-[44em]/view:py-1.5">
           <span className={status.tone === "danger" ? "text-ui text-danger" : "text-ui text-mute"}>{status.text}</span>
           {checking && <Spinner label="Checking for a newer version" />}
           {shownProgress && (
@@ -386,7 +387,7 @@ export default function PullReview({ issueKey, linked, onBack }: { issueKey: str
               {progressLine(shownProgress)}
             </span>
           )}
-          <span className="ms-auto flex items-center gap-2">
+          <span className="ms-auto flex flex-wrap items-center gap-2">
             {built.length >= 2 && (
               <Select
                 label="The order shown"
@@ -433,7 +434,7 @@ export default function PullReview({ issueKey, linked, onBack }: { issueKey: str
         {layout === null ? (
           <Skeleton label="Loading its changed files" className="m-4 h-40" />
         ) : (
-          <div className="flex min-h-0 flex-1">
+          <div className="flex min-h-0 flex-1 @max-[44em]/view:h-full @max-[44em]/view:flex-none @max-[44em]/view:flex-col">
             <Stream ref={stream} items={items} busy={!whole} commits={commits} handlers={handlers} />
             <SideList
               layout={layout}

@@ -141,7 +141,7 @@ function Trees(props: Props) {
   const all = groups.flatMap((group) => group.files.map((file) => file.path));
   return (
     // Contained, so that the rows here are not laid out again each time the stream beside them draws new rows.
-    <nav aria-label="The changed files" className="w-72 shrink-0 overflow-y-auto border-s border-hairline p-2 contain-strict">
+    <nav aria-label="The changed files" className="w-72 shrink-0 overflow-y-auto border-s border-hairline p-2 contain-strict @max-[44em]/view:h-[40%] @max-[44em]/view:w-full @max-[44em]/view:border-s-0 @max-[44em]/view:border-t">
       {viewed && (
         <p className="px-2 pb-2 text-body-sm text-mute">
           {all.filter((path) => viewed.has(path)).length} of {all.length} viewed

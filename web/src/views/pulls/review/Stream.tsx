@@ -56,7 +56,7 @@ const FileHeader = memo(function FileHeader({ entry, handlers }: { entry: Entry;
   const threads = openThreads(handlers.annotations, file.path);
   return (
     <div data-file-header={file.path} className="border-y border-hairline bg-raised px-3 py-2">
-      <div className="flex items-center gap-2 text-ui">
+      <div className="flex items-center gap-2 text-ui narrow-wrap">
         <button type="button" aria-expanded={open} aria-label={open ? `Fold ${name}` : `Open ${name}`} className="text-mute hover:text-ink" onClick={() => handlers.toggleOpen(entry)}>
           <Icon name={open ? "chevronDown" : "chevronRight"} size={14} />
         </button>
@@ -248,7 +248,8 @@ export function Stream({ items, busy, commits, handlers, ref }: { items: readonl
           <FileHeader entry={pinned} handlers={handlers} />
         </div>
       )}
-      <div className="h-full overflow-y-auto" data-stream aria-busy={busy || undefined}>
+      {/* The diff keeps its lines: narrow, it scrolls sideways inside its own box. */}
+      <div className="h-full overflow-y-auto" data-stream data-two-way aria-busy={busy || undefined}>
         <div ref={list} className="relative w-full" style={listStyle}>
           {drawn.map((at) => {
             const item = items[at.index]!;
