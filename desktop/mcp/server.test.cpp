@@ -574,6 +574,26 @@ TEST_F(Serving, a_line_not_ended_counts_the_bytes_that_came) {
   EXPECT_LT(held_together() - before, std::size_t(10) << 20);
 }
 
+// A connection read no further while all hold too much lets go of what it holds as soon as its
+// client goes away, without waiting for the sum's closing.
+TEST_F(Serving, a_connection_held_back_lets_go_once_its_client_is_gone) {
+  bounds().held_in_all = std::size_t(8) << 20;
+  bounds().over_all = 10min;
+  bounds().line = 10min;
+  start();
+  const std::size_t before = held_together();
+  std::vector<UniqueFd> senders;
+  for (int i = 0; i < 3; ++i) senders.push_back(client());
+  {
+    std::vector<std::unique_ptr<Writing>> lines;
+    for (auto& fd : senders) lines.push_back(std::make_unique<Writing>(fd.get(), unended_line(6 << 20)));
+    ASSERT_TRUE(testing::eventually([] { return held_together() > bounds().held_in_all; }));
+    for (auto& fd : senders) ::shutdown(fd.get(), SHUT_RDWR);
+  }
+  senders.clear();
+  EXPECT_TRUE(testing::eventually([&] { return held_together() <= before; })) << held_together() - before;
+}
+
 // When what all hold must shrink, the connections standing still go first: a client that reads its
 // answers slowly but steadily holds the most and is never closed, while the lines that stopped
 // coming are.

@@ -500,7 +500,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       : server_(std::move(server)), stream_(std::move(stream)), requests_(std::move(requests)),
         large_(large ? std::move(large) : requests_), longer_(longer ? std::move(longer) : large_), lane_(large_),
         wake_(stream_.get_executor()), drained_(stream_.get_executor()), over_(stream_.get_executor()),
-        stall_timer_(stream_.get_executor()) {
+        stall_timer_(stream_.get_executor()), pause_timer_(stream_.get_executor()) {
     Holders::all().enter(*this);
   }
   ~Session() override { Holders::all().leave(*this); }
@@ -602,6 +602,9 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     over_.notify();
   }
 
+  // How often a reader paused looks whether its client is still there.
+  static constexpr auto peer_looked_at = std::chrono::seconds(1);
+
   // The reader's pause while too much waits: true once there is room, false once the session closed.
   // A line whose reading was paused counts its time again from where it goes on.
   awaitable<bool> room() {
@@ -616,7 +619,15 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
         }
         paused = true;
       }
-      co_await drained_.wait();
+      // A client that went away while it was not read is owed nothing: what it held is let go now,
+      // not when the sessions' sum closes it.
+      if (peer_gone()) {
+        cancel_all("the client closed the connection");
+        abandon();
+        co_return false;
+      }
+      pause_timer_.expires_after(peer_looked_at);
+      co_await (drained_.wait() || pause_timer_.async_wait(use_tuple));
     }
   }
 
@@ -1278,6 +1289,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   runtime::WakeSignal drained_;  // the writer sent something
   runtime::WakeSignal over_;     // a deadline began, the sessions' sum turned, or the session ended
   asio::steady_timer stall_timer_;  // the watch's, on the stream's executor
+  asio::steady_timer pause_timer_;  // the reader's, while it waits for room
   Peer peer_;  // set by the handshake, before any request task exists; only read afterwards
   bool initialized_ = false;
   std::atomic<bool> greeted_{false};  // initialized_, for the watch

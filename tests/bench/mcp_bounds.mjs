@@ -97,6 +97,7 @@ const api = (await createInterface({ input: fake.stdout })[Symbol.asyncIterator]
 mkdirSync(dataFolder, { recursive: true, mode: 0o700 });
 writeFileSync(path.join(dataFolder, 'dev-config.json'), JSON.stringify({ api }));
 writeFileSync(path.join(dataFolder, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
+writeFileSync(path.join(dataFolder, 'cloud.json'), JSON.stringify({ stage: 'moved', copy: null }), { mode: 0o600 });
 const app = spawn(executable, ['--hidden'], {
   env: { HOME: home, TMPDIR: home, PATH: process.env.PATH, DISPLAY: process.env.DISPLAY }, stdio: 'ignore',
 });
@@ -176,6 +177,7 @@ async function readSlowly(version, line, bytesPerSecond) {
   let allowance = 0;
   let received = 0;
   let whole = false;
+  let first = '';
   const timer = setInterval(() => {
     allowance += bytesPerSecond / 10;
     if (received < allowance) c.socket.resume();
@@ -184,6 +186,7 @@ async function readSlowly(version, line, bytesPerSecond) {
   const done = new Promise((resolve) => {
     c.socket.on('data', (data) => {
       received += data.length;
+      if (first.length < 200) first += data.subarray(0, 200).toString();
       if (data.includes(10)) whole = true;
       if (received >= allowance) c.socket.pause();
       if (whole) resolve();
@@ -195,7 +198,7 @@ async function readSlowly(version, line, bytesPerSecond) {
   await done;
   clearInterval(timer);
   c.socket.destroy();
-  return { received, whole, seconds: (performance.now() - began) / 1000 };
+  return { received, whole, seconds: (performance.now() - began) / 1000, first };
 }
 
 // Batches of listings read at a steady, slow rate.
@@ -384,6 +387,7 @@ if (runs('honest-reader')) {
   const alone = await honestReader(256 * 1024);
   console.log(`list_assets of ${(alone.received / 1e6).toFixed(1)} MB read at 256 KiB/s alone: ` +
     `${alone.whole ? 'whole' : 'CUT OFF'} in ${alone.seconds.toFixed(0)} s`);
+  if (alone.received < 1e6) console.log(`  answered: ${alone.first}`);
   const head = Buffer.from('{"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":"');
   const floods = {
     '900 stalled lines of just under 1 MiB': async () => {
@@ -483,7 +487,7 @@ async function pingsEvery10ms(ms) {
   const c = await client();
   const sentAt = new Map();
   const times = [];
-  const reading = (async () => {
+  (async () => {
     for await (const line of { [Symbol.asyncIterator]: () => c.lines }) {
       const id = Number(/"id":(\d+)/.exec(line)?.[1]);
       if (sentAt.has(id)) times.push(performance.now() - sentAt.get(id));
@@ -498,7 +502,6 @@ async function pingsEvery10ms(ms) {
   }
   await pause(500);
   c.socket.destroy();
-  await reading;
   times.sort((a, b) => a - b);
   return { p50: times[Math.floor(times.length / 2)], p99: times[Math.min(times.length - 1, Math.floor(times.length * 0.99))],
     n: times.length };
