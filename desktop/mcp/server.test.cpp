@@ -657,6 +657,7 @@ TEST_F(Serving, a_kept_listing_waiting_for_many_clients_counts_once) {
 // new client; with none idle, the new one is told why it is refused.
 TEST_F(Serving, at_the_cap_the_longest_idle_connection_makes_room_and_otherwise_the_new_one_is_told) {
   bounds().connections = 4;
+  bounds().idle = 0ms;
   bounds().line = 10min;
   start();
   std::vector<UniqueFd> idle;

@@ -517,22 +517,33 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   }
 
   // Since when the connection has been idle, if it is: initialized, nothing asked or waiting to be
-  // sent, no line begun. Any thread.
+  // sent, no line begun, and not already chosen to make room. Any thread.
   std::optional<Clock::time_point> idle_since() {
+    if (making_room_.load()) return std::nullopt;
+    return idle_now();
+  }
+
+  // Closes the connection to make room for a new one, from any thread, unless it is no longer idle.
+  void close_idle() {
+    making_room_.store(true);
+    asio::post(stream_.get_executor(), [session = weak_from_this()] {
+      auto self = session.lock();
+      if (!self) return;
+      if (self->idle_now())
+        self->close_for(Why::idle);
+      else
+        self->making_room_.store(false);
+    });
+  }
+
+ private:
+  std::optional<Clock::time_point> idle_now() {
     if (!greeted_.load()) return std::nullopt;
     std::lock_guard guard(lock_);
     if (closed_ || in_flight_ > 0 || writing_ || !outbox_.empty() || line_since_) return std::nullopt;
     return last_progress();
   }
 
-  // Closes the connection to make room for a new one, from any thread, unless it is no longer idle.
-  void close_idle() {
-    asio::post(stream_.get_executor(), [session = weak_from_this()] {
-      if (auto self = session.lock(); self && self->idle_since()) self->close_for(Why::idle);
-    });
-  }
-
- private:
   // Everything the writer still has to send, and when it may stop.
   // Any thread. When nothing is queued or being written, the line goes straight to the socket from the
   // calling thread, so that a small answer costs no hand-over to the writer; the writer takes only
@@ -1293,6 +1304,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   Peer peer_;  // set by the handshake, before any request task exists; only read afterwards
   bool initialized_ = false;
   std::atomic<bool> greeted_{false};  // initialized_, for the watch
+  std::atomic<bool> making_room_{false};  // chosen to be closed for a new connection
   const Clock::time_point opened_ = Clock::now();
   std::size_t input_held_ = 0;  // the reader's pieces and line, counted among what the session holds
   bool line_started_ = false;   // the reader's: a line not ended is counted and watched
@@ -1332,11 +1344,11 @@ bool Connections::close_longest_idle() {
   std::function<void()> close;
   {
     std::lock_guard guard(lock_);
-    std::optional<Clock::time_point> longest;
+    Clock::time_point longest = Clock::now() - bounds().idle;
     for (const auto& [key, open] : open_) {
       const auto since = open.idle_since();
-      if (since && (!longest || *since < *longest)) {
-        longest = since;
+      if (since && *since <= longest) {
+        longest = *since;
         close = open.close_idle;
       }
     }

@@ -62,8 +62,10 @@ struct Bounds {
   // A session that moved bytes within this is taking them at its pace: it is never closed for what
   // all hold.
   std::chrono::milliseconds progress{std::chrono::seconds(2)};
-  // The most connections served at once, within what the system's descriptors allow.
+  // The most connections served at once, within what the system's descriptors allow. At the most, the
+  // connection idle the longest, if it has been for `idle`, is closed to make room for a new one.
   std::size_t connections = 1000;
+  std::chrono::milliseconds idle{std::chrono::seconds(1)};
 };
 Bounds& bounds();
 
@@ -86,7 +88,8 @@ class Connections {
   bool enter(const void* key, Open open);
   void leave(const void* key);
   void close_all();
-  // Closes the connection idle the longest, to make room for a new one; false when none is idle.
+  // Closes the connection idle the longest, to make room for a new one; false when none has been idle
+  // for bounds().idle.
   bool close_longest_idle();
 
  private:

@@ -346,6 +346,8 @@ if (runs('unended-lines-1000')) {
 }
 
 const org = '/v1/orgs/o1';
+// A page of list_assets whose answer, which carries the page as text and as structured content, is
+// about twice `bytes`.
 function assetPage(bytes) {
   const note = 'n'.repeat(Math.ceil(bytes / 100));
   const assets = [];
@@ -383,7 +385,7 @@ if (runs('batches-40')) {
 const honestReader = (bytesPerSecond) => readSlowly('2025-06-18', listAssets(1, 100) + '\n', bytesPerSecond);
 
 if (runs('honest-reader')) {
-  await script([{ method: 'GET', path: `${org}/assets`, replies: [{ status: 200, body: assetPage(16.5e6) }] }]);
+  await script([{ method: 'GET', path: `${org}/assets`, replies: [{ status: 200, body: assetPage(16.5e6 / 2) }] }]);
   const alone = await honestReader(256 * 1024);
   console.log(`list_assets of ${(alone.received / 1e6).toFixed(1)} MB read at 256 KiB/s alone: ` +
     `${alone.whole ? 'whole' : 'CUT OFF'} in ${alone.seconds.toFixed(0)} s`);
