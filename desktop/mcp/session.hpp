@@ -65,7 +65,7 @@ struct Bounds {
   // The most connections served at once, within what the system's descriptors allow. At the most, the
   // connection idle the longest, if it has been for `idle`, is closed to make room for a new one.
   std::size_t connections = 1000;
-  std::chrono::milliseconds idle{std::chrono::seconds(1)};
+  std::chrono::milliseconds idle{std::chrono::seconds(5)};
 };
 Bounds& bounds();
 

@@ -282,6 +282,18 @@ async function clients(n, version) {
 }
 
 const isClosed = (c) => c.socket.destroyed || c.socket.readableEnded || c.closedByServer === true;
+// How many connections the application has closed for `event` so far, by its log (a client that reads
+// nothing does not hear of its close).
+function closes(event) {
+  const file = path.join(dataFolder, 'logs.jsonl');
+  return readFileSync(file, 'utf8').split('\n').filter((line) => line.includes(`"event":"${event}"`)).length;
+}
+const closesBy = () => ({ memory: closes('mcp-memory-bound'), stalled: closes('mcp-client-stalled'),
+  idle: closes('mcp-idle-closed'), lines: closes('mcp-line-stopped') });
+const closedSince = (before) => {
+  const now = closesBy();
+  return Object.entries(now).map(([k, v]) => `${v - before[k]} ${k}`).join(', ');
+};
 function watchClose(c) {
   c.socket.once('end', () => { c.closedByServer = true; });
   c.socket.once('close', () => { c.closedByServer = true; });
@@ -300,6 +312,7 @@ function raw(socket) {
 
 if (runs('unread-pings-1000')) {
   const before = rssMib(app.pid);
+  const logged = closesBy();
   const held = (await clients(1000)).map(watchClose);
   for (const c of held) c.socket.pause();
   const pings = Buffer.from(Array.from({ length: 5500 }, (_, i) => pingLine(i)).join(''));
@@ -308,9 +321,8 @@ if (runs('unread-pings-1000')) {
     await pause(15000);
     return answeredWithin();
   });
-  const closed = held.filter(isClosed).length;
   console.log(`1,000 clients each leaving 5,500 pings unread: peak +${(peak - start).toFixed(0)} MiB over the start ` +
-    `(+${(peak - before).toFixed(0)} over the ${before.toFixed(0)} MiB before; bound 512), ${closed} closed, ` +
+    `(+${(peak - before).toFixed(0)} over the ${before.toFixed(0)} MiB before; bound 512), closed: ${closedSince(logged)}, ` +
     `a new client answered in ${result.ms.toFixed(0)} ms (${result.ok ? 'ok' : 'WRONG'})`);
   for (const c of held) c.socket.destroy();
   await afterLoads('they closed');
@@ -318,6 +330,7 @@ if (runs('unread-pings-1000')) {
 
 if (runs('unended-lines-1000')) {
   const before = rssMib(app.pid);
+  const logged = closesBy();
   const head = Buffer.from('{"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":"');
   const body = Buffer.alloc(1000055 - head.length, 'x');
   const lines = [];
@@ -337,10 +350,9 @@ if (runs('unended-lines-1000')) {
     }
     return answeredWithin();
   });
-  const closed = lines.filter(isClosed).length;
   console.log(`1,000 unended lines of 1,000,055 bytes fed a byte every 25 s: peak +${(peak - start).toFixed(0)} MiB ` +
-    `over the start (+${(peak - before).toFixed(0)} over the ${before.toFixed(0)} MiB before; bound 512), ${closed} closed ` +
-    `in 75 s, a new client answered in ${result.ms.toFixed(0)} ms (${result.ok ? 'ok' : 'WRONG'})`);
+    `over the start (+${(peak - before).toFixed(0)} over the ${before.toFixed(0)} MiB before; bound 512), closed in 75 s: ` +
+    `${closedSince(logged)}, a new client answered in ${result.ms.toFixed(0)} ms (${result.ok ? 'ok' : 'WRONG'})`);
   for (const c of lines) c.socket.destroy();
   await afterLoads('they closed');
 }
@@ -363,6 +375,7 @@ const listAssets = (id, limit = 50) => JSON.stringify({ jsonrpc: '2.0', id, meth
 if (runs('batches-40')) {
   await script([{ method: 'GET', path: `${org}/assets`, replies: [{ status: 200, body: { assets: [], next: null }, delayMs: 20000 }] }]);
   const before = rssMib(app.pid);
+  const logged = closesBy();
   const batchers = (await clients(40, '2025-03-26')).map(watchClose);
   const ask = [];
   for (let i = 0; i < 46; i++) ask.push(JSON.stringify({ jsonrpc: '2.0', id: i + 1, method: 'tools/list' }));
@@ -374,9 +387,8 @@ if (runs('batches-40')) {
     }
     await pause(30000);
   });
-  const closed = batchers.filter(isClosed).length;
   console.log(`40 batches of 46 listings and a slow list_assets, unread: peak +${(peak - before).toFixed(0)} MiB ` +
-    `over the ${before.toFixed(0)} MiB before (bound 512), ${closed} closed`);
+    `over the ${before.toFixed(0)} MiB before (bound 512), closed: ${closedSince(logged)}`);
   for (const c of batchers) c.socket.destroy();
   await afterLoads('they closed');
 }
@@ -415,11 +427,11 @@ if (runs('honest-reader')) {
     },
   };
   for (const [name, flood] of Object.entries(floods)) {
+    const logged = closesBy();
     const crowd = await flood();
     const r = await honestReader(256 * 1024);
-    const closed = crowd.filter(isClosed).length;
     console.log(`beside ${name}: ${r.whole ? 'whole' : 'CUT OFF'}, ${(r.received / 1e6).toFixed(1)} MB in ` +
-      `${r.seconds.toFixed(0)} s; ${closed} of ${crowd.length} of the flood closed`);
+      `${r.seconds.toFixed(0)} s; of the ${crowd.length}, closed: ${closedSince(logged)}`);
     for (const c of crowd) c.socket.destroy();
     await pause(3000);
   }
@@ -427,14 +439,14 @@ if (runs('honest-reader')) {
 }
 
 if (runs('listing-holders-300')) {
+  const logged = closesBy();
   const holders = (await clients(300)).map(watchClose);
   for (const c of holders) {
     c.socket.pause();
     c.socket.write('{"jsonrpc":"2.0","id":1,"method":"tools/list"}\n');
   }
   await pause(15000);
-  const closed = holders.filter(isClosed).length;
-  console.log(`300 clients each leaving one listing unread: ${closed} of 300 closed after 15 s`);
+  console.log(`300 clients each leaving one listing unread, after 15 s closed: ${closedSince(logged)}`);
   for (const c of holders) c.socket.destroy();
 }
 
@@ -463,8 +475,10 @@ function spawnedAnswer(args, write, read) {
 }
 
 if (runs('idle-1000')) {
+  const logged = closesBy();
   const idle = (await clients(1000)).map(watchClose);
-  await pause(2000);
+  // A connection makes room for a new one once it has been idle for 5 s.
+  await pause(6000);
   const fresh = await answeredWithin();
   const bridge = await spawnedAnswer(['--mcp'], (stdin) => stdin.write(initialize()), (out) => {
     const text = out.toString();
@@ -476,11 +490,10 @@ if (runs('idle-1000')) {
     length.writeUInt32LE(body.length);
     stdin.write(Buffer.concat([length, body]));
   }, (out) => (out.length >= 4 && out.length >= 4 + out.readUInt32LE(0) ? out.subarray(4, 4 + out.readUInt32LE(0)).toString() : undefined));
-  const closed = idle.filter(isClosed).length;
   console.log(`beside 1,000 idle clients: a new client's initialize and ping in ${fresh.ms.toFixed(0)} ms ` +
     `(${fresh.ok ? 'ok' : 'WRONG'}), the bridge's initialize in ${bridge.ms.toFixed(0)} ms (${bridge.ok ? 'ok' : 'WRONG: ' + bridge.err}), ` +
     `the host's in ${host.ms.toFixed(0)} ms (${host.ok ? 'ok' : 'WRONG: ' + host.err}); bound 5,000 ms each; ` +
-    `${closed} idle ones closed to make room`);
+    `closed: ${closedSince(logged)}`);
   for (const c of idle) c.socket.destroy();
 }
 
