@@ -35,9 +35,21 @@ void Holders::enter(Holder& holder) {
 
 void Holders::leave(Holder& holder) {
   take(holder, holder.holding());
-  std::lock_guard guard(lock_);
-  std::erase(members_, &holder);
+  {
+    std::lock_guard guard(lock_);
+    std::erase(members_, &holder);
+  }
+  if (fell()) give_back_memory();
 }
+
+bool Holders::fell() {
+  const std::size_t sum = total();
+  std::size_t high = high_.load(std::memory_order_relaxed);
+  return high > sum + given_back_after && high_.compare_exchange_strong(high, sum, std::memory_order_relaxed);
+}
+
+void Holders::line_begun() { long_lines_.fetch_add(1, std::memory_order_relaxed); }
+void Holders::line_ended() { long_lines_.fetch_sub(1, std::memory_order_relaxed); }
 
 void Holders::add(Holder& holder, std::size_t bytes) {
   if (bytes == 0) return;
@@ -55,9 +67,9 @@ void Holders::take(Holder& holder, std::size_t bytes) {
   if (bytes == 0) return;
   holder.held_.fetch_sub(bytes, std::memory_order_relaxed);
   const std::size_t sum = total_.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
-  std::size_t high = high_.load(std::memory_order_relaxed);
-  if (high > sum + given_back_after && high_.compare_exchange_strong(high, sum, std::memory_order_relaxed))
-    give_back_memory();
+  // While a long line is read, what another let go is taken again soon, and giving it back would hold
+  // up the sockets' thread behind the allocator's trims; a session's end gives back all the same.
+  if (long_lines_.load(std::memory_order_relaxed) == 0 && fell()) give_back_memory();
   if (over_.load(std::memory_order_relaxed) && sum <= low_mark()) turn();
 }
 

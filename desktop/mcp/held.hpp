@@ -52,6 +52,9 @@ class Holders {
   void take(Holder& holder, std::size_t bytes);
   // A text kept for the life of the process, counted the first time any connection holds it.
   void count_kept(std::string_view text);
+  // A line longer than a piece is being read, or no longer is.
+  void line_begun();
+  void line_ended();
 
   bool over() const { return over_.load(std::memory_order_relaxed); }
   std::size_t total() const { return total_.load(std::memory_order_relaxed); }
@@ -69,6 +72,8 @@ class Holders {
  private:
   static std::size_t low_mark();
   void turn();
+  // Whether the sum has fallen far enough from its highest to give memory back; if so, from here.
+  bool fell();
 
   std::mutex lock_;
   std::vector<Holder*> members_;
@@ -77,6 +82,7 @@ class Holders {
   // The highest the sum has been since memory was last given back.
   std::atomic<std::size_t> high_{0};
   std::atomic<bool> over_{false};
+  std::atomic<int> long_lines_{0};
   Clock::time_point over_since_;
 };
 

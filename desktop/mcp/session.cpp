@@ -877,14 +877,16 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   }
 
   // Reads into a piece of the connection's own and takes each line as it ends (see pieces.hpp).
-  awaitable<void> read_lines() {
+  awaitable<void> read_lines_into(LongLine& line) {
     Piece piece;
-    LongLine line;
     count_input(piece_cost);
     bool open = true;
     while (open) {
       if (!co_await room()) co_return;
-      make_room(piece, line, [this] { count_input(piece_cost); });
+      make_room(piece, line, [this, &line] {
+        if (line.pieces.size() == 1) Holders::all().line_begun();
+        count_input(piece_cost);
+      });
       at_socket_ = true;
       auto [ec, n] = co_await stream_.async_read_some(asio::buffer(piece.room(), piece.room_left()), use_tuple);
       at_socket_ = false;
@@ -926,6 +928,13 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       co_return;
     }
     settle(true, false);
+  }
+
+  // Reads lines as they come; a long line not ended when the reading stops is no longer read.
+  awaitable<void> read_lines() {
+    LongLine line;
+    co_await read_lines_into(line);
+    if (!line.empty()) Holders::all().line_ended();
   }
 
   // What the reader holds counts among what the session holds.
@@ -974,6 +983,9 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   awaitable<bool> take_long_line(LongLine& pieces, std::string_view end) {
     LongLine taken = std::move(pieces);
     pieces = LongLine{};
+    struct Ended {
+      ~Ended() { Holders::all().line_ended(); }
+    } ended;
     lane_ = taken.size + end.size() <= long_line ? longer_ : large_;
     co_return co_await runtime::run_on(lane_, [this, &taken, end] {
       // The text counts as it is copied, and each piece no longer once it is.
