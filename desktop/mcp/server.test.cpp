@@ -598,16 +598,17 @@ TEST_F(Serving, a_connection_held_back_lets_go_once_its_client_is_gone) {
 // answers slowly but steadily holds the most and is never closed, while the lines that stopped
 // coming are.
 TEST_F(Serving, past_the_bound_a_steady_reader_is_kept_and_the_stalled_are_closed) {
-  bounds().held_in_all = std::size_t(12) << 20;
+  bounds().held_in_all = std::size_t(4) << 20;
   bounds().over_all = 500ms;
   bounds().stall = 10min;
   bounds().line = 10min;
   start();
+  // Two lines of half a MiB each: together less than the reader holds, and less than the excess.
   std::vector<UniqueFd> stalled;
   std::vector<std::unique_ptr<Writing>> lines;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     stalled.push_back(client());
-    lines.push_back(std::make_unique<Writing>(stalled.back().get(), unended_line(3 << 20)));
+    lines.push_back(std::make_unique<Writing>(stalled.back().get(), unended_line(500 << 10)));
   }
   ASSERT_TRUE(testing::eventually([&] {
     return std::ranges::all_of(stalled, [](const UniqueFd& fd) { return read_by_server(fd.get()); });
