@@ -34,24 +34,24 @@ using Acceptor = asio::local::stream_protocol::acceptor;
 constexpr auto accept_pause = std::chrono::milliseconds(100);
 
 // Descriptors the connections leave to the rest of the program (its database and logs, the instance
-// socket a second start reaches, its connections to the server, the window's own), and the most
-// connections served at once however many the system gives.
+// socket a second start reaches, its connections to the server, the window's own, and the few
+// connections past the cap while the idle ones they replace close).
 constexpr rlim_t kept_descriptors = 256;
-constexpr rlim_t most_connections = 1000;
 constexpr rlim_t fewest_connections = 16;
 
 // Raises the soft limit on open descriptors to the hard one, as servers do, and answers how many
 // connections may be open at once within it.
 std::size_t connections_allowed() {
+  const rlim_t most_connections = std::max<rlim_t>(bounds().connections, 1);
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return fewest_connections;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::min(fewest_connections, most_connections);
   if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < limit.rlim_max) {
     rlimit raised{limit.rlim_max, limit.rlim_max};
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
   if (limit.rlim_cur == RLIM_INFINITY) return most_connections;
   const rlim_t left = limit.rlim_cur > kept_descriptors ? limit.rlim_cur - kept_descriptors : 0;
-  return std::clamp(left, fewest_connections, most_connections);
+  return std::clamp(left, std::min(fewest_connections, most_connections), most_connections);
 }
 
 // The connections open, counted down as each session ends.
@@ -73,7 +73,8 @@ awaitable<void> serve_counted(Server server, ipc::Connection stream, asio::any_i
                             longer_work().get_executor(), std::shared_ptr<Connections>(open, &open->connections));
 }
 
-// A connection past the limit is closed at once; one entry a second says how many were.
+// A connection past the limit, with none idle to close for it, is told so and closed at once; one entry
+// a second says how many were.
 class Refusals {
  public:
   void refused(std::size_t open) {
@@ -109,6 +110,14 @@ bool passes(const error_code& ec) {
     default:
       return false;
   }
+}
+
+// Says why before closing, as far as the socket takes it without waiting.
+void refuse(ipc::Connection& stream) {
+  const std::string line = ipc::refusal_line();
+  (void)::send(stream.native_handle(), line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  error_code ignored;
+  stream.close(ignored);
 }
 
 // Another user's process may not talk to this user's data.
@@ -182,7 +191,8 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
       logs::record(logs::Level::warn, "mcp-peer-refused", "refused an MCP connection from another user");
       continue;
     }
-    if (open->count.load() >= allowed) {
+    if (open->count.load() >= allowed && !open->connections.close_longest_idle()) {
+      refuse(stream);
       refusals.refused(open->count.load());
       continue;
     }

@@ -22,6 +22,7 @@
 #include "transport/cloud.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/session.hpp"
+#include "mcp/socket.hpp"
 #include "kept_pages/kept.hpp"
 #include "runtime/runtime.hpp"
 #include "support/socket_listener.hpp"
@@ -327,6 +328,16 @@ TEST_F(Serving, a_batch_of_more_than_1000_messages_is_refused_with_one_error) {
   EXPECT_EQ(Json::parse(read_line(later.get()))["error"]["code"], -32600);
 }
 
+// The pieces of a line of about `size` bytes that never ends.
+std::function<std::string(int)> unended_line(std::size_t size) {
+  return [size](int n) {
+    if (n == 0) return std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")");
+    return std::size_t(n) <= size / (64 << 10) ? std::string(64 << 10, 'x') : std::string();
+  };
+}
+
+std::string ping(int id) { return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping"})" "\n"; }
+
 // A client that asks and never reads is read no further once a few MiB of answers wait for it, and
 // is closed when it stays so: of 300 listings asked for, it is sent only what fits in that room.
 TEST_F(Serving, a_client_that_reads_nothing_is_read_no_further_and_then_closed) {
@@ -413,9 +424,9 @@ TEST_F(Serving, a_server_torn_down_while_its_sessions_hold_too_much_ends_and_the
   std::vector<UniqueFd> askers;
   for (int i = 0; i < 3; ++i) askers.push_back(client());
   {
-    // Each asks for listings and reads none, until a few MiB wait for each.
+    // Each sends a line it never ends, until the server reads no more of it.
     std::vector<std::unique_ptr<Writing>> writers;
-    for (auto& fd : askers) writers.push_back(std::make_unique<Writing>(fd.get(), [](int) { return ask_listing; }));
+    for (auto& fd : askers) writers.push_back(std::make_unique<Writing>(fd.get(), unended_line(6 << 20)));
     ASSERT_TRUE(testing::eventually([] { return held_together() > bounds().held_in_all; }));
   }
   // With the clients still there, so that no session ends by itself first.
@@ -525,6 +536,154 @@ TEST_F(Serving, a_ping_is_answered_while_another_clients_long_line_is_worked_on)
   pollfd answered{busy.get(), POLLIN, 0};
   EXPECT_EQ(::poll(&answered, 1, 0), 0) << "the long line was answered first";
   EXPECT_EQ(read_line(busy.get(), 60s), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+}
+
+// Connections each holding well under a MiB count against what all may hold: past it, those
+// standing still with the most are closed, and a new client is still served.
+TEST_F(Serving, small_holdings_together_past_the_bound_close_the_stillest) {
+  bounds().held_in_all = std::size_t(8) << 20;
+  bounds().over_all = 500ms;
+  bounds().stall = 10min;
+  start();
+  // Each asks 4,000 pings and reads none of the answers: some hundreds of KiB wait for each.
+  std::string pings;
+  for (int i = 0; i < 4000; ++i) pings += ping(i);
+  std::vector<UniqueFd> holders;
+  for (int i = 0; i < 40; ++i) holders.push_back(client());
+  std::vector<std::unique_ptr<Writing>> writers;
+  for (auto& fd : holders)
+    writers.push_back(std::make_unique<Writing>(fd.get(), [&pings](int n) { return n == 0 ? pings : std::string(); }));
+  ASSERT_TRUE(testing::eventually([&] {
+    return std::ranges::any_of(holders, [](const UniqueFd& fd) { return closed_by_server(fd.get()); });
+  })) << "no connection was closed, with " << held_together() << " bytes held together";
+  auto next = client();
+  testing::write_all(next.get(), ping(2));
+  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
+// A line not ended counts at the bytes that came of it, kept in the pieces they came in, not at a
+// buffer grown to twice as much.
+TEST_F(Serving, a_line_not_ended_counts_the_bytes_that_came) {
+  start();
+  auto sender = client();
+  const std::size_t before = held_together();
+  Writing line(sender.get(), unended_line(9 << 20));
+  ASSERT_TRUE(testing::eventually([&] { return held_together() - before >= std::size_t(9) << 20; }))
+      << held_together() - before;
+  ASSERT_TRUE(testing::eventually([&] { return read_by_server(sender.get()); }));
+  EXPECT_LT(held_together() - before, std::size_t(10) << 20);
+}
+
+// A connection read no further while all hold too much lets go of what it holds as soon as its
+// client goes away, without waiting for the sum's closing.
+TEST_F(Serving, a_connection_held_back_lets_go_once_its_client_is_gone) {
+  bounds().held_in_all = std::size_t(8) << 20;
+  bounds().over_all = 10min;
+  bounds().line = 10min;
+  start();
+  const std::size_t before = held_together();
+  std::vector<UniqueFd> senders;
+  for (int i = 0; i < 3; ++i) senders.push_back(client());
+  {
+    std::vector<std::unique_ptr<Writing>> lines;
+    for (auto& fd : senders) lines.push_back(std::make_unique<Writing>(fd.get(), unended_line(6 << 20)));
+    ASSERT_TRUE(testing::eventually([] { return held_together() > bounds().held_in_all; }));
+    for (auto& fd : senders) ::shutdown(fd.get(), SHUT_RDWR);
+  }
+  senders.clear();
+  EXPECT_TRUE(testing::eventually([&] { return held_together() <= before; })) << held_together() - before;
+}
+
+// When what all hold must shrink, the connections standing still go first: a client that reads its
+// answers slowly but steadily holds the most and is never closed, while the lines that stopped
+// coming are.
+TEST_F(Serving, past_the_bound_a_steady_reader_is_kept_and_the_stalled_are_closed) {
+  bounds().held_in_all = std::size_t(4) << 20;
+  bounds().over_all = 500ms;
+  bounds().stall = 10min;
+  bounds().line = 10min;
+  start();
+  // Two lines of half a MiB each: together less than the reader holds, and less than the excess.
+  std::vector<UniqueFd> stalled;
+  std::vector<std::unique_ptr<Writing>> lines;
+  for (int i = 0; i < 2; ++i) {
+    stalled.push_back(client());
+    lines.push_back(std::make_unique<Writing>(stalled.back().get(), unended_line(500 << 10)));
+  }
+  ASSERT_TRUE(testing::eventually([&] {
+    return std::ranges::all_of(stalled, [](const UniqueFd& fd) { return read_by_server(fd.get()); });
+  }));
+  // The reader asks pings faster than it reads their answers, so that the most the server lets wait
+  // for it always does; it takes a few KiB every 20 ms.
+  auto reader = client();
+  constexpr int asked = 60000;
+  Writing asking(reader.get(), [](int n) { return n < asked ? ping(n) : std::string(); });
+  int answered = 0;
+  std::vector<char> piece(4 << 10);
+  while (answered < asked) {
+    const ssize_t n = ::read(reader.get(), piece.data(), piece.size());
+    if (n <= 0) break;
+    answered += int(std::count(piece.begin(), piece.begin() + n, '\n'));
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(answered, asked) << "the steady reader was closed";
+  EXPECT_TRUE(std::ranges::any_of(stalled, [](const UniqueFd& fd) { return closed_by_server(fd.get()); }))
+      << "no stalled connection was closed";
+}
+
+// The tools' listing the process keeps counts once, however many clients have it waiting unread:
+// past the bound, only the connection that holds memory of its own is closed.
+TEST_F(Serving, a_kept_listing_waiting_for_many_clients_counts_once) {
+  bounds().held_in_all = std::size_t(8) << 20;
+  bounds().over_all = 500ms;
+  bounds().stall = 10min;
+  bounds().line = 10min;
+  start();
+  std::vector<UniqueFd> listing_holders;
+  for (int i = 0; i < 20; ++i) {
+    listing_holders.push_back(client());
+    ASSERT_TRUE(testing::write_all(listing_holders.back().get(), ask_listing));
+  }
+  auto flood = client();
+  Writing line(flood.get(), unended_line(16 << 20));
+  ASSERT_TRUE(testing::eventually([&] { return closed_by_server(flood.get()); })) << held_together();
+  const auto listing = listing_text(general_router()).size();
+  for (auto& fd : listing_holders) {
+    EXPECT_FALSE(closed_by_server(fd.get()));
+    EXPECT_EQ(testing::read_long_line(fd.get()).size(), listing + std::string(R"({"jsonrpc":"2.0","id":1,"result":})").size());
+  }
+}
+
+// At the most connections the server takes, the one idle the longest is closed to make room for a
+// new client; with none idle, the new one is told why it is refused.
+TEST_F(Serving, at_the_cap_the_longest_idle_connection_makes_room_and_otherwise_the_new_one_is_told) {
+  bounds().connections = 4;
+  bounds().idle = 0ms;
+  bounds().line = 10min;
+  start();
+  std::vector<UniqueFd> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(client());
+    testing::write_all(idle.back().get(), ping(1));
+    EXPECT_EQ(read_line(idle.back().get()), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+  }
+  auto next = client();
+  testing::write_all(next.get(), ping(2));
+  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+  EXPECT_TRUE(testing::reaches_end(idle[0].get(), 60s)) << "the longest idle was not closed";
+  for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_FALSE(closed_by_server(idle[i].get()));
+
+  // Every one of them in the middle of a line: none is idle.
+  idle.erase(idle.begin());
+  idle.push_back(std::move(next));
+  for (auto& fd : idle) ASSERT_TRUE(testing::write_all(fd.get(), R"({"jsonrpc":"2.0","id":3,"method":"ping")"));
+  ASSERT_TRUE(testing::eventually([&] {
+    return std::ranges::all_of(idle, [](const UniqueFd& fd) { return read_by_server(fd.get()); });
+  }));
+  auto refused = connect_to(socket);
+  EXPECT_EQ(read_line(refused.get()) + "\n", ipc::refusal_line());
+  EXPECT_TRUE(testing::reaches_end(refused.get(), 60s));
+  for (auto& fd : idle) EXPECT_FALSE(closed_by_server(fd.get()));
 }
 
 TEST(AcceptLoop, stops_without_a_home_folder) {

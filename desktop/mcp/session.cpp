@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <deque>
 #include <exception>
@@ -30,7 +31,9 @@
 #include "core/json/bounded.hpp"
 #include "core/json/codec.hpp"
 #include "core/json/names_seen.hpp"
+#include "mcp/held.hpp"
 #include "mcp/info.hpp"
+#include "mcp/pieces.hpp"
 #include "mcp/requests.hpp"
 #include "runtime/blocking.hpp"
 #include "runtime/runtime.hpp"
@@ -118,107 +121,9 @@ std::size_t cost_of(const Outgoing& line) {
 // The most pieces one write hands the socket (what the system takes in one call).
 constexpr std::size_t most_buffers = 64;
 
-// A session holding no more than this reads on while the sessions together hold too much.
-constexpr std::size_t little_held = std::size_t(1) << 20;
-
-using Clock = std::chrono::steady_clock;
-
-// One session's share of what the sessions together hold.
-class Holder {
- public:
-  virtual ~Holder() = default;
-  std::size_t holding() const { return held_.load(std::memory_order_relaxed); }
-
- protected:
-  // The sum went past its bound or came back under it; under the holders' lock, from any thread.
-  virtual void budget_turned() = 0;
-
- private:
-  friend class Holders;
-  std::atomic<std::size_t> held_{0};
-};
-
-// Every session's holding and their sum, against bounds().held_in_all.
-class Holders {
- public:
-  static Holders& all() {
-    // Never destroyed: a session may end while the process exits.
-    static Holders& holders = *new Holders;
-    return holders;
-  }
-
-  void enter(Holder& holder) {
-    std::lock_guard guard(lock_);
-    members_.push_back(&holder);
-  }
-
-  void leave(Holder& holder) {
-    const std::size_t held = holder.holding();
-    take(holder, held);
-    std::lock_guard guard(lock_);
-    std::erase(members_, &holder);
-    if (held > little_held) give_back_memory();
-  }
-
-  void add(Holder& holder, std::size_t bytes) {
-    holder.held_.fetch_add(bytes, std::memory_order_relaxed);
-    const std::size_t sum = total_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    if (!over_.load(std::memory_order_relaxed) && sum > bounds().held_in_all) turn();
-  }
-
-  void take(Holder& holder, std::size_t bytes) {
-    holder.held_.fetch_sub(bytes, std::memory_order_relaxed);
-    const std::size_t sum = total_.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
-    if (over_.load(std::memory_order_relaxed) && sum <= low_mark()) turn();
-  }
-
-  bool over() const { return over_.load(std::memory_order_relaxed); }
-  std::size_t total() const { return total_.load(std::memory_order_relaxed); }
-
-  Clock::time_point over_since() {
-    std::lock_guard guard(lock_);
-    return over_since_;
-  }
-
-  // Whether closing this holder is needed to come back under the low mark: the holders larger than it
-  // (ties broken by address) do not hold the excess between them.
-  bool among_largest(const Holder& holder) {
-    std::lock_guard guard(lock_);
-    const std::size_t sum = total();
-    if (!over_ || sum <= low_mark()) return false;
-    const std::size_t held = holder.holding();
-    std::size_t larger = 0;
-    for (const Holder* other : members_) {
-      const std::size_t h = other->holding();
-      if (h > held || (h == held && other < &holder)) larger += h;
-    }
-    return larger < sum - low_mark();
-  }
-
- private:
-  static std::size_t low_mark() { return bounds().held_in_all / 8 * 7; }
-
-  // Past the bound or back under the low mark: each session hears of it.
-  void turn() {
-    std::lock_guard guard(lock_);
-    const std::size_t sum = total();
-    if (!over_ && sum > bounds().held_in_all) {
-      over_ = true;
-      over_since_ = Clock::now();
-    } else if (over_ && sum <= low_mark()) {
-      over_ = false;
-    } else {
-      return;
-    }
-    for (Holder* member : members_) member->budget_turned();
-  }
-
-  std::mutex lock_;
-  std::vector<Holder*> members_;
-  std::atomic<std::size_t> total_{0};
-  std::atomic<bool> over_{false};
-  Clock::time_point over_since_;
-};
+// What a waiting line costs the process: the kept text, which the process holds anyway, is counted
+// once for all connections.
+std::size_t memory_of(const Outgoing& line) { return cost_of(line) - line.kept.size(); }
 
 std::string text_within_limit(const Json& id, std::string_view result) {
   if (result.size() <= longest_message) return text_with_result(id, result);
@@ -254,14 +159,21 @@ std::string text_of(const Json& id, const CallResult& outcome) {
 
 std::string line_of(const Json& id, const CallResult& outcome) { return text_of(id, outcome) + "\n"; }
 
-// The line of line_of, with a result written as text within the limit kept where it was written, between
-// the answer's head and its end: a page of a hundred records is not copied into its line.
-Outgoing outgoing_of(const Json& id, CallResult outcome) {
+// The answer object of text_of, with a result written as text within the limit kept where it was
+// written, between the answer's head and its end: a page of a hundred records is not copied into it.
+Outgoing answer_of(const Json& id, CallResult outcome) {
   if (outcome) {
     if (std::string* written = outcome->text(); written && written->size() <= longest_message)
-      return Outgoing{.head = result_head(id, 0), .body = std::move(*written), .tail = "}\n"};
+      return Outgoing{.head = result_head(id, 0), .body = std::move(*written), .tail = "}"};
   }
-  return Outgoing{line_of(id, outcome)};
+  return Outgoing{text_of(id, outcome)};
+}
+
+// The same as a line of its own.
+Outgoing outgoing_of(const Json& id, CallResult outcome) {
+  Outgoing line = answer_of(id, std::move(outcome));
+  line.tail += '\n';
+  return line;
 }
 
 CallResult invalid_request(std::string why = {}) {
@@ -524,39 +436,52 @@ bool is_array_line(std::string_view line) {
   return first != std::string_view::npos && line[first] == '[';
 }
 
-// Where the answer of one message goes: the text of its answer object, or nothing (a notification, a
-// cancelled request). Each message of a batch reports exactly once, so that the batch knows when it
-// is whole.
-using Reply = std::function<void(std::optional<std::string> answer)>;
+// Where the answer of one message goes: its answer object's text, without the line feed, or nothing
+// (a notification, a cancelled request). Each message of a batch reports exactly once, so that the
+// batch knows when it is whole.
+using Reply = std::function<void(std::optional<Outgoing> answer)>;
 
 // The answers of one batch, sent as one array once each of its messages has reported; a batch that
-// answers nothing sends nothing. Answers that together pass the line limit are let go as they come,
-// and the batch answers one error instead.
+// answers nothing sends nothing. Each answer counts among what its session holds from when it is made.
+// Answers that together pass the line limit are let go as they come, and the batch answers one error
+// instead.
 class Batch {
  public:
-  Batch(std::size_t size, std::function<void(std::string)> send) : answers_(size), left_(size), send_(std::move(send)) {}
+  Batch(std::size_t size, Holder& holder, std::function<void(std::vector<Outgoing>)> send)
+      : answers_(size), left_(size), holder_(holder), send_(std::move(send)) {}
+  // A batch let go unanswered (its connection closed) lets go of what it counted.
+  ~Batch() { Holders::all().take(holder_, counted_); }
 
-  void report(std::size_t at, std::optional<std::string> answer) {
-    std::string line;
+  void report(std::size_t at, std::optional<Outgoing> answer) {
+    std::vector<Outgoing> lines;
     {
       std::lock_guard guard(lock_);
       if (answer && !overflowed_) {
         bytes_ += answer->size() + 1;
         overflowed_ = bytes_ > longest_message;
-        if (overflowed_) answers_ = std::vector<std::optional<std::string>>(answers_.size());
+        if (overflowed_) {
+          answers_ = std::vector<std::optional<Outgoing>>(answers_.size());
+          Holders::all().take(holder_, counted_);
+          counted_ = 0;
+        }
       }
-      if (!overflowed_) answers_[at] = std::move(answer);
+      if (answer && !overflowed_) {
+        Holders::all().count_kept(answer->kept);
+        const std::size_t cost = memory_of(*answer);
+        Holders::all().add(holder_, cost);
+        counted_ += cost;
+        answers_[at] = std::move(answer);
+      }
       if (--left_ > 0) return;
-      for (auto& a : answers_) {
-        if (!a) continue;
-        line += line.empty() ? "[" : ",";
-        line += *a;
-      }
+      if (!overflowed_) lines = joined();
     }
+    // Once every message has reported, nothing else touches the batch.
     if (overflowed_)
-      send_(line_of(nullptr, quorvel::core::fail(CallError{-32603, too_large_batch()})));
-    else if (!line.empty())
-      send_(line + "]\n");
+      send_({Outgoing{line_of(nullptr, quorvel::core::fail(CallError{-32603, too_large_batch()}))}});
+    else if (!lines.empty())
+      send_(std::move(lines));
+    Holders::all().take(holder_, counted_);
+    counted_ = 0;
   }
 
   static std::string too_large_batch() {
@@ -565,12 +490,48 @@ class Batch {
   }
 
  private:
+  // An answer's written result this long is sent where it lies rather than copied into the array.
+  static constexpr std::size_t copied_below = std::size_t(4) << 10;
+
+  // The array's line, in runs: short answers joined, and a long result or a kept text between them
+  // sent where it lies. Under lock_.
+  std::vector<Outgoing> joined() {
+    std::vector<Outgoing> lines;
+    Outgoing run;
+    for (auto& answer : answers_) {
+      if (!answer) continue;
+      run.head += lines.empty() && run.head.empty() ? "[" : ",";
+      run.head += answer->head;
+      if (answer->kept.empty() && answer->body.size() < copied_below) {
+        run.head += answer->body;
+        run.head += answer->tail;
+      } else {
+        run.body = std::move(answer->body);
+        run.kept = answer->kept;
+        run.tail = std::move(answer->tail);
+        lines.push_back(std::move(run));
+        run = Outgoing{};
+      }
+      answer.reset();
+    }
+    if (lines.empty() && run.head.empty()) return lines;
+    if (run.head.empty()) {
+      lines.back().tail += "]\n";
+    } else {
+      run.head += "]\n";
+      lines.push_back(std::move(run));
+    }
+    return lines;
+  }
+
   std::mutex lock_;
-  std::vector<std::optional<std::string>> answers_;
+  std::vector<std::optional<Outgoing>> answers_;
   std::size_t left_;
   std::size_t bytes_ = 0;
   bool overflowed_ = false;
-  std::function<void(std::string)> send_;
+  std::size_t counted_ = 0;  // what the answers kept here count among the session's holding
+  Holder& holder_;
+  std::function<void(std::vector<Outgoing>)> send_;
 };
 
 // A call that waits for nothing, taken from a line of its own.
@@ -602,7 +563,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       : server_(std::move(server)), stream_(std::move(stream)), requests_(std::move(requests)),
         large_(large ? std::move(large) : requests_), longer_(longer ? std::move(longer) : large_), lane_(large_),
         wake_(stream_.get_executor()), drained_(stream_.get_executor()), over_(stream_.get_executor()),
-        stall_timer_(stream_.get_executor()) {
+        stall_timer_(stream_.get_executor()), pause_timer_(stream_.get_executor()) {
     Holders::all().enter(*this);
   }
   ~Session() override { Holders::all().leave(*this); }
@@ -618,7 +579,34 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     });
   }
 
+  // Since when the connection has been idle, if it is: initialized, nothing asked or waiting to be
+  // sent, no line begun, and not already chosen to make room. Any thread.
+  std::optional<Clock::time_point> idle_since() {
+    if (making_room_.load()) return std::nullopt;
+    return idle_now();
+  }
+
+  // Closes the connection to make room for a new one, from any thread, unless it is no longer idle.
+  void close_idle() {
+    making_room_.store(true);
+    asio::post(stream_.get_executor(), [session = weak_from_this()] {
+      auto self = session.lock();
+      if (!self) return;
+      if (self->idle_now())
+        self->close_for(Why::idle);
+      else
+        self->making_room_.store(false);
+    });
+  }
+
  private:
+  std::optional<Clock::time_point> idle_now() {
+    if (!greeted_.load()) return std::nullopt;
+    std::lock_guard guard(lock_);
+    if (closed_ || in_flight_ > 0 || writing_ || !outbox_.empty() || line_since_) return std::nullopt;
+    return last_progress();
+  }
+
   // Everything the writer still has to send, and when it may stop.
   // Any thread. When nothing is queued or being written, the line goes straight to the socket from the
   // calling thread, so that a small answer costs no hand-over to the writer; the writer takes only
@@ -626,37 +614,70 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   void send(std::string line) { send(Outgoing{std::move(line)}); }
 
   void send(Outgoing line) {
-    bool went_over = false;
+    Queued queued;
     {
       std::lock_guard guard(lock_);
       if (closed_) return;
-      if (!writing_ && outbox_.empty()) {
-        write_now(line);
-        if (line.left() == 0) return;
-      }
-      const std::size_t cost = cost_of(line);
-      waiting_ += cost;
-      Holders::all().add(*this, cost);
-      outbox_.push_back(std::move(line));
-      if (over() && !stalled_since_) {
-        stalled_since_ = Clock::now();
-        went_over = true;
+      queued = queue(line);
+    }
+    tell_writer(queued);
+  }
+
+  // The runs of one line, one after another with nothing of another answer between them.
+  void send(std::vector<Outgoing> runs) {
+    Queued queued;
+    {
+      std::lock_guard guard(lock_);
+      if (closed_) return;
+      for (auto& run : runs) {
+        const Queued one = queue(run);
+        queued = {queued.waits || one.waits, queued.went_over || one.went_over};
       }
     }
-    wake_.notify();
-    if (went_over) over_.notify();
+    tell_writer(queued);
+  }
+
+  struct Queued {
+    bool waits = false;      // some of it is left for the writer
+    bool went_over = false;  // the wait for the client to take it begins
+  };
+
+  // Under lock_: the line written at once if nothing waits before it, and what is left of it queued
+  // at its cost.
+  Queued queue(Outgoing& line) {
+    if (!writing_ && outbox_.empty()) {
+      write_now(line);
+      if (line.left() == 0) return {};
+    }
+    waiting_ += cost_of(line);
+    Holders::all().count_kept(line.kept);
+    const std::size_t memory = memory_of(line);
+    held_out_ += memory;
+    Holders::all().add(*this, memory);
+    outbox_.push_back(std::move(line));
+    if (!over() || stalled_since_) return {true, false};
+    stalled_since_ = Clock::now();
+    return {true, true};
+  }
+
+  void tell_writer(Queued queued) {
+    if (queued.waits) wake_.notify();
+    if (queued.went_over) over_.notify();
   }
 
   // Whether more answers wait than the reader lets come; the caller holds lock_.
   bool over() const { return waiting_ > most_waiting; }
 
-  // Whether the sessions together hold too much and this one more than a little.
-  bool held_back() const { return Holders::all().over() && holding() > little_held; }
+  // Whether the sessions together hold too much and this one more than its part.
+  bool held_back() const { return Holders::all().over() && holding() > Holders::all().fair_share(); }
 
   void budget_turned() override {
     drained_.notify();
     over_.notify();
   }
+
+  // How often a reader paused looks whether its client is still there.
+  static constexpr auto peer_looked_at = std::chrono::seconds(1);
 
   // The reader's pause while too much waits: true once there is room, false once the session closed.
   // A line whose reading was paused counts its time again from where it goes on.
@@ -672,11 +693,19 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
         }
         paused = true;
       }
-      co_await drained_.wait();
+      // A client that went away while it was not read is owed nothing: what it held is let go now,
+      // not when the sessions' sum closes it.
+      if (peer_gone()) {
+        cancel_all("the client closed the connection");
+        abandon();
+        co_return false;
+      }
+      pause_timer_.expires_after(peer_looked_at);
+      co_await (drained_.wait() || pause_timer_.async_wait(use_tuple));
     }
   }
 
-  enum class Why { late, stalled, line_stopped, over_all };
+  enum class Why { late, stalled, line_stopped, over_all, idle };
   struct Due {
     Clock::time_point at;
     Why why;
@@ -695,7 +724,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       if (stalled_since_) consider(*stalled_since_ + limits.stall, Why::stalled);
       if (line_since_ && at_socket_) consider(*line_since_ + limits.line, Why::line_stopped);
     }
-    if (held_back())
+    if (Holders::all().over() && holding() > piece_cost)
       consider(std::max(Holders::all().over_since() + limits.over_all, looked_at_budget_ + limits.over_all / 4),
                Why::over_all);
     return due;
@@ -703,7 +732,8 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
 
   // Closes a connection past one of its deadlines: no initialize in time; answers waiting past
   // most_waiting of which the client takes nothing for bounds().stall; a line that stops coming before
-  // its end; or, while the sessions together stay past what they may hold, one of the largest holders.
+  // its end; or, while the sessions together stay past what they may hold, one of those standing still
+  // with the most held.
   awaitable<void> watch() {
     for (;;) {
       {
@@ -720,7 +750,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
         co_await (stall_timer_.async_wait(use_tuple) || over_.wait());
         continue;
       }
-      if (due->why == Why::over_all && !Holders::all().among_largest(*this)) {
+      if (due->why == Why::over_all && !Holders::all().among_stillest(*this)) {
         looked_at_budget_ = Clock::now();
         continue;
       }
@@ -758,6 +788,10 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
                      "closed one of the MCP connections holding the most while they together held too much",
                      context);
         break;
+      case Why::idle:
+        logs::record(logs::Level::info, "mcp-idle-closed",
+                     "closed the MCP connection idle the longest to make room for a new one", context);
+        break;
     }
     abandon();
   }
@@ -776,6 +810,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       line.sent += static_cast<std::size_t>(n);
+      progressed();
     }
   }
 
@@ -798,8 +833,8 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       std::lock_guard guard(lock_);
       closed_ = true;
       dropped.swap(outbox_);
-      Holders::all().take(*this, waiting_);
-      if (waiting_ > little_held) give_back_memory();
+      Holders::all().take(*this, held_out_);
+      held_out_ = 0;
       waiting_ = 0;
       stalled_since_.reset();
       line_since_.reset();
@@ -858,8 +893,9 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
           end_watch();
           co_return;
         }
+        if (n > 0) progressed();
         std::size_t freed = 0;
-        bool large = false;
+        std::size_t memory = 0;
         for (std::size_t left = n; left > 0 && !lines.empty();) {
           Outgoing& first = lines.front();
           const std::size_t taken = std::min(left, first.left());
@@ -867,20 +903,21 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
           left -= taken;
           if (first.left() > 0) break;
           freed += cost_of(first);
-          large = large || first.head.size() + first.body.size() + first.tail.size() > little_held;
+          memory += memory_of(first);
           lines.pop_front();
         }
         {
           std::lock_guard guard(lock_);
           freed = std::min(freed, waiting_);
           waiting_ -= freed;
-          Holders::all().take(*this, freed);
+          memory = std::min(memory, held_out_);
+          held_out_ -= memory;
+          Holders::all().take(*this, memory);
           if (!over())
             stalled_since_.reset();
           else if (n > 0)
             stalled_since_ = Clock::now();
         }
-        if (large) give_back_memory();
         drained_.notify();
       }
       if (done) {
@@ -897,52 +934,57 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   awaitable<void> read() {
     co_await read_lines();
     Holders::all().take(*this, input_held_);
-    if (input_held_ > little_held) give_back_memory();
     input_held_ = 0;
     std::lock_guard guard(lock_);
     line_since_.reset();
   }
 
-  awaitable<void> read_lines() {
-    std::string pending;
-    std::size_t scanned = 0;
-    std::vector<char> chunk(64 * 1024);
+  // Reads into a piece of the connection's own and takes each line as it ends (see pieces.hpp).
+  awaitable<void> read_lines_into(LongLine& line) {
+    Piece piece;
+    count_input(piece_cost);
     bool open = true;
     while (open) {
       if (!co_await room()) co_return;
+      make_room(piece, line, [this, &line] {
+        if (line.pieces.size() == 1) Holders::all().line_begun();
+        count_input(piece_cost);
+      });
       at_socket_ = true;
-      auto [ec, n] = co_await stream_.async_read_some(asio::buffer(chunk), use_tuple);
+      auto [ec, n] = co_await stream_.async_read_some(asio::buffer(piece.room(), piece.room_left()), use_tuple);
       at_socket_ = false;
       if (ec) {
         // A client that went away is owed nothing more: what it asked for stops.
         if (ec != asio::error::eof || peer_gone()) cancel_all("the client closed the connection");
         break;
       }
-      pending.append(chunk.data(), n);
-      std::size_t start = 0;
+      progressed();
+      std::size_t scanned = piece.to;
+      piece.to += n;
       for (;;) {
-        auto feed = pending.find('\n', scanned);
-        if (feed == std::string::npos) {
-          scanned = pending.size();
-          break;
-        }
-        std::string_view line(pending.data() + start, feed - start);
-        if (!is_blank(line) && !co_await take_line(line)) {
+        const void* feed = std::memchr(piece.bytes.get() + scanned, '\n', piece.to - scanned);
+        if (!feed) break;
+        const std::size_t at = std::size_t(static_cast<const char*>(feed) - piece.bytes.get());
+        const std::string_view end = piece.text(piece.from, at);
+        bool went_on;
+        if (line.empty())
+          went_on = is_blank(end) || co_await take_line(end);
+        else
+          went_on = co_await take_long_line(line, end);
+        piece.from = scanned = at + 1;
+        if (!went_on) {
           open = false;
           break;
         }
-        start = feed + 1;
-        scanned = start;
         if (!co_await room()) co_return;
       }
       if (!open) break;
-      pending.erase(0, start);
-      scanned -= start;
-      if (pending.size() > longest_message) {
+      const std::size_t unended = line.size + piece.unread();
+      if (unended > longest_message) {
         abandon();
         co_return;
       }
-      keep_count_of(pending);
+      watch_line(unended > 0);
     }
     if (!initialized_) {
       abandon();
@@ -951,37 +993,38 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     settle(true, false);
   }
 
-  // What the reader holds of lines not ended counts among what the sessions hold, and its time runs
-  // from the last bytes of it that came. A buffer left far larger than what it holds is let go once the
-  // client has nothing more on its way: one that sends long lines back to back keeps it rather than
-  // have the stream's thread grow it again for each.
-  void keep_count_of(std::string& pending) {
-    if (pending.capacity() > small_line && pending.size() < pending.capacity() / 4) {
-      error_code ec;
-      if (stream_.available(ec) == 0 && !ec) {
-        const bool large = pending.capacity() > little_held;
-        pending.shrink_to_fit();
-        if (large) give_back_memory();
-      }
-    }
-    const std::size_t now_held = pending.empty() && pending.capacity() <= small_line ? 0 : pending.capacity();
-    if (now_held > input_held_)
-      Holders::all().add(*this, now_held - input_held_);
-    else if (now_held < input_held_)
-      Holders::all().take(*this, input_held_ - now_held);
-    input_held_ = now_held;
-    if (pending.empty() && !line_started_) return;
+  // Reads lines as they come; a long line not ended when the reading stops is no longer read.
+  awaitable<void> read_lines() {
+    LongLine line;
+    co_await read_lines_into(line);
+    if (!line.empty()) Holders::all().line_ended();
+  }
+
+  // What the reader holds counts among what the session holds.
+  void count_input(std::size_t more) {
+    input_held_ += more;
+    Holders::all().add(*this, more);
+  }
+  void let_go_input(std::size_t less) {
+    less = std::min(less, input_held_);
+    input_held_ -= less;
+    Holders::all().take(*this, less);
+  }
+
+  // A line not ended is watched, its time running from the last bytes of it that came.
+  void watch_line(bool unended) {
+    if (!unended && !line_started_) return;
     bool started = false;
     {
       std::lock_guard guard(lock_);
-      if (pending.empty()) {
+      if (!unended) {
         line_since_.reset();
       } else {
         started = !line_since_;
         line_since_ = Clock::now();
       }
     }
-    line_started_ = !pending.empty();
+    line_started_ = unended;
     if (started) over_.notify();
   }
 
@@ -996,21 +1039,50 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       co_return true;
     }
     lane_ = line.size() <= long_line ? longer_ : large_;
-    co_return co_await runtime::run_on(lane_, [this, line] {
-      if (!take(line)) return false;
-      if (at_once_) {
-        AtOnce call = std::move(*at_once_);
-        at_once_.reset();
-        start(std::move(call.id), std::move(call.call), answer_alone());
-      }
-      return true;
+    co_return co_await runtime::run_on(lane_, [this, line] { return take_elsewhere(line); });
+  }
+
+  // A line of several pieces, ending with `end`: its pieces are joined and let go where it is taken.
+  awaitable<bool> take_long_line(LongLine& pieces, std::string_view end) {
+    LongLine taken = std::move(pieces);
+    pieces = LongLine{};
+    struct Ended {
+      ~Ended() { Holders::all().line_ended(); }
+    } ended;
+    lane_ = taken.size + end.size() <= long_line ? longer_ : large_;
+    co_return co_await runtime::run_on(lane_, [this, &taken, end] {
+      // The text counts as it is copied, and each piece no longer once it is.
+      std::string text;
+      taken.join_into(text, end, [this](std::size_t copied) {
+        count_input(copied);
+        let_go_input(piece_cost);
+      });
+      count_input(end.size());
+      const std::size_t joined = text.size();
+      const bool went_on = is_blank(text) || take_elsewhere(text);
+      text = std::string();
+      let_go_input(joined);
+      return went_on;
     });
+  }
+
+  // A line taken off the stream's thread, a call of it that waits for nothing as a task of its own.
+  bool take_elsewhere(std::string_view line) {
+    if (!take(line)) return false;
+    if (at_once_) {
+      AtOnce call = std::move(*at_once_);
+      at_once_.reset();
+      start(std::move(call.id), std::move(call.call), answer_alone());
+    }
+    return true;
   }
 
   // Where the answer of a message on a line of its own goes.
   Reply answer_alone() {
-    return [self = shared_from_this()](std::optional<std::string> text) {
-      if (text) self->send(std::move(*text) + "\n");
+    return [self = shared_from_this()](std::optional<Outgoing> answer) {
+      if (!answer) return;
+      answer->tail += '\n';
+      self->send(std::move(*answer));
     };
   }
 
@@ -1075,13 +1147,13 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       std::size_t room = largest_value;
       for (auto element : elements_of(line)) messages.push_back(read_message(element, room));
     }
-    auto batch = std::make_shared<Batch>(messages.size(), [self = shared_from_this()](std::string answers) {
-      self->send(std::move(answers));
+    auto batch = std::make_shared<Batch>(messages.size(), *this, [self = shared_from_this()](std::vector<Outgoing> runs) {
+      self->send(std::move(runs));
     });
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      Reply reply = [batch, i](std::optional<std::string> text) { batch->report(i, std::move(text)); };
+      Reply reply = [batch, i](std::optional<Outgoing> answer) { batch->report(i, std::move(answer)); };
       if (messages[i].message.is_discarded()) {
-        reply(text_of(nullptr, parse_error(messages[i].why)));
+        reply(Outgoing{text_of(nullptr, parse_error(messages[i].why))});
       } else if (auto at_once = answer(std::move(messages[i].message), std::move(messages[i].fault), reply, false)) {
         start(std::move(at_once->id), std::move(at_once->call), std::move(reply));
       }
@@ -1093,7 +1165,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   // which is sent here.
   std::optional<AtOnce> answer(Json message, std::optional<std::string> fault, const Reply& reply, bool alone) {
     if (!message.is_object()) {
-      reply(text_of(nullptr, invalid_request()));
+      reply(Outgoing{text_of(nullptr, invalid_request())});
       return std::nullopt;
     }
     auto method = message.find("method");
@@ -1105,14 +1177,14 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       return std::nullopt;
     }
     if (!method->is_string() || !valid_id(*id)) {
-      reply(text_of(valid_id(*id) ? *id : Json(nullptr), invalid_request()));
+      reply(Outgoing{text_of(valid_id(*id) ? *id : Json(nullptr), invalid_request())});
       return std::nullopt;
     }
     Request request{method->get<std::string>(), Json(), std::nullopt};
     if (auto p = message.find("params"); p != message.end()) request.params = std::move(*p);
     if (fault) {
       if (request.method != "tools/call") {
-        reply(text_of(*id, invalid_request(*fault)));
+        reply(Outgoing{text_of(*id, invalid_request(*fault))});
         return std::nullopt;
       }
       request.argument_fault = std::move(fault);
@@ -1124,16 +1196,16 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       if (alone)
         send(Outgoing{.head = result_head(*id, 0), .kept = listing, .tail = "}\n"});
       else
-        reply(text_with_result(*id, listing));
+        reply(Outgoing{.head = result_head(*id, 0), .kept = listing, .tail = "}"});
       return std::nullopt;
     }
     if (auto at_once = answer_at_once(server_, request, peer_)) {
-      reply(text_of(*id, *at_once));
+      reply(Outgoing{text_of(*id, *at_once)});
       return std::nullopt;
     }
     auto taken = take_call(server_, request, peer_);
     if (auto* refused = std::get_if<CallResult>(&taken)) {
-      reply(text_of(*id, *refused));
+      reply(Outgoing{text_of(*id, *refused)});
       return std::nullopt;
     }
     Call call = std::get<Call>(std::move(taken));
@@ -1206,7 +1278,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       logs::record(logs::Level::info, "mcp-cancelled", name, context);
       reply(std::nullopt);
     } else {
-      reply(text_of(id, outcome ? *outcome : quorvel::core::fail(CallError{-32603, "Internal error"})));
+      reply(answer_of(id, outcome ? std::move(*outcome) : quorvel::core::fail(CallError{-32603, "Internal error"})));
     }
     settle(false, true);
   }
@@ -1303,18 +1375,21 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   runtime::WakeSignal drained_;  // the writer sent something
   runtime::WakeSignal over_;     // a deadline began, the sessions' sum turned, or the session ended
   asio::steady_timer stall_timer_;  // the watch's, on the stream's executor
+  asio::steady_timer pause_timer_;  // the reader's, while it waits for room
   Peer peer_;  // set by the handshake, before any request task exists; only read afterwards
   bool initialized_ = false;
   std::atomic<bool> greeted_{false};  // initialized_, for the watch
+  std::atomic<bool> making_room_{false};  // chosen to be closed for a new connection
   const Clock::time_point opened_ = Clock::now();
-  std::size_t input_held_ = 0;  // the reader's, counted among what the session holds
+  std::size_t input_held_ = 0;  // the reader's pieces and line, counted among what the session holds
   bool line_started_ = false;   // the reader's: a line not ended is counted and watched
   bool at_socket_ = false;      // the reader waits for bytes, not for room or for a line's work
-  Clock::time_point looked_at_budget_;  // the watch's: when it last found others larger
+  Clock::time_point looked_at_budget_;  // the watch's: when it last found others to close first
 
   std::mutex lock_;
   std::deque<Outgoing> outbox_;
   std::size_t waiting_ = 0;  // what outbox_ and the lines the writer holds cost
+  std::size_t held_out_ = 0;  // the same lines' share of the sessions' holding
   // While waiting_ > most_waiting: when the client last took some of it, or when it went past.
   std::optional<Clock::time_point> stalled_since_;
   std::optional<Clock::time_point> line_since_;  // while a line is read but not ended: its last bytes
@@ -1333,28 +1408,28 @@ Bounds& bounds() {
   return kept;
 }
 
-std::size_t held_together() { return Holders::all().total(); }
-
-void give_back_memory() {
-  static std::atomic<bool> owed{false};
-  if (owed.exchange(true)) return;
-  // Never destroyed, as a session may end while the process exits.
-  static auto& trimming = *new asio::thread_pool(1);
-  static auto& soon = *new asio::steady_timer(trimming.get_executor());
-  // A moment later, so that what is being let go with it is gone too.
-  asio::post(trimming, [] {
-    soon.expires_after(std::chrono::milliseconds(200));
-    soon.async_wait([](error_code) {
-      owed.store(false);
-      ::malloc_trim(0);
-    });
-  });
-}
-
-bool Connections::enter(const void* key, std::function<void()> close) {
+bool Connections::enter(const void* key, Open open) {
   std::lock_guard guard(lock_);
   if (closing_) return false;
-  open_.emplace_back(key, std::move(close));
+  open_.emplace_back(key, std::move(open));
+  return true;
+}
+
+bool Connections::close_longest_idle() {
+  std::function<void()> close;
+  {
+    std::lock_guard guard(lock_);
+    Clock::time_point longest = Clock::now() - bounds().idle;
+    for (const auto& [key, open] : open_) {
+      const auto since = open.idle_since();
+      if (since && *since <= longest) {
+        longest = *since;
+        close = open.close_idle;
+      }
+    }
+  }
+  if (!close) return false;
+  close();
   return true;
 }
 
@@ -1368,7 +1443,7 @@ void Connections::close_all() {
   {
     std::lock_guard guard(lock_);
     closing_ = true;
-    for (const auto& entry : open_) closing.push_back(entry.second);
+    for (const auto& entry : open_) closing.push_back(entry.second.close);
   }
   for (const auto& close : closing) close();
 }
@@ -1386,10 +1461,18 @@ awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::an
     }
   } leaving{nullptr, session.get()};
   if (connections) {
-    if (!connections->enter(session.get(), [kept = std::weak_ptr(session)] {
+    Connections::Open open{
+        .close = [kept = std::weak_ptr(session)] {
           if (auto session = kept.lock()) session->close();
-        }))
-      co_return;
+        },
+        .idle_since = [kept = std::weak_ptr(session)]() -> std::optional<Clock::time_point> {
+          if (auto session = kept.lock()) return session->idle_since();
+          return std::nullopt;
+        },
+        .close_idle = [kept = std::weak_ptr(session)] {
+          if (auto session = kept.lock()) session->close_idle();
+        }};
+    if (!connections->enter(session.get(), std::move(open))) co_return;
     leaving.connections = std::move(connections);
   }
   co_await session->run();

@@ -245,6 +245,25 @@ TEST_F(Sessions, a_batch_is_answered_as_one_array_in_the_revision_that_has_them)
   }
 }
 
+// A batch's answers count among what its connection holds from when each is made, while its slowest
+// call still waits, and no longer once the batch is answered.
+TEST_F(Sessions, a_batchs_answers_count_while_its_slowest_call_waits) {
+  Reply held = Reply::json(200, a_run);
+  held.hold = "batch";
+  fake().route("GET", run, held);
+  auto fd = client("2025-03-26");
+  const std::size_t before = held_together();
+  std::string batch = "[" + call_line("1000", "get_run", {{"runId", "r1"}});
+  for (int i = 0; i < 999; ++i) batch += "," + ping_line(i);
+  say(fd, batch + "]");
+  ASSERT_TRUE(fake().wait_for_holding(1, "batch"));
+  const std::size_t pongs = 999 * ping_line(0).size();
+  EXPECT_TRUE(testing::eventually([&] { return held_together() >= before + pongs; })) << held_together() - before;
+  fake().release("batch");
+  EXPECT_EQ(heard(fd).size(), 1000u);
+  EXPECT_TRUE(testing::eventually([&] { return held_together() <= before; })) << held_together() - before;
+}
+
 // Cancellations that race their calls' ends, the calls alone or each in a batch: every call ends
 // exactly once, answered or cancelled, however the race went. Run many times under
 // the sanitizers, this is where a cancellation reaching a task as it ends would use freed memory.

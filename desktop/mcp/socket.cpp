@@ -21,6 +21,10 @@ std::string os_error(int code) { return std::string(std::strerror(code)) + " (os
 
 }  // namespace
 
+std::string refusal_line() {
+  return R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":")" + std::string(refused_sentence) + "\"}}\n";
+}
+
 quorvel::core::Result<std::filesystem::path> socket_path() {
   QV_TRY(auto folder, paths::data_folder());
   return folder / "mcp.sock";

@@ -3,6 +3,8 @@
 // client compute the path the same way, from HOME alone.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include <boost/asio/local/stream_protocol.hpp>
 
@@ -26,5 +28,12 @@ Task<Connection> connect();
 // Removes what lies at the path and listens there, the socket's file never wider than 0600 (the MCP
 // socket and the instance socket). Fails with the system's reason.
 quorvel::core::Result<int> listen_at(const std::filesystem::path& path);
+
+// What a connection the server cannot take is sent before it is closed: one error line, whose message
+// the bridge and the browser's host say as their own.
+inline constexpr std::string_view refused_sentence =
+    "Quorvel is serving as many MCP connections as it takes and none of them is idle: close another MCP "
+    "client, then try again.";
+std::string refusal_line();
 
 }  // namespace quorvel::ipc

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -181,6 +182,16 @@ void widen_pipe(int fd) {
 
 }  // namespace
 
+bool refused(int socket, Wait wait) {
+  const std::string line = ipc::refusal_line();
+  std::string first(line.size(), '\0');
+  ssize_t n;
+  do {
+    n = ::recv(socket, first.data(), first.size(), MSG_PEEK | (wait == Wait::for_bytes ? 0 : MSG_DONTWAIT));
+  } while (n < 0 && errno == EINTR);
+  return n == ssize_t(line.size()) && first == line;
+}
+
 Task<ipc::Connection> connect_or_launch(LaunchSettings settings) {
   {
     auto first = co_await ipc::connect();
@@ -228,13 +239,23 @@ Task<void> run() {
   using FirstEnd = runtime::Oneshot<Result<void>>;
   auto [tell, ended] = FirstEnd::make(co_await asio::this_coro::executor);
   auto first = std::make_shared<FirstEnd::Sender>(std::move(tell));
+  // A connection the application could not take is said so, not passed on as an answer. The answers'
+  // direction marks it before anything is read, so that whichever direction ends first it is known.
+  auto refusal = std::make_shared<std::atomic<bool>>(false);
   std::thread([first, socket] { first->send(relay(STDIN_FILENO, socket)); }).detach();
-  std::thread([first, socket] {
+  std::thread([first, socket, refusal] {
+    if (refused(socket, Wait::for_bytes)) {
+      refusal->store(true);
+      first->send(fail(std::string(ipc::refused_sentence)));
+      return;
+    }
     first->send(takes_splice(STDOUT_FILENO) ? relay_spliced(socket, STDOUT_FILENO) : relay(socket, STDOUT_FILENO));
   }).detach();
   first.reset();
   // Each direction tells its end before it lets go of the sender, so an end always comes.
   auto outcome = co_await ended.receive();
+  if (outcome && !*outcome && (refused(socket, Wait::no) || refusal->load()))
+    outcome = Result<void>(fail(std::string(ipc::refused_sentence)));
   ::shutdown(socket, SHUT_RDWR);
   co_return outcome ? std::move(*outcome) : Result<void>();
 }

@@ -29,7 +29,13 @@ struct LaunchSettings {
 // until the deadline, and past it while a start is moving the old data folder.
 Task<ipc::Connection> connect_or_launch(LaunchSettings settings = {});
 
-// Copies bytes both ways, unchanged, until either side ends. Success when a side reached its end.
+// Whether what the application sent first on the connection is its refusal of it (ipc::refusal_line),
+// waiting for its first bytes or not.
+enum class Wait { for_bytes, no };
+bool refused(int socket, Wait wait);
+
+// Copies bytes both ways, unchanged, until either side ends. Success when a side reached its end;
+// the application's refusal of the connection fails with its sentence.
 Task<void> run();
 
 }  // namespace quorvel::bridge

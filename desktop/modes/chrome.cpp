@@ -77,7 +77,12 @@ Task<void> run_host() {
   QV_CO_TRY(auto connection, co_await bridge::connect_or_launch());
   StandardStreams stdio(co_await asio::this_coro::executor);
   auto ended = co_await (chrome_to_socket(stdio.in(), connection) || socket_to_chrome(connection, stdio.out()));
-  co_return std::visit([](auto& outcome) { return std::move(outcome); }, ended);
+  Result<void> outcome = std::visit([](auto& outcome) { return std::move(outcome); }, ended);
+  // A connection the application could not take ends the host with its sentence, whichever direction
+  // met the close first.
+  if (!outcome && bridge::refused(connection.native_handle(), bridge::Wait::no))
+    co_return fail(std::string(ipc::refused_sentence));
+  co_return outcome;
 }
 
 std::string host_manifest(const std::filesystem::path& executable) {

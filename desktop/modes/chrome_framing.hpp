@@ -12,6 +12,7 @@
 #include <boost/asio/write.hpp>
 
 #include "core/result.hpp"
+#include "mcp/socket.hpp"
 #include "modes/chrome.hpp"
 #include "runtime/asio.hpp"
 
@@ -54,6 +55,7 @@ Task<void> socket_to_chrome(Socket& socket, Out& out) {
   std::string pending;
   std::size_t searched = 0;  // bytes of pending already known to hold no line feed
   bool ended = false;
+  bool first = true;  // the application's refusal of the connection comes as its first line
   std::array<char, 8192> chunk;
   for (;;) {
     std::string line;
@@ -81,6 +83,8 @@ Task<void> socket_to_chrome(Socket& socket, Out& out) {
       continue;
     }
 
+    if (first && line + '\n' == ipc::refusal_line()) co_return quorvel::core::fail(std::string(ipc::refused_sentence));
+    first = false;
     QV_CO_TRY(auto answer, answer_for_chrome(line));
     if (!answer) continue;
     // The length field is 32 bits in the machine's own order.

@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "mcp/socket.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
@@ -151,6 +152,27 @@ TEST(Bridge, ends_with_success_when_the_application_closes_the_connection) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "{\"id\":3,\"result\":{}}\n");
+}
+
+// The application's refusal of a connection it cannot take is said as the bridge's own sentence, not
+// passed on as an answer, whether the client's first line crossed before the close or met it.
+TEST(Bridge, says_why_when_the_application_refuses_the_connection) {
+  for (const bool asked_first : {true, false}) {
+    Bridged b;
+    ASSERT_TRUE(b.app);
+    const std::string ask = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n";
+    if (asked_first) {
+      ASSERT_TRUE(write_all(b.bridge.stdin_fd(), ask));
+      EXPECT_EQ(read_exactly(b.app.get(), ask.size(), 10s), ask);
+    }
+    ASSERT_TRUE(write_all(b.app.get(), ipc::refusal_line()));
+    b.app.reset();
+    if (!asked_first) write_all(b.bridge.stdin_fd(), ask);
+    auto r = b.bridge.wait(20s);
+    EXPECT_EQ(r.status, 1) << asked_first;
+    EXPECT_EQ(r.err, "quorvel --mcp: " + std::string(ipc::refused_sentence) + "\n") << asked_first;
+    EXPECT_EQ(r.out, "") << asked_first;
+  }
 }
 
 TEST(Bridge, connects_on_a_retry_when_the_application_listens_late) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "mcp/socket.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
@@ -146,6 +147,27 @@ TEST(ChromeHost, an_answer_that_is_not_utf8_ends_the_host) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("quorvel (chrome host): ")) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// The application's refusal of a connection it cannot take ends the host with its sentence, whether
+// Chrome's first message crossed before the close or met it.
+TEST(ChromeHost, says_why_when_the_application_refuses_the_connection) {
+  for (const bool asked_first : {true, false}) {
+    Hosted h;
+    ASSERT_TRUE(h.app);
+    const std::string ask = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}";
+    if (asked_first) {
+      ASSERT_TRUE(write_all(h.host.stdin_fd(), frame(ask)));
+      EXPECT_EQ(read_exactly(h.app.get(), ask.size() + 1, 10s), ask + "\n");
+    }
+    ASSERT_TRUE(write_all(h.app.get(), ipc::refusal_line()));
+    h.app.reset();
+    if (!asked_first) write_all(h.host.stdin_fd(), frame(ask));
+    auto r = h.host.wait(20s);
+    EXPECT_EQ(r.status, 1) << asked_first;
+    EXPECT_EQ(r.err, "quorvel (chrome host): " + std::string(ipc::refused_sentence) + "\n") << asked_first;
+    EXPECT_EQ(r.out, "") << asked_first;
+  }
 }
 
 TEST(ChromeHost, gives_up_after_twenty_seconds_when_nobody_listens) {

@@ -1,0 +1,164 @@
+#include "mcp/held.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "base/memory.hpp"
+#include "mcp/session.hpp"
+
+namespace quorvel::mcp {
+
+namespace {
+
+// Once the sum has fallen this far from its highest, what was let go goes back to the system.
+constexpr std::size_t given_back_after = std::size_t(4) << 20;
+
+// What a connection past the bound may still hold and be read, however many share the low mark.
+constexpr std::size_t least_share = 2 * piece_cost;
+
+}  // namespace
+
+Holders& Holders::all() {
+  // Never destroyed: a session may end while the process exits.
+  static Holders& holders = *new Holders;
+  return holders;
+}
+
+void Holders::enter(Holder& holder) {
+  std::lock_guard guard(lock_);
+  members_.push_back(&holder);
+}
+
+void Holders::leave(Holder& holder) {
+  take(holder, holder.holding());
+  {
+    std::lock_guard guard(lock_);
+    std::erase(members_, &holder);
+  }
+  if (fell()) give_back_memory();
+}
+
+bool Holders::fell() {
+  const std::size_t sum = total();
+  std::size_t high = high_.load(std::memory_order_relaxed);
+  return high > sum + given_back_after && high_.compare_exchange_strong(high, sum, std::memory_order_relaxed);
+}
+
+void Holders::line_begun() { long_lines_.fetch_add(1, std::memory_order_relaxed); }
+void Holders::line_ended() { long_lines_.fetch_sub(1, std::memory_order_relaxed); }
+
+void Holders::add(Holder& holder, std::size_t bytes) {
+  if (bytes == 0) return;
+  const std::size_t before = holder.held_.fetch_add(bytes, std::memory_order_relaxed);
+  // Holding more than its buffer again: its standing still counts from here.
+  if (before <= piece_cost) holder.progressed();
+  const std::size_t sum = total_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  for (std::size_t high = high_.load(std::memory_order_relaxed);
+       sum > high && !high_.compare_exchange_weak(high, sum, std::memory_order_relaxed);) {
+  }
+  if (!over_.load(std::memory_order_relaxed) && sum > bounds().held_in_all) turn();
+}
+
+void Holders::take(Holder& holder, std::size_t bytes) {
+  if (bytes == 0) return;
+  holder.held_.fetch_sub(bytes, std::memory_order_relaxed);
+  const std::size_t sum = total_.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+  // While a long line is read, what another let go is taken again soon, and giving it back would hold
+  // up the sockets' thread behind the allocator's trims; a session's end gives back all the same.
+  if (long_lines_.load(std::memory_order_relaxed) == 0 && fell()) give_back_memory();
+  if (over_.load(std::memory_order_relaxed) && sum <= low_mark()) turn();
+}
+
+void Holders::count_kept(std::string_view text) {
+  if (text.empty()) return;
+  {
+    std::lock_guard guard(lock_);
+    if (std::ranges::find(kept_, text.data()) != kept_.end()) return;
+    kept_.push_back(text.data());
+  }
+  const std::size_t sum = total_.fetch_add(text.size(), std::memory_order_relaxed) + text.size();
+  if (!over_.load(std::memory_order_relaxed) && sum > bounds().held_in_all) turn();
+}
+
+Clock::time_point Holders::over_since() {
+  std::lock_guard guard(lock_);
+  return over_since_;
+}
+
+std::size_t Holders::fair_share() {
+  std::size_t members;
+  {
+    std::lock_guard guard(lock_);
+    members = std::max<std::size_t>(members_.size(), 1);
+  }
+  return std::max(least_share, low_mark() / members);
+}
+
+bool Holders::among_stillest(const Holder& holder) {
+  std::lock_guard guard(lock_);
+  const std::size_t sum = total();
+  if (!over_ || sum <= low_mark()) return false;
+  const auto now = Clock::now();
+  auto stillness = [&](const Holder& h) {
+    const std::size_t held = h.holding();
+    if (held <= piece_cost) return 0.0;
+    return double(held - piece_cost) * std::chrono::duration<double>(now - h.last_progress()).count();
+  };
+  if (now - holder.last_progress() < bounds().progress) return false;
+  const double mine = stillness(holder);
+  if (mine == 0) return false;
+  // Those moving bytes count here too, though never closed: while they hold the excess, closing
+  // what holds a little would not bring the sum down.
+  std::size_t stiller = 0;
+  for (const Holder* other : members_) {
+    if (other == &holder) continue;
+    const double theirs = stillness(*other);
+    if (theirs > mine || (theirs == mine && theirs > 0 && other < &holder)) stiller += other->holding();
+  }
+  return stiller < sum - low_mark();
+}
+
+std::size_t Holders::low_mark() { return bounds().held_in_all / 8 * 7; }
+
+// Past the bound or back under the low mark: each session hears of it.
+void Holders::turn() {
+  std::lock_guard guard(lock_);
+  const std::size_t sum = total();
+  if (!over_ && sum > bounds().held_in_all) {
+    over_ = true;
+    over_since_ = Clock::now();
+  } else if (over_ && sum <= low_mark()) {
+    over_ = false;
+  } else {
+    return;
+  }
+  for (Holder* member : members_) member->budget_turned();
+}
+
+std::size_t held_together() { return Holders::all().total(); }
+
+// The allocator gives back what is freed while a GivingBack lives, and every arena's free pages when it
+// ends: it lives from the first call until a moment after the last of a run of them, so that what
+// is let go with them (sessions closing one after another) is given back too.
+void give_back_memory() {
+  static std::atomic<bool> owed{false};
+  if (owed.exchange(true)) return;
+  // Never destroyed, as a session may end while the process exits.
+  static auto& trimming = *new asio::thread_pool(1);
+  static auto& soon = *new asio::steady_timer(trimming.get_executor());
+  static auto& giving = *new std::optional<memory::GivingBack>;  // the trimming thread's
+  asio::post(trimming, [] {
+    owed.store(false);
+    if (!giving) giving.emplace();
+    soon.expires_after(std::chrono::milliseconds(500));
+    soon.async_wait([](error_code ec) {
+      if (!ec) giving.reset();
+    });
+  });
+}
+
+}  // namespace quorvel::mcp
