@@ -1,8 +1,8 @@
 // The keyboard's focus in the real window, keys pressed on the display through XTEST as a keyboard
 // presses them (WebKitGTK hands the page Shift+Tab as an "Unidentified" key whose code is Tab):
 // Shift+Tab and Tab stay inside the topmost dialog, menu or palette, with the docked agent closed and
-// open. The window runs on a display of its own, so that no other window test takes its keyboard.
-// Only the API server is a fake.
+// open; and the keyboard's everyday tasks take no more keys than they did. The window runs on a
+// display of its own, so that no other window test takes its keyboard. Only the API server is a fake.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -213,6 +216,174 @@ TEST(FocusWindow, shift_tab_and_tab_from_the_keyboard_stay_inside_the_topmost_la
   const auto keys = page.script("return window.__keys.filter((k) => k.endsWith('/Tab+shift'));");
   ASSERT_FALSE(keys.empty());
   std::cout << "Shift+Tab reached the page as " << keys[0].get<std::string>() << "\n";
+}
+
+// The focused element's role or tag and name, as the trail of a task shows it.
+const char* const focus_name = R"(
+  const el = document.activeElement;
+  if (!el || el === document.body) return '<body>';
+  return (el.getAttribute('role') || el.tagName.toLowerCase()) + ' "' + (el.getAttribute('aria-label') || el.textContent || '').trim().slice(0, 40) + '"';)";
+
+// A task done from the keyboard in a window of its own, signed in on its first screen, each key
+// counted and what it leads to awaited before the next.
+class KeyboardTask {
+ public:
+  explicit KeyboardTask(const std::string& name, const std::function<void(FakeApi&)>& routes) {
+    route_status(fake, "o1");
+    routes(fake);
+    signed_in_home(home, fake, {.token = "tok-t", .org = "o1"});
+    const auto shots = screenshot_folder();
+    std::filesystem::create_directories(shots);
+    page = std::make_unique<WebDriver>(quorvel_executable(), std::vector<std::string>{}, home.env(), shots / (name + ".driver.log"));
+    page->wait_for("//nav[@aria-label='Where you are']//*[@aria-current='page' and normalize-space(.)='Leads']", 60s);
+    page->wait_for(WebDriver::button("Add leads"), 30s);
+    std::optional<XWindowInfo> shown;
+    if (!eventually([&] { return (shown = shown_window(page->program_pid())).has_value(); }, 30s)) throw std::runtime_error("the window was never shown");
+    window_ = shown->id;
+    page->script(key_watch);
+  }
+
+  // Presses a key and waits until the page was handed it and `then` (a script's condition, with
+  // `el` the focused element) holds.
+  ::testing::AssertionResult key(const std::string& label, unsigned long keysym, Held held, const std::string& then) {
+    const auto before = page->script(key_watch).get<int>();
+    if (!press_key(window_, keysym, held)) return ::testing::AssertionFailure() << "no XTEST on the display";
+    ++keys_;
+    if (!eventually([&] { return page->script(key_watch).get<int>() > before; }, 10s)) return ::testing::AssertionFailure() << label << ": the page was never handed it";
+    const std::string done = "const el = document.activeElement; return !!(" + then + ");";
+    if (!eventually([&] { return page->script(done) == true; }, 20s))
+      return ::testing::AssertionFailure() << label << " left the focus on " << now() << " after " << trail();
+    steps_.push_back(label + " → " + now());
+    return ::testing::AssertionSuccess();
+  }
+
+  // Presses Tab until the focused element is what `target` says (a condition on `el`), each Tab
+  // awaited until the focus has moved.
+  ::testing::AssertionResult tab_to(const std::string& target, int limit = 120) {
+    const std::string there = "const el = document.activeElement; return !!(" + target + ");";
+    for (int at = 0; page->script(there) != true; ++at) {
+      if (at == limit) return ::testing::AssertionFailure() << limit << " Tabs never reached " << target << "; " << trail();
+      page->script("window.__from = document.activeElement; return true;");
+      const auto pressed = key("Tab", XK_Tab, {}, "el !== window.__from");
+      if (!pressed) return pressed;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Text put in the focused field at once, as pasting it does: what is typed is not a key counted.
+  void paste(const std::string& field, const std::string& text) {
+    page->type(page->find(field), text);
+    steps_.push_back("pasted → " + now());
+  }
+
+  int keys() const { return keys_; }
+  std::string trail() const {
+    std::string all;
+    for (const auto& step : steps_) all += (all.empty() ? "" : "; ") + step;
+    return all;
+  }
+  std::string now() { return page->script(focus_name).get<std::string>(); }
+
+  FakeApi fake;
+  TempHome home;
+  std::unique_ptr<WebDriver> page;
+
+ private:
+  unsigned long window_ = 0;
+  int keys_ = 0;
+  std::vector<std::string> steps_;
+};
+
+json queue_card(const std::string& id, const std::string& lead) {
+  json card = {{"activity", {{"id", id}, {"leadId", "l-" + id}, {"leadName", lead}, {"leadUrl", "https://www.linkedin.com/in/" + id},
+                             {"kind", "post"}, {"url", "https://www.linkedin.com/feed/update/urn:li:activity:" + id},
+                             {"text", lead + " shipped a release."}, {"media", {{"images", json::array()}}}, {"importance", "high"},
+                             {"tags", json::array()}, {"createdAt", 1700000000000}, {"proposalId", "p-" + id}, {"proposalStatus", "written"}}}};
+  card["proposal"] = {{"id", "p-" + id}, {"activityId", id}, {"kind", "comment"}, {"status", "written"},
+                      {"choices", {{{"id", "c-" + id}, {"position", 1}, {"text", "Congratulations, " + lead + "!"}, {"reason", "Warm."}, {"pick", true}}}},
+                      {"suggestion", {{"reaction", "celebrate"}, {"action", "comment"}, {"reason", "A release."}}},
+                      {"createdAt", 1700000000000}, {"updatedAt", 1700000000001}};
+  for (const char* part : {"schedules", "engagements", "responses"}) card[part] = json::array();
+  return card;
+}
+
+// The sidebar's row, the view's buttons and the queue's rows the tasks go to, as conditions on `el`.
+const std::string activities_row = "el.closest('nav[aria-label=Sidebar]') && el.tagName === 'BUTTON' && el.textContent.trim().startsWith('Activities')";
+const std::string in_main = "el.closest('main') !== null";
+const std::string queue_shown = "document.querySelector('[role=listbox][aria-label=\"To review\"] [role=option][aria-selected=true][data-id=a1]') !== null";
+std::string main_button(const std::string& name) {
+  return "el.closest('main') && el.tagName === 'BUTTON' && (el.getAttribute('aria-label') || el.textContent).trim() === " + json(name).dump();
+}
+
+// Review the first card of To review and settle it: post its proposal now, then Settled, from the
+// first screen; with `f6` the keys jump between the window's regions as well as Tab.
+int review_and_settle(bool f6) {
+  const json cards = {queue_card("a1", "Ada Byron"), queue_card("a2", "Bo Ek")};
+  const std::string cards_path = "/v1/orgs/o1/review/cards";
+  // The server keeps the card, posted or not, until it is settled; then the list holds the next one.
+  auto settled = std::make_shared<std::atomic<bool>>(false);
+  KeyboardTask task(f6 ? "keyboard-task-review-f6" : "keyboard-task-review", [&](FakeApi& fake) {
+    fake.handle(cards_path, [=](const Recorded&) {
+      return Reply::json(200, json{{"cards", *settled ? json::array({cards[1]}) : cards}, {"next", nullptr}}.dump());
+    });
+    fake.route("POST", "/v1/orgs/o1/activities/a1/schedules", Reply::json(201, R"([{"id":"s1"}])"));
+    fake.route("POST", "/v1/orgs/o1/activities/cards", Reply::json(200, json{{"cards", {cards[0]}}}.dump()));
+    json activity = cards[0]["activity"];
+    for (const char* part : {"schedules", "engagements", "responses"}) activity[part] = json::array();
+    activity["proposal"] = nullptr;
+    fake.handle("/v1/orgs/o1/activities/a1/settle", [=](const Recorded&) {
+      *settled = true;
+      return Reply::json(200, activity.dump());
+    });
+  });
+  auto& fake = task.fake;
+  const std::string label = f6 ? "with F6" : "by Tab";
+  if (f6) {
+    EXPECT_TRUE(task.key("F6", XK_F6, {}, "el.closest('nav[aria-label=Sidebar]')"));
+  }
+  EXPECT_TRUE(task.tab_to(activities_row)) << label;
+  EXPECT_TRUE(task.key("Enter", XK_Return, {}, queue_shown)) << label;
+  if (f6) {
+    EXPECT_TRUE(task.key("F6", XK_F6, {}, in_main)) << label;
+  }
+  EXPECT_TRUE(task.tab_to(main_button("Post now"))) << label;
+  EXPECT_TRUE(task.key("Enter", XK_Return, {}, "true")) << label;
+  EXPECT_TRUE(eventually([&] { return fake.count("POST", "/v1/orgs/o1/activities/a1/schedules?now=true") == 1; }, 20s)) << label << ": " << task.trail();
+  EXPECT_TRUE(task.tab_to(main_button("Settled"))) << label;
+  EXPECT_TRUE(task.key("Enter", XK_Return, {}, "el.dataset.id === 'a2'")) << label;
+  EXPECT_EQ(fake.count("POST", "/v1/orgs/o1/activities/a1/settle"), 1u) << label;
+  std::cout << "review and settle a proposal " << label << ": " << task.keys() << " keys (" << task.trail() << ")\n";
+  return task.keys();
+}
+
+TEST(FocusWindow, review_and_settle_a_proposal_and_add_a_lead_from_the_keyboard_in_no_more_keys_than_before) {
+  const auto xvfb = on_path("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "needs Xvfb";
+  OwnDisplay display(xvfb);
+  ASSERT_TRUE(display.started()) << "Xvfb gave no display number";
+  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+
+  EXPECT_LE(review_and_settle(false), 60);
+  EXPECT_LE(review_and_settle(true), 38);
+
+  // Add a lead: past the sidebar to Add leads, the profile pasted, and the dialog's Add leads.
+  const std::string ada = R"({"id":"l1","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/ada","name":"Ada","pictureUrl":null,"headline":"CTO",)"
+                          R"("location":"Oslo","createdAt":1,"removedAt":null,"archivedAt":null,"tagIds":[],"companyTagIds":[],"stage":null})";
+  KeyboardTask task("keyboard-task-add-lead", [&](FakeApi& fake) {
+    fake.route("POST", "/v1/orgs/o1/leads", Reply::json(200, R"({"leads":[)" + ada + R"(],"rejected":[],"blacklisted":[]})"));
+  });
+  const std::string field = "//*[@role='dialog']//textarea[@aria-label='LinkedIn profiles']";
+  const std::string dialog_button = "el.closest('[role=dialog]') && el.tagName === 'BUTTON' && el.textContent.trim() === 'Add leads'";
+  EXPECT_TRUE(task.key("Tab", XK_Tab, {}, "el.textContent.trim() === 'Skip to the main content'"));
+  EXPECT_TRUE(task.key("Enter", XK_Return, {}, in_main));
+  EXPECT_TRUE(task.tab_to(main_button("Add leads")));
+  EXPECT_TRUE(task.key("Enter", XK_Return, {}, "el.matches('[role=dialog] textarea')"));
+  task.paste(field, "https://www.linkedin.com/in/ada");
+  EXPECT_TRUE(task.tab_to(dialog_button));
+  EXPECT_TRUE(task.key("Enter", XK_Return, {}, "document.querySelector('[role=dialog]') === null"));
+  EXPECT_TRUE(eventually([&] { return task.fake.count("POST", "/v1/orgs/o1/leads") == 1; }, 20s)) << task.trail();
+  std::cout << "add a lead: " << task.keys() << " keys and the profile pasted (" << task.trail() << ")\n";
+  EXPECT_LE(task.keys(), 7) << task.trail();
 }
 
 }  // namespace
