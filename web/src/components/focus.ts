@@ -1,6 +1,6 @@
 // Where the keyboard's focus may go: kept inside a dialog or popover, given back, or put where the
 // work goes on when the control that held it leaves.
-import { useEffect, useLayoutEffect } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import { inWindow } from "./placement";
 
 const FOCUSABLE = 'a[href], button, input, select, textarea, summary, iframe, [tabindex], [contenteditable="true"], [contenteditable=""]';
@@ -413,18 +413,44 @@ export function useFocusIntoDialog(panel: React.RefObject<HTMLElement | null>) {
  * the layer above has closed on the same key and the fields inside have read it.
  */
 export function useEscapeCloses(panel: React.RefObject<HTMLElement | null>, onClose: () => void) {
+  const closes = useRef(onClose);
+  closes.current = onClose;
   useEffect(() => {
     const key = (event: KeyboardEvent) => {
       if (event.key !== "Escape") return;
       const root = panel.current;
-      if (!root || !isTopLayer(root)) return;
-      if (!focusIsLost() && !root.contains(document.activeElement)) return;
+      // Judged as the key went down: a layer above that closed on it in a listener before this one
+      // has already gone, and taken the focus with it.
+      const at = asKeyWentDown(event);
+      if (!root || at.top !== root) return;
+      if (!at.lost && !root.contains(at.active)) return;
       event.preventDefault();
-      onClose();
+      closes.current();
     };
     document.addEventListener("keydown", key, true);
     return () => document.removeEventListener("keydown", key, true);
-  }, [panel, onClose]);
+  }, [panel]);
+}
+
+type KeyDown = { event: Event | null; top: HTMLElement | null; active: Element | null; lost: boolean };
+
+function nowAsKeyDown(event: Event | null): KeyDown {
+  const open = openLayers();
+  return { event, top: open.length > 0 ? open[open.length - 1].root : null, active: document.activeElement, lost: focusIsLost() };
+}
+
+// The topmost layer and the focus as the latest key went down, noted before any listener of the
+// document sees the key.
+let keyDown: KeyDown = { event: null, top: null, active: null, lost: false };
+
+function asKeyWentDown(event: KeyboardEvent): KeyDown {
+  return keyDown.event === event ? keyDown : nowAsKeyDown(event);
+}
+
+if (typeof window !== "undefined") {
+  window.addEventListener("keydown", (event) => {
+    keyDown = nowAsKeyDown(event);
+  }, true);
 }
 
 /**
