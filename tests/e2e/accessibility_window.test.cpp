@@ -20,6 +20,7 @@
 #include "support/status_server.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
+#include "support/sidebar_views.hpp"
 #include "support/webdriver.hpp"
 #include "support/x11_probe.hpp"
 
@@ -29,29 +30,7 @@ namespace {
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A view of the sidebar: the row to press and the name the trail then ends with.
-struct View {
-  std::string row;
-  std::string shown;
-};
-
-const std::vector<View> views = {
-    {"Agent", "Agent"},          {"Leads", "Leads"},        {"Companies", "Companies"}, {"Activities", "To review"},
-    {"Schedules", "Queue"},      {"Runs", "Runs"},          {"Analytics", "Analytics"}, {"Content", "Ideas"},
-    {"Drafts", "Drafts"},        {"Scheduled", "Scheduled"}, {"Published", "Published"}, {"Insights", "Insights"},
-    {"Refs", "Refs"},            {"Assets", "Assets"},      {"Channels", "Channels"},   {"Strategy", "Strategy"},
-    {"Work", "My issues"},       {"Active", "Active"},      {"Backlog", "Backlog"},     {"All issues", "All issues"},
-    {"Projects", "Projects"},    {"Settings", "Account"},   {"Org", "Org"},             {"Collection", "Collection"},
-    {"LinkedIn health", "LinkedIn health"}, {"Publishing", "Publishing"}, {"Zezarir", "Zezarir"}, {"AI", "AI"},
-    {"Skills", "Skills"},        {"GitHub", "GitHub"},      {"App", "App"},
-};
+const auto& views = sidebar_views();
 
 // Starts axe-core on the page; its answer lands in window.__axe: the lines (rule, impact, node) of the
 // serious and critical violations, the kept exceptions left out, and how many rules it checked.
@@ -76,9 +55,9 @@ std::string run_axe(const std::string& exceptions) {
 TEST(AccessibilityWindow, every_sidebar_view_holds_no_serious_violation_in_webkits_tree) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   const std::filesystem::path web = std::filesystem::path(QUORVEL_SOURCE_DIR) / "web";
-  const auto engine = read_file(web / "node_modules" / "axe-core" / "axe.min.js");
+  const auto engine = slurp(web / "node_modules" / "axe-core" / "axe.min.js");
   ASSERT_FALSE(engine.empty()) << "axe-core is not installed in web/node_modules (npm ci in web/)";
-  const auto exceptions = json::parse(read_file(web / "tests" / "axe-exceptions.json")).dump();
+  const auto exceptions = json::parse(slurp(web / "tests" / "axe-exceptions.json")).dump();
 
   FakeApi fake;
   route_status(fake, "o1");

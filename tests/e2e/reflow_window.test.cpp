@@ -21,6 +21,7 @@
 #include "support/status_server.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
+#include "support/sidebar_views.hpp"
 #include "support/webdriver.hpp"
 
 namespace quorvel::testing {
@@ -29,29 +30,8 @@ namespace {
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A view of the sidebar: the row to press and the name the trail then ends with.
-struct View {
-  std::string row;
-  std::string shown;
-};
-
-const std::vector<View> views = {
-    {"Agent", "Agent"},          {"Leads", "Leads"},         {"Companies", "Companies"}, {"Activities", "To review"},
-    {"Schedules", "Queue"},      {"Runs", "Runs"},           {"Analytics", "Analytics"}, {"Content", "Ideas"},
-    {"Drafts", "Drafts"},        {"Scheduled", "Scheduled"}, {"Published", "Published"}, {"Insights", "Insights"},
-    {"Refs", "Refs"},            {"Assets", "Assets"},       {"Channels", "Channels"},   {"Strategy", "Strategy"},
-    {"Work", "My issues"},       {"Active", "Active"},       {"Backlog", "Backlog"},     {"All issues", "All issues"},
-    {"Projects", "Projects"},    {"Settings", "Account"},    {"Org", "Org"},             {"Collection", "Collection"},
-    {"LinkedIn health", "LinkedIn health"}, {"Publishing", "Publishing"}, {"Zezarir", "Zezarir"}, {"AI", "AI"},
-    {"Skills", "Skills"},        {"GitHub", "GitHub"},       {"App", "App"},
-};
+using View = SidebarView;
+const auto& views = sidebar_views();
 
 // An item opened from a view (none: from the item before), what to press in the main column, and
 // what then shows.
@@ -129,7 +109,7 @@ class ReflowWindow : public ::testing::TestWithParam<Zoom> {};
 TEST_P(ReflowWindow, every_view_and_opened_item_keeps_its_texts_and_scrolls_only_up_and_down) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   const Zoom& zoom = GetParam();
-  const auto script = read_file(std::filesystem::path(QUORVEL_SOURCE_DIR) / "web" / "tests" / "reflow-faults.js");
+  const auto script = slurp(std::filesystem::path(QUORVEL_SOURCE_DIR) / "web" / "tests" / "reflow-faults.js");
   ASSERT_FALSE(script.empty());
   TempHome home;
   Child sample(QUORVEL_SAMPLE_ORG, {home.path().string()});

@@ -1,25 +1,11 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, expect, it } from "vitest";
+import { expect, it } from "vitest";
+import { useTestRoot } from "../lib/testing";
 import { Dialog } from "./dialogs";
 import { containTab } from "./focus";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
-
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const { root } = useTestRoot();
 
 const escape = (at: Element) => act(() => void at.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })));
 
@@ -41,7 +27,7 @@ it("closes only the layer above it on an Escape that layer heard first, and itse
   document.addEventListener("keydown", closesFirst, true);
   try {
     act(() =>
-      root.render(
+      root().render(
         <Dialog title="New issue" onClose={() => closed.push("dialog")}>
           <input aria-label="Title" defaultValue="Tidy up" />
         </Dialog>,
