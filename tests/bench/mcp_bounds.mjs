@@ -12,7 +12,7 @@
 // clients each leaving one listing unread; a new client, the bridge and the browser's host beside
 // 1,000 idle clients; and pings sent every 10 ms beside four processes sending 60 MiB lines.
 //
-//   node tests/bench/mcp_bounds.mjs build/dev/quorvel build/dev/tests/quorvel_fake_api [SECTION…]
+//   node tests/bench/mcp_bounds.mjs build/dev/quorvel build/dev/quorvel_fake_api [SECTION…]
 // (needs a display: DISPLAY, an Xvfb of its own for instance; 1,000 clients need `ulimit -n` of 4,096
 // or more; the sections' names are printed before each, all run when none is named)
 
