@@ -17,12 +17,11 @@
 // or more; the sections' names are printed before each, all run when none is named)
 
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { connect } from 'node:net';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { setTimeout as pause } from 'node:timers/promises';
+import { initialize, peakWhile, rssMib, startHidden } from './mcp_outside.mjs';
 
 const [executable, fakeProgram, ...sections] = process.argv.slice(2);
 const runs = (name) => {
@@ -36,32 +35,7 @@ if (!executable || !fakeProgram || !process.env.DISPLAY) {
 }
 
 const mib = 1024 * 1024;
-const home = mkdtempSync(path.join(tmpdir(), 'quorvel-bounds-'));
-const dataFolder = path.join(home, '.local', 'share', 'net.veskand.quorvel');
-const socketPath = path.join(dataFolder, 'mcp.sock');
-
-function initialize(version = '2025-06-18') {
-  return JSON.stringify({
-    jsonrpc: '2.0', id: 0, method: 'initialize',
-    params: { protocolVersion: version, capabilities: {}, clientInfo: { name: 'bounds', version: '1' } },
-  }) + '\n';
-}
-
-function rssMib(pid) {
-  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-  return Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
-}
-
-// A connection past initialize; `lines` yields its answers' lines.
-async function client(version) {
-  const socket = connect(socketPath);
-  await new Promise((resolve, reject) => socket.once('connect', resolve).once('error', reject));
-  socket.on('error', () => {});
-  const lines = createInterface({ input: socket })[Symbol.asyncIterator]();
-  socket.write(initialize(version));
-  await lines.next();
-  return { socket, lines };
-}
+const { dataFolder, socketPath, api, env, app, client, stop } = await startHidden(executable, fakeProgram, 'bounds');
 
 async function answeredWithin(version = '2025-06-18') {
   const began = performance.now();
@@ -76,40 +50,6 @@ function closed(socket) {
   return new Promise((resolve) => (socket.destroyed ? resolve() : socket.once('close', resolve)));
 }
 
-// The highest RSS while `work` runs, sampled every 100 ms.
-async function peakWhile(pid, work) {
-  let peak = rssMib(pid);
-  let running = true;
-  const sampling = (async () => {
-    while (running) {
-      peak = Math.max(peak, rssMib(pid));
-      await pause(100);
-    }
-  })();
-  const result = await work();
-  running = false;
-  await sampling;
-  return { peak, result };
-}
-
-const fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-const api = (await createInterface({ input: fake.stdout })[Symbol.asyncIterator]().next()).value;
-mkdirSync(dataFolder, { recursive: true, mode: 0o700 });
-writeFileSync(path.join(dataFolder, 'dev-config.json'), JSON.stringify({ api }));
-writeFileSync(path.join(dataFolder, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
-writeFileSync(path.join(dataFolder, 'cloud.json'), JSON.stringify({ stage: 'moved', copy: null }), { mode: 0o600 });
-const app = spawn(executable, ['--hidden'], {
-  env: { HOME: home, TMPDIR: home, PATH: process.env.PATH, DISPLAY: process.env.DISPLAY }, stdio: 'ignore',
-});
-for (;;) {
-  try {
-    await answeredWithin();
-    break;
-  } catch {
-    await pause(100);
-  }
-}
-await pause(3000);
 const start = rssMib(app.pid);
 console.log(`start: ${start.toFixed(0)} MiB`);
 
@@ -144,7 +84,7 @@ if (runs('lines-20')) {
       const socket = connect(socketPath);
       socket.on('error', () => {});
       await new Promise((resolve) => socket.once('connect', resolve));
-      socket.write(initialize());
+      socket.write(initialize('bounds'));
       socket.write('{"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":"');
       for (let m = 0; m < 63; m++) socket.write(chunk);
       lines.push(socket);
@@ -338,7 +278,7 @@ if (runs('unended-lines-1000')) {
     const socket = await raw(connect(socketPath));
     const c = watchClose({ socket });
     socket.resume();
-    socket.write(initialize());
+    socket.write(initialize('bounds'));
     socket.write(head);
     socket.write(body);
     lines.push(c);
@@ -454,7 +394,7 @@ if (runs('listing-holders-300')) {
 function spawnedAnswer(args, write, read) {
   const began = performance.now();
   const child = spawn(executable, args, {
-    env: { HOME: home, TMPDIR: home, PATH: process.env.PATH, DISPLAY: process.env.DISPLAY }, stdio: ['pipe', 'pipe', 'pipe'],
+    env, stdio: ['pipe', 'pipe', 'pipe'],
   });
   let out = Buffer.alloc(0);
   let err = '';
@@ -480,12 +420,12 @@ if (runs('idle-1000')) {
   // A connection makes room for a new one once it has been idle for 5 s.
   await pause(6000);
   const fresh = await answeredWithin();
-  const bridge = await spawnedAnswer(['--mcp'], (stdin) => stdin.write(initialize()), (out) => {
+  const bridge = await spawnedAnswer(['--mcp'], (stdin) => stdin.write(initialize('bounds')), (out) => {
     const text = out.toString();
     return text.includes('\n') ? text.slice(0, text.indexOf('\n')) : undefined;
   });
   const host = await spawnedAnswer(['chrome-extension://hkbdmfjpcolgnaeihopkbmcjadlfnjgl/'], (stdin) => {
-    const body = Buffer.from(initialize().trim());
+    const body = Buffer.from(initialize('bounds').trim());
     const length = Buffer.alloc(4);
     length.writeUInt32LE(body.length);
     stdin.write(Buffer.concat([length, body]));
@@ -531,7 +471,7 @@ if (runs('pings-beside-huge-lines')) {
     socket.resume();
     const head = '{"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":"';
     const line = Buffer.from(head + 'a'.repeat(60 * 1024 * 1024 - head.length) + '"}}\\n');
-    socket.write(${JSON.stringify(initialize())});
+    socket.write(${JSON.stringify(initialize('bounds'))});
     const again = () => { if (socket.write(line)) setImmediate(again); else socket.once('drain', again); };
     again();`;
   const senders = [];
@@ -544,9 +484,5 @@ if (runs('pings-beside-huge-lines')) {
     `p99 ${alone.p99.toFixed(2)} ms`);
 }
 
-const exited = new Promise((resolve) => app.once('exit', resolve));
-app.kill();
-await exited;
-fake.stdin.end();
-rmSync(home, { recursive: true, force: true });
+await stop();
 process.exit(0);

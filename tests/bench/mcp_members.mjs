@@ -11,13 +11,8 @@
 // (needs a display: DISPLAY, an Xvfb of its own for instance). MEMBERS_PARTS=lines,pings,huge,assets,walk
 // (the default) runs those parts alone.
 
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { connect } from 'node:net';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { setTimeout as pause } from 'node:timers/promises';
+import { peakWhile, rssMib, startHidden } from './mcp_outside.mjs';
 
 const [executable, fakeProgram] = process.argv.slice(2);
 if (!executable || !fakeProgram || !process.env.DISPLAY) {
@@ -26,24 +21,6 @@ if (!executable || !fakeProgram || !process.env.DISPLAY) {
 }
 
 const parts = new Set((process.env.MEMBERS_PARTS || 'lines,pings,huge,assets,walk').split(','));
-const home = mkdtempSync(path.join(tmpdir(), 'quorvel-members-'));
-const dataFolder = path.join(home, '.local', 'share', 'net.veskand.quorvel');
-const socketPath = path.join(dataFolder, 'mcp.sock');
-
-const initialize = JSON.stringify({
-  jsonrpc: '2.0', id: 0, method: 'initialize',
-  params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'members', version: '1' } },
-}) + '\n';
-
-async function client() {
-  const socket = connect(socketPath);
-  await new Promise((resolve, reject) => socket.once('connect', resolve).once('error', reject));
-  socket.on('error', () => {});
-  const lines = createInterface({ input: socket, crlfDelay: Infinity })[Symbol.asyncIterator]();
-  socket.write(initialize);
-  await lines.next();
-  return { socket, lines };
-}
 
 // n members of distinct names, the last given again when `twice`, as an object's text; and as the
 // floor, the same names and values one after another in an array.
@@ -76,25 +53,8 @@ async function timed(c, line, runs) {
   return { ms: times[Math.floor(times.length / 2)], answer };
 }
 
-const fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-const api = (await createInterface({ input: fake.stdout })[Symbol.asyncIterator]().next()).value;
-mkdirSync(dataFolder, { recursive: true, mode: 0o700 });
-writeFileSync(path.join(dataFolder, 'dev-config.json'), JSON.stringify({ api }));
-writeFileSync(path.join(dataFolder, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
-writeFileSync(path.join(dataFolder, 'cloud.json'), JSON.stringify({ stage: 'moved', copy: null }), { mode: 0o600 });
-const app = spawn(executable, ['--hidden'], {
-  env: { HOME: home, TMPDIR: home, PATH: process.env.PATH, DISPLAY: process.env.DISPLAY }, stdio: 'ignore',
-});
-let c;
-for (;;) {
-  try {
-    c = await client();
-    break;
-  } catch {
-    await pause(100);
-  }
-}
-await pause(3000);
+const { api, app, client, stop } = await startHidden(executable, fakeProgram, 'members');
+const c = await client();
 
 const pong = '{"jsonrpc":"2.0","id":1,"result":{}}';
 // The 64 KiB line is read on the sockets' thread, the 1 MiB one on the longer lines' pool.
@@ -190,7 +150,6 @@ if (parts.has('assets')) {
     `the array floor ${f.ms.toFixed(1)} ms`);
 }
 
-const rssMib = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${app.pid}/status`, 'utf8'))[1]) / 1024;
 if (parts.has('walk')) {
   // 200 pages of the failed schedules, each naming the next; the others are empty.
   const comment = 'w'.repeat(1024 * 1024);
@@ -209,21 +168,11 @@ if (parts.has('walk')) {
                 replies: [{ status: 200, body: '{"schedules":[],"activities":[],"next":null}' }] });
   await routes(list);
   await pause(2000);
-  const start = rssMib();
-  let peak = start;
-  let running = true;
-  const sampling = (async () => {
-    while (running) {
-      peak = Math.max(peak, rssMib());
-      await pause(50);
-    }
-  })();
+  const start = rssMib(app.pid);
   const call = '{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"retry_schedules","arguments":{"schedules":{"from":"all"}}}}\n';
-  const w = await timed(c, call, 1);
-  running = false;
-  await sampling;
+  const { peak, result: w } = await peakWhile(app.pid, () => timed(c, call, 1), 50);
   await pause(10000);
-  const after = rssMib();
+  const after = rssMib(app.pid);
   const requests = await (await fetch(`${api}/_fake/requests`)).json();
   const pages = requests.filter((r) => r.target.includes('status=failed')).length;
   console.log(`retry_schedules over pages of a 1 MiB schedule: ${pages} pages read in ${(w.ms / 1000).toFixed(2)} s, ` +
@@ -232,9 +181,5 @@ if (parts.has('walk')) {
 }
 
 c.socket.destroy();
-const exited = new Promise((resolve) => app.once('exit', resolve));
-app.kill();
-await exited;
-fake.stdin.end();
-rmSync(home, { recursive: true, force: true });
+await stop();
 process.exit(0);
