@@ -53,20 +53,28 @@ TightTasks& tight_tasks() {
   return tasks;
 }
 
+template <class T>
+void enlist(std::vector<std::shared_ptr<T>> TightTasks::*list, const std::shared_ptr<T>& one) {
+  auto& all = tight_tasks();
+  std::lock_guard lock(all.mutex);
+  (all.*list).push_back(one);
+}
+
+template <class T>
+void delist(std::vector<std::shared_ptr<T>> TightTasks::*list, const std::shared_ptr<T>& one) {
+  auto& all = tight_tasks();
+  std::lock_guard lock(all.mutex);
+  std::erase(all.*list, one);
+}
+
 }  // namespace
 
 limits::ReadsWithin::ReadsWithin(asio::any_io_executor task, std::size_t limit)
     : tight_(std::make_shared<Tight>(std::move(task), limit)) {
-  auto& all = tight_tasks();
-  std::lock_guard lock(all.mutex);
-  all.tasks.push_back(tight_);
+  enlist(&TightTasks::tasks, tight_);
 }
 
-limits::ReadsWithin::~ReadsWithin() {
-  auto& all = tight_tasks();
-  std::lock_guard lock(all.mutex);
-  std::erase(all.tasks, tight_);
-}
+limits::ReadsWithin::~ReadsWithin() { delist(&TightTasks::tasks, tight_); }
 
 bool limits::ReadsWithin::passed() const { return tight_->passed.load(); }
 
@@ -80,16 +88,10 @@ limits::LimitHere limits::limit_here(const asio::any_io_executor& here) {
 }
 
 limits::ReadsCounted::ReadsCounted(asio::any_io_executor task) : count_(std::make_shared<Count>(std::move(task))) {
-  auto& all = tight_tasks();
-  std::lock_guard lock(all.mutex);
-  all.counts.push_back(count_);
+  enlist(&TightTasks::counts, count_);
 }
 
-limits::ReadsCounted::~ReadsCounted() {
-  auto& all = tight_tasks();
-  std::lock_guard lock(all.mutex);
-  std::erase(all.counts, count_);
-}
+limits::ReadsCounted::~ReadsCounted() { delist(&TightTasks::counts, count_); }
 
 std::optional<std::string> limits::ReadsCounted::passed() const {
   const auto here = limit_here(count_->task);
