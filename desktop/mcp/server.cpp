@@ -69,8 +69,9 @@ awaitable<void> serve_counted(Server server, ipc::Connection stream, asio::any_i
       open->count.notify_all();
     }
   } leaving{open};
-  co_await serve_connection(std::move(server), std::move(stream), std::move(requests), large_work().get_executor(),
-                            longer_work().get_executor(), std::shared_ptr<Connections>(open, &open->connections));
+  co_await serve_connection(std::move(server), std::move(stream), std::move(requests),
+                            work_past_a_mebibyte().get_executor(), work_up_to_a_mebibyte().get_executor(),
+                            std::shared_ptr<Connections>(open, &open->connections));
 }
 
 // A connection past the limit, with none idle to close for it, is told so and closed at once; one entry

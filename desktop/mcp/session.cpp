@@ -75,10 +75,11 @@ long long ms_between(std::chrono::steady_clock::time_point from, std::chrono::st
 
 class Session : public Holder, public std::enable_shared_from_this<Session> {
  public:
-  Session(Server server, ipc::Connection stream, asio::any_io_executor requests, asio::any_io_executor large,
-          asio::any_io_executor longer)
+  Session(Server server, ipc::Connection stream, asio::any_io_executor requests,
+          asio::any_io_executor past_a_mebibyte, asio::any_io_executor up_to_a_mebibyte)
       : server_(std::move(server)), stream_(std::move(stream)), requests_(std::move(requests)),
-        large_(large ? std::move(large) : requests_), longer_(longer ? std::move(longer) : large_), lane_(large_),
+        past_a_mebibyte_(past_a_mebibyte ? std::move(past_a_mebibyte) : requests_),
+        up_to_a_mebibyte_(up_to_a_mebibyte ? std::move(up_to_a_mebibyte) : past_a_mebibyte_), lane_(past_a_mebibyte_),
         wake_(stream_.get_executor()), drained_(stream_.get_executor()), over_(stream_.get_executor()),
         stall_timer_(stream_.get_executor()), pause_timer_(stream_.get_executor()) {
     Holders::all().enter(*this);
@@ -546,7 +547,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   }
 
   // One line taken and, when it waits for nothing, answered, before the next is read. A long line or
-  // a batch is taken on the longer or the large executor by its size, the reader waiting for it there
+  // a batch is taken on the executor for its size, the reader waiting for it there
   // while the stream's thread serves the other sessions; a call of it that waits for nothing runs there
   // as a task of its own.
   awaitable<bool> take_line(std::string_view line) {
@@ -555,7 +556,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       co_await answer_left_at_once();
       co_return true;
     }
-    lane_ = line.size() <= long_line ? longer_ : large_;
+    lane_ = line.size() <= long_line ? up_to_a_mebibyte_ : past_a_mebibyte_;
     co_return co_await runtime::run_on(lane_, [this, line] { return take_elsewhere(line); });
   }
 
@@ -566,7 +567,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     struct Ended {
       ~Ended() { Holders::all().line_ended(); }
     } ended;
-    lane_ = taken.size + end.size() <= long_line ? longer_ : large_;
+    lane_ = taken.size + end.size() <= long_line ? up_to_a_mebibyte_ : past_a_mebibyte_;
     co_return co_await runtime::run_on(lane_, [this, &taken, end] {
       // The text counts as it is copied, and each piece no longer once it is.
       std::string text;
@@ -885,8 +886,8 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   ipc::Connection stream_;
   std::optional<AtOnce> at_once_;  // left by take() for read() to answer
   asio::any_io_executor requests_;
-  asio::any_io_executor large_;
-  asio::any_io_executor longer_;
+  asio::any_io_executor past_a_mebibyte_;   // lines past long_line
+  asio::any_io_executor up_to_a_mebibyte_;  // the others off the stream's thread
   asio::any_io_executor lane_;  // where the line being taken is taken, set before it is
   runtime::WakeSignal wake_;
   runtime::WakeSignal drained_;  // the writer sent something
@@ -921,10 +922,10 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
 }  // namespace
 
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
-                                 asio::any_io_executor large, asio::any_io_executor longer,
+                                 asio::any_io_executor past_a_mebibyte, asio::any_io_executor up_to_a_mebibyte,
                                  std::shared_ptr<Connections> connections) {
   auto session = std::make_shared<Session>(std::move(server), std::move(stream), std::move(requests),
-                                           std::move(large), std::move(longer));
+                                           std::move(past_a_mebibyte), std::move(up_to_a_mebibyte));
   struct Leaving {
     std::shared_ptr<Connections> connections;
     const void* key;

@@ -33,17 +33,19 @@ inline constexpr std::size_t most_waiting = std::size_t(4) << 20;
 inline constexpr std::size_t largest_batch = 1000;
 
 // A line longer than this, and every batch, is read and answered off the stream's thread: up to
-// long_line on the `longer` executor, a longer one on `large`, so that work of ordinary size never
-// waits behind a huge line.
+// long_line on the `up_to_a_mebibyte` executor, a longer one on `past_a_mebibyte`, so that work of
+// ordinary size never waits behind a huge line.
 inline constexpr std::size_t small_line = std::size_t(64) << 10;
 inline constexpr std::size_t long_line = std::size_t(1) << 20;
 
 // Serves the session until the client closes its end, the stream breaks or `connections` are closed;
 // the stream's executor must run one handler at a time (a strand, or a context on one thread), and
-// tool calls that wait run on `requests`; long lines and batches on `longer` and `large` by their size
-// (on `large` when `longer` is not given, on `requests` when neither is).
+// tool calls that wait run on `requests`; long lines and batches on `up_to_a_mebibyte` and
+// `past_a_mebibyte` by their size (on `past_a_mebibyte` when `up_to_a_mebibyte` is not given, on
+// `requests` when neither is).
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
-                                 asio::any_io_executor large = {}, asio::any_io_executor longer = {},
+                                 asio::any_io_executor past_a_mebibyte = {},
+                                 asio::any_io_executor up_to_a_mebibyte = {},
                                  std::shared_ptr<Connections> connections = {});
 
 }  // namespace quorvel::mcp
