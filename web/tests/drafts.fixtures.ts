@@ -1,5 +1,6 @@
 // Drafts, channels and library files as the back end answers them to the draft editor.
 import type { Asset, Channel, Checked, Publication } from "../src/ipc/generated";
+import { sampleAsset } from "./editor.fixtures";
 
 export function channel(platformId: string, displayName: string, change: Partial<Channel> = {}): Channel {
   return {
@@ -38,25 +39,7 @@ export function draft(id: string, change: Partial<Publication> = {}): Publicatio
 }
 
 export function libraryFile(id: string, name: string, change: Partial<Asset> = {}): Asset {
-  return {
-    id,
-    kind: "image",
-    name,
-    mime: "image/png",
-    bytes: 2048,
-    purpose: "content",
-    shippedAt: null,
-    note: null,
-    alt: null,
-    source: "upload",
-    sourceUrl: null,
-    tags: [],
-    inUse: null,
-    createdBy: "u-ada",
-    createdAt: 1_760_000_000_000,
-    updatedAt: 1_760_000_000_000,
-    ...change,
-  };
+  return { ...sampleAsset(id, name), createdAt: 1_760_000_000_000, updatedAt: 1_760_000_000_000, ...change };
 }
 
 export const fits: Checked = { problems: [], room: [] };

@@ -1,5 +1,6 @@
 // Publications, channels and insights as the back end answers them to the lists.
 import type { ChannelStats, Insights, Listed, Metrics, Publication, PublicationMetrics } from "../src/ipc/generated";
+import { draft } from "./drafts.fixtures";
 
 export function listed(id: string, content: string, change: Partial<Listed> = {}): Listed {
   return {
@@ -62,19 +63,5 @@ export function insights(change: Partial<Insights> = {}): Insights {
 }
 
 export function publication(id: string, content: string, change: Partial<Publication> = {}): Publication {
-  return {
-    id,
-    status: "draft",
-    content,
-    channels: [],
-    scheduledAt: null,
-    firstComment: null,
-    media: [],
-    posts: [],
-    ideaId: null,
-    refIds: [],
-    tags: [],
-    createdBy: "u-ada",
-    ...change,
-  };
+  return draft(id, { content, channels: [], ...change });
 }
