@@ -8,10 +8,7 @@
 # Usage: setup_command.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { printf 'FAILED: %s\n' "$*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 tree="$work/tree"
 mkdir -p "$tree/scripts/deps" "$tree/web/src" "$work/bin" "$work/pack/package/deps/sqlite3"

@@ -5,10 +5,7 @@
 # Usage: setup_node.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { printf 'FAILED: %s\n' "$*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 tree="$work/tree"
 mkdir -p "$tree/scripts/lib" "$tree/scripts/deps" "$tree/web" "$work/bin" "$work/pack/package/bin"
