@@ -12,11 +12,6 @@
 namespace quorvel::db {
 namespace {
 
-using testing::exec;
-using testing::rows;
-using testing::user_version;
-using testing::value;
-
 TEST_F(DbFile, the_database_and_its_journal_are_readable_by_the_owner_only) {
   {
     std::ofstream(path) << "";

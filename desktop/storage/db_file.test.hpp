@@ -13,6 +13,11 @@
 
 namespace quorvel::db {
 
+using testing::exec;
+using testing::rows;
+using testing::user_version;
+using testing::value;
+
 struct DbFile : ::testing::Test {
   testing::TempHome home;
   std::filesystem::path path = home.path() / "quorvel.db";
@@ -32,9 +37,9 @@ inline void remove_with_journals(const std::filesystem::path& file) {
 // The schema as sqlite_master holds it, one statement after another.
 inline std::string schema_dump(Database& database) {
   std::string out;
-  for (const auto& line : testing::rows(database,
-                                        "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE "
-                                        "'sqlite_%' ORDER BY type DESC, name")) {
+  for (const auto& line : rows(database,
+                               "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
+                               "ORDER BY type DESC, name")) {
     out += line + ";\n\n";
   }
   return out;

@@ -8,10 +8,6 @@
 namespace quorvel::db {
 namespace {
 
-using testing::exec;
-using testing::rows;
-using testing::value;
-
 // Rows most cases build on: a lead with a run, a scrape, a post and a comment, a proposal on the post
 // with an engagement, a chat with a message, and a tag.
 constexpr std::string_view base_rows = R"sql(

@@ -14,11 +14,6 @@
 namespace quorvel::db {
 namespace {
 
-using testing::exec;
-using testing::rows;
-using testing::user_version;
-using testing::value;
-
 // An added column is NULL in every row there is: a row that its checks refuse so fails its step, in
 // however the step writes it, and the steps before it stay done.
 TEST_F(DbFile, a_column_added_with_a_check_a_row_breaks_fails_its_step) {

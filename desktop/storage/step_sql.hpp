@@ -1,5 +1,5 @@
-// What the numbered migration steps of quorvel.db share, and the functions that add them in order.
-// Only the step files include this.
+// What the numbered migration steps of quorvel.db share, defined in db_steps.cpp beside steps 1 to
+// 30, and the functions that add the steps in order. Only the step files include it.
 #pragma once
 
 #include <string>
@@ -55,7 +55,7 @@ inline constexpr std::string_view drop_unseen = "DROP INDEX activities_unseen;\n
 inline constexpr std::string_view drop_seen = "ALTER TABLE activities DROP COLUMN seen_at;\n";
 inline constexpr std::string_view summary_column = "summary TEXT CHECK (length(summary) > 0)";
 
-// Step 16's new shape of the activities and the copy of their rows (see step_sql.cpp).
+// Step 16's new shape of the activities and the copy of their rows (see db_steps.cpp).
 std::string activities_copy(bool with_seen);
 
 // Steps 1 to 30 and 31 to 58, appended to `s` in order.
