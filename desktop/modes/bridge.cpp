@@ -96,21 +96,30 @@ Result<void> write_all(int to, const char* data, std::size_t size) {
   return {};
 }
 
+// What `read` takes from `from` once it takes anything or fails for good: 0 at the end. A read that
+// finds nothing yet waits for `from` to be ready and tries again.
+template <class Read>
+Result<std::size_t> read_some(int from, Read read) {
+  for (;;) {
+    const ssize_t n = read();
+    if (n >= 0) return std::size_t(n);
+    const int e = errno;
+    if (again(e))
+      wait_until_ready(from, POLLIN);
+    else if (e != EINTR)
+      return fail(os_error(e));
+  }
+}
+
 // One direction of the relay, on a thread of its own, in plain blocking reads and writes: a message
 // costs one read and one write, where a reactor adds a wait and a read that finds nothing to each.
 Result<void> relay(int from, int to) {
   std::vector<char> buffer(first_piece);
   for (;;) {
-    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    QV_TRY(const std::size_t n, read_some(from, [&] { return ::read(from, buffer.data(), buffer.size()); }));
     if (n == 0) return {};
-    if (n < 0) {
-      const int e = errno;
-      if (again(e)) wait_until_ready(from, POLLIN);
-      if (e == EINTR || again(e)) continue;
-      return fail(os_error(e));
-    }
-    QV_CHECK(write_all(to, buffer.data(), std::size_t(n)));
-    if (std::size_t(n) == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
+    QV_CHECK(write_all(to, buffer.data(), n));
+    if (n == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
   }
 }
 
@@ -138,15 +147,10 @@ Result<void> relay_spliced(int from, int to) {
   const int held = ::fcntl(pipe_in.get(), F_GETPIPE_SZ);
   const std::size_t room = held > 0 ? std::size_t(held) : first_piece;
   for (;;) {
-    const ssize_t n = ::splice(from, nullptr, pipe_in.get(), nullptr, room, SPLICE_F_MOVE);
+    QV_TRY(const std::size_t n,
+           read_some(from, [&] { return ::splice(from, nullptr, pipe_in.get(), nullptr, room, SPLICE_F_MOVE); }));
     if (n == 0) return {};
-    if (n < 0) {
-      const int e = errno;
-      if (again(e)) wait_until_ready(from, POLLIN);
-      if (e == EINTR || again(e)) continue;
-      return fail(os_error(e));
-    }
-    for (std::size_t left = std::size_t(n); left > 0;) {
+    for (std::size_t left = n; left > 0;) {
       const ssize_t m = ::splice(pipe_out.get(), nullptr, to, nullptr, left, SPLICE_F_MOVE);
       const int e = errno;
       if (m >= 0) {
