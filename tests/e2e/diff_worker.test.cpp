@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/diff_builds.hpp"
 #include "support/fake_api.hpp"
 #include "support/fake_claude.hpp"
 #include "support/process.hpp"
@@ -37,13 +38,7 @@ TEST(DiffWorkerApp, builds_a_leased_diff_and_posts_its_reading_order) {
              Reply::json(200, R"({"files":[{"path":"api/lease.rs","status":"added","additions":3,"deletions":0,)"
                               R"("patch":"@@ -0,0 +1,3 @@"},{"path":"api/lease.test.ts","status":"added",)"
                               R"("additions":1,"deletions":0,"patch":"@@ -0,0 +1 @@"}],"truncated":false})"));
-  fake.route("GET", org + "/repositories",
-             Reply::json(200, R"({"repositories":[{"id":"r1","owner":"veskand","name":"api","description":"The API.",)"
-                              R"("context":null,"createdAt":1,"updatedAt":1}]})"));
-  fake.route("GET", org + "/me/settings",
-             Reply::json(200, R"({"model":"claude-haiku-5-5","effort":"low","autoReact":false,"autoRepost":false,)"
-                              R"("scheduling":true,"advanced":false,"timeZone":"UTC",)"
-                              R"("pace":{"minGapMinutes":10,"maxGapMinutes":20,"strikes":0},"folders":[],"instructions":null})"));
+  serve_build_reads(fake, "o1", "claude-haiku-5-5", "low");
   fake.route("POST", org + "/proposals/lease", Reply::no_content());
   fake.route("POST", org + "/diffs/d1/answer", Reply::json(200, diff.dump()));
 

@@ -21,6 +21,7 @@
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
 #include "support/webdriver.hpp"
+#include "support/work_records.hpp"
 #include "support/x11_probe.hpp"
 
 namespace quorvel::testing {
@@ -48,21 +49,9 @@ const char* const app_base =
     "import { total } from \"./sum\";\nconst limit = 10;\nexport function show(values: number[]): string {\n"
     "  return `${total(values)}`;\n}\n";
 
-json issue() {
-  return {{"id", "is7"},      {"number", 7},       {"title", "Show the total"},    {"description", nullptr},
-          {"status", "todo"}, {"priority", "none"}, {"assigneeId", nullptr},         {"dueOn", nullptr},
-          {"labels", json::array()}, {"parent", nullptr}, {"project", nullptr},   {"ideas", json::array()},
-          {"subIssues", {{"done", 0}, {"total", 0}}}, {"createdBy", "u1"},       {"startedAt", nullptr},
-          {"completedAt", nullptr}, {"createdAt", 1767000000000}, {"updatedAt", 1767000000000}};
-}
+json issue() { return issue_record("is7", 7, "Show the total"); }
 
-json pull() {
-  return {{"repositoryId", "r1"}, {"owner", "northwind"}, {"name", "site"}, {"number", 118},
-          {"title", "Show the total in the footer"}, {"state", "open"},
-          {"url", "https://github.com/northwind/site/pull/118"}, {"author", {{"login", "grace"}, {"avatarUrl", ""}}},
-          {"headRef", "total"}, {"baseRef", "main"}, {"headSha", head_sha}, {"additions", 2}, {"deletions", 1},
-          {"changedFiles", 2}, {"createdAt", 1767000000000}, {"updatedAt", 1767000000000}};
-}
+json pull() { return pull_record({"Show the total in the footer", "total", head_sha, 2, 1, 2}); }
 
 json diff() {
   return {{"id", "d1"}, {"repositoryId", "r1"}, {"number", 118}, {"headSha", head_sha}, {"baseSha", base_sha},

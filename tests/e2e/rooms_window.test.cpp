@@ -20,6 +20,7 @@
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
 #include "support/webdriver.hpp"
+#include "support/work_records.hpp"
 #include "support/x11_probe.hpp"
 
 namespace quorvel::testing {
@@ -32,22 +33,9 @@ const std::string org = "/v1/orgs/o1";
 const char* const opening = "Opening for shared editing\xE2\x80\xA6";
 const char* const unavailable = "Shared editing is not available right now: the text is read-only until it reconnects.";
 
-json issue() {
-  return {{"id", "is2"},      {"number", 2},        {"title", "Write the hiring post"},
-          {"description", "Start from the **team**, then the role."},
-          {"status", "todo"}, {"priority", "none"}, {"assigneeId", nullptr},         {"dueOn", nullptr},
-          {"labels", json::array()}, {"parent", nullptr}, {"project", nullptr},   {"ideas", json::array()},
-          {"subIssues", {{"done", 0}, {"total", 0}}}, {"createdBy", "u1"},       {"startedAt", nullptr},
-          {"completedAt", nullptr}, {"createdAt", 1767000000000}, {"updatedAt", 1767000000000}};
-}
+json issue() { return issue_record("is2", 2, "Write the hiring post", "Start from the **team**, then the role."); }
 
-json pull() {
-  return {{"repositoryId", "r1"}, {"owner", "northwind"}, {"name", "site"}, {"number", 118},
-          {"title", "A careers page"}, {"state", "open"},
-          {"url", "https://github.com/northwind/site/pull/118"}, {"author", {{"login", "grace"}, {"avatarUrl", ""}}},
-          {"headRef", "careers"}, {"baseRef", "main"}, {"headSha", "a1b2c3"}, {"additions", 1}, {"deletions", 0},
-          {"changedFiles", 1}, {"createdAt", 1767000000000}, {"updatedAt", 1767000000000}};
-}
+json pull() { return pull_record({"A careers page", "careers", "a1b2c3", 1, 0, 1}); }
 
 // An org of one member, Ada, with one issue linked to one pull request, and nothing else in it.
 void route_org(FakeApi& fake) {

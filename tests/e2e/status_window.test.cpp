@@ -23,12 +23,7 @@ using namespace std::chrono_literals;
 TEST(StatusWindow, opens_the_working_screens_with_the_sidebars_counts) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;
-  const std::string ann = R"({"id":"u1","email":"ann@example.com","name":"Ann","pictureAt":null})";
-  fake.route("GET", "/v1/me", Reply::json(200, ann));
-  fake.route("GET", "/v1/orgs", Reply::json(200, R"({"orgs":[{"id":"o1","name":"Northwind Studio","role":"admin"}]})"));
-  fake.route("GET", "/v1/orgs/o1/members",
-             Reply::json(200, R"({"members":[{"userId":"u1","email":"ann@example.com","name":"Ann","pictureAt":null,"role":"admin","createdAt":1}]})"));
-  route_status(fake, "o1");
+  route_ann_at_northwind(fake);
   TempHome home;
   signed_in_home(home, fake, {.token = "tok-s", .org = "o1"});
 

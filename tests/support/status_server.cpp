@@ -52,6 +52,14 @@ void route_status(FakeApi& fake, const std::string& org, const StatusAnswers& a,
   answer("/tags", R"({"tags":[]})");
 }
 
+void route_ann_at_northwind(FakeApi& fake) {
+  fake.route("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Ann","pictureAt":null})"));
+  fake.route("GET", "/v1/orgs", Reply::json(200, R"({"orgs":[{"id":"o1","name":"Northwind Studio","role":"admin"}]})"));
+  fake.route("GET", "/v1/orgs/o1/members",
+             Reply::json(200, R"({"members":[{"userId":"u1","email":"ann@example.com","name":"Ann","pictureAt":null,"role":"admin","createdAt":1}]})"));
+  route_status(fake, "o1");
+}
+
 bool sidebar_shows_the_status(WebDriver& page, std::string& sidebar) {
   return eventually(
       [&] {

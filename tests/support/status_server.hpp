@@ -32,6 +32,9 @@ struct StatusAnswers {
 void route_status(FakeApi& fake, const std::string& org, const StatusAnswers& answers = {},
                   const std::string& hold = {}, std::chrono::milliseconds delay = {});
 
+// Ann signed in, the admin of Northwind Studio (o1) and its one member, with o1's status routed.
+void route_ann_at_northwind(FakeApi& fake);
+
 // Routes the organisation's strategy (its answer given whole, a version with it), no draft, and the
 // draft's save answered with `saved` as its strategy. Content opens on the Ideas board before Strategy
 // is chosen, so the board's reads are answered too, empty: on a slow machine they come first.
