@@ -32,6 +32,7 @@
 #include "peak_memory.hpp"
 #include "transport/client.hpp"
 #include "runtime/runtime.hpp"
+#include "fake_program.hpp"
 #include "support/async.hpp"
 #include "support/connection.hpp"
 #include "support/process.hpp"
@@ -47,30 +48,13 @@ using Json = nlohmann::ordered_json;
 std::string leads_text(int count) { return core::json::write_text(core::leads::Leads{bench::lead_list(count)}); }
 
 // The application's state, signed in against the fake server program.
-struct Setup {
-  runtime::Runtime rt{4};
-  testing::TempHome home;
-  testing::Child fake{QUORVEL_FAKE_API, {}};
-  std::string origin = testing::read_line(fake.stdout_fd(), std::chrono::seconds(20));
-  cloud::Client control{rt.executor(), origin,
-                        [](logs::Level, std::string_view, std::string_view, const Json&) {}};
-  std::shared_ptr<Cloud> cloud = testing::connect(rt.executor(), origin, home.path(), R"({"token":"t","org":"o1"})");
-  std::shared_ptr<AppState> state = [this] {
-    AppState::Parts parts;
-    parts.cloud = cloud;
-    return std::make_shared<AppState>(rt.executor(), std::move(parts));
-  }();
-
-  ~Setup() { fake.close_stdin(); fake.wait(std::chrono::seconds(10)); }
-
+struct Setup : bench::SignedInToFakeProgram {
   // Each path answers its text, raw.
   bool route(const std::vector<std::pair<std::string, std::string>>& answers) {
     Json routes = Json::array();
     for (const auto& [path, text] : answers)
       routes.push_back({{"method", "GET"}, {"path", path}, {"replies", {{{"status", 200}, {"body", text}}}}});
-    return testing::run_task(rt.executor(), control.send(cloud::Call(cloud::Method::post, "/_fake/routes")
-                                                             .with_body(Json{{"routes", routes}})))
-        .ok();
+    return script(Json{{"routes", routes}});
   }
 };
 

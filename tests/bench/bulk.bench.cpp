@@ -21,6 +21,7 @@
 #include "transport/client.hpp"
 #include "remote/review.hpp"
 #include "runtime/runtime.hpp"
+#include "fake_program.hpp"
 #include "support/async.hpp"
 #include "support/connection.hpp"
 #include "support/process.hpp"
@@ -70,29 +71,11 @@ Json card(const std::string& id) {
 }
 
 // The application's state, signed in against the fake server program.
-struct Setup {
-  runtime::Runtime rt{4};
-  testing::TempHome home;
-  testing::Child fake{QUORVEL_FAKE_API, {}};
-  std::string origin = testing::read_line(fake.stdout_fd(), std::chrono::seconds(20));
-  cloud::Client control{rt.executor(), origin,
-                        [](logs::Level, std::string_view, std::string_view, const Json&) {}};
-  std::shared_ptr<Cloud> cloud = testing::connect(rt.executor(), origin, home.path(), R"({"token":"t","org":"o1"})");
-  std::shared_ptr<AppState> state = [this] {
-    AppState::Parts parts;
-    parts.cloud = cloud;
-    return std::make_shared<AppState>(rt.executor(), std::move(parts));
-  }();
-
-  ~Setup() { fake.close_stdin(); fake.wait(std::chrono::seconds(10)); }
-
+struct Setup : bench::SignedInToFakeProgram {
   bool route(const std::string& method, const std::string& path, std::vector<std::string> bodies) {
     Json replies = Json::array();
     for (auto& body : bodies) replies.push_back({{"status", 200}, {"body", Json::parse(body)}});
-    Json routes{{"routes", {{{"method", method}, {"path", path}, {"replies", replies}}}}};
-    return testing::run_task(rt.executor(),
-                             control.send(cloud::Call(cloud::Method::post, "/_fake/routes").with_body(routes)))
-        .ok();
+    return script(Json{{"routes", {{{"method", method}, {"path", path}, {"replies", replies}}}}});
   }
 };
 

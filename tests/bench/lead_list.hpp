@@ -9,7 +9,13 @@
 
 namespace quorvel::bench {
 
-inline std::vector<core::leads::Lead> lead_list(int count) {
+// How the list is made: its ids count up from `first_number`; without company tags, only the lead tag.
+struct LeadListShape {
+  long first_number = 100'000'000;
+  bool company_tags = true;
+};
+
+inline std::vector<core::leads::Lead> lead_list(int count, LeadListShape shape = {}) {
   const char* headlines[] = {"Head of Payments at Northwind", "Recruiter, fintech and banking",
                              "Founder · building tools for São Paulo's shops", "Engineering manager"};
   const char* places[] = {"Cairo, Egypt", "London, United Kingdom", "São Paulo, Brazil", "Berlin"};
@@ -17,7 +23,7 @@ inline std::vector<core::leads::Lead> lead_list(int count) {
   out.reserve(std::size_t(count));
   for (int i = 0; i < count; ++i) {
     core::leads::Lead l;
-    l.id = "lead-" + std::to_string(100'000'000 + i);
+    l.id = "lead-" + std::to_string(shape.first_number + i);
     l.owner_id = "user-" + std::to_string(i % 7);
     l.linkedin_url = "https://www.linkedin.com/in/person-" + std::to_string(i);
     l.name = "Person Number" + std::to_string(i);
@@ -25,7 +31,7 @@ inline std::vector<core::leads::Lead> lead_list(int count) {
     l.location = places[(i / 4) % 4];
     l.created_at = 1'700'000'000'000 + i;
     l.tag_ids = {"tag-" + std::to_string(i % 5)};
-    l.company_tag_ids = {"company-tag-" + std::to_string(i % 3)};
+    if (shape.company_tags) l.company_tag_ids = {"company-tag-" + std::to_string(i % 3)};
     out.push_back(std::move(l));
   }
   return out;

@@ -26,6 +26,7 @@
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
 #include "core/leads.hpp"
+#include "lead_list.hpp"
 #include "mcp/server.hpp"
 #include "mcp_support.hpp"
 #include "state/run_order.hpp"
@@ -49,26 +50,7 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::vector<Lead> leads_of(int count) {
-  const char* headlines[] = {"Head of Payments at Northwind", "Recruiter, fintech and banking",
-                             "Founder · building tools for São Paulo's shops", "Engineering manager"};
-  const char* places[] = {"Cairo, Egypt", "London, United Kingdom", "São Paulo, Brazil", "Berlin"};
-  std::vector<Lead> out;
-  out.reserve(std::size_t(count));
-  for (int i = 0; i < count; ++i) {
-    Lead l;
-    l.id = "lead-" + std::to_string(100'000'000 + i);
-    l.owner_id = "user-" + std::to_string(i % 7);
-    l.linkedin_url = "https://www.linkedin.com/in/person-" + std::to_string(i);
-    l.name = "Person Number" + std::to_string(i);
-    l.headline = headlines[i % 4];
-    l.location = places[(i / 4) % 4];
-    l.created_at = 1'700'000'000'000 + i;
-    l.tag_ids = {"tag-" + std::to_string(i % 5)};
-    out.push_back(std::move(l));
-  }
-  return out;
-}
+std::vector<Lead> leads_of(int count) { return bench::lead_list(count, {.company_tags = false}); }
 
 // The same leads in an SQLite table, in the server's order.
 class SqliteLeads {

@@ -16,6 +16,7 @@
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
 #include "core/search.hpp"
+#include "lead_list.hpp"
 #include "mcp/router.hpp"
 #include "state/run_order.hpp"
 #include "support/fake_api.hpp"
@@ -39,22 +40,10 @@ struct Snapshot {
 
 const Snapshot& snapshot() {
   static const Snapshot s = [] {
-    const char* headlines[] = {"Head of Payments at Northwind", "Recruiter, fintech and banking",
-                               "Founder · building tools for São Paulo's shops", "Engineering manager"};
-    const char* places[] = {"Cairo, Egypt", "London, United Kingdom", "São Paulo, Brazil", "Berlin"};
     Snapshot out;
+    out.leads = quorvel::bench::lead_list(lead_count, {.first_number = 100'000, .company_tags = false});
+    // Nine in ten are run candidates, in an order of their own.
     for (int i = 0; i < lead_count; ++i) {
-      Lead l;
-      l.id = "lead-" + std::to_string(100'000 + i);
-      l.owner_id = "user-" + std::to_string(i % 7);
-      l.linkedin_url = "https://www.linkedin.com/in/person-" + std::to_string(i);
-      l.name = "Person Number" + std::to_string(i);
-      l.headline = headlines[i % 4];
-      l.location = places[(i / 4) % 4];
-      l.created_at = 1'700'000'000'000 + i;
-      l.tag_ids = {"tag-" + std::to_string(i % 5)};
-      out.leads.push_back(std::move(l));
-      // Nine in ten are run candidates, in an order of their own.
       if (i % 10) {
         const int j = (i * 7919) % lead_count;
         out.order.push_back({"lead-" + std::to_string(100'000 + j), {}, {}, Tier(j % 4), Band(j % 3)});

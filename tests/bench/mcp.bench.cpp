@@ -49,46 +49,16 @@ using namespace std::chrono_literals;
 
 using bench::read_line;
 
-class BridgedServer {
- public:
-  BridgedServer() {
-    state_ = bench::serve_signed_in(home_, runtime_);
-    page_id_ = page::keep_page(state_->kept_pages,
-                               page::Page{"https://www.linkedin.com/in/ada/", "Ada | LinkedIn", "<p>Ada</p>",
-                                          "Ada Lovelace\nFounder at Acme", {}})
-                   ->id;
-    listens_within(home_.data_folder() / "mcp.sock", 2s);
-    ProcessOptions options;
-    options.env = home_.env();
-    options.limit = 600s;
-    bridge_.emplace(quorvel_executable(), std::vector<std::string>{"--mcp"}, options);
-    ask(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
-        R"("clientInfo":{"name":"bench","version":"1"}}})");
-    write_all(bridge_->stdin_fd(), "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n");
-  }
-  ~BridgedServer() {
-    bridge_->close_stdin();
-    bridge_->wait(10s);
-    runtime_.stop();
-  }
-  std::string ask(const std::string& request) {
-    write_all(bridge_->stdin_fd(), request + "\n");
-    return read_line(bridge_->stdout_fd(), pending_);
-  }
-  const std::string& page_id() const { return page_id_; }
-  std::filesystem::path socket() const { return home_.data_folder() / "mcp.sock"; }
+// The page the reading benchmark asks for, kept before the bridge starts.
+std::string kept_page_id;
 
- private:
-  TempHome home_;
-  runtime::Runtime runtime_{2};
-  std::shared_ptr<AppState> state_;
-  std::string page_id_;
-  std::optional<Child> bridge_;
-  std::string pending_;
-};
-
-BridgedServer& server() {
-  static BridgedServer s;
+bench::BridgedServer& server() {
+  static bench::BridgedServer s([](AppState& state) {
+    kept_page_id = page::keep_page(state.kept_pages,
+                                   page::Page{"https://www.linkedin.com/in/ada/", "Ada | LinkedIn", "<p>Ada</p>",
+                                              "Ada Lovelace\nFounder at Acme", {}})
+                       ->id;
+  });
   return s;
 }
 
@@ -168,7 +138,7 @@ BENCHMARK(code_review_tools_in_the_bridged_listing)->UseRealTime()->Unit(benchma
 void small_tools_call_through_the_bridge(benchmark::State& state) {
   auto& s = server();
   const std::string call = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"read_page",)"
-                           R"("arguments":{"pageId":")" + s.page_id() + R"("}}})";
+                           R"("arguments":{"pageId":")" + kept_page_id + R"("}}})";
   for (auto _ : state) {
     auto answer = s.ask(call);
     if (answer.find("\"isError\":false") == std::string::npos) {

@@ -1,20 +1,25 @@
 #pragma once
-// What the MCP benchmarks share: Quorvel's MCP server started in this process, signed in, and JSON
-// lines read whole chunks at a time.
+// What the MCP benchmarks share: Quorvel's MCP server started in this process, signed in, JSON
+// lines read whole chunks at a time, and the real "--mcp" bridge to the server.
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app_state.hpp"
 #include "transport/cloud.hpp"
 #include "mcp/server.hpp"
 #include "runtime/runtime.hpp"
+#include "support/process.hpp"
+#include "support/socket_listener.hpp"
 #include "support/temp_home.hpp"
 
 namespace quorvel::bench {
@@ -53,5 +58,44 @@ inline std::shared_ptr<AppState> serve_signed_in(const testing::TempHome& home, 
   mcp::serve(runtime.executor(), state);
   return state;
 }
+
+// The server serving in a HOME of its own and a "--mcp" bridge process to it, past the handshake;
+// `prepare` is given the state before the bridge starts.
+class BridgedServer {
+ public:
+  explicit BridgedServer(const std::function<void(AppState&)>& prepare = {}) {
+    using namespace std::chrono_literals;
+    state_ = serve_signed_in(home_, runtime_);
+    if (prepare) prepare(*state_);
+    testing::listens_within(socket(), 2s);
+    testing::ProcessOptions options;
+    options.env = home_.env();
+    options.limit = 600s;
+    bridge_.emplace(testing::quorvel_executable(), std::vector<std::string>{"--mcp"}, options);
+    ask(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+        R"("clientInfo":{"name":"bench","version":"1"}}})");
+    testing::write_all(bridge_->stdin_fd(), "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n");
+  }
+  ~BridgedServer() {
+    bridge_->close_stdin();
+    bridge_->wait(std::chrono::seconds(10));
+    runtime_.stop();
+  }
+  BridgedServer(const BridgedServer&) = delete;
+  BridgedServer& operator=(const BridgedServer&) = delete;
+
+  std::string ask(const std::string& request) {
+    testing::write_all(bridge_->stdin_fd(), request + "\n");
+    return read_line(bridge_->stdout_fd(), pending_);
+  }
+  std::filesystem::path socket() const { return home_.data_folder() / "mcp.sock"; }
+
+ private:
+  testing::TempHome home_;
+  runtime::Runtime runtime_{2};
+  std::shared_ptr<AppState> state_;
+  std::optional<testing::Child> bridge_;
+  std::string pending_;
+};
 
 }  // namespace quorvel::bench
