@@ -19,6 +19,7 @@
 #include "core/json/codec.hpp"
 #include "core/settings.hpp"
 #include "storage/db.hpp"
+#include "storage/descriptor.hpp"
 #include "workers/monitor.hpp"
 #include "move/local_tables.hpp"
 #include "move/send_pass.hpp"
@@ -161,9 +162,9 @@ bool taken(const std::filesystem::path& path) {
 // The copy holds the Apify token and the publishing key, so it is first created empty with 0600,
 // which VACUUM INTO accepts and keeps.
 Result<void> make_copy(db::Database& database, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(path + ": " + std::strerror(errno));
-  ::close(fd);
+  if (file_system::Descriptor created{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+      !created.is_open())
+    return fail(path + ": " + std::strerror(errno));
   auto made = [&]() -> Result<void> {
     auto c = database.lock();
     QV_TRY(auto stmt, c->prepare("VACUUM INTO ?1"));
