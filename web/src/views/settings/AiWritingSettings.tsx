@@ -9,7 +9,7 @@ import type { ImportanceLevels } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
 import { PriorityTags } from "../tags/PriorityTags";
 import { TagSetBlock, TagSetSection } from "../tags/TagSetSection";
-import { TAG_SETS } from "../tags/sets";
+import { TAG_SETS } from "../../domains/tags/sets";
 import { tagsApi } from "../../api/tags";
 import { LEVELS, sameLevels } from "./ai";
 import { settingsApi } from "../../api/settings";
