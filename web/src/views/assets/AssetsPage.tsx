@@ -9,7 +9,7 @@ import { done, run } from "../../ipc/toasts";
 import type { Topic } from "../../ipc/topics";
 import { fileAddress } from "../../lib/files";
 import { fileSize, shortDate } from "../../lib/format";
-import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
+import { ContentTagPicker, useContentTags } from "../../domains/tags/ContentTagPicker";
 import { assetsApi } from "../../api/assets";
 import { FilePreview } from "../../domains/assets/FilePreview";
 import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useRemoving, useSettled } from "../../domains/assets/LibraryBar";

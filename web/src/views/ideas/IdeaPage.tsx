@@ -19,7 +19,7 @@ import { useWindow } from "../../components/window";
 import { formatReference } from "../../domains/agent/codec";
 import { contentLibrary } from "../../domains/assets/library";
 import type { DraftSeed } from "../../domains/publications/seed";
-import { ContentTagPicker } from "../tags/ContentTagPicker";
+import { ContentTagPicker } from "../../domains/tags/ContentTagPicker";
 import { visitsApi } from "../../api/visits";
 import { ideasApi } from "../../api/ideas";
 import { IssuesPanel } from "./IssuesPanel";

@@ -22,7 +22,7 @@ import { reactionLabel } from "../../domains/activities/rules";
 import { companiesApi } from "../../api/companies";
 import { profilesApi } from "../../api/profiles";
 import { stagesApi } from "../../api/stages";
-import { SubjectTagsPicker } from "../tags/SubjectTagsPicker";
+import { SubjectTagsPicker } from "../../components/SubjectTagsPicker";
 import { visitsApi } from "../../api/visits";
 import { leadsApi } from "../../api/leads";
 import { LeadNotes } from "./LeadNotes";

@@ -15,7 +15,7 @@ import { fileAddress } from "../../lib/files";
 import { useWindow } from "../../components/window";
 import { DownloadButton } from "../../domains/assets/FilePreview";
 import { previewKind } from "../../domains/assets/rules";
-import { ContentTagPicker } from "../tags/ContentTagPicker";
+import { ContentTagPicker } from "../../domains/tags/ContentTagPicker";
 import { visitsApi } from "../../api/visits";
 import FileVideo from "./FileVideo";
 import { PostCard, ClampedText } from "./PostCard";

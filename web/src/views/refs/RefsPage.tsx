@@ -17,7 +17,7 @@ import { useWindow } from "../../components/window";
 import { FilePreview, type PreviewedFile } from "../../domains/assets/FilePreview";
 import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useRemoving, useSettled } from "../../domains/assets/LibraryBar";
 import { groupByDate } from "../../domains/assets/rules";
-import { useContentTags } from "../tags/ContentTagPicker";
+import { useContentTags } from "../../domains/tags/ContentTagPicker";
 import { newOpening, type DraftOpening } from "../../domains/publications/seed";
 import { refsApi } from "../../api/refs";
 import { RefPanel } from "./RefPanel";
