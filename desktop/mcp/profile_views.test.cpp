@@ -15,6 +15,7 @@ namespace quorvel::mcp {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using testing::Recorded;
 using testing::Reply;
 
 constexpr auto record_path = "/v1/orgs/o1/profile-views";
