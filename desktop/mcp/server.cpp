@@ -26,7 +26,6 @@ namespace quorvel::mcp {
 namespace {
 
 using quorvel::core::fail;
-using quorvel::core::Result;
 using Acceptor = asio::local::stream_protocol::acceptor;
 
 // How long the loop waits before it accepts again after a failure that passes (no descriptor left,

@@ -14,7 +14,7 @@ import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { issuesApi } from "../../api/issues";
 import { ProgressPie, StatusIcon } from "./marks";
 import { AssigneePicker, PriorityPicker, StatusPicker } from "./pickers";
-import { createdDay, dayWords, groupByStatus, overdue, shownLabels, STATUS_WORDS, withChange, type Empty, type IssueStatus, type RowChange } from "./rules";
+import { createdDay, dayWords, groupByStatus, overdue, shownLabels, STATUS_WORDS, withChange, type Empty, type IssueStatus, type RowChange } from "../../domains/issues/rules";
 import { useIssueSection } from "./section";
 
 const Folded = z.array(StatusStatus);

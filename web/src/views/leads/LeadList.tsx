@@ -25,8 +25,8 @@ import { AddLeadsDialog } from "./AddLeads";
 import { leadsApi } from "../../api/leads";
 import { LeadNotes } from "./LeadNotes";
 import { bandCounts, inChunks, emptyLine, filterDescription, leadLine, leadQuery, NO_FILTERS, statusChanged, storedFilters, storeFilters, tierCount, type LeadFilters } from "./list";
-import { StageMark } from "./StageMark";
-import { BAND_WORDS, BANDS, leadsCount, markedStage, STAGE_FILTER_ORDER, STAGE_WORDS, TIER_WORDS, TIERS } from "./words";
+import { StageMark } from "../../domains/leads/StageMark";
+import { BAND_WORDS, BANDS, leadsCount, markedStage, STAGE_FILTER_ORDER, STAGE_WORDS, TIER_WORDS, TIERS } from "../../domains/leads/words";
 
 const TOPICS = ["leads", "companies", "tags", "runs", "proposals", "activities"] as const;
 
