@@ -36,6 +36,8 @@ void fix_thresholds() {
   ::mallopt(M_MXFAST, 0);
 }
 
+void give_back_free_pages() { ::malloc_trim(0); }
+
 // The records' strings merge as they are freed, so the frees themselves trim the arena they came from,
 // whichever thread frees them, once the trim threshold is low; malloc_trim alone does not shrink a
 // thread arena's top, and the records' vector is mapped on its own, so its free trims no arena.
