@@ -4,15 +4,15 @@
 #include <string>
 
 #include "core/account.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote {
 
-Task<core::account::Members> members(const cloud::Scope& scope);
+inline constexpr Get<core::account::Members, "/members"> members;
 Task<void> set_member_role(const cloud::Scope& scope, const std::string& user, core::account::Role role);
-Task<void> remove_member(const cloud::Scope& scope, const std::string& user);
+inline constexpr Delete<void, "/members/{}"> remove_member;
 Task<core::account::Made> invite(const cloud::Scope& scope, std::string email, core::account::Role role);
-Task<core::account::Invitations> invitations(const cloud::Scope& scope);
-Task<void> revoke_invitation(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<core::account::Invitations, "/invitations"> invitations;
+inline constexpr Delete<void, "/invitations/{}"> revoke_invitation;
 
 }  // namespace quorvel::remote
