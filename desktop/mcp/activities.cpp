@@ -8,6 +8,7 @@
 #include "core/json/codec.hpp"
 #include "integrations/post_pictures.hpp"
 #include "mcp/limits.hpp"
+#include "mcp/main_tools.hpp"
 #include "mcp/router.hpp"
 #include "state/review.hpp"
 
@@ -68,3 +69,37 @@ Task<Content> view_activity_media(Server& server, ActivityItemArgs args) {
 }
 
 }  // namespace quorvel::mcp::activities
+
+namespace quorvel::mcp {
+
+std::vector<Route> activities_tools() {
+  using namespace activities;
+  return {
+      tool("get_activity",
+              "The activity feed: what the leads posted and commented, newest finds first, each shown once. Filter "
+              "by kind, lead or importance (high, medium or low; one not ranked counts as medium); page with "
+              "`cursor` set to the previous page's `next` (null after the last page), with the same filters. "
+              "createdAt is when the app found it. count_activity tells how many there are at each importance.",
+           &get_activity),
+      tool("count_activity",
+              "How many activities the feed (get_activity) holds at each importance, for a kind and some leads "
+              "(every kind and lead when left out): `high`, `medium` (with those not ranked) and `low`, as the "
+              "Activity screen's sub-tabs count them. For those waiting for review, get_status's "
+              "`toReview.byImportance`.",
+           &count_activity),
+      tool("get_activity_item",
+              "Everything collected for one activity: the full item the Apify actor returned, with what the feed "
+              "leaves out (engagement counts, images, the author's headline).",
+           &get_activity_item),
+      tool("view_activity_media",
+                    "Shows you what one activity's post shows besides its text, as images to look at: its photos, a "
+                    "video's cover, a document's first pages, then the picture of the card it links to (an article's "
+                    "preview, a job's logo), at most 10, after a line listing them. For a comment, the post it was "
+                    "on; for a repost, the original. An activity's `media` (in get_activity, list_proposals, "
+                    "get_proposal) says whether it has any. Look at them whenever what a post shows matters: judging "
+                    "it, or revising or suggesting a proposal for it.",
+           &view_activity_media),
+  };
+}
+
+}  // namespace quorvel::mcp

@@ -1,5 +1,5 @@
 #pragma once
-// The spending and analytics tools' arguments. Their rows (setup_tools.cpp) bind the analytics service
+// The spending and analytics tools' arguments. Their rows (analytics.cpp) bind the analytics service
 // the window's reports use, the windowed ones bringing `days` within 1 to 365 (days_within) first.
 
 #include "core/analytics.hpp"

@@ -2,6 +2,7 @@
 
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
+#include "mcp/main_tools.hpp"
 #include "mcp/router.hpp"
 
 namespace quorvel::mcp::browser {
@@ -37,3 +38,23 @@ Task<core::chats::Done> download_chrome_extension(Server& server) {
 }
 
 }  // namespace quorvel::mcp::browser
+
+namespace quorvel::mcp {
+
+std::vector<Route> extension_tools() {
+  using namespace browser;
+  return {
+      tool("download_chrome_extension",
+           "Saves the Quorvel Chrome extension to the user's Downloads folder (\"Quorvel Extension\"), replacing "
+           "an earlier copy, and returns the steps to load it in Chrome. Its side panel shows whether the "
+           "LinkedIn profile open in Chrome is a lead, and adds it.",
+           &download_chrome_extension),
+      tool("check_extension",
+           "For the Quorvel Chrome extension, which calls it when its panel opens: reports the extension's version "
+           "and answers whether it is the one this app bundles (current). Any other version must be replaced "
+           "with download_chrome_extension.",
+           &check_extension),
+  };
+}
+
+}  // namespace quorvel::mcp

@@ -2,9 +2,10 @@
 
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
+#include "mcp/main_tools.hpp"
 #include "mcp/router.hpp"
-#include "state/settings.hpp"
 #include "state/publications.hpp"
+#include "state/settings.hpp"
 
 namespace quorvel::mcp::keys {
 
@@ -45,3 +46,32 @@ Task<core::chats::Done> set_zezarir_platform(Server& server, PlatformArgs args) 
 }
 
 }  // namespace quorvel::mcp::keys
+
+namespace quorvel::mcp {
+
+std::vector<Route> keys_tools() {
+  using namespace keys;
+  return {
+      tool("set_apify_token",
+           "Saves the Apify API token the runs use, replacing any saved one; an empty token removes it. The token "
+           "can be set but never read back.",
+           &set_apify_token),
+      tool("set_zezarir_key",
+           "Saves the Zezarir API key schedules are sent with, replacing any saved one; an empty key removes it. "
+           "Clears the chosen LinkedIn connection, to choose again with set_zezarir_platform. The key can be set "
+           "but never read back.",
+           &set_zezarir_key),
+      tool("list_zezarir_connections",
+           "Lists the LinkedIn accounts connected to the user's Zezarir account, to choose which one comments. "
+           "Needs the Zezarir key saved.",
+           call<&state::Publications::zezarir_connections>, as<LinkedinConnections>),
+      tool("set_zezarir_platform",
+           "Chooses the user's identity, the LinkedIn account their schedules are sent as, by its platformId from "
+           "list_zezarir_accounts (filter.platform \"linkedin\"): one nobody owns, or theirs already, through any "
+           "of the org's keys. Choosing it makes it theirs; one the org or another member owns is refused. Only "
+           "when the user chooses it.",
+           &set_zezarir_platform),
+  };
+}
+
+}  // namespace quorvel::mcp

@@ -4,6 +4,7 @@
 
 #include "app_state.hpp"
 #include "core/json/codec.hpp"
+#include "mcp/main_tools.hpp"
 #include "mcp/router.hpp"
 #include "runtime/blocking.hpp"
 #include "storage/log_file.hpp"
@@ -78,3 +79,36 @@ Task<core::chats::Done> install_update(Server& server) {
 }
 
 }  // namespace quorvel::mcp::event_log
+
+namespace quorvel::mcp {
+
+std::vector<Route> logs_tools() {
+  using namespace event_log;
+  return {
+      tool("check_for_update",
+           "Checks now whether a newer version of Quorvel has been released, and downloads it if so (the app "
+           "also checks at launch and every hour, and installs a downloaded version on its own at the first "
+           "quiet moment; get_status shows where it stands as `update`). `state` is `downloading` or `ready` "
+           "with the new `version`, `installing`, `current` when this is the latest, `unknown` when the check "
+           "failed, or `off` in a development copy, which never updates.",
+           &check_for_update),
+      tool("get_logs",
+           "What the app did on this computer lately, the newest first: the app's log of the last week. Every "
+           "call to Quorvel's server, answered (`api-answered`: path, status, size, how long) or not "
+           "(`api-failed`: why); its live connection to the org's changes (`changes-connected`, `changes-ended`, "
+           "`changes-failed`) and each change it heard (`changed`, the topics); the app's starts, sign-ins, org "
+           "switches, runs (`run-started`, `run-ended`), MCP tool calls (`mcp-called`) and updates. Ask `level: "
+           "\"warn\"` for the failures alone, which the answered calls otherwise crowd out. Read it when the user "
+           "reports errors or slowness, to say what failed, how often and why, how slow the calls were and how "
+           "many there were, and whether it looks like their connection (cut-short answers, timeouts, a server "
+           "out of reach) or the app. The user exports the whole log from Settings › App to share it.",
+           &get_logs),
+      tool("install_update",
+           "Installs the newer version of Quorvel now, instead of at the next quiet moment, and restarts the app "
+           "into it, which ends this MCP session; reconnect after a few seconds. Only when the user asks. Fails "
+           "when nothing newer is out, or in a development copy.",
+           &install_update),
+  };
+}
+
+}  // namespace quorvel::mcp

@@ -4,11 +4,13 @@
 
 #include <cctype>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "mcp/main_tools.hpp"
 #include "mcp/requests.hpp"
 #include "mcp/router.hpp"
 #include "support/golden.hpp"
@@ -122,6 +124,72 @@ TEST(MainToolListing, comes_first_in_both_routers_a_client_may_be_served) {
       ASSERT_NE(route, nullptr) << name;
       EXPECT_EQ(route->tool.input_schema.get(), main_tool_router().find(name)->tool.input_schema.get()) << name;
     }
+}
+
+// Two small domains for the order's checks; each counts how often its rows are made.
+int feed_made = 0;
+int notes_made = 0;
+Route row(const char* name) { return Route{ToolRecord{name, "A tool.", nullptr, nullptr}, {}}; }
+std::vector<Route> feed_rows() {
+  ++feed_made;
+  return {row("get_feed"), row("count_feed")};
+}
+std::vector<Route> notes_rows() {
+  ++notes_made;
+  return {row("add_note")};
+}
+
+TEST(MainToolOrder, places_each_domains_rows_where_the_order_lists_them_making_each_domain_once) {
+  feed_made = notes_made = 0;
+  const Listed order[] = {{"count_feed", feed_rows}, {"add_note", notes_rows}, {"get_feed", feed_rows}};
+  std::vector<std::string> placed;
+  for (const Route& route : routes_in_order(order)) placed.push_back(route.tool.name);
+  EXPECT_EQ(placed, (std::vector<std::string>{"count_feed", "add_note", "get_feed"}));
+  EXPECT_EQ(feed_made, 1);
+  EXPECT_EQ(notes_made, 1);
+}
+
+TEST(MainToolOrder, refuses_an_order_that_misses_a_row_or_names_one_its_domain_lacks) {
+  struct Case {
+    const char* what;
+    std::vector<Listed> order;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a row left out", {{"get_feed", feed_rows}, {"add_note", notes_rows}},
+       "the MCP tool `count_feed` is not listed in the catalogue's order"},
+      {"a tool no domain has", {{"get_feed", feed_rows}, {"count_feed", feed_rows}, {"drop_note", notes_rows}},
+       "the MCP tool `drop_note` is not among its domain's rows"},
+      {"a tool listed with another domain",
+       {{"get_feed", feed_rows}, {"count_feed", notes_rows}},
+       "the MCP tool `count_feed` is not among its domain's rows"},
+      {"a tool listed twice", {{"get_feed", feed_rows}, {"count_feed", feed_rows}, {"get_feed", feed_rows}},
+       "the MCP tool `get_feed` is listed twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      routes_in_order(c.order);
+      ADD_FAILURE() << "no error";
+    } catch (const std::logic_error& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+  }
+}
+
+TEST(MainToolOrder, refuses_two_domains_that_make_one_tool) {
+  const Listed order[] = {{"add_note", notes_rows}, {"get_feed", feed_rows}, {"count_feed", feed_rows},
+                          {"add_note", [] { return std::vector<Route>{row("add_note")}; }}};
+  EXPECT_THROW(
+      {
+        try {
+          routes_in_order(order);
+        } catch (const std::logic_error& error) {
+          EXPECT_STREQ(error.what(), "the MCP tool `add_note` is registered twice");
+          throw;
+        }
+      },
+      std::logic_error);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// The setting tools: the six switches, the mocked publishing service, the organisation's default
-// owner of new leads, the member's model and effort, and starting at login. Each row binds the
-// setter the window's command of the same name binds (one key of the organisation's or the
-// member's settings, or this computer's login item) and answers "Saved.".
+// The setting tools: what each level of importance means, the six switches, the mocked publishing
+// service, the organisation's default owner of new leads, the member's model and effort, and
+// starting at login. Each setter's row binds the setter the window's command of the same name binds
+// (one key of the organisation's or the member's settings, or this computer's login item) and
+// answers "Saved.".
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "mcp/main_tools.hpp"
+#include "mcp/main_router.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ const Route& route_named(const std::vector<Route>& routes, std::string_view name
 }
 
 TEST(SetupTools, list_each_tool_once_with_published_schemas) {
-  const auto routes = setup_tools();
+  const auto routes = main_tool_routes();
   std::set<std::string> names;
   for (const auto& route : routes) {
     SCOPED_TRACE(route.tool.name);
@@ -53,7 +53,7 @@ TEST(SetupTools, list_each_tool_once_with_published_schemas) {
 }
 
 TEST(SetupTools, share_one_schema_object_between_the_tools_of_one_record) {
-  const auto routes = setup_tools();
+  const auto routes = main_tool_routes();
   EXPECT_EQ(route_named(routes, "list_leads").tool.input_schema, route_named(routes, "count_leads").tool.input_schema);
   EXPECT_EQ(route_named(routes, "remove_leads").tool.input_schema,
             route_named(routes, "archive_leads").tool.input_schema);

@@ -1,6 +1,6 @@
 #pragma once
 // The activity tag tools: a tag defined, changed, ranked or removed, and one activity's importance
-// and tags as the user sets them. Their rows (setup_tools.cpp) bind the use-cases the window's tags and
+// and tags as the user sets them. Their rows (tags.cpp) bind the use-cases the window's tags and
 // review share.
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "mcp/main_tools.hpp"
+#include "mcp/main_router.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using testing::Reply;
 
-const Router& work_router() {
-  static const Router router(work_tools());
-  return router;
-}
+const Router& work_router() { return main_tool_router(); }
 
 // Every "$ref" of a schema names one of its own "$defs", so a client can compile it on its own.
 void expect_references_resolve(const Json& schema, const Json& node, const std::string& where) {
@@ -51,8 +48,8 @@ void expect_references_resolve(const Json& schema, const Json& node, const std::
 }
 
 TEST(WorkTools, publish_object_schemas_whose_references_resolve) {
-  const auto routes = work_tools();
-  ASSERT_EQ(routes.size(), 58u);
+  const auto routes = main_tool_routes();
+  ASSERT_EQ(routes.size(), 120u);
   for (const auto& route : routes) {
     const auto& tool = route.tool;
     ASSERT_TRUE(tool.input_schema) << tool.name;
@@ -60,10 +57,11 @@ TEST(WorkTools, publish_object_schemas_whose_references_resolve) {
     EXPECT_EQ(input["type"], "object") << tool.name;
     EXPECT_FALSE(input.contains("description")) << tool.name;
     expect_references_resolve(input, input, tool.name + " input");
+    EXPECT_FALSE(tool.description.empty()) << tool.name;
+    if (tool.name == "view_activity_media") continue;  // it shows pictures, listed without an output schema
     ASSERT_TRUE(tool.output_schema) << tool.name;
     EXPECT_EQ((*tool.output_schema)["type"], "object") << tool.name;
     expect_references_resolve(*tool.output_schema, *tool.output_schema, tool.name + " output");
-    EXPECT_FALSE(tool.description.empty()) << tool.name;
   }
 }
 
