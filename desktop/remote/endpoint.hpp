@@ -139,12 +139,12 @@ constexpr std::array<bool, segment_count<Path>()> numbered_segments() {
 }
 template <Text Path, std::size_t... I>
 auto segment_types(std::index_sequence<I...>)
-    -> std::tuple<std::conditional_t<numbered_segments<Path>()[I], std::uint64_t, std::string>...>;
+    -> std::tuple<std::conditional_t<numbered_segments<Path>()[I], std::uint32_t, std::string>...>;
 template <Text Path>
 using Segments = decltype(segment_types<Path>(std::make_index_sequence<segment_count<Path>()>()));
 
 inline void put_segment(std::string& out, const std::string& text) { out += encode(text); }
-inline void put_segment(std::string& out, std::uint64_t number) { out += std::to_string(number); }
+inline void put_segment(std::string& out, std::uint32_t number) { out += std::to_string(number); }
 
 // The path with each segment put in its place.
 template <Text Path, class... S>

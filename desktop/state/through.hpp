@@ -25,6 +25,7 @@
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
 #include "state/shared.hpp"
+#include "transport/cloud.hpp"
 
 namespace quorvel::state {
 
