@@ -80,11 +80,6 @@ Task<records::ActivityCard> Engagements::record_from(std::string activity_id, en
   co_return co_await remote::review::card(scope, activity_id);
 }
 
-Task<std::vector<engagements::Engagement>> Engagements::list(std::string activity_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::engagements::list(scope, activity_id);
-}
-
 Task<void> Engagements::remove(std::string engagement_id) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(bool removed, co_await remote::engagements::remove(scope, engagement_id));

@@ -14,6 +14,8 @@
 #include "core/review.hpp"
 #include "core/schedules.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/engagements.hpp"
 
 namespace quorvel::state {
 
@@ -29,7 +31,6 @@ class Engagements {
   // answered with the card read again.
   Task<core::review::ActivityCard> record_from(std::string activity_id, core::engagements::ByHand made,
                                                core::engagements::Source source);
-  Task<std::vector<core::engagements::Engagement>> list(std::string activity_id);
   Task<void> remove(std::string engagement_id);
 
   // What the browser extension saw made by hand, named by LinkedIn's id of the post or comment: the
@@ -50,6 +51,10 @@ class Engagements {
 
  private:
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  Through<remote::engagements::list> list{shared_};
 };
 
 }  // namespace quorvel::state

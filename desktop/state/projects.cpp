@@ -14,8 +14,6 @@ using quorvel::core::Topic;
 
 namespace {
 
-constexpr const char* no_such_project = "no such project";
-
 }  // namespace
 
 Task<Projects::ProjectPage> Projects::projects(std::vector<ProjectStatus> statuses, std::optional<std::string> from,
@@ -23,13 +21,6 @@ Task<Projects::ProjectPage> Projects::projects(std::vector<ProjectStatus> status
   QV_CO_TRY(auto scope, shared_.scope());
   const auto size = std::clamp<std::uint32_t>(limit, 1, Issues::largest_page);
   co_return co_await remote::projects::list(scope, statuses, from, size);
-}
-
-Task<Projects::Project> Projects::project(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto project, co_await remote::projects::project(scope, id));
-  if (!project) co_return fail(no_such_project);
-  co_return std::move(*project);
 }
 
 Task<Projects::Project> Projects::add_project(NewProject project) {
@@ -44,13 +35,6 @@ Task<Projects::Project> Projects::update_project(std::string id, ProjectChange c
   auto outcome = co_await remote::projects::update(scope, id, change);
   co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::projects, Topic::issues},
                          no_such_project);
-}
-
-Task<bool> Projects::remove_project(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::projects::remove(scope, id));
-  if (removed) shared_.announce({Topic::projects, Topic::issues});
-  co_return removed;
 }
 
 }  // namespace quorvel::state

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -30,11 +31,11 @@
 namespace quorvel::state {
 
 // Nothing from the server becomes this failure.
-template <const char* Sentence>
+template <const auto& Sentence>
 struct Found {
   template <class T>
   static quorvel::core::Result<T> after(Shared&, std::optional<T>&& value) {
-    if (!value) return quorvel::core::fail(Sentence);
+    if (!value) return quorvel::core::fail(std::string(Sentence));
     return std::move(*value);
   }
 };
@@ -48,13 +49,16 @@ struct Field {
   }
 };
 
-// The topics, once the server took the call; a removal that removed nothing announces nothing.
-template <quorvel::core::Topic... Topics>
-struct Announce {
+// The topics, once the server took the call; a removal that removed nothing announces nothing, unless
+// Anyway says that it does too.
+enum class Removal : bool { announced_when_removed, announced_anyway };
+template <Removal When, quorvel::core::Topic... Topics>
+struct Announcing {
+  static constexpr std::array<quorvel::core::Topic, sizeof...(Topics)> topics{Topics...};
+  static void done(Shared& shared) { shared.announce(topics); }
   template <class T>
   static quorvel::core::Result<T> after(Shared& shared, T&& value) {
-    static constexpr std::array<quorvel::core::Topic, sizeof...(Topics)> topics{Topics...};
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (std::is_same_v<T, bool> && When == Removal::announced_when_removed) {
       if (value) shared.announce(topics);
     } else {
       shared.announce(topics);
@@ -62,6 +66,13 @@ struct Announce {
     return std::move(value);
   }
 };
+template <quorvel::core::Topic... Topics>
+using Announce = Announcing<Removal::announced_when_removed, Topics...>;
+template <quorvel::core::Topic... Topics>
+using AnnounceAnyway = Announcing<Removal::announced_anyway, Topics...>;
+
+// A call in the account's scope rather than an organisation's.
+struct InAccount {};
 
 namespace detail {
 
@@ -72,15 +83,22 @@ struct answered<awaitable<quorvel::core::Result<T>>> {
   using type = T;
 };
 
-// The value after the rules, each taking the one before's.
+// The value after the rules, each taking the one before's; nothing stays nothing.
+template <class T, class Rule>
+struct step {
+  using type = typename decltype(Rule::after(std::declval<Shared&>(), std::declval<T&&>()))::value_type;
+};
+template <class Rule>
+struct step<void, Rule> {
+  using type = void;
+};
 template <class T, class... Rules>
 struct after_rules {
   using type = T;
 };
 template <class T, class First, class... Rest>
 struct after_rules<T, First, Rest...> {
-  using type = typename after_rules<
-      typename decltype(First::after(std::declval<Shared&>(), std::declval<T&&>()))::value_type, Rest...>::type;
+  using type = typename after_rules<typename step<T, First>::type, Rest...>::type;
 };
 
 template <class T>
@@ -94,28 +112,60 @@ auto apply(Shared& shared, quorvel::core::Result<T>&& value) {
   return apply<Next, Rest...>(shared, First::after(shared, std::move(value).value()));
 }
 
-template <auto Call, class Params, class... Rules>
+// The scope of a call: the organisation this device works in, the account's, or the organisation named.
+inline auto scope_of(Shared& shared, std::tuple<>) { return shared.scope(); }
+inline auto scope_of(Shared& shared, InAccount) { return shared.account_scope(); }
+inline auto scope_of(Shared& shared, std::string org) { return shared.scope_in(std::move(org)); }
+
+// What follows the answer, the call's value after the rules, or nothing done for a call that answers nothing.
+template <class Sent, class... Rules>
+quorvel::core::Result<typename after_rules<Sent, Rules...>::type> followed(Shared& shared,
+                                                                          quorvel::core::Result<Sent>&& answer) {
+  if constexpr (std::is_void_v<Sent>) {
+    if (answer) (Rules::done(shared), ...);
+    return std::move(answer);
+  } else {
+    return apply<Sent, Rules...>(shared, std::move(answer));
+  }
+}
+
+template <class Where, auto Call, class Params, class... Rules>
 struct Row;
-template <auto Call, class... P, class... Rules>
-struct Row<Call, std::tuple<P...>, Rules...> {
-  using sent = typename answered<decltype(Call(std::declval<const cloud::Scope&>(), std::declval<const P&>()...))>::type;
+template <class Where, auto Call, class... P, class... Rules>
+struct Row<Where, Call, std::tuple<P...>, Rules...> {
+  using Scope = typename decltype(scope_of(std::declval<Shared&>(), std::declval<Where>()))::value_type;
+  using sent = typename answered<decltype(Call(std::declval<const Scope&>(), std::declval<const P&>()...))>::type;
   using value = typename after_rules<sent, Rules...>::type;
-  using params = std::tuple<P...>;
+  using params = std::conditional_t<std::is_same_v<Where, std::string>, std::tuple<std::string, P...>, std::tuple<P...>>;
 
   Shared& shared;
 
-  Task<value> operator()(P... args) const { return run(shared, std::move(args)...); }
+  Task<value> operator()(P... args) const
+    requires(!std::is_same_v<Where, std::string>)
+  {
+    return run(shared, Where{}, std::move(args)...);
+  }
+  Task<value> operator()(std::string org, P... args) const
+    requires std::is_same_v<Where, std::string>
+  {
+    return run(shared, std::move(org), std::move(args)...);
+  }
 
-  static Task<value> run(Shared& shared, P... args) {
-    QV_CO_TRY(auto scope, shared.scope());
-    QV_CO_TRY(auto answer, co_await Call(scope, args...));
-    co_return apply<sent, Rules...>(shared, quorvel::core::Result<sent>(std::move(answer)));
+  static Task<value> run(Shared& shared, Where where, P... args) {
+    QV_CO_TRY(auto scope, scope_of(shared, std::move(where)));
+    auto answer = co_await Call(scope, args...);
+    co_return followed<sent, Rules...>(shared, std::move(answer));
   }
 };
 
 }  // namespace detail
 
 template <auto Call, class... Rules>
-using Through = detail::Row<Call, typename decltype(Call)::params, Rules...>;
+using Through = detail::Row<std::tuple<>, Call, typename decltype(Call)::params, Rules...>;
+// The same in the account's scope, and in the organisation its first argument names.
+template <auto Call, class... Rules>
+using ThroughAccount = detail::Row<InAccount, Call, typename decltype(Call)::params, Rules...>;
+template <auto Call, class... Rules>
+using ThroughOrg = detail::Row<std::string, Call, typename decltype(Call)::params, Rules...>;
 
 }  // namespace quorvel::state
