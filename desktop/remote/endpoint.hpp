@@ -48,12 +48,22 @@ struct Key {
   static constexpr std::string_view name = Name.view();
 };
 
+// A key's value as JSON: a declared record or enumeration in its written form.
+template <class T>
+nlohmann::ordered_json value_of(const T& value) {
+  if constexpr (core::json::Declared<T>) {
+    return core::json::write(value);
+  } else {
+    return value;
+  }
+}
+
 template <class... K>
 struct Keys {
   using params = std::tuple<typename K::type...>;
   static nlohmann::ordered_json body(const typename K::type&... values) {
     auto made = nlohmann::ordered_json::object();
-    ((made[std::string(K::name)] = values), ...);
+    ((made[std::string(K::name)] = value_of(values)), ...);
     return made;
   }
 };

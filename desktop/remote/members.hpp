@@ -9,9 +9,9 @@
 namespace quorvel::remote {
 
 inline constexpr Get<core::account::Members, "/members"> members;
-Task<void> set_member_role(const cloud::Scope& scope, const std::string& user, core::account::Role role);
+inline constexpr Put<void, "/members/{}", Keys<Key<"role", core::account::Role>>> set_member_role;
 inline constexpr Delete<void, "/members/{}"> remove_member;
-Task<core::account::Made> invite(const cloud::Scope& scope, std::string email, core::account::Role role);
+inline constexpr Post<core::account::Made, "/invitations", Keys<Key<"email">, Key<"role", core::account::Role>>> invite;
 inline constexpr Get<core::account::Invitations, "/invitations"> invitations;
 inline constexpr Delete<void, "/invitations/{}"> revoke_invitation;
 

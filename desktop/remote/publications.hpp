@@ -25,7 +25,8 @@ Task<core::publications::PublicationPage> list(const cloud::Scope& scope, const 
 // GET "/publications/" + id; nothing when the server has no such publication.
 inline constexpr Get<std::optional<core::publications::Publication>, "/publications/{}"> publication;
 // POST "/publications" with the draft's seven keys.
-inline constexpr Post<core::publications::Publication, "/publications", Whole<core::publications::NewPublication>> draft;
+inline constexpr Post<core::publications::Publication, "/publications", Whole<core::publications::NewPublication>>
+    draft;
 // PUT "/publications/" + id with the change's five keys; nothing when the server has no such publication.
 inline constexpr Put<std::optional<core::publications::Publication>, "/publications/{}", Whole<core::publications::PublicationChange>>
     update;
@@ -36,7 +37,8 @@ inline constexpr Post<core::publications::Publication, "/publications/{}/media",
 // DELETE "/publications/" + id + "/media/" + the medium's id, without a body.
 inline constexpr Delete<core::publications::Publication, "/publications/{}/media/{}"> remove_medium;
 // POST "/publications/" + id + "/schedule" with {"at"}.
-inline constexpr Post<core::publications::Publication, "/publications/{}/schedule", Keys<Key<"at", std::int64_t>>> schedule;
+inline constexpr Post<core::publications::Publication, "/publications/{}/schedule", Keys<Key<"at", std::int64_t>>>
+    schedule;
 // POST "/publications/" + id + "/unschedule" with {}.
 inline constexpr Post<core::publications::Publication, "/publications/{}/unschedule"> unschedule;
 // POST "/publications/" + id + "/publish" with {}.

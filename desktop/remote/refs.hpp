@@ -21,7 +21,8 @@ inline constexpr Get<std::optional<core::refs::Ref>, "/refs/{}"> one;
 inline constexpr Get<std::optional<core::refs::KeptPage>, "/refs/{}/page"> page;
 
 // The PUTs of one ref; nothing when the server has no such ref.
-inline constexpr Put<std::optional<core::refs::Ref>, "/refs/{}/tags", Keys<Key<"tagIds", std::vector<std::string>>>> tag;
+inline constexpr Put<std::optional<core::refs::Ref>, "/refs/{}/tags", Keys<Key<"tagIds", std::vector<std::string>>>>
+    tag;
 Task<std::optional<core::refs::Ref>> set_note(const cloud::Scope& scope, const std::string& id,
                                               const std::optional<std::string>& note);
 inline constexpr Put<std::optional<core::refs::Ref>, "/refs/{}", Json> update;

@@ -48,12 +48,6 @@ Task<records::PullFiles> Diffs::pull_files_patched(std::string repository_id, st
   co_return found(std::move(listed), no_such_repository);
 }
 
-Task<records::Content> Diffs::repository_content(std::string repository_id, std::string path, std::string commit) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto content, co_await remote::diffs::content(scope, repository_id, path, commit));
-  co_return found(std::move(content), no_such_repository);
-}
-
 std::optional<differ::Progress> Diffs::diff_progress() const {
   if (!shared_.diff_slot) return std::nullopt;
   std::lock_guard guard(shared_.diff_slot->lock);

@@ -41,9 +41,6 @@ class Diffs {
   // As pull_files, with the patches of the files at the paths given alone, as diff_files_patched.
   Task<core::diffs::PullFiles> pull_files_patched(std::string repository_id, std::uint32_t number,
                                                   std::vector<std::string> paths);
-  // A text of none where the commit has no such file; "no such repository" when the server says
-  // not found.
-  Task<core::diffs::Content> repository_content(std::string repository_id, std::string path, std::string commit);
 
   // A copy of where this desktop's build stands, read under the worker's lock; none while it
   // prepares no diff. Never fails.
@@ -62,6 +59,9 @@ class Diffs {
   Through<remote::diffs::views, Found<no_such_diff>> diff_views{shared_};
   // The paths that read viewed after the change; announces nothing.
   Through<remote::diffs::mark_views> mark_diff_views{shared_};
+  // A text of none where the commit has no such file; "no such repository" when the server says
+  // not found.
+  Through<&remote::diffs::content, Found<no_such_repository>> repository_content{shared_};
 };
 
 }  // namespace quorvel::state

@@ -128,18 +128,4 @@ Task<records::ActivityCard> Engagements::schedule(std::string activity_id, sched
   co_return co_await remote::review::card(scope, activity_id);
 }
 
-Task<void> Engagements::cancel_schedule(std::string schedule_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_CHECK(co_await remote::schedules::cancel(scope, schedule_id));
-  shared_.announce({Topic::schedules});
-  co_return quorvel::core::Result<void>();
-}
-
-Task<void> Engagements::retry_schedule(std::string schedule_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_CHECK(co_await remote::schedules::retry(scope, schedule_id));
-  shared_.announce({Topic::schedules});
-  co_return quorvel::core::Result<void>();
-}
-
 }  // namespace quorvel::state

@@ -16,6 +16,8 @@
 #include "runtime/asio.hpp"
 #include "state/through.hpp"
 #include "remote/engagements.hpp"
+#include "remote/schedules.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -46,8 +48,6 @@ class Engagements {
   Task<core::review::SchedulePage> schedules_page(std::vector<core::schedules::Status> statuses,
                                                   std::optional<std::string> from, std::uint32_t limit);
   Task<core::review::ActivityCard> schedule(std::string activity_id, core::schedules::Engage engage, bool now);
-  Task<void> cancel_schedule(std::string schedule_id);
-  Task<void> retry_schedule(std::string schedule_id);
 
  private:
   Shared& shared_;
@@ -55,6 +55,10 @@ class Engagements {
  public:
   // The use-cases that are one call to the server, after the state they are made with.
   Through<remote::engagements::list> list{shared_};
+
+  using Topic = core::Topic;
+  Through<&remote::schedules::cancel, Announce<Topic::schedules>> cancel_schedule{shared_};
+  Through<&remote::schedules::retry, Announce<Topic::schedules>> retry_schedule{shared_};
 };
 
 }  // namespace quorvel::state

@@ -20,8 +20,6 @@ class Members {
  public:
   explicit Members(Shared& shared) : shared_(shared) {}
 
-  Task<void> set_role(std::string org, std::string user, core::account::Role role);
-  Task<core::account::Made> invite(std::string org, std::string email, core::account::Role role);
 
  private:
   Shared& shared_;
@@ -35,6 +33,8 @@ class Members {
   ThroughOrg<remote::remove_member, Announce<Topic::members>> remove{shared_};
   ThroughOrg<remote::invitations, Field<&core::account::Invitations::invitations>> invitations{shared_};
   ThroughOrg<remote::revoke_invitation, Announce<Topic::members>> revoke_invitation{shared_};
+  ThroughOrg<remote::set_member_role, Announce<Topic::members>> set_role{shared_};
+  ThroughOrg<remote::invite, Announce<Topic::members>> invite{shared_};
 };
 
 }  // namespace quorvel::state

@@ -21,8 +21,6 @@ class Metrics {
   static constexpr char no_such_channel[] = "there is no such channel: list_channels gives the org's";
   explicit Metrics(Shared& shared) : shared_(shared) {}
 
-  // The insights of the posts that went out within the span, as the server computes them.
-  Task<core::insights::answer::Insights> content_insights(core::insights::answer::Span span);
 
  private:
   Shared& shared_;
@@ -33,6 +31,8 @@ class Metrics {
   Through<remote::channels::stats, Found<no_such_channel>> channel_stats{shared_};
   // One publication's figures on each of its channels.
   Through<remote::publications::metrics, Found<no_such_publication>> publication_metrics{shared_};
+  // The insights of the posts that went out within the span, as the server computes them.
+  Through<&remote::publications::insights> content_insights{shared_};
 };
 
 }  // namespace quorvel::state

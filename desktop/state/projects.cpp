@@ -23,18 +23,5 @@ Task<Projects::ProjectPage> Projects::projects(std::vector<ProjectStatus> status
   co_return co_await remote::projects::list(scope, statuses, from, size);
 }
 
-Task<Projects::Project> Projects::add_project(NewProject project) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::projects::add(scope, project);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::projects});
-}
-
 // Every issue names its project, so a changed or removed one changes what issues show.
-Task<Projects::Project> Projects::update_project(std::string id, ProjectChange change) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::projects::update(scope, id, change);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::projects, Topic::issues},
-                         no_such_project);
-}
-
 }  // namespace quorvel::state

@@ -16,6 +16,7 @@
 #include "state/through.hpp"
 #include "remote/projects.hpp"
 #include "core/topics.hpp"
+#include "state/issues.hpp"
 
 namespace quorvel::state {
 
@@ -37,9 +38,6 @@ class Projects {
 
   // Every status when the list is empty; its order and repeats go as given.
   Task<ProjectPage> projects(std::vector<ProjectStatus> statuses, std::optional<std::string> from, std::uint32_t limit);
-  Task<Project> add_project(NewProject project);
-  // Sends the given fields alone, `description` included; "no such project" when the server has none.
-  Task<Project> update_project(std::string id, ProjectChange change);
   // As Issues::edit_issue, on a project's description under the project's lock.
   Task<core::edits::Applied> edit_project(std::string id, std::vector<core::edits::Edit> edits);
 
@@ -54,6 +52,9 @@ class Projects {
   // "no such project" when the server has none.
   Through<remote::projects::project, Found<no_such_project>> project{shared_};
   Through<remote::projects::remove, Announce<Topic::projects, Topic::issues>> remove_project{shared_};
+  Through<remote::projects::add, Settled<nullptr, Topic::projects>> add_project{shared_};
+  // Sends the given fields alone, `description` included; "no such project" when the server has none.
+  Through<remote::projects::update, Settled<no_such_project, Topic::projects, Topic::issues>> update_project{shared_};
 };
 
 }  // namespace quorvel::state

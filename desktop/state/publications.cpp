@@ -275,11 +275,6 @@ Task<core::channels::Channel> Publications::set_channel_owner(std::string channe
 
 // Accounts.
 
-Task<std::vector<zezarir::Account>> Publications::zezarir_accounts(zezarir::AccountFilter filter) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::zezarir::accounts(scope, filter);
-}
-
 Task<zezarir::Account> Publications::set_zezarir_account_owner(std::string id,
                                                                std::optional<core::channels::Owner> owner) {
   QV_CO_TRY(auto scope, shared_.scope());
@@ -327,13 +322,6 @@ Task<zezarir::ZezarirKey> Publications::update_zezarir_key(std::string id, zezar
   QV_CO_TRY(auto changed, co_await remote::zezarir::update_key(scope, id, body));
   shared_.announce({Topic::settings, Topic::channels});
   co_return changed;
-}
-
-Task<bool> Publications::delete_zezarir_key(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::zezarir::delete_key(scope, id));
-  shared_.announce({Topic::settings, Topic::channels});
-  co_return removed;
 }
 
 }  // namespace quorvel::state

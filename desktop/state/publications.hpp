@@ -81,8 +81,6 @@ class Publications {
   // None: nobody's. The server decides who may set which owner.
   Task<core::channels::Channel> set_channel_owner(std::string channel, std::optional<core::channels::Owner> owner);
 
-  // The social accounts the keys reach, in the server's order.
-  Task<std::vector<core::zezarir::Account>> zezarir_accounts(core::zezarir::AccountFilter filter);
   Task<core::zezarir::Account> set_zezarir_account_owner(std::string id, std::optional<core::channels::Owner> owner);
   // Chooses the member's LinkedIn account among the LinkedIn accounts a key reaches, matched exactly.
   Task<void> set_zezarir_platform(std::string platform_id);
@@ -91,8 +89,6 @@ class Publications {
   // form before the scope is taken.
   Task<core::zezarir::AddedKey> add_zezarir_key(std::string name, std::string key);
   Task<core::zezarir::ZezarirKey> update_zezarir_key(std::string id, core::zezarir::KeyChange change);
-  // False when the server had none; announces either way.
-  Task<bool> delete_zezarir_key(std::string id);
 
   // How many publications have an edit in flight or waiting (for tests).
   std::size_t edits_in_flight() { return edit_locks_.in_use(); }
@@ -118,6 +114,10 @@ class Publications {
   Through<remote::zezarir::connections, Field<&core::zezarir::Connections::connections>> zezarir_connections{shared_};
   Through<remote::zezarir::keys> zezarir_keys{shared_};
   Through<remote::zezarir::sync_key, Announce<Topic::settings>> sync_zezarir_key{shared_};
+  // False when the server had none; announces either way.
+  Through<remote::zezarir::delete_key, AnnounceAnyway<Topic::settings, Topic::channels>> delete_zezarir_key{shared_};
+  // The social accounts the keys reach, in the server's order.
+  Through<&remote::zezarir::accounts> zezarir_accounts{shared_};
 };
 
 }  // namespace quorvel::state

@@ -40,13 +40,6 @@ Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::save_org_d
   co_return saved;
 }
 
-Task<void> Strategy::discard_strategy_draft() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_CHECK(co_await remote::strategy::discard_draft(scope));
-  shared_.announce({Topic::strategy});
-  co_return Result<void>();
-}
-
 Task<Strategy::History<Strategy::OrgStrategy>> Strategy::strategy_versions(std::optional<std::string> from,
                                                                            std::uint32_t limit) {
   QV_CO_TRY(auto scope, shared_.scope());
@@ -72,13 +65,6 @@ Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::save_ow
   QV_CO_TRY(auto saved, co_await remote::strategy::save_own_draft(scope, strategy));
   shared_.announce({Topic::strategy});
   co_return saved;
-}
-
-Task<void> Strategy::discard_own_strategy_draft() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_CHECK(co_await remote::strategy::discard_own_draft(scope));
-  shared_.announce({Topic::strategy});
-  co_return Result<void>();
 }
 
 Task<Strategy::History<Strategy::MemberStrategy>> Strategy::own_strategy_versions(std::optional<std::string> from,

@@ -136,7 +136,6 @@ class Strategy {
   // not found is a failure), its draft saved whole (none when the server keeps none) or discarded
   // (done when there was none), published whole, a page of its versions, one version deleted.
   Task<std::optional<Draft<OrgStrategy>>> save_strategy_draft(OrgStrategy strategy);
-  Task<void> discard_strategy_draft();
   Task<History<OrgStrategy>> strategy_versions(std::optional<std::string> from, std::uint32_t limit);
   // An id the server does not know fails with strategy::no_such_version.
   Task<void> delete_strategy_version(std::string id);
@@ -155,7 +154,6 @@ class Strategy {
 
   // The same of the signed-in member's own document.
   Task<std::optional<Draft<MemberStrategy>>> save_own_strategy_draft(MemberStrategy strategy);
-  Task<void> discard_own_strategy_draft();
   Task<History<MemberStrategy>> own_strategy_versions(std::optional<std::string> from, std::uint32_t limit);
   Task<void> delete_own_strategy_version(std::string id);
 
@@ -214,6 +212,8 @@ class Strategy {
   // Another member's published strategy; a member the server does not know fails with
   // strategy::no_such_member.
   Through<remote::strategy::member, Found<strategy::no_such_member>> member_strategy{shared_};
+  Through<&remote::strategy::discard_draft, Announce<Topic::strategy>> discard_strategy_draft{shared_};
+  Through<&remote::strategy::discard_own_draft, Announce<Topic::strategy>> discard_own_strategy_draft{shared_};
 };
 
 }  // namespace quorvel::state

@@ -1,8 +1,8 @@
 #pragma once
 // A use-case that is one call to the server in the organisation this device works in, declared as a
 // row of its service rather than written as a method: the endpoint it calls and what follows the
-// answer, in order. A command or a tool binds the row as it binds a method, and a caller calls it as
-// one:
+// answer, in order (the call may also be a function of remote/ that takes the scope first). A command or
+// a tool binds the row as it binds a method, and a caller calls it as one:
 //
 //   class Ideas {
 //     ...
@@ -13,8 +13,9 @@
 //
 // After the answer: Found<sentence> makes nothing (the server had none) that failure, Field<&R::list>
 // answers one field of the answer, and Announce<topics...> announces the topics once the server took
-// the call (for a removal, only when it removed something). A use-case with a rule of its own (a
-// cache, a check, a mapping of its arguments) stays a method.
+// the call (for a removal, only when it removed something); a write whose failure comes unsettled takes
+// the one rule that settles it (state/issues.hpp's Settled). A use-case with a rule of its own (a cache, a
+// check, a mapping of its arguments) stays a method.
 
 #include <array>
 #include <optional>
@@ -76,11 +77,13 @@ struct InAccount {};
 
 namespace detail {
 
+// What a call answers, and whether its failure comes unsettled (a write that its rule settles).
 template <class T>
 struct answered;
-template <class T>
-struct answered<awaitable<quorvel::core::Result<T>>> {
+template <class T, class E>
+struct answered<awaitable<quorvel::core::Result<T, E>>> {
   using type = T;
+  static constexpr bool unsettled = !std::is_same_v<E, quorvel::core::Error>;
 };
 
 // The value after the rules, each taking the one before's; nothing stays nothing.
@@ -108,7 +111,9 @@ quorvel::core::Result<T> apply(Shared&, quorvel::core::Result<T>&& value) {
 template <class T, class First, class... Rest>
 auto apply(Shared& shared, quorvel::core::Result<T>&& value) {
   using Next = typename after_rules<T, First>::type;
-  if (!value) return apply<Next, Rest...>(shared, quorvel::core::Result<Next>(quorvel::core::fail(std::move(value).error())));
+  if (!value) {
+    return apply<Next, Rest...>(shared, quorvel::core::Result<Next>(quorvel::core::fail(std::move(value).error())));
+  }
   return apply<Next, Rest...>(shared, First::after(shared, std::move(value).value()));
 }
 
@@ -134,9 +139,12 @@ struct Row;
 template <class Where, auto Call, class... P, class... Rules>
 struct Row<Where, Call, std::tuple<P...>, Rules...> {
   using Scope = typename decltype(scope_of(std::declval<Shared&>(), std::declval<Where>()))::value_type;
-  using sent = typename answered<decltype(Call(std::declval<const Scope&>(), std::declval<const P&>()...))>::type;
-  using value = typename after_rules<sent, Rules...>::type;
-  using params = std::conditional_t<std::is_same_v<Where, std::string>, std::tuple<std::string, P...>, std::tuple<P...>>;
+  using Answered = answered<decltype(Call(std::declval<const Scope&>(), std::declval<const P&>()...))>;
+  using sent = typename Answered::type;
+  using value =
+      typename std::conditional_t<Answered::unsettled, std::type_identity<sent>, after_rules<sent, Rules...>>::type;
+  using params =
+      std::conditional_t<std::is_same_v<Where, std::string>, std::tuple<std::string, P...>, std::tuple<P...>>;
 
   Shared& shared;
 
@@ -154,18 +162,35 @@ struct Row<Where, Call, std::tuple<P...>, Rules...> {
   static Task<value> run(Shared& shared, Where where, P... args) {
     QV_CO_TRY(auto scope, scope_of(shared, std::move(where)));
     auto answer = co_await Call(scope, args...);
-    co_return followed<sent, Rules...>(shared, std::move(answer));
+    if constexpr (Answered::unsettled) {
+      static_assert(sizeof...(Rules) == 1, "an unsettled write takes the one rule that settles it");
+      co_return (Rules::settle(shared, scope, std::move(answer)), ...);
+    } else {
+      co_return followed<sent, Rules...>(shared, std::move(answer));
+    }
   }
 };
 
 }  // namespace detail
 
+namespace detail {
+// What a call takes after its scope: an endpoint's parameters, or a function's.
+template <class C>
+struct params_of {
+  using type = typename C::params;
+};
+template <class R, class S, class... A>
+struct params_of<R (*)(const S&, A...)> {
+  using type = std::tuple<std::remove_cvref_t<A>...>;
+};
+}  // namespace detail
+
 template <auto Call, class... Rules>
-using Through = detail::Row<std::tuple<>, Call, typename decltype(Call)::params, Rules...>;
+using Through = detail::Row<std::tuple<>, Call, typename detail::params_of<decltype(Call)>::type, Rules...>;
 // The same in the account's scope, and in the organisation its first argument names.
 template <auto Call, class... Rules>
-using ThroughAccount = detail::Row<InAccount, Call, typename decltype(Call)::params, Rules...>;
+using ThroughAccount = detail::Row<InAccount, Call, typename detail::params_of<decltype(Call)>::type, Rules...>;
 template <auto Call, class... Rules>
-using ThroughOrg = detail::Row<std::string, Call, typename decltype(Call)::params, Rules...>;
+using ThroughOrg = detail::Row<std::string, Call, typename detail::params_of<decltype(Call)>::type, Rules...>;
 
 }  // namespace quorvel::state
