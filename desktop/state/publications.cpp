@@ -31,7 +31,7 @@ namespace {
 
 // The domain's sentences, together.
 namespace sentences {
-constexpr std::string_view no_publication = "there is no such publication: list_publications gives the org's";
+constexpr std::string_view no_publication = Publications::no_publication;
 constexpr std::string_view no_asset = "there is no such asset: list_assets gives the library's";
 constexpr std::string_view passed = "That time has passed: pick one ahead";
 constexpr std::string_view too_soon = "Pick a time at least a minute ahead";
@@ -217,12 +217,6 @@ Task<records::PublicationPage> Publications::list(std::optional<records::Status>
     filter.before = span->before;
   }
   co_return co_await remote::publications::list(scope, filter);
-}
-
-Task<records::Publication> Publications::publication(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto reading = remote::publications::publication(scope, id);
-  co_return co_await found_or_sentence(std::move(reading));
 }
 
 Task<records::Publication> Publications::update(std::string id, records::PublicationChange change) {

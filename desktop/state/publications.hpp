@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/assets/asset.hpp"
@@ -54,6 +55,9 @@ quorvel::core::Result<core::publications::MediumKind> kind_of(const core::assets
 
 class Publications {
  public:
+  // What a read of a publication the server does not have fails with.
+  static constexpr std::string_view no_publication =
+      "there is no such publication: list_publications gives the org's";
   using Clock = std::function<std::int64_t()>;
   explicit Publications(Shared& shared) : shared_(shared) {}
 
@@ -64,8 +68,6 @@ class Publications {
   Task<core::publications::PublicationPage> list(std::optional<core::publications::Status> status,
                                                  std::optional<core::publications::Span> span,
                                                  std::optional<std::string> from);
-  // "there is no such publication: list_publications gives the org's" when the server has none.
-  Task<core::publications::Publication> publication(std::string id);
   Task<core::publications::Publication> update(std::string id, core::publications::PublicationChange change);
   // The window is checked before the scope is taken, so it answers even while signed out.
   Task<core::publications::Publication> schedule(std::string id, std::int64_t at);
@@ -102,6 +104,7 @@ class Publications {
 
  public:
   // The use-cases that are one call to the server, after the state they are made with.
+  Through<remote::publications::publication, Found<no_publication>> publication{shared_};
   Through<remote::publications::draft, Announce<Topic::publications>> draft{shared_};
   // False when the server had none; announces only when one went.
   Through<remote::publications::remove, Announce<Topic::publications>> remove{shared_};

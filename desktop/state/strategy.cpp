@@ -33,13 +33,6 @@ Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::save_strat
   co_return co_await save_org_draft(std::move(strategy));
 }
 
-Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::save_org_draft(OrgStrategy strategy) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto saved, co_await remote::strategy::save_draft(scope, strategy));
-  shared_.announce({Topic::strategy});
-  co_return saved;
-}
-
 Task<Strategy::History<Strategy::OrgStrategy>> Strategy::strategy_versions(std::optional<std::string> from,
                                                                            std::uint32_t limit) {
   QV_CO_TRY(auto scope, shared_.scope());
@@ -58,13 +51,6 @@ Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::save_ow
     MemberStrategy strategy) {
   auto held = co_await own_draft_.lock();
   co_return co_await save_own_draft(std::move(strategy));
-}
-
-Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::save_own_draft(MemberStrategy strategy) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto saved, co_await remote::strategy::save_own_draft(scope, strategy));
-  shared_.announce({Topic::strategy});
-  co_return saved;
 }
 
 Task<Strategy::History<Strategy::MemberStrategy>> Strategy::own_strategy_versions(std::optional<std::string> from,

@@ -181,12 +181,9 @@ class Strategy {
   Task<std::vector<core::strategy::lint::Finding>> check_text(std::string text, WritingTask task);
 
  private:
-  // Saves without taking the draft's lock, for those that hold it.
-  Task<std::optional<Draft<OrgStrategy>>> save_org_draft(OrgStrategy strategy);
   // Applies one change to the strategy to edit and saves it, holding the draft's lock throughout.
   template <class Change>
   Task<std::optional<Draft<OrgStrategy>>> edit_org_draft(Change change);
-  Task<std::optional<Draft<MemberStrategy>>> save_own_draft(MemberStrategy strategy);
   template <class Change>
   Task<std::optional<Draft<MemberStrategy>>> edit_own_draft(Change change);
 
@@ -196,6 +193,9 @@ class Strategy {
   // on this computer overwrites another. Edits from other computers still race.
   runtime::AsyncMutex org_draft_;
   runtime::AsyncMutex own_draft_;  // the same of the member's own draft
+  // Saves without taking the draft's lock, for those that hold it.
+  Through<remote::strategy::save_draft, Announce<core::Topic::strategy>> save_org_draft{shared_};
+  Through<remote::strategy::save_own_draft, Announce<core::Topic::strategy>> save_own_draft{shared_};
 
   using Topic = core::Topic;
 
