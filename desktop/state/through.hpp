@@ -14,7 +14,8 @@
 // After the answer: Found<sentence> makes nothing (the server had none) that failure, Field<&R::list>
 // answers one field of the answer, and Announce<topics...> announces the topics once the server took
 // the call (for a removal, only when it removed something); a write whose failure comes unsettled takes
-// the one rule that settles it (state/issues.hpp's Settled). A use-case with a rule of its own (a cache, a
+// the one rule that settles it (state/issues.hpp's Settled). ThroughAccount calls in the account's scope,
+// ThroughOrg in the organisation its first argument names. A use-case with a rule of its own (a cache, a
 // check, a mapping of its arguments) stays a method.
 
 #include <array>
@@ -50,8 +51,8 @@ struct Field {
   }
 };
 
-// The topics, once the server took the call; a removal that removed nothing announces nothing, unless
-// Anyway says that it does too.
+// The topics, once the server took the call; a removal that removed nothing announces nothing, but
+// with AnnounceAnyway.
 enum class Removal : bool { announced_when_removed, announced_anyway };
 template <Removal When, quorvel::core::Topic... Topics>
 struct Announcing {
@@ -171,9 +172,6 @@ struct Row<Where, Call, std::tuple<P...>, Rules...> {
   }
 };
 
-}  // namespace detail
-
-namespace detail {
 // What a call takes after its scope: an endpoint's parameters, or a function's.
 template <class C>
 struct params_of {
