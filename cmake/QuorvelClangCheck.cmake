@@ -33,7 +33,7 @@ function(quorvel_clang_check)
   # its output, its source and its command, between tabs. SQLite's C is not ours; the sources the
   # fuzz build generates (the embedded prompt texts, a table of strings) are left out: making them
   # would build what their targets depend on.
-  set(units [=[.[] | select(.command | test(" -o [^ ]*/(quorvel_app|quorvel_core|[a-z_]+_fuzz)\\.dir/"))
+  set(units [=[.[] | select(.command | test(" -o [^ ]*/(quorvel_app|quorvel_core|quorvel_text|[a-z_]+_fuzz)\\.dir/"))
                    | select(.file | test("\\.(cpp|cxx)$"))
                    | select((.file | startswith($work + "/")) and (.file | endswith("cmake_pch.hxx.cxx") | not) | not)
                    | [.directory, (.command | capture(" -o (?<o>[^ ]+) ").o), .file, .command] | join("\t")]=])

@@ -8,6 +8,7 @@
 
 #include "base/paths.hpp"
 #include "runtime/blocking.hpp"
+#include "storage/descriptor.hpp"
 #include "text/uuid.hpp"
 
 namespace quorvel::agent {
@@ -39,22 +40,21 @@ PromptFile::~PromptFile() { remove_quietly(path_); }
 
 quorvel::core::Result<PromptFile> write_prompt_file_in(const std::filesystem::path& folder, std::string_view text) {
   auto path = folder / ("quorvel-prompt-" + text::uuid_v4() + ".md");
-  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(system_error(errno));
+  file_system::Descriptor fd(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+  if (!fd.is_open()) return fail(system_error(errno));
   // From here the file is ours, so any failure removes it.
   PromptFile file(path);
   std::size_t done = 0;
   while (done < text.size()) {
-    auto n = ::write(fd, text.data() + done, text.size() - done);
+    auto n = ::write(fd.get(), text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       int error = errno;
-      ::close(fd);
       return fail(system_error(error));
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0 && errno != EINTR) return fail(system_error(errno));
+  if (fd.close() != 0 && errno != EINTR) return fail(system_error(errno));
   return file;
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/descriptor.hpp"
 #include "storage/file_system.hpp"
 
 namespace quorvel::agent::run_groups {
@@ -100,17 +101,17 @@ std::optional<Program> program_of(int pid) {
 
 // Whether the process's command line begins with the guard's mark as its first argument.
 bool wears_guard_mark(int pid) {
-  const int fd = ::open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const auto cmdline = "/proc/" + std::to_string(pid) + "/cmdline";
+  const file_system::Descriptor fd(::open(cmdline.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.is_open()) return false;
   std::string head(guard_mark.size() + 1, '\0');
   std::size_t got = 0;
   while (got < head.size()) {
-    auto n = ::read(fd, head.data() + got, head.size() - got);
+    auto n = ::read(fd.get(), head.data() + got, head.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   return got == head.size() && std::string_view(head).substr(0, guard_mark.size()) == guard_mark && head.back() == '\0';
 }
 
@@ -158,10 +159,11 @@ void write_marker(const std::filesystem::path& marker, const std::vector<Noted>&
   auto part = marker;
   part += ".part";
   // Not blocking, so that a FIFO planted under this name is not waited on.
-  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) return;
-  bool written = file_system::write_all(fd, text);
-  if (::close(fd) != 0 || !written || ::rename(part.c_str(), marker.c_str()) != 0) ::unlink(part.c_str());
+  file_system::Descriptor fd(
+      ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (!fd.is_open()) return;
+  bool written = file_system::write_all(fd.get(), text);
+  if (fd.close() != 0 || !written || ::rename(part.c_str(), marker.c_str()) != 0) ::unlink(part.c_str());
 }
 
 void write_locked() {

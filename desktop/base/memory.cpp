@@ -10,8 +10,8 @@ namespace {
 
 // glibc raises its thresholds with each large block freed, up to these: blocks up to 32 MiB come
 // from the arenas, and an arena's free top is kept up to 64 MiB. Lower fixed ones give memory back
-// sooner but map and fault in every large buffer again (a 1 MiB threshold doubled an MCP listing's
-// time); fixed at the ceiling they cost normal work nothing, and they are known, so that a drop can
+// sooner but map and fault in every large buffer again (a low one made an MCP listing much slower);
+// fixed at the ceiling they cost normal work nothing, and they are known, so that a drop can
 // lower the trim threshold and put it back.
 constexpr int mmap_threshold = 32 << 20;
 constexpr int trim_threshold = 64 << 20;
@@ -27,14 +27,16 @@ int giving_back = 0;  // how many GivingBack live
 
 // No fast bins: a small block freed past its thread's cache merges at once with its free neighbours.
 // Kept apart, the hundreds of thousands of strings a long answer's records free were all merged at the
-// next large request, a sixth of the time of reading the next such answer; merged as they are freed,
-// they cost less, and the records read a tenth to a sixth faster (docs/benchmarks.md). Small blocks
-// reused soon still come from the thread's cache.
+// next large request, in the middle of reading the next such answer; merged as they are freed, they
+// cost less in all (the `records` benchmark). Small blocks reused soon still come from the thread's
+// cache.
 void fix_thresholds() {
   ::mallopt(M_MMAP_THRESHOLD, mmap_threshold);
   ::mallopt(M_TRIM_THRESHOLD, trim_threshold);
   ::mallopt(M_MXFAST, 0);
 }
+
+void give_back_free_pages() { ::malloc_trim(0); }
 
 // The records' strings merge as they are freed, so the frees themselves trim the arena they came from,
 // whichever thread frees them, once the trim threshold is low; malloc_trim alone does not shrink a

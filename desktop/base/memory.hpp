@@ -13,6 +13,10 @@ void fix_thresholds();
 // are freed; when the last ends, every arena's free pages go back too and the usual thresholds
 // return. Free a structure of many small blocks (tens of thousands of records) inside one, after
 // fix_thresholds. Normal work is slower meanwhile: keep it short.
+// Every arena's free pages go back to the system now, once a burst of work has freed blocks that
+// nothing will ask for soon (the window's start).
+void give_back_free_pages();
+
 class GivingBack {
  public:
   GivingBack();

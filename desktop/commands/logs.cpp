@@ -1,6 +1,7 @@
 #include "commands/logs.hpp"
 #include "commands/all.hpp"
 
+#include "analytics/calendar.hpp"
 #include "app_state.hpp"
 #include "base/app_handle.hpp"
 #include "commands/registry.hpp"
@@ -8,7 +9,7 @@
 namespace quorvel::commands {
 
 Task<std::optional<logs::Exported>> export_logs(AppHandle& app) {
-  SaveDialog dialog{"Export the log", logs::export_file_name(), {{"JSON Lines", {"*.jsonl"}}}};
+  SaveDialog dialog{"Export the log", logs::export_file_name(analytics::day_key(analytics::local_today())), {{"JSON Lines", {"*.jsonl"}}}};
   // The dialog is awaited without holding the log's lock; the log is read only once a file is chosen.
   const auto chosen = co_await app.choose_save_path(std::move(dialog));
   if (!chosen) co_return std::optional<logs::Exported>();

@@ -10,6 +10,7 @@
 
 #include "core/json/codec.hpp"
 #include "headless_app.hpp"
+#include "support/local_clock.hpp"
 #include "support/temp_home.hpp"
 
 namespace quorvel::commands {
@@ -61,6 +62,28 @@ TEST(ExportLogs, answers_null_when_cancelled_and_writes_nothing) {
   EXPECT_TRUE(answer->is_null());
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
   EXPECT_TRUE(app.opened().empty());
+}
+
+// Half past eleven at night on 14 March 2026 in UTC is already the 15th on Kiritimati (UTC+14).
+TEST(ExportLogs, suggests_the_day_of_the_computers_zone) {
+  constexpr std::int64_t late_utc = 1'773'531'000'000;
+  struct Case {
+    const char* zone;
+    std::string_view name;
+  } cases[] = {
+      {"UTC", "Quorvel logs 2026-03-14.jsonl"},
+      {"Pacific/Kiritimati", "Quorvel logs 2026-03-15.jsonl"},
+  };
+  for (auto [zone, name] : cases) {
+    testing::TempHome home;
+    testing::LocalClockAt clock(zone, late_utc);
+    HeadlessApp app;
+    app.answer_next_save(std::nullopt);
+    ASSERT_TRUE(run_export(app).ok());
+    const auto dialogs = app.save_dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].suggested_name, name) << zone;
+  }
 }
 
 TEST(ExportLogs, reports_a_file_it_cannot_write) {

@@ -16,6 +16,7 @@
 #include "remote/github.hpp"
 #include "remote/settings.hpp"
 #include "runtime/blocking.hpp"
+#include "storage/descriptor.hpp"
 #include "storage/file_system.hpp"
 
 namespace quorvel::differ {
@@ -54,11 +55,11 @@ std::string system_error_text(const std::filesystem::path& path, int error) {
 
 // Writes the text as it came, nothing added, over any file of that name.
 std::string write_patch(const std::filesystem::path& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return system_error_text(path, errno);
-  bool written = file_system::write_all(fd, text);
+  file_system::Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!fd.is_open()) return system_error_text(path, errno);
+  bool written = file_system::write_all(fd.get(), text);
   int error = errno;
-  if (::close(fd) != 0 && written) return system_error_text(path, errno);
+  if (fd.close() != 0 && written) return system_error_text(path, errno);
   return written ? std::string() : system_error_text(path, error);
 }
 

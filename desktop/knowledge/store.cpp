@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "knowledge/error.hpp"
+#include "storage/descriptor.hpp"
 #include "storage/file_system.hpp"
 #include "storage/leftovers.hpp"
 
@@ -71,15 +72,15 @@ Result<void> write_body(const std::filesystem::path& folder, std::string_view na
       file_system::open_locked_temporary(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (!held.is_open()) return fail(io_error(errno));
   // Its lock is held by a second descriptor until the rename, past the close that answers for the write.
-  const int fd = ::dup(held.get());
-  if (fd < 0) {
+  file_system::Descriptor fd(::dup(held.get()));
+  if (!fd.is_open()) {
     const int dup_errno = errno;
     ::unlink(temporary.c_str());
     return fail(io_error(dup_errno));
   }
-  const bool written = file_system::write_all(fd, bytes);
+  const bool written = file_system::write_all(fd.get(), bytes);
   const int write_errno = errno;
-  if (::close(fd) != 0 && written) {
+  if (fd.close() != 0 && written) {
     const int close_errno = errno;
     ::unlink(temporary.c_str());
     return fail(io_error(close_errno));

@@ -11,6 +11,7 @@
 
 #include "core/texts.hpp"
 #include "knowledge/error.hpp"
+#include "storage/descriptor.hpp"
 #include "text/utf8.hpp"
 
 namespace quorvel::knowledge {
@@ -51,13 +52,11 @@ struct Entry {
 };
 
 // A folder's entries but "." and ".."; an error while listing ends the listing with what was read.
-std::vector<Entry> entries_of(int fd) {
+std::vector<Entry> entries_of(file_system::Descriptor folder) {
   std::vector<Entry> out;
-  Dir dir(::fdopendir(fd));
-  if (!dir) {
-    ::close(fd);
-    return out;
-  }
+  Dir dir(::fdopendir(folder.get()));
+  if (!dir) return out;
+  folder.release();  // the listing closes it
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -91,11 +90,11 @@ Walk walk_files(const std::filesystem::path& folder) {
     auto [path, relative] = std::move(stack.back());
     stack.pop_back();
     // The walked folder may be reached through a link; a subfolder never is.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (first ? 0 : O_NOFOLLOW));
+    file_system::Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (first ? 0 : O_NOFOLLOW)));
     first = false;
-    if (fd < 0) continue;
+    if (!fd.is_open()) continue;
     std::vector<std::pair<std::filesystem::path, std::string>> subfolders;
-    for (auto& entry : entries_of(fd)) {
+    for (auto& entry : entries_of(std::move(fd))) {
       if (++looked_at > walk_entries) return walk;
       if (entry.name.front() == '.') continue;
       const std::string inside = relative.empty() ? utf8::lossy(entry.name) : relative + "/" + utf8::lossy(entry.name);

@@ -8,7 +8,8 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "base/memory.hpp"
-#include "mcp/session.hpp"
+#include "mcp/connections.hpp"
+#include "runtime/asio.hpp"
 
 namespace quorvel::mcp {
 

@@ -86,4 +86,11 @@ class Holders {
   Clock::time_point over_since_;
 };
 
+// What the sessions together hold now, as held_in_all counts it.
+std::size_t held_together();
+
+// Returns the memory freed by the process's sessions to the system soon, once for requests that come
+// together.
+void give_back_memory();
+
 }  // namespace quorvel::mcp

@@ -33,10 +33,7 @@ namespace {
 
 using namespace issues;
 namespace records = quorvel::core::issues;
-using records::comment::IssueComment;
-using records::comment::IssueCommentPage;
 using records::issue::Issue;
-using records::issue::IssuePage;
 using records::issue::NewIssue;
 
 state::Issues& issues_of(Server& server) { return *server.state()->issues; }

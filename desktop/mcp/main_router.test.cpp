@@ -18,8 +18,6 @@
 namespace quorvel::mcp {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // The order in which the catalogue registers its tools.
 const std::vector<std::string> registration_order = {
     "get_status", "get_account", "list_org_members", "update_account", "set_picture", "list_runs", "list_leads",

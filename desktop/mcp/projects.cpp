@@ -27,7 +27,6 @@ using namespace projects;
 namespace records = quorvel::core::issues::project;
 using records::NewProject;
 using records::Project;
-using records::ProjectPage;
 
 state::Projects& projects_of(Server& server) { return *server.state()->projects; }
 

@@ -30,7 +30,7 @@ namespace {
 using quorvel::core::fail;
 using Json = json::Value;
 
-// More paths than this make the cut of an answer large work, done away from the threads that
+// More paths than this make the cut of an answer work of its own, done away from the threads that
 // serve everyone.
 constexpr std::size_t few_fields = 100;
 
@@ -211,15 +211,15 @@ awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
   auto cut = [answer = std::move(outcome).value().as_value(), fields = std::move(*call.fields)]() mutable {
     return project_answer(std::move(answer), fields);
   };
-  co_return co_await runtime::run_on(large_work().get_executor(), std::move(cut));
+  co_return co_await runtime::run_on(work_past_a_mebibyte().get_executor(), std::move(cut));
 }
 
-asio::thread_pool& large_work() {
+asio::thread_pool& work_up_to_a_mebibyte() {
   static asio::thread_pool pool(2);
   return pool;
 }
 
-asio::thread_pool& longer_work() {
+asio::thread_pool& work_past_a_mebibyte() {
   static asio::thread_pool pool(2);
   return pool;
 }

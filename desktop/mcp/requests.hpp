@@ -55,17 +55,17 @@ std::variant<CallResult, Call> take_call(Server& server, Request& request, const
 // Whether a call answers without a wait: no such tool, arguments that did not read, a tool from memory.
 bool answers_at_once(Server& server, const Call& call);
 
-// Where one client's large work is done (a long line, a batch, the cut of an answer to many fields),
-// so that it holds neither the sockets' thread nor the shared pool; such work of several clients
-// takes turns on its two threads.
-asio::thread_pool& large_work();
-
 // Where a line or a batch too long to be read on the sockets' thread but no longer than a mebibyte
-// is, so that it never waits behind huge ones on large_work().
-asio::thread_pool& longer_work();
+// is, so that it never waits behind huge ones on work_past_a_mebibyte().
+asio::thread_pool& work_up_to_a_mebibyte();
+
+// Where a line or a batch longer than a mebibyte is read, and the cut of an answer to many fields
+// made, so that it holds neither the sockets' thread nor the shared pool; such work of several
+// clients takes turns on its two threads.
+asio::thread_pool& work_past_a_mebibyte();
 
 // Runs the tool, records the call in the log and keeps the asked fields of its answer; the cut of an
-// answer to many fields is made on large_work().
+// answer to many fields is made on work_past_a_mebibyte().
 awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer);
 
 // The result, or the JSON-RPC error, of one request.

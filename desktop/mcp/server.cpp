@@ -26,7 +26,6 @@ namespace quorvel::mcp {
 namespace {
 
 using quorvel::core::fail;
-using quorvel::core::Result;
 using Acceptor = asio::local::stream_protocol::acceptor;
 
 // How long the loop waits before it accepts again after a failure that passes (no descriptor left,
@@ -69,8 +68,9 @@ awaitable<void> serve_counted(Server server, ipc::Connection stream, asio::any_i
       open->count.notify_all();
     }
   } leaving{open};
-  co_await serve_connection(std::move(server), std::move(stream), std::move(requests), large_work().get_executor(),
-                            longer_work().get_executor(), std::shared_ptr<Connections>(open, &open->connections));
+  co_await serve_connection(std::move(server), std::move(stream), std::move(requests),
+                            work_past_a_mebibyte().get_executor(), work_up_to_a_mebibyte().get_executor(),
+                            std::shared_ptr<Connections>(open, &open->connections));
 }
 
 // A connection past the limit, with none idle to close for it, is told so and closed at once; one entry
@@ -163,15 +163,13 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
   general_router();
   extension_router();
   QV_CO_TRY(auto path, ipc::socket_path());
-  QV_CO_TRY(int fd, ipc::listen_at(path));
+  QV_CO_TRY(file_system::Descriptor listening, ipc::listen_at(path));
   auto ex = co_await asio::this_coro::executor;
   Acceptor acceptor(ex);
   error_code assigned;
-  acceptor.assign(asio::local::stream_protocol(), fd, assigned);
-  if (assigned) {
-    ::close(fd);
-    co_return fail(assigned.message());
-  }
+  acceptor.assign(asio::local::stream_protocol(), listening.get(), assigned);
+  if (assigned) co_return fail(assigned.message());
+  listening.release();  // the acceptor's now
   asio::steady_timer pause(ex);
   const std::size_t allowed = connections_allowed();
   auto open = std::make_shared<Open>();

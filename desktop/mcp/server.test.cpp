@@ -21,6 +21,7 @@
 #include "app_state.hpp"
 #include "transport/cloud.hpp"
 #include "mcp/requests.hpp"
+#include "mcp/held.hpp"
 #include "mcp/session.hpp"
 #include "mcp/socket.hpp"
 #include "kept_pages/kept.hpp"

@@ -1,17 +1,16 @@
 #include "mcp/session.hpp"
 
-#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <deque>
 #include <exception>
 #include <functional>
-#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -28,19 +27,17 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "core/json/bounded.hpp"
-#include "core/json/codec.hpp"
-#include "core/json/names_seen.hpp"
 #include "mcp/held.hpp"
 #include "mcp/info.hpp"
+#include "mcp/outgoing.hpp"
 #include "mcp/pieces.hpp"
+#include "mcp/reading.hpp"
 #include "mcp/requests.hpp"
 #include "runtime/blocking.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sync.hpp"
 #include "storage/log_file.hpp"
 #include "storage/logs.hpp"
-#include "text/utf8.hpp"
 
 namespace quorvel::mcp {
 
@@ -49,490 +46,10 @@ namespace {
 using Json = json::Value;
 using namespace asio::experimental::awaitable_operators;
 
-Json error_body(int code, std::string message) { return Json{{"code", code}, {"message", std::move(message)}}; }
-
-// The same bytes as text_of(id, result) for a result already written as text, and room for the
-// line feed that ends its line. The head is written by hand: an object built and dumped for two
-// members cost a small call as much as its own answer.
-// The answer's text up to its result, with room for `more` bytes after it.
-std::string result_head(const Json& id, std::size_t more) {
-  constexpr std::string_view head = "{\"jsonrpc\":\"2.0\",\"id\":";
-  constexpr std::string_view between = ",\"result\":";
-  json::TextWriter id_text(json::Style::compact);
-  id_text.value(id);  // a number, or a string that read as UTF-8
-  const std::string written_id = id_text.take();
-  std::string text;
-  text.reserve(head.size() + written_id.size() + between.size() + more);
-  text += head;
-  text += written_id;
-  text += between;
-  return text;
-}
-
-std::string text_with_result(const Json& id, std::string_view result) {
-  std::string text = result_head(id, result.size() + 2);
-  text += result;
-  text += '}';
-  return text;
-}
-
-// A line waiting to be sent, in up to four runs: its own text, then a tool's result written as text
-// (which is sent where it was written rather than copied into the line), then text the process keeps
-// for as long as it runs (the listing, which is sent where it lies rather than copied into each
-// answer), then its own end. Once part of it is on the socket, what is left is sent from where that
-// ends.
-struct Outgoing {
-  std::string head;
-  std::string body = {};
-  std::string_view kept = {};
-  std::string tail = {};
-  std::size_t sent = 0;
-
-  std::size_t size() const { return head.size() + body.size() + kept.size() + tail.size(); }
-  std::size_t left() const { return size() - sent; }
-
-  // The runs not sent yet, handed to add(data, size) in order.
-  template <class Add>
-  void unsent(Add add) const {
-    std::size_t skip = sent;
-    for (std::string_view run : {std::string_view(head), std::string_view(body), kept, std::string_view(tail)}) {
-      if (skip >= run.size()) {
-        skip -= run.size();
-        continue;
-      }
-      add(run.data() + skip, run.size() - skip);
-      skip = 0;
-    }
-  }
-};
-
-// What a string's text costs on the heap beside its bytes: the allocator's header and rounding.
-std::size_t heap_cost(const std::string& text) {
-  if (text.capacity() < sizeof(std::string)) return 0;  // held in the string itself
-  return std::max<std::size_t>(32, (text.capacity() + 1 + 8 + 15) / 16 * 16);
-}
-
-// What a waiting line costs: a short answer costs several times its bytes. The kept text counts at its
-// bytes, which a client that asks for it again and again makes wait all the same.
-std::size_t cost_of(const Outgoing& line) {
-  return sizeof(Outgoing) + heap_cost(line.head) + heap_cost(line.body) + line.kept.size() + heap_cost(line.tail);
-}
-
-// The most pieces one write hands the socket (what the system takes in one call).
-constexpr std::size_t most_buffers = 64;
-
-// What a waiting line costs the process: the kept text, which the process holds anyway, is counted
-// once for all connections.
-std::size_t memory_of(const Outgoing& line) { return cost_of(line) - line.kept.size(); }
-
-std::string text_within_limit(const Json& id, std::string_view result) {
-  if (result.size() <= longest_message) return text_with_result(id, result);
-  return text_with_result(id, *json::written_error(too_large_answer()).text());
-}
-
-// One answer object's text, without the line feed that ends a line. A result is written where it
-// lies rather than copied into the message first: a page of a hundred records would be copied whole.
-std::string text_of(const Json& id, const CallResult& outcome) {
-  std::optional<std::string> why;
-  if (outcome) {
-    if (const std::string* written = outcome->text()) return text_within_limit(id, *written);
-    // The writer copies each run of plain characters at once, where the library escapes byte by
-    // byte; a string that is not UTF-8 is left to the library, which refuses it.
-    json::TextWriter writer(json::Style::compact);
-    writer.value(*outcome->tree());
-    if (!writer.lossy()) return text_within_limit(id, writer.take());
-    auto result = json::dump(*outcome->tree());
-    if (result) return text_within_limit(id, *result);
-    why = "Failed to serialize the answer: " + result.error().message;
-  }
-  Json message = Json::object();
-  message["jsonrpc"] = "2.0";
-  message["id"] = id;
-  message["error"] = why ? error_body(-32603, std::move(*why)) : error_body(outcome.error().code, outcome.error().message);
-  auto text = json::dump(message);
-  if (!text) {
-    message["error"] = error_body(-32603, "Failed to serialize the answer: " + text.error().message);
-    text = json::dump(message);
-  }
-  return std::move(*text);
-}
-
-std::string line_of(const Json& id, const CallResult& outcome) { return text_of(id, outcome) + "\n"; }
-
-// The answer object of text_of, with a result written as text within the limit kept where it was
-// written, between the answer's head and its end: a page of a hundred records is not copied into it.
-Outgoing answer_of(const Json& id, CallResult outcome) {
-  if (outcome) {
-    if (std::string* written = outcome->text(); written && written->size() <= longest_message)
-      return Outgoing{.head = result_head(id, 0), .body = std::move(*written), .tail = "}"};
-  }
-  return Outgoing{text_of(id, outcome)};
-}
-
-// The same as a line of its own.
-Outgoing outgoing_of(const Json& id, CallResult outcome) {
-  Outgoing line = answer_of(id, std::move(outcome));
-  line.tail += '\n';
-  return line;
-}
-
-CallResult invalid_request(std::string why = {}) {
-  return quorvel::core::fail(CallError{-32600, why.empty() ? "Invalid request" : "Invalid request: " + why});
-}
-
-CallResult batch_refusal() {
-  return invalid_request("a batch holds at most " + std::to_string(largest_batch) + " messages");
-}
-
-CallResult parse_error(const std::string& why) {
-  // The library's reason quotes the bytes it stopped at, which need not be UTF-8.
-  return quorvel::core::fail(CallError{-32700, "Parse error: " + utf8::lossy(why)});
-}
-
-// Only a member given twice lets a line that the strict reader refused be read again leniently; any
-// other refusal (a nesting too deep, bytes that are not UTF-8) is final.
-bool only_repeated(const std::string& why) { return why.starts_with("duplicate field `"); }
-
-// The lenient reading of a line with a repeated member keeps no more than the envelope a refusal
-// needs (method, id, the tool's name and that its arguments are an object): deeper values are
-// dropped as they are read.
-constexpr int envelope_depth = 3;
-
-// The most a message's value may take: a line of small values (21 million empty objects fit in
-// 60 MiB) takes many times its length as a value, and is refused as soon as it passes this.
-constexpr std::size_t largest_value = std::size_t(256) << 20;
-// What the lenient reading counts for each value it keeps.
-constexpr std::size_t kept_value = 80;
-// A line refused past this length gives the memory its value took back to the system.
-constexpr std::size_t trimmed_after = std::size_t(1) << 20;
-
-bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
-
-bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer() || id.is_number_unsigned(); }
-
-// An id as the key of the requests in flight: its JSON text, so that "1" and 1 stay apart.
-std::string key_of(const Json& id) { return id.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-// The one revision of the protocol whose clients may send several messages as one JSON array.
-constexpr std::string_view batching_version = "2025-03-26";
-
-// A line read as a message. A line the strict reader refused only for a member given twice is read
-// again leniently, and fault says why; a line that does not read at all leaves message discarded.
-struct Read {
-  Json message = Json(Json::value_t::discarded);
-  std::optional<std::string> fault;
-  std::string why;  // the strict reader's reason, for a line that does not read
-};
-
-// Builds a value as the library's own builder does, a name given again keeping its first place with
-// the last value given, but finds each name among the members seen in constant time: the library
-// looks through all of an object's members for each new one.
-class LenientBuilder {
- public:
-  explicit LenientBuilder(Json& root) : root_(root) {}
-
-  bool null() { return put(nullptr); }
-  bool boolean(bool v) { return put(v); }
-  bool number_integer(Json::number_integer_t v) { return put(v); }
-  bool number_unsigned(Json::number_unsigned_t v) { return put(v); }
-  bool number_float(Json::number_float_t v, const std::string&) { return put(v); }
-  bool string(std::string& v) { return put(std::move(v)); }
-  bool binary(Json::binary_t& v) { return put(std::move(v)); }
-  bool key(std::string& k) {
-    using Members = Json::object_t::Container;
-    auto& members = static_cast<Members&>(stack_.back()->get_ref<Json::object_t&>());
-    const auto name_of = [&](std::size_t i) -> std::string_view { return members[i].first; };
-    const std::size_t at = names_[stack_.size() - 1].find_or_add(k, members.size(), name_of);
-    slot_ = at == json::detail::NamesSeen::none ? &members.emplace_back(std::move(k), nullptr).second
-                                                 : &members[at].second;
-    return true;
-  }
-  bool start_object(std::size_t) { return open(Json::object()); }
-  bool start_array(std::size_t) { return open(Json::array()); }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
- private:
-  Json* place(Json v) {
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      return &root_;
-    }
-    if (stack_.back()->is_array()) return &stack_.back()->get_ref<Json::array_t&>().emplace_back(std::move(v));
-    *slot_ = std::move(v);
-    return slot_;
-  }
-  bool put(Json v) {
-    place(std::move(v));
-    return true;
-  }
-  bool open(Json container) {
-    if (container.is_object()) {
-      if (names_.size() <= stack_.size()) names_.resize(stack_.size() + 1);
-      names_[stack_.size()].clear();
-    }
-    stack_.push_back(place(std::move(container)));
-    return true;
-  }
-  bool close() {
-    stack_.pop_back();
-    return true;
-  }
-
-  Json& root_;
-  std::vector<Json*> stack_;
-  std::vector<json::detail::NamesSeen> names_;  // of each open object, by its depth
-  Json* slot_ = nullptr;
-};
-
-// The lenient reading: that builder given only the values no deeper than the envelope, stopping once
-// what it kept passes `room`. (The library's filtered parse looks through a container's items at the
-// end of each object in it, which takes a line of many small objects a very long time.)
-class Envelope {
- public:
-  Envelope(Json& root, std::size_t room) : builder_(root), room_(room) {}
-
-  bool null() { return take([&] { return builder_.null(); }); }
-  bool boolean(bool v) { return take([&] { return builder_.boolean(v); }); }
-  bool number_integer(Json::number_integer_t v) { return take([&] { return builder_.number_integer(v); }); }
-  bool number_unsigned(Json::number_unsigned_t v) { return take([&] { return builder_.number_unsigned(v); }); }
-  bool number_float(Json::number_float_t v, const std::string& s) {
-    return take([&] { return builder_.number_float(v, s); });
-  }
-  bool string(std::string& v) { return take([&] { return builder_.string(v); }); }
-  bool binary(Json::binary_t& v) { return take([&] { return builder_.binary(v); }); }
-  bool key(std::string& k) { return take([&] { return builder_.key(k); }); }
-  bool start_object(std::size_t n) { return open([&] { return builder_.start_object(n); }); }
-  bool start_array(std::size_t n) { return open([&] { return builder_.start_array(n); }); }
-  bool end_object() { return --depth_ > envelope_depth || builder_.end_object(); }
-  bool end_array() { return --depth_ > envelope_depth || builder_.end_array(); }
-  bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
-    return builder_.parse_error(at, token, e);
-  }
-
-  bool over() const { return over_; }
-  std::size_t took() const { return took_; }
-
- private:
-  // A value deeper than the envelope is passed over; one past the room ends the reading.
-  template <class Give>
-  bool take(Give give) {
-    if (depth_ > envelope_depth) return true;
-    took_ += kept_value;
-    if (took_ > room_) {
-      over_ = true;
-      return false;
-    }
-    return give();
-  }
-  template <class Give>
-  bool open(Give give) {
-    const bool went_on = take(give);
-    ++depth_;
-    return went_on;
-  }
-
-  LenientBuilder builder_;
-  std::size_t room_;
-  std::size_t took_ = 0;
-  int depth_ = 0;
-  bool over_ = false;
-};
-
-// A line read within what its value may take, `room` (the messages of one batch share it), which is
-// then told what it took.
-Read read_message(std::string_view text, std::size_t& room) {
-  // The strict reader comes first and alone: nothing else copies or walks a value it has not read
-  // within its limits.
-  std::size_t built = 0;
-  auto strict = json::parse_strict_within(text, room, &built);
-  if (strict) {
-    room = built < room ? room - built : 0;
-    return Read{std::move(strict).value(), std::nullopt, {}};
-  }
-  Read read;
-  // A batch's message said to pass what is left of the room passes what one message may take.
-  read.why = built > room ? json::too_large_a_value(largest_value) : strict.error().message;
-  if (only_repeated(read.why)) {
-    Json message;
-    Envelope envelope(message, room);
-    const bool whole = Json::sax_parse(text.begin(), text.end(), &envelope, nlohmann::detail::input_format_t::json, true);
-    if (envelope.over()) {
-      read.why = json::too_large_a_value(largest_value);
-    } else if (whole) {
-      read.message = std::move(message);
-      read.fault = read.why;
-      room -= envelope.took();
-    }
-  }
-  if (text.size() > trimmed_after) malloc_trim(0);
-  return read;
-}
-
-// Hands each element's text of a JSON array to `each` until it answers false, for a text that reads
-// as one (or that starts as one: nothing past the elements handed over is looked at).
-template <class Each>
-void for_each_element(std::string_view text, Each each) {
-  int depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  std::size_t start = std::string_view::npos;
-  auto close = [&](std::size_t end) {
-    if (start == std::string_view::npos) return true;
-    auto element = text.substr(start, end - start);
-    while (!element.empty() && (element.back() == ' ' || element.back() == '\t' || element.back() == '\r' ||
-                                element.back() == '\n'))
-      element.remove_suffix(1);
-    start = std::string_view::npos;
-    return each(element);
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        in_string = false;
-      continue;
-    }
-    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    if (depth == 1 && start == std::string_view::npos && !blank && c != ',' && c != ']') start = i;
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      ++depth;
-    } else if (c == ']' || c == '}') {
-      if (--depth == 0) {
-        close(i);
-        return;
-      }
-    } else if (c == ',' && depth == 1) {
-      if (!close(i)) return;
-    }
-  }
-}
-
-std::vector<std::string_view> elements_of(std::string_view text) {
-  std::vector<std::string_view> out;
-  for_each_element(text, [&](std::string_view element) {
-    out.push_back(element);
-    return true;
-  });
-  return out;
-}
-
-// Whether a line holding an array holds more than `most` elements, counting no further.
-bool more_elements_than(std::string_view text, std::size_t most) {
-  std::size_t seen = 0;
-  for_each_element(text, [&](std::string_view) { return ++seen <= most; });
-  return seen > most;
-}
-
-bool is_array_line(std::string_view line) {
-  auto first = line.find_first_not_of(" \t\r");
-  return first != std::string_view::npos && line[first] == '[';
-}
-
 // Where the answer of one message goes: its answer object's text, without the line feed, or nothing
 // (a notification, a cancelled request). Each message of a batch reports exactly once, so that the
 // batch knows when it is whole.
 using Reply = std::function<void(std::optional<Outgoing> answer)>;
-
-// The answers of one batch, sent as one array once each of its messages has reported; a batch that
-// answers nothing sends nothing. Each answer counts among what its session holds from when it is made.
-// Answers that together pass the line limit are let go as they come, and the batch answers one error
-// instead.
-class Batch {
- public:
-  Batch(std::size_t size, Holder& holder, std::function<void(std::vector<Outgoing>)> send)
-      : answers_(size), left_(size), holder_(holder), send_(std::move(send)) {}
-  // A batch let go unanswered (its connection closed) lets go of what it counted.
-  ~Batch() { Holders::all().take(holder_, counted_); }
-
-  void report(std::size_t at, std::optional<Outgoing> answer) {
-    std::vector<Outgoing> lines;
-    {
-      std::lock_guard guard(lock_);
-      if (answer && !overflowed_) {
-        bytes_ += answer->size() + 1;
-        overflowed_ = bytes_ > longest_message;
-        if (overflowed_) {
-          answers_ = std::vector<std::optional<Outgoing>>(answers_.size());
-          Holders::all().take(holder_, counted_);
-          counted_ = 0;
-        }
-      }
-      if (answer && !overflowed_) {
-        Holders::all().count_kept(answer->kept);
-        const std::size_t cost = memory_of(*answer);
-        Holders::all().add(holder_, cost);
-        counted_ += cost;
-        answers_[at] = std::move(answer);
-      }
-      if (--left_ > 0) return;
-      if (!overflowed_) lines = joined();
-    }
-    // Once every message has reported, nothing else touches the batch.
-    if (overflowed_)
-      send_({Outgoing{line_of(nullptr, quorvel::core::fail(CallError{-32603, too_large_batch()}))}});
-    else if (!lines.empty())
-      send_(std::move(lines));
-    Holders::all().take(holder_, counted_);
-    counted_ = 0;
-  }
-
-  static std::string too_large_batch() {
-    return "the batch's answers passed " + std::to_string(longest_message >> 20) +
-           " MiB, more than Quorvel sends in one answer: send its requests in smaller batches";
-  }
-
- private:
-  // An answer's written result this long is sent where it lies rather than copied into the array.
-  static constexpr std::size_t copied_below = std::size_t(4) << 10;
-
-  // The array's line, in runs: short answers joined, and a long result or a kept text between them
-  // sent where it lies. Under lock_.
-  std::vector<Outgoing> joined() {
-    std::vector<Outgoing> lines;
-    Outgoing run;
-    for (auto& answer : answers_) {
-      if (!answer) continue;
-      run.head += lines.empty() && run.head.empty() ? "[" : ",";
-      run.head += answer->head;
-      if (answer->kept.empty() && answer->body.size() < copied_below) {
-        run.head += answer->body;
-        run.head += answer->tail;
-      } else {
-        run.body = std::move(answer->body);
-        run.kept = answer->kept;
-        run.tail = std::move(answer->tail);
-        lines.push_back(std::move(run));
-        run = Outgoing{};
-      }
-      answer.reset();
-    }
-    if (lines.empty() && run.head.empty()) return lines;
-    if (run.head.empty()) {
-      lines.back().tail += "]\n";
-    } else {
-      run.head += "]\n";
-      lines.push_back(std::move(run));
-    }
-    return lines;
-  }
-
-  std::mutex lock_;
-  std::vector<std::optional<Outgoing>> answers_;
-  std::size_t left_;
-  std::size_t bytes_ = 0;
-  bool overflowed_ = false;
-  std::size_t counted_ = 0;  // what the answers kept here count among the session's holding
-  Holder& holder_;
-  std::function<void(std::vector<Outgoing>)> send_;
-};
 
 // A call that waits for nothing, taken from a line of its own.
 struct AtOnce {
@@ -558,10 +75,11 @@ long long ms_between(std::chrono::steady_clock::time_point from, std::chrono::st
 
 class Session : public Holder, public std::enable_shared_from_this<Session> {
  public:
-  Session(Server server, ipc::Connection stream, asio::any_io_executor requests, asio::any_io_executor large,
-          asio::any_io_executor longer)
+  Session(Server server, ipc::Connection stream, asio::any_io_executor requests,
+          asio::any_io_executor past_a_mebibyte, asio::any_io_executor up_to_a_mebibyte)
       : server_(std::move(server)), stream_(std::move(stream)), requests_(std::move(requests)),
-        large_(large ? std::move(large) : requests_), longer_(longer ? std::move(longer) : large_), lane_(large_),
+        past_a_mebibyte_(past_a_mebibyte ? std::move(past_a_mebibyte) : requests_),
+        up_to_a_mebibyte_(up_to_a_mebibyte ? std::move(up_to_a_mebibyte) : past_a_mebibyte_), lane_(past_a_mebibyte_),
         wake_(stream_.get_executor()), drained_(stream_.get_executor()), over_(stream_.get_executor()),
         stall_timer_(stream_.get_executor()), pause_timer_(stream_.get_executor()) {
     Holders::all().enter(*this);
@@ -1029,7 +547,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   }
 
   // One line taken and, when it waits for nothing, answered, before the next is read. A long line or
-  // a batch is taken on the longer or the large executor by its size, the reader waiting for it there
+  // a batch is taken on the executor for its size, the reader waiting for it there
   // while the stream's thread serves the other sessions; a call of it that waits for nothing runs there
   // as a task of its own.
   awaitable<bool> take_line(std::string_view line) {
@@ -1038,7 +556,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       co_await answer_left_at_once();
       co_return true;
     }
-    lane_ = line.size() <= long_line ? longer_ : large_;
+    lane_ = line.size() <= long_line ? up_to_a_mebibyte_ : past_a_mebibyte_;
     co_return co_await runtime::run_on(lane_, [this, line] { return take_elsewhere(line); });
   }
 
@@ -1049,7 +567,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     struct Ended {
       ~Ended() { Holders::all().line_ended(); }
     } ended;
-    lane_ = taken.size + end.size() <= long_line ? longer_ : large_;
+    lane_ = taken.size + end.size() <= long_line ? up_to_a_mebibyte_ : past_a_mebibyte_;
     co_return co_await runtime::run_on(lane_, [this, &taken, end] {
       // The text counts as it is copied, and each piece no longer once it is.
       std::string text;
@@ -1368,8 +886,8 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   ipc::Connection stream_;
   std::optional<AtOnce> at_once_;  // left by take() for read() to answer
   asio::any_io_executor requests_;
-  asio::any_io_executor large_;
-  asio::any_io_executor longer_;
+  asio::any_io_executor past_a_mebibyte_;   // lines past long_line
+  asio::any_io_executor up_to_a_mebibyte_;  // the others off the stream's thread
   asio::any_io_executor lane_;  // where the line being taken is taken, set before it is
   runtime::WakeSignal wake_;
   runtime::WakeSignal drained_;  // the writer sent something
@@ -1403,56 +921,11 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
-Bounds& bounds() {
-  static Bounds kept;
-  return kept;
-}
-
-bool Connections::enter(const void* key, Open open) {
-  std::lock_guard guard(lock_);
-  if (closing_) return false;
-  open_.emplace_back(key, std::move(open));
-  return true;
-}
-
-bool Connections::close_longest_idle() {
-  std::function<void()> close;
-  {
-    std::lock_guard guard(lock_);
-    Clock::time_point longest = Clock::now() - bounds().idle;
-    for (const auto& [key, open] : open_) {
-      const auto since = open.idle_since();
-      if (since && *since <= longest) {
-        longest = *since;
-        close = open.close_idle;
-      }
-    }
-  }
-  if (!close) return false;
-  close();
-  return true;
-}
-
-void Connections::leave(const void* key) {
-  std::lock_guard guard(lock_);
-  std::erase_if(open_, [key](const auto& entry) { return entry.first == key; });
-}
-
-void Connections::close_all() {
-  std::vector<std::function<void()>> closing;
-  {
-    std::lock_guard guard(lock_);
-    closing_ = true;
-    for (const auto& entry : open_) closing.push_back(entry.second.close);
-  }
-  for (const auto& close : closing) close();
-}
-
 awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::any_io_executor requests,
-                                 asio::any_io_executor large, asio::any_io_executor longer,
+                                 asio::any_io_executor past_a_mebibyte, asio::any_io_executor up_to_a_mebibyte,
                                  std::shared_ptr<Connections> connections) {
   auto session = std::make_shared<Session>(std::move(server), std::move(stream), std::move(requests),
-                                           std::move(large), std::move(longer));
+                                           std::move(past_a_mebibyte), std::move(up_to_a_mebibyte));
   struct Leaving {
     std::shared_ptr<Connections> connections;
     const void* key;

@@ -2,6 +2,7 @@
 // server: cancelled requests stop where they stand and answer nothing, and batches are answered as
 // the revision agreed in initialize requires.
 
+#include "mcp/held.hpp"
 #include "mcp/session.hpp"
 
 #include <gtest/gtest.h>

@@ -46,7 +46,7 @@ Task<Connection> connect() {
 // Removes what lies at the path and binds a listener there whose file is never wider than 0600: the
 // socket's own mode is set before the bind, which creates the file under a umask that takes every
 // bit but the owner's read and write.
-quorvel::core::Result<int> listen_at(const std::filesystem::path& path) {
+quorvel::core::Result<file_system::Descriptor> listen_at(const std::filesystem::path& path) {
   struct stat found {};
   if (::stat(path.c_str(), &found) == 0 && ::unlink(path.c_str()) != 0) return quorvel::core::fail(os_error(errno));
   const std::string& native = path.native();
@@ -56,20 +56,17 @@ quorvel::core::Result<int> listen_at(const std::filesystem::path& path) {
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, native.data(), native.size());
 
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return quorvel::core::fail(os_error(errno));
-  auto failed = [fd](int code) {
-    ::close(fd);
-    return quorvel::core::fail(os_error(code));
-  };
-  if (::fchmod(fd, 0600) != 0) return failed(errno);
+  file_system::Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.is_open()) return quorvel::core::fail(os_error(errno));
+  auto failed = [](int code) { return quorvel::core::fail(os_error(code)); };
+  if (::fchmod(fd.get(), 0600) != 0) return failed(errno);
   mode_t previous = ::umask(0177);
-  int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  int bound = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
   int bind_error = errno;
   ::umask(previous);
   if (bound != 0) return failed(bind_error);
   if (::chmod(path.c_str(), 0600) != 0) return failed(errno);
-  if (::listen(fd, SOMAXCONN) != 0) return failed(errno);
+  if (::listen(fd.get(), SOMAXCONN) != 0) return failed(errno);
   return fd;
 }
 

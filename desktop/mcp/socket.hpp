@@ -10,6 +10,7 @@
 
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
+#include "storage/descriptor.hpp"
 
 namespace quorvel::ipc {
 
@@ -27,7 +28,7 @@ Task<Connection> connect();
 
 // Removes what lies at the path and listens there, the socket's file never wider than 0600 (the MCP
 // socket and the instance socket). Fails with the system's reason.
-quorvel::core::Result<int> listen_at(const std::filesystem::path& path);
+quorvel::core::Result<file_system::Descriptor> listen_at(const std::filesystem::path& path);
 
 // What a connection the server cannot take is sent before it is closed: one error line, whose message
 // the bridge and the browser's host say as their own.

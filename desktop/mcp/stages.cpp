@@ -24,7 +24,6 @@ QV_JSON_DEFINE(StageRuleArgs)
 namespace {
 
 using namespace stages;
-using quorvel::core::chats::Done;
 
 state::Stages& stages_of(Server& server) { return *server.state()->stages; }
 

@@ -60,7 +60,6 @@ namespace {
 
 using namespace quorvel;
 using namespace quorvel::mcp;
-using quorvel::core::Result;
 using tool_fixture::FindArgs;
 using tool_fixture::GetArgs;
 using tool_fixture::Thing;

@@ -24,7 +24,6 @@ namespace {
 
 using namespace visits;
 using quorvel::core::fail;
-using quorvel::core::visits::MemberVisits;
 
 Task<RecordedVisits> record_visits(Server& server, VisitsArgs args) {
   if (args.visits.size() > most_visits) co_return fail(std::string(too_many_visits));

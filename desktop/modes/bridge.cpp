@@ -23,6 +23,7 @@
 #include "base/paths.hpp"
 #include "integrations/process_path.hpp"
 #include "runtime/sync.hpp"
+#include "storage/descriptor.hpp"
 
 extern char** environ;
 
@@ -129,20 +130,15 @@ Result<void> drain(int pipe, int to) {
 // own, so that a listing of a megabyte crosses without being copied through this process, and a small
 // answer still in one call each way.
 Result<void> relay_spliced(int from, int to) {
-  struct Pipe {
-    int ends[2] = {-1, -1};
-    ~Pipe() {
-      for (const int fd : ends)
-        if (fd >= 0) ::close(fd);
-    }
-  } pipe;
-  int* through = pipe.ends;
-  if (::pipe2(through, O_CLOEXEC) != 0) return relay(from, to);
-  (void)::fcntl(through[1], F_SETPIPE_SZ, int(largest_piece / 4));
-  const int held = ::fcntl(through[1], F_GETPIPE_SZ);
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC) != 0) return relay(from, to);
+  const file_system::Descriptor pipe_out(ends[0]);
+  const file_system::Descriptor pipe_in(ends[1]);
+  (void)::fcntl(pipe_in.get(), F_SETPIPE_SZ, int(largest_piece / 4));
+  const int held = ::fcntl(pipe_in.get(), F_GETPIPE_SZ);
   const std::size_t room = held > 0 ? std::size_t(held) : first_piece;
   for (;;) {
-    const ssize_t n = ::splice(from, nullptr, through[1], nullptr, room, SPLICE_F_MOVE);
+    const ssize_t n = ::splice(from, nullptr, pipe_in.get(), nullptr, room, SPLICE_F_MOVE);
     if (n == 0) return {};
     if (n < 0) {
       const int e = errno;
@@ -151,7 +147,7 @@ Result<void> relay_spliced(int from, int to) {
       return fail(os_error(e));
     }
     for (std::size_t left = std::size_t(n); left > 0;) {
-      const ssize_t m = ::splice(through[0], nullptr, to, nullptr, left, SPLICE_F_MOVE);
+      const ssize_t m = ::splice(pipe_out.get(), nullptr, to, nullptr, left, SPLICE_F_MOVE);
       const int e = errno;
       if (m >= 0) {
         left -= std::size_t(m);
@@ -159,7 +155,7 @@ Result<void> relay_spliced(int from, int to) {
         wait_until_ready(to, POLLOUT);
       } else if (e == EINVAL) {
         // This output takes no splice after all: what the pipe holds goes by hand, the rest as ever.
-        QV_CHECK(drain(through[0], to));
+        QV_CHECK(drain(pipe_out.get(), to));
         return relay(from, to);
       } else if (e != EINTR) {
         return fail(os_error(e));

@@ -10,15 +10,16 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <ctime>
 
 #include <nlohmann/json.hpp>
 
 #include "agent/assistant.hpp"
+#include "analytics/calendar.hpp"
 #include "transport/cloud.hpp"
 #include "core/json/codec.hpp"
 #include "core/settings.hpp"
 #include "storage/db.hpp"
+#include "storage/descriptor.hpp"
 #include "workers/monitor.hpp"
 #include "move/local_tables.hpp"
 #include "move/send_pass.hpp"
@@ -152,15 +153,6 @@ std::int64_t millis_or_zero(const std::string& text) {
 
 std::string word_of(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
-std::string local_date_now() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
 bool taken(const std::filesystem::path& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -170,9 +162,9 @@ bool taken(const std::filesystem::path& path) {
 // The copy holds the Apify token and the publishing key, so it is first created empty with 0600,
 // which VACUUM INTO accepts and keeps.
 Result<void> make_copy(db::Database& database, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(path + ": " + std::strerror(errno));
-  ::close(fd);
+  if (file_system::Descriptor created{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+      !created.is_open())
+    return fail(path + ": " + std::strerror(errno));
   auto made = [&]() -> Result<void> {
     auto c = database.lock();
     QV_TRY(auto stmt, c->prepare("VACUUM INTO ?1"));
@@ -221,7 +213,7 @@ Task<void> do_move(const Job& job, Move& move, writer::Writer* writer, const clo
     copy = *record.copy;  // an earlier attempt's copy, reused as it is
   } else {
     move.set_status(MoveStatus::of(MoveStatus::State::copying));
-    copy = utf8::lossy(copy_path(move.folder(), local_date_now()).string());
+    copy = utf8::lossy(copy_path(move.folder(), analytics::day_key(analytics::local_today())).string());
     if (auto made = make_copy(*move.database(), copy); !made)
       co_return fail("the database can't be copied: " + made.error().message);
     QV_CO_CHECK(move.save_data_move(cloud::Marker{cloud::Stage::moving, copy}));

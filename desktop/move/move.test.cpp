@@ -22,6 +22,7 @@
 #include "support/connection.hpp"
 #include "support/db_files.hpp"
 #include "support/fake_api.hpp"
+#include "support/local_clock.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
 #include "workers/writer.hpp"
@@ -303,6 +304,8 @@ class MoveJob : public ::testing::Test {
 };
 
 TEST_F(MoveJob, moves_a_seeded_database_and_opens_the_gate) {
+  // Already the next day in the computer's zone: the copy is named by that day.
+  testing::LocalClockAt clock("Pacific/Kiritimati", 1'773'531'000'000);  // 2026-03-14 23:30 UTC
   seed_leads(1001);
   testing::exec(*database, R"sql(
     INSERT INTO tags (id, name, description, created_at, updated_at) VALUES ('t1', 'AI', 'about AI', 1, 1);
@@ -346,7 +349,7 @@ TEST_F(MoveJob, moves_a_seeded_database_and_opens_the_gate) {
   ASSERT_TRUE(record.copy);
   EXPECT_EQ(record.stage, Stage::moved);
   EXPECT_EQ(slurp(folder / "cloud.json"), cloud::write_marker(record));
-  EXPECT_TRUE(fs::path(*record.copy).filename().string().starts_with("quorvel-backup-"));
+  EXPECT_EQ(fs::path(*record.copy).filename(), "quorvel-backup-2026-03-15.db");
   struct stat st {};
   ASSERT_EQ(::stat(record.copy->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the Apify token

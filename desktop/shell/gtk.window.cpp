@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/app_handle.hpp"
+#include "base/memory.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/gtk.hpp"
 #include "shell/window_state.hpp"
@@ -167,6 +168,8 @@ struct MainWindow::Impl {
   WindowState normal;  // the last size and position while neither maximised nor full screen
   bool maximized = false, fullscreen = false;
   guint save_timer = 0;
+  bool page_loaded = false;
+  guint settle_timer = 0;
 
   // --- the page's own scheme -------------------------------------------------------------------
 
@@ -391,6 +394,22 @@ struct MainWindow::Impl {
     gtk_window_set_title(GTK_WINDOW(s.window), title && *title ? title : s.options.window.title.c_str());
   }
 
+  // The start frees many blocks the allocator would keep for work that does not come: they go back
+  // once the first page has loaded and its first work is done.
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto& s = *static_cast<Impl*>(data);
+    if (event != WEBKIT_LOAD_FINISHED || s.page_loaded) return;
+    s.page_loaded = true;
+    s.settle_timer = g_timeout_add(
+        1000,
+        [](gpointer data) -> gboolean {
+          static_cast<Impl*>(data)->settle_timer = 0;
+          memory::give_back_free_pages();
+          return G_SOURCE_REMOVE;
+        },
+        &s);
+  }
+
   // --- the window --------------------------------------------------------------------------------
 
   static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -550,6 +569,7 @@ MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) 
   g_signal_connect(s.view, "create", G_CALLBACK(&Impl::on_create), &s);
   g_signal_connect(s.view, "script-dialog", G_CALLBACK(&Impl::on_script_dialog), &s);
   g_signal_connect(s.view, "notify::title", G_CALLBACK(&Impl::on_title), &s);
+  g_signal_connect(s.view, "load-changed", G_CALLBACK(&Impl::on_load_changed), &s);
   // The window tests look at the page zoomed in, as a member with a magnifier has it; only a window
   // under automation reads the level.
   if (s.options.automation) {
@@ -579,6 +599,7 @@ MainWindow::~MainWindow() {
   Impl& s = *impl_;
   s.alive->store(false);
   if (s.save_timer) g_source_remove(s.save_timer);
+  if (s.settle_timer) g_source_remove(s.settle_timer);
   g_signal_handlers_disconnect_by_data(s.view, &s);
   g_signal_handlers_disconnect_by_data(s.window, &s);
   gtk_widget_destroy(s.window);

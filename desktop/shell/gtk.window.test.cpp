@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/memory.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/gtk.hpp"
 #include "shell/gtk.main_thread.hpp"
@@ -300,6 +305,27 @@ TEST_F(Window, closing_only_hides_and_showing_keeps_the_page) {
   w.show();
   ASSERT_TRUE(pump_until([&] { return w.visible(); }, std::chrono::seconds(5)));
   EXPECT_EQ(run_in_page(w.web_view(), "return window.__kept;"), 42);
+}
+
+TEST_F(Window, gives_back_what_its_start_freed_once_the_page_has_loaded) {
+  // As the application runs, where the main arena keeps a free top of tens of megabytes.
+  memory::fix_thresholds();
+  constexpr std::size_t block = 4096;  // past the thread cache's sizes: freed blocks merge into the top
+  constexpr std::size_t freed = 32u << 20;
+  std::size_t held = 0;
+  {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    blocks.reserve(freed / block);
+    for (std::size_t i = 0; i < freed / block; ++i) {
+      blocks.emplace_back(new char[block]);
+      std::memset(blocks.back().get(), 1, block);
+    }
+    blocks.clear();
+    held = ::mallinfo2().arena;
+  }
+  open();
+  const auto arena = [] { return ::mallinfo2().arena; };
+  EXPECT_TRUE(pump_until([&] { return arena() + freed / 2 < held; })) << arena() << " of " << held;
 }
 
 TEST_F(Window, takes_the_pages_title_and_its_own_name_while_the_page_has_none) {

@@ -75,12 +75,11 @@ quorvel::core::Result<void> hand_over(int fd, const std::vector<std::string>& ar
 
 // Listens at the path, in place of a socket a run that crashed left there, without blocking the
 // main loop. Only the lock's holder calls this, so nothing that is still listening is removed.
-quorvel::core::Result<int> listen_at(const std::filesystem::path& path) {
+quorvel::core::Result<file_system::Descriptor> listen_at(const std::filesystem::path& path) {
   auto fd = ipc::listen_at(path);
   if (!fd) return fail("Couldn't claim the instance socket: " + fd.error().message);
-  if (::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) | O_NONBLOCK) != 0) {
+  if (::fcntl(fd->get(), F_SETFL, ::fcntl(fd->get(), F_GETFL) | O_NONBLOCK) != 0) {
     int e = errno;
-    ::close(*fd);
     return fail("Couldn't claim the instance socket: " + os_error(e));
   }
   return fd;
@@ -92,25 +91,10 @@ std::filesystem::path instance_socket_path(const std::filesystem::path& data_fol
   return data_folder / "instance.sock";
 }
 
-Handover::Handover(Handover&& other) noexcept : fd_(std::exchange(other.fd_, -1)), received_(other.received_) {}
-
-Handover& Handover::operator=(Handover&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    received_ = other.received_;
-  }
-  return *this;
-}
-
-Handover::~Handover() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 Handover::Step Handover::read_available() {
   char buf[4096];
   for (;;) {
-    const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd_.get(), buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
       received_ += static_cast<std::size_t>(n);
       if (received_ > handover_byte_limit) return Step::dropped;
@@ -119,7 +103,7 @@ Handover::Step Handover::read_available() {
     if (n == 0) {
       // The start closed its side: all of it is here.
       char ack = 1;
-      (void)::send(fd_, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      (void)::send(fd_.get(), &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       return Step::answered;
     }
     if (errno == EINTR) continue;
@@ -138,46 +122,37 @@ quorvel::core::Result<InstanceGuard> InstanceGuard::claim(const std::filesystem:
   const auto lock_path = data_folder / "instance.lock";
   // A holder that is starting or ending holds the lock without a socket that answers; try again a while.
   for (int attempt = 0; attempt < 50; ++attempt) {
-    int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_fd < 0) return fail("Couldn't claim the instance socket: " + os_error(errno));
-    if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
+    file_system::Descriptor lock_fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock_fd.is_open()) return fail("Couldn't claim the instance socket: " + os_error(errno));
+    if (::flock(lock_fd.get(), LOCK_EX | LOCK_NB) == 0) {
       auto listening = listen_at(socket);
-      if (!listening) {
-        ::close(lock_fd);
-        return fail(listening.error());
-      }
-      return InstanceGuard(Role::primary, *listening, lock_fd, socket);
+      if (!listening) return fail(listening.error());
+      return InstanceGuard(Role::primary, std::move(*listening), std::move(lock_fd), socket);
     }
     const int locked = errno;
-    ::close(lock_fd);
+    lock_fd.close();
     if (locked != EWOULDBLOCK) return fail("Couldn't claim the instance socket: " + os_error(locked));
 
-    int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client < 0) return fail("Couldn't make the instance socket: " + os_error(errno));
-    if (::connect(client, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
-      auto handed = hand_over(client, args);
-      ::close(client);
+    file_system::Descriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!client.is_open()) return fail("Couldn't make the instance socket: " + os_error(errno));
+    if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+      auto handed = hand_over(client.get(), args);
+      client.close();
       if (!handed) return fail(handed.error());
-      return InstanceGuard(Role::handed_over, -1, -1, {});
+      return InstanceGuard(Role::handed_over, {}, {}, {});
     }
-    ::close(client);
+    client.close();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return fail("Another Quorvel is closing; start it again in a moment.");
 }
 
-InstanceGuard::InstanceGuard(InstanceGuard&& other) noexcept
-    : role_(other.role_),
-      fd_(std::exchange(other.fd_, -1)),
-      lock_fd_(std::exchange(other.lock_fd_, -1)),
-      socket_(std::move(other.socket_)) {}
-
 InstanceGuard& InstanceGuard::operator=(InstanceGuard&& other) noexcept {
   if (this != &other) {
     let_go();
     role_ = other.role_;
-    fd_ = std::exchange(other.fd_, -1);
-    lock_fd_ = std::exchange(other.lock_fd_, -1);
+    fd_ = std::move(other.fd_);
+    lock_fd_ = std::move(other.lock_fd_);
     socket_ = std::move(other.socket_);
   }
   return *this;
@@ -187,22 +162,21 @@ InstanceGuard::~InstanceGuard() { let_go(); }
 
 // The socket's file goes while the lock is still held, so that it never removes a later holder's.
 void InstanceGuard::let_go() {
-  if (fd_ >= 0) {
+  if (fd_.is_open()) {
     ::unlink(socket_.c_str());
-    ::close(std::exchange(fd_, -1));
+    fd_.close();
   }
-  if (lock_fd_ >= 0) ::close(std::exchange(lock_fd_, -1));
+  lock_fd_.close();
 }
 
 std::optional<Handover> InstanceGuard::accept() {
   for (;;) {
-    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) {
+    file_system::Descriptor fd(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd.is_open()) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return std::nullopt;
     }
-    if (peer_is_us(fd)) return Handover(fd);
-    ::close(fd);
+    if (peer_is_us(fd.get())) return Handover(std::move(fd));
   }
 }
 

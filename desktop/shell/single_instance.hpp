@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "storage/descriptor.hpp"
 
 namespace quorvel::shell {
 
@@ -30,18 +31,15 @@ class Handover {
     dropped,   // longer than handover_byte_limit, or broken: closed without an answer
   };
 
-  explicit Handover(int fd) : fd_(fd) {}
-  Handover(Handover&& other) noexcept;
-  Handover& operator=(Handover&& other) noexcept;
-  ~Handover();
+  explicit Handover(file_system::Descriptor fd) : fd_(std::move(fd)) {}
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
   // Reads what has arrived and never waits; the arguments themselves are dropped.
   Step read_available();
 
  private:
-  int fd_ = -1;
+  file_system::Descriptor fd_;
   std::size_t received_ = 0;
 };
 
@@ -58,27 +56,27 @@ class InstanceGuard {
                                                    const std::vector<std::string>& args);
 
   // A guard that holds nothing: what is left once the guard is let go.
-  static InstanceGuard released() { return InstanceGuard(Role::primary, -1, -1, {}); }
+  static InstanceGuard released() { return InstanceGuard(Role::primary, {}, {}, {}); }
 
-  InstanceGuard(InstanceGuard&& other) noexcept;
+  InstanceGuard(InstanceGuard&& other) noexcept = default;
   InstanceGuard& operator=(InstanceGuard&& other) noexcept;
   ~InstanceGuard();
 
   Role role() const { return role_; }
-  int listen_fd() const { return fd_; }
+  int listen_fd() const { return fd_.get(); }
 
   // Takes the next waiting start of this user off the socket, never waiting; another user's are
   // closed unanswered. Nothing when none is waiting.
   std::optional<Handover> accept();
 
  private:
-  InstanceGuard(Role role, int fd, int lock_fd, std::filesystem::path socket)
-      : role_(role), fd_(fd), lock_fd_(lock_fd), socket_(std::move(socket)) {}
+  InstanceGuard(Role role, file_system::Descriptor fd, file_system::Descriptor lock_fd, std::filesystem::path socket)
+      : role_(role), fd_(std::move(fd)), lock_fd_(std::move(lock_fd)), socket_(std::move(socket)) {}
   void let_go();
 
   Role role_;
-  int fd_ = -1;       // the listening socket
-  int lock_fd_ = -1;  // the lock on instance.lock, held while the socket is ours
+  file_system::Descriptor fd_;       // the listening socket
+  file_system::Descriptor lock_fd_;  // the lock on instance.lock, held while the socket is ours
   std::filesystem::path socket_;
 };
 

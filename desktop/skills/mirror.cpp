@@ -19,6 +19,7 @@
 #include "runtime/at_once.hpp"
 #include "skills/archive.hpp"
 #include "skills/store.hpp"
+#include "storage/descriptor.hpp"
 #include "storage/file_system.hpp"
 
 namespace quorvel::skills::mirror {
@@ -41,11 +42,11 @@ std::string unpack_failed(std::string_view what, const std::error_code& ec) {
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
 Result<void, std::error_code> write_file(const fs::path& path, std::string_view bytes, bool executable) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(last_error());
-  const bool written = file_system::write_all(fd, bytes);
+  file_system::Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.is_open()) return fail(last_error());
+  const bool written = file_system::write_all(fd.get(), bytes);
   const auto write_error = last_error();
-  if (::close(fd) != 0 && written) return fail(last_error());
+  if (fd.close() != 0 && written) return fail(last_error());
   if (!written) return fail(write_error);
   if (executable && ::chmod(path.c_str(), 0755) != 0) return fail(last_error());
   return {};

@@ -15,6 +15,7 @@
 #include "modes/bridge.hpp"
 #include "modes/chrome.hpp"
 #include "runtime/asio.hpp"
+#include "storage/descriptor.hpp"
 
 namespace quorvel::entry {
 
@@ -31,11 +32,11 @@ void prepare_process() {
   ::signal(SIGPIPE, SIG_IGN);
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1) {
-      int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (opened != -1 && opened != fd) {
-        ::dup2(opened, fd);
-        ::close(opened);
-      }
+      file_system::Descriptor opened(::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY));
+      if (opened.get() == fd)
+        opened.release();  // it took the missing number itself, and stays
+      else if (opened.is_open())
+        ::dup2(opened.get(), fd);
     }
   }
 }

@@ -6,7 +6,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <boost/asio/experimental/concurrent_channel.hpp>
 
 #include "base/memory.hpp"
 #include "transport/cloud.hpp"
@@ -52,7 +51,25 @@ void RunOrderCache::set(std::shared_ptr<const RunOrderSnapshot> snapshot) {
   // The older snapshot may be the last reference: it is freed here, outside the lock.
 }
 
-void RunOrderCache::clear() { set(nullptr); }
+void RunOrderCache::clear() {
+  std::shared_ptr<RunOrderGathering> gathering;
+  {
+    std::lock_guard guard(lock_);
+    gathering = std::move(pending_);
+  }
+  set(nullptr);
+}
+
+void RunOrderCache::set_pending(std::shared_ptr<RunOrderGathering> gathering) {
+  std::lock_guard guard(lock_);
+  pending_ = std::move(gathering);
+}
+
+void RunOrderCache::drop_pending(const RunOrderGathering* gathering) {
+  std::shared_ptr<RunOrderGathering> dropped;
+  std::lock_guard guard(lock_);
+  if (pending_.get() == gathering) dropped = std::move(pending_);
+}
 
 namespace {
 
@@ -76,13 +93,19 @@ constexpr std::size_t large_snapshot = 10'000;
 // took from its CPU while it was written.
 constexpr auto place_after = std::chrono::milliseconds(300);
 
+}  // namespace
+
 // What the three requests of one build hand back. The build answers at the first failure; the
 // requests still running finish on their own and their answers are dropped. The run candidates are
 // put in run order as soon as they and the ranked tags are in, beside the lead list's reading rather
-// than after it.
-struct Gathering {
-  explicit Gathering(const asio::any_io_executor& ex) : done(ex, 3) {}
+// than after it. A caller that goes away leaves the gathering to the next build.
+struct RunOrderGathering {
+  RunOrderGathering(const asio::any_io_executor& ex, std::string owner, std::chrono::steady_clock::time_point begun)
+      : owner(std::move(owner)), begun(begun), finished(ex) {}
+  const std::string owner;
+  const std::chrono::steady_clock::time_point begun;
   std::mutex lock;
+  int answered = 0;
   leads::Leads leads;
   std::optional<leads::Candidates> candidates;
   std::optional<std::vector<std::string>> ranked;
@@ -90,8 +113,28 @@ struct Gathering {
   bool leads_in = false;
   std::vector<leads::Candidate> spent;  // the candidates, when the lead list came in before them
   std::optional<quorvel::core::Error> failed;  // the first
-  asio::experimental::concurrent_channel<void(error_code)> done;
+  runtime::Gate finished;  // opened at the first failure or once all three answered
 };
+
+std::shared_ptr<RunOrderGathering> RunOrderCache::take_pending(const std::string& owner) {
+  const auto& timing = run_order_timing();
+  const auto now = timing.clock();
+  std::lock_guard guard(lock_);
+  if (!pending_ || pending_->owner != owner) return nullptr;
+  bool failed = false;
+  {
+    std::lock_guard gathered(pending_->lock);
+    failed = pending_->failed.has_value();
+  }
+  const bool fresh =
+      now < pending_->begun || std::chrono::floor<std::chrono::seconds>(now - pending_->begun) < timing.life;
+  if (failed || !fresh) return nullptr;
+  return pending_;
+}
+
+namespace {
+
+using Gathering = RunOrderGathering;
 
 // The candidates in run order, once both they and the ranked tags are in; the task whose answer
 // completes the pair does it, outside the lock.
@@ -140,6 +183,7 @@ void gather(const asio::any_io_executor& ex, std::shared_ptr<Gathering> g, cloud
       ex,
       [g, scope = std::move(scope), request, into]() -> awaitable<void> {
         auto outcome = co_await request(scope);
+        bool finished = false;
         {
           std::unique_lock guard(g->lock);
           if (outcome.ok()) {
@@ -148,8 +192,9 @@ void gather(const asio::any_io_executor& ex, std::shared_ptr<Gathering> g, cloud
           } else if (!g->failed) {
             g->failed = std::move(outcome).error();
           }
+          finished = ++g->answered == 3 || g->failed;
         }
-        (void)g->done.try_send(error_code{});
+        if (finished) g->finished.open();
       },
       "run-order-request");
 }
@@ -168,13 +213,23 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
   // A build that held the lock may have just stored one.
   if (auto served = run_order.served(owner)) co_return served;
 
-  auto g = std::make_shared<Gathering>(executor);
-  gather(executor, g, scope, &remote::leads::all, &Gathering::leads);
-  gather(executor, g, scope, &remote::leads::candidates, &Gathering::candidates);
-  gather(executor, g, scope, &remote::tags::ranked, &Gathering::ranked);
-  for (int answered = 0; answered < 3; ++answered) {
-    auto [ec] = co_await g->done.async_receive(use_tuple);
-    (void)ec;
+  auto g = run_order.take_pending(owner);
+  if (!g) {
+    g = std::make_shared<Gathering>(executor, owner, run_order_timing().clock());
+    run_order.set_pending(g);
+    gather(executor, g, scope, &remote::leads::all, &Gathering::leads);
+    gather(executor, g, scope, &remote::leads::candidates, &Gathering::candidates);
+    gather(executor, g, scope, &remote::tags::ranked, &Gathering::ranked);
+  }
+  // A wait cancelled with its caller ends before the gathering does: nothing is built from it then,
+  // and it stays for the next build.
+  co_await g->finished.wait();
+  {
+    std::lock_guard lock(g->lock);
+    if (!g->failed && g->answered < 3) co_return quorvel::core::fail("The run order's build was left unfinished.");
+  }
+  run_order.drop_pending(g.get());
+  {
     std::lock_guard lock(g->lock);
     if (g->failed) co_return quorvel::core::fail(g->failed->message);
   }

@@ -25,6 +25,9 @@ struct RunOrderSnapshot {
   std::string owner;  // the organisation and session it was built for (cache_owner)
 };
 
+// The three answers of one build as they come in (run_order.cpp).
+struct RunOrderGathering;
+
 // How long a snapshot is served, and the monotonic clock it is measured on: one place for tests.
 struct RunOrderTiming {
   std::chrono::seconds life{20};
@@ -44,14 +47,24 @@ class RunOrderCache {
   // was built for this owner: after a sign-out or a change of organisation it is built again.
   std::shared_ptr<const RunOrderSnapshot> served(const std::string& owner);
   void set(std::shared_ptr<const RunOrderSnapshot> snapshot);
-  // Readers that hold the snapshot keep it; the slot lets go of its reference.
+  // Readers that hold the snapshot keep it; the slot lets go of its reference, and a build whose
+  // caller went away is let go too.
   void clear();
+
+  // A build goes on when its caller goes away (a call beside it failed, say), and the next build for
+  // the same owner takes it up rather than asking the three requests again. Taken only while it has
+  // not failed and began within a snapshot's life.
+  std::shared_ptr<RunOrderGathering> take_pending(const std::string& owner);
+  void set_pending(std::shared_ptr<RunOrderGathering> gathering);
+  // Lets go of the gathering when it is still the pending one.
+  void drop_pending(const RunOrderGathering* gathering);
 
   runtime::AsyncMutex build;  // one snapshot build at a time
 
  private:
   std::mutex lock_;
   std::shared_ptr<const RunOrderSnapshot> slot_;
+  std::shared_ptr<RunOrderGathering> pending_;
 };
 
 }  // namespace quorvel::state

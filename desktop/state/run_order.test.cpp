@@ -9,10 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
+#include "runtime/at_once.hpp"
+#include "runtime/sync.hpp"
 #include "core/search.hpp"
 #include "state/leads.hpp"
 #include "state/listing.hpp"
 #include "transport/changes.hpp"
+#include "transport/client.hpp"
 #include "transport/cloud.hpp"
 #include "transport/live.hpp"
 #include "support/app_harness.hpp"
@@ -64,6 +67,31 @@ class RunOrderTest : public ::testing::Test, protected testing::AppHarness {
   }
 
   core::Result<Snapshot> snapshot() { return testing::run_task(state()->executor, state()->run_order_snapshot()); }
+
+  // A build whose caller goes when a task beside it fails, as a status does when one of its reads
+  // fails; `then` runs once it has gone. Answers once no request of it is being received any more,
+  // when a build started afresh would have to ask again.
+  void leave_a_build(const std::function<void()>& then) {
+    runtime::Gate fail_now(state()->executor);
+    auto failing = [](runtime::Gate& gate) -> Task<void> {
+      co_await gate.wait();
+      co_return quorvel::core::fail("It went wrong.");
+    };
+    const auto asked = fake().requests().size();
+    auto gone = asio::co_spawn(state()->executor,
+                               testing::as_optional(runtime::all(state()->run_order_snapshot(), failing(fail_now))),
+                               asio::use_future);
+    ASSERT_TRUE(fake().wait_for_requests(asked + 3));
+    fail_now.open();
+    ASSERT_FALSE(gone.get()->ok());
+    then();
+    const auto& in_flight = state()->cloud->client().in_flight();
+    ASSERT_TRUE(testing::eventually([&] {
+      for (const char* path : {leads_path, candidates_path, tags_path})
+        if (in_flight.waiting(std::string(path) + "\nt1")) return false;
+      return true;
+    }));
+  }
 
   std::size_t builds() {
     const auto a = fake().count("GET", leads_path), b = fake().count("GET", candidates_path),
@@ -148,6 +176,34 @@ TEST_F(RunOrderTest, builds_once_for_callers_that_come_at_once) {
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(a.value(), b.value());
   EXPECT_EQ(builds(), 1u);
+}
+
+TEST_F(RunOrderTest, a_build_whose_caller_went_away_goes_on_and_serves_the_next_caller) {
+  Reply held = Reply::json(200, "{\"leads\":[" + lead("a") + "," + lead("b") + "]}");
+  held.hold = "left";
+  serve(held);
+  leave_a_build([&] { fake().release("left"); });
+  auto next = snapshot();
+  ASSERT_TRUE(next.ok()) << next.error().message;
+  EXPECT_EQ(next.value()->leads.size(), 2u);
+  EXPECT_EQ(next.value()->order.size(), 2u);
+  EXPECT_EQ(builds(), 1u);
+}
+
+TEST_F(RunOrderTest, a_build_left_by_its_caller_is_not_taken_up_after_a_write_or_past_its_life) {
+  serve();
+  for (const bool write : {true, false}) {
+    SCOPED_TRACE(write ? "after a write" : "past its life");
+    clock_ms = 1'000'000;
+    state()->run_order.clear();
+    const auto before = builds();
+    leave_a_build([] {});
+    if (write) state()->run_order.clear();
+    else clock_ms = 1'000'000 + 20'000;
+    ASSERT_TRUE(snapshot().ok());
+    EXPECT_EQ(builds(), before + 2);
+  }
+  clock_ms = 1'000'000;
 }
 
 TEST_F(RunOrderTest, stores_nothing_when_one_request_fails_and_tries_all_three_again) {

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "storage/descriptor.hpp"
 #include "storage/sqlite.hpp"
 
 namespace quorvel::db {
@@ -701,10 +702,9 @@ namespace {
 void keep_private(const std::filesystem::path& path) {
   const std::string& p = path.native();
   if (p.empty() || p == ":memory:" || p.starts_with("file:")) return;
-  const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;  // SQLite's own open reports the reason
-  (void)::fchmod(fd, 0600);
-  ::close(fd);
+  const file_system::Descriptor fd(::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd.is_open()) return;  // SQLite's own open reports the reason
+  (void)::fchmod(fd.get(), 0600);
 }
 
 }  // namespace

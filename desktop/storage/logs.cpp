@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -472,13 +471,6 @@ Result<Exported> export_to(const std::filesystem::path& chosen) {
   return Exported{lossy_utf8(chosen.string()), entries.size()};
 }
 
-std::string export_file_name() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char day[16];
-  std::strftime(day, sizeof day, "%Y-%m-%d", &local);
-  return std::string("Quorvel logs ") + day + ".jsonl";
-}
+std::string export_file_name(std::string_view day) { return "Quorvel logs " + std::string(day) + ".jsonl"; }
 
 }  // namespace quorvel::logs

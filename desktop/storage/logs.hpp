@@ -52,7 +52,8 @@ QV_JSON(Exported);
 // truncated; "could not save the log: {}" on failure.
 quorvel::core::Result<Exported> export_to(const std::filesystem::path& chosen);
 
-// "Quorvel logs 2026-12-19.jsonl", with today's local date.
-std::string export_file_name();
+// "Quorvel logs 2026-12-19.jsonl", for the local day given as "%Y-%m-%d" (the caller reads it in the
+// computer's zone, which lies above this layer).
+std::string export_file_name(std::string_view day);
 
 }  // namespace quorvel::logs

@@ -500,11 +500,8 @@ TEST(InstalledLog, a_task_that_fails_is_recorded_as_an_error) {
       << text;
 }
 
-TEST(ExportName, carries_todays_local_date) {
-  const auto name = export_file_name();
-  ASSERT_EQ(name.size(), std::string("Quorvel logs 2026-12-19.jsonl").size());
-  EXPECT_EQ(name.substr(0, 13), "Quorvel logs ");
-  EXPECT_EQ(name.substr(23), ".jsonl");
+TEST(ExportName, carries_the_day_it_is_given) {
+  EXPECT_EQ(export_file_name("2026-12-19"), "Quorvel logs 2026-12-19.jsonl");
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ namespace {
 constexpr long connect_limit_ms = 5000;
 // What libcurl reads of a source at once: large, as a file's bytes are at hand.
 constexpr long source_buffer = 1024 * 1024;
+// What libcurl reads of an answer at once. Its default of 16 KiB costs a turn of the event loop for
+// each piece of an answer tens of megabytes long; the buffer is the transfer's, touched as it fills.
+constexpr long answer_buffer = 512 * 1024;
 // TCP keep-alive stands in for HTTP/2 pings, which libcurl offers only through curl_easy_upkeep on
 // a single handle: probes after 10 idle seconds, one every 5 seconds.
 constexpr long keepalive_idle_s = 10;
@@ -395,6 +398,7 @@ struct Engine::State : std::enable_shared_from_this<Engine::State> {
         set(CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(source_buffer));
       } else if (r.method == "GET" && !r.body) {
         set(CURLOPT_HTTPGET, 1L);
+        set(CURLOPT_BUFFERSIZE, answer_buffer);
       } else if (r.method == "POST" || r.body) {
         set(CURLOPT_POST, 1L);
         if (r.method != "POST") set(CURLOPT_CUSTOMREQUEST, r.method.c_str());

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "storage/descriptor.hpp"
 #include "storage/file_system.hpp"
 #include "transport/strict_json.hpp"
 
@@ -65,20 +66,16 @@ quorvel::core::Result<void> SessionFile::save(const Saved& saved) {
   std::string bytes = write_saved(saved);
   std::lock_guard guard(write_lock_);
   auto partial = partial_path();
-  int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return quorvel::core::fail(failed(path_, errno));
-  auto fail_closing = [&](int err) {
-    ::close(fd);
-    return quorvel::core::fail(failed(path_, err));
-  };
+  file_system::Descriptor fd(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd.is_open()) return quorvel::core::fail(failed(path_, errno));
   // A leftover partial file keeps its old mode through open(); set it here.
-  while (::fchmod(fd, 0600) != 0) {
-    if (errno != EINTR) return fail_closing(errno);
+  while (::fchmod(fd.get(), 0600) != 0) {
+    if (errno != EINTR) return quorvel::core::fail(failed(path_, errno));
   }
-  if (!file_system::write_all(fd, bytes)) return fail_closing(errno);
+  if (!file_system::write_all(fd.get(), bytes)) return quorvel::core::fail(failed(path_, errno));
   // On disk before the rename, so that a crash leaves the old session or the new one, never an empty file.
-  if (::fsync(fd) != 0) return fail_closing(errno);
-  if (::close(fd) != 0) return quorvel::core::fail(failed(path_, errno));
+  if (::fsync(fd.get()) != 0) return quorvel::core::fail(failed(path_, errno));
+  if (fd.close() != 0) return quorvel::core::fail(failed(path_, errno));
   if (::rename(partial.c_str(), path_.c_str()) != 0) return quorvel::core::fail(failed(path_, errno));
   return {};
 }

@@ -10,6 +10,7 @@
 
 #include "core/base64.hpp"
 #include "core/texts.hpp"
+#include "storage/descriptor.hpp"
 
 namespace quorvel::uploads {
 
@@ -39,22 +40,21 @@ std::string errno_text(int error) { return std::error_code(error, std::system_ca
 // Creates or replaces the file with exactly these bytes. A copy is data, never a program: a file
 // that is already there loses any execute bit.
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(errno_text(errno));
+  file_system::Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.is_open()) return fail(errno_text(errno));
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && (st.st_mode & 0111) != 0) ::fchmod(fd, st.st_mode & 07666);
+  if (::fstat(fd.get(), &st) == 0 && (st.st_mode & 0111) != 0) ::fchmod(fd.get(), st.st_mode & 07666);
   std::size_t at = 0;
   while (at < bytes.size()) {
-    const auto n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    const auto n = ::write(fd.get(), bytes.data() + at, bytes.size() - at);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      ::close(fd);
       return fail(errno_text(error));
     }
     at += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return fail(errno_text(errno));
+  if (fd.close() != 0) return fail(errno_text(errno));
   return {};
 }
 

@@ -157,14 +157,9 @@ StagedUploads::~StagedUploads() {
   for (auto& [key, upload] : open_) close_and_remove(upload);
 }
 
-void StagedUploads::close(Open& upload) {
-  if (upload.fd >= 0) ::close(upload.fd);
-  upload.fd = -1;
-}
-
 // A taken file is removed now too, though its taker still holds it: no more of it will come.
 void StagedUploads::close_and_remove(Open& upload) {
-  close(upload);
+  upload.fd.close();
   upload.file->broke();
   std::error_code ec;
   fs::remove(upload.file->path(), ec);
@@ -184,8 +179,8 @@ Result<void> StagedUploads::append(std::string_view window, std::string_view id,
     if (offset != 0) return fail(unknown(id));
     Open upload;
     auto path = folder_ / (std::string(file_prefix) + std::to_string(::getpid()) + "-" + std::to_string(++made_));
-    upload.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (upload.fd < 0) return fail(std::string("the file couldn't be kept: ") + std::strerror(errno));
+    upload.fd = file_system::Descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!upload.fd.is_open()) return fail(std::string("the file couldn't be kept: ") + std::strerror(errno));
     upload.file = std::make_shared<StagedFile>(path, total);
     cloud::enter_arriving(path, upload.file);
     upload.total = total;
@@ -211,7 +206,7 @@ Result<void> StagedUploads::append(std::string_view window, std::string_view id,
     return fail("the part at " + std::to_string(offset) + " is too far ahead: the upload has " +
                 std::to_string(upload.received) + " bytes");
   }
-  if (auto written = write_all(upload.fd, offset, bytes); !written.ok()) {
+  if (auto written = write_all(upload.fd.get(), offset, bytes); !written.ok()) {
     close_and_remove(upload);
     open_.erase(it);
     return written;
@@ -228,7 +223,7 @@ Result<void> StagedUploads::append(std::string_view window, std::string_view id,
   }
   // A taken file is done with here once whole; its taker has it.
   if (upload.taken && upload.received == upload.total) {
-    close(upload);
+    upload.fd.close();
     open_.erase(it);
   }
   return {};
@@ -242,7 +237,7 @@ Result<std::shared_ptr<StagedFile>> StagedUploads::take(std::string_view window,
   if (upload.taken) return fail(unknown(id));
   auto file = upload.file;
   if (upload.received == upload.total) {
-    close(upload);
+    upload.fd.close();
     open_.erase(it);
   } else {
     upload.taken = true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "storage/descriptor.hpp"
 #include "transport/arriving.hpp"
 
 namespace quorvel::uploads {
@@ -106,7 +107,7 @@ class StagedUploads {
 
  private:
   struct Open {
-    int fd = -1;
+    file_system::Descriptor fd;
     std::shared_ptr<StagedFile> file;
     std::uint64_t total = 0;
     std::uint64_t received = 0;  // whole from the start
@@ -118,7 +119,6 @@ class StagedUploads {
   using Key = std::pair<std::string, std::string>;  // window, id
 
   void close_and_remove(Open& upload);
-  static void close(Open& upload);
 
   std::filesystem::path folder_;
   mutable std::mutex mutex_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/texts.hpp"
+#include "text/percent.hpp"
 
 namespace quorvel::core::links {
 
@@ -38,24 +39,6 @@ int hex_value(char c) {
   return -1;
 }
 
-// "%" and two hexadecimal digits become their byte; any other "%" stays as it is.
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
-
 std::optional<std::string> lower_unicode(const std::string& s) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
@@ -81,7 +64,7 @@ bool is_unreserved(unsigned char c) {
 
 // The host as a URL parser leaves it: percent-decoded, mapped by IDNA and lower-cased.
 std::optional<std::string> host_of(std::string_view raw) {
-  std::string decoded = percent_decode(raw);
+  std::string decoded = text::percent_decode_bytes(raw);
   bool ascii = true;
   for (unsigned char c : decoded) ascii = ascii && c < 0x80;
   if (ascii) {
@@ -400,7 +383,7 @@ std::optional<std::string> host(std::string_view raw) {
     if (!pieces) return std::nullopt;
     return ipv6_text(*pieces);
   }
-  std::string domain = percent_decode(raw);
+  std::string domain = text::percent_decode_bytes(raw);
   if (!is_utf8(domain)) return std::nullopt;
   std::string ascii;
   if (std::ranges::all_of(domain, [](unsigned char c) { return c < 0x80; }) && !has_ace_label(domain)) {
@@ -542,7 +525,7 @@ std::optional<std::pair<std::string, std::string>> comment_urn_ids(std::string_v
 }
 
 std::optional<std::string> normalise_handle(std::string_view segment) {
-  auto decoded = percent_decode(segment);
+  auto decoded = text::percent_decode_bytes(segment);
   if (!is_utf8(decoded)) return std::nullopt;
   auto lower = lower_unicode(decoded);
   if (!lower) return std::nullopt;

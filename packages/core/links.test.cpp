@@ -80,6 +80,25 @@ TEST(CompanyAddresses, come_back_in_one_canonical_form_or_none) {
     EXPECT_EQ(normalise_company_url(given), canonical) << given;
 }
 
+// A handle's escapes are read as the bytes they name: a "%" that starts no escape is a character of
+// its own, "+" is no space, and bytes that are no UTF-8 name nobody rather than a replacement.
+TEST(Handles, read_escapes_as_their_bytes) {
+  for (const auto& [given, canonical] : std::initializer_list<Row>{
+           {"%41da", "ada"},
+           {"%c3%9crgen", "%C3%BCrgen"},
+           {"a+b", "a%2Bb"},
+           {"a%00b", "a%00b"},
+           {"%", "%25"},
+           {"a%2", "a%252"},
+           {"a%zz", "a%25zz"},
+           {"%%41", "%25a"},
+           {"%FF", std::nullopt},
+           {"a%C3", std::nullopt},
+           {"%ED%A0%80", std::nullopt},  // a surrogate
+       })
+    EXPECT_EQ(normalise_handle(given), canonical) << given;
+}
+
 TEST(CommentUrns, give_the_post_and_comment_numbers) {
   using Ids = std::optional<std::pair<std::string, std::string>>;
   struct Case {

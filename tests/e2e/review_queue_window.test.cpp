@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec.hpp"
+#include "core/review.hpp"
 #include "support/fake_api.hpp"
 #include "support/process.hpp"
 #include "support/status_server.hpp"
@@ -31,35 +33,42 @@ using namespace std::chrono_literals;
 
 constexpr const char* cards_path = "/v1/orgs/o1/review/cards";
 
-json card(const std::string& id, const std::string& lead, const std::string& text) {
-  const json activity = {{"id", id},
-                         {"leadId", "l-" + id},
-                         {"leadName", lead},
-                         {"leadUrl", "https://www.linkedin.com/in/" + id},
-                         {"kind", "post"},
-                         {"url", "https://www.linkedin.com/feed/update/urn:li:activity:" + id},
-                         {"text", text},
-                         {"media", {{"images", json::array()}}},
-                         {"importance", "high"},
-                         {"tags", json::array()},
-                         {"createdAt", 1700000000000},
-                         {"proposalId", "p-" + id},
-                         {"proposalStatus", "written"}};
-  const json proposal = {{"id", "p-" + id},
-                         {"activityId", id},
-                         {"kind", "comment"},
-                         {"status", "written"},
-                         {"choices", {{{"id", "c-" + id}, {"position", 1}, {"text", "Congratulations, " + lead + "!"},
-                                       {"reason", "Warm."}, {"pick", true}}}},
-                         {"suggestion", {{"reaction", "celebrate"}, {"action", "comment"}, {"reason", "A milestone."}}},
-                         {"createdAt", 1700000000000},
-                         {"updatedAt", 1700000000001}};
-  return {{"activity", activity}, {"proposal", proposal}, {"schedules", json::array()},
-          {"engagements", json::array()}, {"responses", json::array()}};
+// A card as the server holds it, built from the application's own records and written by their own
+// writer, so that the answer keeps the wire's words and shapes as the records change.
+core::review::ActivityCard card(const std::string& id, const std::string& lead, const std::string& text) {
+  constexpr std::int64_t at = 1700000000000;
+  core::activities::Activity posted;
+  posted.id = id;
+  posted.lead_id = "l-" + id;
+  posted.lead_name = lead;
+  posted.lead_url = "https://www.linkedin.com/in/" + id;
+  posted.kind = core::activities::Kind::post;
+  posted.url = "https://www.linkedin.com/feed/update/urn:li:activity:" + id;
+  posted.text = text;
+  posted.importance = core::activities::Importance::high;
+  posted.created_at = at;
+  core::proposals::Proposal proposal;
+  proposal.id = "p-" + id;
+  proposal.activity_id = id;
+  proposal.kind = core::proposals::Kind::comment;
+  proposal.status = core::proposals::Status::written;
+  proposal.choices = {{.id = "c-" + id, .position = 1, .text = "Congratulations, " + lead + "!", .reason = "Warm.", .pick = true}};
+  proposal.suggestion = core::proposals::Suggestion{.reaction = core::engagements::Reaction::celebrate,
+                                                    .action = core::proposals::Action::comment, .reason = "A milestone."};
+  proposal.created_at = at;
+  proposal.updated_at = at + 1;
+  posted.proposal_id = proposal.id;
+  posted.proposal_status = proposal.status;
+  return {.activity = std::move(posted), .proposal = std::move(proposal)};
 }
 
-const json three_cards = {card("a1", "Ada Byron", "We are hiring."), card("a2", "Bo Ek", "Our new office opened today."),
-                           card("a3", "Cy Ng", "Ten years at the company.")};
+const std::vector<core::review::ActivityCard> three_cards = {card("a1", "Ada Byron", "We are hiring."),
+                                                             card("a2", "Bo Ek", "Our new office opened today."),
+                                                             card("a3", "Cy Ng", "Ten years at the company.")};
+
+std::string cards_page(std::vector<core::review::ActivityCard> cards) {
+  return core::json::write_text(core::review::ReviewCards{.cards = std::move(cards), .next = std::nullopt});
+}
 
 // The window signed in on To review with the three cards.
 struct QueueWindow {
@@ -69,7 +78,7 @@ struct QueueWindow {
 
   explicit QueueWindow(const std::string& name, std::map<std::string, std::string> extra_env = {}) {
     route_status(fake, "o1");
-    fake.route("GET", cards_path, Reply::json(200, json{{"cards", three_cards}, {"next", nullptr}}.dump()));
+    fake.route("GET", cards_path, Reply::json(200, cards_page(three_cards)));
     signed_in_home(home, fake, {.token = "tok-q", .org = "o1"});
     auto env = home.env();
     env.merge(extra_env);
@@ -209,12 +218,10 @@ TEST(ReviewQueueWindow, j_chooses_the_second_card_and_schedule_sends_its_engagem
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;
   route_status(fake, "o1");
-  const json cards = {card("a1", "Ada Byron", "We are hiring."), card("a2", "Bo Ek", "Our new office opened today."),
-                      card("a3", "Cy Ng", "Ten years at the company.")};
-  fake.route("GET", cards_path, Reply::json(200, json{{"cards", cards}, {"next", nullptr}}.dump()));
+  fake.route("GET", cards_path, Reply::json(200, cards_page(three_cards)));
   fake.route("POST", "/v1/orgs/o1/activities/a2/schedules", Reply::json(201, R"([{"id":"s1"}])"));
   // After scheduling, the command answers the card as the server holds it now.
-  fake.route("POST", "/v1/orgs/o1/activities/cards", Reply::json(200, json{{"cards", {cards[1]}}}.dump()));
+  fake.route("POST", "/v1/orgs/o1/activities/cards", Reply::json(200, core::json::write_text(core::review::Cards{.cards = {three_cards[1]}})));
   TempHome home;
   signed_in_home(home, fake, {.token = "tok-q", .org = "o1"});
 

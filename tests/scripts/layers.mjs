@@ -42,7 +42,7 @@ const across = new Set();
 const viewDomain = (p) => p.match(/^web\/src\/views\/([^/]+)\//)?.[1];
 
 // C++: quoted includes are written from desktop/ or packages/.
-for (const path of [...walk("desktop"), ...walk("packages/core")]) {
+for (const path of [...walk("desktop"), ...walk("packages")]) {
   if (![".cpp", ".hpp"].includes(extname(path)) || isTest(path)) continue;
   const from = folderOf(path);
   if (from === null) throw new Error(`${path} is in no folder of the layer order`);

@@ -92,21 +92,58 @@ describe("long lists", () => {
     expect(await inView(page, ISSUES_BOX, '[data-issue="1"]')).toBe(true);
   });
 
+  it("leaves All issues' drawn rows as they are while a scroll stays near them, and draws the next ones as it leaves them", async () => {
+    const all = Array.from({ length: 600 }, (_, i) => issue(i + 1, `Issue ${i + 1}`, { status: "todo" }));
+    serveWorking(get().backend);
+    get().backend.on("org_members", MEMBERS).on("issue_labels", LABELS).on("projects", { projects: [], next: null }).on("issues", { issues: all, next: null });
+    const page = await openPage(get(), { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) });
+    await page.locator('[data-issue="1"]').waitFor();
+    // The rows each scroll adds or takes away, counted over two frames after it.
+    const changed = (by: number) =>
+      page.evaluate(
+        async ({ selector, by }) => {
+          const box = document.querySelector<HTMLElement>(selector)!;
+          let rows = 0;
+          const watcher = new MutationObserver((records) => {
+            for (const record of records) for (const node of [...record.addedNodes, ...record.removedNodes]) if (node instanceof Element) rows += node.matches("[data-issue]") ? 1 : node.querySelectorAll("[data-issue]").length;
+          });
+          watcher.observe(box, { childList: true, subtree: true });
+          box.scrollTop += by;
+          await new Promise((done) => requestAnimationFrame(done));
+          await new Promise((done) => requestAnimationFrame(done));
+          watcher.disconnect();
+          return rows;
+        },
+        { selector: ISSUES_BOX, by },
+      );
+    for (const step of [40, 40, 40]) expect(await changed(step)).toBe(0);
+    expect(await changed(2_000)).toBeGreaterThan(0);
+    // Wherever the view stands, its rows are drawn, each where its place in the list puts it.
+    const drawnInView = await page.evaluate((selector) => {
+      const box = document.querySelector<HTMLElement>(selector)!.getBoundingClientRect();
+      return [...document.querySelectorAll<HTMLElement>("[data-issue]")].filter((row) => {
+        const at = row.getBoundingClientRect();
+        return at.bottom > box.top + 40 && at.top < box.bottom;
+      }).map((row) => Number(row.dataset.issue));
+    }, ISSUES_BOX);
+    expect(drawnInView.length).toBeGreaterThan(5);
+    expect(drawnInView).toEqual(Array.from({ length: drawnInView.length }, (_, k) => drawnInView[0] + k));
+    expect(await inView(page, ISSUES_BOX, `[data-issue="${drawnInView[1]}"]`)).toBe(true);
+  });
+
   it("draws every group a scroll reaches in one go, not one group after another", async () => {
     const all = Array.from({ length: 600 }, (_, i) => issue(i + 1, `Issue ${i + 1}`, { status: i < 300 ? "backlog" : "todo" }));
     serveWorking(get().backend);
     get().backend.on("org_members", MEMBERS).on("issue_labels", LABELS).on("projects", { projects: [], next: null }).on("issues", { issues: all, next: null });
     const page = await openPage(get(), { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) });
     await page.locator('[data-issue="1"]').waitFor();
-    // The view stands where the backlog ends and the to-dos begin, both groups' rows drawn.
+    // The view stands deep in the to-dos, then jumps back into the backlog: both groups' rows change.
     await page.evaluate((selector) => {
       const box = document.querySelector<HTMLElement>(selector)!;
       const todo = box.querySelector<HTMLElement>('[data-group="todo"]')!;
-      box.scrollTop = todo.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop - box.clientHeight / 2;
+      box.scrollTop = todo.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop + 200 * 40;
     }, ISSUES_BOX);
-    await page.locator('[data-issue="300"]').waitFor();
-    await page.locator('[data-issue="301"]').waitFor();
-
+    await page.locator('[data-issue="501"]').waitFor();
     // Each batch of changes the page makes between two points where scripts end, by the lists it changed.
     const batches = await page.evaluate(async (selector) => {
       const box = document.querySelector<HTMLElement>(selector)!;
@@ -116,7 +153,7 @@ describe("long lists", () => {
         seen.push([...lists].sort());
       });
       watcher.observe(box, { childList: true, subtree: true });
-      box.scrollTop += 200;
+      box.scrollTop -= 300 * 40;
       await new Promise((done) => requestAnimationFrame(done));
       await new Promise((done) => requestAnimationFrame(done));
       watcher.disconnect();
@@ -124,6 +161,7 @@ describe("long lists", () => {
     }, ISSUES_BOX);
     // One batch for both lists: a batch for each list would lay the page out again for each.
     expect(batches[0]).toEqual(["Backlog issues", "Todo issues"]);
+    await page.locator('[data-issue="201"]').waitFor();
   });
 
   it("asks for All issues' next page as its end comes within 800 px of the box's view, before it is in view", async () => {

@@ -1,11 +1,11 @@
 // The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
 // Used by the review shelves and offered to the schedule and run lists.
-import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { cx } from "./cx";
 import { focusIsLost } from "./focus";
 import { MoreSentinel } from "./feedback";
-import { useFirstMeasured } from "./NearRows";
+import { blockRange, useFirstMeasured } from "./NearRows";
 import { run } from "../ipc/toasts";
 import { keptChoice, stepOfKey, steppedChoice } from "../lib/choice";
 
@@ -114,7 +114,7 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
   // focus stays on it while the member scrolls away.
   const range = useCallback(
     (near: Range) => {
-      const drawn = defaultRangeExtractor(near);
+      const drawn = blockRange(near, RUN);
       if (chosenAt < 0 || drawn.includes(chosenAt)) return drawn;
       return [...drawn, chosenAt].sort((a, b) => a - b);
     },
@@ -182,6 +182,13 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
     list.current?.querySelector<HTMLElement>(`[data-id="${CSS.escape(chosen)}"]`)?.focus({ preventScroll: true });
   }, [chosen]);
 
+  // The rows drawn in runs go in the list's flow below a space as tall as the rows above them; the
+  // chosen row, drawn away from them, is placed on its own.
+  const drawn = rows.getVirtualItems();
+  const run = drawn.filter((at) => at.index !== chosenAt || drawn.some((other) => Math.abs(other.index - at.index) === 1));
+  const from = run.length > 0 ? run[0].index : 0;
+  const to = run.length > 0 ? run[run.length - 1].index : -1;
+
   const shown = chosenAt >= 0 ? items[chosenAt] : undefined;
   // Narrower than 44 em of its text (at 200 %, or a large text in a small window), the rows go above
   // the detail rather than leave it a sliver, and the two scroll as one: a short window would leave
@@ -191,8 +198,8 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
       <div className="flex h-full min-h-0 @max-[44em]:h-auto @max-[44em]:flex-col">
         <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline @max-[44em]:max-h-[max(8rem,40vh)] @max-[44em]:w-full @max-[44em]:border-e-0 @max-[44em]:border-b")}>
           {head !== undefined && <div>{head}</div>}
-          <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize() }}>
-            {rows.getVirtualItems().map((at) => {
+          <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize(), paddingTop: run.length > 0 ? run[0].start - margin : 0 }}>
+            {drawn.map((at) => {
               const itemId = ids[at.index];
               return (
                 <Row
@@ -202,7 +209,7 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
                   index={at.index}
                   count={items.length}
                   on={itemId === chosen}
-                  top={at.start - margin}
+                  top={at.index >= from && at.index <= to ? undefined : at.start - margin}
                   row={row}
                   name={name}
                   description={description}
@@ -232,13 +239,18 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
   );
 }
 
+// The rows are drawn in runs of this many, whole: the rows drawn change only when the view nears a
+// run not drawn yet, not on every scrolled frame.
+const RUN = 16;
+
 type RowProps<I> = {
   item: I;
   itemId: string;
   index: number;
   count: number;
   on: boolean;
-  top: number;
+  /** Where a row drawn away from the rest is placed; the rest go in the list's flow. */
+  top?: number;
   row: (item: I) => ReactNode;
   name?: (item: I) => string;
   description?: (item: I) => string;
@@ -264,9 +276,10 @@ const Row = memo(function Row<I>({ item, itemId, index, count, on, top, row, nam
       data-index={index}
       ref={measure}
       onClick={() => choose(itemId)}
-      style={{ top }}
+      style={top === undefined ? undefined : { top }}
       className={cx(
-        "absolute inset-x-0 top-0 cursor-default border-b border-hairline-soft px-3 py-2 -outline-offset-2",
+        top === undefined ? (on ? "relative" : undefined) : "absolute inset-x-0 top-0",
+        "cursor-default border-b border-hairline-soft px-3 py-2 -outline-offset-2",
         // The chosen row's bar is drawn in the text's colour, not only a tint, so that it stands out.
         on ? "bg-hairline-soft before:absolute before:inset-y-0 before:start-0 before:w-[3px] before:bg-ink" : "hover:bg-hairline-soft/60",
       )}

@@ -2,7 +2,7 @@
 import { act, useState } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, expect, it } from "vitest";
-import { NearList } from "./NearRows";
+import { blockRange, NearList } from "./NearRows";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -81,4 +81,23 @@ it("draws each row's content once while the list scrolls past it, and again when
     const id = `r${text!.slice(4, -1)}`;
     expect(drawn.get(id)).toBe((before.get(id) ?? 0) + 1);
   }
+});
+
+it.each([
+  // In the middle of a run: that run alone.
+  { start: 20, end: 25, overscan: 3, count: 500, drawn: [16, 31] },
+  // The overscan reaching into the runs on either side draws both whole.
+  { start: 17, end: 30, overscan: 3, count: 500, drawn: [0, 47] },
+  // At the list's top and its end, runs stop at the list's own ends.
+  { start: 0, end: 5, overscan: 8, count: 500, drawn: [0, 15] },
+  { start: 490, end: 499, overscan: 3, count: 500, drawn: [480, 499] },
+  { start: 0, end: 2, overscan: 3, count: 3, drawn: [0, 2] },
+])("draws whole runs of 16 around rows $start to $end", ({ start, end, overscan, count, drawn }) => {
+  const indexes = blockRange({ startIndex: start, endIndex: end, overscan, count }, 16);
+  expect([indexes[0], indexes[indexes.length - 1]]).toEqual(drawn);
+  expect(indexes).toEqual(Array.from({ length: drawn[1] - drawn[0] + 1 }, (_, k) => drawn[0] + k));
+});
+
+it("draws nothing of an empty list", () => {
+  expect(blockRange({ startIndex: 0, endIndex: 0, overscan: 3, count: 0 }, 16)).toEqual([]);
 });

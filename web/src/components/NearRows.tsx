@@ -1,6 +1,6 @@
 // Long lists draw only the rows near the visible part of the box that scrolls them, each row
 // measured as it is drawn and its height kept, so that the list's length and a jump to a row stay true.
-import { measureElement, useVirtualizer, type VirtualItem, type Virtualizer } from "@tanstack/react-virtual";
+import { measureElement, useVirtualizer, type Range, type VirtualItem, type Virtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { cx } from "./cx";
@@ -105,7 +105,21 @@ export type NearRowsOptions = {
    * in view where they are: for a list read from its end, its earlier rows read after it.
    */
   keepPlace?: boolean;
+  /**
+   * Rows drawn in runs of this many, from a multiple of it, each run whole: the rows drawn change only
+   * when the view comes near a run not drawn yet, not on every scrolled frame. Such rows go in the
+   * list's flow below `flowStyle`'s space, so that the list is laid out again only when they change.
+   */
+  block?: number;
 };
+
+/** The indexes of whole runs of `block` rows that hold the range and its overscan. */
+export function blockRange({ startIndex, endIndex, overscan, count }: Range, block: number): number[] {
+  if (count === 0) return [];
+  const from = Math.floor(Math.max(0, startIndex - overscan) / block) * block;
+  const to = Math.min(count - 1, (Math.floor(Math.min(count - 1, endIndex + overscan) / block) + 1) * block - 1);
+  return Array.from({ length: to - from + 1 }, (_, k) => from + k);
+}
 
 export type NearRows<E extends HTMLElement> = {
   /** Goes on the element that holds the rows; it must sit inside the box that scrolls. */
@@ -115,6 +129,8 @@ export type NearRows<E extends HTMLElement> = {
   drawn: VirtualItem[];
   /** The style of the element that holds the rows (placed relative): as tall as every row together. */
   listStyle: CSSProperties;
+  /** With `block`: the style of the element holding the rows in its flow, below a space as tall as the rows above them. */
+  flowStyle: CSSProperties;
   /** The style of the row drawn at `start` (a virtual item's `start`), placed absolute at the list's top. */
   rowStyle: (start: number) => CSSProperties;
   /** How far below the list's own top the row drawn at `start` sits. */
@@ -125,7 +141,7 @@ export type NearRows<E extends HTMLElement> = {
  * The rows of a list that scrolls with the box around it (found, not given, so the list may sit
  * below a header or beside other lists in the same box). Each list counts its rows from its own top.
  */
-export function useNearRows<E extends HTMLElement>({ items, estimate, key, overscan = 8, paddingStart = 0, keepPlace = false }: NearRowsOptions): NearRows<E> {
+export function useNearRows<E extends HTMLElement>({ items, estimate, key, overscan = 8, paddingStart = 0, keepPlace = false, block }: NearRowsOptions): NearRows<E> {
   const list = useRef<E>(null);
   // Undefined until the list is in the page and its box was looked for.
   const [box, setBox] = useState<HTMLElement | null | undefined>(undefined);
@@ -170,6 +186,7 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
   );
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const keyOf = useCallback((index: number) => given.current.key(index), [items]);
+  const blocks = useCallback((range: Range) => blockRange(range, block ?? 1), [block]);
   const virtual = useVirtualizer<HTMLElement, Element>({
     count: items.length,
     getScrollElement: () => box ?? null,
@@ -178,6 +195,7 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
     measureElement: (el, entry, instance) =>
       (el as HTMLElement).offsetParent === null ? (instance.measurementsCache[instance.indexFromElement(el)]?.size ?? size(instance.indexFromElement(el))) : measureElement(el, entry, instance),
     overscan,
+    ...(block === undefined ? {} : { rangeExtractor: blocks }),
     paddingStart,
     // The library keeps the row at the top of the view when the rows' first or last key changes, or
     // the padding does, in the drawing that changes them: it knows the new place before it measures a
@@ -191,11 +209,13 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
     useFlushSync: false,
   });
   const total = virtual.getTotalSize();
+  const drawn = box === null ? virtual.measurementsCache : virtual.getVirtualItems();
   return {
     list,
     virtual,
-    drawn: box === null ? virtual.measurementsCache : virtual.getVirtualItems(),
+    drawn,
     listStyle: { height: total },
+    flowStyle: { height: total, paddingTop: drawn.length > 0 ? drawn[0].start - margin : 0 },
     rowStyle: (start) => ({ top: start - margin }),
     top: (start) => start - margin,
   };

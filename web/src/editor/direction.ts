@@ -3,6 +3,7 @@
 import { Extension } from "@tiptap/core";
 import type { Node as PMNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
+import { AddMarkStep, AddNodeMarkStep, AttrStep, RemoveMarkStep, RemoveNodeMarkStep, ReplaceAroundStep, ReplaceStep } from "@tiptap/pm/transform";
 import { Decoration, DecorationSet } from "@tiptap/pm/view";
 import { letterDirection } from "../lib/direction";
 
@@ -20,22 +21,41 @@ function firstDirection(node: PMNode): Dir | null {
   return null;
 }
 
-/** Each block's position and direction, in document order. */
-export function directions(doc: PMNode): { pos: number; dir: Dir }[] {
-  const found: { pos: number; dir: Dir }[] = [];
+// The direction of the last block with a letter inside a node.
+function lastDirection(node: PMNode): Dir | null {
+  if (node.isTextblock) return firstDirection(node);
+  for (let i = node.childCount - 1; i >= 0; i--) {
+    const dir = lastDirection(node.child(i));
+    if (dir) return dir;
+  }
+  return null;
+}
+
+type Found = { pos: number; dir: Dir };
+
+// The containers' directions and the text blocks' own, of `node` at `pos` and all inside it.
+function collect(node: PMNode, pos: number, found: Found[], blocks: { pos: number; dir: Dir | null }[]): void {
+  if (node.isTextblock) {
+    blocks.push({ pos, dir: firstDirection(node) });
+    return;
+  }
+  if (CONTAINERS.has(node.type.name)) {
+    const dir = firstDirection(node);
+    if (dir) found.push({ pos, dir });
+  }
+  node.forEach((child, offset) => collect(child, pos + 1 + offset, found, blocks));
+}
+
+// The directions of the top-level blocks `first` to `last`, starting at `pos`, where `before` is the
+// direction of the last text block with a letter before them. Beyond them, only text blocks without a
+// letter that come before every letter would look, which the callers never leave outside.
+function directionsOf(doc: PMNode, first: number, last: number, pos: number, before: Dir | null): Found[] {
+  const found: Found[] = [];
   const blocks: { pos: number; dir: Dir | null }[] = [];
-  doc.descendants((node, pos) => {
-    if (node.isTextblock) {
-      blocks.push({ pos, dir: firstDirection(node) });
-      return false;
-    }
-    if (CONTAINERS.has(node.type.name)) {
-      const dir = firstDirection(node);
-      if (dir) found.push({ pos, dir });
-    }
-    return true;
-  });
-  let before: Dir | null = null;
+  for (let i = first; i <= last; i++) {
+    collect(doc.child(i), pos, found, blocks);
+    pos += doc.child(i).nodeSize;
+  }
   const filled = blocks.map((block) => {
     if (block.dir) before = block.dir;
     return block.dir ?? before;
@@ -49,6 +69,35 @@ export function directions(doc: PMNode): { pos: number; dir: Dir }[] {
   return found.sort((a, b) => a.pos - b.pos);
 }
 
+/** Each block's position and direction, in document order. */
+export function directions(doc: PMNode): Found[] {
+  return doc.childCount === 0 ? [] : directionsOf(doc, 0, doc.childCount - 1, 0, null);
+}
+
+/**
+ * The top-level blocks whose directions may differ after a change of [from, to]: those it touched and
+ * one on either side, the blocks without a letter before them, and those without a letter after them
+ * up to and with the first that has one, whose leading text blocks take the direction from before.
+ */
+export function reach(doc: PMNode, from: number, to: number): { first: number; last: number; start: number; end: number; before: Dir | null } {
+  const count = doc.childCount;
+  const $from = doc.resolve(Math.max(0, Math.min(from, doc.content.size)));
+  let first = Math.max(0, Math.min($from.index(0), count - 1) - 1);
+  let last = Math.max(first, Math.min(count - 1, doc.resolve(Math.max(0, Math.min(to, doc.content.size))).index(0)));
+  let start = $from.posAtIndex(first, 0);
+  while (first > 0 && firstDirection(doc.child(first - 1)) === null) {
+    first--;
+    start -= doc.child(first).nodeSize;
+  }
+  while (last + 1 < count && firstDirection(doc.child(last + 1)) === null) last++;
+  if (last + 1 < count) last++;
+  let end = start;
+  for (let i = first; i <= last; i++) end += doc.child(i).nodeSize;
+  let before: Dir | null = null;
+  for (let i = first - 1; i >= 0 && before === null; i--) before = lastDirection(doc.child(i));
+  return { first, last, start, end, before };
+}
+
 function decoration(doc: PMNode, pos: number, dir: Dir): Decoration {
   return Decoration.node(pos, pos + doc.nodeAt(pos)!.nodeSize, { "data-dir": dir, dir }, { dir });
 }
@@ -60,19 +109,47 @@ function decorate(doc: PMNode): DecorationSet {
   );
 }
 
-// The held marks moved with the change and only those that differ replaced, so that the view redraws
-// the blocks that changed direction and not every block of a long text on every keystroke.
+// Where the transaction changed its document's text or blocks, in the document after it: null for a
+// step of a kind not known here, an empty range (from > to) where only marks or attributes changed.
+export function changedRange(tr: Transaction): { from: number; to: number } | null {
+  let from = Infinity;
+  let to = -Infinity;
+  for (let i = 0; i < tr.steps.length; i++) {
+    const step = tr.steps[i];
+    if (step instanceof AddMarkStep || step instanceof RemoveMarkStep || step instanceof AttrStep || step instanceof AddNodeMarkStep || step instanceof RemoveNodeMarkStep) continue;
+    if (!(step instanceof ReplaceStep || step instanceof ReplaceAroundStep)) return null;
+    const rest = tr.mapping.slice(i + 1);
+    step.getMap().forEach((_oldStart, _oldEnd, start, end) => {
+      from = Math.min(from, rest.map(start, -1));
+      to = Math.max(to, rest.map(end, 1));
+    });
+    // A step that moves nothing still changed where it stands.
+    from = Math.min(from, rest.map(step.from, -1));
+    to = Math.max(to, rest.map(step.from, 1));
+  }
+  return { from, to };
+}
+
+// The held marks moved with the change, and only the blocks the change can reach looked at again: the
+// marks of those that differ are replaced, so that the view redraws the blocks that changed direction
+// and not every block of a long text on every keystroke.
 function redecorate(set: DecorationSet, tr: Transaction): DecorationSet {
   const mapped = set.map(tr.mapping, tr.doc);
-  const held = new Map(mapped.find().map((deco) => [deco.from, deco]));
-  const stale = new Set(held.values());
+  const range = changedRange(tr);
+  if (range !== null && range.from > range.to) return mapped;
+  const doc = tr.doc;
+  if (doc.childCount === 0) return DecorationSet.empty;
+  const { first, last, start, end, before } = range === null ? { first: 0, last: doc.childCount - 1, start: 0, end: doc.content.size, before: null } : reach(doc, range.from, range.to);
+  const inside = mapped.find(start, end).filter((deco) => deco.from < end && deco.to > start);
+  const held = new Map(inside.map((deco) => [deco.from, deco]));
+  const stale = new Set(inside);
   const added: Decoration[] = [];
-  for (const { pos, dir } of directions(tr.doc)) {
+  for (const { pos, dir } of directionsOf(doc, first, last, start, before)) {
     const deco = held.get(pos);
-    if (deco && deco.spec.dir === dir && deco.to === pos + tr.doc.nodeAt(pos)!.nodeSize) stale.delete(deco);
-    else added.push(decoration(tr.doc, pos, dir));
+    if (deco && stale.has(deco) && deco.spec.dir === dir && deco.to === pos + doc.nodeAt(pos)!.nodeSize) stale.delete(deco);
+    else added.push(decoration(doc, pos, dir));
   }
-  return mapped.remove([...stale]).add(tr.doc, added);
+  return mapped.remove([...stale]).add(doc, added);
 }
 
 // A change inside one text block that keeps its first letter's direction changes no block's direction.
@@ -92,6 +169,57 @@ function keepsDirections(tr: Transaction, before: PMNode): boolean {
     if (was === null || was !== firstDirection($c.parent)) keeps = false;
   });
   return keeps;
+}
+
+// A set's own fields: its marks at its level and, for each node below with marks of its own, that
+// node's range and set, positions counted from the start of the level's content.
+type Inner = { local: readonly Decoration[]; children: readonly (number | DecorationSet)[] };
+type Made = new (local: Decoration[], children: (number | DecorationSet)[]) => DecorationSet;
+
+function markAt(from: number, to: number, dir: Dir): Decoration {
+  return Decoration.node(from, to, { "data-dir": dir, dir }, { dir });
+}
+
+// The set with text of `delta` characters put in place of [from, to] inside one text block: the marks
+// before it are kept as they are, the marks around it grow and those after it move. ProseMirror's own
+// mapping checks every mark against the document from its start, which costs each key the square of
+// the number of blocks. Null where the set is not held as expected here.
+function shifted(set: DecorationSet, from: number, to: number, delta: number): DecorationSet | null {
+  const { local, children } = set as unknown as Partial<Inner>;
+  if (!Array.isArray(local) || !Array.isArray(children)) return null;
+  const marks: Decoration[] = [];
+  for (const deco of local) {
+    const dir = (deco.spec as { dir?: Dir }).dir;
+    if (deco.to <= from) marks.push(deco);
+    else if (!dir) return null;
+    else if (deco.from >= to) marks.push(markAt(deco.from + delta, deco.to + delta, dir));
+    else if (deco.from < from && deco.to > to) marks.push(markAt(deco.from, deco.to + delta, dir));
+    else return null;
+  }
+  const below: (number | DecorationSet)[] = [];
+  for (let i = 0; i < children.length; i += 3) {
+    const start = children[i] as number;
+    const end = children[i + 1] as number;
+    const inner = children[i + 2] as DecorationSet;
+    if (end <= from) below.push(start, end, inner);
+    else if (start >= to) below.push(start + delta, end + delta, inner);
+    else if (start < from && end > to) {
+      const moved = shifted(inner, from - start - 1, to - start - 1, delta);
+      if (!moved) return null;
+      below.push(start, end + delta, moved);
+    } else return null;
+  }
+  return marks.length === 0 && below.length === 0 ? DecorationSet.empty : new (DecorationSet as unknown as Made)(marks, below);
+}
+
+// The marks moved by a change inside one text block, at the cost of the blocks after it.
+function moved(set: DecorationSet, tr: Transaction): DecorationSet {
+  let range: [number, number, number] | null = null;
+  tr.mapping.maps[0].forEach((oldStart, oldEnd, newStart, newEnd) => {
+    range = range === null ? [oldStart, oldEnd, newEnd - newStart - (oldEnd - oldStart)] : null;
+  });
+  const found: [number, number, number] | null = range;
+  return (found && shifted(set, found[0], found[1], found[2])) ?? set.map(tr.mapping, tr.doc);
 }
 
 // The view asks the set for each block's marks in turn, and DecorationSet.forChild looks through every
@@ -118,7 +246,7 @@ export function directionPlugin(): Plugin<DecorationSet> {
     key,
     state: {
       init: (_config, state) => askedByChild(decorate(state.doc)),
-      apply: (tr, set, before) => (!tr.docChanged ? set : askedByChild(keepsDirections(tr, before.doc) ? set.map(tr.mapping, tr.doc) : redecorate(set, tr))),
+      apply: (tr, set, before) => (!tr.docChanged ? set : askedByChild(keepsDirections(tr, before.doc) ? moved(set, tr) : redecorate(set, tr))),
     },
     props: { decorations: (state) => key.getState(state) },
   });

@@ -6,9 +6,8 @@ import type * as Y from "yjs";
 import { cx } from "../components/cx";
 import { Icon } from "../components/icons";
 import { Markdown } from "../components/Markdown";
-import { call } from "../ipc/call";
-import { OpenLinkAnswer } from "../ipc/generated";
 import { run } from "../ipc/toasts";
+import { visitsApi } from "../api/visits";
 import type { SharedBinding, TextFormat } from "./types";
 
 export const OPENING = "Opening for shared editing…";
@@ -64,7 +63,7 @@ export function SavedText({ text, label, placeholder, format, className }: { tex
   const look = format === "page" ? "editor-page" : cx("editor-text", format === "line" ? "overflow-x-hidden whitespace-nowrap" : "whitespace-pre-wrap");
   return (
     <div role="textbox" aria-label={label} aria-readonly="true" aria-busy="true" tabIndex={0} data-opening="" className={cx("room-waiting cursor-default", look, className)}>
-      {empty ? <span className="text-mute">{placeholder ?? ""}</span> : markdown ? <Markdown text={text} onLink={(url) => void run(() => call(OpenLinkAnswer, "open_link", { url }))} /> : text}
+      {empty ? <span className="text-mute">{placeholder ?? ""}</span> : markdown ? <Markdown text={text} onLink={(url) => void run(() => visitsApi.openLink(url))} /> : text}
     </div>
   );
 }

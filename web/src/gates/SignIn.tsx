@@ -4,7 +4,7 @@ import { Field } from "../components/fields";
 import { useAction } from "../ipc/hooks";
 import type { Invited } from "../ipc/generated";
 import { accountApi } from "../api/account";
-import { NewPasswordField } from "../views/account/password";
+import { NewPasswordField } from "../domains/account/password";
 import { GateFrame } from "./GateFrame";
 import { acceptButton, acceptSentence, canAccept, CODE_LENGTH, isInvitationCode } from "./invitation";
 

@@ -1,5 +1,5 @@
 import type { Invited } from "../ipc/generated";
-import { NEW_PASSWORD_MIN } from "../views/account/password";
+import { NEW_PASSWORD_MIN } from "../domains/account/password";
 
 export const CODE_LENGTH = 5;
 export const ORG_NAME_MAX = 100;

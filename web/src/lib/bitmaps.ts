@@ -1,5 +1,5 @@
 // The window's engine draws an SVG image anew each time it paints it, and a long list paints its marks
-// and drawings in every row on every scrolled frame: a third of the frame's work in All issues. The
+// and drawings in every row on every scrolled frame, a large share of the frame's work. The
 // same SVG drawn once into a bitmap of the size it is shown at paints as a copy.
 
 /** `svg` (the drawing's text) as a data address, as a style sheet's `url()` takes it. */

@@ -13,7 +13,7 @@ import { useLoad } from "../ipc/hooks";
 import { onShow, type ShowItem } from "../ipc/show";
 import { isShortcut, modifierCap } from "../lib/keys";
 import { rememberedGet, rememberedSet } from "../lib/storage";
-import { SettingsSection as SettingsView } from "../views/settings/SettingsFrame";
+import { SettingsSection as SettingsView } from "./SettingsFrame";
 import { ScreenFrame } from "../components/frame";
 import { keepFocusInPlace } from "../components/focus";
 import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "../lib/navigation";

@@ -8,7 +8,7 @@ import "../../src/styles.css";
 import { Toasts } from "../../src/components/feedback";
 import { InlineText } from "../../src/editor/InlineText";
 import { MarkdownEditor, TextField, type SharedBinding } from "../../src/editor";
-import { contentLibrary } from "../../src/views/assets/library";
+import { contentLibrary } from "../../src/domains/assets/library";
 import { restoreNavigation } from "../../src/lib/navigation";
 import { WindowContext, type WindowValues } from "../../src/components/window";
 import { signedIn } from "../fixtures";

@@ -13,7 +13,7 @@ import { dateAndTime, relativePast } from "../../lib/format";
 import { textDirection } from "../../lib/direction";
 import { refsApi } from "../../api/refs";
 import { visitsApi } from "../../api/visits";
-import { displayName, IMPORTANCE_LABELS, plural, postUrl, reactionLabel, share, topKinds, verbOf } from "./rules";
+import { displayName, IMPORTANCE_LABELS, plural, postUrl, reactionLabel, share, topKinds, verbOf } from "../../domains/activities/rules";
 
 const REACTION_ICONS: Record<Reaction, IconName> = { like: "like", celebrate: "celebrate", support: "support", love: "love", insightful: "insightful", funny: "funny" };
 

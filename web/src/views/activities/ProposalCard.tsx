@@ -6,7 +6,7 @@ import { useLoad } from "../../ipc/hooks";
 import { textDirection } from "../../lib/direction";
 import { proposalsApi } from "../../api/proposals";
 import { ActivityView } from "./ActivityView";
-import { PROPOSAL_STATUS } from "./rules";
+import { PROPOSAL_STATUS } from "../../domains/activities/rules";
 
 /** The choices without a way to pick: the queue shows them so when the activity is gone. */
 export function ReadOnlyChoices({ proposal }: { proposal: Proposal }) {

@@ -13,7 +13,7 @@ import { textDirection } from "../../lib/direction";
 import { useWindow } from "../../components/window";
 import { reviewApi } from "../../api/review";
 import { ReactionMark } from "./ActivityView";
-import { type Draft, engageOf, type HeldDraft, heldFor, type PendingPart, pendingParts, REACTIONS, reactionLabel, reviseDraft } from "./rules";
+import { type Draft, engageOf, type HeldDraft, heldFor, type PendingPart, pendingParts, REACTIONS, reactionLabel, reviseDraft } from "../../domains/activities/rules";
 import { TranscriptButton } from "./Transcript";
 
 export function SuggestionLine({ proposal }: { proposal: Proposal }) {

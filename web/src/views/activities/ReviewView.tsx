@@ -13,9 +13,9 @@ import { dayAndTime, leadName, relativePast } from "../../lib/format";
 import { reviewApi } from "../../api/review";
 import { ActivityView } from "./ActivityView";
 import { reviewEmpty, type Shelf } from "./narrowing";
-import { IMPORTANCE_DOT, kindWord, openSchedules, rowText } from "./parts";
+import { IMPORTANCE_DOT, kindWord, openSchedules, rowText } from "../../domains/activities/parts";
 import { ProposalView } from "./ProposalView";
-import { IMPORTANCE_LABELS, type PendingPart } from "./rules";
+import { IMPORTANCE_LABELS, type PendingPart } from "../../domains/activities/rules";
 import { DoneOnLinkedIn, ScheduledSection } from "./Schedules";
 import { Empty } from "./Empty";
 

@@ -10,7 +10,7 @@ import { textDirection } from "../../lib/direction";
 import { reviewApi } from "../../api/review";
 import { Icon } from "../../components/icons";
 import { ReactionMark } from "./ActivityView";
-import { engagementWords, type PendingPart, scheduleWords, SOURCES } from "./rules";
+import { engagementWords, type PendingPart, scheduleWords, SOURCES } from "../../domains/activities/rules";
 
 function PartMark({ part, reaction }: { part: "reaction" | "repost" | "comment"; reaction: Reaction | null }) {
   return (

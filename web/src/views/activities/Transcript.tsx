@@ -13,7 +13,7 @@ import { useLoad } from "../../ipc/hooks";
 import { JsonTree } from "../../components/JsonTree";
 import { proposalsApi } from "../../api/proposals";
 import { openLink } from "./ActivityView";
-import { attemptFacts } from "./rules";
+import { attemptFacts } from "../../domains/activities/rules";
 
 const OUTCOME_TONE: Record<Attempt["outcome"], string> = { accepted: "text-success", refused: "text-warning", failed: "text-error" };
 

@@ -5,4 +5,4 @@ export { ProposalView, SuggestionLine, type ProposalViewProps } from "./Proposal
 export { DoneOnLinkedIn, EngagementRow, ScheduledSection, ScheduleRow } from "./Schedules";
 export { ProposalCard, ReadOnlyChoices } from "./ProposalCard";
 export { TranscriptButton, TranscriptView } from "./Transcript";
-export { draftFrom, engageOf, pendingParts, type PendingPart, reviseDraft } from "./rules";
+export { draftFrom, engageOf, pendingParts, type PendingPart, reviseDraft } from "../../domains/activities/rules";

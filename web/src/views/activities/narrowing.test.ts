@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Lead } from "../../ipc/generated";
 import { changeOf, EVERYTHING, feedGroups, leadsLabel, matchingLeads, narrowed, reviewGroups, type Change, type Narrowing } from "./narrowing";
-import { kindWord, rowText } from "./parts";
+import { kindWord, rowText } from "../../domains/activities/parts";
 
 const snoozed: Narrowing = { ...EVERYTHING, shelf: "snoozed" };
 const high: Narrowing = { ...EVERYTHING, importance: "high" };

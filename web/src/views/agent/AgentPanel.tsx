@@ -19,7 +19,7 @@ import { useWindow } from "../../components/window";
 import { chatsApi } from "../../api/chats";
 import { messagesApi } from "../../api/messages";
 import { groupByDay, mergeChanges, sinceOf } from "./chat";
-import { attachmentsOf, holdsReference } from "./codec";
+import { attachmentsOf, holdsReference } from "../../domains/agent/codec";
 import { Composer } from "./Composer";
 import { JsonTree } from "../../components/JsonTree";
 import { MessageView, Words } from "./messages";

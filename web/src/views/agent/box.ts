@@ -6,7 +6,7 @@ import HardBreak from "@tiptap/extension-hard-break";
 import Paragraph from "@tiptap/extension-paragraph";
 import Text from "@tiptap/extension-text";
 import { Placeholder, UndoRedo } from "@tiptap/extensions";
-import { formatQuote, formatReference, segmentsOf } from "./codec";
+import { formatQuote, formatReference, segmentsOf } from "../../domains/agent/codec";
 
 const OneParagraph = Document.extend({ content: "paragraph" });
 

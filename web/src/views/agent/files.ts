@@ -1,7 +1,7 @@
 // The files a message carries: which of those chosen are taken, their bytes in Base64, and which go
 // when the message is sent.
 import type { FileToSend } from "../../ipc/generated";
-import { formatSegments, segmentsOf } from "./codec";
+import { formatSegments, segmentsOf } from "../../domains/agent/codec";
 
 export const MOST_BYTES = 10 * 1024 * 1024;
 export const MOST_FILES = 10;

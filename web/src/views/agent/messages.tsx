@@ -12,7 +12,7 @@ import { chatsApi } from "../../api/chats";
 import { messagesApi } from "../../api/messages";
 import { visitsApi } from "../../api/visits";
 import { attachmentCard, compactionLine } from "./chat";
-import { blocksOf, segmentsOf, type Segment } from "./codec";
+import { blocksOf, segmentsOf, type Segment } from "../../domains/agent/codec";
 import { JsonTree } from "../../components/JsonTree";
 import { toolSentence } from "./tools";
 

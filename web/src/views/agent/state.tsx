@@ -3,7 +3,7 @@
 import { createContext, useCallback, useContext, useMemo, useState } from "react";
 import { z } from "zod";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
-import type { QuoteText } from "./codec";
+import type { QuoteText } from "../../domains/agent/codec";
 
 export type AgentState = {
   open: boolean;

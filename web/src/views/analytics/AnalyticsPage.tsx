@@ -7,12 +7,12 @@ import { SectionBlock, Tiles } from "../../components/sections";
 import type { Analytics } from "../../ipc/generated";
 import { useLoad } from "../../ipc/hooks";
 import { number } from "../../lib/format";
-import { leadsCount } from "../leads/words";
+import { leadsCount } from "../../domains/leads/words";
 import { analyticsApi } from "../../api/analytics";
 import {
   DAYS, dayTiles, daySeries, figure, funnelFlow, growthColumns, growthTiles, movesFlow, movesHelp,
   respondedHelp, respondedRing, sumDays, tierHelp, tierRing, type Tile,
-} from "./figures";
+} from "../../domains/analytics/figures";
 
 const TOPICS = ["leads", "activities", "proposals", "schedules", "engagements", "runs"] as const;
 

@@ -9,11 +9,11 @@ import { done, run } from "../../ipc/toasts";
 import type { Topic } from "../../ipc/topics";
 import { fileAddress } from "../../lib/files";
 import { fileSize, shortDate } from "../../lib/format";
-import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
+import { ContentTagPicker, useContentTags } from "../../domains/tags/ContentTagPicker";
 import { assetsApi } from "../../api/assets";
-import { FilePreview } from "./FilePreview";
-import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useRemoving, useSettled } from "./LibraryBar";
-import { DELETE_REASONS, emptyLibrary, groupByDate, type AssetsKindChoice } from "./rules";
+import { FilePreview } from "../../domains/assets/FilePreview";
+import { GroupHeading, KindChoice, ListState, SearchBox, TagChoice, useRememberedKind, useRemoving, useSettled } from "../../domains/assets/LibraryBar";
+import { DELETE_REASONS, emptyLibrary, groupByDate, type AssetsKindChoice } from "../../domains/assets/rules";
 
 const TOPICS: readonly Topic[] = ["assets", "content-tags", "publications", "refs"];
 const KINDS: readonly { value: AssetsKindChoice; label: string }[] = [

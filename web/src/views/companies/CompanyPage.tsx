@@ -11,7 +11,7 @@ import { run } from "../../ipc/toasts";
 import { address, compactNumber, dateAndTime, leadName, number, relativePast } from "../../lib/format";
 import { HeaderEnd, ScreenHeading, useTrail } from "../../components/frame";
 import { LeadPage } from "../leads/LeadPage";
-import { SubjectTagsPicker } from "../tags/SubjectTagsPicker";
+import { SubjectTagsPicker } from "../../components/SubjectTagsPicker";
 import { visitsApi } from "../../api/visits";
 import { companiesApi } from "../../api/companies";
 import { CompanyAssignee } from "./AssigneePicker";

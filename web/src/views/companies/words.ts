@@ -2,7 +2,7 @@
 import type { Company, Member } from "../../ipc/generated";
 
 // The lead page names a lead's companies by the same rule; one copy serves both.
-export { companyName } from "../leads/profile";
+export { companyName } from "../../domains/leads/profile";
 
 /** The muted line of a row: "Looking up…" until LinkedIn was read, then the tagline or the industries. */
 export function companyLine(company: Pick<Company, "lookedUpAt" | "tagline" | "industries">): string {

@@ -30,7 +30,7 @@ import { usePaged, useLoad } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
 import { dateAndTime, shortDate } from "../../lib/format";
 import { useWindow } from "../../components/window";
-import { ContentTagPicker, useContentTags } from "../tags/ContentTagPicker";
+import { ContentTagPicker, useContentTags } from "../../domains/tags/ContentTagPicker";
 import { ideasApi } from "../../api/ideas";
 import { columnCount, dropTarget, placed, reordered, sentences, spoken, type Over, type Placement } from "./drag";
 import { IssueChip, PlaceRing } from "./marks";

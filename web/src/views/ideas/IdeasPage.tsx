@@ -1,7 +1,7 @@
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { Skeleton } from "../../components/status";
 import { useWindow } from "../../components/window";
-import { newOpening, type DraftOpening, type DraftSeed } from "../publications/editor/seed";
+import { newOpening, type DraftOpening, type DraftSeed } from "../../domains/publications/seed";
 import { Board, type BoardFilter } from "./Board";
 import { IdeaPage } from "./IdeaPage";
 

@@ -1,5 +1,5 @@
 // An idea's title, summary and short title, and the text a draft starts from, all from its Markdown body.
-import type { DraftSeed } from "../publications/editor/seed";
+import type { DraftSeed } from "../../domains/publications/seed";
 
 const IMAGE = /!\[[^\]]*\]\([^)\s]*\)/g;
 const IMAGE_LINE = /^\s*(!\[[^\]]*\]\([^)\s]*\)\s*)+$/;

@@ -14,7 +14,7 @@ import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { issuesApi } from "../../api/issues";
 import { ProgressPie, StatusIcon } from "./marks";
 import { AssigneePicker, PriorityPicker, StatusPicker } from "./pickers";
-import { createdDay, dayWords, groupByStatus, overdue, shownLabels, STATUS_WORDS, withChange, type Empty, type IssueStatus, type RowChange } from "./rules";
+import { createdDay, dayWords, groupByStatus, overdue, shownLabels, STATUS_WORDS, withChange, type Empty, type IssueStatus, type RowChange } from "../../domains/issues/rules";
 import { useIssueSection } from "./section";
 
 const Folded = z.array(StatusStatus);
@@ -138,31 +138,30 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
 
 // A group's rows, only those near the view drawn; every group's list scrolls in the same box. Few are
 // drawn beyond the view: without compositing the engine paints every row drawn on every scrolled frame,
-// in view or not, and a row is drawn in the same frame that scrolls it in.
+// in view or not. They are drawn in runs, in the list's flow, so that the rows drawn, and the list's
+// layout, change only when the view nears a run not drawn yet, not on every scrolled frame.
 function GroupRows({ label, issues, onOpen, onChange }: { label: string; issues: Issue[]; onOpen: (issue: Issue) => void; onChange: (issue: Issue, change: RowChange) => void }) {
-  const { list, virtual, drawn, listStyle, top } = useNearRows<HTMLUListElement>({ items: issues, estimate: 40, key: (index) => issues[index].id, overscan: 3 });
+  const { list, virtual, drawn, flowStyle } = useNearRows<HTMLUListElement>({ items: issues, estimate: 40, key: (index) => issues[index].id, overscan: 3, block: 16 });
   return (
-    <ul ref={list} aria-label={label} className="relative" style={listStyle}>
+    <ul ref={list} aria-label={label} style={flowStyle}>
       {drawn.map((at) => (
-        <IssueRow key={at.key} issue={issues[at.index]} onOpen={onOpen} onChange={onChange} index={at.index} top={top(at.start)} measure={virtual.measureElement} />
+        <IssueRow key={at.key} issue={issues[at.index]} onOpen={onOpen} onChange={onChange} index={at.index} measure={virtual.measureElement} />
       ))}
     </ul>
   );
 }
 
-// In a list drawn near the view, a row also gets its index, its place (as plain values, so that a row
-// whose place is unchanged is not drawn again) and the list's measure.
+// In a list drawn near the view, a row also gets its index and the list's measure.
 type RowProps = {
   issue: Issue;
   onOpen: (issue: Issue) => void;
   onChange: (issue: Issue, change: RowChange) => void;
   index?: number;
-  top?: number;
   measure?: (el: HTMLElement | null) => void;
 };
 
 // Rows already drawn stay as they are while further pages arrive.
-export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: changeIssue, index, top, measure }: RowProps) {
+export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: changeIssue, index, measure }: RowProps) {
   const { members, self } = useIssueSection();
   const onChange = (change: RowChange) => changeIssue(issue, change);
   const now = new Date();
@@ -173,9 +172,8 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
       data-issue={issue.number}
       data-index={index}
       ref={measure}
-      style={top === undefined ? undefined : { top }}
       // Narrow, the title takes a line of its own below the marks and wraps.
-      className={cx("flex h-10 items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft @max-[44em]/view:h-auto @max-[44em]/view:flex-wrap @max-[44em]/view:py-1.5", top !== undefined && "absolute inset-x-0 top-0")}
+      className="flex h-10 items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft @max-[44em]/view:h-auto @max-[44em]/view:flex-wrap @max-[44em]/view:py-1.5"
     >
       <PriorityPicker look="bare" value={issue.priority} onChange={(priority) => onChange({ priority })} />
       <span className="w-12 shrink-0 text-ui text-mute tabular-nums">{`#${issue.number}`}</span>

@@ -13,7 +13,7 @@ import { sentenceOf } from "../../ipc/call";
 import { HeaderEnd, useTrail } from "../../components/frame";
 import { useFocusFirstFieldWhenLost } from "../../components/focus";
 import { useWindow } from "../../components/window";
-import { contentLibrary } from "../assets/library";
+import { contentLibrary } from "../../domains/assets/library";
 import { visitsApi } from "../../api/visits";
 import { issuesApi, type IssueEdit } from "../../api/issues";
 import { IssueRow, useRowChanges } from "./IssueList";
@@ -21,7 +21,7 @@ import { ProgressPie, StatusIcon } from "./marks";
 import { blankDraft, useNewIssue } from "./NewIssueDialog";
 import { AssigneePicker, DuePicker, IdeasPicker, LabelsPicker, ParentPicker, PriorityPicker, ProjectPicker, StatusPicker } from "./pickers";
 import { PullsPanel } from "./PullsPanel";
-import { issueEvents, issueName, parentFilter, withChange } from "./rules";
+import { issueEvents, issueName, parentFilter, withChange } from "../../domains/issues/rules";
 import { useIssueSection } from "./section";
 import { useOpenRecord, useSharedText } from "./sharedText";
 

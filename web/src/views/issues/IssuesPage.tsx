@@ -7,7 +7,7 @@ import { useWindow } from "../../components/window";
 import { inTextEntry } from "../../lib/choice";
 import { IssueList } from "./IssueList";
 import { blankDraft, useNewIssue } from "./NewIssueDialog";
-import { defaultStatus, EMPTY, pageFilter, type IssueStatus, type ListPage } from "./rules";
+import { defaultStatus, EMPTY, pageFilter, type IssueStatus, type ListPage } from "../../domains/issues/rules";
 import { IssueSectionFrame, useIssueSection } from "./section";
 
 const IssuePage = lazy(() => import("./IssuePage"));

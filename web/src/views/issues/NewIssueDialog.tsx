@@ -7,7 +7,7 @@ import { sentenceOf } from "../../ipc/call";
 import { TextField } from "../../editor";
 import { issuesApi } from "../../api/issues";
 import { AssigneePicker, DuePicker, LabelsPicker, PriorityPicker, ProjectPicker, StatusPicker } from "./pickers";
-import type { IssueStatus } from "./rules";
+import type { IssueStatus } from "../../domains/issues/rules";
 import { useIssueSection } from "./section";
 
 /** What a new issue starts with, and what the member has typed and chosen so far. */

@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { MARK_COLOURS, markRules } from "./marks";
-import { PRIORITIES, STATUSES } from "./rules";
+import { PRIORITIES, STATUSES } from "../../domains/issues/rules";
 
 const STYLES = readFileSync(new URL("../../styles.css", import.meta.url), "utf8");
 

@@ -1,6 +1,6 @@
 import type { Priority, ProjectStatus } from "../../ipc/generated";
 import { bitmapOf, onScale, svgAddress } from "../../lib/bitmaps";
-import { pieLook, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "./rules";
+import { pieLook, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "../../domains/issues/rules";
 
 // Each mark is one element with a background drawn from a small SVG: a long list draws several in
 // every row, and a background image costs the page far less to create, lay out and paint than the same

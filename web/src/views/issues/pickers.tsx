@@ -9,7 +9,7 @@ import { ideasApi } from "../../api/ideas";
 import { projectsApi } from "../../api/projects";
 import { issuesApi } from "../../api/issues";
 import { PriorityIcon, PROJECT_STATUS_WORDS, ProjectStatusIcon, StatusIcon } from "./marks";
-import { dayWords, dueOptions, ideasCount, membersInOrder, parentChoicesFilter, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "./rules";
+import { dayWords, dueOptions, ideasCount, membersInOrder, parentChoicesFilter, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "../../domains/issues/rules";
 
 export type Look = "bare" | "chip" | "row";
 

@@ -7,7 +7,7 @@ import { Switch } from "../../components/choices";
 import { Dialog } from "../../components/dialogs";
 import { GrowingText } from "../../components/fields";
 import { leadsApi } from "../../api/leads";
-import { leadsCount } from "./words";
+import { leadsCount } from "../../domains/leads/words";
 
 /** Pasted LinkedIn profiles added as leads; what was refused stays in view with the dialog. */
 export function AddLeadsDialog({ onClose }: { onClose: () => void }) {

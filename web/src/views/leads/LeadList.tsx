@@ -25,8 +25,8 @@ import { AddLeadsDialog } from "./AddLeads";
 import { leadsApi } from "../../api/leads";
 import { LeadNotes } from "./LeadNotes";
 import { bandCounts, inChunks, emptyLine, filterDescription, leadLine, leadQuery, NO_FILTERS, statusChanged, storedFilters, storeFilters, tierCount, type LeadFilters } from "./list";
-import { StageMark } from "./StageMark";
-import { BAND_WORDS, BANDS, leadsCount, markedStage, STAGE_FILTER_ORDER, STAGE_WORDS, TIER_WORDS, TIERS } from "./words";
+import { StageMark } from "../../domains/leads/StageMark";
+import { BAND_WORDS, BANDS, leadsCount, markedStage, STAGE_FILTER_ORDER, STAGE_WORDS, TIER_WORDS, TIERS } from "../../domains/leads/words";
 
 const TOPICS = ["leads", "companies", "tags", "runs", "proposals", "activities"] as const;
 
@@ -274,20 +274,16 @@ const ListTools = memo(function ListTools({ hidden, typed, groups, handlers }: {
   );
 });
 
-/** Only the rows near the visible part of the view are drawn, each measured as it is drawn. */
+/**
+ * Only the rows near the visible part of the view are drawn, each measured as it is drawn, in runs in
+ * the list's flow: the rows drawn change only when the view nears a run not drawn yet.
+ */
 function VirtualRows({ rows, children }: { rows: Lead[]; children: (lead: Lead) => React.ReactNode }) {
-  const { list, virtual, drawn, listStyle, rowStyle } = useNearRows<HTMLUListElement>({ items: rows, estimate: 49, key: (index) => rows[index].id });
+  const { list, virtual, drawn, flowStyle } = useNearRows<HTMLUListElement>({ items: rows, estimate: 49, key: (index) => rows[index].id, block: 16 });
   return (
-    <ul ref={list} aria-label="Leads" data-list data-loaded={rows.length} className="relative px-1" style={listStyle}>
+    <ul ref={list} aria-label="Leads" data-list data-loaded={rows.length} className="relative px-1" style={flowStyle}>
       {drawn.map((at) => (
-        <li
-          key={at.key}
-          data-index={at.index}
-          data-lead={rows[at.index].id}
-          ref={virtual.measureElement}
-          className="group absolute inset-x-1 top-0 flex flex-col border-b border-divider focus-within:z-20 hover:z-10"
-          style={rowStyle(at.start)}
-        >
+        <li key={at.key} data-index={at.index} data-lead={rows[at.index].id} ref={virtual.measureElement} className="group relative flex flex-col border-b border-divider focus-within:z-20 hover:z-10">
           {children(rows[at.index])}
         </li>
       ))}

@@ -2,7 +2,7 @@
 import { z } from "zod";
 import { Band, Stage, Tier, type Counts, type Query } from "../../ipc/generated";
 import { rememberedGet, rememberedSet } from "../../lib/storage";
-import { BAND_WORDS, BANDS, TIER_WORDS, TIERS } from "./words";
+import { BAND_WORDS, BANDS, TIER_WORDS, TIERS } from "../../domains/leads/words";
 
 export type LeadFilters = {
   tiers: Tier[];

@@ -8,7 +8,7 @@ import type { Project } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
 import { HeaderEnd } from "../../components/frame";
 import { PriorityIcon, ProgressPie, ProjectStatusIcon } from "../issues/marks";
-import { dayWords, PRIORITY_WORDS } from "../issues/rules";
+import { dayWords, PRIORITY_WORDS } from "../../domains/issues/rules";
 import { IssueSectionFrame, useIssueSection } from "../issues/section";
 import { projectsApi } from "../../api/projects";
 import { NewProjectDialog } from "./NewProjectDialog";

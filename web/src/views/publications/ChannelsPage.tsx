@@ -15,8 +15,8 @@ import { publicationsApi } from "../../api/publications";
 import { byPlatform, figuresLine, followersLine, WITH_FOLLOWERS } from "./channels";
 import { Glyph } from "./glyphs";
 import { EmptyList } from "./PublicationRow";
-import { PLATFORM_NAMES } from "./platforms";
-import { ownerOf, ownerValue, ZEZARIR_APP } from "./zezarir";
+import { PLATFORM_NAMES } from "../../domains/publications/platforms";
+import { ownerOf, ownerValue, ZEZARIR_APP } from "../../domains/publications/zezarir";
 
 const openZezarir = () => void run(() => visitsApi.openLink(ZEZARIR_APP));
 

@@ -1,7 +1,7 @@
 import { Button } from "../../components/buttons";
 import { MoreSentinel } from "../../components/feedback";
 import { HeaderEnd } from "../../components/frame";
-import { EMPTY_SEED, newOpening } from "./editor/seed";
+import { EMPTY_SEED, newOpening } from "../../domains/publications/seed";
 import { EmptyList, ListState, OpenedDraft, PublicationRow, useChannels, useOpening, usePublications } from "./PublicationRow";
 
 export default function DraftsPage() {

@@ -15,10 +15,10 @@ import { useRemembered } from "../../lib/storage";
 import { HeaderEnd } from "../../components/frame";
 import { useWindow } from "../../components/window";
 import { analyticsApi } from "../../api/analytics";
-import { newOpening } from "./editor/seed";
+import { newOpening } from "../../domains/publications/seed";
 import { bestTimeLine, groupName, percent, PERIODS, spanOf, weightedRate, type Period } from "./insights";
 import { EmptyList, OpenedDraft, PillChoice, useChannels } from "./PublicationRow";
-import type { DraftOpening } from "./editor/seed";
+import type { DraftOpening } from "../../domains/publications/seed";
 
 const PeriodSchema = z.union([z.literal(30), z.literal(90)]);
 

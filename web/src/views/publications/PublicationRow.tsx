@@ -10,7 +10,7 @@ import type { Channel, Listed } from "../../ipc/generated";
 import { clockTime, dateAndTime, shortDate } from "../../lib/format";
 import { useWindow } from "../../components/window";
 import { publicationsApi } from "../../api/publications";
-import { newOpening, type DraftOpening } from "./editor/seed";
+import { newOpening, type DraftOpening } from "../../domains/publications/seed";
 import { Glyph } from "./glyphs";
 import { channelFaces, groupByDay, rowTime, titleOf, EMPTY_TITLE } from "./lists";
 

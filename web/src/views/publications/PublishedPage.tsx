@@ -4,7 +4,7 @@ import { MoreSentinel } from "../../components/feedback";
 import { useLoad } from "../../ipc/hooks";
 import { compactNumber, number } from "../../lib/format";
 import { analyticsApi } from "../../api/analytics";
-import { newOpening } from "./editor/seed";
+import { newOpening } from "../../domains/publications/seed";
 import { Glyph } from "./glyphs";
 import { sumFigures } from "./lists";
 import { DayGroups, EmptyList, ListState, OpenedDraft, PublicationRow, useChannels, useOpening, usePublications } from "./PublicationRow";

@@ -3,7 +3,7 @@ import { MoreSentinel } from "../../components/feedback";
 import { useRemembered } from "../../lib/storage";
 import { HeaderEnd } from "../../components/frame";
 import Calendar from "./Calendar";
-import { newOpening } from "./editor/seed";
+import { newOpening } from "../../domains/publications/seed";
 import { DayGroups, EmptyList, ListState, OpenedDraft, PillChoice, PublicationRow, useChannels, useOpening, usePublications } from "./PublicationRow";
 
 

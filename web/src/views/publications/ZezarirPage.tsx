@@ -16,8 +16,8 @@ import { error, run } from "../../ipc/toasts";
 import { useWindow } from "../../components/window";
 import { visitsApi } from "../../api/visits";
 import { publicationsApi } from "../../api/publications";
-import { PLATFORM_NAMES } from "./platforms";
-import { accountName, keyChange, ownerOf, ownerValue, platformCounts, sameAsSentence, ZEZARIR_APP } from "./zezarir";
+import { PLATFORM_NAMES } from "../../domains/publications/platforms";
+import { accountName, keyChange, ownerOf, ownerValue, platformCounts, sameAsSentence, ZEZARIR_APP } from "../../domains/publications/zezarir";
 
 const KEYS_HELP =
   "Every key is the org's. Its posts go out through the one that publishes; each key's accounts are read from Zezarir as it is added, and again every 10 minutes. Only a hint of each key shows: the key itself never leaves Quorvel's server.";

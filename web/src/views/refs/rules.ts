@@ -1,6 +1,6 @@
 // The refs' derived texts and the add row's rule, as pure functions.
 import type { Ref, RefCounts, RefsKind } from "../../ipc/generated";
-import { detailLine } from "../assets/rules";
+import { detailLine } from "../../domains/assets/rules";
 
 const DOMAIN = /^[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}(:\d+)?([/?#]\S*)?$/;
 

@@ -11,8 +11,8 @@ import { clockTime, countWith, dayAndTime, money, number, shortDate } from "../.
 import { rememberedGet, rememberedSet } from "../../lib/storage";
 import { z } from "zod";
 import { analyticsApi } from "../../api/analytics";
-import { COLOURS } from "../analytics/figures";
-import { leadsCount, TIER_WORDS } from "../leads/words";
+import { COLOURS } from "../../domains/analytics/figures";
+import { leadsCount, TIER_WORDS } from "../../domains/leads/words";
 import { costRowName, costRowShare, latestRunSentence, share } from "./words";
 
 export const DAYS = 30;

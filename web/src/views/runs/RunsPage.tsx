@@ -12,7 +12,7 @@ import { useLoad, usePaged } from "../../ipc/hooks";
 import { dateAndTime, leadName, number } from "../../lib/format";
 import { HeaderEnd } from "../../components/frame";
 import { leadsApi } from "../../api/leads";
-import { leadsCount } from "../leads/words";
+import { leadsCount } from "../../domains/leads/words";
 import { runsApi } from "../../api/runs";
 import { ApifyUsage, BudgetCoverageBlock, TierBars } from "./Budget";
 import { RunControl } from "./RunControl";

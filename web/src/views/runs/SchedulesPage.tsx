@@ -13,10 +13,10 @@ import { dateAndTime, leadName, relativeFuture, relativePast } from "../../lib/f
 import type { ViewOf } from "../../lib/navigation";
 import { useWindow } from "../../components/window";
 import { ActivityView, ReactionMark } from "../activities/ActivityView";
-import { kindWord, rowText } from "../activities/parts";
-import { reactionLabel } from "../activities/rules";
+import { kindWord, rowText } from "../../domains/activities/parts";
+import { reactionLabel } from "../../domains/activities/rules";
 import { ScheduleRow } from "../activities/Schedules";
-import { StageMark } from "../leads/StageMark";
+import { StageMark } from "../../domains/leads/StageMark";
 import { reviewApi } from "../../api/review";
 
 type View = ViewOf<"schedules">;

@@ -2,7 +2,7 @@
 // went and what it found.
 import type { BudgetCoverage, Coverage, Report, Run, TierCost } from "../../ipc/generated";
 import { dateAndTime, dayAndTime, duration, joinAnd, money, number } from "../../lib/format";
-import { leadsCount, TIER_WORDS } from "../leads/words";
+import { leadsCount, TIER_WORDS } from "../../domains/leads/words";
 
 export const STATUS_LABELS: Record<Run["status"], string> = {
   running: "Running",

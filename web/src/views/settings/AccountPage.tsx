@@ -16,7 +16,7 @@ import { dateAndTime, relativePast } from "../../lib/format";
 import { pictureAddress } from "../../lib/files";
 import { useWindow } from "../../components/window";
 import { accountApi } from "../../api/account";
-import { NEW_PASSWORD_MIN, NewPasswordField } from "../account/password";
+import { NEW_PASSWORD_MIN, NewPasswordField } from "../../domains/account/password";
 
 const YOU_HELP = "Your Quorvel account, which your org knows you by.";
 

@@ -1,4 +1,4 @@
-import { KnowledgeSettings } from "../knowledge/KnowledgeSettings";
+import { KnowledgeSettings } from "./KnowledgeSettings";
 import { AiWritingSettings } from "./AiWritingSettings";
 
 export default function AiPage() {

@@ -7,9 +7,9 @@ import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/la
 import { useLoad } from "../../ipc/hooks";
 import type { ImportanceLevels } from "../../ipc/generated";
 import { run } from "../../ipc/toasts";
-import { PriorityTags } from "../tags/PriorityTags";
-import { TagSetBlock, TagSetSection } from "../tags/TagSetSection";
-import { TAG_SETS } from "../tags/sets";
+import { PriorityTags } from "./PriorityTags";
+import { TagSetBlock, TagSetSection } from "./TagSetSection";
+import { TAG_SETS } from "../../domains/tags/sets";
 import { tagsApi } from "../../api/tags";
 import { LEVELS, sameLevels } from "./ai";
 import { settingsApi } from "../../api/settings";

@@ -8,7 +8,7 @@ import { useLoad, useSetting } from "../../ipc/hooks";
 import { NumberForm } from "../../components/NumberForm";
 import { useWindow } from "../../components/window";
 import { publicationsApi } from "../../api/publications";
-import { accountName, commentableAccounts, paceLine, queuedSentence, zezarirUsable } from "../publications/zezarir";
+import { accountName, commentableAccounts, paceLine, queuedSentence, zezarirUsable } from "../../domains/publications/zezarir";
 import type { Status } from "../../api/status";
 import { settingsApi } from "../../api/settings";
 

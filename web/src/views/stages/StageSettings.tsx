@@ -10,7 +10,7 @@ import { number } from "../../lib/format";
 import { NumberInput } from "../../components/NumberForm";
 import { stagesApi } from "../../api/stages";
 import { changedCounts, draftedRule, RULE_SETTINGS, sameRule, sameTyped, settingHelp, typedOf, validValue, type Typed } from "./rule";
-import { STAGE_WORDS } from "../leads/words";
+import { STAGE_WORDS } from "../../domains/leads/words";
 
 const STAGES_HELP =
   "A lead's stage is its owner's: what you did on their posts, and what they did back. These numbers decide when a lead is warm, and when it goes cold; saving decides every lead's stage again at once.";

@@ -6,8 +6,8 @@ import type { Channel } from "../../../ipc/generated";
 import type { LoadState } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
 import { visitsApi } from "../../../api/visits";
-import { ZEZARIR_APP } from "../zezarir";
-import { PLATFORM_NAMES } from "../platforms";
+import { ZEZARIR_APP } from "../../../domains/publications/zezarir";
+import { PLATFORM_NAMES } from "../../../domains/publications/platforms";
 import { channelName } from "./rules";
 
 /** "Where it goes": the org's channels, each a toggle. */

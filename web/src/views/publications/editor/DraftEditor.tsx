@@ -9,7 +9,7 @@ import { publicationsApi } from "../../../api/publications";
 import { Editor } from "./Editor";
 import { ReadOnly } from "./ReadOnly";
 import { editable } from "./rules";
-import { EMPTY_SEED, type DraftOpening } from "./seed";
+import { EMPTY_SEED, type DraftOpening } from "../../../domains/publications/seed";
 
 export const DRAFT_TOPICS: readonly Topic[] = ["publications", "content-tags", "ideas", "refs", "channels", "settings", "assets"];
 

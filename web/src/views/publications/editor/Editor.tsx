@@ -19,7 +19,7 @@ import { run } from "../../../ipc/toasts";
 import { sentenceOf } from "../../../ipc/call";
 import { HeaderEnd, useTrail } from "../../../components/frame";
 import { useWindow } from "../../../components/window";
-import { formatReference } from "../../agent/codec";
+import { formatReference } from "../../../domains/agent/codec";
 import { publicationsApi } from "../../../api/publications";
 import { Channels } from "./Channels";
 import { Files } from "./Files";
@@ -28,7 +28,7 @@ import { Previews } from "./Previews";
 import { Properties } from "./Properties";
 import { CallQueue, UNSAVED_PREFIX } from "./queue";
 import { changeOf, firstDraftOf, NEEDS_TEXT_AND_CHANNEL, saveMark, scheduleButton, titleOf, unsaved, writtenOf, type Written } from "./rules";
-import type { DraftSeed } from "./seed";
+import type { DraftSeed } from "../../../domains/publications/seed";
 import { inFlight, useUploadRows } from "./uploads";
 
 const SAVE_AFTER_MS = 600;

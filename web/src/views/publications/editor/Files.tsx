@@ -7,8 +7,8 @@ import { useLoad } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
 import { fileAddress } from "../../../lib/files";
 import { assetsApi } from "../../../api/assets";
-import { FilePreview, type PreviewedFile } from "../../assets/FilePreview";
-import { contentLibrary } from "../../assets/library";
+import { FilePreview, type PreviewedFile } from "../../../domains/assets/FilePreview";
+import { contentLibrary } from "../../../domains/assets/library";
 import { FAILURES, type UploadRow, type Uploads } from "./uploads";
 
 /** What a saved medium is, once Zezarir has it ready. */

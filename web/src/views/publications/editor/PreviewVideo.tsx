@@ -1,6 +1,6 @@
 import { lazy, Suspense } from "react";
 
-const VideoPlayer = lazy(() => import("../../assets/VideoPlayer"));
+const VideoPlayer = lazy(() => import("../../../domains/assets/VideoPlayer"));
 
 /** A video in a preview, filling its box; one not in the library yet is a dark box named after the file. */
 export function PreviewVideo({ assetId, name }: { assetId: string | null; name: string }) {

@@ -10,7 +10,7 @@ import { useLoad } from "../../../ipc/hooks";
 import { fileAddress } from "../../../lib/files";
 import { assetsApi } from "../../../api/assets";
 import { PreviewVideo } from "./PreviewVideo";
-import { PLATFORM_NAMES } from "../platforms";
+import { PLATFORM_NAMES } from "../../../domains/publications/platforms";
 import { channelName, LOOKS, previewGroups, splitAtTakes } from "./rules";
 
 const SHOWN_FILES = 4;

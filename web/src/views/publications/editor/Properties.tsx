@@ -2,7 +2,7 @@ import type { ReactNode } from "react";
 import { Tooltip } from "../../../components/tooltips";
 import type { Publication } from "../../../ipc/generated";
 import { dateAndTime, relativeFuture, relativePast } from "../../../lib/format";
-import { ContentTagPicker, useContentTags } from "../../tags/ContentTagPicker";
+import { ContentTagPicker, useContentTags } from "../../../domains/tags/ContentTagPicker";
 import { STATUS_NAMES } from "./rules";
 
 const DOT: Record<string, string> = { Draft: "bg-mute", Scheduled: "bg-accent", "Going out": "bg-modified", Published: "bg-success", "Partly published": "bg-warning", Failed: "bg-error" };

@@ -10,13 +10,13 @@ import { useLoad } from "../../../ipc/hooks";
 import { run } from "../../../ipc/toasts";
 import { HeaderEnd, useTrail } from "../../../components/frame";
 import { useWindow } from "../../../components/window";
-import { formatReference } from "../../agent/codec";
+import { formatReference } from "../../../domains/agent/codec";
 import { analyticsApi } from "../../../api/analytics";
 import { visitsApi } from "../../../api/visits";
 import { publicationsApi } from "../../../api/publications";
 import { figuresLine } from "../channels";
 import { Row, StatusLine, When } from "./Properties";
-import { PLATFORM_NAMES } from "../platforms";
+import { PLATFORM_NAMES } from "../../../domains/publications/platforms";
 import { channelName, titleOf } from "./rules";
 
 export function unmeasuredText(why: Unmeasured, platform: string): string {

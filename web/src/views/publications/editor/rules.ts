@@ -1,7 +1,7 @@
 // The draft editor's rules that need no screen: what a save sends, the save mark, titles, channel
 // names and the platforms' looks, and the part of a text a platform does not keep.
 import type { Channel, NewPublication, Platform, Publication, PublicationChange, PublicationsStatus } from "../../../ipc/generated";
-import type { DraftSeed } from "./seed";
+import type { DraftSeed } from "../../../domains/publications/seed";
 
 /** What the editor shows and the member changes. */
 export type Written = { content: string; channels: string[]; firstComment: string };

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { grammarFor, highlight, type Token } from "../../code/highlight";
+import { grammarFor, highlight, type Token } from "../../../domains/code/highlight";
 import { fileAt } from "./contents";
 import type { DiffLine } from "./diff";
 import type { Entry } from "./rows";

@@ -36,7 +36,9 @@ std::optional<std::string> decode(std::string_view text, Stray stray) {
 
 }  // namespace
 
-std::string percent_decode(std::string_view text) { return utf8::lossy(*decode(text, Stray::kept)); }
+std::string percent_decode(std::string_view text) { return utf8::lossy(percent_decode_bytes(text)); }
+
+std::string percent_decode_bytes(std::string_view text) { return *decode(text, Stray::kept); }
 
 std::optional<std::string> percent_decode_exact(std::string_view text) { return decode(text, Stray::refused); }
 

@@ -7,8 +7,8 @@ import { SettingsBlock, SettingsRow, SettingsSection } from "../../components/la
 import { useAddForm } from "../../components/forms";
 import { useOptimisticRows } from "../../components/rows";
 import { useLoad, type LoadState } from "../../ipc/hooks";
-import { fillable, hasName, TAG_NAME_MAX, type TagLike } from "./rules";
-import { TAG_SETS, type TagSet, type TagSetKind } from "./sets";
+import { fillable, hasName, TAG_NAME_MAX, type TagLike } from "../../domains/tags/rules";
+import { TAG_SETS, type TagSet, type TagSetKind } from "../../domains/tags/sets";
 
 const NONE: readonly TagLike[] = [];
 let nextPending = 1;

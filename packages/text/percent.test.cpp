@@ -20,6 +20,23 @@ TEST(PercentDecode, decodes_escapes_and_keeps_what_is_no_escape) {
   for (auto [in, out] : cases) EXPECT_EQ(percent_decode(in), out) << in;
 }
 
+TEST(PercentDecodeBytes, decodes_escapes_into_their_bytes_and_keeps_what_is_no_escape) {
+  struct Case {
+    std::string_view in, out;
+  } cases[] = {
+      {"a%20b", "a b"},
+      {"%2f%2F", "//"},
+      {"a+b", "a+b"},
+      {"100%", "100%"},
+      {"%4", "%4"},
+      {"%%41", "%A"},
+      {"%zz", "%zz"},
+      {"%FF", "\xFF"},  // the byte itself, for the caller to judge
+      {"a%00b", std::string_view("a\0b", 3)},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(percent_decode_bytes(in), out) << in;
+}
+
 TEST(PercentDecodeExact, decodes_escapes_into_their_bytes_and_refuses_a_stray_percent) {
   struct Case {
     std::string_view in;

@@ -1,11 +1,11 @@
 import { useState } from "react";
-import type { Subject } from "../../ipc/generated";
-import { useLoad } from "../../ipc/hooks";
-import { run } from "../../ipc/toasts";
-import { ChoicePicker } from "../../components/ChoicePicker";
-import { Icon } from "../../components/icons";
-import { companiesApi } from "../../api/companies";
-import { tagsApi } from "../../api/tags";
+import type { Subject } from "../ipc/generated";
+import { useLoad } from "../ipc/hooks";
+import { run } from "../ipc/toasts";
+import { ChoicePicker } from "./ChoicePicker";
+import { Icon } from "./icons";
+import { companiesApi } from "../api/companies";
+import { tagsApi } from "../api/tags";
 
 const TAGGING = { lead: companiesApi.tagLead, company: companiesApi.tagCompany } as const;
 

@@ -6,7 +6,7 @@ import { SettingsBlock, SettingsSection } from "../../components/layout";
 import { useSetting, type LoadState } from "../../ipc/hooks";
 import type { Tag } from "../../ipc/generated";
 import { tagsApi } from "../../api/tags";
-import { rankedIds, reranked, type Rerank } from "./rules";
+import { rankedIds, reranked, type Rerank } from "../../domains/tags/rules";
 
 const NONE: string[] = [];
 const HELP =
