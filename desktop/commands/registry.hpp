@@ -384,6 +384,22 @@ class Registry {
     });
   }
 
+  // A command bound to a row of a domain's service (state/through.hpp), as a method is:
+  // r.add<"remove_idea">(&state::Ideas::remove_idea).
+  template <Name N, class S, class T>
+    requires(!std::is_function_v<T>)
+  void add(T S::*row) {
+    constexpr std::size_t index = find(N.view());
+    static_assert(index != no_command, "no command has this name");
+    [&]<class... A>(std::tuple<A...>*) {
+      using R = decltype(std::declval<const T&>()(std::declval<A>()...));
+      bind<index, true, detail::keys_by_value<false, A...>, std::tuple<A...>, R>(
+          [row](Invocation& inv, auto&&... keys) -> R {
+            return (detail::service_on<S>(*inv.state).*row)(std::forward<decltype(keys)>(keys)...);
+          });
+    }(static_cast<typename T::params*>(nullptr));
+  }
+
   const Handler& handler(std::size_t index) const { return handlers_[index]; }
 
   // The schemas of a registered command; none for one that is not registered.

@@ -1,9 +1,8 @@
 #pragma once
-// One MCP tool: a named function taking the server and its argument record and answering its answer
-// record, or a service method bound by its row (below), registered with its name and the description
-// written for the assistant. The registration deduces both records from the function's type, derives
-// the listed schemas from them and wraps the function so that it only ever sees arguments that were
-// read.
+// One MCP tool: a named function taking the server and its argument record and answering its answer record,
+// or a service method bound by its row (below), registered with its name and the description written for
+// the assistant. The registration deduces both records from the function's type, derives the listed
+// schemas from them and wraps the function so that it only ever sees arguments that were read.
 //
 // A catalogue (pages.cpp, and one file per group of tools after it) reads:
 //
@@ -21,22 +20,19 @@
 //
 // and the catalogue's router takes one line in the list of routers in router.cpp.
 //
-// A tool that only hands its arguments to one method of a domain's service is its row alone: the row
-// binds the method and names the argument record's fields it takes, in order, and how its value
-// becomes the answer:
+// A tool that only hands its arguments to one method of a domain's service is its row alone: the row binds
+// the method and names the argument record's fields it takes, in order, and how its value becomes the answer:
 //
 //   tool("add_tag", "Defines a tag…", call<&state::Tags::add, &TagArgs::name, &TagArgs::description>),
 //   tool("list_tags", "The tags…", call<&state::Tags::list>, as<Tags>),
 //   tool("set_instructions", "…", call<&state::Knowledge::set_instructions, &TextArgs::text>, said<"Saved.">),
 //
 // A field may also be whole<Args> (the record itself), fixed<value> (what the tool always passes),
-// or_else<&Args::limit, 50> (an optional field's value, else the default) or via<&f, &Args::days>
-// (f of the field's value). The answer is the method's value; as<W> wraps it as W{value} (W{} for a
-// method answering nothing), then<f> answers f(value) (f()), a record or a Result of one, and
-// said<"Saved."> (answers.hpp) that sentence. A tool with work of its own keeps its function.
-//
-// A bound row adds no coroutine: its handler reads the arguments, calls the method and hands the task
-// to the one wait every tool shares (result_when_done), the wrap made where the answer is.
+// or_else<&Args::limit, 50> (an optional field's value, else the default) or via<&f, &Args::days> (f of the field's
+// value). The answer is the method's value; as<W> wraps it as W{value} (W{} for a method answering nothing), then<f>
+// answers f(value) (f()), a record or a Result of one, and said<"Saved."> (answers.hpp) that sentence. A tool with
+// work of its own keeps its function. A bound row adds no coroutine: its handler reads the arguments, calls the method
+// (or the service's row, state/through.hpp) and hands the task to the one wait every tool shares (result_when_done).
 
 #include <functional>
 #include <memory>
@@ -346,6 +342,10 @@ struct method_of<R (S::*)(P...)> {
 };
 template <class S, class R, class... P>
 struct method_of<R (S::*)(P...) const> : method_of<R (S::*)(P...)> {};
+// A row of the service (state/through.hpp), called as its method would be; it owns what it is given.
+template <class S, class Row>
+  requires(!std::is_function_v<Row>)
+struct method_of<Row S::*> : method_of<Task<typename Row::value> (S::*)()> {};
 
 template <auto Field>
 struct field_record {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/account.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote {
 
@@ -16,22 +16,22 @@ namespace account = quorvel::core::account;
 // Without a token (an anonymous scope).
 Task<account::Started> start_session(const cloud::AccountScope& scope, std::string email, std::string password);
 Task<account::Started> create_account(const cloud::AccountScope& scope, std::string code, std::string password);
-Task<account::Invited> look_up_invitation(const cloud::AccountScope& scope, std::string code);
+inline constexpr Post<account::Invited, "/invitations/lookup", Keys<Key<"code">>> look_up_invitation;
 
 // With the token.
-Answered<Unsettled<account::User>> me(const cloud::AccountScope& scope);
-Answered<Unsettled<account::Orgs>> orgs(const cloud::AccountScope& scope);
-Answered<Unsettled<void>> end_current_session(const cloud::AccountScope& scope);
+inline constexpr Get<Unsettled<account::User>, "/me"> me;
+inline constexpr Get<Unsettled<account::Orgs>, "/orgs"> orgs;
+inline constexpr Delete<Unsettled<void>, "/sessions/current"> end_current_session;
 Task<account::User> update_me(const cloud::AccountScope& scope, const account::AccountChange& change);
-Task<void> change_password(const cloud::AccountScope& scope, std::string current, std::string password);
-Task<account::Sessions> sessions(const cloud::AccountScope& scope);
-Task<void> end_session(const cloud::AccountScope& scope, const std::string& id);
+inline constexpr Put<void, "/me/password", Keys<Key<"current">, Key<"password">>> change_password;
+inline constexpr Get<account::Sessions, "/sessions"> sessions;
+inline constexpr Delete<void, "/sessions/{}"> end_session;
 Task<account::User> put_picture(const cloud::AccountScope& scope, std::string jpeg);
-Task<account::Org> accept_invitation(const cloud::AccountScope& scope, std::string code);
-Task<account::Org> create_org(const cloud::AccountScope& scope, std::string name);
+inline constexpr Post<account::Org, "/invitations/accept", Keys<Key<"code">>> accept_invitation;
+inline constexpr Post<account::Org, "/orgs", Keys<Key<"name">>> create_org;
 
 // The member's settings in the working organisation, unsettled: the time zone's share leaves the
 // session alone whatever the answer.
-Answered<Unsettled<nlohmann::ordered_json>> put_time_zone(const cloud::Scope& scope, std::string zone);
+inline constexpr Put<Unsettled<nlohmann::ordered_json>, "/me/settings", Keys<Key<"timeZone">>> put_time_zone;
 
 }  // namespace quorvel::remote

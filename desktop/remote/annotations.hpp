@@ -7,31 +7,29 @@
 #include <string>
 
 #include "core/annotations.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::annotations {
 
 namespace records = quorvel::core::annotations;
 
 // GET "/repositories/{id}/pulls/{number}/annotations"; nothing when the server has no such one.
-Task<std::optional<records::Annotations>> list(const cloud::Scope& scope, const std::string& repository_id,
-                                              std::uint32_t number);
+inline constexpr Get<std::optional<records::Annotations>, "/repositories/{}/pulls/{n}/annotations"> list;
 // POST to the same path with the six keys of the new annotation.
-Task<records::Annotation> add(const cloud::Scope& scope, const std::string& repository_id, std::uint32_t number,
-                              const records::NewAnnotation& annotation);
+inline constexpr Post<records::Annotation, "/repositories/{}/pulls/{n}/annotations", Whole<records::NewAnnotation>> add;
 // PUT "/annotations/{id}" with {body}, null included; nothing when the server has no such one.
 Task<std::optional<records::Annotation>> edit(const cloud::Scope& scope, const std::string& id,
                                               const std::optional<std::string>& body);
 // PUT "/annotations/{id}/resolved" with {resolved}; nothing when the server has no such one.
-Task<std::optional<records::Annotation>> resolve(const cloud::Scope& scope, const std::string& id, bool resolved);
+inline constexpr Put<std::optional<records::Annotation>, "/annotations/{}/resolved", Keys<Key<"resolved", bool>>>
+    resolve;
 // DELETE "/annotations/{id}": false when the server had none.
-Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/annotations/{}"> remove;
 // POST "/annotations/{id}/replies" with {body}.
-Task<records::Reply> reply(const cloud::Scope& scope, const std::string& id, const std::string& body);
+inline constexpr Post<records::Reply, "/annotations/{}/replies", Keys<Key<"body">>> reply;
 // PUT "/annotation-replies/{id}" with {body}; nothing when the server has no such reply.
-Task<std::optional<records::Reply>> edit_reply(const cloud::Scope& scope, const std::string& id,
-                                               const std::string& body);
+inline constexpr Put<std::optional<records::Reply>, "/annotation-replies/{}", Keys<Key<"body">>> edit_reply;
 // DELETE "/annotation-replies/{id}": false when the server had none.
-Task<bool> remove_reply(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/annotation-replies/{}"> remove_reply;
 
 }  // namespace quorvel::remote::annotations

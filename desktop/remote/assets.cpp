@@ -32,10 +32,6 @@ Task<records::AssetPage> list(const cloud::Scope& scope, const Filter& filter) {
                                                                      {"limit", limit}}));
 }
 
-Task<std::optional<records::Asset>> asset(const cloud::Scope& scope, const std::string& id) {
-  return get<std::optional<records::Asset>>(scope, "/assets/" + encode(id));
-}
-
 std::uint64_t size_of(const UploadBody& body) {
   if (const auto* file = std::get_if<FileBody>(&body)) return file->bytes;
   return std::get<std::string>(body).size();
@@ -211,12 +207,6 @@ awaitable<Uploaded> upload(const cloud::Scope& scope, NewAsset asset, Progress p
 Task<std::optional<records::Asset>> update(const cloud::Scope& scope, const std::string& id,
                                            const records::AssetChange& change) {
   return put<std::optional<records::Asset>>(scope, "/assets/" + encode(id), json::write(change));
-}
-
-Task<bool> remove(const cloud::Scope& scope, const std::string& id) { return removed(scope, "/assets/" + encode(id)); }
-
-Task<std::optional<records::FileLink>> link(const cloud::Scope& scope, const std::string& id) {
-  return get<std::optional<records::FileLink>>(scope, "/assets/" + encode(id) + "/link");
 }
 
 Task<cloud::Fetched> file(const cloud::Scope& scope, const std::string& id, std::optional<std::string> range) {

@@ -13,7 +13,7 @@
 #include "core/assets/asset.hpp"
 #include "core/assets/change.hpp"
 #include "core/assets/link.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::assets {
 
@@ -31,7 +31,7 @@ struct Filter {
 // GET "/assets" with kind, purpose, shipped, tag, search, from and limit, in this order.
 Task<core::assets::AssetPage> list(const cloud::Scope& scope, const Filter& filter);
 // GET "/assets/" + id; nothing when the library has no such asset.
-Task<std::optional<core::assets::Asset>> asset(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<core::assets::Asset>, "/assets/{}"> asset;
 
 // Up to this many bytes go in one request; more go in parts of part_size, one after another.
 inline constexpr std::uint64_t one_request_limit = 100ull * 1024 * 1024;
@@ -72,9 +72,9 @@ awaitable<quorvel::core::Result<core::assets::Asset, UploadError>> upload(const 
 Task<std::optional<core::assets::Asset>> update(const cloud::Scope& scope, const std::string& id,
                                                 const core::assets::AssetChange& change);
 // DELETE "/assets/" + id: true when removed, false when the library had no such asset.
-Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/assets/{}"> remove;
 // GET "/assets/" + id + "/link"; nothing when the library has no such asset.
-Task<std::optional<core::assets::FileLink>> link(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<core::assets::FileLink>, "/assets/{}/link"> link;
 // GET "/assets/" + id + "/file", whole or with the range header given.
 Task<cloud::Fetched> file(const cloud::Scope& scope, const std::string& id, std::optional<std::string> range);
 

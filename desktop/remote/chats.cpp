@@ -25,22 +25,10 @@ json each(const std::vector<T>& values) {
 
 }  // namespace
 
-Task<records::Chats> chats(const cloud::Scope& scope) { return get<records::Chats>(scope, "/chats"); }
-
-Task<records::Chat> start(const cloud::Scope& scope) { return post<records::Chat>(scope, "/chats", json::object()); }
-
-Task<std::optional<records::Shown>> chat(const cloud::Scope& scope, const std::string& id) {
-  return get<std::optional<records::Shown>>(scope, chat_path(id));
-}
-
 Task<std::optional<records::Changed>> changes(const cloud::Scope& scope, const std::string& id,
                                               const records::ChatSince& since) {
   return get<std::optional<records::Changed>>(
       scope, path_with_query(chat_path(id) + "/messages", {{"after", since.after}, {"refresh", joined(since.refresh)}}));
-}
-
-Task<std::optional<records::Image>> image(const cloud::Scope& scope, const std::string& id) {
-  return get<std::optional<records::Image>>(scope, "/images/" + encode(id));
 }
 
 json message_body(const NewMessage& message) {
@@ -55,16 +43,6 @@ json message_body(const NewMessage& message) {
   body["compacted"] = or_null(message.compacted);
   return body;
 }
-
-Task<records::Message> add_message(const cloud::Scope& scope, const std::string& chat_id, const NewMessage& message) {
-  return post<records::Message>(scope, chat_path(chat_id) + "/messages", message_body(message));
-}
-
-Task<void> save_session(const cloud::Scope& scope, const std::string& chat_id, const records::Session& session) {
-  return put<void>(scope, chat_path(chat_id) + "/session", write::write(session));
-}
-
-Task<bool> remove(const cloud::Scope& scope, const std::string& id) { return removed(scope, chat_path(id)); }
 
 Task<std::optional<records::FileToSend>> message_file(const cloud::Scope& scope, const std::string& id) {
   // A file of up to 10 MB comes as Base64 inside JSON: it takes a file transfer's time, not a call's.
@@ -87,10 +65,6 @@ json tool_body(const ToolEnded& ended) {
   body["proposalId"] = or_null(ended.proposal_id);
   body["attachments"] = each(ended.attachments);
   return body;
-}
-
-Task<void> end_tool(const cloud::Scope& scope, const std::string& message_id, const ToolEnded& ended) {
-  return put<void>(scope, "/messages/" + encode(message_id) + "/tool", tool_body(ended));
 }
 
 }  // namespace quorvel::remote::chats

@@ -10,7 +10,7 @@
 
 #include "core/chats.hpp"
 #include "core/messages.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::chats {
 
@@ -29,25 +29,25 @@ struct NewMessage {
 };
 
 // GET "/chats", in the server's order.
-Task<records::Chats> chats(const cloud::Scope& scope);
+inline constexpr Get<records::Chats, "/chats"> chats;
 // POST "/chats" with an empty object.
-Task<records::Chat> start(const cloud::Scope& scope);
+inline constexpr Post<records::Chat, "/chats"> start;
 // GET "/chats/" + id; none for a chat the server does not know.
-Task<std::optional<records::Shown>> chat(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<records::Shown>, "/chats/{}"> chat;
 // GET "/chats/" + id + "/messages", with `after` and the `refresh` ids joined by "," when given.
 Task<std::optional<records::Changed>> changes(const cloud::Scope& scope, const std::string& id,
                                               const records::ChatSince& since);
 // GET "/images/" + id; none for an image the server does not know.
-Task<std::optional<records::Image>> image(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<records::Image>, "/images/{}"> image;
 // The body with its eight keys, every one always written.
 nlohmann::ordered_json message_body(const NewMessage& message);
 // POST "/chats/" + id + "/messages" with message_body; never retried, so one call makes one message.
-Task<records::Message> add_message(const cloud::Scope& scope, const std::string& chat_id, const NewMessage& message);
+inline constexpr Post<records::Message, "/chats/{}/messages", Made<&message_body>> add_message;
 // PUT "/chats/" + id + "/session" with {id, device}; the answer has no content.
-Task<void> save_session(const cloud::Scope& scope, const std::string& chat_id, const records::Session& session);
+inline constexpr Put<void, "/chats/{}/session", Whole<records::Session>> save_session;
 
 // DELETE "/chats/" + id: true when the server removed it, false when it had no such chat.
-Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/chats/{}"> remove;
 // GET "/message-files/" + id, read strictly, within the time limit of file transfers; none for a
 // file the server no longer keeps.
 Task<std::optional<records::FileToSend>> message_file(const cloud::Scope& scope, const std::string& id);
@@ -66,6 +66,6 @@ Task<records::Message> add_tool(const cloud::Scope& scope, const std::string& ch
 // The body with its four keys, every one always written.
 nlohmann::ordered_json tool_body(const ToolEnded& ended);
 // PUT "/messages/" + id + "/tool" with tool_body; the answer has no content.
-Task<void> end_tool(const cloud::Scope& scope, const std::string& message_id, const ToolEnded& ended);
+inline constexpr Put<void, "/messages/{}/tool", Made<&tool_body>> end_tool;
 
 }  // namespace quorvel::remote::chats

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/companies.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::companies {
 
@@ -19,28 +19,28 @@ namespace records = quorvel::core::companies;
 Task<records::CompanyPage> list(const cloud::Scope& scope, const records::CompanyFilter& filter,
                                 const std::optional<std::string>& from, std::uint32_t limit);
 // GET /companies/{id}.
-Task<std::optional<records::Company>> company(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<records::Company>, "/companies/{}"> company;
 // POST /companies with the page already canonical, and name and logoUrl as given (null when absent).
-Task<records::Followed> follow(const cloud::Scope& scope, const records::NewCompany& company);
+inline constexpr Post<records::Followed, "/companies", Whole<records::NewCompany>> follow;
 // GET /companies/{id}/raw: the item of the last look-up as the server keeps it, null before the first.
-Task<std::optional<core::json::Value>> item(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<core::json::Value>, "/companies/{}/raw"> item;
 // PUT /companies/{id}/details with a look-up's body: its details, its item and its cost.
-Task<std::optional<records::Company>> store_details(const cloud::Scope& scope, const std::string& id,
-                                                    const core::json::Value& lookup);
+inline constexpr Put<std::optional<records::Company>, "/companies/{}/details", Json> store_details;
 // DELETE /companies/{id}: false when the server had no such company.
-Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/companies/{}"> remove;
 // PUT /companies/{id}/assignee with {"assigneeId": the member or null}.
 Task<std::optional<records::Company>> assign(const cloud::Scope& scope, const std::string& id,
                                              const std::optional<std::string>& assignee_id);
 // POST /companies/{id}/leads and /companies/{id}/leads/remove with {"leads": [...]} as given.
-Task<std::optional<records::Linked>> link(const cloud::Scope& scope, const std::string& id,
-                                          const std::vector<std::string>& leads);
-Task<std::optional<records::Unlinked>> unlink(const cloud::Scope& scope, const std::string& id,
-                                              const std::vector<std::string>& leads);
+inline constexpr Post<std::optional<records::Linked>, "/companies/{}/leads", Keys<Key<"leads", std::vector<std::string>>>>
+    link;
+inline constexpr Post<std::optional<records::Unlinked>, "/companies/{}/leads/remove",
+                          Keys<Key<"leads", std::vector<std::string>>>>
+    unlink;
 // GET /companies/{id}/leads with from (only when given), then limit.
 Task<std::optional<records::CompanyLeads>> leads(const cloud::Scope& scope, const std::string& id,
                                                  const std::optional<std::string>& from, std::uint32_t limit);
 // GET /leads/{id}/companies: the lead's companies in the order they were linked.
-Task<std::vector<records::Company>> of_lead(const cloud::Scope& scope, const std::string& lead_id);
+inline constexpr Get<Listed<&records::Companies::companies>, "/leads/{}/companies"> of_lead;
 
 }  // namespace quorvel::remote::companies

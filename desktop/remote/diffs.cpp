@@ -24,19 +24,6 @@ core::json::Trim<records::File> patched_only(const std::vector<std::string>* pat
 
 }  // namespace
 
-Task<records::Diff> start(const cloud::Scope& scope, const std::string& repository_id, std::uint32_t number) {
-  return post<records::Diff>(scope, pull_path(repository_id, number) + "/diffs", json::object());
-}
-
-Task<std::optional<records::Diffs>> pull_diffs(const cloud::Scope& scope, const std::string& repository_id,
-                                               std::uint32_t number) {
-  return get<std::optional<records::Diffs>>(scope, pull_path(repository_id, number) + "/diffs");
-}
-
-Task<std::optional<records::Diff>> diff(const cloud::Scope& scope, const std::string& id) {
-  return get<std::optional<records::Diff>>(scope, diff_path(id));
-}
-
 // Tens of thousands of files with their patches: read a file at a time.
 Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id,
                                              const std::vector<std::string>* patched) {
@@ -65,15 +52,6 @@ Task<std::optional<records::Content>> content(const cloud::Scope& scope, const s
                                               const std::string& path, const std::string& commit) {
   return get<std::optional<records::Content>>(
       scope, path_with_query("/repositories/" + encode(repository_id) + "/contents", {{"path", path}, {"ref", commit}}));
-}
-
-Task<std::optional<records::Viewed>> views(const cloud::Scope& scope, const std::string& id) {
-  return get<std::optional<records::Viewed>>(scope, diff_path(id) + "/views");
-}
-
-Task<records::Viewed> mark_views(const cloud::Scope& scope, const std::string& id,
-                                 const std::vector<std::string>& paths, bool viewed) {
-  return put<records::Viewed>(scope, diff_path(id) + "/views", json{{"paths", paths}, {"viewed", viewed}});
 }
 
 }  // namespace quorvel::remote::diffs

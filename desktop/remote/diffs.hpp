@@ -9,19 +9,18 @@
 #include <vector>
 
 #include "core/diffs.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::diffs {
 
 namespace records = quorvel::core::diffs;
 
 // POST "/repositories/{id}/pulls/{number}/diffs" with {}: the new diff.
-Task<records::Diff> start(const cloud::Scope& scope, const std::string& repository_id, std::uint32_t number);
+inline constexpr Post<records::Diff, "/repositories/{}/pulls/{n}/diffs"> start;
 // GET the same path, newest first; nothing when the server has no such repository or pull request.
-Task<std::optional<records::Diffs>> pull_diffs(const cloud::Scope& scope, const std::string& repository_id,
-                                               std::uint32_t number);
+inline constexpr Get<std::optional<records::Diffs>, "/repositories/{}/pulls/{n}/diffs"> pull_diffs;
 // GET "/diffs/{id}"; nothing when the server has no such diff.
-Task<std::optional<records::Diff>> diff(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<records::Diff>, "/diffs/{}"> diff;
 // GET "/diffs/{id}/files"; nothing when the server has no such diff. With patched given, only the
 // files at those paths (byte for byte) keep their patch: the others' are dropped as they are read.
 Task<std::optional<records::Snapshot>> files(const cloud::Scope& scope, const std::string& id,
@@ -36,9 +35,10 @@ Task<std::optional<records::PullFiles>> pull_files(const cloud::Scope& scope, co
 Task<std::optional<records::Content>> content(const cloud::Scope& scope, const std::string& repository_id,
                                               const std::string& path, const std::string& commit);
 // GET "/diffs/{id}/views"; nothing when the server has no such diff.
-Task<std::optional<records::Viewed>> views(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<records::Viewed>, "/diffs/{}/views"> views;
 // PUT "/diffs/{id}/views" with {paths, viewed}.
-Task<records::Viewed> mark_views(const cloud::Scope& scope, const std::string& id,
-                                 const std::vector<std::string>& paths, bool viewed);
+inline constexpr Put<records::Viewed, "/diffs/{}/views",
+                         Keys<Key<"paths", std::vector<std::string>>, Key<"viewed", bool>>>
+    mark_views;
 
 }  // namespace quorvel::remote::diffs

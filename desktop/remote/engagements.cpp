@@ -16,15 +16,6 @@ Task<std::variant<std::monostate, Conflict>> record(const cloud::Scope& scope, c
   co_return std::monostate();
 }
 
-Task<std::vector<records::Engagement>> list(const cloud::Scope& scope, const std::string& activity_id) {
-  QV_CO_TRY(auto listed, co_await get<core::review::Engagements>(scope, "/activities/" + encode(activity_id) + "/engagements"));
-  co_return std::move(listed.engagements);
-}
-
-Task<bool> remove(const cloud::Scope& scope, const std::string& engagement_id) {
-  return removed(scope, "/engagements/" + encode(engagement_id));
-}
-
 Task<review::NamedActivities> by_hand(const cloud::Scope& scope, core::activities::Kind kind, const std::string& linkedin_id,
                    const records::ByHand& made) {
   json body = json::object();
@@ -32,12 +23,6 @@ Task<review::NamedActivities> by_hand(const cloud::Scope& scope, core::activitie
   body["linkedinId"] = linkedin_id;
   body["made"] = core::json::write(made);
   return post<review::NamedActivities>(scope, "/engaged", body);
-}
-
-Task<review::NamedActivities> commented_on(const cloud::Scope& scope, const std::vector<std::string>& comment_urns) {
-  json body = json::object();
-  body["commentUrns"] = comment_urns;
-  return post<review::NamedActivities>(scope, "/engaged/comments", body);
 }
 
 }  // namespace quorvel::remote::engagements

@@ -9,7 +9,7 @@
 #include "core/activities.hpp"
 #include "core/engagements.hpp"
 #include "core/review.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 #include "remote/review.hpp"
 
 namespace quorvel::remote::engagements {
@@ -21,10 +21,10 @@ Task<std::variant<std::monostate, Conflict>> record(const cloud::Scope& scope, c
                                                     core::engagements::Source source);
 
 // GET "/activities/" + id + "/engagements", in the server's order.
-Task<std::vector<core::engagements::Engagement>> list(const cloud::Scope& scope, const std::string& activity_id);
+inline constexpr Get<Listed<&core::review::Engagements::engagements>, "/activities/{}/engagements"> list;
 
 // DELETE "/engagements/" + id: false when the server has no such engagement.
-Task<bool> remove(const cloud::Scope& scope, const std::string& engagement_id);
+inline constexpr Remove<"/engagements/{}"> remove;
 
 // POST "/engaged" with {"kind", "linkedinId", "made"}: what was made by hand on the lead activities
 // LinkedIn's id names, by id.
@@ -33,6 +33,7 @@ Task<review::NamedActivities> by_hand(const cloud::Scope& scope, core::activitie
 
 // POST "/engaged/comments" with {"commentUrns"} as given: the activities the member's comments are
 // on, by id.
-Task<review::NamedActivities> commented_on(const cloud::Scope& scope, const std::vector<std::string>& comment_urns);
+inline constexpr Post<review::NamedActivities, "/engaged/comments", Keys<Key<"commentUrns", std::vector<std::string>>>>
+    commented_on;
 
 }  // namespace quorvel::remote::engagements

@@ -14,11 +14,6 @@ json or_null(const std::optional<std::string>& text) { return text ? json(*text)
 
 }  // namespace
 
-Task<std::vector<records::Repository>> repositories(const cloud::Scope& scope) {
-  QV_CO_TRY(auto listed, co_await get<records::Repositories>(scope, "/repositories"));
-  co_return std::move(listed.repositories);
-}
-
 Task<records::Repository> add_repository(const cloud::Scope& scope, const std::string& reference,
                                          const std::string& description, const std::optional<std::string>& context) {
   return post<records::Repository>(
@@ -30,14 +25,6 @@ Task<std::optional<records::Repository>> update_repository(const cloud::Scope& s
                                                            const std::optional<std::string>& context) {
   return put<std::optional<records::Repository>>(scope, repository_path(id),
                                                  json{{"description", description}, {"context", or_null(context)}});
-}
-
-Task<bool> remove_repository(const cloud::Scope& scope, const std::string& id) {
-  return removed(scope, repository_path(id));
-}
-
-Task<std::optional<layers_::Layers>> layers(const cloud::Scope& scope, const std::string& id) {
-  return get<std::optional<layers_::Layers>>(scope, repository_path(id) + "/layers");
 }
 
 Answered<Unsettled<layers_::Layers>> set_layers(const cloud::Scope& scope, const std::string& id,

@@ -8,12 +8,12 @@
 
 #include "core/github.hpp"
 #include "core/layers.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::github {
 
 // GET "/repositories", in the server's order.
-Task<std::vector<core::github::Repository>> repositories(const cloud::Scope& scope);
+inline constexpr Get<Listed<&core::github::Repositories::repositories>, "/repositories"> repositories;
 // POST "/repositories" with {repository, description, context}: the reference goes as given.
 Task<core::github::Repository> add_repository(const cloud::Scope& scope, const std::string& reference,
                                               const std::string& description,
@@ -23,10 +23,10 @@ Task<std::optional<core::github::Repository>> update_repository(const cloud::Sco
                                                                 const std::string& description,
                                                                 const std::optional<std::string>& context);
 // DELETE "/repositories/" + id: false when the server had none.
-Task<bool> remove_repository(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/repositories/{}"> remove_repository;
 
 // GET "/repositories/" + id + "/layers"; nothing when the server has no such repository.
-Task<std::optional<core::layers::Layers>> layers(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<core::layers::Layers>, "/repositories/{}/layers"> layers;
 // PUT "/repositories/" + id + "/layers" with {layers}: each with its name, its description and,
 // only when it has one, its id. The failure comes unsettled, for the caller to tell its kinds apart.
 Answered<Unsettled<core::layers::Layers>> set_layers(const cloud::Scope& scope, const std::string& id,

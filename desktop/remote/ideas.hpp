@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ideas.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::ideas {
 
@@ -25,40 +25,29 @@ struct Filter {
 
 // GET "/ideas" with group, tag, search, from and limit, in this order.
 Task<records::IdeaPage> list(const cloud::Scope& scope, const Filter& filter);
-// GET "/ideas/" + id; nothing when the server has no such idea.
-Task<std::optional<records::Idea>> idea(const cloud::Scope& scope, const std::string& id);
-// POST "/ideas" with all four keys of the new idea.
-Task<records::Idea> add(const cloud::Scope& scope, const records::NewIdea& idea);
-// PUT "/ideas/" + id with the given fields alone; nothing when the server has no such idea.
-Task<std::optional<records::Idea>> update(const cloud::Scope& scope, const std::string& id,
-                                          const records::IdeaChange& change);
-// PUT "/ideas/" + id + "/place" with {groupId, index}; nothing when the server has no such idea.
-Task<std::optional<records::Idea>> move(const cloud::Scope& scope, const std::string& id, const std::string& group_id,
-                                        std::uint32_t index);
-// DELETE "/ideas/" + id: true when removed, false when the server had none.
-Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+// Nothing when the server has no such idea.
+inline constexpr Get<std::optional<records::Idea>, "/ideas/{}"> idea;
+// All four keys of the new idea.
+inline constexpr Post<records::Idea, "/ideas", Whole<records::NewIdea>> add;
+// The given fields alone; nothing when the server has no such idea.
+inline constexpr Put<std::optional<records::Idea>, "/ideas/{}", Made<&records::body_of>> update;
+// Into the group at the index; nothing when the server has no such idea.
+inline constexpr Put<std::optional<records::Idea>, "/ideas/{}/place", Keys<Key<"groupId">, Key<"index", std::uint32_t>>>
+    move;
+inline constexpr Remove<"/ideas/{}"> remove;
 
-// GET "/idea-groups".
-Task<records::Groups> groups(const cloud::Scope& scope);
-// POST "/idea-groups" with {name}.
-Task<records::IdeaGroup> add_group(const cloud::Scope& scope, const std::string& name);
-// PUT "/idea-groups/" + id with {name}; nothing when the server has no such group.
-Task<std::optional<records::IdeaGroup>> rename_group(const cloud::Scope& scope, const std::string& id,
-                                                     const std::string& name);
-// PUT "/idea-groups/order" with {ids}.
-Task<records::Groups> order_groups(const cloud::Scope& scope, const std::vector<std::string>& ids);
-// DELETE "/idea-groups/" + id: true when removed, false when the server had none.
-Task<bool> remove_group(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<records::Groups, "/idea-groups"> groups;
+inline constexpr Post<records::IdeaGroup, "/idea-groups", Keys<Key<"name">>> add_group;
+// Nothing when the server has no such group.
+inline constexpr Put<std::optional<records::IdeaGroup>, "/idea-groups/{}", Keys<Key<"name">>> rename_group;
+inline constexpr Put<records::Groups, "/idea-groups/order", Keys<Key<"ids", std::vector<std::string>>>> order_groups;
+inline constexpr Remove<"/idea-groups/{}"> remove_group;
 
-// GET "/content-tags".
-Task<records::Tags> tags(const cloud::Scope& scope);
-// POST "/content-tags" with {name}.
-Task<records::ContentTag> add_tag(const cloud::Scope& scope, const std::string& name);
-// PUT "/content-tags/" + id with {name}; nothing when the server has no such tag.
-Task<std::optional<records::ContentTag>> rename_tag(const cloud::Scope& scope, const std::string& id,
-                                                    const std::string& name);
-// DELETE "/content-tags/" + id: true when removed, false when the server had none.
-Task<bool> remove_tag(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<records::Tags, "/content-tags"> tags;
+inline constexpr Post<records::ContentTag, "/content-tags", Keys<Key<"name">>> add_tag;
+// Nothing when the server has no such tag.
+inline constexpr Put<std::optional<records::ContentTag>, "/content-tags/{}", Keys<Key<"name">>> rename_tag;
+inline constexpr Remove<"/content-tags/{}"> remove_tag;
 
 // GET "/ideas/" + id + "/comments" with from (when given) then limit; nothing when there is no such idea.
 Task<std::optional<records::IdeaCommentPage>> comments(const cloud::Scope& scope, const std::string& idea_id,
@@ -66,10 +55,8 @@ Task<std::optional<records::IdeaCommentPage>> comments(const cloud::Scope& scope
 // POST "/ideas/" + id + "/comments" with {body, replyTo}, replyTo null when none.
 Task<records::IdeaComment> comment(const cloud::Scope& scope, const std::string& idea_id, const std::string& body,
                                    const std::optional<std::string>& reply_to);
-// PUT "/idea-comments/" + id with {body}; nothing when the server has no such comment.
-Task<std::optional<records::IdeaComment>> edit_comment(const cloud::Scope& scope, const std::string& id,
-                                                       const std::string& body);
-// DELETE "/idea-comments/" + id: true when removed, false when the server had none.
-Task<bool> remove_comment(const cloud::Scope& scope, const std::string& id);
+// Nothing when the server has no such comment.
+inline constexpr Put<std::optional<records::IdeaComment>, "/idea-comments/{}", Keys<Key<"body">>> edit_comment;
+inline constexpr Remove<"/idea-comments/{}"> remove_comment;
 
 }  // namespace quorvel::remote::ideas

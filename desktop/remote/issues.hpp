@@ -15,7 +15,7 @@
 #include "core/issues/issue.hpp"
 #include "core/issues/label.hpp"
 #include "core/issues/requests.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote {
 
@@ -45,14 +45,13 @@ namespace records = quorvel::core::issues;
 Task<records::issue::IssuePage> list(const cloud::Scope& scope, const records::issue::IssueFilter& filter,
                                      const std::optional<std::string>& from, std::uint32_t limit);
 // GET "/issues/" + key; nothing when the server has no such issue.
-Task<std::optional<records::issue::Issue>> issue(const cloud::Scope& scope, const std::string& key);
+inline constexpr Get<std::optional<records::issue::Issue>, "/issues/{}"> issue;
 // POST "/issues" with the new issue's body.
-awaitable<Written<records::issue::Issue>> add(const cloud::Scope& scope, const records::issue::NewIssue& issue);
+inline constexpr Post<Unsettled<records::issue::Issue>, "/issues", Made<&records::issue::body_of>> add;
 // PUT "/issues/" + key with the change's given fields alone.
-awaitable<Written<records::issue::Issue>> update(const cloud::Scope& scope, const std::string& key,
-                                                 const records::issue::IssueChange& change);
+inline constexpr Put<Unsettled<records::issue::Issue>, "/issues/{}", Whole<records::issue::IssueChange>> update;
 // DELETE "/issues/" + key: true when removed, false when the server had none.
-Task<bool> remove(const cloud::Scope& scope, const std::string& key);
+inline constexpr Remove<"/issues/{}"> remove;
 
 // GET "/issues/" + key + "/comments" with from (when given) then limit; nothing when there is no such
 // issue.
@@ -64,19 +63,17 @@ awaitable<Written<records::comment::IssueComment>> comment(const cloud::Scope& s
                                                            const std::string& body,
                                                            const std::optional<std::string>& reply_to);
 // PUT "/issue-comments/" + id with {body}.
-awaitable<Written<records::comment::IssueComment>> edit_comment(const cloud::Scope& scope, const std::string& id,
-                                                                const std::string& body);
+inline constexpr Put<Unsettled<records::comment::IssueComment>, "/issue-comments/{}", Keys<Key<"body">>> edit_comment;
 // DELETE "/issue-comments/" + id: true when removed, false when the server had none.
-Task<bool> remove_comment(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/issue-comments/{}"> remove_comment;
 
 // GET "/issue-labels".
-Task<records::label::Labels> labels(const cloud::Scope& scope);
+inline constexpr Get<records::label::Labels, "/issue-labels"> labels;
 // POST "/issue-labels" with {name}.
-awaitable<Written<records::label::IssueLabel>> add_label(const cloud::Scope& scope, const std::string& name);
+inline constexpr Post<Unsettled<records::label::IssueLabel>, "/issue-labels", Keys<Key<"name">>> add_label;
 // PUT "/issue-labels/" + id with {name}.
-awaitable<Written<records::label::IssueLabel>> rename_label(const cloud::Scope& scope, const std::string& id,
-                                                            const std::string& name);
+inline constexpr Put<Unsettled<records::label::IssueLabel>, "/issue-labels/{}", Keys<Key<"name">>> rename_label;
 // DELETE "/issue-labels/" + id: true when removed, false when the server had none.
-Task<bool> remove_label(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/issue-labels/{}"> remove_label;
 
 }  // namespace quorvel::remote::issues

@@ -7,26 +7,4 @@ namespace quorvel::remote {
 using json = nlohmann::ordered_json;
 namespace account = quorvel::core::account;
 
-Task<account::Members> members(const cloud::Scope& scope) { return get<account::Members>(scope, "/members"); }
-
-Task<void> set_member_role(const cloud::Scope& scope, const std::string& user, account::Role role) {
-  return put<void>(scope, "/members/" + encode(user), json{{"role", core::json::write(role)}});
-}
-
-Task<void> remove_member(const cloud::Scope& scope, const std::string& user) {
-  return del(scope, "/members/" + encode(user));
-}
-
-Task<account::Made> invite(const cloud::Scope& scope, std::string email, account::Role role) {
-  return post<account::Made>(scope, "/invitations", json{{"email", std::move(email)}, {"role", core::json::write(role)}});
-}
-
-Task<account::Invitations> invitations(const cloud::Scope& scope) {
-  return get<account::Invitations>(scope, "/invitations");
-}
-
-Task<void> revoke_invitation(const cloud::Scope& scope, const std::string& id) {
-  return del(scope, "/invitations/" + encode(id));
-}
-
 }  // namespace quorvel::remote

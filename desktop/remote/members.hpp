@@ -4,15 +4,15 @@
 #include <string>
 
 #include "core/account.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote {
 
-Task<core::account::Members> members(const cloud::Scope& scope);
-Task<void> set_member_role(const cloud::Scope& scope, const std::string& user, core::account::Role role);
-Task<void> remove_member(const cloud::Scope& scope, const std::string& user);
-Task<core::account::Made> invite(const cloud::Scope& scope, std::string email, core::account::Role role);
-Task<core::account::Invitations> invitations(const cloud::Scope& scope);
-Task<void> revoke_invitation(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<core::account::Members, "/members"> members;
+inline constexpr Put<void, "/members/{}", Keys<Key<"role", core::account::Role>>> set_member_role;
+inline constexpr Delete<void, "/members/{}"> remove_member;
+inline constexpr Post<core::account::Made, "/invitations", Keys<Key<"email">, Key<"role", core::account::Role>>> invite;
+inline constexpr Get<core::account::Invitations, "/invitations"> invitations;
+inline constexpr Delete<void, "/invitations/{}"> revoke_invitation;
 
 }  // namespace quorvel::remote

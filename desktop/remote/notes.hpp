@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "core/notes.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::notes {
 
 // GET "/leads/" + id + "/notes", oldest first as the server orders them.
-Task<std::vector<core::notes::Note>> notes(const cloud::Scope& scope, const std::string& lead_id);
+inline constexpr Get<Listed<&core::notes::Notes::notes>, "/leads/{}/notes"> notes;
 // POST "/leads/" + id + "/notes" with {"text": ...}, the text as given.
-Task<core::notes::Note> add_note(const cloud::Scope& scope, const std::string& lead_id, std::string text);
+inline constexpr Post<core::notes::Note, "/leads/{}/notes", Keys<Key<"text">>> add_note;
 // PUT "/notes/" + id with {"text": ...}.
-Task<core::notes::Note> update_note(const cloud::Scope& scope, const std::string& note_id, std::string text);
+inline constexpr Put<core::notes::Note, "/notes/{}", Keys<Key<"text">>> update_note;
 // DELETE "/notes/" + id: false when the server has no such note.
-Task<bool> remove_note(const cloud::Scope& scope, const std::string& note_id);
+inline constexpr Remove<"/notes/{}"> remove_note;
 
 }  // namespace quorvel::remote::notes

@@ -10,6 +10,7 @@
 #include "core/issues/project.hpp"
 #include "core/issues/requests.hpp"
 #include "remote/issues.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::projects {
 
@@ -19,13 +20,12 @@ namespace records = quorvel::core::issues::project;
 Task<records::ProjectPage> list(const cloud::Scope& scope, const std::vector<records::ProjectStatus>& statuses,
                                 const std::optional<std::string>& from, std::uint32_t limit);
 // GET "/projects/" + id; nothing when the server has no such project.
-Task<std::optional<records::Project>> project(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<records::Project>, "/projects/{}"> project;
 // POST "/projects" with `name` and the other fields given.
-awaitable<Written<records::Project>> add(const cloud::Scope& scope, const records::NewProject& project);
+inline constexpr Post<Unsettled<records::Project>, "/projects", Whole<records::NewProject>> add;
 // PUT "/projects/" + id with the change's given fields alone.
-awaitable<Written<records::Project>> update(const cloud::Scope& scope, const std::string& id,
-                                            const records::ProjectChange& change);
+inline constexpr Put<Unsettled<records::Project>, "/projects/{}", Whole<records::ProjectChange>> update;
 // DELETE "/projects/" + id: true when removed, false when the server had none.
-Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/projects/{}"> remove;
 
 }  // namespace quorvel::remote::projects

@@ -8,7 +8,7 @@
 #include "core/insights/answer.hpp"
 #include "core/metrics.hpp"
 #include "core/publications.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::publications {
 
@@ -23,29 +23,29 @@ struct Filter {
 // GET "/publications" with status, after, before and from, in this order; the latest first.
 Task<core::publications::PublicationPage> list(const cloud::Scope& scope, const Filter& filter);
 // GET "/publications/" + id; nothing when the server has no such publication.
-Task<std::optional<core::publications::Publication>> publication(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<core::publications::Publication>, "/publications/{}"> publication;
 // POST "/publications" with the draft's seven keys.
-Task<core::publications::Publication> draft(const cloud::Scope& scope, const core::publications::NewPublication& draft);
+inline constexpr Post<core::publications::Publication, "/publications", Whole<core::publications::NewPublication>>
+    draft;
 // PUT "/publications/" + id with the change's five keys; nothing when the server has no such publication.
-Task<std::optional<core::publications::Publication>> update(const cloud::Scope& scope, const std::string& id,
-                                                            const core::publications::PublicationChange& change);
+inline constexpr Put<std::optional<core::publications::Publication>, "/publications/{}", Whole<core::publications::PublicationChange>>
+    update;
 // DELETE "/publications/" + id: true when it went, false when the server had none.
-Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/publications/{}"> remove;
 // POST "/publications/" + id + "/media" with {"assetId"}.
-Task<core::publications::Publication> add_medium(const cloud::Scope& scope, const std::string& id,
-                                                 const std::string& asset_id);
+inline constexpr Post<core::publications::Publication, "/publications/{}/media", Keys<Key<"assetId">>> add_medium;
 // DELETE "/publications/" + id + "/media/" + the medium's id, without a body.
-Task<core::publications::Publication> remove_medium(const cloud::Scope& scope, const std::string& id,
-                                                    const std::string& medium_id);
+inline constexpr Delete<core::publications::Publication, "/publications/{}/media/{}"> remove_medium;
 // POST "/publications/" + id + "/schedule" with {"at"}.
-Task<core::publications::Publication> schedule(const cloud::Scope& scope, const std::string& id, std::int64_t at);
+inline constexpr Post<core::publications::Publication, "/publications/{}/schedule", Keys<Key<"at", std::int64_t>>>
+    schedule;
 // POST "/publications/" + id + "/unschedule" with {}.
-Task<core::publications::Publication> unschedule(const cloud::Scope& scope, const std::string& id);
+inline constexpr Post<core::publications::Publication, "/publications/{}/unschedule"> unschedule;
 // POST "/publications/" + id + "/publish" with {}.
-Task<core::publications::Publication> publish(const cloud::Scope& scope, const std::string& id);
+inline constexpr Post<core::publications::Publication, "/publications/{}/publish"> publish;
 // GET "/insights?after=…&before=…": the organisation's insights for the span, both ends as given.
 Task<core::insights::answer::Insights> insights(const cloud::Scope& scope, const core::insights::answer::Span& span);
 // GET "/publications/" + id + "/metrics"; nothing when the server has no such publication.
-Task<std::optional<core::metrics::PublicationMetrics>> metrics(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<core::metrics::PublicationMetrics>, "/publications/{}/metrics"> metrics;
 
 }  // namespace quorvel::remote::publications

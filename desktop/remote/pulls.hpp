@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/pulls.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::pulls {
 
@@ -17,11 +17,10 @@ namespace records = quorvel::core::pulls;
 Task<records::Pulls> search(const cloud::Scope& scope, const records::PullFilter& filter,
                             const std::optional<std::string>& cursor, std::uint32_t limit);
 // GET "/issues/{key}/pulls".
-Task<records::Links> issue_pulls(const cloud::Scope& scope, const std::string& key);
+inline constexpr Get<records::Links, "/issues/{}/pulls"> issue_pulls;
 // POST "/issues/{key}/pulls" with the named pull request's given keys alone.
-Task<records::Linked> link(const cloud::Scope& scope, const std::string& key, const records::PullNamed& pull);
+inline constexpr Post<records::Linked, "/issues/{}/pulls", Whole<records::PullNamed>> link;
 // DELETE "/issues/{key}/pulls/{repositoryId}/{number}": false when there was no such link.
-Task<bool> unlink(const cloud::Scope& scope, const std::string& key, const std::string& repository_id,
-                  std::uint32_t number);
+inline constexpr Remove<"/issues/{}/pulls/{}/{n}"> unlink;
 
 }  // namespace quorvel::remote::pulls

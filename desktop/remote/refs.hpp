@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/refs.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::refs {
 
@@ -16,22 +16,21 @@ namespace quorvel::remote::refs {
 Task<core::refs::RefPage> list(const cloud::Scope& scope, const core::refs::RefFilter& filter,
                                const std::optional<std::string>& from, std::uint32_t limit);
 // GET "/refs/" + id; nothing when the server has no such ref.
-Task<std::optional<core::refs::Ref>> one(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<core::refs::Ref>, "/refs/{}"> one;
 // GET "/refs/" + id + "/page"; nothing when no page is kept for it.
-Task<std::optional<core::refs::KeptPage>> page(const cloud::Scope& scope, const std::string& id);
+inline constexpr Get<std::optional<core::refs::KeptPage>, "/refs/{}/page"> page;
 
 // The PUTs of one ref; nothing when the server has no such ref.
-Task<std::optional<core::refs::Ref>> tag(const cloud::Scope& scope, const std::string& id,
-                                         const std::vector<std::string>& tag_ids);
+inline constexpr Put<std::optional<core::refs::Ref>, "/refs/{}/tags", Keys<Key<"tagIds", std::vector<std::string>>>>
+    tag;
 Task<std::optional<core::refs::Ref>> set_note(const cloud::Scope& scope, const std::string& id,
                                               const std::optional<std::string>& note);
-Task<std::optional<core::refs::Ref>> update(const cloud::Scope& scope, const std::string& id,
-                                            const nlohmann::ordered_json& change);
+inline constexpr Put<std::optional<core::refs::Ref>, "/refs/{}", Json> update;
 // DELETE "/refs/" + id: true when removed, false when the server had none.
-Task<bool> remove(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/refs/{}"> remove;
 
 // POST "/refs" with one post's body; POST "/refs/add" with everything else.
-Task<core::refs::Ref> save_post(const cloud::Scope& scope, const nlohmann::ordered_json& post);
-Task<core::refs::Refs> add(const cloud::Scope& scope, const nlohmann::ordered_json& body);
+inline constexpr Post<core::refs::Ref, "/refs", Json> save_post;
+inline constexpr Post<core::refs::Refs, "/refs/add", Json> add;
 
 }  // namespace quorvel::remote::refs

@@ -117,14 +117,6 @@ Task<records::ActivityCard> remove(const cloud::Scope& scope, const std::string&
   return act(scope, activity_id, "remove");
 }
 
-Task<std::optional<activities::Activity>> activity(const cloud::Scope& scope, const std::string& activity_id) {
-  return get<std::optional<activities::Activity>>(scope, "/activities/" + encode(activity_id));
-}
-
-Task<std::optional<json>> activity_item(const cloud::Scope& scope, const std::string& activity_id) {
-  return get<std::optional<json>>(scope, action_path(activity_id, "raw"));
-}
-
 Task<records::ActivityCard> set_importance(const cloud::Scope& scope, const std::string& activity_id,
                                            activities::Importance importance) {
   json body = json::object();

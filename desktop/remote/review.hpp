@@ -11,7 +11,7 @@
 
 #include "core/activities.hpp"
 #include "core/review.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::review {
 
@@ -81,11 +81,11 @@ Task<core::review::ActivityCard> unarchive(const cloud::Scope& scope, const std:
 Task<core::review::ActivityCard> remove(const cloud::Scope& scope, const std::string& activity_id);
 
 // GET "/activities/" + id: none when the server has no such activity, the session untouched.
-Task<std::optional<core::activities::Activity>> activity(const cloud::Scope& scope, const std::string& activity_id);
+inline constexpr Get<std::optional<core::activities::Activity>, "/activities/{}"> activity;
 
 // GET "/activities/" + id + "/raw": the whole item the scraper returned, as the server keeps it;
 // none when the server has no such activity.
-Task<std::optional<nlohmann::ordered_json>> activity_item(const cloud::Scope& scope, const std::string& activity_id);
+inline constexpr Get<std::optional<nlohmann::ordered_json>, "/activities/{}/raw"> activity_item;
 
 // PUT "/activities/" + id + "/importance" with {"importance": its word}, the answer read as the card.
 Task<core::review::ActivityCard> set_importance(const cloud::Scope& scope, const std::string& activity_id,

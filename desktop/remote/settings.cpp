@@ -13,22 +13,6 @@ std::string secret_path(std::string_view name) { return "/secrets/" + encode(nam
 
 }  // namespace
 
-Task<records::OrgSettings> org_settings(const cloud::Scope& scope) {
-  return get<records::OrgSettings>(scope, "/settings");
-}
-
-Task<records::MemberSettings> member_settings(const cloud::Scope& scope) {
-  return get<records::MemberSettings>(scope, "/me/settings");
-}
-
-Task<records::OrgSettings> update_org_settings(const cloud::Scope& scope, json change) {
-  return put<records::OrgSettings>(scope, "/settings", change);
-}
-
-Task<records::MemberSettings> update_member_settings(const cloud::Scope& scope, json change) {
-  return put<records::MemberSettings>(scope, "/me/settings", change);
-}
-
 Task<records::Hint> put_secret(const cloud::Scope& scope, std::string_view name, std::string value) {
   return put<records::Hint>(scope, secret_path(name), json{{"value", std::move(value)}});
 }

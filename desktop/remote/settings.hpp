@@ -10,14 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::settings {
 
-Task<core::settings::OrgSettings> org_settings(const cloud::Scope& scope);
-Task<core::settings::MemberSettings> member_settings(const cloud::Scope& scope);
-Task<core::settings::OrgSettings> update_org_settings(const cloud::Scope& scope, nlohmann::ordered_json change);
-Task<core::settings::MemberSettings> update_member_settings(const cloud::Scope& scope, nlohmann::ordered_json change);
+inline constexpr Get<core::settings::OrgSettings, "/settings"> org_settings;
+inline constexpr Get<core::settings::MemberSettings, "/me/settings"> member_settings;
+inline constexpr Put<core::settings::OrgSettings, "/settings", Json> update_org_settings;
+inline constexpr Put<core::settings::MemberSettings, "/me/settings", Json> update_member_settings;
 
 // Saves one secret and answers the server's hint of it.
 Task<core::settings::Hint> put_secret(const cloud::Scope& scope, std::string_view name, std::string value);

@@ -12,19 +12,10 @@ std::string skill_path(const std::string& id) { return "/skills/" + encode(id); 
 
 }  // namespace
 
-Task<std::vector<records::Skill>> list(const cloud::Scope& scope) {
-  QV_CO_TRY(auto listed, co_await get<records::Skills>(scope, "/skills"));
-  co_return std::move(listed.skills);
-}
-
 Task<std::optional<std::string>> bundle(const cloud::Scope& scope, const std::string& id, const std::string& version) {
   QV_CO_TRY(auto fetched, co_await download_if_found(scope, skill_path(id) + "/versions/" + encode(version)));
   if (!fetched) co_return std::optional<std::string>();
   co_return std::optional<std::string>(std::move(fetched->bytes));
-}
-
-Task<std::optional<records::Skill>> set_enabled(const cloud::Scope& scope, const std::string& id, bool enabled) {
-  return put<std::optional<records::Skill>>(scope, skill_path(id), json{{"enabled", enabled}});
 }
 
 Task<bool> remove(const cloud::Scope& scope, const std::string& id) {

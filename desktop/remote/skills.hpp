@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "core/skills.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::skills {
 
 namespace records = quorvel::core::skills;
 
 // Every skill, on and off, in the server's order.
-Task<std::vector<records::Skill>> list(const cloud::Scope& scope);
+inline constexpr Get<Listed<&records::Skills::skills>, "/skills"> list;
 // The archive of one version; nothing when the server no longer has that version.
 Task<std::optional<std::string>> bundle(const cloud::Scope& scope, const std::string& id, const std::string& version);
 // Nothing when the server no longer has the skill.
-Task<std::optional<records::Skill>> set_enabled(const cloud::Scope& scope, const std::string& id, bool enabled);
+inline constexpr Put<std::optional<records::Skill>, "/skills/{}", Keys<Key<"enabled", bool>>> set_enabled;
 // False when the server no longer has the skill.
 Task<bool> remove(const cloud::Scope& scope, const std::string& id);
 // The one request of an upload (skills/upload zips and checks the skill): the archive as the body of a

@@ -21,12 +21,6 @@ Task<std::optional<records::LeadStage>> lead_stage(const cloud::Scope& scope, co
   return get<std::optional<records::LeadStage>>(scope, "/leads/" + encode(lead.str()) + "/stage");
 }
 
-Task<records::rule::StagePreview> preview_stage_rule(const cloud::Scope& scope, const records::rule::StageRule& rule) {
-  json::Value body = json::Value::object();
-  body["stageRule"] = json::write(rule);
-  return post<records::rule::StagePreview>(scope, "/stages/preview", body);
-}
-
 Task<void> set_mark(const cloud::Scope& scope, const core::ids::LeadId& lead, records::mark::Mark mark) {
   return put<void>(scope, mark_path(lead, mark), json::Value::object());
 }

@@ -10,15 +10,16 @@
 #include "core/stages/lead_stage.hpp"
 #include "core/stages/mark.hpp"
 #include "core/stages/rule.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::stages {
 
 // GET /leads/{id}/stage; none when the server does not know the lead.
 Task<std::optional<core::stages::LeadStage>> lead_stage(const cloud::Scope& scope, const core::ids::LeadId& lead);
 // POST /stages/preview with {"stageRule": rule}.
-Task<core::stages::rule::StagePreview> preview_stage_rule(const cloud::Scope& scope,
-                                                          const core::stages::rule::StageRule& rule);
+inline constexpr Post<core::stages::rule::StagePreview, "/stages/preview",
+                          Keys<Key<"stageRule", core::stages::rule::StageRule>>>
+    preview_stage_rule;
 // PUT and DELETE /leads/{id}/marks/{mark}, each with {} as the body; any 2xx is done.
 Task<void> set_mark(const cloud::Scope& scope, const core::ids::LeadId& lead, core::stages::mark::Mark mark);
 Task<void> clear_mark(const cloud::Scope& scope, const core::ids::LeadId& lead, core::stages::mark::Mark mark);

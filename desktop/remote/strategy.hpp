@@ -11,7 +11,7 @@
 #include "core/strategy/member.hpp"
 #include "core/strategy/org.hpp"
 #include "core/strategy/versions.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::strategy {
 
@@ -25,23 +25,23 @@ template <class T>
 using History = core::strategy::versions::History<T>;
 
 // GET "/strategy" and "/me/strategy": the documents as published.
-Task<Versioned<Strategy>> org(const cloud::Scope& scope);
-Task<Versioned<MemberStrategy>> own(const cloud::Scope& scope);
+inline constexpr Get<Versioned<Strategy>, "/strategy"> org;
+inline constexpr Get<Versioned<MemberStrategy>, "/me/strategy"> own;
 // GET "/members/" + id + "/strategy"; nothing when the server knows no such member.
-Task<std::optional<Versioned<MemberStrategy>>> member(const cloud::Scope& scope, const std::string& user_id);
+inline constexpr Get<std::optional<Versioned<MemberStrategy>>, "/members/{}/strategy"> member;
 
 // GET, PUT and DELETE of the one draft. The JSON null is no draft; a read answered not found stays a
 // failure, a discard answered not found is done (there was nothing to drop).
-Task<std::optional<Draft<Strategy>>> draft(const cloud::Scope& scope);
-Task<std::optional<Draft<MemberStrategy>>> own_draft(const cloud::Scope& scope);
-Task<std::optional<Draft<Strategy>>> save_draft(const cloud::Scope& scope, const Strategy& strategy);
-Task<std::optional<Draft<MemberStrategy>>> save_own_draft(const cloud::Scope& scope, const MemberStrategy& strategy);
+inline constexpr Get<OrNull<Draft<Strategy>>, "/strategy/draft"> draft;
+inline constexpr Get<OrNull<Draft<MemberStrategy>>, "/me/strategy/draft"> own_draft;
+inline constexpr Put<OrNull<Draft<Strategy>>, "/strategy/draft", Whole<Strategy>> save_draft;
+inline constexpr Put<OrNull<Draft<MemberStrategy>>, "/me/strategy/draft", Whole<MemberStrategy>> save_own_draft;
 Task<void> discard_draft(const cloud::Scope& scope);
 Task<void> discard_own_draft(const cloud::Scope& scope);
 
 // PUT "/strategy" and "/me/strategy": the whole document published as its next version.
-Task<Versioned<Strategy>> save(const cloud::Scope& scope, const Strategy& strategy);
-Task<Versioned<MemberStrategy>> save_own(const cloud::Scope& scope, const MemberStrategy& strategy);
+inline constexpr Put<Versioned<Strategy>, "/strategy", Whole<Strategy>> save;
+inline constexpr Put<Versioned<MemberStrategy>, "/me/strategy", Whole<MemberStrategy>> save_own;
 
 // GET "…/versions" with `from` (left out when none) then `limit`, which the caller has bounded.
 Task<History<Strategy>> versions(const cloud::Scope& scope, const std::optional<std::string>& from,
@@ -50,7 +50,7 @@ Task<History<MemberStrategy>> own_versions(const cloud::Scope& scope, const std:
                                            std::uint32_t limit);
 
 // DELETE "…/versions/" + id: true when removed, false when the server knows no such version.
-Task<bool> delete_version(const cloud::Scope& scope, const std::string& id);
-Task<bool> delete_own_version(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/strategy/versions/{}"> delete_version;
+inline constexpr Remove<"/me/strategy/versions/{}"> delete_own_version;
 
 }  // namespace quorvel::remote::strategy

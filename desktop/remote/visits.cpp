@@ -10,12 +10,6 @@ namespace quorvel::remote::visits {
 using json = nlohmann::ordered_json;
 namespace records = quorvel::core::visits;
 
-Task<records::MemberVisits> own(const cloud::Scope& scope) { return get<records::MemberVisits>(scope, "/me/visits"); }
-
-Task<records::MemberVisits> member(const cloud::Scope& scope, const std::string& member_id) {
-  return get<records::MemberVisits>(scope, "/members/" + encode(member_id) + "/visits");
-}
-
 awaitable<Batches> record(cloud::Scope scope, std::vector<records::SentVisit> visits) {
   Batches batches;
   for (std::size_t from = 0; from < visits.size(); from += batch_size) {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "core/visits.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::visits {
 
 // GET "/me/visits": the signed-in member's own.
-Task<core::visits::MemberVisits> own(const cloud::Scope& scope);
+inline constexpr Get<core::visits::MemberVisits, "/me/visits"> own;
 // GET "/members/" + id + "/visits": any id is sent; whether the member may read it is the server's call.
-Task<core::visits::MemberVisits> member(const cloud::Scope& scope, const std::string& member_id);
+inline constexpr Get<core::visits::MemberVisits, "/members/{}/visits"> member;
 
 // The most visits one POST /visits carries.
 inline constexpr std::size_t batch_size = 100;

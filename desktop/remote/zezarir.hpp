@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/zezarir.hpp"
-#include "transport/api.hpp"
+#include "remote/endpoint.hpp"
 
 namespace quorvel::remote::zezarir {
 
@@ -17,19 +17,18 @@ Task<std::vector<core::zezarir::Account>> accounts(const cloud::Scope& scope, co
 Task<core::zezarir::Account> set_account_owner(const cloud::Scope& scope, const std::string& id,
                                                const std::optional<core::channels::Owner>& owner);
 // GET "/zezarir/connections", in the server's order.
-Task<core::zezarir::Connections> connections(const cloud::Scope& scope);
+inline constexpr Get<core::zezarir::Connections, "/zezarir/connections"> connections;
 
 // The organisation's keys: a key's value goes out only in the bodies of adding and changing one.
 // GET "/zezarir/keys", in the order they were brought.
-Task<std::vector<core::zezarir::ZezarirKey>> keys(const cloud::Scope& scope);
+inline constexpr Get<Listed<&core::zezarir::KeyList::keys>, "/zezarir/keys"> keys;
 // POST "/zezarir/keys" with {"name", "key"}.
-Task<core::zezarir::AddedKey> add_key(const cloud::Scope& scope, const std::string& name, const std::string& key);
+inline constexpr Post<core::zezarir::AddedKey, "/zezarir/keys", Keys<Key<"name">, Key<"key">>> add_key;
 // PUT "/zezarir/keys/" + id with the change's set parts only.
-Task<core::zezarir::ZezarirKey> update_key(const cloud::Scope& scope, const std::string& id,
-                                           const nlohmann::ordered_json& change);
+inline constexpr Put<core::zezarir::ZezarirKey, "/zezarir/keys/{}", Json> update_key;
 // DELETE "/zezarir/keys/" + id: true when it went, false when the server had none.
-Task<bool> delete_key(const cloud::Scope& scope, const std::string& id);
+inline constexpr Remove<"/zezarir/keys/{}"> delete_key;
 // POST "/zezarir/keys/" + id + "/sync" with {}.
-Task<core::zezarir::ZezarirKey> sync_key(const cloud::Scope& scope, const std::string& id);
+inline constexpr Post<core::zezarir::ZezarirKey, "/zezarir/keys/{}/sync"> sync_key;
 
 }  // namespace quorvel::remote::zezarir

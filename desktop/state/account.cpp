@@ -229,26 +229,6 @@ Task<User> Account::update(AccountChange change) {
   co_return user;
 }
 
-Task<void> Account::change_password(std::string current, std::string password) {
-  QV_CO_TRY(auto scope, shared_.account_scope());
-  QV_CO_CHECK(co_await remote::change_password(scope, std::move(current), std::move(password)));
-  shared_.announce({Topic::settings});
-  co_return Result<void>();
-}
-
-Task<std::vector<Session>> Account::sessions() {
-  QV_CO_TRY(auto scope, shared_.account_scope());
-  QV_CO_TRY(auto listed, co_await remote::sessions(scope));
-  co_return std::move(listed.sessions);
-}
-
-Task<void> Account::end_session(std::string id) {
-  QV_CO_TRY(auto scope, shared_.account_scope());
-  QV_CO_CHECK(co_await remote::end_session(scope, id));
-  shared_.announce({Topic::settings});
-  co_return Result<void>();
-}
-
 Task<User> Account::set_picture(std::filesystem::path path, PictureAsker asker) {
   auto read = [file = path.string()] { return read_picture_file(file); };
   QV_CO_TRY(auto bytes, co_await runtime::run_blocking(std::move(read)));

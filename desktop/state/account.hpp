@@ -11,6 +11,9 @@
 
 #include "core/account.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/account.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -28,9 +31,6 @@ class Account {
   Task<core::account::Standing> standing();
 
   Task<core::account::User> update(core::account::AccountChange change);
-  Task<void> change_password(std::string current, std::string password);
-  Task<std::vector<core::account::Session>> sessions();
-  Task<void> end_session(std::string id);
   // Who asks for a picture: the assistant hears which step failed ("The picture couldn't be made: "
   // before the making's sentence); the member's window shows that sentence alone.
   enum class PictureAsker { member, assistant };
@@ -56,6 +56,14 @@ class Account {
   void session_began(const core::account::Signed& signed_in);
 
   Shared& shared_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  ThroughAccount<remote::change_password, Announce<Topic::settings>> change_password{shared_};
+  ThroughAccount<remote::sessions, Field<&core::account::Sessions::sessions>> sessions{shared_};
+  ThroughAccount<remote::end_session, Announce<Topic::settings>> end_session{shared_};
 };
 
 }  // namespace quorvel::state

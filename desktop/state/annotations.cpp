@@ -14,18 +14,11 @@ using quorvel::core::Topic;
 namespace {
 
 namespace sentences {
-constexpr const char* no_such_repository = "no such repository";
 constexpr const char* no_such_annotation = "no such annotation";
 constexpr const char* no_such_reply = "no such reply";
 }  // namespace sentences
 
 }  // namespace
-
-Task<records::Annotations> Annotations::annotations(std::string repository_id, std::uint32_t number) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto listed, co_await remote::annotations::list(scope, repository_id, number));
-  co_return found(std::move(listed), sentences::no_such_repository);
-}
 
 Task<records::Annotation> Annotations::annotate(std::string repository_id, std::uint32_t number,
                                                 records::NewAnnotation annotation) {
@@ -51,33 +44,12 @@ Task<records::Annotation> Annotations::resolve_annotation(std::string id, bool r
   co_return annotation;
 }
 
-Task<bool> Annotations::remove_annotation(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::annotations::remove(scope, id));
-  if (removed) shared_.announce({Topic::annotations});
-  co_return removed;
-}
-
-Task<records::Reply> Annotations::reply_to_annotation(std::string id, std::string body) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto reply, co_await remote::annotations::reply(scope, id, body));
-  shared_.announce({Topic::annotations});
-  co_return reply;
-}
-
 Task<records::Reply> Annotations::edit_annotation_reply(std::string id, std::string body) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto edited, co_await remote::annotations::edit_reply(scope, id, body));
   QV_CO_TRY(auto reply, found(std::move(edited), sentences::no_such_reply));
   shared_.announce({Topic::annotations});
   co_return reply;
-}
-
-Task<bool> Annotations::remove_annotation_reply(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::annotations::remove_reply(scope, id));
-  if (removed) shared_.announce({Topic::annotations});
-  co_return removed;
 }
 
 }  // namespace quorvel::state

@@ -212,11 +212,6 @@ Task<records::AssetPage> Assets::page(records::AssetFilter filter, std::optional
   return list(std::move(filter), std::move(from), 50);
 }
 
-Task<std::optional<records::Asset>> Assets::asset(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::assets::asset(scope, id);
-}
-
 Task<records::Asset> Assets::upload(remote::assets::NewAsset asset, std::optional<std::string> note) {
   QV_CO_TRY(auto scope, shared_.scope());
   const std::string name = asset.name;
@@ -504,13 +499,6 @@ Task<records::Asset> Assets::update(std::string id, records::AssetChange change)
   if (!changed) co_return fail(std::string(sentences::no_such_asset));
   shared_.announce({Topic::assets});
   co_return std::move(*changed);
-}
-
-Task<bool> Assets::remove(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::assets::remove(scope, id));
-  shared_.announce({Topic::assets});
-  co_return removed;
 }
 
 Task<records::AssetLink> Assets::link(std::string id) {

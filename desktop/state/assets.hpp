@@ -20,6 +20,8 @@
 #include "runtime/asio.hpp"
 #include "state/blocks.hpp"
 #include "state/transfers.hpp"
+#include "state/through.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -53,8 +55,6 @@ class Assets {
                                      std::uint32_t limit);
   // The page's list: 50 a page.
   Task<core::assets::AssetPage> page(core::assets::AssetFilter filter, std::optional<std::string> from);
-  // Nothing when the library has no such asset.
-  Task<std::optional<core::assets::Asset>> asset(std::string id);
 
   // Adds a file, then sets its note when one with more than white space is given, and announces
   // `assets` once the file is in the library.
@@ -88,7 +88,6 @@ class Assets {
   Task<std::string> download(std::string id);
 
   Task<core::assets::Asset> update(std::string id, core::assets::AssetChange change);
-  Task<bool> remove(std::string id);
   Task<core::assets::AssetLink> link(std::string id);
 
   Transfers& transfers() { return transfers_; }
@@ -101,6 +100,14 @@ class Assets {
   Shared& shared_;
   Transfers transfers_;
   BlockCache blocks_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // Nothing when the library has no such asset.
+  Through<remote::assets::asset> asset{shared_};
+  Through<remote::assets::remove, AnnounceAnyway<Topic::assets>> remove{shared_};
 };
 
 }  // namespace quorvel::state

@@ -12,19 +12,6 @@ using quorvel::core::Topic;
 
 std::string chat_sentences::no_image(const std::string& id) { return "no image with id " + id; }
 
-Task<std::vector<records::Chat>> Chats::list() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto listed, co_await remote::chats::chats(scope));
-  co_return std::move(listed.chats);
-}
-
-Task<records::Chat> Chats::start() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto made, co_await remote::chats::start(scope));
-  shared_.announce({Topic::chats});
-  co_return made;
-}
-
 Task<std::optional<records::ChatView>> Chats::chat(std::string id, std::optional<std::uint32_t> last) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto shown, co_await remote::chats::chat(scope, id));

@@ -10,6 +10,9 @@
 
 #include "core/chats.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/chats.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -24,10 +27,6 @@ class Chats {
  public:
   explicit Chats(Shared& shared) : shared_(shared) {}
 
-  // In the server's order: the latest written first.
-  Task<std::vector<core::chats::Chat>> list();
-  // Announces `chats` once the server made it.
-  Task<core::chats::Chat> start();
   // None for a chat the server does not know; the agent's session stays out of the answer. With
   // `last`, only that many of the newest messages: a long chat's end drawn before the rest is read.
   Task<std::optional<core::chats::ChatView>> chat(std::string id, std::optional<std::uint32_t> last = std::nullopt);
@@ -38,6 +37,15 @@ class Chats {
 
  private:
   Shared& shared_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // In the server's order: the latest written first.
+  Through<remote::chats::chats, Field<&core::chats::Chats::chats>> list{shared_};
+  // Announces `chats` once the server made it.
+  Through<remote::chats::start, Announce<Topic::chats>> start{shared_};
 };
 
 }  // namespace quorvel::state

@@ -23,13 +23,6 @@ Task<records::CompanyPage> Companies::list_page(records::CompanyFilter filter, s
   co_return co_await remote::companies::list(scope, filter, from, records::page_size(limit));
 }
 
-Task<records::Company> Companies::company(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto found, co_await remote::companies::company(scope, id));
-  if (!found) co_return fail(std::string(records::no_such_company));
-  co_return std::move(*found);
-}
-
 Task<records::Followed> Companies::follow(records::NewCompany company) {
   auto canonical = core::links::normalise_company_url(company.page);
   if (!canonical) co_return fail(records::not_a_company_page(company.page));
@@ -40,18 +33,6 @@ Task<records::Followed> Companies::follow(records::NewCompany company) {
   // A company never looked up (or whose look-ups all failed) is looked up now, without waiting.
   if (!followed.company.looked_up_at) look_up_in_background(followed.company.id);
   co_return followed;
-}
-
-Task<std::vector<records::Company>> Companies::lead_companies(std::string lead_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::companies::of_lead(scope, lead_id);
-}
-
-Task<core::json::Value> Companies::item(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto found, co_await remote::companies::item(scope, id));
-  if (!found) co_return fail(std::string(records::no_such_company));
-  co_return std::move(*found);
 }
 
 Task<bool> Companies::remove(std::string id) {

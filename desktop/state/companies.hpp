@@ -12,6 +12,8 @@
 #include "core/companies.hpp"
 #include "core/json/record.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/companies.hpp"
 
 namespace quorvel::state {
 
@@ -28,15 +30,9 @@ class Companies {
   // The page size is kept within 1 to 100.
   Task<core::companies::CompanyPage> list_page(core::companies::CompanyFilter filter,
                                                std::optional<std::string> from, std::uint32_t limit);
-  // "no such company" when the server has none of that id.
-  Task<Company> company(std::string id);
   // The page is brought to its canonical form before anything is sent; `companies` is announced
   // whether the company is new or not.
   Task<core::companies::Followed> follow(core::companies::NewCompany company);
-  // The lead's companies, in the order they were linked.
-  Task<std::vector<Company>> lead_companies(std::string lead_id);
-  // The item of the company's last look-up as the server keeps it, null before its first.
-  Task<core::json::Value> item(std::string id);
   // False when the server had no such company, which announces nothing.
   Task<bool> remove(std::string id);
   // No member gives the company to no one.
@@ -65,6 +61,15 @@ class Companies {
   const std::shared_ptr<Running> running_ = running_look_ups();
 
   static std::shared_ptr<Running> running_look_ups();
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // "no such company" when the server has none of that id.
+  Through<remote::companies::company, Found<core::companies::no_such_company>> company{shared_};
+  // The lead's companies, in the order they were linked.
+  Through<remote::companies::of_lead> lead_companies{shared_};
+  // The item of the company's last look-up as the server keeps it, null before its first.
+  Through<remote::companies::item, Found<core::companies::no_such_company>> item{shared_};
 };
 
 }  // namespace quorvel::state

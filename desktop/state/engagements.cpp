@@ -80,11 +80,6 @@ Task<records::ActivityCard> Engagements::record_from(std::string activity_id, en
   co_return co_await remote::review::card(scope, activity_id);
 }
 
-Task<std::vector<engagements::Engagement>> Engagements::list(std::string activity_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::engagements::list(scope, activity_id);
-}
-
 Task<void> Engagements::remove(std::string engagement_id) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(bool removed, co_await remote::engagements::remove(scope, engagement_id));
@@ -131,20 +126,6 @@ Task<records::ActivityCard> Engagements::schedule(std::string activity_id, sched
   shared_.announce({Topic::schedules, Topic::activities});
   QV_CO_CHECK(std::move(scheduled));
   co_return co_await remote::review::card(scope, activity_id);
-}
-
-Task<void> Engagements::cancel_schedule(std::string schedule_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_CHECK(co_await remote::schedules::cancel(scope, schedule_id));
-  shared_.announce({Topic::schedules});
-  co_return quorvel::core::Result<void>();
-}
-
-Task<void> Engagements::retry_schedule(std::string schedule_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_CHECK(co_await remote::schedules::retry(scope, schedule_id));
-  shared_.announce({Topic::schedules});
-  co_return quorvel::core::Result<void>();
 }
 
 }  // namespace quorvel::state

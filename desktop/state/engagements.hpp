@@ -14,6 +14,10 @@
 #include "core/review.hpp"
 #include "core/schedules.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/engagements.hpp"
+#include "remote/schedules.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -29,7 +33,6 @@ class Engagements {
   // answered with the card read again.
   Task<core::review::ActivityCard> record_from(std::string activity_id, core::engagements::ByHand made,
                                                core::engagements::Source source);
-  Task<std::vector<core::engagements::Engagement>> list(std::string activity_id);
   Task<void> remove(std::string engagement_id);
 
   // What the browser extension saw made by hand, named by LinkedIn's id of the post or comment: the
@@ -45,11 +48,17 @@ class Engagements {
   Task<core::review::SchedulePage> schedules_page(std::vector<core::schedules::Status> statuses,
                                                   std::optional<std::string> from, std::uint32_t limit);
   Task<core::review::ActivityCard> schedule(std::string activity_id, core::schedules::Engage engage, bool now);
-  Task<void> cancel_schedule(std::string schedule_id);
-  Task<void> retry_schedule(std::string schedule_id);
 
  private:
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  Through<remote::engagements::list> list{shared_};
+
+  using Topic = core::Topic;
+  Through<&remote::schedules::cancel, Announce<Topic::schedules>> cancel_schedule{shared_};
+  Through<&remote::schedules::retry, Announce<Topic::schedules>> retry_schedule{shared_};
 };
 
 }  // namespace quorvel::state

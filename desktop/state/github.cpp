@@ -58,11 +58,6 @@ Result<std::string> checked_token(std::string_view token) {
 
 }  // namespace github
 
-Task<std::vector<records::Repository>> Github::repositories() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::github::repositories(scope);
-}
-
 Task<records::Repository> Github::add_repository(std::string repository, std::string description,
                                                       std::optional<std::string> context) {
   QV_CO_TRY(auto scope, shared_.scope());

@@ -14,6 +14,8 @@
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
 #include "state/layer_edits.hpp"
+#include "state/through.hpp"
+#include "remote/github.hpp"
 
 namespace quorvel {
 namespace cloud {
@@ -56,8 +58,6 @@ class Github {
 
   explicit Github(Shared& shared) : shared_(shared) {}
 
-  // In the server's order.
-  Task<std::vector<Repository>> repositories();
   // The reference goes to the server as given.
   Task<Repository> add_repository(std::string repository, std::string description, std::optional<std::string> context);
   Task<Repository> update_repository(std::string repository, std::string description,
@@ -81,6 +81,11 @@ class Github {
 
   Shared& shared_;
   LayerLocks layer_locks_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // In the server's order.
+  Through<remote::github::repositories> repositories{shared_};
 };
 
 }  // namespace quorvel::state

@@ -13,13 +13,6 @@ using quorvel::core::Topic;
 
 namespace {
 
-// The sentences of things the server does not have.
-namespace sentences {
-constexpr const char* no_such_issue = "no such issue";
-constexpr const char* no_such_comment = "no such comment";
-constexpr const char* no_such_label = "no such label";
-}  // namespace sentences
-
 std::uint32_t bounded(std::uint32_t limit) { return std::clamp<std::uint32_t>(limit, 1, Issues::largest_page); }
 
 }  // namespace
@@ -30,84 +23,12 @@ Task<Issues::IssuePage> Issues::issues(IssueFilter filter, std::optional<std::st
   co_return co_await remote::issues::list(scope, filter, from, size);
 }
 
-Task<Issues::Issue> Issues::issue(std::string key) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto issue, co_await remote::issues::issue(scope, key));
-  co_return found(std::move(issue), sentences::no_such_issue);
-}
-
-Task<Issues::Issue> Issues::add_issue(NewIssue issue) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::issues::add(scope, issue);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::issues, Topic::ideas});
-}
-
-Task<Issues::Issue> Issues::update_issue(std::string key, IssueChange change) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::issues::update(scope, key, change);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::issues, Topic::ideas},
-                         sentences::no_such_issue);
-}
-
-Task<bool> Issues::remove_issue(std::string key) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::issues::remove(scope, key));
-  if (removed) shared_.announce({Topic::issues, Topic::ideas});
-  co_return removed;
-}
-
 Task<Issues::IssueCommentPage> Issues::issue_comments(std::string key, std::optional<std::string> from,
                                                       std::uint32_t limit) {
   QV_CO_TRY(auto scope, shared_.scope());
   const auto size = bounded(limit);
   QV_CO_TRY(auto page, co_await remote::issues::comments(scope, key, from, size));
-  co_return found(std::move(page), sentences::no_such_issue);
-}
-
-Task<Issues::IssueComment> Issues::comment_on_issue(std::string key, std::string body,
-                                                    std::optional<std::string> reply_to) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::issues::comment(scope, key, body, reply_to);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::issues});
-}
-
-Task<Issues::IssueComment> Issues::edit_issue_comment(std::string id, std::string body) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::issues::edit_comment(scope, id, body);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::issues}, sentences::no_such_comment);
-}
-
-Task<bool> Issues::remove_issue_comment(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::issues::remove_comment(scope, id));
-  if (removed) shared_.announce({Topic::issues});
-  co_return removed;
-}
-
-Task<std::vector<Issues::IssueLabel>> Issues::issue_labels() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto listed, co_await remote::issues::labels(scope));
-  co_return std::move(listed.labels);
-}
-
-Task<Issues::IssueLabel> Issues::add_issue_label(std::string name) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::issues::add_label(scope, name);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::issue_labels});
-}
-
-Task<Issues::IssueLabel> Issues::rename_issue_label(std::string id, std::string name) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::issues::rename_label(scope, id, name);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::issue_labels}, sentences::no_such_label);
-}
-
-// The server takes a removed label off every issue that had it.
-Task<bool> Issues::remove_issue_label(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::issues::remove_label(scope, id));
-  if (removed) shared_.announce({Topic::issue_labels, Topic::issues});
-  co_return removed;
+  co_return found(std::move(page), no_such_issue);
 }
 
 }  // namespace quorvel::state

@@ -22,10 +22,29 @@
 #include "remote/issues.hpp"
 #include "runtime/asio.hpp"
 #include "state/issue_edits.hpp"
+#include "state/through.hpp"
 
 namespace quorvel::state {
 
-struct Shared;
+// Settles a write's outcome: on success, or a 2xx answer that did not read, its topics are announced
+// first; a not-found answer is the sentence given, when one is, and announces nothing.
+template <class T>
+core::Result<T> settle_write(const Announcer& announce, const cloud::Scope& scope, remote::Written<T> outcome,
+                             std::initializer_list<core::Topic> topics, const char* not_found = nullptr) {
+  if (outcome.ok() || remote::taken_despite_shape(outcome.error())) announce(topics);
+  if (!outcome.ok() && not_found && outcome.error().kind == remote::ApiErrorKind::not_found)
+    return core::fail(not_found);
+  return remote::settled<T>(scope, std::move(outcome));
+}
+
+// The rule of a row whose write comes unsettled: settle_write with these topics and not-found sentence.
+template <const char* NotFound, core::Topic... Topics>
+struct Settled {
+  template <class T>
+  static core::Result<T> settle(Shared& shared, const cloud::Scope& scope, remote::Written<T>&& outcome) {
+    return settle_write(shared.announce, scope, std::move(outcome), {Topics...}, NotFound);
+  }
+};
 
 class Issues {
  public:
@@ -38,6 +57,11 @@ class Issues {
   using IssueCommentPage = core::issues::comment::IssueCommentPage;
   using IssueLabel = core::issues::label::IssueLabel;
 
+  // The sentences of things the server does not have.
+  static constexpr char no_such_issue[] = "no such issue";
+  static constexpr char no_such_comment[] = "no such comment";
+  static constexpr char no_such_label[] = "no such label";
+
   // The pages the page's lists ask for; a caller may ask for 1 to 100 (0 asks for 1, more for 100).
   static constexpr std::uint32_t page_size = 50;
   static constexpr std::uint32_t largest_page = 100;
@@ -46,12 +70,6 @@ class Issues {
 
   // One page in the server's order; the filter's texts go as they are.
   Task<IssuePage> issues(IssueFilter filter, std::optional<std::string> from, std::uint32_t limit);
-  // By its key: its id, or its number in decimal. "no such issue" when the server has none.
-  Task<Issue> issue(std::string key);
-  Task<Issue> add_issue(NewIssue issue);
-  // Sends the given fields alone, `description` included; "no such issue" when the server has none.
-  Task<Issue> update_issue(std::string key, IssueChange change);
-  Task<bool> remove_issue(std::string key);
   // Defined with the description locks: reads the issue, makes the edits in turn on its description
   // (none reads as the empty text) and sends the whole result as the one change of `description`,
   // null when it is empty or only white space, holding the issue's lock from the read to the write;
@@ -60,33 +78,35 @@ class Issues {
 
   // One page of an issue's threads; "no such issue" when the server has none.
   Task<IssueCommentPage> issue_comments(std::string key, std::optional<std::string> from, std::uint32_t limit);
-  // Opens a thread, or replies in the one the comment replied to opens; the server judges both.
-  Task<IssueComment> comment_on_issue(std::string key, std::string body, std::optional<std::string> reply_to);
-  // "no such comment" when the server has none.
-  Task<IssueComment> edit_issue_comment(std::string id, std::string body);
-  Task<bool> remove_issue_comment(std::string id);
 
-  // In the server's order.
-  Task<std::vector<IssueLabel>> issue_labels();
-  Task<IssueLabel> add_issue_label(std::string name);
-  // "no such label" when the server has none.
-  Task<IssueLabel> rename_issue_label(std::string id, std::string name);
-  Task<bool> remove_issue_label(std::string id);
 
  private:
   Shared& shared_;
   DescriptionLocks edit_locks_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // By its key: its id, or its number in decimal. "no such issue" when the server has none.
+  Through<remote::issues::issue, Found<no_such_issue>> issue{shared_};
+  Through<remote::issues::remove, Announce<Topic::issues, Topic::ideas>> remove_issue{shared_};
+  Through<remote::issues::remove_comment, Announce<Topic::issues>> remove_issue_comment{shared_};
+  // In the server's order.
+  Through<remote::issues::labels, Field<&core::issues::label::Labels::labels>> issue_labels{shared_};
+  // The server takes a removed label off every issue that had it.
+  Through<remote::issues::remove_label, Announce<Topic::issue_labels, Topic::issues>> remove_issue_label{shared_};
+  Through<remote::issues::add, Settled<nullptr, Topic::issues, Topic::ideas>> add_issue{shared_};
+  // Sends the given fields alone, `description` included; "no such issue" when the server has none.
+  Through<remote::issues::update, Settled<no_such_issue, Topic::issues, Topic::ideas>> update_issue{shared_};
+  // Opens a thread, or replies in the one the comment replied to opens; the server judges both.
+  Through<&remote::issues::comment, Settled<nullptr, Topic::issues>> comment_on_issue{shared_};
+  // "no such comment" when the server has none.
+  Through<remote::issues::edit_comment, Settled<no_such_comment, Topic::issues>> edit_issue_comment{shared_};
+  Through<remote::issues::add_label, Settled<nullptr, Topic::issue_labels>> add_issue_label{shared_};
+  // "no such label" when the server has none.
+  Through<remote::issues::rename_label, Settled<no_such_label, Topic::issue_labels>> rename_issue_label{shared_};
 };
 
-// Settles a write's outcome: on success, or a 2xx answer that did not read, its topics are announced
-// first; a not-found answer is the sentence given, when one is, and announces nothing.
-template <class T>
-core::Result<T> settle_write(const Announcer& announce, const cloud::Scope& scope, remote::Written<T> outcome,
-                             std::initializer_list<core::Topic> topics, const char* not_found = nullptr) {
-  if (outcome.ok() || remote::taken_despite_shape(outcome.error())) announce(topics);
-  if (!outcome.ok() && not_found && outcome.error().kind == remote::ApiErrorKind::not_found)
-    return core::fail(not_found);
-  return remote::settled<T>(scope, std::move(outcome));
-}
 
 }  // namespace quorvel::state

@@ -10,44 +10,4 @@ namespace account = quorvel::core::account;
 using quorvel::core::Result;
 using quorvel::core::Topic;
 
-Task<std::vector<account::Member>> Members::list(std::string org) {
-  QV_CO_TRY(auto scope, shared_.scope_in(std::move(org)));
-  QV_CO_TRY(auto listed, co_await remote::members(scope));
-  co_return std::move(listed.members);
-}
-
-Task<void> Members::set_role(std::string org, std::string user, account::Role role) {
-  QV_CO_TRY(auto scope, shared_.scope_in(std::move(org)));
-  QV_CO_CHECK(co_await remote::set_member_role(scope, user, role));
-  shared_.announce({Topic::members});
-  co_return Result<void>();
-}
-
-Task<void> Members::remove(std::string org, std::string user) {
-  QV_CO_TRY(auto scope, shared_.scope_in(std::move(org)));
-  QV_CO_CHECK(co_await remote::remove_member(scope, user));
-  shared_.announce({Topic::members});
-  co_return Result<void>();
-}
-
-Task<account::Made> Members::invite(std::string org, std::string email, account::Role role) {
-  QV_CO_TRY(auto scope, shared_.scope_in(std::move(org)));
-  QV_CO_TRY(auto made, co_await remote::invite(scope, std::move(email), role));
-  shared_.announce({Topic::members});
-  co_return made;
-}
-
-Task<std::vector<account::Invitation>> Members::invitations(std::string org) {
-  QV_CO_TRY(auto scope, shared_.scope_in(std::move(org)));
-  QV_CO_TRY(auto listed, co_await remote::invitations(scope));
-  co_return std::move(listed.invitations);
-}
-
-Task<void> Members::revoke_invitation(std::string org, std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope_in(std::move(org)));
-  QV_CO_CHECK(co_await remote::revoke_invitation(scope, id));
-  shared_.announce({Topic::members});
-  co_return Result<void>();
-}
-
 }  // namespace quorvel::state

@@ -8,6 +8,9 @@
 
 #include "core/account.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/members.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -17,16 +20,21 @@ class Members {
  public:
   explicit Members(Shared& shared) : shared_(shared) {}
 
-  // In the server's order.
-  Task<std::vector<core::account::Member>> list(std::string org);
-  Task<void> set_role(std::string org, std::string user, core::account::Role role);
-  Task<void> remove(std::string org, std::string user);
-  Task<core::account::Made> invite(std::string org, std::string email, core::account::Role role);
-  Task<std::vector<core::account::Invitation>> invitations(std::string org);
-  Task<void> revoke_invitation(std::string org, std::string id);
 
  private:
   Shared& shared_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // In the server's order.
+  ThroughOrg<remote::members, Field<&core::account::Members::members>> list{shared_};
+  ThroughOrg<remote::remove_member, Announce<Topic::members>> remove{shared_};
+  ThroughOrg<remote::invitations, Field<&core::account::Invitations::invitations>> invitations{shared_};
+  ThroughOrg<remote::revoke_invitation, Announce<Topic::members>> revoke_invitation{shared_};
+  ThroughOrg<remote::set_member_role, Announce<Topic::members>> set_role{shared_};
+  ThroughOrg<remote::invite, Announce<Topic::members>> invite{shared_};
 };
 
 }  // namespace quorvel::state

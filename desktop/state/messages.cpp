@@ -51,13 +51,6 @@ bool has_entry(const std::filesystem::path& path) {
 Messages::Messages(Shared& shared, Lookups lookups, page::KeptPages& kept_pages)
     : shared_(shared), lookups_(lookups), kept_pages_(kept_pages) {}
 
-Task<bool> Messages::delete_chat(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(const bool removed, co_await remote::chats::remove(scope, id));
-  shared_.announce({Topic::chats});
-  co_return removed;
-}
-
 Task<void> Messages::open_message_file(std::string chat_id, std::string file_id) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto shown, co_await remote::chats::chat(scope, chat_id));

@@ -14,6 +14,9 @@
 #include "kept_pages/kept.hpp"
 #include "runtime/asio.hpp"
 #include "state/lookups.hpp"
+#include "state/through.hpp"
+#include "remote/chats.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -55,9 +58,6 @@ class Messages {
   // heading and the JSON, pretty, in a fenced block. The three reads run one after another.
   Task<std::string> describe_proposal(std::string proposal_id);
 
-  // True when the server deleted it, false when it had no such chat; `chats` is announced after
-  // either, nothing after a failure.
-  Task<bool> delete_chat(std::string id);
   // Hands the kept copy to the system's opener; asks the server only when no copy exists.
   Task<void> open_message_file(std::string chat_id, std::string file_id);
 
@@ -65,6 +65,14 @@ class Messages {
   Shared& shared_;
   Lookups lookups_;
   page::KeptPages& kept_pages_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // True when the server deleted it, false when it had no such chat; `chats` is announced after
+  // either, nothing after a failure.
+  Through<remote::chats::remove, AnnounceAnyway<Topic::chats>> delete_chat{shared_};
 };
 
 }  // namespace quorvel::state

@@ -7,6 +7,9 @@
 
 #include "core/notes.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/notes.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -16,16 +19,21 @@ class Notes {
  public:
   explicit Notes(Shared& shared) : shared_(shared) {}
 
-  // In the server's order, oldest first.
-  Task<std::vector<core::notes::Note>> lead_notes(std::string lead_id);
-  // The text goes as given: whether it will do is the server's to say.
-  Task<core::notes::Note> add(std::string lead_id, std::string text);
-  Task<core::notes::Note> update(std::string note_id, std::string text);
-  // False when the server had no such note, which still announces `leads`.
-  Task<bool> remove(std::string note_id);
 
  private:
   Shared& shared_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // In the server's order, oldest first.
+  Through<remote::notes::notes> lead_notes{shared_};
+  // The text goes as given: whether it will do is the server's to say.
+  Through<remote::notes::add_note, Announce<Topic::leads>> add{shared_};
+  Through<remote::notes::update_note, Announce<Topic::leads>> update{shared_};
+  // False when the server had no such note, which still announces `leads`.
+  Through<remote::notes::remove_note, AnnounceAnyway<Topic::leads>> remove{shared_};
 };
 
 }  // namespace quorvel::state

@@ -18,14 +18,4 @@ Task<std::vector<records::LeadViews>> ProfileViews::record(std::vector<records::
   co_return co_await remote::views::record(scope, viewers);
 }
 
-Task<std::vector<records::LeadViews>> ProfileViews::viewers(std::vector<std::string> profiles) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::views::viewers(scope, profiles);
-}
-
-Task<std::vector<records::LeadViews>> ProfileViews::list(std::int64_t since) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::views::list(scope, since);
-}
-
 }  // namespace quorvel::state

@@ -9,6 +9,8 @@
 
 #include "core/profile_views.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/views.hpp"
 
 namespace quorvel::state {
 
@@ -20,12 +22,15 @@ class ProfileViews {
 
   // A viewer without a precision ends the call before anything is sent.
   Task<std::vector<core::profile_views::LeadViews>> record(std::vector<core::profile_views::Viewer> viewers);
-  Task<std::vector<core::profile_views::LeadViews>> viewers(std::vector<std::string> profiles);
-  // Since, in milliseconds since 1970.
-  Task<std::vector<core::profile_views::LeadViews>> list(std::int64_t since);
 
  private:
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  Through<&remote::views::viewers> viewers{shared_};
+  // Since, in milliseconds since 1970.
+  Through<&remote::views::list> list{shared_};
 };
 
 }  // namespace quorvel::state

@@ -14,8 +14,6 @@ using quorvel::core::Topic;
 
 namespace {
 
-constexpr const char* no_such_project = "no such project";
-
 }  // namespace
 
 Task<Projects::ProjectPage> Projects::projects(std::vector<ProjectStatus> statuses, std::optional<std::string> from,
@@ -25,32 +23,5 @@ Task<Projects::ProjectPage> Projects::projects(std::vector<ProjectStatus> status
   co_return co_await remote::projects::list(scope, statuses, from, size);
 }
 
-Task<Projects::Project> Projects::project(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto project, co_await remote::projects::project(scope, id));
-  if (!project) co_return fail(no_such_project);
-  co_return std::move(*project);
-}
-
-Task<Projects::Project> Projects::add_project(NewProject project) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::projects::add(scope, project);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::projects});
-}
-
 // Every issue names its project, so a changed or removed one changes what issues show.
-Task<Projects::Project> Projects::update_project(std::string id, ProjectChange change) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto outcome = co_await remote::projects::update(scope, id, change);
-  co_return settle_write(shared_.announce, scope, std::move(outcome), {Topic::projects, Topic::issues},
-                         no_such_project);
-}
-
-Task<bool> Projects::remove_project(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::projects::remove(scope, id));
-  if (removed) shared_.announce({Topic::projects, Topic::issues});
-  co_return removed;
-}
-
 }  // namespace quorvel::state

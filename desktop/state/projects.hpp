@@ -13,6 +13,10 @@
 #include "core/issues/requests.hpp"
 #include "runtime/asio.hpp"
 #include "state/issue_edits.hpp"
+#include "state/through.hpp"
+#include "remote/projects.hpp"
+#include "core/topics.hpp"
+#include "state/issues.hpp"
 
 namespace quorvel::state {
 
@@ -20,6 +24,7 @@ struct Shared;
 
 class Projects {
  public:
+  static constexpr char no_such_project[] = "no such project";
   using Project = core::issues::project::Project;
   using ProjectPage = core::issues::project::ProjectPage;
   using ProjectStatus = core::issues::project::ProjectStatus;
@@ -33,18 +38,23 @@ class Projects {
 
   // Every status when the list is empty; its order and repeats go as given.
   Task<ProjectPage> projects(std::vector<ProjectStatus> statuses, std::optional<std::string> from, std::uint32_t limit);
-  // "no such project" when the server has none.
-  Task<Project> project(std::string id);
-  Task<Project> add_project(NewProject project);
-  // Sends the given fields alone, `description` included; "no such project" when the server has none.
-  Task<Project> update_project(std::string id, ProjectChange change);
-  Task<bool> remove_project(std::string id);
   // As Issues::edit_issue, on a project's description under the project's lock.
   Task<core::edits::Applied> edit_project(std::string id, std::vector<core::edits::Edit> edits);
 
  private:
   Shared& shared_;
   DescriptionLocks edit_locks_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // "no such project" when the server has none.
+  Through<remote::projects::project, Found<no_such_project>> project{shared_};
+  Through<remote::projects::remove, Announce<Topic::projects, Topic::issues>> remove_project{shared_};
+  Through<remote::projects::add, Settled<nullptr, Topic::projects>> add_project{shared_};
+  // Sends the given fields alone, `description` included; "no such project" when the server has none.
+  Through<remote::projects::update, Settled<no_such_project, Topic::projects, Topic::issues>> update_project{shared_};
 };
 
 }  // namespace quorvel::state

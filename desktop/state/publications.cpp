@@ -31,7 +31,7 @@ namespace {
 
 // The domain's sentences, together.
 namespace sentences {
-constexpr std::string_view no_publication = "there is no such publication: list_publications gives the org's";
+constexpr std::string_view no_publication = Publications::no_publication;
 constexpr std::string_view no_asset = "there is no such asset: list_assets gives the library's";
 constexpr std::string_view passed = "That time has passed: pick one ahead";
 constexpr std::string_view too_soon = "Pick a time at least a minute ahead";
@@ -219,44 +219,10 @@ Task<records::PublicationPage> Publications::list(std::optional<records::Status>
   co_return co_await remote::publications::list(scope, filter);
 }
 
-Task<records::Publication> Publications::publication(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  auto reading = remote::publications::publication(scope, id);
-  co_return co_await found_or_sentence(std::move(reading));
-}
-
-Task<records::Publication> Publications::draft(records::NewPublication draft) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto made, co_await remote::publications::draft(scope, draft));
-  shared_.announce({Topic::publications});
-  co_return made;
-}
-
 Task<records::Publication> Publications::update(std::string id, records::PublicationChange change) {
   QV_CO_TRY(auto scope, shared_.scope());
   auto writing = remote::publications::update(scope, id, change);
   QV_CO_TRY(auto changed, co_await found_or_sentence(std::move(writing)));
-  shared_.announce({Topic::publications});
-  co_return changed;
-}
-
-Task<bool> Publications::remove(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::publications::remove(scope, id));
-  if (removed) shared_.announce({Topic::publications});
-  co_return removed;
-}
-
-Task<records::Publication> Publications::add_medium(std::string id, std::string asset_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto changed, co_await remote::publications::add_medium(scope, id, asset_id));
-  shared_.announce({Topic::publications});
-  co_return changed;
-}
-
-Task<records::Publication> Publications::remove_medium(std::string id, std::string medium_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto changed, co_await remote::publications::remove_medium(scope, id, medium_id));
   shared_.announce({Topic::publications});
   co_return changed;
 }
@@ -268,20 +234,6 @@ Task<records::Publication> Publications::schedule(std::string id, std::int64_t a
   QV_CO_TRY(auto scheduled, co_await remote::publications::schedule(scope, id, at));
   shared_.announce({Topic::publications});
   co_return scheduled;
-}
-
-Task<records::Publication> Publications::unschedule(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto draft, co_await remote::publications::unschedule(scope, id));
-  shared_.announce({Topic::publications});
-  co_return draft;
-}
-
-Task<records::Publication> Publications::publish_now(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto sent, co_await remote::publications::publish(scope, id));
-  shared_.announce({Topic::publications});
-  co_return sent;
 }
 
 Task<records::Checked> Publications::check(records::ToCheck asked) {
@@ -307,11 +259,6 @@ Task<records::Checked> Publications::check(records::ToCheck asked) {
 
 // Channels and connections.
 
-Task<std::vector<core::channels::Channel>> Publications::channels() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::channels::list(scope);
-}
-
 Task<core::channels::Channel> Publications::set_channel_owner(std::string channel,
                                                               std::optional<core::channels::Owner> owner) {
   QV_CO_TRY(auto scope, shared_.scope());
@@ -320,18 +267,7 @@ Task<core::channels::Channel> Publications::set_channel_owner(std::string channe
   co_return changed;
 }
 
-Task<std::vector<zezarir::Connection>> Publications::zezarir_connections() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto listed, co_await remote::zezarir::connections(scope));
-  co_return std::move(listed.connections);
-}
-
 // Accounts.
-
-Task<std::vector<zezarir::Account>> Publications::zezarir_accounts(zezarir::AccountFilter filter) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::zezarir::accounts(scope, filter);
-}
 
 Task<zezarir::Account> Publications::set_zezarir_account_owner(std::string id,
                                                                std::optional<core::channels::Owner> owner) {
@@ -355,11 +291,6 @@ Task<void> Publications::set_zezarir_platform(std::string platform_id) {
 }
 
 // Keys.
-
-Task<std::vector<zezarir::ZezarirKey>> Publications::zezarir_keys() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::zezarir::keys(scope);
-}
 
 Task<zezarir::AddedKey> Publications::add_zezarir_key(std::string name, std::string key) {
   const std::string trimmed(core::trim(key));
@@ -385,20 +316,6 @@ Task<zezarir::ZezarirKey> Publications::update_zezarir_key(std::string id, zezar
   QV_CO_TRY(auto changed, co_await remote::zezarir::update_key(scope, id, body));
   shared_.announce({Topic::settings, Topic::channels});
   co_return changed;
-}
-
-Task<bool> Publications::delete_zezarir_key(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto removed, co_await remote::zezarir::delete_key(scope, id));
-  shared_.announce({Topic::settings, Topic::channels});
-  co_return removed;
-}
-
-Task<zezarir::ZezarirKey> Publications::sync_zezarir_key(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto synced, co_await remote::zezarir::sync_key(scope, id));
-  shared_.announce({Topic::settings});
-  co_return synced;
 }
 
 }  // namespace quorvel::state

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/assets/asset.hpp"
@@ -17,6 +18,11 @@
 #include "core/zezarir.hpp"
 #include "runtime/asio.hpp"
 #include "state/publication_edits.hpp"
+#include "state/through.hpp"
+#include "remote/publications.hpp"
+#include "remote/channels.hpp"
+#include "remote/zezarir.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -49,6 +55,9 @@ quorvel::core::Result<core::publications::MediumKind> kind_of(const core::assets
 
 class Publications {
  public:
+  // What a read of a publication the server does not have fails with.
+  static constexpr std::string_view no_publication =
+      "there is no such publication: list_publications gives the org's";
   using Clock = std::function<std::int64_t()>;
   explicit Publications(Shared& shared) : shared_(shared) {}
 
@@ -59,18 +68,9 @@ class Publications {
   Task<core::publications::PublicationPage> list(std::optional<core::publications::Status> status,
                                                  std::optional<core::publications::Span> span,
                                                  std::optional<std::string> from);
-  // "there is no such publication: list_publications gives the org's" when the server has none.
-  Task<core::publications::Publication> publication(std::string id);
-  Task<core::publications::Publication> draft(core::publications::NewPublication draft);
   Task<core::publications::Publication> update(std::string id, core::publications::PublicationChange change);
-  // False when the server had none; announces only when one went.
-  Task<bool> remove(std::string id);
-  Task<core::publications::Publication> add_medium(std::string id, std::string asset_id);
-  Task<core::publications::Publication> remove_medium(std::string id, std::string medium_id);
   // The window is checked before the scope is taken, so it answers even while signed out.
   Task<core::publications::Publication> schedule(std::string id, std::int64_t at);
-  Task<core::publications::Publication> unschedule(std::string id);
-  Task<core::publications::Publication> publish_now(std::string id);
   // Reads the publication and the library files at once, the first failure ending the check; reads
   // only and announces nothing.
   Task<core::publications::Checked> check(core::publications::ToCheck asked);
@@ -80,26 +80,17 @@ class Publications {
   // first comment edited blank is sent as "", which takes it off. Answers what the edits made.
   Task<core::edits::Applied> edit(std::string id, core::publications::Part part, std::vector<core::edits::Edit> edits);
 
-  // Channels and the connections of the engagement key, in the server's order.
-  Task<std::vector<core::channels::Channel>> channels();
   // None: nobody's. The server decides who may set which owner.
   Task<core::channels::Channel> set_channel_owner(std::string channel, std::optional<core::channels::Owner> owner);
-  Task<std::vector<core::zezarir::Connection>> zezarir_connections();
 
-  // The social accounts the keys reach, in the server's order.
-  Task<std::vector<core::zezarir::Account>> zezarir_accounts(core::zezarir::AccountFilter filter);
   Task<core::zezarir::Account> set_zezarir_account_owner(std::string id, std::optional<core::channels::Owner> owner);
   // Chooses the member's LinkedIn account among the LinkedIn accounts a key reaches, matched exactly.
   Task<void> set_zezarir_platform(std::string platform_id);
 
   // The keys. A key's value is never answered, announced or logged; a key offered is checked for its
   // form before the scope is taken.
-  Task<std::vector<core::zezarir::ZezarirKey>> zezarir_keys();
   Task<core::zezarir::AddedKey> add_zezarir_key(std::string name, std::string key);
   Task<core::zezarir::ZezarirKey> update_zezarir_key(std::string id, core::zezarir::KeyChange change);
-  // False when the server had none; announces either way.
-  Task<bool> delete_zezarir_key(std::string id);
-  Task<core::zezarir::ZezarirKey> sync_zezarir_key(std::string id);
 
   // How many publications have an edit in flight or waiting (for tests).
   std::size_t edits_in_flight() { return edit_locks_.in_use(); }
@@ -108,6 +99,28 @@ class Publications {
   Shared& shared_;
   Clock clock_ = &publishing::wall_clock_ms;
   PublicationLocks edit_locks_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  Through<remote::publications::publication, Found<no_publication>> publication{shared_};
+  Through<remote::publications::draft, Announce<Topic::publications>> draft{shared_};
+  // False when the server had none; announces only when one went.
+  Through<remote::publications::remove, Announce<Topic::publications>> remove{shared_};
+  Through<remote::publications::add_medium, Announce<Topic::publications>> add_medium{shared_};
+  Through<remote::publications::remove_medium, Announce<Topic::publications>> remove_medium{shared_};
+  Through<remote::publications::unschedule, Announce<Topic::publications>> unschedule{shared_};
+  Through<remote::publications::publish, Announce<Topic::publications>> publish_now{shared_};
+  // Channels and the connections of the engagement key, in the server's order.
+  Through<remote::channels::list> channels{shared_};
+  Through<remote::zezarir::connections, Field<&core::zezarir::Connections::connections>> zezarir_connections{shared_};
+  Through<remote::zezarir::keys> zezarir_keys{shared_};
+  Through<remote::zezarir::sync_key, Announce<Topic::settings>> sync_zezarir_key{shared_};
+  // False when the server had none; announces either way.
+  Through<remote::zezarir::delete_key, AnnounceAnyway<Topic::settings, Topic::channels>> delete_zezarir_key{shared_};
+  // The social accounts the keys reach, in the server's order.
+  Through<&remote::zezarir::accounts> zezarir_accounts{shared_};
 };
 
 }  // namespace quorvel::state

@@ -8,6 +8,9 @@
 
 #include "core/pulls.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/pulls.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -24,14 +27,19 @@ class Pulls {
   // One page, latest updated first; the cursor is the previous page's `next`, passed on untouched.
   Task<core::pulls::Pulls> search_pulls(core::pulls::PullFilter filter, std::optional<std::string> cursor,
                                         std::uint32_t limit);
-  // The issue by its id or its number as text.
-  Task<core::pulls::Links> issue_pulls(std::string key);
-  Task<core::pulls::Linked> link_pull(std::string key, core::pulls::PullNamed pull);
-  // False when there was no such link.
-  Task<bool> unlink_pull(std::string key, std::string repository_id, std::uint32_t number);
 
  private:
   Shared& shared_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // The issue by its id or its number as text.
+  Through<remote::pulls::issue_pulls> issue_pulls{shared_};
+  Through<remote::pulls::link, Announce<Topic::issues>> link_pull{shared_};
+  // False when there was no such link.
+  Through<remote::pulls::unlink, Announce<Topic::issues>> unlink_pull{shared_};
 };
 
 }  // namespace quorvel::state

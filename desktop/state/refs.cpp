@@ -121,13 +121,6 @@ Task<refs::RefPage> Refs::list(refs::RefFilter filter, std::optional<std::string
   co_return co_await remote::refs::list(scope, filter, from, bounded(limit));
 }
 
-Task<refs::Ref> Refs::ref(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto found, co_await remote::refs::one(scope, id));
-  if (!found) co_return fail(std::string(refs_said::no_ref));
-  co_return std::move(*found);
-}
-
 Task<refs::PagePart> Refs::read(std::string id, std::uint64_t from) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto page, co_await remote::refs::page(scope, id));
@@ -164,13 +157,6 @@ Task<refs::Ref> Refs::update(std::string id, refs::RefChange change) {
   if (!changed) co_return fail(std::string(refs_said::no_file_ref));
   shared_.announce({Topic::refs});
   co_return std::move(*changed);
-}
-
-Task<bool> Refs::remove(std::string id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(bool removed, co_await remote::refs::remove(scope, id));
-  if (removed) shared_.announce({Topic::refs});
-  co_return removed;
 }
 
 Task<refs::NewFile> Refs::resolve_file(refs::FileToAdd file) {

@@ -13,6 +13,9 @@
 #include "knowledge/asker.hpp"
 #include "remote/assets.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/refs.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -41,7 +44,6 @@ class Refs {
 
   // One page; the limit is put into 1 to 100.
   Task<core::refs::RefPage> list(core::refs::RefFilter filter, std::optional<std::string> from, std::uint32_t limit);
-  Task<core::refs::Ref> ref(std::string id);
   // The part of the kept page from character `from` on.
   Task<core::refs::PagePart> read(std::string id, std::uint64_t from);
 
@@ -49,8 +51,6 @@ class Refs {
   // The note trimmed; a blank one, like none, takes the note off.
   Task<core::refs::Ref> set_note(std::string id, std::optional<std::string> note);
   Task<core::refs::Ref> update(std::string id, core::refs::RefChange change);
-  // False when the server had no such ref.
-  Task<bool> remove(std::string id);
 
   // Saves everything at once, the posts one by one first; answers the posts' refs, then the rest's.
   // The assistant's links and pictures reach public addresses only.
@@ -67,6 +67,14 @@ class Refs {
 
   Shared& shared_;
   Assets& assets_;
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  Through<remote::refs::one, Found<refs_said::no_ref>> ref{shared_};
+  // False when the server had no such ref.
+  Through<remote::refs::remove, Announce<Topic::refs>> remove{shared_};
 };
 
 }  // namespace quorvel::state

@@ -51,11 +51,6 @@ Task<std::vector<review::ActivityCard>> Responses::record(std::string comment_ur
   co_return cards;
 }
 
-Task<std::vector<records::Response>> Responses::list(std::string activity_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::responses::list(scope, activity_id);
-}
-
 Task<std::vector<review::ActivityCard>> Responses::complete(std::vector<records::ShownReply> replies) {
   std::erase_if(replies, [](const records::ShownReply& reply) { return core::trim(reply.text).empty(); });
   if (replies.empty()) co_return std::vector<review::ActivityCard>{};

@@ -11,6 +11,8 @@
 #include "core/responses.hpp"
 #include "core/review.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/responses.hpp"
 
 namespace quorvel::state {
 
@@ -25,12 +27,15 @@ class Responses {
   Task<std::vector<core::review::ActivityCard>> record(std::string comment_urn, std::optional<std::string> comment_text,
                                                        core::responses::Content response, core::responses::Person by,
                                                        std::int64_t made_at);
-  Task<std::vector<core::responses::Response>> list(std::string activity_id);
   // Blank replies are left out; none left sends nothing and asks for no session.
   Task<std::vector<core::review::ActivityCard>> complete(std::vector<core::responses::ShownReply> replies);
 
  private:
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  Through<&remote::responses::list> list{shared_};
 };
 
 }  // namespace quorvel::state

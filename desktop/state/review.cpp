@@ -104,13 +104,6 @@ Task<records::ActivityCard> Review::remove(std::string activity_id) {
   return acted(std::move(activity_id), &remote::review::remove);
 }
 
-Task<records::ActivityCard> Review::set_importance(std::string activity_id, activities::Importance importance) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto card, co_await remote::review::set_importance(scope, activity_id, importance));
-  shared_.announce({Topic::activities});
-  co_return card;
-}
-
 Task<records::ActivityCard> Review::set_tags(std::string activity_id, std::vector<std::string> names) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto tags, co_await remote::tags::list(scope));
@@ -118,16 +111,6 @@ Task<records::ActivityCard> Review::set_tags(std::string activity_id, std::vecto
   QV_CO_TRY(auto card, co_await remote::review::set_tags(scope, activity_id, std::move(ids)));
   shared_.announce({Topic::activities});
   co_return card;
-}
-
-Task<std::optional<activities::Activity>> Review::activity(std::string activity_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::review::activity(scope, activity_id);
-}
-
-Task<std::optional<nlohmann::ordered_json>> Review::activity_item(std::string activity_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::review::activity_item(scope, activity_id);
 }
 
 Task<records::FeedPage> Review::feed(records::FeedQuery query) { return feed_page(std::move(query), feed_page_size); }

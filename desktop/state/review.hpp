@@ -14,6 +14,9 @@
 #include "core/review.hpp"
 #include "runtime/asio.hpp"
 #include "workers/scheduler.hpp"
+#include "state/through.hpp"
+#include "remote/review.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::cloud {
 struct Scope;
@@ -48,16 +51,10 @@ class Review {
   Task<core::review::ActivityCard> unarchive(std::string activity_id);
   Task<core::review::ActivityCard> remove(std::string activity_id);
 
-  // One activity's importance, over the one its proposal gave it.
-  Task<core::review::ActivityCard> set_importance(std::string activity_id, core::activities::Importance importance);
   // One activity's tags set to exactly those named, matched against the org's tags read afresh on
   // every call; an unknown name sends nothing.
   Task<core::review::ActivityCard> set_tags(std::string activity_id, std::vector<std::string> names);
 
-  // One activity as the feed has it, and the whole item the scraper returned for it: none when the
-  // server has no such activity.
-  Task<std::optional<core::activities::Activity>> activity(std::string activity_id);
-  Task<std::optional<nlohmann::ordered_json>> activity_item(std::string activity_id);
 
   // The page's feed, 50 activities a page; feed_page keeps its limit within 1 to 100.
   Task<core::review::FeedPage> feed(core::review::FeedQuery query);
@@ -71,6 +68,17 @@ class Review {
   Task<core::review::ActivityCard> acted(std::string activity_id, Action action);
 
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // One activity as the feed has it, and the whole item the scraper returned for it: none when the
+  // server has no such activity.
+  Through<remote::review::activity> activity{shared_};
+  Through<remote::review::activity_item> activity_item{shared_};
+
+  using Topic = core::Topic;
+  // One activity's importance, over the one its proposal gave it.
+  Through<&remote::review::set_importance, Announce<Topic::activities>> set_importance{shared_};
 };
 
 }  // namespace quorvel::state

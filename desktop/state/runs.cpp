@@ -8,11 +8,6 @@ namespace quorvel::state {
 
 Task<core::runs::RunPage> Runs::runs(std::optional<std::string> from) { return run_page(std::move(from), runs_page); }
 
-Task<core::runs::RunPage> Runs::run_page(std::optional<std::string> from, std::uint32_t limit) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::collection::runs(scope, from, limit);
-}
-
 Task<std::optional<core::report::RunDetails>> Runs::run_details(std::string run_id) {
   QV_CO_TRY(auto scope, shared_.scope());
   auto details = remote::collection::run_details(std::move(scope), std::move(run_id));

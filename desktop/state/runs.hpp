@@ -11,6 +11,8 @@
 #include "core/runs.hpp"
 #include "core/scrapes.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/runs.hpp"
 
 namespace quorvel::state {
 
@@ -26,8 +28,6 @@ class Runs {
 
   // A page of runs from `from` (the previous page's next), the latest first.
   Task<core::runs::RunPage> runs(std::optional<std::string> from);
-  // The same with a page size of the caller's, kept within 1 to 100.
-  Task<core::runs::RunPage> run_page(std::optional<std::string> from, std::uint32_t limit);
   // The run, its report from all of its scrapes and their number; none when the server does not
   // know the run.
   Task<std::optional<core::report::RunDetails>> run_details(std::string run_id);
@@ -47,6 +47,11 @@ class Runs {
 
  private:
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // The same with a page size of the caller's, kept within 1 to 100.
+  Through<&remote::collection::runs> run_page{shared_};
 };
 
 }  // namespace quorvel::state

@@ -113,12 +113,6 @@ Task<void> Settings::set_collect_comments(bool enabled) {
 
 Task<void> Settings::set_mock_zezarir(bool) { co_return fail(std::string(sentences::mock_zezarir)); }
 
-Task<records::ImportanceLevels> Settings::org_settings() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto settings, co_await remote::settings::org_settings(scope));
-  co_return std::move(settings.importance);
-}
-
 // The member's own.
 
 Task<void> Settings::set_daily_limit(std::optional<std::uint32_t> limit) {

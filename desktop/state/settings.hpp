@@ -13,6 +13,8 @@
 
 #include "core/settings.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/settings.hpp"
 
 namespace quorvel::state {
 
@@ -39,9 +41,6 @@ class Settings {
   Task<void> set_default_owner(std::optional<std::string> owner);
   Task<void> set_collect_comments(bool enabled);
   Task<void> set_mock_zezarir(bool enabled);
-  // The organisation's settings read fresh from the server, of which only what each level of
-  // importance means is answered: the command importance_levels and the chat's references read it.
-  Task<core::settings::ImportanceLevels> org_settings();
 
   // The member's own.
   Task<void> set_daily_limit(std::optional<std::uint32_t> limit);
@@ -64,6 +63,12 @@ class Settings {
 
  private:
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // The organisation's settings read fresh from the server, of which only what each level of
+  // importance means is answered: the command importance_levels and the chat's references read it.
+  Through<remote::settings::org_settings, Field<&core::settings::OrgSettings::importance>> org_settings{shared_};
 };
 
 }  // namespace quorvel::state

@@ -57,11 +57,6 @@ Task<UnpackedSkill> Skills::current_files(const cloud::Scope& scope, const recor
   co_return std::move(unpacked).value();
 }
 
-Task<std::vector<records::Skill>> Skills::skills() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::skills::list(scope);
-}
-
 Task<records::Opened> Skills::skill(std::string name) {
   QV_CO_TRY(auto scope, shared_.scope());
   QV_CO_TRY(auto found, co_await find_skill(scope, name));

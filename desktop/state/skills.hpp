@@ -13,6 +13,8 @@
 #include "knowledge/asker.hpp"
 #include "runtime/asio.hpp"
 #include "skills/archive.hpp"
+#include "state/through.hpp"
+#include "remote/skills.hpp"
 
 namespace quorvel::cloud {
 struct Scope;
@@ -26,8 +28,6 @@ class Skills {
  public:
   explicit Skills(Shared& shared) : shared_(shared) {}
 
-  // Every skill, on and off, in the server's order; never cached.
-  Task<std::vector<core::skills::Skill>> skills();
   // The skill with its SKILL.md and its files, downloaded anew, and the mirror's folder when it
   // holds the skill and the skill is on.
   Task<core::skills::Opened> skill(std::string name);
@@ -64,6 +64,11 @@ class Skills {
 
  private:
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // Every skill, on and off, in the server's order; never cached.
+  Through<remote::skills::list> skills{shared_};
 };
 
 }  // namespace quorvel::state

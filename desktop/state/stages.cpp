@@ -28,17 +28,6 @@ Task<records::LeadStage> Stages::lead_stage(LeadId lead) {
   co_return std::move(*found);
 }
 
-Task<records::rule::StageRule> Stages::stage_rule() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto settings, co_await remote::settings::org_settings(scope));
-  co_return settings.stage_rule;
-}
-
-Task<records::rule::StagePreview> Stages::preview_stage_rule(records::rule::StageRule rule) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::stages::preview_stage_rule(scope, rule);
-}
-
 Task<void> Stages::set_stage_rule(records::rule::StageRule rule) {
   json::Value change = json::Value::object();
   change["stageRule"] = json::write(rule);

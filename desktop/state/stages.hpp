@@ -15,6 +15,9 @@
 #include "core/stages/mark.hpp"
 #include "core/stages/rule.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/stages.hpp"
+#include "remote/settings.hpp"
 
 namespace quorvel::state {
 
@@ -37,10 +40,6 @@ class Stages {
 
   Task<core::stages::LeadStage> lead_stage(core::ids::LeadId lead);
 
-  // The saved rule, the default one when the organisation saved none.
-  Task<core::stages::rule::StageRule> stage_rule();
-  // What the rule would give, changing nothing.
-  Task<core::stages::rule::StagePreview> preview_stage_rule(core::stages::rule::StageRule rule);
   // Saves it; announces `settings`, then `leads`.
   Task<void> set_stage_rule(core::stages::rule::StageRule rule);
 
@@ -60,6 +59,13 @@ class Stages {
   Task<void> change_marks(std::vector<core::ids::LeadId> leads, core::stages::mark::Mark mark, bool set);
 
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // The saved rule, the default one when the organisation saved none.
+  Through<remote::settings::org_settings, Field<&core::settings::OrgSettings::stage_rule>> stage_rule{shared_};
+  // What the rule would give, changing nothing.
+  Through<remote::stages::preview_stage_rule> preview_stage_rule{shared_};
 };
 
 }  // namespace quorvel::state

@@ -28,40 +28,9 @@ std::uint32_t bounded(std::uint32_t limit) {
 Strategy::Strategy(Shared& shared)
     : shared_(shared), org_draft_(shared.executor), own_draft_(shared.executor) {}
 
-Task<Strategy::Versioned<Strategy::OrgStrategy>> Strategy::strategy() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::strategy::org(scope);
-}
-
-Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::strategy_draft() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::strategy::draft(scope);
-}
-
 Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::save_strategy_draft(OrgStrategy strategy) {
   auto held = co_await org_draft_.lock();
   co_return co_await save_org_draft(std::move(strategy));
-}
-
-Task<std::optional<Strategy::Draft<Strategy::OrgStrategy>>> Strategy::save_org_draft(OrgStrategy strategy) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto saved, co_await remote::strategy::save_draft(scope, strategy));
-  shared_.announce({Topic::strategy});
-  co_return saved;
-}
-
-Task<void> Strategy::discard_strategy_draft() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_CHECK(co_await remote::strategy::discard_draft(scope));
-  shared_.announce({Topic::strategy});
-  co_return Result<void>();
-}
-
-Task<Strategy::Versioned<Strategy::OrgStrategy>> Strategy::save_strategy(OrgStrategy strategy) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto saved, co_await remote::strategy::save(scope, strategy));
-  shared_.announce({Topic::strategy});
-  co_return saved;
 }
 
 Task<Strategy::History<Strategy::OrgStrategy>> Strategy::strategy_versions(std::optional<std::string> from,
@@ -78,41 +47,10 @@ Task<void> Strategy::delete_strategy_version(std::string id) {
   co_return Result<void>();
 }
 
-Task<Strategy::Versioned<Strategy::MemberStrategy>> Strategy::own_strategy() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::strategy::own(scope);
-}
-
-Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::own_strategy_draft() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::strategy::own_draft(scope);
-}
-
 Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::save_own_strategy_draft(
     MemberStrategy strategy) {
   auto held = co_await own_draft_.lock();
   co_return co_await save_own_draft(std::move(strategy));
-}
-
-Task<std::optional<Strategy::Draft<Strategy::MemberStrategy>>> Strategy::save_own_draft(MemberStrategy strategy) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto saved, co_await remote::strategy::save_own_draft(scope, strategy));
-  shared_.announce({Topic::strategy});
-  co_return saved;
-}
-
-Task<void> Strategy::discard_own_strategy_draft() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_CHECK(co_await remote::strategy::discard_own_draft(scope));
-  shared_.announce({Topic::strategy});
-  co_return Result<void>();
-}
-
-Task<Strategy::Versioned<Strategy::MemberStrategy>> Strategy::save_own_strategy(MemberStrategy strategy) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto saved, co_await remote::strategy::save_own(scope, strategy));
-  shared_.announce({Topic::strategy});
-  co_return saved;
 }
 
 Task<Strategy::History<Strategy::MemberStrategy>> Strategy::own_strategy_versions(std::optional<std::string> from,
@@ -137,13 +75,6 @@ Task<nlohmann::ordered_json> Strategy::strategy_document() {
 Task<nlohmann::ordered_json> Strategy::own_strategy_document() {
   QV_CO_TRY(auto published, co_await own_strategy());
   co_return core::json::write(published.strategy);
-}
-
-Task<Strategy::Versioned<Strategy::MemberStrategy>> Strategy::member_strategy(std::string member_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  QV_CO_TRY(auto found, co_await remote::strategy::member(scope, member_id));
-  if (!found) co_return fail(strategy::no_such_member);
-  co_return std::move(*found);
 }
 
 Task<brief::Brief> Strategy::brief(WritingTask task) {

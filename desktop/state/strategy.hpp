@@ -21,6 +21,9 @@
 #include "runtime/sync.hpp"
 #include "state/drafting.hpp"
 #include "state/member_items.hpp"
+#include "state/through.hpp"
+#include "remote/strategy.hpp"
+#include "core/topics.hpp"
 
 namespace quorvel::state {
 
@@ -28,7 +31,7 @@ struct Shared;
 
 namespace strategy {
 
-inline constexpr const char* no_such_member = "No member of this org has that id.";
+inline constexpr char no_such_member[] = "No member of this org has that id.";
 inline constexpr const char* no_such_version = "No version of this strategy has that id.";
 
 // Any page size asked of the versions is brought into this range (0 counts as 1).
@@ -132,11 +135,7 @@ class Strategy {
   // The organisation's document: as published, its draft (none for the JSON null; a draft answered
   // not found is a failure), its draft saved whole (none when the server keeps none) or discarded
   // (done when there was none), published whole, a page of its versions, one version deleted.
-  Task<Versioned<OrgStrategy>> strategy();
-  Task<std::optional<Draft<OrgStrategy>>> strategy_draft();
   Task<std::optional<Draft<OrgStrategy>>> save_strategy_draft(OrgStrategy strategy);
-  Task<void> discard_strategy_draft();
-  Task<Versioned<OrgStrategy>> save_strategy(OrgStrategy strategy);
   Task<History<OrgStrategy>> strategy_versions(std::optional<std::string> from, std::uint32_t limit);
   // An id the server does not know fails with strategy::no_such_version.
   Task<void> delete_strategy_version(std::string id);
@@ -154,11 +153,7 @@ class Strategy {
   Task<Versioned<OrgStrategy>> publish_strategy();
 
   // The same of the signed-in member's own document.
-  Task<Versioned<MemberStrategy>> own_strategy();
-  Task<std::optional<Draft<MemberStrategy>>> own_strategy_draft();
   Task<std::optional<Draft<MemberStrategy>>> save_own_strategy_draft(MemberStrategy strategy);
-  Task<void> discard_own_strategy_draft();
-  Task<Versioned<MemberStrategy>> save_own_strategy(MemberStrategy strategy);
   Task<History<MemberStrategy>> own_strategy_versions(std::optional<std::string> from, std::uint32_t limit);
   Task<void> delete_own_strategy_version(std::string id);
 
@@ -179,10 +174,6 @@ class Strategy {
   Task<nlohmann::ordered_json> strategy_document();
   Task<nlohmann::ordered_json> own_strategy_document();
 
-  // Another member's published strategy; a member the server does not know fails with
-  // strategy::no_such_member.
-  Task<Versioned<MemberStrategy>> member_strategy(std::string member_id);
-
   // Both documents read at once, each to its end; the organisation's failure is told before the
   // member's. The versions that come with them are not used.
   Task<core::strategy::brief::Brief> brief(WritingTask task);
@@ -190,12 +181,9 @@ class Strategy {
   Task<std::vector<core::strategy::lint::Finding>> check_text(std::string text, WritingTask task);
 
  private:
-  // Saves without taking the draft's lock, for those that hold it.
-  Task<std::optional<Draft<OrgStrategy>>> save_org_draft(OrgStrategy strategy);
   // Applies one change to the strategy to edit and saves it, holding the draft's lock throughout.
   template <class Change>
   Task<std::optional<Draft<OrgStrategy>>> edit_org_draft(Change change);
-  Task<std::optional<Draft<MemberStrategy>>> save_own_draft(MemberStrategy strategy);
   template <class Change>
   Task<std::optional<Draft<MemberStrategy>>> edit_own_draft(Change change);
 
@@ -205,6 +193,27 @@ class Strategy {
   // on this computer overwrites another. Edits from other computers still race.
   runtime::AsyncMutex org_draft_;
   runtime::AsyncMutex own_draft_;  // the same of the member's own draft
+  // Saves without taking the draft's lock, for those that hold it.
+  Through<remote::strategy::save_draft, Announce<core::Topic::strategy>> save_org_draft{shared_};
+  Through<remote::strategy::save_own_draft, Announce<core::Topic::strategy>> save_own_draft{shared_};
+
+  using Topic = core::Topic;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // The organisation's document as published, its draft (none for the JSON null), published whole.
+  Through<remote::strategy::org> strategy{shared_};
+  Through<remote::strategy::draft> strategy_draft{shared_};
+  Through<remote::strategy::save, Announce<Topic::strategy>> save_strategy{shared_};
+  // The same of the signed-in member's own document.
+  Through<remote::strategy::own> own_strategy{shared_};
+  Through<remote::strategy::own_draft> own_strategy_draft{shared_};
+  Through<remote::strategy::save_own, Announce<Topic::strategy>> save_own_strategy{shared_};
+  // Another member's published strategy; a member the server does not know fails with
+  // strategy::no_such_member.
+  Through<remote::strategy::member, Found<strategy::no_such_member>> member_strategy{shared_};
+  Through<&remote::strategy::discard_draft, Announce<Topic::strategy>> discard_strategy_draft{shared_};
+  Through<&remote::strategy::discard_own_draft, Announce<Topic::strategy>> discard_own_strategy_draft{shared_};
 };
 
 }  // namespace quorvel::state

@@ -13,11 +13,6 @@ namespace tagging = quorvel::core::tagging;
 using quorvel::core::fail;
 using quorvel::core::Topic;
 
-Task<std::vector<records::Tag>> Tags::list() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::tags::list(scope);
-}
-
 Task<records::Tag> Tags::add(std::string name, std::string description) {
   QV_CO_CHECK(records::check_new(name, description));
   QV_CO_TRY(auto scope, shared_.scope());
@@ -47,11 +42,6 @@ Task<std::vector<records::Tag>> Tags::set_priority(std::vector<std::string> ids)
   QV_CO_TRY(auto tags, co_await remote::tags::set_priority(scope, std::move(ids)));
   shared_.leads_changed();
   co_return tags;
-}
-
-Task<std::vector<tagging::SubjectTag>> Tags::subject_tags(Subject subject) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::tagging::list(scope, subject);
 }
 
 Task<tagging::SubjectTag> Tags::add_subject_tag(Subject subject, std::string name, std::string description) {

@@ -11,6 +11,8 @@
 #include "core/tagging.hpp"
 #include "core/tags.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/tags.hpp"
 
 namespace quorvel::state {
 
@@ -22,8 +24,6 @@ class Tags {
 
   explicit Tags(Shared& shared) : shared_(shared) {}
 
-  // In the server's order, the order they were added.
-  Task<std::vector<core::tags::Tag>> list();
   // The name and description are checked before any request and sent as given.
   Task<core::tags::Tag> add(std::string name, std::string description);
   Task<core::tags::Tag> update(std::string id, std::string name, std::string description);
@@ -32,7 +32,6 @@ class Tags {
   // Ranks the named tags in the order given, the first the highest, and unranks the others.
   Task<std::vector<core::tags::Tag>> set_priority(std::vector<std::string> ids);
 
-  Task<std::vector<core::tagging::SubjectTag>> subject_tags(Subject subject);
   Task<core::tagging::SubjectTag> add_subject_tag(Subject subject, std::string name, std::string description);
   Task<core::tagging::SubjectTag> update_subject_tag(Subject subject, std::string id, std::string name,
                                                      std::string description);
@@ -52,6 +51,12 @@ class Tags {
   void subject_set_changed(Subject subject);
 
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // In the server's order, the order they were added.
+  Through<&remote::tags::list> list{shared_};
+  Through<&remote::tagging::list> subject_tags{shared_};
 };
 
 }  // namespace quorvel::state

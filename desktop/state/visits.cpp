@@ -104,16 +104,6 @@ void Visits::record_open(std::string url, VisitOrigin origin) {
       "record-open");
 }
 
-Task<records::MemberVisits> Visits::counts() {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::visits::own(scope);
-}
-
-Task<records::MemberVisits> Visits::member_counts(std::string member_id) {
-  QV_CO_TRY(auto scope, shared_.scope());
-  co_return co_await remote::visits::member(scope, member_id);
-}
-
 Task<void> Visits::set_linkedin_plan(std::optional<records::LinkedinPlan> plan) {
   nlohmann::ordered_json change = nlohmann::ordered_json::object();
   change["linkedinPlan"] = plan ? core::json::write(*plan) : nlohmann::ordered_json(nullptr);

@@ -10,6 +10,8 @@
 
 #include "core/visits.hpp"
 #include "runtime/asio.hpp"
+#include "state/through.hpp"
+#include "remote/visits.hpp"
 
 namespace quorvel::state {
 
@@ -30,10 +32,6 @@ class Visits {
   // Records one opened page in a task of its own that nobody awaits; a failure is only logged.
   void record_open(std::string url, core::visits::VisitOrigin origin);
 
-  // The member's visit counts as the server weighs them, passed on unchanged: the signed-in
-  // member's own, or another member's, whose reading the server allows or refuses.
-  Task<core::visits::MemberVisits> counts();
-  Task<core::visits::MemberVisits> member_counts(std::string member_id);
 
   // Null forgets the plan, which the server then weighs as free; `settings`, then `visits`.
   Task<void> set_linkedin_plan(std::optional<core::visits::LinkedinPlan> plan);
@@ -42,6 +40,13 @@ class Visits {
   quorvel::core::Result<void> open(const std::string& url);
 
   Shared& shared_;
+
+ public:
+  // The use-cases that are one call to the server, after the state they are made with.
+  // The member's visit counts as the server weighs them, passed on unchanged: the signed-in
+  // member's own, or another member's, whose reading the server allows or refuses.
+  Through<remote::visits::own> counts{shared_};
+  Through<remote::visits::member> member_counts{shared_};
 };
 
 }  // namespace quorvel::state
