@@ -9,6 +9,7 @@
 
 #include "core/assets/uploads.hpp"
 #include "core/json/codec.hpp"
+#include "storage/descriptor.hpp"
 #include "transport/arriving.hpp"
 #include "transport/http.hpp"
 #include "transport/send.hpp"
@@ -55,7 +56,6 @@ class FileRange final : public cloud::http::Source {
 
   FileRange(int fd, std::shared_ptr<cloud::Arriving> arriving, std::uint64_t start, std::uint64_t length)
       : fd_(fd), arriving_(std::move(arriving)), start_(start), length_(length) {}
-  ~FileRange() override { ::close(fd_); }
   FileRange(const FileRange&) = delete;
   FileRange& operator=(const FileRange&) = delete;
 
@@ -75,7 +75,7 @@ class FileRange final : public cloud::http::Source {
       n = static_cast<std::size_t>(std::min<std::uint64_t>(n, there - at));
     }
     for (;;) {
-      ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(at));
+      ssize_t got = ::pread(fd_.get(), into, n, static_cast<off_t>(at));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return failure(std::strerror(errno));
       if (got == 0) return failure("the file is shorter than it was");
@@ -100,7 +100,7 @@ class FileRange final : public cloud::http::Source {
     return failed;
   }
 
-  int fd_;
+  file_system::Descriptor fd_;
   std::shared_ptr<cloud::Arriving> arriving_;
   std::uint64_t start_;
   std::uint64_t length_;

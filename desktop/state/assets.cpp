@@ -27,6 +27,7 @@
 #include "text/percent.hpp"
 #include "text/utf8.hpp"
 #include "text/uuid.hpp"
+#include "storage/descriptor.hpp"
 #include "storage/logs.hpp"
 
 namespace quorvel::state {
@@ -170,23 +171,21 @@ Result<std::filesystem::path> save_new(const std::filesystem::path& folder, cons
   const std::string name = download_name(asset_name);
   for (std::uint64_t n = 0;; ++n) {
     auto path = folder / numbered(name, n);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    file_system::Descriptor fd{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    if (!fd.is_open()) {
       if (errno == EEXIST) continue;
       return failure(std::strerror(errno));
     }
     std::size_t written = 0;
     while (written < bytes.size()) {
-      auto n_written = ::write(fd, bytes.data() + written, bytes.size() - written);
+      auto n_written = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
       if (n_written < 0) {
         if (errno == EINTR) continue;
-        std::string why = std::strerror(errno);
-        ::close(fd);
-        return failure(why);
+        return failure(std::strerror(errno));
       }
       written += static_cast<std::size_t>(n_written);
     }
-    if (::close(fd) != 0) return failure(std::strerror(errno));
+    if (fd.close() != 0) return failure(std::strerror(errno));
     return path;
   }
 }
