@@ -50,7 +50,7 @@ GivingBack::GivingBack() {
 GivingBack::~GivingBack() {
   std::lock_guard guard(lock);
   if (--giving_back > 0) return;
-  ::malloc_trim(0);
+  give_back_free_pages();
   ::mallopt(M_TRIM_THRESHOLD, trim_threshold);
 }
 

@@ -9,14 +9,14 @@ namespace quorvel::memory {
 // freed; call it once at start, before any thread. See memory.cpp for why.
 void fix_thresholds();
 
-// While one lives, a thread arena's free top past a small margin goes back to the system as blocks
-// are freed; when the last ends, every arena's free pages go back too and the usual thresholds
-// return. Free a structure of many small blocks (tens of thousands of records) inside one, after
-// fix_thresholds. Normal work is slower meanwhile: keep it short.
 // Every arena's free pages go back to the system now, once a burst of work has freed blocks that
 // nothing will ask for soon (the window's start).
 void give_back_free_pages();
 
+// While one lives, a thread arena's free top past a small margin goes back to the system as blocks
+// are freed; when the last ends, every arena's free pages go back too and the usual thresholds
+// return. Free a structure of many small blocks (tens of thousands of records) inside one, after
+// fix_thresholds. Normal work is slower meanwhile: keep it short.
 class GivingBack {
  public:
   GivingBack();

@@ -6,7 +6,6 @@
 #include <type_traits>
 #include <utility>
 
-
 #include "base/memory.hpp"
 #include "transport/cloud.hpp"
 #include "remote/leads.hpp"
