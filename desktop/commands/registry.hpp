@@ -35,6 +35,7 @@
 #include "commands/call.hpp"
 #include "commands/files.hpp"
 #include "commands/table.hpp"
+#include "core/fixed_text.hpp"
 #include "core/json/codec.hpp"
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
@@ -46,16 +47,6 @@ class AppState;
 }
 
 namespace quorvel::commands {
-
-// A command name as a template argument.
-template <std::size_t N>
-struct Name {
-  char text[N]{};
-  constexpr Name(const char (&s)[N]) {
-    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
-  }
-  constexpr std::string_view view() const { return {text, N - 1}; }
-};
 
 // One call on its way to a handler: the command, its payload, and the state when the handler takes it.
 struct Invocation {
@@ -349,7 +340,7 @@ decltype(auto) state_arg(Invocation& inv) {
 
 class Registry {
  public:
-  template <Name N, class R, class... A>
+  template <quorvel::core::FixedText N, class R, class... A>
   void add(R (*fn)(A...)) {
     constexpr std::size_t index = find(N.view());
     static_assert(index != no_command, "no command has this name");
@@ -374,7 +365,7 @@ class Registry {
   // A command bound to a method of a domain's service: r.add<"remove_member">(&state::Members::remove).
   // The method's parameters are the command's keys; the service is the state's own, found by
   // AppState::service<S>().
-  template <Name N, class S, class R, class... A>
+  template <quorvel::core::FixedText N, class S, class R, class... A>
   void add(R (S::*fn)(A...)) {
     constexpr std::size_t index = find(N.view());
     static_assert(index != no_command, "no command has this name");
@@ -386,7 +377,7 @@ class Registry {
 
   // A command bound to a row of a domain's service (state/through.hpp), as a method is:
   // r.add<"remove_idea">(&state::Ideas::remove_idea).
-  template <Name N, class S, class T>
+  template <quorvel::core::FixedText N, class S, class T>
     requires(!std::is_function_v<T>)
   void add(T S::*row) {
     constexpr std::size_t index = find(N.view());

@@ -15,7 +15,7 @@ using quorvel::core::ids::LeadId;
 using quorvel::core::stages::mark::Mark;
 
 // The table reads the marks' ids as texts; an empty one is refused here as the id's reader would.
-template <Name Command>
+template <quorvel::core::FixedText Command>
 quorvel::core::Result<std::vector<LeadId>> lead_ids(std::vector<std::string> texts) {
   std::vector<LeadId> ids;
   ids.reserve(texts.size());

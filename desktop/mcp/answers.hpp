@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/chats.hpp"
+#include "core/fixed_text.hpp"
 #include "core/json/record.hpp"
 #include "mcp/tool.hpp"
 
@@ -16,22 +17,13 @@ namespace json = quorvel::core::json;
 // record of the same shape, so that every tool lists one schema for it.
 using Done = quorvel::core::chats::Done;
 
-// A sentence as a template argument.
-template <std::size_t N>
-struct Sentence {
-  char text[N]{};
-  constexpr Sentence(const char (&s)[N]) {
-    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
-  }
-};
-
-template <Sentence S>
+template <quorvel::core::FixedText S>
 Done saying() {
-  return Done{std::string(S.text, sizeof(S.text) - 1)};
+  return Done{std::string(S.view())};
 }
 
 // What a bound tool answers once its method succeeded: said<"Saved."> (see tool.hpp).
-template <Sentence S>
+template <quorvel::core::FixedText S>
 inline constexpr Then<&saying<S>> said{};
 
 // What a tool answers that may have found nothing to act on.

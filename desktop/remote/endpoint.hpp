@@ -26,23 +26,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/fixed_text.hpp"
 #include "core/json/codec.hpp"
 #include "transport/api.hpp"
 
 namespace quorvel::remote {
 
-// A fixed text as a template argument.
-template <std::size_t N>
-struct Text {
-  char text[N]{};
-  constexpr Text(const char (&s)[N]) {
-    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
-  }
-  constexpr std::string_view view() const { return {text, N - 1}; }
-};
-
 // One key of a body and the type of the value it is given.
-template <Text Name, class T = std::string>
+template <quorvel::core::FixedText Name, class T = std::string>
 struct Key {
   using type = T;
   static constexpr std::string_view name = Name.view();
@@ -130,7 +121,7 @@ struct Asked<Listed<List>> {
 };
 
 // The segments of a path: a text for each "{}", a number for each "{n}".
-template <Text Path>
+template <quorvel::core::FixedText Path>
 constexpr std::size_t segment_count() {
   std::size_t count = 0;
   const auto p = Path.view();
@@ -138,7 +129,7 @@ constexpr std::size_t segment_count() {
     if (p[i] == '{') ++count;
   return count;
 }
-template <Text Path>
+template <quorvel::core::FixedText Path>
 constexpr std::array<bool, segment_count<Path>()> numbered_segments() {
   std::array<bool, segment_count<Path>()> numbered{};
   std::size_t at = 0;
@@ -147,17 +138,17 @@ constexpr std::array<bool, segment_count<Path>()> numbered_segments() {
     if (p[i] == '{') numbered[at++] = p[i + 1] == 'n';
   return numbered;
 }
-template <Text Path, std::size_t... I>
+template <quorvel::core::FixedText Path, std::size_t... I>
 auto segment_types(std::index_sequence<I...>)
     -> std::tuple<std::conditional_t<numbered_segments<Path>()[I], std::uint32_t, std::string>...>;
-template <Text Path>
+template <quorvel::core::FixedText Path>
 using Segments = decltype(segment_types<Path>(std::make_index_sequence<segment_count<Path>()>()));
 
 inline void put_segment(std::string& out, const std::string& text) { out += encode(text); }
 inline void put_segment(std::string& out, std::uint32_t number) { out += std::to_string(number); }
 
 // The path with each segment put in its place.
-template <Text Path, class... S>
+template <quorvel::core::FixedText Path, class... S>
 std::string filled(const S&... segments) {
   const auto p = Path.view();
   if constexpr (sizeof...(S) == 0) {
@@ -196,10 +187,10 @@ struct Callable<Self, std::tuple<S...>, std::tuple<P...>> {
 
 }  // namespace detail
 
-template <Method M, class A, Text Path, class Body = NoBody>
+template <Method M, class A, quorvel::core::FixedText Path, class Body = NoBody>
 struct Endpoint
     : detail::Callable<Endpoint<M, A, Path, Body>, detail::Segments<Path>, typename Body::params> {
-  static constexpr Text path = Path;
+  static constexpr quorvel::core::FixedText path = Path;
   template <class Scope, class... P>
   static auto send(const Scope& scope, const std::string& where, const P&... values) {
     using Sent = typename detail::Asked<A>::type;
@@ -223,16 +214,16 @@ struct Endpoint
   }
 };
 
-template <class A, Text Path>
+template <class A, quorvel::core::FixedText Path>
 using Get = Endpoint<Method::get, A, Path>;
-template <class A, Text Path, class Body = Empty>
+template <class A, quorvel::core::FixedText Path, class Body = Empty>
 using Post = Endpoint<Method::post, A, Path, Body>;
-template <class A, Text Path, class Body>
+template <class A, quorvel::core::FixedText Path, class Body>
 using Put = Endpoint<Method::put, A, Path, Body>;
 // DELETE: true when removed, false when the server had nothing there.
-template <Text Path>
+template <quorvel::core::FixedText Path>
 using Remove = Endpoint<Method::del, bool, Path>;
-template <class A, Text Path>
+template <class A, quorvel::core::FixedText Path>
 using Delete = Endpoint<Method::del, A, Path>;
 
 }  // namespace quorvel::remote
