@@ -160,9 +160,10 @@ void remove_left_over(const fs::path& home) {
     files.push_back(home / ".local" / "share" / "icons" / "hicolor" / icon.key.substr(1));
   for (const auto& file : files) {
     // Nothing is taken away through a link that writing would refuse either.
-    if (!paths::refuse_foreign_way(home, file.parent_path())) continue;
-    (void)leftovers::remove_left_over(file.parent_path(), leftovers::part_file);
-    (void)leftovers::remove_own_file(file.string() + ".partial");
+    auto folder = paths::open_own_way(home, file.parent_path());
+    if (!folder || !folder->is_open()) continue;
+    (void)leftovers::remove_left_over(*folder, leftovers::part_file);
+    (void)leftovers::remove_own_file(*folder, file.filename().string() + ".partial");
   }
 }
 
