@@ -176,6 +176,24 @@ TEST(Launcher, leaves_the_member_s_launcher_alone_where_an_installed_entry_names
   std::ofstream(applications / "net.veskand.quorvel.desktop") << entry_text(home.path() / "bin-link" / "quorvel");
   ASSERT_TRUE(install(other.path(), exe, {applications}));
   EXPECT_EQ(lines_of(other.path() / ".local"), "");
+  // The entry read as the desktop reads it: its key however spelled, and only the entry's own group's.
+  struct Installed {
+    std::string text;
+    bool names;
+  };
+  const std::string named = autostart::key_string(exe.string());
+  for (const auto& [text, names] : std::vector<Installed>{
+           {"[Desktop Entry]\nType=Application\nName=Quorvel\nExec=quorvel\nTryExec = " + named + "\n", true},
+           {"# theirs\n[Desktop Entry]\nName=Quorvel\nTryExec=" + named + "\nExec=quorvel\n", true},
+           {"[Desktop Entry]\nName=Quorvel\nExec=/opt/other/quorvel\n\n[Desktop Action Quiet]\nName=Quiet\nTryExec=" + named +
+                "\nExec=quorvel --quiet\n", false},
+           {"TryExec=" + named + "\n", false}}) {
+    SCOPED_TRACE(text);
+    testing::TempHome member;
+    std::ofstream(applications / "net.veskand.quorvel.desktop") << text;
+    ASSERT_TRUE(install(member.path(), exe, {applications}));
+    EXPECT_EQ(fs::exists(member.path() / ".local/share/applications/net.veskand.quorvel.desktop"), !names);
+  }
   EXPECT_EQ(installed_entry_folders("/usr/bin/quorvel"),
             (std::vector<fs::path>{"/usr/share/applications", "/usr/local/share/applications"}));
 }
