@@ -100,9 +100,9 @@ quorvel::core::Result<Origin, ApiError> origin_of(std::string_view base) {
 ApiError unreachable(std::string_view detail) { return {ApiErrorKind::unreachable, cloud::sentences::unreachable(detail)}; }
 
 // The connection under the websocket, plain or with TLS as the address says. One type for both, whose
-// reads, writes and teardown take one kind of handler whatever the websocket asks: the websocket's code
-// is then compiled once, not once for each way. A read or write moves at most its first buffer, as
-// read_some and write_some may.
+// reads, writes and teardown take one kind of handler and of buffers whatever the websocket asks: the
+// websocket's code is then compiled once, not once for each way. A read or write takes the first 64
+// buffers at most, as a socket's does.
 class Link {
  public:
   using executor_type = asio::any_io_executor;
@@ -133,16 +133,14 @@ class Link {
   template <class Buffers, class Token>
   auto async_read_some(const Buffers& buffers, Token&& token) {
     return asio::async_initiate<Token, void(error_code, std::size_t)>(
-        [this](auto handler, asio::mutable_buffer into) { read_some(into, Moved{std::move(handler), get_executor()}); },
-        token,
-        first_of<asio::mutable_buffer>(buffers));
+        [this](auto handler, const Into& into) { read_some(into, Moved{std::move(handler), get_executor()}); }, token,
+        gathered<Into>(buffers));
   }
   template <class Buffers, class Token>
   auto async_write_some(const Buffers& buffers, Token&& token) {
     return asio::async_initiate<Token, void(error_code, std::size_t)>(
-        [this](auto handler, asio::const_buffer from) { write_some(from, Moved{std::move(handler), get_executor()}); },
-        token,
-        first_of<asio::const_buffer>(buffers));
+        [this](auto handler, const From& from) { write_some(from, Moved{std::move(handler), get_executor()}); }, token,
+        gathered<From>(buffers));
   }
 
   template <class Handler>
@@ -151,17 +149,22 @@ class Link {
   }
 
  private:
-  template <class B, class Buffers>
-  static B first_of(const Buffers& buffers) {
-    for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers); ++it)
-      if (B b(*it); b.size() > 0) return b;
-    return B();
+  // The buffers of one read or write, those past the first 64 left for the next; the rest empty.
+  using Into = std::array<asio::mutable_buffer, 64>;
+  using From = std::array<asio::const_buffer, 64>;
+  template <class Gathered, class Buffers>
+  static Gathered gathered(const Buffers& buffers) {
+    Gathered out{};
+    std::size_t at = 0;
+    for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers) && at < out.size(); ++it)
+      out[at++] = *it;
+    return out;
   }
-  void read_some(asio::mutable_buffer into, Moved handler) {
+  void read_some(const Into& into, Moved handler) {
     if (tls_) tls_->async_read_some(into, std::move(handler));
     else plain_->async_read_some(into, std::move(handler));
   }
-  void write_some(asio::const_buffer from, Moved handler) {
+  void write_some(const From& from, Moved handler) {
     if (tls_) tls_->async_write_some(from, std::move(handler));
     else plain_->async_write_some(from, std::move(handler));
   }
