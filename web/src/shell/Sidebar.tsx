@@ -100,6 +100,10 @@ function Row({ icon, label, current, count, collapsed, indent, onClick }: { icon
   );
 }
 
+/** The sidebar's width, in CSS pixels, folded and open. */
+export const SIDEBAR_FOLDED = 56;
+export const SIDEBAR_OPEN = 224;
+
 export function Sidebar({ collapsed, onCollapse }: { collapsed: boolean; onCollapse: () => void }) {
   const { navigation, go, status } = useWindow();
   const loaded = status.state === "ready" ? status.data : null;
@@ -108,7 +112,7 @@ export function Sidebar({ collapsed, onCollapse }: { collapsed: boolean; onColla
   return (
     <nav
       aria-label="Sidebar"
-      style={{ width: collapsed ? 56 : 224 }}
+      style={{ width: collapsed ? SIDEBAR_FOLDED : SIDEBAR_OPEN }}
       className="flex h-full shrink-0 flex-col gap-2 overflow-hidden p-2 transition-[width] duration-200 motion-reduce:transition-none"
     >
       <div className="flex h-9 items-center gap-2 px-1">
@@ -229,8 +233,9 @@ function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
   );
   return (
     <>
-      {/* Folded, the menu shows the org's letter alone; the name still names it. */}
-      <div className={collapsed ? "w-10 [&_button>span+span]:hidden" : undefined}>
+      {/* Folded, the menu's button shows the org's letter alone (the name still names it); its items
+          keep their names. */}
+      <div className={collapsed ? "w-10 [&>div>button>span+span]:hidden" : undefined}>
         <Select<string>
           label="Org"
           look="row"

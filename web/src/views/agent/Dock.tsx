@@ -1,9 +1,11 @@
 // The agent's column at the end of the window: a resize handle, the panel and a margin, opening and
-// closing with a short animation. The panel itself loads as a chunk of its own.
+// closing with a short animation; where the view and the agent do not both fit, a layer over the
+// window. The panel itself loads as a chunk of its own.
 import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useEscapeCloses, useFocusIntoDialog, useModal } from "../../components/focus";
 import { Skeleton } from "../../components/status";
 import { plainSet } from "../../lib/storage";
-import { clampWidth, NARROWEST, storedWidth, WIDEST } from "./chat";
+import { bothFit, clampWidth, NARROWEST, storedWidth, WIDEST } from "./chat";
 import { useAgent } from "./state";
 
 const load = () => import("./AgentPanel");
@@ -26,7 +28,7 @@ function readStored(): number | null {
   }
 }
 
-function useWidth(): [number, (wanted: number) => void] {
+function useWidth(): [number, (wanted: number) => void, number] {
   const [stored, setStored] = useState(readStored);
   const [windowWidth, setWindowWidth] = useState(() => window.innerWidth);
   useEffect(() => {
@@ -40,7 +42,12 @@ function useWidth(): [number, (wanted: number) => void] {
     plainSet("agent-width", next);
     setStored(next);
   };
-  return [width, set];
+  return [width, set, windowWidth];
+}
+
+/** The text size's scale, set on the root's style (1 at the standard size). */
+function textScale(): number {
+  return parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--text-scale")) || 1;
 }
 
 export function PanelFallback() {
@@ -53,9 +60,13 @@ export function PanelFallback() {
 
 type Phase = "opening" | "open" | "closing" | "closed";
 
-export function AgentDock() {
+/**
+ * Beside a sidebar `sidebar` px wide, the view and the agent share the window where both fit; else
+ * the agent is drawn over the window.
+ */
+export function AgentDock({ sidebar }: { sidebar: number }) {
   const { state } = useAgent();
-  const [width, setWidth] = useWidth();
+  const [width, setWidth, windowWidth] = useWidth();
   const [phase, setPhase] = useState<Phase>(state.open ? "open" : "closed");
   const [dragging, setDragging] = useState(false);
   const press = useRef<{ x: number; width: number } | null>(null);
@@ -81,6 +92,8 @@ export function AgentDock() {
 
   if (phase === "closed") return null;
   const full = 8 + width + 8;
+  // The view's column ends with a margin of 8 px.
+  if (!bothFit(windowWidth - sidebar - 8, full, textScale())) return <AgentOver closing={phase === "closing"} />;
   const shown = phase === "open";
   const column = shown ? full : 8;
   const transition = phase === "closing" ? `width ${CLOSE_MS}ms ease-in` : `width ${OPEN_MS}ms ease-out`;
@@ -139,5 +152,30 @@ export function AgentDock() {
         <div className="w-2 shrink-0" />
       </div>
     </Suspense>
+  );
+}
+
+/**
+ * The agent over the whole window, as a layer of its own: the page behind is inert until it closes
+ * (Ctrl+J, its Close button or Escape), and the view behind keeps its whole width.
+ */
+function AgentOver({ closing }: { closing: boolean }) {
+  const { setOpen } = useAgent();
+  const host = useRef<HTMLDivElement>(null);
+  const panel = useRef<HTMLElement>(null);
+  useModal(host, panel);
+  useEscapeCloses(panel, () => setOpen(false));
+  useFocusIntoDialog(panel);
+  // Its own boxes are drawn at once, for the page behind to be made inert; the panel follows.
+  return (
+    <div ref={host} data-agent-layer data-agent-dock="over" inert={closing || undefined} className="fixed inset-0 z-40 flex bg-canvas p-2">
+      <aside ref={panel} data-agent-panel aria-label="Agent" className="relative min-w-0 flex-1">
+        <div className="h-full overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">
+          <Suspense fallback={<PanelFallback />}>
+            <AgentPanel mode="docked" />
+          </Suspense>
+        </div>
+      </aside>
+    </div>
   );
 }
