@@ -60,7 +60,7 @@ async function unreachable(page: Page, selector: string): Promise<string[]> {
   }, selector);
 }
 
-const DIALOGS = ["the new issue dialog", "the new project dialog", "the skill dialog", "the add leads dialog"];
+const DIALOGS = ["the new issue dialog", "the new project dialog", "the skill dialog", "the add leads dialog", "the palette"];
 
 describe.each(ZOOMED.map((size) => [size.name, size] as const))("at %s", (_name, size) => {
   it.each(["Leads › Leads", "Work › All issues", "Settings › Account", "the issue page"])("the agent opened on %s goes over the view, which keeps its width, and closes with Escape", async (name) => {
@@ -226,6 +226,7 @@ function lengthened(random: () => number) {
   return walk;
 }
 
+// The screens checked on long words; ALL_LONG=1 checks every screen of the sidebar and opened page.
 const LONG_WORDS = process.env.ALL_LONG ? SCREENS.filter((s) => !/ gate$|dialog|picker|^the palette|^the agent panel/.test(s.name)).map((s) => s.name) : ["Content › Published", "Settings › Org", "Settings › Skills"];
 
 describe.each(ZOOMED.map((size) => [size.name, size] as const))("on records with long words at %s", (_name, size) => {

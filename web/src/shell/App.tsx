@@ -19,7 +19,7 @@ import { keepFocusInPlace } from "../components/focus";
 import { go as goTo, PAGE_LABELS, restoreNavigation, SECTION_LABELS, VIEW_LABELS, type Navigation, type Section } from "../lib/navigation";
 import { PageContent } from "./pages";
 import { QuoteButton } from "../components/quote";
-import { Sidebar, SIDEBAR_FOLDED, SIDEBAR_OPEN } from "./Sidebar";
+import { Sidebar } from "./Sidebar";
 import { SkipToMain, useLandmarkKeys } from "./landmarks";
 import { accountApi } from "../api/account";
 import { moveApi } from "../api/move";
@@ -166,14 +166,13 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
 
   useLandmarkKeys();
   const mod = modifierCap();
-  const folded = narrow ? !openedNarrow : collapsed;
 
   return (
     <WindowContext.Provider value={values}>
       <AgentContext.Provider value={agent}>
       <div className="flex h-full">
         <SkipToMain />
-        <Sidebar collapsed={folded} onCollapse={toggleSidebar} />
+        <Sidebar collapsed={narrow ? !openedNarrow : collapsed} onCollapse={toggleSidebar} />
         <div className="flex min-w-0 flex-1 flex-col pt-2 pe-2">
           <main id="main" className="flex min-h-0 flex-1 flex-col">
             <Screen navigation={navigation} />
@@ -186,7 +185,7 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
             </Tooltip>
           </footer>
         </div>
-        <AgentDock sidebar={folded ? SIDEBAR_FOLDED : SIDEBAR_OPEN} />
+        <AgentDock over={narrow} />
       </div>
       <QuoteButton onQuote={(quote) => openAgent({ quote })} />
       {searching && (

@@ -100,10 +100,6 @@ function Row({ icon, label, current, count, collapsed, indent, onClick }: { icon
   );
 }
 
-/** The sidebar's width, in CSS pixels, folded and open. */
-export const SIDEBAR_FOLDED = 56;
-export const SIDEBAR_OPEN = 224;
-
 export function Sidebar({ collapsed, onCollapse }: { collapsed: boolean; onCollapse: () => void }) {
   const { navigation, go, status } = useWindow();
   const loaded = status.state === "ready" ? status.data : null;
@@ -112,7 +108,7 @@ export function Sidebar({ collapsed, onCollapse }: { collapsed: boolean; onColla
   return (
     <nav
       aria-label="Sidebar"
-      style={{ width: collapsed ? SIDEBAR_FOLDED : SIDEBAR_OPEN }}
+      style={{ width: collapsed ? 56 : 224 }}
       className="flex h-full shrink-0 flex-col gap-2 overflow-hidden p-2 transition-[width] duration-200 motion-reduce:transition-none"
     >
       <div className="flex h-9 items-center gap-2 px-1">

@@ -5,7 +5,7 @@ import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent, type P
 import { useEscapeCloses, useFocusIntoDialog, useModal } from "../../components/focus";
 import { Skeleton } from "../../components/status";
 import { plainSet } from "../../lib/storage";
-import { bothFit, clampWidth, NARROWEST, storedWidth, WIDEST } from "./chat";
+import { clampWidth, NARROWEST, storedWidth, WIDEST } from "./chat";
 import { useAgent } from "./state";
 
 const load = () => import("./AgentPanel");
@@ -28,7 +28,7 @@ function readStored(): number | null {
   }
 }
 
-function useWidth(): [number, (wanted: number) => void, number] {
+function useWidth(): [number, (wanted: number) => void] {
   const [stored, setStored] = useState(readStored);
   const [windowWidth, setWindowWidth] = useState(() => window.innerWidth);
   useEffect(() => {
@@ -42,12 +42,7 @@ function useWidth(): [number, (wanted: number) => void, number] {
     plainSet("agent-width", next);
     setStored(next);
   };
-  return [width, set, windowWidth];
-}
-
-/** The text size's scale, set on the root's style (1 at the standard size). */
-function textScale(): number {
-  return parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--text-scale")) || 1;
+  return [width, set];
 }
 
 export function PanelFallback() {
@@ -61,12 +56,13 @@ export function PanelFallback() {
 type Phase = "opening" | "open" | "closing" | "closed";
 
 /**
- * Beside a sidebar `sidebar` px wide, the view and the agent share the window where both fit; else
- * the agent is drawn over the window.
+ * The view and the agent share the window down to its smallest width at the chosen text size, where
+ * the folded sidebar, the narrowest agent and the narrowest view just fit; in a narrower window
+ * (`over`: zoomed in, a large text size) the agent is drawn over the window.
  */
-export function AgentDock({ sidebar }: { sidebar: number }) {
+export function AgentDock({ over }: { over: boolean }) {
   const { state } = useAgent();
-  const [width, setWidth, windowWidth] = useWidth();
+  const [width, setWidth] = useWidth();
   const [phase, setPhase] = useState<Phase>(state.open ? "open" : "closed");
   const [dragging, setDragging] = useState(false);
   const press = useRef<{ x: number; width: number } | null>(null);
@@ -91,9 +87,8 @@ export function AgentDock({ sidebar }: { sidebar: number }) {
   }, [dragging]);
 
   if (phase === "closed") return null;
+  if (over) return <AgentOver closing={phase === "closing"} />;
   const full = 8 + width + 8;
-  // The view's column ends with a margin of 8 px.
-  if (!bothFit(windowWidth - sidebar - 8, full, textScale())) return <AgentOver closing={phase === "closing"} />;
   const shown = phase === "open";
   const column = shown ? full : 8;
   const transition = phase === "closing" ? `width ${CLOSE_MS}ms ease-in` : `width ${OPEN_MS}ms ease-out`;

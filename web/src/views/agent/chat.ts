@@ -14,17 +14,6 @@ export function clampWidth(stored: number | null, windowWidth: number): number {
   return Math.round(Math.min(Math.max(wanted, NARROWEST), upper));
 }
 
-/** The narrowest a view keeps beside the docked agent, in CSS pixels at the standard text size. */
-export const VIEW_NARROWEST = 320;
-
-/**
- * Whether the view and the agent's column both fit in the room beside the sidebar, the view keeping
- * its narrowest (wider in proportion to a larger text size).
- */
-export function bothFit(room: number, column: number, textScale = 1): boolean {
-  return room - column >= VIEW_NARROWEST * textScale;
-}
-
 /** The stored width as text: a number when it reads as one, else nothing. */
 export function storedWidth(raw: string | null): number | null {
   if (raw === null || raw.trim() === "") return null;
