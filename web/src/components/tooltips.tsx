@@ -73,18 +73,15 @@ export function Tooltip({ label, hint, keys, points, side = "top", className, ch
   };
   const stay = () => clearTimeout(timer.current);
   useEffect(() => () => clearTimeout(timer.current), []);
-  useEffect(() => {
-    if (!open) return;
-    return whileShown(() => {
-      clearTimeout(timer.current);
-      dismissed.current = true;
-      setOpen(false);
-    });
-  }, [open]);
+  const dismiss = () => {
+    clearTimeout(timer.current);
+    dismissed.current = true;
+    setOpen(false);
+  };
   return (
     <span ref={setAnchor} className={cx("inline-flex", className)} onMouseEnter={open ? stay : start} onMouseLeave={leave} onFocus={start} onBlur={stop}>
       {cloneElement(children, { "aria-describedby": open ? id : undefined })}
-      {open && anchor && <TipBubble anchor={anchor} id={id} label={label} hint={hint} keys={keys} points={points} side={side} onEnter={stay} onLeave={(to) => (to instanceof Node && anchor.contains(to) ? stay() : leave())} />}
+      {open && anchor && <TipBubble anchor={anchor} id={id} label={label} hint={hint} keys={keys} points={points} side={side} onEnter={stay} onLeave={(to) => (to instanceof Node && anchor.contains(to) ? stay() : leave())} onDismiss={dismiss} />}
     </span>
   );
 }
@@ -94,8 +91,13 @@ export function Tooltip({ label, hint, keys, points, side = "top", className, ch
  * moves or changes size, the window does, or its words change its size. The place is written on the
  * bubble itself rather than drawn again by React, so that it is there before the bubble is painted.
  */
-function TipBubble({ anchor, id, label, hint, keys, points, side, onEnter, onLeave }: { anchor: Element; id: string; label: string; hint?: string; keys?: string[]; points?: string[]; side: Side; onEnter: () => void; onLeave: (to: EventTarget | null) => void }) {
+function TipBubble({ anchor, id, label, hint, keys, points, side, onEnter, onLeave, onDismiss }: { anchor: Element; id: string; label: string; hint?: string; keys?: string[]; points?: string[]; side: Side; onEnter: () => void; onLeave: (to: EventTarget | null) => void; onDismiss?: () => void }) {
   const tip = useRef<HTMLSpanElement>(null);
+  // Escape's while shown; the latest dismissal is kept, the registration made once.
+  const dismissal = useRef(onDismiss);
+  dismissal.current = onDismiss;
+  const dismissible = onDismiss !== undefined;
+  useEffect(() => (dismissible ? whileShown(() => dismissal.current?.()) : undefined), [dismissible]);
   useLayoutEffect(() => {
     const bubble = tip.current;
     if (!bubble) return;
