@@ -93,7 +93,7 @@ export function Tooltip({ label, hint, keys, points, side = "top", className, ch
  */
 function TipBubble({ anchor, id, label, hint, keys, points, side, onEnter, onLeave, onDismiss }: { anchor: Element; id: string; label: string; hint?: string; keys?: string[]; points?: string[]; side: Side; onEnter: () => void; onLeave: (to: EventTarget | null) => void; onDismiss?: () => void }) {
   const tip = useRef<HTMLSpanElement>(null);
-  // Escape's while shown; the latest dismissal is kept, the registration made once.
+  // Escape dismisses it while it is shown: registered once, it calls the latest dismissal.
   const dismissal = useRef(onDismiss);
   dismissal.current = onDismiss;
   const dismissible = onDismiss !== undefined;
