@@ -1,6 +1,9 @@
 // The editors in Chromium, alone on a page of their own, against the scripted back end's media library.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { launch, UNTIMED } from "./browser";
 import { buildLab } from "./editor-lab/build";
 import { sampleAsset } from "./editor.fixtures";
@@ -323,6 +326,21 @@ describe("the media picker", () => {
     await expect.poll(() => page.getByRole("dialog", { name: "Pick from the library" }).count()).toBe(0);
     await expect.poll(() => page.getByRole("textbox", { name: "Body" }).evaluate((el) => el.contains(document.activeElement))).toBe(true);
     expect(await value(page, "Body")).toBe("");
+  });
+});
+
+describe("the media picker at 320 CSS px", () => {
+  it("stays inside the window, every control in reach, scrolling inside itself", async () => {
+    backend.on("assets", { assets: [sampleAsset("a1", "photo.png"), sampleAsset("v1", "clip.mp4", "video"), sampleAsset("f1", "terms.pdf", "file")], next: null });
+    const page = await open();
+    await page.setViewportSize({ width: 320, height: 256 });
+    await typeInto(page, "Body", "/image");
+    await page.keyboard.press("Enter");
+    const picker = page.getByRole("dialog", { name: "Pick from the library" });
+    await picker.locator("[data-tile]").first().waitFor();
+    await page.addScriptTag({ content: readFileSync(join(dirname(fileURLToPath(import.meta.url)), "reflow-faults.js"), "utf8") });
+    const missed = await page.evaluate(() => (window as unknown as { unreachable: (selector: string) => string[] }).unreachable('[role="dialog"][aria-label="Pick from the library"]'));
+    expect(missed).toEqual([]);
   });
 });
 
