@@ -29,7 +29,8 @@ function madeText(doc: Y.Doc, before: Map<number, number>): number {
   let made = 0;
   doc.store.clients.forEach((structs, client) => {
     const from = before.get(client) ?? 0;
-    for (const struct of structs) if (struct instanceof Y.Item && struct.id.clock >= from && struct.content instanceof Y.ContentString) made += struct.length;
+    // A struct may hold letters from before and after `from`, joined with the one it followed.
+    for (const struct of structs) if (struct instanceof Y.Item && struct.content instanceof Y.ContentString) made += Math.max(0, struct.id.clock + struct.length - Math.max(from, struct.id.clock));
   });
   return made;
 }

@@ -290,23 +290,35 @@ function keeps(y: Child, p: PChild, meta: Meta): number {
   return sum;
 }
 
+// The letters a shared child holds.
+function lettersOf(y: Child): number {
+  if (y instanceof Y.XmlText) return textOf(y).str.length;
+  return y instanceof Y.XmlElement ? y.toArray().reduce((sum, child) => sum + lettersOf(child as Child), 0) : 0;
+}
+
+// Whether updating a shared child to `p` keeps every letter it holds in place.
+function keepsAll(y: Child, p: PChild, meta: Meta): boolean {
+  const letters = lettersOf(y);
+  return letters > 0 && keeps(y, p, meta) === letters;
+}
+
 /**
  * Where one shared child stands among several new nodes (a split, a paste) or several shared
- * children among one node (a join), the pair that keeps the most letters in place when it keeps more
- * than the pair by place, the first with the first; else null.
+ * children among one node (a join), the pair in which the shared child keeps every letter in place,
+ * when that keeps more letters than the pair by place, the first with the first; else null.
  */
 function pairKeepingText(ys: Child[], yStart: number, yEnd: number, ps: PChild[], pStart: number, pEnd: number, meta: Meta): [number, number] | null {
   const m = yEnd - yStart;
   const n = pEnd - pStart;
-  if (m === n || Math.min(m, n) !== 1) return null;
-  const byPlace = keeps(ys[yStart], ps[pStart], meta);
+  if (m === n || Math.min(m, n) !== 1 || keepsAll(ys[yStart], ps[pStart], meta)) return null;
   let best: [number, number] | null = null;
-  let most = Math.max(0, byPlace);
+  let most = Math.max(0, keeps(ys[yStart], ps[pStart], meta));
   for (let k = 1; k < Math.max(m, n); k++) {
     const [i, j] = m === 1 ? [yStart, pStart + k] : [yStart + k, pStart];
-    const score = keeps(ys[i], ps[j], meta);
-    if (score > most) {
-      most = score;
+    if (!keepsAll(ys[i], ps[j], meta)) continue;
+    const letters = lettersOf(ys[i]);
+    if (letters > most) {
+      most = letters;
       best = [i, j];
     }
   }
@@ -433,8 +445,9 @@ function update(y: Source, fragment: Y.XmlFragment, pNode: PMNode, meta: Meta): 
         else if (!l.mapped && r.mapped) updateLeft = false;
         else if (l.factor < r.factor) updateLeft = false;
         // Alike by both, where one shared child is left for several nodes or several for one, the
-        // side that keeps more of its letters in place.
-        else if (l.factor === r.factor && (leftY === rightY || leftP === rightP) && keeps(rightY, rightP, meta) > keeps(leftY, leftP, meta)) updateLeft = false;
+        // side that keeps every letter of its shared child in place when the other does not and that
+        // keeps more.
+        else if (l.factor === r.factor && (leftY === rightY || leftP === rightP) && keepsAll(rightY, rightP, meta) && !keepsAll(leftY, leftP, meta) && keeps(rightY, rightP, meta) > keeps(leftY, leftP, meta)) updateLeft = false;
         else updateRight = false;
       }
       if (updateLeft && leftY instanceof Y.XmlElement && !Array.isArray(leftP)) {

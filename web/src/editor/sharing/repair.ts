@@ -202,9 +202,11 @@ export function contentBroken(state: EditorState): void {
   if (binding) sharingOf(binding).broken = true;
 }
 
-// The shared fragment read as it stands, each type as its node whether or not it fits: a type or
-// a mark the schema does not know is left out. Answers the nodes read for each type.
-function readShared(fragment: Y.XmlFragment, schema: Schema): { doc: PMNode; nodes: Map<Y.XmlFragment, PMNode> } {
+/**
+ * The shared fragment read as it stands, each type as its node whether or not it fits: a type or a
+ * mark the schema does not know is left out. Answers the nodes read for each type.
+ */
+export function readShared(fragment: Y.XmlFragment, schema: Schema): { doc: PMNode; nodes: Map<Y.XmlFragment, PMNode> } {
   const nodes = new Map<Y.XmlFragment, PMNode>();
   const read = (type: Y.XmlElement | Y.XmlText | Y.XmlHook): PMNode[] => {
     if (type instanceof Y.XmlText) {
