@@ -5,32 +5,21 @@
 // sound, the content that did not fit and was made to, and each script that failed, with its seed.
 // Run with `npx vitest run --config vitest.bench.config.ts tests/shared-editing.bench.ts`.
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
-import { harness, UNTIMED, type Harness } from "./browser";
-import { buildLab } from "./editor-lab/build";
+import { openSharedLab } from "./shared-lab/open";
 
 const SCRIPTS = Number(process.env.SCRIPTS ?? 2000);
 const FIRST = Number(process.env.FIRST ?? 1);
 const LENGTH = Number(process.env.LENGTH ?? 60);
 
-let h: Harness;
-let lab: Awaited<ReturnType<typeof buildLab>>;
 let page: Page;
+let close: () => Promise<void>;
 
 beforeAll(async () => {
-  lab = await buildLab(join(dirname(fileURLToPath(import.meta.url)), "shared-lab"));
-  h = await harness(lab.dist);
-  page = await (await h.browser.newContext()).newPage();
-  page.setDefaultTimeout(UNTIMED);
-  await page.goto(h.origin);
-  await page.waitForFunction(() => window.sharedLab !== undefined);
+  ({ page, close } = await openSharedLab());
 });
 afterAll(async () => {
-  await h?.browser.close();
-  await h?.backend.stop();
-  await lab?.remove();
+  await close?.();
 });
 
 it(`runs ${SCRIPTS} random scripts of ${LENGTH} steps`, async () => {

@@ -4,30 +4,18 @@
 // against the member's own shared document, the members once they hold every update, and the stock
 // binding while it is sound. The long run of random scripts is shared-editing.bench.ts.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
-import { harness, UNTIMED, type Harness } from "./browser";
-import { buildLab } from "./editor-lab/build";
+import { openSharedLab } from "./shared-lab/open";
 import type { Outcome, Script, Step } from "./shared-lab/lab";
 
-let h: Harness;
-let lab: Awaited<ReturnType<typeof buildLab>>;
 let page: Page;
+let close: () => Promise<void>;
 
 beforeAll(async () => {
-  lab = await buildLab(join(dirname(fileURLToPath(import.meta.url)), "shared-lab"));
-  h = await harness(lab.dist);
-  page = await (await h.browser.newContext()).newPage();
-  page.setDefaultTimeout(UNTIMED);
-  page.on("pageerror", (error) => console.error("page error:", error.message));
-  await page.goto(h.origin);
-  await page.waitForFunction(() => window.sharedLab !== undefined);
+  ({ page, close } = await openSharedLab());
 });
 afterAll(async () => {
-  await h?.browser.close();
-  await h?.backend.stop();
-  await lab?.remove();
+  await close?.();
 });
 
 const run = (script: Script): Promise<Outcome> => page.evaluate((script) => window.sharedLab.run(script, { stock: false }), script);

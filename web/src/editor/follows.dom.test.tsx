@@ -1,23 +1,11 @@
 // @vitest-environment happy-dom
 import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import type { Editor } from "@tiptap/core";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
+import { useTestRoot } from "../lib/testing";
 import TextField from "./TextField";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const { root, host } = useTestRoot();
 
 // The editor behind the field's content element.
 function editorIn(element: HTMLElement): Editor {
@@ -41,8 +29,8 @@ describe("a field's own echoes", () => {
   ])("are never taken for an outside change: %s", (_case, behind) => {
     const produced: string[] = [];
     const give = { current: (_: string) => {} };
-    act(() => root.render(<Late start="" heard={(text) => produced.push(text)} give={give} />));
-    const editor = editorIn(host);
+    act(() => root().render(<Late start="" heard={(text) => produced.push(text)} give={give} />));
+    const editor = editorIn(host());
     act(() => {
       editor.view.focus();
       editor.commands.setTextSelection(editor.state.doc.content.size - 1);

@@ -18,6 +18,7 @@ import { markdownCodec } from "../../src/editor/markdown";
 import { sharedEditorOptions, sharedExtensions } from "../../src/editor/shared";
 import { putText } from "../../src/editor/sharing/fragments";
 import { seeded, type Random } from "../random";
+import { madeText } from "./letters";
 
 const FIELD = "page";
 const WIRE = "wire";
@@ -255,16 +256,6 @@ function held(m: Member) {
   };
 }
 
-// The letters a member's shared document holds from updates made after `before`, by anyone.
-function madeText(doc: Y.Doc, before: Map<number, number>): number {
-  let made = 0;
-  doc.store.clients.forEach((structs, client) => {
-    const from = before.get(client) ?? 0;
-    // A struct may hold letters from before and after `from`, joined with the one it followed.
-    for (const struct of structs) if (struct instanceof Y.Item && struct.content instanceof Y.ContentString) made += Math.max(0, struct.id.clock + struct.length - Math.max(from, struct.id.clock));
-  });
-  return made;
-}
 
 function describe(step: Step): string {
   return JSON.stringify(step);

@@ -9,6 +9,7 @@ import { canJoin, canSplit, findWrapping } from "@tiptap/pm/transform";
 import { initProseMirrorDoc, prosemirrorToYXmlFragment, updateYFragment as stockUpdate, yXmlFragmentToProseMirrorRootNode } from "@tiptap/y-tiptap";
 import * as Y from "yjs";
 import { seeded, type Random } from "../../../tests/random";
+import { madeText } from "../../../tests/shared-lab/letters";
 import { pageSchema } from "../extensions";
 import { markdownCodec } from "../markdown";
 import { recorded, updateYFragment, writable } from "./reconcile";
@@ -24,16 +25,6 @@ const STARTS = [
   "only",
 ];
 
-// The text characters a write made anew in `doc`, after the state `before`.
-function madeText(doc: Y.Doc, before: Map<number, number>): number {
-  let made = 0;
-  doc.store.clients.forEach((structs, client) => {
-    const from = before.get(client) ?? 0;
-    // A struct may hold letters from before and after `from`, joined with the one it followed.
-    for (const struct of structs) if (struct instanceof Y.Item && struct.content instanceof Y.ContentString) made += Math.max(0, struct.id.clock + struct.length - Math.max(from, struct.id.clock));
-  });
-  return made;
-}
 
 function run(state: EditorState, command: Command): Transaction | null {
   let made: Transaction | null = null;
