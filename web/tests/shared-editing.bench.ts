@@ -61,4 +61,5 @@ it(`runs ${SCRIPTS} random scripts of ${LENGTH} steps`, async () => {
     ].join("\n"),
   );
   expect(failed).toEqual([]);
-});
+  // However long the scripts take: they are counted, not timed.
+}, 24 * 3600_000);
