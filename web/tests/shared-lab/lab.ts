@@ -219,12 +219,17 @@ function sharedDocument(fragment: Y.XmlFragment): PMNode {
 // Whether the editor shows its shared document. What the editor's own plugins add to a shared change
 // as it comes in, the trailing paragraph after a last block of another kind and the link made of a
 // typed address, reaches the shared document with the member's next change of their own (as through
-// the stock binding), so neither counts here.
+// the stock binding), so neither counts here; nor do marks on a line break, which draw nothing and
+// which neither binding keeps in the shared document.
 function sameShown(editor: string, shared: string): boolean {
   if (editor === shared) return true;
   const unlinked = (json: string) => {
     const doc = schema.nodeFromJSON(JSON.parse(json));
-    return JSON.stringify(new Transform(doc).removeMark(0, doc.content.size, schema.marks.link).doc.toJSON());
+    const tr = new Transform(doc).removeMark(0, doc.content.size, schema.marks.link);
+    tr.doc.descendants((node, pos) => {
+      if (node.type === schema.nodes.hardBreak) for (const mark of node.marks) tr.removeNodeMark(pos, mark);
+    });
+    return JSON.stringify(tr.doc.toJSON());
   };
   const doc = JSON.parse(shared) as { content?: unknown[] };
   const trailing = JSON.stringify({ ...doc, content: [...(doc.content ?? []), { type: "paragraph" }] });
