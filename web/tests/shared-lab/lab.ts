@@ -151,6 +151,13 @@ function madeByItsLog(m: Member): boolean {
 }
 
 function apply(world: World, step: Step): void {
+  applyStep(world, step);
+  // Each step its own entry of the undo history, whatever time it took: the shared undo joins the
+  // changes of half a second, which would join steps by how fast the machine took them.
+  if ("m" in step) yUndoPluginKey.getState(world.members[step.m].editor.state)?.undoManager.stopCapturing();
+}
+
+function applyStep(world: World, step: Step): void {
   if (step.kind === "sync") {
     for (let round = 0; world.members.some((m) => m.inbox.length > 0); round++) {
       if (round > 50) throw new Error("the members never settled");
