@@ -86,3 +86,19 @@ describe("a member's own letters", () => {
     expect(writtenBy(held, 1)).toBe(true);
   });
 });
+
+describe("shared content of a kind this page does not know", () => {
+  it("is read as unknown, so that no repair writes over it", () => {
+    const shared = new Y.Doc();
+    const fragment = shared.getXmlFragment("page");
+    const known = new Y.XmlElement("paragraph");
+    known.insert(0, [new Y.XmlText("kept")]);
+    const newer = new Y.XmlElement("callout");
+    newer.insert(0, [new Y.XmlText("from a newer page")]);
+    fragment.insert(0, [known, newer]);
+    const read = readShared(fragment, schema);
+    expect(read.unknown).toBe(true);
+    expect(codec.write(read.doc)).toBe("kept");
+    expect(readShared(shared.getXmlFragment("other"), schema).unknown).toBe(false);
+  });
+});

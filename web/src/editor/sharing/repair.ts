@@ -4,7 +4,8 @@
 // shared document made to fit and writes that back, so that every member goes on sharing it: what
 // holds no text goes, what is missing is filled in, a block of this member's own that their move
 // (a Tab, a lift, a wrap) put where a concurrent change deleted comes back where it stood, and only
-// what of theirs could still not be kept is told.
+// what of theirs could still not be kept is told. Content of a kind this page does not know is left
+// to the page that wrote it: the binding shows the rest and writes nothing until it fits again.
 import { Fragment, Slice, type Node as PMNode, type NodeType, type Schema } from "@tiptap/pm/model";
 import type { EditorState } from "@tiptap/pm/state";
 import type { EditorView } from "@tiptap/pm/view";
@@ -203,32 +204,43 @@ export function contentBroken(state: EditorState): void {
 }
 
 /**
- * The shared fragment read as it stands, each type as its node whether or not it fits: a type or a
- * mark the schema does not know is left out. Answers the nodes read for each type.
+ * The shared fragment read as it stands, each type as its node whether or not it fits, and whether
+ * it holds a type or a mark the schema does not know (written by a newer page), which is left out.
+ * Answers the nodes read for each type.
  */
-export function readShared(fragment: Y.XmlFragment, schema: Schema): { doc: PMNode; nodes: Map<Y.XmlFragment, PMNode> } {
+export function readShared(fragment: Y.XmlFragment, schema: Schema): { doc: PMNode; nodes: Map<Y.XmlFragment, PMNode>; unknown: boolean } {
   const nodes = new Map<Y.XmlFragment, PMNode>();
+  let unknown = false;
   const read = (type: Y.XmlElement | Y.XmlText | Y.XmlHook): PMNode[] => {
     if (type instanceof Y.XmlText) {
       const delta = type.toDelta() as { insert: unknown; attributes?: Record<string, Record<string, unknown>> }[];
       return delta.flatMap(({ insert, attributes }) => {
+        if (typeof insert !== "string") unknown = true;
         if (typeof insert !== "string" || insert.length === 0) return [];
-        const marks = Object.entries(attributes ?? {}).flatMap(([name, attrs]) => (schema.marks[name] ? [schema.marks[name].create(attrs)] : []));
+        const marks = Object.entries(attributes ?? {}).flatMap(([name, attrs]) => {
+          if (schema.marks[name]) return [schema.marks[name].create(attrs)];
+          unknown = true;
+          return [];
+        });
         return [schema.text(insert, marks)];
       });
     }
-    if (!(type instanceof Y.XmlElement) || !schema.nodes[type.nodeName]) return [];
+    if (!(type instanceof Y.XmlElement) || !schema.nodes[type.nodeName]) {
+      unknown = true;
+      return [];
+    }
     try {
       const node = schema.nodes[type.nodeName].create(type.getAttributes(), type.toArray().flatMap(read));
       nodes.set(type, node);
       return [node];
     } catch {
+      unknown = true;
       return [];
     }
   };
   const doc = schema.topNodeType.create(null, fragment.toArray().flatMap(read));
   nodes.set(fragment, doc);
-  return { doc, nodes };
+  return { doc, nodes, unknown };
 }
 
 // A document put in place of what the editor shows, as a change of the binding's own that no undo
@@ -258,6 +270,9 @@ function put(view: EditorView, doc: PMNode): void {
 function repair(binding: ProsemirrorBinding, view: EditorView, sharing: Sharing, transaction: Y.Transaction | null): void {
   const died = sharing.moves.filter((move) => transaction !== null && move.to._item !== null && Y.isDeleted(transaction.deleteSet, move.to._item.id));
   const shared = readShared(binding.type, view.state.schema);
+  // What this page cannot read is another page's to keep: the binding shows the rest and writes
+  // nothing until the content fits again, hearing the others all along.
+  if (shared.unknown) return;
   const { doc, dropped } = fitted(shared.doc);
   // The binding, which stopped writing at content it could not show, writes again.
   const paused = binding as unknown as { _invalidContentError: Error | null };
