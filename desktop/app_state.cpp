@@ -1,6 +1,7 @@
 #include "app_state.hpp"
 
 #include <tuple>
+#include <type_traits>
 
 #include "agent/assistant.hpp"
 #include "move/move.hpp"
@@ -45,6 +46,66 @@
 #include "workers/monitor.hpp"
 
 namespace quorvel {
+
+// The services, one per domain (state/<domain>.hpp), each holding its domain's use-cases and caches,
+// in the order they are built: one that is handed another comes after it. A new domain is one line
+// here and its header's include above.
+#define QV_SERVICES(X)            \
+  X(Account, account)             \
+  X(Members, members)             \
+  X(Knowledge, knowledge)         \
+  X(Settings, settings)           \
+  X(Leads, leads)                 \
+  X(Tags, tags)                   \
+  X(Review, review)               \
+  X(Engagements, engagements)     \
+  X(Responses, responses)         \
+  X(ProfileViews, profile_views)  \
+  X(Notes, notes)                 \
+  X(Skills, skills)               \
+  X(Bulk, bulk)                   \
+  X(Chats, chats)                 \
+  X(Runs, runs)                   \
+  X(Companies, companies)         \
+  X(Strategy, strategy)           \
+  X(Profiles, profiles)           \
+  X(Proposals, proposals)         \
+  X(Research, research)           \
+  X(Stages, stages)               \
+  X(Analytics, analytics)         \
+  X(Metrics, metrics)             \
+  X(Visits, visits)               \
+  X(Dashboard, dashboard)         \
+  X(Ideas, ideas)                 \
+  X(Assets, assets)               \
+  X(Refs, refs)                   \
+  X(Github, github)               \
+  X(Annotations, annotations)     \
+  X(Pulls, pulls)                 \
+  X(Diffs, diffs)                 \
+  X(Issues, issues)               \
+  X(Projects, projects)           \
+  X(Publications, publications)   \
+  X(References, references)       \
+  X(Messages, messages)
+
+struct AppState::Services {
+#define QV_SERVICE_MEMBER(type, name) std::unique_ptr<state::type> name;
+  QV_SERVICES(QV_SERVICE_MEMBER)
+#undef QV_SERVICE_MEMBER
+};
+
+template <class S>
+S& AppState::service() {
+#define QV_SERVICE_FIND(type, name) \
+  if constexpr (std::is_same_v<S, state::type>) return *services_->name;
+  QV_SERVICES(QV_SERVICE_FIND)
+#undef QV_SERVICE_FIND
+}
+
+#define QV_SERVICE_INSTANTIATE(type, name) template state::type& AppState::service<state::type>();
+QV_SERVICES(QV_SERVICE_INSTANTIATE)
+#undef QV_SERVICE_INSTANTIATE
 
 namespace {
 
@@ -92,7 +153,7 @@ std::unique_ptr<state::Knowledge> AppState::build() {
 
 template <>
 std::unique_ptr<state::Refs> AppState::build() {
-  return std::make_unique<state::Refs>(*this, *assets);
+  return std::make_unique<state::Refs>(*this, service<state::Assets>());
 }
 
 template <>
@@ -108,14 +169,23 @@ std::unique_ptr<state::Messages> AppState::build() {
 AppState::AppState(const asio::any_io_executor& ex, Parts parts)
     : Shared(ex, std::move(parts)),
       recent(std::make_unique<state::RecentValues>(ex)),
-#define QV_SERVICE_BUILD(type, name) name(build<state::type>()),
-      QV_SERVICES(QV_SERVICE_BUILD)
-#undef QV_SERVICE_BUILD
+      services_(std::make_unique<Services>()),
       gate(ex),
-      activity_(std::make_unique<StateActivity>(*this)) {}
+      activity_(std::make_unique<StateActivity>(*this)) {
+  // In the list's order: a service may be handed one built before it.
+#define QV_SERVICE_BUILD(type, name) services_->name = build<state::type>();
+  QV_SERVICES(QV_SERVICE_BUILD)
+#undef QV_SERVICE_BUILD
+}
 
 state::Lookups AppState::lookups() {
-  return {*this, *ideas, *leads, *publications, *settings, *strategy, *recent};
+  return {*this,
+          service<state::Ideas>(),
+          service<state::Leads>(),
+          service<state::Publications>(),
+          service<state::Settings>(),
+          service<state::Strategy>(),
+          *recent};
 }
 
 move::Job AppState::move_job() {

@@ -6,7 +6,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 #include "integrations/extension.hpp"
@@ -15,48 +14,6 @@
 #include "runtime/sync.hpp"
 #include "state/lookups.hpp"
 #include "state/shared.hpp"
-
-// The services, one per domain (state/<domain>.hpp), each holding its domain's use-cases and caches,
-// in the order they are built: one that is handed another comes after it. A new domain is one line
-// here and its header's include in app_state.cpp.
-#define QV_SERVICES(X)            \
-  X(Account, account)             \
-  X(Members, members)             \
-  X(Knowledge, knowledge)         \
-  X(Settings, settings)           \
-  X(Leads, leads)                 \
-  X(Tags, tags)                   \
-  X(Review, review)               \
-  X(Engagements, engagements)     \
-  X(Responses, responses)         \
-  X(ProfileViews, profile_views)  \
-  X(Notes, notes)                 \
-  X(Skills, skills)               \
-  X(Bulk, bulk)                   \
-  X(Chats, chats)                 \
-  X(Runs, runs)                   \
-  X(Companies, companies)         \
-  X(Strategy, strategy)           \
-  X(Profiles, profiles)           \
-  X(Proposals, proposals)         \
-  X(Research, research)           \
-  X(Stages, stages)               \
-  X(Analytics, analytics)         \
-  X(Metrics, metrics)             \
-  X(Visits, visits)               \
-  X(Dashboard, dashboard)         \
-  X(Ideas, ideas)                 \
-  X(Assets, assets)               \
-  X(Refs, refs)                   \
-  X(Github, github)               \
-  X(Annotations, annotations)     \
-  X(Pulls, pulls)                 \
-  X(Diffs, diffs)                 \
-  X(Issues, issues)               \
-  X(Projects, projects)           \
-  X(Publications, publications)   \
-  X(References, references)       \
-  X(Messages, messages)
 
 namespace quorvel {
 
@@ -71,9 +28,6 @@ namespace page {
 struct KeptPage;
 }
 namespace state {
-#define QV_SERVICE_DECLARE(type, name) class type;
-QV_SERVICES(QV_SERVICE_DECLARE)
-#undef QV_SERVICE_DECLARE
 struct RecentValues;
 }  // namespace state
 
@@ -105,23 +59,18 @@ class AppState : public state::Shared {
   // The latest pages the browser extension sent, oldest first; nothing of them reaches the disk.
   Locked<std::deque<std::shared_ptr<const page::KeptPage>>> kept_pages;
 
-#define QV_SERVICE_MEMBER(type, name) const std::unique_ptr<state::type> name;
-  QV_SERVICES(QV_SERVICE_MEMBER)
-#undef QV_SERVICE_MEMBER
+ private:
+  // One per domain, built in their order after the values above, which they are handed.
+  struct Services;
+  const std::unique_ptr<Services> services_;
 
-  // The service of type S, which a command binds to (commands::Registry).
+ public:
+
+  // The service of type S (state/<domain>.hpp), which a command or a tool binds to. The services
+  // are listed once, in app_state.cpp, so that a new domain rebuilds only its own files there; a type
+  // that is not one of them fails to link.
   template <class S>
-  S& service() {
-#define QV_SERVICE_IS(type, name) +std::is_same_v<S, state::type>
-    static_assert((0 QV_SERVICES(QV_SERVICE_IS)) == 1, "not a service of the application state");
-#undef QV_SERVICE_IS
-    S* found = nullptr;
-#define QV_SERVICE_FIND(type, name) \
-  if constexpr (std::is_same_v<S, state::type>) found = name.get();
-    QV_SERVICES(QV_SERVICE_FIND)
-#undef QV_SERVICE_FIND
-    return *found;
-  }
+  S& service();
 
   // The move with the proposal writer's shared object; none only while start-up builds the state.
   std::optional<std::pair<std::shared_ptr<Move>, std::shared_ptr<writer::Writer>>> data_move;

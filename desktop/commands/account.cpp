@@ -19,7 +19,7 @@ Task<std::optional<core::account::User>> pick_picture(std::shared_ptr<AppState> 
   if (!chosen || chosen->empty()) co_return std::nullopt;
   auto& entry = chosen->front();
   if (!entry) co_return fail("could not use that file: " + entry.error().message);
-  QV_CO_TRY(auto user, co_await state->account->set_picture(std::move(*entry)));
+  QV_CO_TRY(auto user, co_await state->service<state::Account>().set_picture(std::move(*entry)));
   co_return std::optional(std::move(user));
 }
 

@@ -33,7 +33,7 @@ Task<records::UploadOutcome> upload_asset_bytes(std::shared_ptr<AppState> state,
   QV_CO_TRY(auto purpose, purpose_header(call));
   QV_CO_TRY(auto file, take_sent_file(call));
   auto asset = new_upload(call, std::move(file), purpose);
-  co_return co_await state->assets->upload_bytes(std::move(upload), std::move(asset));
+  co_return co_await state->service<state::Assets>().upload_bytes(std::move(upload), std::move(asset));
 }
 
 // The file is read before its purpose, unlike a tracked upload.
@@ -41,11 +41,11 @@ Task<records::Asset> add_asset_bytes(std::shared_ptr<AppState> state, RawCall ca
   QV_CO_TRY(auto file, take_sent_file(call));
   QV_CO_TRY(auto purpose, purpose_header(call));
   auto body = sent_body(call, file);
-  co_return co_await state->assets->add_file(std::move(file.name), std::move(file.mime), std::move(body), purpose);
+  co_return co_await state->service<state::Assets>().add_file(std::move(file.name), std::move(file.mime), std::move(body), purpose);
 }
 
 Task<records::Asset> add_asset_url(std::shared_ptr<AppState> state, std::string url, records::Purpose purpose) {
-  return state->assets->fetch_url_file(std::move(url), std::nullopt, std::nullopt, purpose);
+  return state->service<state::Assets>().fetch_url_file(std::move(url), std::nullopt, std::nullopt, purpose);
 }
 
 }  // namespace

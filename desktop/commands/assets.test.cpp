@@ -72,7 +72,7 @@ class AssetsTest : public ::testing::Test, protected testing::AppHarness {
   T run(awaitable<T> task) {
     return testing::run_task(app().executor(), std::move(task));
   }
-  state::Assets& assets() { return *state()->assets; }
+  state::Assets& assets() { return state()->service<state::Assets>(); }
 };
 
 TEST_F(AssetsTest, lists_a_page_with_its_conditions_in_order_and_opens_one) {

@@ -270,7 +270,7 @@ TEST_F(GithubCommands, two_layer_changes_of_one_repository_sent_at_once_both_lan
   fake().handle("/v1/orgs/o1/repositories/r%2F1/layers", [&](const Recorded& r) { return kept.answer(r); });
   auto adding = [&](std::string name) {
     return asio::co_spawn(state()->executor,
-                          testing::as_optional(state()->github->change_layers(
+                          testing::as_optional(state()->service<state::Github>().change_layers(
                               "veskand/quorvel",
                               [name](const std::vector<core::layers::Layer>& now) {
                                 std::vector<core::layers::NewLayer> list;

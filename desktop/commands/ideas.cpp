@@ -13,11 +13,11 @@ using state::Ideas;
 // The page's lists always ask for a page of the same size.
 Task<core::ideas::IdeaPage> ideas_page(AppState& state, core::ideas::IdeaFilter filter,
                                        std::optional<std::string> from) {
-  return state.ideas->ideas(std::move(filter), std::move(from), Ideas::page_size);
+  return state.service<state::Ideas>().ideas(std::move(filter), std::move(from), Ideas::page_size);
 }
 
 Task<core::ideas::IdeaCommentPage> comments_page(AppState& state, std::string id, std::optional<std::string> from) {
-  return state.ideas->idea_comments(std::move(id), std::move(from), Ideas::page_size);
+  return state.service<state::Ideas>().idea_comments(std::move(id), std::move(from), Ideas::page_size);
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST_F(IdeasCommands, refuse_arguments_that_do_not_read_before_sending_anything)
 TEST_F(IdeasCommands, bound_the_page_size_a_caller_asks_for) {
   fake().route("GET", at("/ideas"), Reply::json(200, R"({"ideas":[]})"));
   fake().route("GET", at("/ideas/i1/comments"), Reply::json(200, R"({"comments":[]})"));
-  auto& ideas = *state()->ideas;
+  auto& ideas = state()->service<state::Ideas>();
   for (auto [asked, sent] : std::vector<std::pair<std::uint32_t, std::string>>{
            {0, "1"}, {1, "1"}, {100, "100"}, {101, "100"}, {250, "100"}, {5000, "100"}}) {
     SCOPED_TRACE(asked);

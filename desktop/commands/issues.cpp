@@ -12,11 +12,11 @@ using state::Issues;
 
 // The page's lists always ask for a page of the same size.
 Task<Issues::IssuePage> issues_page(AppState& state, Issues::IssueFilter filter, std::optional<std::string> from) {
-  return state.issues->issues(std::move(filter), std::move(from), Issues::page_size);
+  return state.service<state::Issues>().issues(std::move(filter), std::move(from), Issues::page_size);
 }
 
 Task<Issues::IssueCommentPage> comments_page(AppState& state, std::string key, std::optional<std::string> from) {
-  return state.issues->issue_comments(std::move(key), std::move(from), Issues::page_size);
+  return state.service<state::Issues>().issue_comments(std::move(key), std::move(from), Issues::page_size);
 }
 
 }  // namespace

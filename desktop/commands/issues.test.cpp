@@ -452,7 +452,7 @@ TEST_F(IssuesCommands, pass_the_servers_refusals_on_and_forget_the_session_when_
 TEST_F(IssuesCommands, bound_the_page_size_a_caller_asks_for) {
   fake().route("GET", at("/issues"), Reply::json(200, R"({"issues":[]})"));
   fake().route("GET", at("/issues/42/comments"), Reply::json(200, R"({"comments":[]})"));
-  auto& issues = *state()->issues;
+  auto& issues = state()->service<state::Issues>();
   for (auto [asked, sent] : std::vector<std::pair<std::uint32_t, std::string>>{
            {0, "1"}, {1, "1"}, {100, "100"}, {101, "100"}, {250, "100"}, {500, "100"}}) {
     SCOPED_TRACE(asked);

@@ -67,7 +67,7 @@ class KnowledgeFoldersTest : public ::testing::Test, protected testing::AppHarne
   }
 
   quorvel::core::Result<core::knowledge::Folder> add_for_assistant(std::string path) {
-    return testing::run_task(app().executor(), state()->knowledge->add_knowledge_folder(path));
+    return testing::run_task(app().executor(), state()->service<state::Knowledge>().add_knowledge_folder(path));
   }
 
   std::vector<std::string> puts() {

@@ -158,7 +158,7 @@ class LinksTest : public ::testing::Test, protected testing::AppHarness {
 
   quorvel::core::Result<records> fetch_for_assistant(std::string address) {
     return testing::run_task(app().executor(), [](AppState& s, std::string address) -> Task<records> {
-      QV_CO_TRY(auto scope, co_await s.knowledge->knowledge_scope());
+      QV_CO_TRY(auto scope, co_await s.service<state::Knowledge>().knowledge_scope());
       co_return co_await knowledge::fetch_link(*s.knowledge_store, scope, address, knowledge::Asker::assistant);
     }(*state(), std::move(address)));
   }

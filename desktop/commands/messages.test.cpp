@@ -345,7 +345,7 @@ TEST_F(SendTest, two_sends_at_once_post_both_and_one_answer_runs) {
 
   auto send = [this](const char* text, const char* idea_id) {
     std::vector<core::messages::AttachmentRef> refs{{core::messages::AttachmentKind::idea, idea_id}};
-    auto task = state()->messages->send_message("c1", text, std::nullopt, std::move(refs), {}, {});
+    auto task = state()->service<state::Messages>().send_message("c1", text, std::nullopt, std::move(refs), {}, {});
     return asio::co_spawn(app().executor(), testing::as_optional(std::move(task)), asio::use_future);
   };
   claude.run().line(result_line("Noted.")).exit(0);
@@ -374,7 +374,7 @@ TEST_F(SendTest, a_page_from_the_panel_is_kept_before_the_post_stays_kept_after_
   const page::Page page{.url = "https://www.linkedin.com/in/ada/", .title = "Ada | LinkedIn", .html = "<p>Ada</p>",
                         .text = "Ada", .links = {}};
   auto send = [&] {
-    auto task = state()->messages->send_message("c1", "Who is she?", std::nullopt, {}, {}, {}, page);
+    auto task = state()->service<state::Messages>().send_message("c1", "Who is she?", std::nullopt, {}, {}, {}, page);
     return testing::run_task(app().executor(), std::move(task));
   };
 
@@ -419,7 +419,7 @@ TEST_F(SendTest, the_proposal_is_described_with_its_activity_and_lead_notes_or_w
   serve("GET", "/leads/l1/notes",
         Reply::json(200, R"({"notes":[{"id":"n1","leadId":"l1","text":"Met at the fair","createdAt":4}],"more":1})"));
 
-  auto described = testing::run_task(app().executor(), state()->messages->describe_proposal("p1"));
+  auto described = testing::run_task(app().executor(), state()->service<state::Messages>().describe_proposal("p1"));
   ASSERT_TRUE(described.ok()) << described.error().message;
   const std::string heading = "The proposal I mean (id p1), with the activity it answers and my notes about the lead:\n";
   ASSERT_TRUE(described->starts_with(heading + "```json\n{\n  \"proposal\": {\n    \"id\": \"p1\",")) << *described;
@@ -446,18 +446,18 @@ TEST_F(SendTest, the_proposal_is_described_with_its_activity_and_lead_notes_or_w
                 .dump());
 
   fake().forget_requests();
-  auto without = testing::run_task(app().executor(), state()->messages->describe_proposal("p2"));
+  auto without = testing::run_task(app().executor(), state()->service<state::Messages>().describe_proposal("p2"));
   ASSERT_TRUE(without.ok()) << without.error().message;
   EXPECT_TRUE(without->ends_with("  \"activity\": null,\n  \"leadNotes\": []\n}\n```")) << *without;
   EXPECT_EQ(targets(), (std::vector<std::string>{"GET /v1/orgs/o1/proposals/p2", "GET /v1/orgs/o1/activities/a2"}));
 
   serve("GET", "/proposals/p3", Reply::refusal(404, "No such proposal."));
-  auto unknown = testing::run_task(app().executor(), state()->messages->describe_proposal("p3"));
+  auto unknown = testing::run_task(app().executor(), state()->service<state::Messages>().describe_proposal("p3"));
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error().message, "no proposal with id p3");
   // The notes' not-found is an error like any other.
   serve("GET", "/leads/l1/notes", Reply::refusal(404, "No such lead."));
-  auto no_notes = testing::run_task(app().executor(), state()->messages->describe_proposal("p1"));
+  auto no_notes = testing::run_task(app().executor(), state()->service<state::Messages>().describe_proposal("p1"));
   ASSERT_FALSE(no_notes.ok());
   EXPECT_EQ(no_notes.error().message, "No such lead.");
 }

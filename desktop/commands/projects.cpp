@@ -13,7 +13,7 @@ using state::Projects;
 // The page's list always asks for a page of the same size.
 Task<Projects::ProjectPage> projects_page(AppState& state, std::vector<Projects::ProjectStatus> statuses,
                                           std::optional<std::string> from) {
-  return state.projects->projects(std::move(statuses), std::move(from), Projects::page_size);
+  return state.service<state::Projects>().projects(std::move(statuses), std::move(from), Projects::page_size);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(ProposalsTest, lists_a_page_with_each_proposal_beside_its_activity) {
 TEST_F(ProposalsTest, keeps_the_page_size_within_one_to_a_hundred) {
   start();
   fake().route("GET", "/v1/orgs/o1/proposals", Reply::json(200, R"({"proposals":[],"activities":[]})"));
-  auto& proposals = *state()->proposals;
+  auto& proposals = state()->service<state::Proposals>();
   for (std::uint32_t limit : {0u, 1u, 100u, 101u, 4000000000u})
     ASSERT_TRUE(testing::run_task(state()->executor, proposals.list(core::proposals::Status::writing, {}, limit)));
   std::vector<std::string> limits;

@@ -33,7 +33,7 @@ class PublicationsTest : public ::testing::Test, protected testing::AppHarness {
  protected:
   void start(std::optional<std::string> session = R"({"token":"t","org":"o"})") {
     AppHarness::start(std::move(session));
-    state()->publications->set_clock([] { return now; });
+    state()->service<state::Publications>().set_clock([] { return now; });
   }
   std::string sent() {
     auto requests = fake().requests();
@@ -286,7 +286,7 @@ TEST_F(PublicationsTest, an_edit_writes_back_only_the_text_it_changed) {
                Reply::json(200, R"({"id":"p1","status":"draft","content":"Hi all","channels":[],"firstComment":"Link",)"
                                 R"("media":[],"posts":[],"refIds":[],"tags":[]})"));
   fake().route("PUT", "/v1/orgs/o/publications/p1", Reply::json(200, std::string(publication)));
-  auto& publications = *state()->publications;
+  auto& publications = state()->service<state::Publications>();
   auto edited = testing::run_task(state()->executor, publications.edit("p1", Part::content, {Edit{"all", "team"}}));
   ASSERT_TRUE(edited) << edited.error().message;
   EXPECT_EQ(edited->text, "Hi team");
@@ -309,7 +309,7 @@ TEST_F(PublicationsTest, a_second_edit_of_one_publication_reads_after_the_first_
   Reply held = Reply::json(200, std::string(publication));
   held.hold = "first-write";
   fake().route("PUT", "/v1/orgs/o/publications/p1", {held, Reply::json(200, std::string(publication))});
-  auto& publications = *state()->publications;
+  auto& publications = state()->service<state::Publications>();
   auto first = spawned(state()->executor, publications.edit("p1", Part::content, {Edit{"a", "A"}}));
   ASSERT_TRUE(fake().wait_for_holding(1, "first-write"));
   auto second = spawned(state()->executor, publications.edit("p1", Part::content, {Edit{"b", "B"}}));

@@ -77,7 +77,7 @@ TEST_F(PullsTest, search_with_the_set_pairs_in_order_and_the_page_size) {
   // The use-case bounds any other page size to 1 to 50.
   for (const auto& [limit, sent] : std::vector<std::pair<std::uint32_t, const char*>>{
            {0, "limit=1"}, {1, "limit=1"}, {50, "limit=50"}, {51, "limit=50"}, {4294967295u, "limit=50"}}) {
-    auto got = testing::run_task(state()->executor, state()->pulls->search_pulls({}, std::nullopt, limit));
+    auto got = testing::run_task(state()->executor, state()->service<state::Pulls>().search_pulls({}, std::nullopt, limit));
     ASSERT_TRUE(got) << got.error().message;
     EXPECT_EQ(fake().requests().back().target, std::string("/v1/orgs/o1/pulls?") + sent) << limit;
   }
@@ -251,14 +251,14 @@ TEST_F(PullsTest, answer_not_found_and_unreadable_answers_with_their_sentences) 
 TEST_F(PullsTest, read_where_this_desktops_build_stands_from_the_workers_slot) {
   start();
   // No worker in this run: no slot, no progress.
-  EXPECT_FALSE(state()->diffs->diff_progress());
+  EXPECT_FALSE(state()->service<state::Diffs>().diff_progress());
   state()->diff_slot = std::make_shared<differ::Slot>();
-  EXPECT_FALSE(state()->diffs->diff_progress());
+  EXPECT_FALSE(state()->service<state::Diffs>().diff_progress());
   {
     std::lock_guard guard(state()->diff_slot->lock);
     state()->diff_slot->now = differ::Progress{"d1", "Ordering the files", 3, 9};
   }
-  auto now = state()->diffs->diff_progress();
+  auto now = state()->service<state::Diffs>().diff_progress();
   ASSERT_TRUE(now);
   EXPECT_EQ(now->diff, "d1");
   EXPECT_EQ(now->step, "Ordering the files");

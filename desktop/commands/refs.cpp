@@ -19,18 +19,18 @@ constexpr std::uint32_t window_page = 50;
 
 Task<refs::RefPage> list_refs(std::shared_ptr<AppState> state, refs::RefFilter filter,
                               std::optional<std::string> from) {
-  co_return co_await state->refs->list(std::move(filter), std::move(from), window_page);
+  co_return co_await state->service<state::Refs>().list(std::move(filter), std::move(from), window_page);
 }
 
 // The member's own links: their fetches keep the window's rules, not the assistant's.
 Task<std::vector<refs::Ref>> add_refs(std::shared_ptr<AppState> state, refs::RefsToAdd refs) {
-  co_return co_await state->refs->add(std::move(refs), knowledge::Asker::window);
+  co_return co_await state->service<state::Refs>().add(std::move(refs), knowledge::Asker::window);
 }
 
 Task<refs::Ref> add_file_ref(std::shared_ptr<AppState> state, RawCall call) {
   QV_CO_TRY(auto file, take_sent_file(call));
   auto body = sent_body(call, file);
-  co_return co_await state->refs->add_file(std::move(file.name), std::move(file.mime), std::move(body));
+  co_return co_await state->service<state::Refs>().add_file(std::move(file.name), std::move(file.mime), std::move(body));
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ TEST_F(ReviewTest, records_a_tidied_engagement_and_answers_the_card_read_after_i
 
   // What Claude records says so.
   fake().forget_requests();
-  run(state()->engagements->record_from("a1", core::engagements::by_hand::Reposted{}, core::engagements::Source::claude));
+  run(state()->service<state::Engagements>().record_from("a1", core::engagements::by_hand::Reposted{}, core::engagements::Source::claude));
   EXPECT_EQ(fake().requests().at(1).body, R"({"made":{"part":"repost","urn":null},"source":"claude"})");
 }
 
@@ -545,9 +545,9 @@ TEST_F(ReviewTest, pages_of_the_feed_shelves_and_schedules_are_kept_within_1_to_
   fake().route("GET", "/v1/orgs/o1/schedules", Reply::json(200, R"({"schedules":[],"activities":[]})"));
   for (auto [limit, sent] : {std::pair{0u, "1"}, {99u, "99"}, {250u, "100"}}) {
     fake().forget_requests();
-    run(state()->review->feed_page({}, limit));
-    run(state()->review->cards(core::review::Shelf::archived, std::nullopt, std::nullopt, limit));
-    run(state()->engagements->schedules_page({core::schedules::Status::failed}, std::nullopt, limit));
+    run(state()->service<state::Review>().feed_page({}, limit));
+    run(state()->service<state::Review>().cards(core::review::Shelf::archived, std::nullopt, std::nullopt, limit));
+    run(state()->service<state::Engagements>().schedules_page({core::schedules::Status::failed}, std::nullopt, limit));
     EXPECT_EQ(targets(fake().requests()),
               (std::vector<std::string>{std::string("GET /v1/orgs/o1/feed?limit=") + sent,
                                         std::string("GET /v1/orgs/o1/review/cards?shelf=archived&limit=") + sent,

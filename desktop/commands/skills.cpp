@@ -19,7 +19,7 @@ Task<Skill> add_skill_bytes(std::shared_ptr<AppState> state, RawCall call) {
   QV_CO_TRY(auto described, described_file(call));
   QV_CO_CHECK(quorvel::state::Skills::check_file_size(described.name, sent_size(call)));
   QV_CO_TRY(auto file, sent_file(call));
-  co_return co_await state->skills->add_file(std::move(file.name), std::move(file.bytes));
+  co_return co_await state->service<state::Skills>().add_file(std::move(file.name), std::move(file.bytes));
 }
 
 // The file dialog, then the chosen file added; closed, it answers null and adds nothing.
@@ -44,7 +44,7 @@ Task<std::optional<Skill>> pick_skill(std::shared_ptr<AppState> state) {
   }
   auto bytes = file_system::read_file(path);
   if (!bytes) co_return fail(name + " can't be read: " + bytes.error().message());
-  QV_CO_TRY(auto skill, co_await state->skills->add_file(std::move(name), std::move(bytes).value()));
+  QV_CO_TRY(auto skill, co_await state->service<state::Skills>().add_file(std::move(name), std::move(bytes).value()));
   co_return std::optional(std::move(skill));
 }
 

@@ -28,12 +28,12 @@ quorvel::core::Result<std::vector<LeadId>> lead_ids(std::vector<std::string> tex
 
 Task<void> set_lead_marks(AppState& state, std::vector<std::string> leads, Mark mark) {
   QV_CO_TRY(auto ids, lead_ids<"set_lead_marks">(std::move(leads)));
-  co_return co_await state.stages->set_lead_marks(std::move(ids), mark);
+  co_return co_await state.service<state::Stages>().set_lead_marks(std::move(ids), mark);
 }
 
 Task<void> clear_lead_marks(AppState& state, std::vector<std::string> leads, Mark mark) {
   QV_CO_TRY(auto ids, lead_ids<"clear_lead_marks">(std::move(leads)));
-  co_return co_await state.stages->clear_lead_marks(std::move(ids), mark);
+  co_return co_await state.service<state::Stages>().clear_lead_marks(std::move(ids), mark);
 }
 
 }  // namespace

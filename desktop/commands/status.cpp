@@ -11,7 +11,7 @@ namespace {
 // The page and the assistant's tool see the same twenty latest runs.
 constexpr std::uint32_t runs_shown = 20;
 
-Task<state::Status> status(AppState& state) { return state.dashboard->status(runs_shown); }
+Task<state::Status> status(AppState& state) { return state.service<state::Dashboard>().status(runs_shown); }
 
 }  // namespace
 

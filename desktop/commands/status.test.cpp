@@ -331,16 +331,16 @@ TEST_F(StatusTest, counts_the_review_shelves_apart) {
     fake().route("GET", std::string(org) + "/review/counts?shelf=waiting", Reply::json(200, row.waiting));
     fake().route("GET", std::string(org) + "/review/counts?shelf=snoozed", Reply::json(200, row.snoozed));
     fake().route("GET", std::string(org) + "/review/counts?shelf=archived", Reply::json(200, row.archived));
-    auto counted = testing::run_task(state()->executor, state()->dashboard->to_review());
+    auto counted = testing::run_task(state()->executor, state()->service<state::Dashboard>().to_review());
     ASSERT_TRUE(counted) << counted.error().message;
     EXPECT_EQ(core::json::write_text(*counted), row.counted);
   }
   fake().route("GET", std::string(org) + "/review/counts?shelf=archived", Reply::refusal(403, "Not yours."));
-  auto failed = testing::run_task(state()->executor, state()->dashboard->to_review());
+  auto failed = testing::run_task(state()->executor, state()->service<state::Dashboard>().to_review());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "Not yours.");
   fake().route("GET", std::string(org) + "/review/counts?shelf=archived", Reply::json(200, R"({"high":1,"medium":2})"));
-  EXPECT_EQ(testing::run_task(state()->executor, state()->dashboard->to_review()).error().message,
+  EXPECT_EQ(testing::run_task(state()->executor, state()->service<state::Dashboard>().to_review()).error().message,
             "the server answered 200 OK in an unexpected shape");
 }
 

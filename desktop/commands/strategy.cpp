@@ -14,12 +14,12 @@ using Service = state::Strategy;
 constexpr std::uint32_t versions_page = 20;
 
 Task<Service::History<Service::OrgStrategy>> strategy_versions(AppState& state, std::optional<std::string> from) {
-  return state.strategy->strategy_versions(std::move(from), versions_page);
+  return state.service<state::Strategy>().strategy_versions(std::move(from), versions_page);
 }
 
 Task<Service::History<Service::MemberStrategy>> own_strategy_versions(AppState& state,
                                                                       std::optional<std::string> from) {
-  return state.strategy->own_strategy_versions(std::move(from), versions_page);
+  return state.service<state::Strategy>().own_strategy_versions(std::move(from), versions_page);
 }
 
 }  // namespace

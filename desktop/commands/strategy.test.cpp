@@ -274,8 +274,8 @@ TEST_F(StrategyService, keeps_any_page_size_between_1_and_50) {
                                                                  {51, "50"}, {500, "50"}, {4294967295u, "50"}};
   for (const auto& [limit, sent] : table) {
     fake().forget_requests();
-    ASSERT_TRUE(testing::run_task(app().executor(), state()->strategy->strategy_versions("c", limit)));
-    ASSERT_TRUE(testing::run_task(app().executor(), state()->strategy->own_strategy_versions(std::nullopt, limit)));
+    ASSERT_TRUE(testing::run_task(app().executor(), state()->service<state::Strategy>().strategy_versions("c", limit)));
+    ASSERT_TRUE(testing::run_task(app().executor(), state()->service<state::Strategy>().own_strategy_versions(std::nullopt, limit)));
     auto requests = fake().requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, std::string(prefix) + "/strategy/versions?from=c&limit=" + sent) << limit;
@@ -332,7 +332,7 @@ TEST_F(StrategyService, awaits_a_slow_member_read_after_a_fast_org_failure) {
   slow.hold = "member";
   fake().route("GET", std::string(prefix) + "/me/strategy", slow);
 
-  auto brief = state()->strategy->brief(core::strategy::brief::Task::comment);
+  auto brief = state()->service<state::Strategy>().brief(core::strategy::brief::Task::comment);
   auto pending = asio::co_spawn(app().executor(), testing::as_optional(std::move(brief)), asio::use_future);
   ASSERT_TRUE(fake().wait_for_holding(1, "member"));
   // The organisation's refusal has come back and been logged, and still the brief waits.

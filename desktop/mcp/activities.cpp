@@ -21,7 +21,7 @@ QV_JSON_DEFINE(MediaLine)
 
 namespace {
 
-state::Review& review_of(Server& server) { return *server.state()->review; }
+state::Review& review_of(Server& server) { return server.state()->service<state::Review>(); }
 
 std::string no_activity(const std::string& id) { return "no activity with id " + id; }
 

@@ -30,7 +30,7 @@ std::string too_big_to_view(const std::string& name, std::uint64_t bytes) {
 }
 
 Task<records::Asset> found_asset(Server& server, std::string id) {
-  QV_CO_TRY(auto found, co_await server.state()->assets->asset(std::move(id)));
+  QV_CO_TRY(auto found, co_await server.state()->service<state::Assets>().asset(std::move(id)));
   if (!found) co_return fail(std::string(no_such_asset));
   co_return std::move(*found);
 }
@@ -40,7 +40,7 @@ Task<records::Asset> found_asset(Server& server, std::string id) {
 Task<records::AssetPage> list_assets(Server& server, assets::AssetsArgs args) {
   records::AssetFilter filter{args.kind, args.purpose, args.shipped, std::move(args.tag), std::move(args.search)};
   const std::uint32_t limit = args.limit.value_or(50);
-  co_return co_await server.state()->assets->list(std::move(filter), std::move(args.cursor), limit);
+  co_return co_await server.state()->service<state::Assets>().list(std::move(filter), std::move(args.cursor), limit);
 }
 
 Task<records::Asset> get_asset(Server& server, assets::AssetArgs args) {
@@ -58,7 +58,7 @@ Task<Content> view_asset(Server& server, assets::AssetArgs args) {
     co_return fail(too_big_to_view(asset.name, static_cast<std::uint64_t>(std::max<std::int64_t>(asset.bytes, 0))));
   // The record's size is the server's word; the read itself stops one byte past the limit.
   std::string range = "bytes=0-" + std::to_string(assets::largest_view);
-  QV_CO_TRY(auto file, co_await server.state()->assets->asset_bytes(args.id, std::move(range)));
+  QV_CO_TRY(auto file, co_await server.state()->service<state::Assets>().asset_bytes(args.id, std::move(range)));
   if (file.body.size() > assets::largest_view) co_return fail(too_big_to_view(asset.name, file.body.size()));
   Content content{json::write_text(asset), {json::Image{std::string(*media_type), std::move(file.body)}}};
   co_return content;

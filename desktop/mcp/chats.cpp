@@ -24,7 +24,7 @@ namespace records = quorvel::core::chats;
 // Each use-case takes its arguments by value: its task is bound to a name before it is awaited, as
 // GCC 12 needs.
 
-state::Chats& chats_of(Server& server) { return *server.state()->chats; }
+state::Chats& chats_of(Server& server) { return server.state()->service<state::Chats>(); }
 
 Task<records::Opened> get_chat(Server& server, ChatArgs args) {
   auto reading = chats_of(server).chat(std::move(args.chat_id));

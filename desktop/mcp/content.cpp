@@ -37,7 +37,7 @@ using namespace content;
 namespace records = quorvel::core::ideas;
 using quorvel::core::ideas::NewIdea;
 
-state::Ideas& ideas_of(Server& server) { return *server.state()->ideas; }
+state::Ideas& ideas_of(Server& server) { return server.state()->service<state::Ideas>(); }
 
 Task<records::IdeaPage> list_ideas(Server& server, IdeasArgs args) {
   records::IdeaFilter filter{std::move(args.group), std::move(args.tag), std::move(args.search)};

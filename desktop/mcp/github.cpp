@@ -86,7 +86,7 @@ using core::layers::Layer;
 using core::layers::NewLayer;
 using LayerChange = state::Github::LayerChange;
 
-state::Github& repositories_of(Server& server) { return *server.state()->github; }
+state::Github& repositories_of(Server& server) { return server.state()->service<state::Github>(); }
 
 std::string no_layer(std::string_view id) {
   return "no layer " + std::string(id) + " in this repository: its layers' ids are in list_repository_layers";

@@ -36,7 +36,7 @@ namespace records = quorvel::core::issues;
 using records::issue::Issue;
 using records::issue::NewIssue;
 
-state::Issues& issues_of(Server& server) { return *server.state()->issues; }
+state::Issues& issues_of(Server& server) { return server.state()->service<state::Issues>(); }
 
 Task<Issue> update_issue(Server& server, UpdateIssueArgs args) {
   if (!args.change.description.left_out()) co_return core::fail(std::string(description_refused));

@@ -28,19 +28,19 @@ core::chats::Done done(std::string_view sentence) { return core::chats::Done{std
 }  // namespace
 
 Task<core::chats::Done> set_apify_token(Server& server, TokenArgs args) {
-  auto saving = server.state()->settings->set_apify_token(std::move(args.token));
+  auto saving = server.state()->service<state::Settings>().set_apify_token(std::move(args.token));
   QV_CO_CHECK(co_await std::move(saving));
   co_return done(sentences::saved);
 }
 
 Task<core::chats::Done> set_zezarir_key(Server& server, ZezarirKeyArgs args) {
-  auto saving = server.state()->settings->set_zezarir_key(std::move(args.key));
+  auto saving = server.state()->service<state::Settings>().set_zezarir_key(std::move(args.key));
   QV_CO_CHECK(co_await std::move(saving));
   co_return done(sentences::key_saved);
 }
 
 Task<core::chats::Done> set_zezarir_platform(Server& server, PlatformArgs args) {
-  auto choosing = server.state()->publications->set_zezarir_platform(std::move(args.platform_id));
+  auto choosing = server.state()->service<state::Publications>().set_zezarir_platform(std::move(args.platform_id));
   QV_CO_CHECK(co_await std::move(choosing));
   co_return done(sentences::platform_saved);
 }

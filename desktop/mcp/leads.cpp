@@ -32,7 +32,7 @@ QV_JSON_DEFINE(AssignedCount)
 
 namespace {
 
-state::Leads& leads_of(Server& server) { return *server.state()->leads; }
+state::Leads& leads_of(Server& server) { return server.state()->service<state::Leads>(); }
 
 }  // namespace
 
@@ -72,7 +72,7 @@ bool lists_kept_page(Server& server, const json::Value& arguments) {
 }
 
 Task<Written<core::review::CardPage>> list_lead_activities(Server& server, LeadActivitiesArgs args) {
-  auto reading = server.state()->profiles->lead_activities(std::move(args.lead_id), std::move(args.cursor),
+  auto reading = server.state()->service<state::Profiles>().lead_activities(std::move(args.lead_id), std::move(args.cursor),
                                                            page_limit(args.limit));
   QV_CO_TRY(auto page, co_await std::move(reading));
   co_return fit_cards(std::move(page));

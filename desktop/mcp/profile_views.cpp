@@ -44,7 +44,7 @@ std::int64_t views_since(std::int64_t now_ms, std::optional<std::uint32_t> days)
 }  // namespace
 
 Task<views::Viewers> list_profile_views(Server& server, ProfileViewsArgs args) {
-  auto listing = server.state()->profile_views->list(views_since(wall_clock_ms(), args.days));
+  auto listing = server.state()->service<state::ProfileViews>().list(views_since(wall_clock_ms(), args.days));
   QV_CO_TRY(auto leads, co_await std::move(listing));
   co_return views::Viewers{std::move(leads)};
 }

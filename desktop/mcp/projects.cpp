@@ -28,7 +28,7 @@ namespace records = quorvel::core::issues::project;
 using records::NewProject;
 using records::Project;
 
-state::Projects& projects_of(Server& server) { return *server.state()->projects; }
+state::Projects& projects_of(Server& server) { return server.state()->service<state::Projects>(); }
 
 Task<Project> update_project(Server& server, UpdateProjectArgs args) {
   if (!args.change.description.left_out()) co_return core::fail(std::string(description_refused));

@@ -37,26 +37,26 @@ std::string no_transcript(const std::string& id) {
 
 Task<review::ProposalPage> list_proposals(Server& server, ProposalsArgs args) {
   const std::uint32_t limit = page_limit(args.limit);
-  QV_CO_TRY(auto page, co_await server.state()->proposals->list(args.status, std::move(args.cursor), limit));
+  QV_CO_TRY(auto page, co_await server.state()->service<state::Proposals>().list(args.status, std::move(args.cursor), limit));
   // The next page starts at the first proposal left out, not at its activity.
   fit::page(page.proposals, page.next, [](const review::ProposalCard& card) { return card.proposal.id; });
   co_return page;
 }
 
 Task<review::ProposalCard> get_proposal(Server& server, ProposalArgs args) {
-  QV_CO_TRY(auto card, co_await server.state()->proposals->card(args.proposal_id));
+  QV_CO_TRY(auto card, co_await server.state()->service<state::Proposals>().card(args.proposal_id));
   if (!card) co_return fail(no_proposal(args.proposal_id));
   co_return std::move(*card);
 }
 
 Task<proposals::Proposal> get_activity_proposal(Server& server, ActivityItemArgs args) {
-  QV_CO_TRY(auto proposal, co_await server.state()->proposals->of_activity(args.activity_id));
+  QV_CO_TRY(auto proposal, co_await server.state()->service<state::Proposals>().of_activity(args.activity_id));
   if (!proposal) co_return fail(no_activity_proposal(args.activity_id));
   co_return std::move(*proposal);
 }
 
 Task<TranscriptResult> get_proposal_transcript(Server& server, ProposalArgs args) {
-  QV_CO_TRY(auto transcript, co_await server.state()->proposals->transcript(args.proposal_id));
+  QV_CO_TRY(auto transcript, co_await server.state()->service<state::Proposals>().transcript(args.proposal_id));
   if (!transcript) co_return fail(no_transcript(args.proposal_id));
   co_return TranscriptResult{std::move(*transcript)};
 }
@@ -65,7 +65,7 @@ Task<proposals::Proposal> revise_proposal(Server& server, ReviseArgs args) {
   std::vector<answers::Written> choices;
   choices.reserve(args.revised.choices.size());
   for (auto& choice : args.revised.choices) choices.push_back({std::move(choice.text), std::move(choice.reason)});
-  return server.state()->proposals->revise(std::move(args.proposal_id), std::move(choices), args.revised.pick);
+  return server.state()->service<state::Proposals>().revise(std::move(args.proposal_id), std::move(choices), args.revised.pick);
 }
 
 std::vector<Route> proposals_tools() {

@@ -87,8 +87,8 @@ namespace metrics = quorvel::core::metrics;
 namespace insights = quorvel::core::insights::answer;
 namespace records = quorvel::core::publications;
 
-state::Metrics& metrics_of(Server& server) { return *server.state()->metrics; }
-state::Publications& publications_of(Server& server) { return *server.state()->publications; }
+state::Metrics& metrics_of(Server& server) { return server.state()->service<state::Metrics>(); }
+state::Publications& publications_of(Server& server) { return server.state()->service<state::Publications>(); }
 
 Task<records::PublicationPage> list_publications(Server& server, PublicationsArgs args) {
   QV_CO_TRY(auto span, read_span(args.after, args.before));

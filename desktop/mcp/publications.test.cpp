@@ -352,7 +352,7 @@ TEST_F(PublicationTools, metrics_failures_answer_their_sentences) {
 }
 
 TEST_F(PublicationTools, schedule_publication_sends_the_instant_its_time_text_names) {
-  state()->publications->set_clock([] { return oct_27_06h - 86'400'000; });
+  state()->service<state::Publications>().set_clock([] { return oct_27_06h - 86'400'000; });
   fake().route("POST", "/v1/orgs/o1/publications/p1/schedule", Reply::json(200, publication("p1").dump()));
   struct Row {
     const char* at;
@@ -383,7 +383,7 @@ class SignedOutPublicationTools : public PublicationTools {
 // signed out, and a time inside it reaches the scope's refusal.
 TEST_F(SignedOutPublicationTools, the_schedule_window_is_answered_before_the_session_is_asked_for) {
   constexpr std::int64_t now = oct_27_06h;
-  state()->publications->set_clock([] { return now; });
+  state()->service<state::Publications>().set_clock([] { return now; });
   struct Row {
     std::int64_t at;
     const char* sentence;

@@ -322,8 +322,8 @@ TEST_F(PullTools, listings_keep_the_patches_asked_among_many_and_the_page_still_
   const Json first_twenty = answer("read_diff_files", {{"diff", "d1"}, {"paths", twenty}});
   for (int i = 0; i < 5; ++i) EXPECT_EQ(first_twenty["files"][i]["patch"].is_string(), i == 1 || i == 2) << i;
 
-  auto whole = testing::run_task(state()->executor, state()->diffs->diff_files("d1"));
-  auto whole_pull = testing::run_task(state()->executor, state()->diffs->pull_files("r1", 9));
+  auto whole = testing::run_task(state()->executor, state()->service<state::Diffs>().diff_files("d1"));
+  auto whole_pull = testing::run_task(state()->executor, state()->service<state::Diffs>().pull_files("r1", 9));
   ASSERT_TRUE(whole.ok()) << whole.error().message;
   ASSERT_TRUE(whole_pull.ok()) << whole_pull.error().message;
   ASSERT_EQ(whole->files.size(), files.size());

@@ -24,7 +24,7 @@ namespace {
 using namespace refs;
 namespace records = quorvel::core::refs;
 
-state::Refs& refs_of(Server& server) { return *server.state()->refs; }
+state::Refs& refs_of(Server& server) { return server.state()->service<state::Refs>(); }
 
 Task<records::RefPage> list_refs(Server& server, RefsArgs args) {
   records::RefFilter filter{.kind = args.kind,

@@ -25,7 +25,7 @@ namespace {
 using namespace skills;
 using core::skills::Skill;
 
-state::Skills& skills_of(Server& server) { return *server.state()->skills; }
+state::Skills& skills_of(Server& server) { return server.state()->service<state::Skills>(); }
 
 // The skill's name reaches the use-case only inside the SKILL.md written from the three fields.
 Task<Skill> create_skill(Server& server, CreateSkillArgs args) {

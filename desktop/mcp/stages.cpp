@@ -25,7 +25,7 @@ namespace {
 
 using namespace stages;
 
-state::Stages& stages_of(Server& server) { return *server.state()->stages; }
+state::Stages& stages_of(Server& server) { return server.state()->service<state::Stages>(); }
 
 Task<records::connection::RecordedReadings> record_connections(Server& server, ReadingsArgs args) {
   if (args.readings.size() > most_readings) co_return quorvel::core::fail(std::string(too_many_readings));

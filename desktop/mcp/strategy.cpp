@@ -36,7 +36,7 @@ namespace {
 
 using namespace strategy;
 
-state::Strategy& strategy_of(Server& server) { return *server.state()->strategy; }
+state::Strategy& strategy_of(Server& server) { return server.state()->service<state::Strategy>(); }
 
 // Whose strategy a set of tools works on: the org's, or the user's own. Each names the use-cases of
 // its strategy, which take and answer the same records but for the strategy's own kind.

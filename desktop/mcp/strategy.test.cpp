@@ -462,7 +462,7 @@ class DraftKeeper {
 
 TEST_F(StrategyTools, edits_of_the_draft_made_at_once_each_start_from_the_other) {
   DraftKeeper keeper(fake());
-  auto& service = *state()->strategy;
+  auto& service = state()->service<state::Strategy>();
   const auto goal = [](const char* what) {
     return state::drafting::OrgItem{state::drafting::OrgKind::goal, core::strategy::org::Goal{what, std::nullopt}};
   };
@@ -478,7 +478,7 @@ TEST_F(StrategyTools, edits_of_the_draft_made_at_once_each_start_from_the_other)
 
 TEST_F(StrategyTools, a_save_from_the_page_waits_for_an_edit_in_flight) {
   DraftKeeper keeper(fake());
-  auto& service = *state()->strategy;
+  auto& service = state()->service<state::Strategy>();
   auto from_page = core::json::read<core::strategy::org::Strategy>(fixture_strategy()).value();
   from_page.positioning.category = "from the page";
   state::drafting::OrgItem goal{state::drafting::OrgKind::goal, core::strategy::org::Goal{"from a tool", std::nullopt}};

@@ -25,7 +25,7 @@ namespace {
 using namespace tagging;
 using quorvel::core::tagging::Retagged;
 
-state::Tags& tags_of(Server& server) { return *server.state()->tags; }
+state::Tags& tags_of(Server& server) { return server.state()->service<state::Tags>(); }
 
 // The change is checked before anything is read or sent.
 Task<Retagged> retag(Server& server, Subject subject, std::vector<std::string> ids,

@@ -27,7 +27,7 @@ using quorvel::core::fail;
 
 Task<RecordedVisits> record_visits(Server& server, VisitsArgs args) {
   if (args.visits.size() > most_visits) co_return fail(std::string(too_many_visits));
-  QV_CO_TRY(auto recorded, co_await server.state()->visits->record(std::move(args.visits)));
+  QV_CO_TRY(auto recorded, co_await server.state()->service<state::Visits>().record(std::move(args.visits)));
   co_return RecordedVisits{recorded};
 }
 

@@ -16,7 +16,7 @@ class StateSources final : public Sources {
   explicit StateSources(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
 
   Task<Fetched> asset_bytes(std::string id, std::optional<std::string> range) override {
-    QV_CO_TRY(auto file, co_await state_->assets->asset_bytes(std::move(id), std::move(range)));
+    QV_CO_TRY(auto file, co_await state_->service<state::Assets>().asset_bytes(std::move(id), std::move(range)));
     Fetched out;
     out.status = file.status;
     out.content_type = std::move(file.content_type);

@@ -55,7 +55,7 @@ void report_time_zone(std::shared_ptr<AppState> state) {
   if (!state->cloud) return;
   auto ex = state->cloud->client().executor();
   runtime::spawn(
-      ex, [state]() -> awaitable<void> { co_await state->account->share_time_zone(); }, "time-zone");
+      ex, [state]() -> awaitable<void> { co_await state->service<state::Account>().share_time_zone(); }, "time-zone");
 }
 
 // The emitter that turns live events into window events of the shell.

@@ -66,10 +66,10 @@ class AnalyticsTest : public ::testing::Test, protected testing::AppHarness {
   }
 
   core::Result<core::analytics::Analytics> analytics(std::uint32_t days) {
-    return testing::run_task(app().executor(), state()->analytics->analytics(days));
+    return testing::run_task(app().executor(), state()->service<state::Analytics>().analytics(days));
   }
   core::Result<core::coverage::BudgetCoverage> coverage(std::uint32_t days) {
-    return testing::run_task(app().executor(), state()->analytics->coverage(days));
+    return testing::run_task(app().executor(), state()->service<state::Analytics>().coverage(days));
   }
   std::string last_target(const std::string& path) const {
     for (const auto& r : const_cast<AnalyticsTest*>(this)->fake().requests())
@@ -144,7 +144,7 @@ TEST_F(AnalyticsTest, fetches_the_facts_and_the_run_order_at_once) {
   Reply held_facts = facts();
   held_facts.hold = "all";
   fake().route("GET", engagement_path, held_facts);
-  auto answer = asio::co_spawn(app().executor(), testing::as_optional(state()->analytics->analytics(7)), asio::use_future);
+  auto answer = asio::co_spawn(app().executor(), testing::as_optional(state()->service<state::Analytics>().analytics(7)), asio::use_future);
   // The facts and the snapshot's three requests are all under way before any is answered.
   ASSERT_TRUE(fake().wait_for_holding(2));
   fake().release("all");

@@ -39,7 +39,7 @@ class CompanyLookUp : public ::testing::Test, protected testing::AppHarness {
   }
 
   core::Result<core::companies::Company> look_up() {
-    return testing::run_task(app().executor(), state()->companies->look_up("c1"));
+    return testing::run_task(app().executor(), state()->service<state::Companies>().look_up("c1"));
   }
   std::vector<json> stored() {
     std::vector<json> out;
@@ -139,7 +139,7 @@ class BackgroundLookUp : public CompanyLookUp {};
 
 TEST_F(BackgroundLookUp, a_failure_is_written_to_the_event_log_with_the_company) {
   fake().route("GET", "/v1/orgs/o1/secrets/apify-token", Reply::refusal(404, "no secret"));
-  state()->companies->look_up_in_background("c1");
+  state()->service<state::Companies>().look_up_in_background("c1");
   ASSERT_TRUE(testing::eventually([&] { return !log_entries("company-look-up-failed").empty(); }));
   auto entries = log_entries("company-look-up-failed");
   ASSERT_EQ(entries.size(), 1u);
@@ -151,11 +151,11 @@ TEST_F(BackgroundLookUp, a_failure_is_written_to_the_event_log_with_the_company)
 
 TEST_F(BackgroundLookUp, starts_no_second_run_for_a_company_whose_look_up_runs) {
   apify.actor(actor, {.items = json::parse(R"([{"id":"1"}])")});
-  state()->companies->look_up_in_background("c1");
+  state()->service<state::Companies>().look_up_in_background("c1");
   ASSERT_TRUE(apify.wait_for_open_polls(1));
-  state()->companies->look_up_in_background("c1");
+  state()->service<state::Companies>().look_up_in_background("c1");
   // A look-up asked for by name is not held back.
-  auto asked = asio::co_spawn(app().executor(), testing::as_optional(state()->companies->look_up("c1")),
+  auto asked = asio::co_spawn(app().executor(), testing::as_optional(state()->service<state::Companies>().look_up("c1")),
                               asio::use_future);
   ASSERT_TRUE(apify.wait_for_open_polls(2));
   EXPECT_EQ(apify.started().size(), 2u);
@@ -169,7 +169,7 @@ TEST_F(BackgroundLookUp, starts_no_second_run_for_a_company_whose_look_up_runs) 
   // Once it ended, a later follow looks the company up again; until the first task has ended, asking
   // again starts nothing, and the new run is held open, so one ask at most is taken.
   ASSERT_TRUE(testing::eventually([&] {
-    state()->companies->look_up_in_background("c1");
+    state()->service<state::Companies>().look_up_in_background("c1");
     return apify.started().size() >= 3;
   }));
   EXPECT_EQ(apify.started().size(), 3u);

@@ -58,7 +58,7 @@ class MessagesTest : public ::testing::Test, protected testing::AppHarness {
     });
   }
   fs::path knowledge() const { return folder() / "knowledge"; }
-  Messages& messages() { return *state()->messages; }
+  Messages& messages() { return state()->service<state::Messages>(); }
 
   template <class T>
   quorvel::core::Result<T> run(Task<T> task) {

@@ -41,7 +41,7 @@ class RunQueries : public ::testing::Test, protected testing::AppHarness {
   core::Result<T> run(Task<T> task) {
     return testing::run_task(state()->executor, std::move(task));
   }
-  Runs& runs() { return *state()->runs; }
+  Runs& runs() { return state()->service<state::Runs>(); }
   std::vector<std::string> targets() {
     std::vector<std::string> out;
     for (const auto& r : fake().requests()) out.push_back(r.target);

@@ -42,7 +42,7 @@ class SkillsTest : public ::testing::Test, protected testing::AppHarness {
     fake().route("POST", "/v1/orgs/o1/skills", Reply::json(200, skill_record("saved", "v9").dump()));
   }
   fs::path root() const { return folder() / "skills"; }
-  Skills& skills() { return *state()->skills; }
+  Skills& skills() { return state()->service<state::Skills>(); }
   template <class T>
   quorvel::core::Result<T> run(Task<T> task) {
     return testing::run_task(app().executor(), std::move(task));

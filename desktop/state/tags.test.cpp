@@ -42,7 +42,7 @@ class TagOneItem : public ::testing::Test, protected testing::AppHarness {
   core::Result<T> run(Task<T> task) {
     return testing::run_task(state()->executor, std::move(task));
   }
-  Tags& tags() { return *state()->tags; }
+  Tags& tags() { return state()->service<state::Tags>(); }
 };
 
 TEST_F(TagOneItem, puts_the_whole_list_of_lead_tags_and_announces_leads) {

@@ -92,7 +92,7 @@ class AnalyticsBench : public testing::AppHarness {
     fake().route("GET", "/v1/orgs/o1/tags", testing::Reply::json(200, R"({"tags":[]})"));
   }
   core::Result<core::analytics::Analytics> once() {
-    return testing::run_task(app().executor(), state()->analytics->analytics(days));
+    return testing::run_task(app().executor(), state()->service<state::Analytics>().analytics(days));
   }
 };
 

@@ -93,7 +93,7 @@ void upload_1gib_from_a_file(benchmark::State& state) {
   auto once = [&] {
     remote::assets::NewAsset asset{"big.mp4", "video/mp4", std::nullopt, remote::assets::FileBody{path, gib},
                                    core::assets::Purpose::content, core::assets::Source::upload};
-    auto& assets = *s.state->assets;
+    auto& assets = s.state->service<state::Assets>();
     auto outcome = testing::run_task(s.app.executor(), assets.run_upload(std::move(asset), assets.transfers().begin("f")));
     if (!std::holds_alternative<core::assets::Added>(outcome)) state.SkipWithError("the upload failed");
   };
@@ -106,7 +106,7 @@ void upload_1gib_from_the_page(benchmark::State& state) {
   auto once = [&] {
     remote::assets::NewAsset asset{"big.mp4", "video/mp4", std::nullopt, std::string(gib, 'p'),
                                    core::assets::Purpose::content, core::assets::Source::upload};
-    auto outcome = testing::run_task(s.app.executor(), s.state->assets->upload_bytes("p", std::move(asset)));
+    auto outcome = testing::run_task(s.app.executor(), s.state->service<state::Assets>().upload_bytes("p", std::move(asset)));
     if (!std::holds_alternative<core::assets::Added>(outcome)) state.SkipWithError("the upload failed");
   };
   measured(state, s, once);
