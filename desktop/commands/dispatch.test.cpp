@@ -259,15 +259,14 @@ class DispatchTest : public ::testing::Test {
   Dispatch dispatch{app, test_registry()};
 };
 
-TEST(CommandTable, holds_293_unique_commands_with_five_answered_at_once) {
-  EXPECT_EQ(command_count, 293u);
+TEST(CommandTable, holds_unique_commands_with_five_answered_at_once) {
   std::set<std::string_view> names;
   std::set<std::string_view> at_once;
   for (const auto& c : table) {
     names.insert(c.name);
     if (c.run == Run::at_once) at_once.insert(c.name);
   }
-  EXPECT_EQ(names.size(), 293u);
+  EXPECT_EQ(names.size(), command_count);
   EXPECT_EQ(at_once, (std::set<std::string_view>{"say", "backup", "presences", "diff_progress", "cancel_upload"}));
 }
 

@@ -30,10 +30,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 using testing::Reply;
 
-// In the order they are registered.
-const std::vector<std::string> chat_tools = {"list_chats",        "start_chat",        "get_chat",
-                                             "get_chat_changes",  "get_message_image", "open_message_file",
-                                             "send_message",      "search_references", "delete_chat"};
+// The chat tools, as the listing's golden file pins them.
+std::vector<std::string> pinned_chat_tools() {
+  std::vector<std::string> names;
+  const Json listing = Json::parse(testing::source_text("desktop/golden/mcp.chat_tools.json"));
+  for (const auto& tool : listing["tools"]) names.push_back(tool["name"]);
+  return names;
+}
 
 TEST(ChatToolListing, is_pinned_with_its_descriptions_and_schemas) {
   Json listed = list_tools(chat_tool_router());
@@ -41,6 +44,7 @@ TEST(ChatToolListing, is_pinned_with_its_descriptions_and_schemas) {
 }
 
 TEST(ChatToolListing, is_offered_to_the_extension_alone) {
+  const auto chat_tools = pinned_chat_tools();
   for (const auto& name : chat_tools) {
     EXPECT_NE(extension_router().find(name), nullptr) << name;
     EXPECT_EQ(general_router().find(name), nullptr) << name;

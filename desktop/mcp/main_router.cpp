@@ -188,6 +188,8 @@ std::vector<Route> routes_in_order(std::span<const Listed> order) {
   return routes;
 }
 
+std::span<const Listed> catalogue_order() { return main_order; }
+
 std::vector<Route> main_tool_routes() { return routes_in_order(main_order); }
 
 const Router& main_tool_router() {

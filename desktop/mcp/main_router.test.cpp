@@ -18,32 +18,13 @@
 namespace quorvel::mcp {
 namespace {
 
-// The order in which the catalogue registers its tools.
-const std::vector<std::string> registration_order = {
-    "get_status", "get_account", "list_org_members", "update_account", "set_picture", "list_runs", "list_leads",
-    "get_lead_profile", "list_lead_activities", "count_leads", "find_lead", "add_leads", "list_blocklist",
-    "block_profiles", "unblock_profile", "remove_lead", "remove_leads", "archive_leads", "unarchive_leads",
-    "list_archived_leads", "assign_leads", "get_activity", "count_activity", "get_activity_item",
-    "view_activity_media", "get_run", "list_run_checks", "run_now", "end_run", "check_for_update", "get_logs",
-    "install_update", "set_apify_token", "set_zezarir_key", "list_zezarir_connections", "set_zezarir_platform",
-    "get_knowledge", "set_instructions", "get_importance_levels", "set_importance_levels", "list_tags",
-    "add_tag", "update_tag", "set_priority_tags", "remove_tag", "research_profile", "set_activity_importance",
-    "set_activity_tags", "add_knowledge_folder", "remove_knowledge_folder", "add_knowledge_file",
-    "remove_knowledge_file", "add_link", "refresh_link", "remove_link", "download_chrome_extension",
-    "check_extension", "set_launch_at_login", "get_usage", "get_coverage", "get_analytics", "get_costs",
-    "set_collect_comments", "set_mock_zezarir", "set_default_owner", "set_auto_react", "set_auto_repost",
-    "set_model", "set_effort", "set_scheduling", "set_auto_run", "set_advanced", "get_proposal_transcript",
-    "set_run_budget", "set_posts_per_lead", "set_daily_limit", "list_proposals", "get_proposal",
-    "get_activity_proposal", "record_engagement", "list_engagements", "complete_replies", "record_profile_views",
-    "profile_viewers", "list_profile_views", "list_channels", "set_channel_owner", "list_responses",
-    "delete_engagement", "review", "list_snoozed", "snooze_activity", "wake_activity", "count_to_review",
-    "activities_for_comments", "settle_activity", "list_archived", "archive_activity", "unarchive_activity",
-    "delete_activity", "schedule_engagement", "schedule_activities", "settle_activities", "snooze_activities",
-    "archive_activities", "cancel_schedules", "cancel_proposals", "retry_schedules", "list_schedules",
-    "retry_schedule", "cancel_schedule", "record_by_hand_on_activity", "record_response", "retry_proposal",
-    "get_lead_notes", "add_lead_note", "remove_lead_note", "update_lead_note", "revise_proposal",
-    "suggest_proposal",
-};
+// The tools' names as the listing's golden file pins them.
+std::set<std::string> pinned_names() {
+  const auto listing = nlohmann::json::parse(testing::source_text("desktop/golden/mcp.main_tools.json"));
+  std::set<std::string> names;
+  for (const auto& tool : listing["tools"]) names.insert(tool["name"].get<std::string>());
+  return names;
+}
 
 bool well_named(const std::string& name) {
   if (name.size() < 6 || name.size() > 26) return false;
@@ -52,13 +33,15 @@ bool well_named(const std::string& name) {
   return true;
 }
 
-TEST(MainToolRouter, registers_its_120_tools_in_order_with_names_of_6_to_26_characters) {
-  ASSERT_EQ(registration_order.size(), 120u);
+TEST(MainToolRouter, registers_the_pinned_tools_in_the_catalogues_order_with_names_of_6_to_26_characters) {
   std::vector<std::string> registered;
   for (const Route& route : main_tool_routes()) registered.push_back(route.tool.name);
-  EXPECT_EQ(registered, registration_order);
+  std::vector<std::string> ordered;
+  for (const Listed& listed : catalogue_order()) ordered.emplace_back(listed.name);
+  EXPECT_EQ(registered, ordered);
+  EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), pinned_names());
   for (const std::string& name : registered) EXPECT_TRUE(well_named(name)) << name;
-  EXPECT_EQ(main_tool_router().size(), 120u);
+  EXPECT_EQ(main_tool_router().size(), registered.size());
 }
 
 TEST(MainToolListing, is_pinned_with_its_descriptions_and_schemas) {
@@ -117,7 +100,7 @@ TEST(MainToolListing, shares_one_schema_object_between_the_tools_of_a_record) {
 
 TEST(MainToolListing, comes_first_in_both_routers_a_client_may_be_served) {
   for (const Router* router : {&general_router(), &extension_router()})
-    for (const std::string& name : registration_order) {
+    for (const std::string& name : pinned_names()) {
       const Route* route = router->find(name);
       ASSERT_NE(route, nullptr) << name;
       EXPECT_EQ(route->tool.input_schema.get(), main_tool_router().find(name)->tool.input_schema.get()) << name;

@@ -16,6 +16,14 @@ std::filesystem::path source_path(const std::string& relative) {
   return std::filesystem::path(root) / relative;
 }
 
+std::string source_text(const std::string& relative) {
+  std::ifstream in(source_path(relative), std::ios::binary);
+  if (!in) throw std::runtime_error("can't read " + source_path(relative).string());
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 void expect_golden(const std::string& path, const std::string& text) {
   const std::filesystem::path file = source_path(path);
   std::ifstream in(file, std::ios::binary);
@@ -26,7 +34,7 @@ void expect_golden(const std::string& path, const std::string& text) {
   fresh += ".new";
   std::ofstream(fresh, std::ios::binary) << text;
   ADD_FAILURE() << (in ? "differs from " : "is missing: ") << file << "\n  diff -u '" << file.string() << "' '"
-                << fresh.string() << "'\n  (move the .new file over it when the change is meant)";
+                << fresh.string() << "'\n  (when the change is meant, scripts/golden moves every .new file over its golden file)";
 }
 
 }  // namespace quorvel::testing
