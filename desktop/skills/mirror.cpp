@@ -12,15 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text/utf8.hpp"
-#include "transport/cloud.hpp"
-#include "transport/strict_json.hpp"
 #include "remote/skills.hpp"
 #include "runtime/at_once.hpp"
 #include "skills/archive.hpp"
 #include "skills/store.hpp"
 #include "storage/descriptor.hpp"
 #include "storage/file_system.hpp"
+#include "text/utf8.hpp"
+#include "transport/cloud.hpp"
+#include "transport/strict_json.hpp"
 
 namespace quorvel::skills::mirror {
 

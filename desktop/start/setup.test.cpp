@@ -11,17 +11,17 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "transport/cloud.hpp"
 #include "config.hpp"
+#include "headless_app.hpp"
+#include "schedule/local_time.hpp"
 #include "storage/db.hpp"
 #include "storage/log_file.hpp"
-#include "headless_app.hpp"
-#include "workers/monitor.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
-#include "schedule/local_time.hpp"
+#include "transport/cloud.hpp"
 #include "updates/checker.hpp"
+#include "workers/monitor.hpp"
 
 namespace quorvel {
 namespace {

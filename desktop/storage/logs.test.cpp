@@ -547,7 +547,8 @@ TEST(InstalledLog, a_scope_whose_log_cannot_be_opened_has_none) {
   std::filesystem::create_directories(home.path() / "logs.jsonl");
   ::testing::internal::CaptureStderr();
   Scope broken(home.path());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quorvel: error: log-unavailable: the log can't be opened: Is a directory\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quorvel: error: log-unavailable: the log can't be opened: Is a directory\n");
   EXPECT_EQ(installed(), nullptr);
 }
 

@@ -11,13 +11,13 @@
 #include "commands/all.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/registry.hpp"
-#include "transport/cloud.hpp"
 #include "headless_app.hpp"
 #include "storage/log_file.hpp"
 #include "support/connection.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
+#include "transport/cloud.hpp"
 
 namespace quorvel::testing {
 
