@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include <boost/url/parse.hpp>
@@ -86,20 +88,26 @@ Addresses read(const std::filesystem::path& data_folder, std::string& complaints
 }
 
 const Addresses& addresses() {
-  static const Addresses once = [] {
-    auto folder = paths::data_folder();
-    if (!folder.ok()) return built_in();
-    std::string complaints;
-    Addresses a = read(*folder, complaints);
-    for (std::size_t at = 0; at < complaints.size();) {
-      auto end = complaints.find('\n', at);
-      if (end == std::string::npos) end = complaints.size();
-      if (end > at) logs::record(logs::Level::warn, "dev-config-ignored", std::string_view(complaints).substr(at, end - at));
-      at = end + 1;
-    }
-    return a;
-  }();
-  return once;
+  static const Addresses without_folder = built_in();
+  auto folder = paths::data_folder();
+  if (!folder.ok()) return without_folder;
+  // Never destroyed nor shrunk: callers keep references, and a thread may still ask while the
+  // process exits.
+  static auto* lock = new std::mutex;
+  static auto* read_in = new std::map<std::filesystem::path, Addresses>;
+  std::lock_guard guard(*lock);
+  auto [found, added] = read_in->try_emplace(*folder);
+  if (!added) return found->second;
+  std::string complaints;
+  found->second = read(*folder, complaints);
+  for (std::size_t at = 0; at < complaints.size();) {
+    auto end = complaints.find('\n', at);
+    if (end == std::string::npos) end = complaints.size();
+    if (end > at)
+      logs::record(logs::Level::warn, "dev-config-ignored", std::string_view(complaints).substr(at, end - at));
+    at = end + 1;
+  }
+  return found->second;
 }
 
 }  // namespace quorvel::dev_config

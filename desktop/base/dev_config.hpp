@@ -26,7 +26,8 @@ Addresses built_in();
 // line each, and ignored.
 Addresses read(const std::filesystem::path& data_folder, std::string& complaints);
 
-// The addresses of this run, read once from the data folder; complaints go to standard error.
+// The addresses of this run, read once from its data folder (once from each, for tests that give the
+// process a HOME of their own one after another); complaints go to standard error.
 const Addresses& addresses();
 
 }  // namespace quorvel::dev_config

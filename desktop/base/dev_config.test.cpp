@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "config.hpp"
 #include "support/temp_home.hpp"
@@ -70,6 +73,31 @@ TEST_F(DevConfigTest, reports_and_ignores_what_it_cannot_use) {
     EXPECT_NE(a.api, "http://127.0.0.1:1/v1");
     EXPECT_NE(a.api, "ftp://127.0.0.1");
   }
+}
+
+// A process whose tests each give it a HOME of their own reads each one's file, once.
+TEST(RunAddresses, are_read_once_from_each_data_folder_the_process_is_given) {
+  const char* was = std::getenv("HOME");
+  const std::optional<std::string> home_before = was ? std::optional<std::string>(was) : std::nullopt;
+  testing::TempHome first, second;
+  auto serve = [](const testing::TempHome& home, const std::string& api) {
+    std::filesystem::create_directories(home.data_folder());
+    std::ofstream(home.data_folder() / "dev-config.json") << R"({"api":")" + api + R"("})";
+  };
+  serve(first, "http://127.0.0.1:7001");
+  serve(second, "http://127.0.0.1:7002");
+  ::setenv("HOME", first.path().c_str(), 1);
+  EXPECT_EQ(addresses().api, "http://127.0.0.1:7001");
+  ::setenv("HOME", second.path().c_str(), 1);
+  EXPECT_EQ(addresses().api, "http://127.0.0.1:7002");
+  // What a folder's file says later is for the next run.
+  serve(first, "http://127.0.0.1:7003");
+  ::setenv("HOME", first.path().c_str(), 1);
+  EXPECT_EQ(addresses().api, "http://127.0.0.1:7001");
+  if (home_before)
+    ::setenv("HOME", home_before->c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 namespace quorvel::commands {
 namespace {
 
-using json = nlohmann::ordered_json;
-
 // The program is looked for in this test's folders only: PATH and HOME point into it and the
 // fixed folders are emptied.
 class AgentTest : public ::testing::Test, protected testing::AppHarness {

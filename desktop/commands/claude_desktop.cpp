@@ -8,8 +8,6 @@ namespace quorvel::commands {
 
 namespace {
 
-using quorvel::core::Result;
-
 Task<claude_desktop::DesktopSetup> claude_desktop_command() { co_return claude_desktop::status(); }
 Task<claude_desktop::DesktopSetup> add_to_claude_desktop() { co_return claude_desktop::add(); }
 Task<claude_desktop::DesktopSetup> remove_from_claude_desktop() { co_return claude_desktop::remove(); }

@@ -10,7 +10,6 @@
 namespace quorvel::commands {
 namespace {
 
-using json = nlohmann::ordered_json;
 using testing::Reply;
 
 class MembersTest : public ::testing::Test, protected testing::AppHarness {

@@ -4,9 +4,9 @@
 #include "base/app_handle.hpp"
 #include "commands/files.hpp"
 #include "commands/registry.hpp"
-#include "core/texts.hpp"
 #include "state/skills.hpp"
 #include "storage/file_system.hpp"
+#include "text/utf8.hpp"
 
 namespace quorvel::commands {
 
@@ -35,7 +35,7 @@ Task<std::optional<Skill>> pick_skill(std::shared_ptr<AppState> state) {
   if (!entry) co_return fail("could not use that file: " + entry.error().message);
   const std::filesystem::path& path = *entry;
   std::string name = path.filename().string();
-  if (name.empty() || !core::is_utf8(name)) co_return fail(path.string() + " isn't a file");
+  if (name.empty() || !utf8::is_valid(name)) co_return fail(path.string() + " isn't a file");
   // A file whose size can't be told is left to the read, which says why.
   std::error_code unsized;
   const auto size = std::filesystem::file_size(path, unsized);

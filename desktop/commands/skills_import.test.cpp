@@ -22,7 +22,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 using testing::FakeGithub;
-using testing::PackageFile;
 using testing::Reply;
 using testing::repository_zip;
 using testing::zip_of;

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/texts.hpp"
 #include "storage/logs.hpp"
+#include "text/utf8.hpp"
 
 namespace quorvel::process_path {
 
@@ -19,7 +19,7 @@ quorvel::core::Result<std::filesystem::path> running_executable() {
 
 std::optional<std::string> unnameable(const std::filesystem::path& program) {
   const std::string& bytes = program.native();
-  if (!quorvel::core::is_utf8(bytes)) return "its path is not valid UTF-8";
+  if (!utf8::is_valid(bytes)) return "its path is not valid UTF-8";
   for (unsigned char c : bytes)
     if (c < 0x20 || c == 0x7f) return "its path holds a control character";
   return std::nullopt;

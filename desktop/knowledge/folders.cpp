@@ -107,7 +107,7 @@ std::optional<std::string> refusal(const fs::path& folder, const Places& places)
   if (wider_than_allowed(folder, places)) return std::string(too_wide);
   const std::string path = folder.string();
   // Checked before the others, since their sentences quote the path.
-  if (!core::is_utf8(path)) return std::string(not_storable);
+  if (!utf8::is_valid(path)) return std::string(not_storable);
   if (hidden(folder)) return path + std::string(hidden_folder);
   if (in_system_tree(folder, places)) return path + std::string(system_folder);
   if (near_others_home(folder, places)) return path + std::string(others_home);

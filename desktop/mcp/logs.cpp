@@ -44,7 +44,7 @@ std::size_t entries_asked(std::optional<json::usize> limit) {
 Task<Logged> get_logs(Server&, LogsArgs args) {
   const auto least = args.level.value_or(Level::info);
   const auto count = entries_asked(args.limit);
-  logs::Log* log = logs::installed();
+  auto log = logs::installed_log();
   if (!log) co_return Logged{};
   auto reading = runtime::run_blocking([log, least, count] {
     return logs::read_newest(*log, [least](const logs::Entry& e) { return e.level >= least; }, count);

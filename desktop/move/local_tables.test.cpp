@@ -316,7 +316,7 @@ TEST_F(DamagedCopy, names_the_column_a_row_cannot_be_read_from) {
 }
 
 TEST_F(DamagedCopy, carries_text_that_is_not_utf8_with_replacements_and_warns_naming_the_row) {
-  logs::init(home.path());
+  logs::Scope log(home.path());
   ASSERT_TRUE(connection.exec(R"sql(
     INSERT INTO leads (id, linkedin_url, name, created_at)
       VALUES ('l1', CAST(x'61FF62E282' AS TEXT), CAST(x'C3A9' AS TEXT), 1);

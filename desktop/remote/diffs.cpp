@@ -6,8 +6,6 @@
 
 namespace quorvel::remote::diffs {
 
-using json = nlohmann::ordered_json;
-
 namespace {
 
 std::string pull_path(const std::string& repository_id, std::uint32_t number) {

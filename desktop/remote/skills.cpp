@@ -4,8 +4,6 @@
 
 namespace quorvel::remote::skills {
 
-using json = nlohmann::ordered_json;
-
 namespace {
 
 std::string skill_path(const std::string& id) { return "/skills/" + encode(id); }

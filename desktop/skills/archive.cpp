@@ -8,6 +8,7 @@
 
 #include "core/texts.hpp"
 #include "skills/paths.hpp"
+#include "text/utf8.hpp"
 
 namespace quorvel::skills {
 
@@ -211,7 +212,7 @@ Result<UnpackedSkill> check(std::vector<UnpackedFile> files) {
   if (same != kept.end()) return fail(says::twice(same->path));
   auto md = std::find_if(kept.begin(), kept.end(), [](const auto& f) { return f.path == "SKILL.md"; });
   if (md == kept.end()) return fail(says::no_skill_md);
-  if (!core::is_utf8(md->bytes)) return fail(says::not_text);
+  if (!utf8::is_valid(md->bytes)) return fail(says::not_text);
   QV_TRY(auto read, frontmatter::read(md->bytes));
   return UnpackedSkill{std::move(read), std::move(kept)};
 }

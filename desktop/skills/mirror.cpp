@@ -12,15 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "transport/cloud.hpp"
-#include "core/texts.hpp"
-#include "transport/strict_json.hpp"
 #include "remote/skills.hpp"
 #include "runtime/at_once.hpp"
 #include "skills/archive.hpp"
 #include "skills/store.hpp"
 #include "storage/descriptor.hpp"
 #include "storage/file_system.hpp"
+#include "text/utf8.hpp"
+#include "transport/cloud.hpp"
+#include "transport/strict_json.hpp"
 
 namespace quorvel::skills::mirror {
 
@@ -85,7 +85,7 @@ Result<std::vector<std::string>, std::error_code> folders(const fs::path& root) 
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string name = it->path().filename().string();
-    if (name.empty() || name.front() == '.' || !quorvel::core::is_utf8(name)) continue;
+    if (name.empty() || name.front() == '.' || !utf8::is_valid(name)) continue;
     std::error_code kind;
     if (fs::is_directory(it->path(), kind)) names.push_back(std::move(name));
   }

@@ -11,16 +11,17 @@
 #include <nlohmann/json.hpp>
 
 #include "app_state.hpp"
-#include "transport/cloud.hpp"
 #include "config.hpp"
-#include "storage/db.hpp"
 #include "headless_app.hpp"
-#include "workers/monitor.hpp"
+#include "schedule/local_time.hpp"
+#include "storage/db.hpp"
+#include "storage/log_file.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
-#include "schedule/local_time.hpp"
+#include "transport/cloud.hpp"
 #include "updates/checker.hpp"
+#include "workers/monitor.hpp"
 
 namespace quorvel {
 namespace {
@@ -65,6 +66,8 @@ struct Home {
   quorvel::core::Result<void> start(std::vector<std::string> args = {"quorvel"}) { return run_setup(app, std::move(args)); }
   void save_session() { write_file(folder / "session.json", R"({"token":"tok","org":null})"); }
 
+  // No log is installed until the start installs its own, and it is let go after the application.
+  logs::Scope log;
   testing::TempHome home;
   fs::path folder = home.data_folder();
   HeadlessApp app;

@@ -8,7 +8,6 @@
 namespace quorvel::state {
 
 namespace records = quorvel::core::annotations;
-using quorvel::core::Result;
 using quorvel::core::Topic;
 
 namespace {

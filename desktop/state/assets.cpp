@@ -396,7 +396,7 @@ Task<std::vector<records::Asset>> Assets::pick_assets(records::Purpose purpose, 
   std::vector<std::string> failures;
   for (auto& path : paths) {
     auto name = path.filename().string();
-    if (name.empty() || name == "." || name == ".." || !core::is_utf8(name)) {
+    if (name.empty() || name == "." || name == ".." || !utf8::is_valid(name)) {
       failures.push_back(path.string() + " isn't a file");
       continue;
     }

@@ -8,7 +8,6 @@ namespace quorvel::state {
 
 namespace records = quorvel::core::chats;
 using quorvel::core::fail;
-using quorvel::core::Topic;
 
 std::string chat_sentences::no_image(const std::string& id) { return "no image with id " + id; }
 

@@ -10,7 +10,6 @@
 namespace quorvel::state {
 
 namespace records = quorvel::core::diffs;
-using quorvel::core::Result;
 using quorvel::core::Topic;
 
 Task<records::Diff> Diffs::start_diff(std::string repository_id, std::uint32_t number) {

@@ -10,7 +10,6 @@
 namespace quorvel::state {
 
 namespace ideas = quorvel::core::ideas;
-using quorvel::core::Result;
 using quorvel::core::Topic;
 
 namespace {

@@ -22,10 +22,7 @@ namespace quorvel::state {
 
 class Ideas {
  public:
-  using Idea = core::ideas::Idea;
   using IdeaPage = core::ideas::IdeaPage;
-  using IdeaGroup = core::ideas::IdeaGroup;
-  using ContentTag = core::ideas::ContentTag;
   using IdeaComment = core::ideas::IdeaComment;
   using IdeaCommentPage = core::ideas::IdeaCommentPage;
 

@@ -8,9 +8,6 @@
 
 namespace quorvel::state {
 
-using quorvel::core::Result;
-using quorvel::core::Topic;
-
 namespace {
 
 std::uint32_t bounded(std::uint32_t limit) { return std::clamp<std::uint32_t>(limit, 1, Issues::largest_page); }

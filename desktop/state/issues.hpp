@@ -48,14 +48,10 @@ struct Settled {
 
 class Issues {
  public:
-  using Issue = core::issues::issue::Issue;
   using IssuePage = core::issues::issue::IssuePage;
   using IssueFilter = core::issues::issue::IssueFilter;
-  using NewIssue = core::issues::issue::NewIssue;
   using IssueChange = core::issues::issue::IssueChange;
-  using IssueComment = core::issues::comment::IssueComment;
   using IssueCommentPage = core::issues::comment::IssueCommentPage;
-  using IssueLabel = core::issues::label::IssueLabel;
 
   // The sentences of things the server does not have.
   static constexpr char no_such_issue[] = "no such issue";

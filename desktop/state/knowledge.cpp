@@ -23,7 +23,6 @@ namespace quorvel::state {
 namespace records = quorvel::core::knowledge;
 using namespace asio::experimental::awaitable_operators;
 using quorvel::core::fail;
-using quorvel::core::Result;
 using quorvel::core::Topic;
 
 namespace {

@@ -19,7 +19,6 @@ namespace quorvel::state {
 namespace records = quorvel::core::chats;
 using quorvel::core::fail;
 using quorvel::core::Result;
-using quorvel::core::Topic;
 
 std::string message_sentences::no_longer_kept(const std::string& name) { return name + " is no longer kept."; }
 std::string message_sentences::not_opened(const std::string& name, const std::string& error) {

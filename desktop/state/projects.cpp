@@ -9,9 +9,6 @@
 
 namespace quorvel::state {
 
-using quorvel::core::fail;
-using quorvel::core::Topic;
-
 namespace {
 
 }  // namespace

@@ -25,10 +25,8 @@ struct Shared;
 class Projects {
  public:
   static constexpr char no_such_project[] = "no such project";
-  using Project = core::issues::project::Project;
   using ProjectPage = core::issues::project::ProjectPage;
   using ProjectStatus = core::issues::project::ProjectStatus;
-  using NewProject = core::issues::project::NewProject;
   using ProjectChange = core::issues::project::ProjectChange;
 
   // The page's lists ask for 50; a caller may ask for 1 to 100 (0 asks for 1, more for 100).

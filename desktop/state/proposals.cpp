@@ -19,7 +19,6 @@ namespace proposals = quorvel::core::proposals;
 namespace review = quorvel::core::review;
 namespace transcript = quorvel::core::transcript;
 namespace answers = quorvel::core::strategy::answers;
-using quorvel::core::Result;
 using quorvel::core::Topic;
 
 namespace {

@@ -9,8 +9,6 @@
 namespace quorvel::state {
 
 namespace records = quorvel::core::pulls;
-using quorvel::core::Result;
-using quorvel::core::Topic;
 
 Task<records::Pulls> Pulls::search_pulls(records::PullFilter filter, std::optional<std::string> cursor,
                                          std::uint32_t limit) {

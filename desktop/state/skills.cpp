@@ -36,7 +36,7 @@ const UnpackedFile* file_at(const UnpackedSkill& skill, std::string_view path) {
 
 Result<std::string> as_text(std::string bytes, std::string_view path) {
   if (bytes.size() > readable_bytes) return fail(sentences::too_big_to_read(path));
-  if (!quorvel::core::is_utf8(bytes)) return fail(sentences::not_text(path));
+  if (!utf8::is_valid(bytes)) return fail(sentences::not_text(path));
   return bytes;
 }
 

@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace records = quorvel::core::skills;
-using json = nlohmann::ordered_json;
 using testing::ArchiveFile;
 using testing::Reply;
 using testing::SkillServer;

@@ -24,7 +24,6 @@ namespace {
 
 namespace review = quorvel::core::review;
 namespace runs = quorvel::core::runs;
-using quorvel::core::Result;
 using ScheduleStatus = quorvel::core::schedules::Status;
 using ProposalStatus = quorvel::core::proposals::Status;
 

@@ -15,7 +15,6 @@
 namespace quorvel::state {
 namespace {
 
-using Json = nlohmann::ordered_json;
 using testing::Reply;
 
 constexpr const char* tagged_lead =

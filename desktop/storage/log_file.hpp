@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -69,6 +70,27 @@ class CompactingElsewhere {
 
  private:
   bool was_;
+};
+
+// The installed log, or nullptr while it is off, for one who may go on using it after another is
+// installed in its place (installed() answers the same log, for as long as it stays installed).
+std::shared_ptr<Log> installed_log();
+
+// While one lives, the installed log is its own: none, which init() then fills as at a start, or the
+// log in `data_folder` as init() would install it. The one installed before is put back as it ends,
+// and what was installed meanwhile is let go. The program installs its log once, through init();
+// a test that logs holds one of these, so that it sees the same log whether the tests run each in a
+// process of its own or all in one.
+class Scope {
+ public:
+  Scope();
+  explicit Scope(const std::filesystem::path& data_folder);
+  ~Scope();
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+ private:
+  std::shared_ptr<Log> before_;
 };
 
 // Appends one entry to this log, and compacts it when a trigger fires; never fails.

@@ -30,7 +30,11 @@ namespace {
 using quorvel::core::fail;
 using quorvel::core::Result;
 
-std::atomic<Log*> the_log{nullptr};
+// Never destroyed: a thread may still record while the process exits.
+std::atomic<std::shared_ptr<Log>>& the_log() {
+  static auto* log = new std::atomic<std::shared_ptr<Log>>();
+  return *log;
+}
 
 // Warnings and errors also go to standard error, which the desktop session's journal keeps, and
 // which is never the protocol of the bridge or the browser host (that is standard output).
@@ -412,43 +416,62 @@ void append(Log& log, Level level, std::string_view event, std::string_view mess
   }
   const auto before = log.writes.fetch_add(1);
   if (size > size_limit || before >= writes_per_compaction - 1 || at - log.compacted_at.load() > day_ms - 1) {
-    // The installed log lives as long as the process, so the pool may hold it.
-    if (!compact_elsewhere || &log != the_log.load()) {
+    // The pool holds the installed log until its compaction has run, installed or not by then.
+    auto held = compact_elsewhere ? installed_log() : nullptr;
+    if (held.get() != &log) {
       (void)compact(log, at);
     } else if (!log.compaction_queued.exchange(true)) {
-      boost::asio::post(runtime::blocking_pool(), [&log, at] {
-        (void)compact(log, at);
-        log.compaction_queued = false;
+      boost::asio::post(runtime::blocking_pool(), [held = std::move(held), at] {
+        (void)compact(*held, at);
+        held->compaction_queued = false;
       });
     }
   }
 }
 
-void init(const std::filesystem::path& data_folder) {
+namespace {
+
+// The log in the data folder, ready for appends, and tasks that fail recorded in the installed log;
+// nullptr when its first compaction fails, as written to standard error.
+std::shared_ptr<Log> opened_in(const std::filesystem::path& data_folder) {
   const auto path = data_folder / "logs.jsonl";
   std::error_code ignored;
   std::filesystem::remove(temp_path(path), ignored);
-  auto log = std::make_unique<Log>(path);
+  auto log = std::make_shared<Log>(path);
   if (auto done = compact(*log, now_ms()); !done) {
     mirror(Level::error, "log-unavailable", "the log can't be opened: " + done.error().message);
-    return;
+    return nullptr;
   }
-  Log* none = nullptr;
-  // Kept for the whole process; a second installation is ignored.
-  if (the_log.compare_exchange_strong(none, log.get())) log.release();
   runtime::set_task_failure_hook([](std::string_view task, std::string_view what) {
     record(Level::error, "task-failed", what, nlohmann::ordered_json{{"task", std::string(task)}});
   });
+  return log;
 }
 
-Log* installed() { return the_log.load(); }
+}  // namespace
+
+void init(const std::filesystem::path& data_folder) {
+  auto log = opened_in(data_folder);
+  if (!log) return;
+  std::shared_ptr<Log> none;
+  // Kept for the whole process; a second installation is ignored.
+  the_log().compare_exchange_strong(none, std::move(log));
+}
+
+std::shared_ptr<Log> installed_log() { return the_log().load(); }
+
+Log* installed() { return installed_log().get(); }
+
+Scope::Scope() : before_(the_log().exchange(nullptr)) {}
+Scope::Scope(const std::filesystem::path& data_folder) : before_(the_log().exchange(opened_in(data_folder))) {}
+Scope::~Scope() { the_log().store(std::move(before_)); }
 
 CompactingElsewhere::CompactingElsewhere() : was_(std::exchange(compact_elsewhere, true)) {}
 CompactingElsewhere::~CompactingElsewhere() { compact_elsewhere = was_; }
 
 void record(Level level, std::string_view event, std::string_view message, const nlohmann::ordered_json& context) {
   mirror(level, event, message);
-  if (Log* log = installed()) append(*log, level, event, message, context);
+  if (auto log = installed_log()) append(*log, level, event, message, context);
 }
 
 void record(Level level, std::string_view event, std::string_view message) {
@@ -457,7 +480,7 @@ void record(Level level, std::string_view event, std::string_view message) {
 
 Result<Exported> export_to(const std::filesystem::path& chosen) {
   std::vector<Entry> entries;
-  if (Log* log = installed()) {
+  if (auto log = installed_log()) {
     auto got = read(*log);
     if (!got) return fail("could not save the log: " + got.error().message);
     entries = std::move(got).value();

@@ -413,8 +413,8 @@ TEST_F(LogFile, a_compaction_writes_through_a_temporary_file_of_mode_0600) {
   EXPECT_EQ(failed.error().message, "Is a directory");
 }
 
-// The installed log is one per process; ctest runs each test in a process of its own.
 TEST(InstalledLog, init_installs_the_log_once_and_export_writes_what_it_keeps) {
+  Scope none;
   testing::TempHome home;
   const auto folder = home.path();
   // While no log is installed, records go nowhere and an export is empty.
@@ -440,7 +440,7 @@ TEST(InstalledLog, init_installs_the_log_once_and_export_writes_what_it_keeps) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_NE(installed(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(folder / "logs.jsonl.tmp"));
-  Log* first = installed();
+  auto first = installed();
   init(home.path() / "elsewhere");
   EXPECT_EQ(installed(), first);
 
@@ -479,6 +479,7 @@ TEST(Mirror, warnings_and_errors_also_go_to_standard_error_as_one_line_each) {
 }
 
 TEST(InstalledLog, a_task_that_fails_is_recorded_as_an_error) {
+  Scope none;
   testing::TempHome home;
   const auto folder = home.path() / "data";
   std::filesystem::create_directories(folder);
@@ -498,6 +499,57 @@ TEST(InstalledLog, a_task_that_fails_is_recorded_as_an_error) {
   EXPECT_NE(text.find(R"("event":"task-failed","message":"the disk is full","context":{"task":"a worker"})"),
             std::string::npos)
       << text;
+}
+
+// The events and messages of the entries in a data folder's log, in file order.
+std::vector<std::string> logged_in(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& text : lines_of(folder / "logs.jsonl")) {
+    Entry entry;
+    if (parse(text, entry)) out.push_back(entry.event + " " + entry.message);
+  }
+  return out;
+}
+
+TEST(InstalledLog, a_scope_has_a_log_of_its_own_and_puts_back_the_one_before) {
+  testing::TempHome home;
+  const auto outer = home.path() / "outer", started = home.path() / "started", inner = home.path() / "inner";
+  for (const auto& folder : {outer, started, inner}) std::filesystem::create_directories(folder);
+  Scope outside(outer);
+  const auto before = installed();
+  ASSERT_NE(before, nullptr);
+  record(Level::info, "outer", "one");
+  {
+    Scope none;
+    EXPECT_EQ(installed(), nullptr);
+    // What init() installs within a scope is let go as the scope ends, as at the end of a process.
+    init(started);
+    ASSERT_NE(installed(), nullptr);
+    record(Level::info, "started", "two");
+    {
+      Scope own(inner);
+      record(Level::info, "inner", "three");
+      // A log held while another is installed in its place still takes what is appended to it.
+      append(*before, Level::info, "held", "four", nlohmann::ordered_json::object());
+    }
+    record(Level::info, "started", "five");
+  }
+  EXPECT_EQ(installed(), before);
+  record(Level::info, "outer", "six");
+  EXPECT_EQ(logged_in(outer), (std::vector<std::string>{"outer one", "held four", "outer six"}));
+  EXPECT_EQ(logged_in(started), (std::vector<std::string>{"started two", "started five"}));
+  EXPECT_EQ(logged_in(inner), (std::vector<std::string>{"inner three"}));
+}
+
+// A folder whose log cannot be opened leaves the log off within the scope, as init() does.
+TEST(InstalledLog, a_scope_whose_log_cannot_be_opened_has_none) {
+  testing::TempHome home;
+  std::filesystem::create_directories(home.path() / "logs.jsonl");
+  ::testing::internal::CaptureStderr();
+  Scope broken(home.path());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quorvel: error: log-unavailable: the log can't be opened: Is a directory\n");
+  EXPECT_EQ(installed(), nullptr);
 }
 
 TEST(ExportName, carries_the_day_it_is_given) {

@@ -11,6 +11,7 @@
 
 #include "core/texts.hpp"
 #include "text/percent.hpp"
+#include "text/utf8.hpp"
 
 namespace quorvel::core::links {
 
@@ -384,7 +385,7 @@ std::optional<std::string> host(std::string_view raw) {
     return ipv6_text(*pieces);
   }
   std::string domain = text::percent_decode_bytes(raw);
-  if (!is_utf8(domain)) return std::nullopt;
+  if (!utf8::is_valid(domain)) return std::nullopt;
   std::string ascii;
   if (std::ranges::all_of(domain, [](unsigned char c) { return c < 0x80; }) && !has_ace_label(domain)) {
     ascii = domain;
@@ -414,7 +415,7 @@ std::optional<WebUrl> parse_web_url(std::string_view input) {
   std::string text;
   for (char c : input)
     if (c != '\t' && c != '\n' && c != '\r') text.push_back(c);
-  if (!is_utf8(text)) return std::nullopt;
+  if (!utf8::is_valid(text)) return std::nullopt;
   std::string_view rest = text;
 
   WebUrl url;
@@ -526,7 +527,7 @@ std::optional<std::pair<std::string, std::string>> comment_urn_ids(std::string_v
 
 std::optional<std::string> normalise_handle(std::string_view segment) {
   auto decoded = text::percent_decode_bytes(segment);
-  if (!is_utf8(decoded)) return std::nullopt;
+  if (!utf8::is_valid(decoded)) return std::nullopt;
   auto lower = lower_unicode(decoded);
   if (!lower) return std::nullopt;
   static constexpr char hex[] = "0123456789ABCDEF";

@@ -1,7 +1,7 @@
 #include "core/settings.hpp"
 
 #include "core/json/codec.hpp"
-#include "core/texts.hpp"
+#include "text/utf8.hpp"
 
 namespace quorvel::core::settings {
 
@@ -34,7 +34,7 @@ Result<E> stored_word(const Stored& value, std::string_view column) {
   };
   const auto* text = std::get_if<std::string>(&value);
   if (text == nullptr) return refused();
-  if (!is_utf8(*text))
+  if (!utf8::is_valid(*text))
     return fail("Conversion error from type Text, name: " + std::string(column) + ": invalid UTF-8");
   if (auto word = json::from_word<E>(*text)) return *word;
   return refused();

@@ -2,7 +2,6 @@
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <cctype>
 #include <cstdint>
@@ -90,17 +89,6 @@ std::vector<std::string_view> split_words(std::string_view text, std::string_vie
   }
   if (text.size() > start) words.push_back(text.substr(start));
   return words;
-}
-
-bool is_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
 }
 
 std::size_t count_chars(std::string_view text) {

@@ -21,9 +21,6 @@ bool has_white_space(std::string_view text);
 // characters separate, and runs of separators or separators at either end give no empty slice.
 std::vector<std::string_view> split_words(std::string_view text, std::string_view ascii_separators = {});
 
-// Whether a text is well-formed UTF-8: no stray bytes, overlong forms or surrogates.
-bool is_utf8(std::string_view text);
-
 // Unicode scalar values in a UTF-8 text; a stray byte counts as one.
 std::size_t count_chars(std::string_view text);
 

@@ -12,6 +12,7 @@
 #include "office/text.hpp"
 #include "skills/archive.hpp"
 #include "target.hpp"
+#include "text/utf8.hpp"
 
 using quorvel::fuzz::broken;
 namespace office = quorvel::office;
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto rest = quorvel::fuzz::text_of(data + 1, size - 1);
   auto taken = as_parts ? office::text(kind, packed(kind, rest)) : office::text(kind, rest);
   if (!taken) return 0;
-  if (!quorvel::core::is_utf8(*taken)) broken("a text taken out is not UTF-8");
+  if (!quorvel::utf8::is_valid(*taken)) broken("a text taken out is not UTF-8");
   if (quorvel::core::count_chars(*taken) > office::limits::text_chars + quorvel::core::count_chars(office::cut_note))
     broken("a text taken out is past the limit");
   return 0;

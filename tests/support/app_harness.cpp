@@ -11,13 +11,13 @@
 #include "commands/all.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/registry.hpp"
-#include "transport/cloud.hpp"
 #include "headless_app.hpp"
-#include "storage/logs.hpp"
+#include "storage/log_file.hpp"
 #include "support/connection.hpp"
 #include "support/fake_api.hpp"
 #include "support/temp_home.hpp"
 #include "support/wait.hpp"
+#include "transport/cloud.hpp"
 
 namespace quorvel::testing {
 
@@ -26,20 +26,9 @@ namespace {
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-// The event log lives for the whole test process, in a folder of its own.
-const std::filesystem::path& log_folder() {
-  static TempHome home;
-  static bool ready = [] {
-    logs::init(home.path());
-    return true;
-  }();
-  (void)ready;
-  return home.path();
-}
-
 // The log's finished lines: one the application is still appending is left for the next read.
-std::vector<std::string> log_lines() {
-  std::string text = slurp(log_folder() / "logs.jsonl");
+std::vector<std::string> log_lines(const std::filesystem::path& folder) {
+  std::string text = slurp(folder / "logs.jsonl");
   const auto end = text.rfind('\n');
   text.resize(end == std::string::npos ? 0 : end + 1);
   std::vector<std::string> out;
@@ -67,6 +56,10 @@ commands::Answer answer_of(commands::Dispatch& dispatch, std::string name, comma
 }
 
 struct AppHarness::Parts {
+  // The event log is the harness's own, in a folder of its own, installed before the application
+  // starts and put back after it has stopped.
+  TempHome log_home;
+  logs::Scope log{log_home.path()};
   HeadlessApp app;
   FakeApi fake;
   TempHome home;
@@ -85,7 +78,7 @@ AppHarness::~AppHarness() = default;
 
 void AppHarness::start(std::optional<std::string> session_text, const std::function<void(state::Parts&)>& more) {
   auto& p = *parts_;
-  p.log_mark = log_lines().size();
+  p.log_mark = log_lines(p.log_home.path()).size();
   // The API client's calls reach the event log, as in the application.
   p.cloud = connect(p.app.executor(), p.fake.origin(), p.home.path(), session_text, CallLog::event_log);
   AppState::Parts given;
@@ -134,7 +127,7 @@ int AppHarness::differ_wakes() const { return parts_->differ_wakes->load(); }
 
 std::vector<json> AppHarness::log_entries(std::string_view event) const {
   std::vector<json> out;
-  auto lines = log_lines();
+  auto lines = log_lines(parts_->log_home.path());
   for (std::size_t i = parts_->log_mark; i < lines.size(); ++i) {
     auto entry = json::parse(lines[i]);
     if (entry["event"] == event) out.push_back(entry);
@@ -144,7 +137,7 @@ std::vector<json> AppHarness::log_entries(std::string_view event) const {
 
 std::string AppHarness::log_text() const {
   std::string out;
-  auto lines = log_lines();
+  auto lines = log_lines(parts_->log_home.path());
   for (std::size_t i = parts_->log_mark; i < lines.size(); ++i) out += lines[i] + "\n";
   return out;
 }

@@ -75,7 +75,7 @@ class AppHarness {
   // How many times the proposal writer and the differ were woken.
   int writer_wakes() const;
   int differ_wakes() const;
-  // The event log's entries of this event written since start; the log is the process's own, in a
+  // The event log's entries of this event written since start; the log is the harness's own, in a
   // folder of its own.
   std::vector<nlohmann::ordered_json> log_entries(std::string_view event) const;
   // The event log's whole text written since start, every event's line.

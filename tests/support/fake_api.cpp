@@ -56,7 +56,7 @@ std::string Recorded::header(const std::string& name) const {
 
 nlohmann::json to_json(const Recorded& r) {
   nlohmann::json out = {{"method", r.method}, {"target", r.target}, {"headers", r.headers}};
-  if (core::is_utf8(r.body)) {
+  if (utf8::is_valid(r.body)) {
     out["body"] = r.body;
   } else {
     // Bytes that are no text (an uploaded archive) also come whole, in Base64.

@@ -13,6 +13,7 @@
 
 #include "core/json/words.hpp"
 #include "core/texts.hpp"
+#include "text/utf8.hpp"
 
 namespace quorvel::core::json {
 
@@ -643,7 +644,7 @@ void TextWriter::string(std::string_view v) {
     return;
   }
   const std::size_t from = out_.used;
-  if (!is_utf8(v)) {
+  if (!utf8::is_valid(v)) {
     lossy_ = true;
     // Rare: the library replaces what is not UTF-8, as Value::dump does with its replacing handler.
     out_.add(Value(std::string(v)).dump(-1, ' ', false, Value::error_handler_t::replace));

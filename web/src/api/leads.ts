@@ -1,10 +1,6 @@
 import { call } from "../ipc/call";
 import {
   AddLeadsAnswer,
-  AddNoteAnswer,
-  LeadNotesAnswer,
-  RemoveNoteAnswer,
-  UpdateNoteAnswer,
   ArchiveLeadsAnswer,
   ArchivedLeadsAnswer,
   AssignLeadsAnswer,
@@ -31,12 +27,4 @@ export const leadsApi = {
   removeLeads: (ids: string[]) => call(RemoveLeadsAnswer, "remove_leads", { ids }),
   removeLead: (id: string) => call(RemoveLeadAnswer, "remove_lead", { id }),
   assignLeads: (ids: string[], owner: string) => call(AssignLeadsAnswer, "assign_leads", { ids, owner }),
-};
-
-// A lead's notes: how the org should engage with them. A change announces `leads`.
-export const notesApi = {
-  leadNotes: (leadId: string) => call(LeadNotesAnswer, "lead_notes", { leadId }),
-  addNote: (leadId: string, text: string) => call(AddNoteAnswer, "add_note", { leadId, text }),
-  updateNote: (id: string, text: string) => call(UpdateNoteAnswer, "update_note", { id, text }),
-  removeNote: (id: string) => call(RemoveNoteAnswer, "remove_note", { id }),
 };

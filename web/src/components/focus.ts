@@ -42,12 +42,6 @@ function topModal(): Layer | undefined {
   return openLayers().findLast((layer) => layer.modal);
 }
 
-/** Whether no open layer was opened after the one of `root` (a popover inside it, a dialog over it). */
-export function isTopLayer(root: HTMLElement | null): boolean {
-  const open = openLayers();
-  return root !== null && open.length > 0 && open[open.length - 1].root === root;
-}
-
 /**
  * While a modal dialog is open, a Tab from outside every layer at and above it (the window's body, a
  * docked agent pressed into, a toast) goes into the dialog: nothing beside it is reached by Tab.

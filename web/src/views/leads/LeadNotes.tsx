@@ -8,7 +8,7 @@ import { Skeleton } from "../../components/status";
 import { GrowingText } from "../../components/fields";
 import { LoadFailure } from "../../components/feedback";
 import { useWindow } from "../../components/window";
-import { notesApi } from "../../api/leads";
+import { reviewApi } from "../../api/review";
 
 // What shows before the back end answers: a new note's text, edited texts, removed notes.
 type Pending = { added: { key: number; text: string }[]; edited: Record<string, string>; removed: string[] };
@@ -19,7 +19,7 @@ const BOX = "w-full rounded-md border border-hairline bg-canvas-elevated px-2 py
 /** A lead's notes, each edited in place, with a last row for a new one. */
 export function LeadNotes({ leadId, name, className }: { leadId: string; name: string; className?: string }) {
   const { openAgent } = useWindow();
-  const [notes, reload] = useLoad(() => notesApi.leadNotes(leadId), ["lead-notes", leadId], { topics: ["leads"] });
+  const [notes, reload] = useLoad(() => reviewApi.leadNotes(leadId), ["lead-notes", leadId], { topics: ["leads"] });
   const [pending, setPending] = useState<Pending>(NOTHING);
   const [editing, setEditing] = useState<string | null>(null);
   const [draft, setDraft] = useState("");
@@ -44,7 +44,7 @@ export function LeadNotes({ leadId, name, className }: { leadId: string; name: s
     void change(
       (p) => ({ ...p, added: [...p.added, { key, text }] }),
       (p) => ({ ...p, added: p.added.filter((a) => a.key !== key) }),
-      () => notesApi.addNote(leadId, text),
+      () => reviewApi.addNote(leadId, text),
     );
   };
   const save = (note: Note, text: string) => {
@@ -57,14 +57,14 @@ export function LeadNotes({ leadId, name, className }: { leadId: string; name: s
         const { [note.id]: _, ...edited } = p.edited;
         return { ...p, edited };
       },
-      () => notesApi.updateNote(note.id, trimmed),
+      () => reviewApi.updateNote(note.id, trimmed),
     );
   };
   const remove = (note: Note) =>
     void change(
       (p) => ({ ...p, removed: [...p.removed, note.id] }),
       (p) => ({ ...p, removed: p.removed.filter((id) => id !== note.id) }),
-      () => notesApi.removeNote(note.id),
+      () => reviewApi.removeNote(note.id),
     );
 
   return (
