@@ -50,43 +50,43 @@ namespace quorvel {
 // The services, one per domain (state/<domain>.hpp), each holding its domain's use-cases and caches,
 // in the order they are built: one that is handed another comes after it. A new domain is one line
 // here and its header's include above.
-#define QV_SERVICES(X)            \
-  X(Account, account)             \
-  X(Members, members)             \
-  X(Knowledge, knowledge)         \
-  X(Settings, settings)           \
-  X(Leads, leads)                 \
-  X(Tags, tags)                   \
-  X(Review, review)               \
-  X(Engagements, engagements)     \
-  X(Responses, responses)         \
-  X(ProfileViews, profile_views)  \
-  X(Notes, notes)                 \
-  X(Skills, skills)               \
-  X(Bulk, bulk)                   \
-  X(Chats, chats)                 \
-  X(Runs, runs)                   \
-  X(Companies, companies)         \
-  X(Strategy, strategy)           \
-  X(Profiles, profiles)           \
-  X(Proposals, proposals)         \
-  X(Research, research)           \
-  X(Stages, stages)               \
-  X(Analytics, analytics)         \
-  X(Metrics, metrics)             \
-  X(Visits, visits)               \
-  X(Dashboard, dashboard)         \
-  X(Ideas, ideas)                 \
-  X(Assets, assets)               \
-  X(Refs, refs)                   \
-  X(Github, github)               \
-  X(Annotations, annotations)     \
-  X(Pulls, pulls)                 \
-  X(Diffs, diffs)                 \
-  X(Issues, issues)               \
-  X(Projects, projects)           \
-  X(Publications, publications)   \
-  X(References, references)       \
+#define QV_SERVICES(X)           \
+  X(Account, account)            \
+  X(Members, members)            \
+  X(Knowledge, knowledge)        \
+  X(Settings, settings)          \
+  X(Leads, leads)                \
+  X(Tags, tags)                  \
+  X(Review, review)              \
+  X(Engagements, engagements)    \
+  X(Responses, responses)        \
+  X(ProfileViews, profile_views) \
+  X(Notes, notes)                \
+  X(Skills, skills)              \
+  X(Bulk, bulk)                  \
+  X(Chats, chats)                \
+  X(Runs, runs)                  \
+  X(Companies, companies)        \
+  X(Strategy, strategy)          \
+  X(Profiles, profiles)          \
+  X(Proposals, proposals)        \
+  X(Research, research)          \
+  X(Stages, stages)              \
+  X(Analytics, analytics)        \
+  X(Metrics, metrics)            \
+  X(Visits, visits)              \
+  X(Dashboard, dashboard)        \
+  X(Ideas, ideas)                \
+  X(Assets, assets)              \
+  X(Refs, refs)                  \
+  X(Github, github)              \
+  X(Annotations, annotations)    \
+  X(Pulls, pulls)                \
+  X(Diffs, diffs)                \
+  X(Issues, issues)              \
+  X(Projects, projects)          \
+  X(Publications, publications)  \
+  X(References, references)      \
   X(Messages, messages)
 
 struct AppState::Services {

@@ -65,7 +65,6 @@ class AppState : public state::Shared {
   const std::unique_ptr<Services> services_;
 
  public:
-
   // The service of type S (state/<domain>.hpp), which a command or a tool binds to. The services
   // are listed once, in app_state.cpp, so that a new domain rebuilds only its own files there; a type
   // that is not one of them fails to link.

@@ -41,7 +41,8 @@ Task<records::Asset> add_asset_bytes(std::shared_ptr<AppState> state, RawCall ca
   QV_CO_TRY(auto file, take_sent_file(call));
   QV_CO_TRY(auto purpose, purpose_header(call));
   auto body = sent_body(call, file);
-  co_return co_await state->service<state::Assets>().add_file(std::move(file.name), std::move(file.mime), std::move(body), purpose);
+  co_return co_await state->service<state::Assets>().add_file(std::move(file.name), std::move(file.mime),
+                                                              std::move(body), purpose);
 }
 
 Task<records::Asset> add_asset_url(std::shared_ptr<AppState> state, std::string url, records::Purpose purpose) {

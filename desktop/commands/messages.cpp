@@ -15,7 +15,7 @@ Task<core::chats::Message> send_message(AppState& state, std::string chat_id, st
                                         std::vector<core::chats::Sent> images,
                                         std::vector<core::chats::FileToSend> files) {
   return state.service<state::Messages>().send_message(std::move(chat_id), std::move(text), std::move(proposal_id),
-                                      std::move(attachments), std::move(images), std::move(files));
+                                                       std::move(attachments), std::move(images), std::move(files));
 }
 
 }  // namespace

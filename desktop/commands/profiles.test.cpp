@@ -158,7 +158,8 @@ TEST_F(ProfilesTest, lead_activities_keeps_its_limit_within_one_to_a_hundred_and
   fake().route("GET", "/v1/orgs/o1/leads/l1/activities", page_of({}, "z"));
   for (auto [limit, query] : {std::pair{0u, "limit=1"}, {250u, "limit=100"}, {50u, "limit=50"}}) {
     fake().forget_requests();
-    auto page = testing::run_task(state()->executor, state()->service<state::Profiles>().lead_activities("l1", std::nullopt, limit));
+    auto page = testing::run_task(state()->executor,
+                                  state()->service<state::Profiles>().lead_activities("l1", std::nullopt, limit));
     ASSERT_TRUE(page.ok());
     EXPECT_TRUE(page.value().activities.empty());
     EXPECT_EQ(page.value().next, "z");

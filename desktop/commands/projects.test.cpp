@@ -195,7 +195,8 @@ TEST_F(ProjectsCommands, bound_the_page_size_a_caller_asks_for) {
   fake().route("GET", at("/projects"), Reply::json(200, R"({"projects":[]})"));
   for (auto [asked, sent] : std::vector<std::pair<std::uint32_t, std::string>>{{0, "1"}, {100, "100"}, {500, "100"}}) {
     fake().forget_requests();
-    ASSERT_TRUE(testing::run_task(app().executor(), state()->service<state::Projects>().projects({}, std::nullopt, asked)));
+    ASSERT_TRUE(
+        testing::run_task(app().executor(), state()->service<state::Projects>().projects({}, std::nullopt, asked)));
     ASSERT_EQ(fake().requests().size(), 1u);
     EXPECT_EQ(fake().requests()[0].target, at("/projects?limit=" + sent));
   }

@@ -14,7 +14,8 @@ namespace {
 // The window's picker always asks for pages of this size.
 Task<core::pulls::Pulls> search_pulls(std::shared_ptr<AppState> state, core::pulls::PullFilter filter,
                                       std::optional<std::string> cursor) {
-  co_return co_await state->service<state::Pulls>().search_pulls(std::move(filter), std::move(cursor), state::Pulls::page_size);
+  co_return co_await state->service<state::Pulls>().search_pulls(std::move(filter), std::move(cursor),
+                                                                 state::Pulls::page_size);
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST_F(PullsTest, search_with_the_set_pairs_in_order_and_the_page_size) {
   // The use-case bounds any other page size to 1 to 50.
   for (const auto& [limit, sent] : std::vector<std::pair<std::uint32_t, const char*>>{
            {0, "limit=1"}, {1, "limit=1"}, {50, "limit=50"}, {51, "limit=50"}, {4294967295u, "limit=50"}}) {
-    auto got = testing::run_task(state()->executor, state()->service<state::Pulls>().search_pulls({}, std::nullopt, limit));
+    auto got =
+        testing::run_task(state()->executor, state()->service<state::Pulls>().search_pulls({}, std::nullopt, limit));
     ASSERT_TRUE(got) << got.error().message;
     EXPECT_EQ(fake().requests().back().target, std::string("/v1/orgs/o1/pulls?") + sent) << limit;
   }

@@ -30,7 +30,8 @@ Task<std::vector<refs::Ref>> add_refs(std::shared_ptr<AppState> state, refs::Ref
 Task<refs::Ref> add_file_ref(std::shared_ptr<AppState> state, RawCall call) {
   QV_CO_TRY(auto file, take_sent_file(call));
   auto body = sent_body(call, file);
-  co_return co_await state->service<state::Refs>().add_file(std::move(file.name), std::move(file.mime), std::move(body));
+  co_return co_await state->service<state::Refs>().add_file(std::move(file.name), std::move(file.mime),
+                                                            std::move(body));
 }
 
 }  // namespace

@@ -304,7 +304,8 @@ TEST_F(ReviewTest, records_a_tidied_engagement_and_answers_the_card_read_after_i
 
   // What Claude records says so.
   fake().forget_requests();
-  run(state()->service<state::Engagements>().record_from("a1", core::engagements::by_hand::Reposted{}, core::engagements::Source::claude));
+  run(state()->service<state::Engagements>().record_from("a1", core::engagements::by_hand::Reposted{},
+                                                         core::engagements::Source::claude));
   EXPECT_EQ(fake().requests().at(1).body, R"({"made":{"part":"repost","urn":null},"source":"claude"})");
 }
 

@@ -275,7 +275,8 @@ TEST_F(StrategyService, keeps_any_page_size_between_1_and_50) {
   for (const auto& [limit, sent] : table) {
     fake().forget_requests();
     ASSERT_TRUE(testing::run_task(app().executor(), state()->service<state::Strategy>().strategy_versions("c", limit)));
-    ASSERT_TRUE(testing::run_task(app().executor(), state()->service<state::Strategy>().own_strategy_versions(std::nullopt, limit)));
+    ASSERT_TRUE(testing::run_task(app().executor(),
+                                  state()->service<state::Strategy>().own_strategy_versions(std::nullopt, limit)));
     auto requests = fake().requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, std::string(prefix) + "/strategy/versions?from=c&limit=" + sent) << limit;

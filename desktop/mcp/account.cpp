@@ -15,7 +15,9 @@ QV_JSON_DEFINE(AccountView)
 QV_JSON_DEFINE(PictureArgs)
 QV_JSON_DEFINE(OrgArgs)
 
-Task<quorvel::state::Status> get_status(Server& server) { return server.state()->service<state::Dashboard>().status(20); }
+Task<quorvel::state::Status> get_status(Server& server) {
+  return server.state()->service<state::Dashboard>().status(20);
+}
 
 }  // namespace quorvel::mcp::account
 

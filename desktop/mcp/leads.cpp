@@ -72,8 +72,9 @@ bool lists_kept_page(Server& server, const json::Value& arguments) {
 }
 
 Task<Written<core::review::CardPage>> list_lead_activities(Server& server, LeadActivitiesArgs args) {
-  auto reading = server.state()->service<state::Profiles>().lead_activities(std::move(args.lead_id), std::move(args.cursor),
-                                                           page_limit(args.limit));
+  auto reading =
+      server.state()->service<state::Profiles>().lead_activities(std::move(args.lead_id), std::move(args.cursor),
+                                                                 page_limit(args.limit));
   QV_CO_TRY(auto page, co_await std::move(reading));
   co_return fit_cards(std::move(page));
 }

@@ -37,7 +37,8 @@ std::string no_transcript(const std::string& id) {
 
 Task<review::ProposalPage> list_proposals(Server& server, ProposalsArgs args) {
   const std::uint32_t limit = page_limit(args.limit);
-  QV_CO_TRY(auto page, co_await server.state()->service<state::Proposals>().list(args.status, std::move(args.cursor), limit));
+  QV_CO_TRY(auto page,
+            co_await server.state()->service<state::Proposals>().list(args.status, std::move(args.cursor), limit));
   // The next page starts at the first proposal left out, not at its activity.
   fit::page(page.proposals, page.next, [](const review::ProposalCard& card) { return card.proposal.id; });
   co_return page;
@@ -65,7 +66,8 @@ Task<proposals::Proposal> revise_proposal(Server& server, ReviseArgs args) {
   std::vector<answers::Written> choices;
   choices.reserve(args.revised.choices.size());
   for (auto& choice : args.revised.choices) choices.push_back({std::move(choice.text), std::move(choice.reason)});
-  return server.state()->service<state::Proposals>().revise(std::move(args.proposal_id), std::move(choices), args.revised.pick);
+  return server.state()->service<state::Proposals>().revise(std::move(args.proposal_id), std::move(choices),
+                                                            args.revised.pick);
 }
 
 std::vector<Route> proposals_tools() {

@@ -36,15 +36,18 @@ namespace records = quorvel::core::pulls;
 // Tens of thousands of files: the patches not asked for are dropped as each file is read.
 Task<diffs::Snapshot> read_diff_files(Server& server, DiffFilesArgs args) {
   args.paths.resize(std::min(args.paths.size(), max_patches));
-  co_return co_await server.state()->service<state::Diffs>().diff_files_patched(std::move(args.diff), std::move(args.paths));
+  co_return co_await server.state()->service<state::Diffs>().diff_files_patched(std::move(args.diff),
+                                                                                std::move(args.paths));
 }
 
-Task<Building> read_diff_progress(Server& server) { co_return Building{server.state()->service<state::Diffs>().diff_progress()}; }
+Task<Building> read_diff_progress(Server& server) {
+  co_return Building{server.state()->service<state::Diffs>().diff_progress()};
+}
 
 Task<diffs::PullFiles> list_pull_request_files(Server& server, PullFilesArgs args) {
   args.paths.resize(std::min(args.paths.size(), max_patches));
-  co_return co_await server.state()->service<state::Diffs>().pull_files_patched(std::move(args.repository_id), args.number,
-                                                               std::move(args.paths));
+  co_return co_await server.state()->service<state::Diffs>().pull_files_patched(std::move(args.repository_id),
+                                                                                args.number, std::move(args.paths));
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ namespace {
 Task<Written<records::CardPage>> shelf_page(Server& server, records::Shelf shelf,
                                    std::optional<core::activities::Importance> importance,
                                    std::optional<std::string> cursor, std::optional<std::uint32_t> limit) {
-  auto reading = server.state()->service<state::Review>().cards(shelf, importance, std::move(cursor), page_limit(limit));
+  auto reading =
+      server.state()->service<state::Review>().cards(shelf, importance, std::move(cursor), page_limit(limit));
   QV_CO_TRY(auto page, co_await std::move(reading));
   co_return fit_cards(std::move(page));
 }

@@ -29,7 +29,8 @@ Task<core::report::RunDetails> get_run(Server& server, core::runs::RunArgs args)
 }
 
 Task<scrapes::CheckPage> list_run_checks(Server& server, core::runs::RunChecksArgs args) {
-  auto read = server.state()->service<state::Runs>().checks(std::move(args.run_id), std::move(args.cursor), page_limit(args.limit));
+  auto read = server.state()->service<state::Runs>().checks(std::move(args.run_id), std::move(args.cursor),
+                                                            page_limit(args.limit));
   QV_CO_TRY(auto page, co_await std::move(read));
   co_return fit_checks(std::move(page));
 }

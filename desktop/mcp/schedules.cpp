@@ -17,8 +17,9 @@ QV_JSON_DEFINE(ScheduleArgs)
 QV_JSON_DEFINE(SchedulesArgs)
 
 Task<review::SchedulePage> list_schedules(Server& server, SchedulesArgs args) {
-  auto read = server.state()->service<state::Engagements>().schedules_page(std::move(args.statuses), std::move(args.cursor),
-                                                          page_limit(args.limit));
+  auto read =
+      server.state()->service<state::Engagements>().schedules_page(std::move(args.statuses), std::move(args.cursor),
+                                                                   page_limit(args.limit));
   QV_CO_TRY(auto page, co_await std::move(read));
   co_return fit_schedules(std::move(page));
 }

@@ -144,7 +144,9 @@ TEST_F(AnalyticsTest, fetches_the_facts_and_the_run_order_at_once) {
   Reply held_facts = facts();
   held_facts.hold = "all";
   fake().route("GET", engagement_path, held_facts);
-  auto answer = asio::co_spawn(app().executor(), testing::as_optional(state()->service<state::Analytics>().analytics(7)), asio::use_future);
+  auto answer =
+      asio::co_spawn(app().executor(), testing::as_optional(state()->service<state::Analytics>().analytics(7)),
+                     asio::use_future);
   // The facts and the snapshot's three requests are all under way before any is answered.
   ASSERT_TRUE(fake().wait_for_holding(2));
   fake().release("all");

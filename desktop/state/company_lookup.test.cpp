@@ -155,8 +155,9 @@ TEST_F(BackgroundLookUp, starts_no_second_run_for_a_company_whose_look_up_runs) 
   ASSERT_TRUE(apify.wait_for_open_polls(1));
   state()->service<state::Companies>().look_up_in_background("c1");
   // A look-up asked for by name is not held back.
-  auto asked = asio::co_spawn(app().executor(), testing::as_optional(state()->service<state::Companies>().look_up("c1")),
-                              asio::use_future);
+  auto asked =
+      asio::co_spawn(app().executor(), testing::as_optional(state()->service<state::Companies>().look_up("c1")),
+                     asio::use_future);
   ASSERT_TRUE(apify.wait_for_open_polls(2));
   EXPECT_EQ(apify.started().size(), 2u);
 

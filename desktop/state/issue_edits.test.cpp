@@ -87,10 +87,12 @@ class DescriptionEdits : public ::testing::Test, protected testing::AppHarness {
   void SetUp() override { start(R"({"token":"t","org":"o1"})"); }
 
   core::Result<core::edits::Applied> edit_issue(std::vector<Edit> edits, std::string key = "42") {
-    return testing::run_task(app().executor(), state()->service<state::Issues>().edit_issue(std::move(key), std::move(edits)));
+    return testing::run_task(app().executor(),
+                             state()->service<state::Issues>().edit_issue(std::move(key), std::move(edits)));
   }
   core::Result<core::edits::Applied> edit_project(std::vector<Edit> edits) {
-    return testing::run_task(app().executor(), state()->service<state::Projects>().edit_project("p1", std::move(edits)));
+    return testing::run_task(app().executor(),
+                             state()->service<state::Projects>().edit_project("p1", std::move(edits)));
   }
   // The bodies of the PUTs sent.
   std::vector<std::string> puts() {
@@ -181,7 +183,8 @@ TEST_F(DescriptionEdits, two_edits_of_one_description_sent_at_once_both_land) {
   fake().handle("/v1/orgs/o1/issues/42", [&](const Recorded& r) { return kept.answer(r); });
   auto started = [&](const char* old_text, const char* new_text) {
     return asio::co_spawn(state()->executor,
-                          testing::as_optional(state()->service<state::Issues>().edit_issue("42", {Edit{old_text, new_text, false}})),
+                          testing::as_optional(
+                              state()->service<state::Issues>().edit_issue("42", {Edit{old_text, new_text, false}})),
                           asio::use_future);
   };
   auto first = started("alpha", "ALPHA");

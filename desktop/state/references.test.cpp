@@ -85,7 +85,8 @@ class ReferencesTest : public ::testing::Test, protected testing::AppHarness {
   core::Result<ReferencePage> search(std::string query, std::optional<AttachmentKind> kind = std::nullopt,
                                      std::optional<std::string> from = std::nullopt) {
     return testing::run_task(state()->executor,
-                             state()->service<state::References>().search_references(std::move(query), kind, std::move(from)));
+                             state()->service<state::References>().search_references(std::move(query), kind,
+                                                                                     std::move(from)));
   }
 
   // Every kind's source, each holding more than a page of items that hold the letter i.

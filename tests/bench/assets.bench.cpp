@@ -106,7 +106,8 @@ void upload_1gib_from_the_page(benchmark::State& state) {
   auto once = [&] {
     remote::assets::NewAsset asset{"big.mp4", "video/mp4", std::nullopt, std::string(gib, 'p'),
                                    core::assets::Purpose::content, core::assets::Source::upload};
-    auto outcome = testing::run_task(s.app.executor(), s.state->service<state::Assets>().upload_bytes("p", std::move(asset)));
+    auto outcome =
+        testing::run_task(s.app.executor(), s.state->service<state::Assets>().upload_bytes("p", std::move(asset)));
     if (!std::holds_alternative<core::assets::Added>(outcome)) state.SkipWithError("the upload failed");
   };
   measured(state, s, once);

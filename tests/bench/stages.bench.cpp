@@ -40,7 +40,9 @@ void stages_set_lead_marks_100_at_20ms(benchmark::State& state) {
   double most_ms = 0;
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
-    auto marked = testing::run_task(rt.executor(), app->service<state::Stages>().set_lead_marks(leads, core::stages::mark::Mark::messaged));
+    auto marked =
+        testing::run_task(rt.executor(),
+                          app->service<state::Stages>().set_lead_marks(leads, core::stages::mark::Mark::messaged));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (!marked.ok()) state.SkipWithError(marked.error().message.c_str());
     most_ms = std::max(most_ms, ms);

@@ -34,7 +34,8 @@ void expect_golden(const std::string& path, const std::string& text) {
   fresh += ".new";
   std::ofstream(fresh, std::ios::binary) << text;
   ADD_FAILURE() << (in ? "differs from " : "is missing: ") << file << "\n  diff -u '" << file.string() << "' '"
-                << fresh.string() << "'\n  (when the change is meant, scripts/golden moves every .new file over its golden file)";
+                << fresh.string()
+                << "'\n  (when the change is meant, scripts/golden moves every .new file over its golden file)";
 }
 
 }  // namespace quorvel::testing

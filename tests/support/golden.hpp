@@ -14,7 +14,8 @@ std::filesystem::path source_path(const std::string& relative);
 std::string source_text(const std::string& relative);
 
 // Compares text with the golden file at path, relative to the source tree. On a mismatch the new
-// text is written beside it as path + ".new" and the test fails with the command that shows the diff; scripts/golden moves every .new over its file.
+// text is written beside it as path + ".new" and the test fails with the command that shows the diff; scripts/golden
+// moves every .new over its file.
 void expect_golden(const std::string& path, const std::string& text);
 
 }  // namespace quorvel::testing
