@@ -9,8 +9,9 @@
 // the engine's web process's CPU time a frame (from /proc), in all and by thread (its main thread,
 // Skia's and Mesa's painting and compositing threads), which a loaded machine disturbs far less than
 // times read on the clock; the list's figures are given beside its static page's and the plain rows'.
-// With COMPOSITING=off the browser runs with the engine's compositing turned off, which leaves the
-// page's own work; with IN_PLACE=1 the plain rows go in the list's own box, the rest of the page kept;
+// With COMPOSITING=off the browser runs as the window does where there is no GPU, its compositing
+// turned off and its painting done by the processor; with IN_PLACE=1 the plain rows go in the list's
+// own box, the rest of the page kept;
 // EXTRA_CSS is a rule added to the page before it scrolls, to try what a style costs; with
 // COPIED_ROWS=1 the rows the list drew are also copied, as many as it holds up to 2,000, into a box of
 // the same place and size over the page, every one in from the start and never drawn again, and
@@ -22,10 +23,10 @@
 // rows copied in the flow of the emptied page with its style sheets kept. STEP=N scrolls N pixels a
 // frame instead of by the clock (STEP=200 is 12,000 px/s at 60 Hz), so that a late frame does not
 // scroll further, and paint more, in the next one: on a loaded machine the list and its floors then do
-// the same work a frame. RULES (a JSON list of names and style sheets) scrolls the list, every row
-// read, again from the top with each rule in turn and with none, ROUNDS times (3): rules compared in
-// one window, which the machine's speed, moving from one run to the next by half, moves alike. RUNS=N
-// measures every list N times. Run with
+// the same work a frame; SPEED=N flings at N px/s in place of 12,000. RULES (a JSON list of names and
+// style sheets) scrolls the list, every row read, again from the top with each rule in turn and with
+// none, ROUNDS times (3): rules compared in one window, which the machine's speed, moving from one run
+// to the next by half, moves alike. RUNS=N measures every list N times. Run with
 // `npx vitest run --config vitest.bench.config.ts tests/lists-webkit.bench.ts`; LISTS=leads,issues narrows it.
 import { readdirSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
@@ -363,6 +364,8 @@ const threads = (run: Run) =>
 type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; lateArriving: number; arrivals: number; script: number; layout: number; rest: number; cpu: number | null; threads: Record<string, number> };
 
 const CHOSEN = process.env.LISTS?.split(",");
+// SPEED=N flings at N px/s by the clock in place of 12,000.
+const FLING = Number(process.env.SPEED ?? SPEED);
 // RUNS=N measures every list N times, one after the other.
 const RUNS = Number(process.env.RUNS ?? 1);
 // RULES='[["a name", "a style sheet"], …]': the list scrolled again with each in turn, ROUNDS times.
@@ -385,7 +388,8 @@ afterAll(async () => {
 
 it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside their static page and plain rows", async () => {
   const compositing = process.env.COMPOSITING !== "off";
-  const env: Record<string, string> = compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+  // Off, as the window runs where there is no GPU: drawn straight into the window, painted by the processor.
+  const env: Record<string, string> = compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: "1", WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1" };
   const step = process.env.STEP ? Number(process.env.STEP) : null;
   const words = (run: Run) =>
     `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms (${run.lateArriving} of them as a page arrived, in ${run.arrivals} such frames; of a frame's work, script ${run.script.toFixed(2)} ms, style and layout ${run.layout.toFixed(2)}, the rest ${run.rest.toFixed(2)}), the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame (${threads(run)})`;
@@ -407,7 +411,7 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside their 
           count: list.count,
           row: list.row,
           total: list.total,
-          speed: SPEED,
+          speed: FLING,
           plain: list.plain,
           css: process.env.EXTRA_CSS ?? null,
           inPlace: process.env.IN_PLACE === "1",
@@ -420,10 +424,10 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside their 
         // The list's rows saved from the running page, opened as a page of their own in the same window.
         backend.pages.set("/static-rows.html", staticPage);
         await browser.open(`${origin}static-rows.html`);
-        const saved = await browser.run<Run>(STATIC, { total: list.total, speed: SPEED, step });
+        const saved = await browser.run<Run>(STATIC, { total: list.total, speed: FLING, step });
         const copies = copied === null ? "" : `; its rows copied, all in from the start, ${words(copied)} (${ratio(copied.cpu, rows.cpu)} the plain rows' CPU a frame)`;
         console.log(
-          `${key} in WebKitGTK, run ${round} at load ${loadavg()[0].toFixed(1)} (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}, ${step === null ? `${SPEED} px/s` : `${step} px a frame`}): ${list.name} ${words(scrolled)}${copies}; ` +
+          `${key} in WebKitGTK, run ${round} at load ${loadavg()[0].toFixed(1)} (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}, ${step === null ? `${FLING} px/s` : `${step} px a frame`}): ${list.name} ${words(scrolled)}${copies}; ` +
             `its static page ${words(saved)}; ${process.env.STATIC_ROWS === "1" ? "its rows copied in the flow of the emptied page" : "plain rows"} ${words(rows)}; ` +
             `${ratio(scrolled.cpu, saved.cpu)} its static page's CPU a frame and ${ratio(scrolled.perSecond, saved.perSecond)} its frames a second; ${ratio(scrolled.cpu, rows.cpu)} the ${process.env.STATIC_ROWS === "1" ? "copied" : "plain"} rows' CPU a frame and ${ratio(scrolled.perSecond, rows.perSecond)} their frames a second`,
         );
