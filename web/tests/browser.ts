@@ -194,3 +194,18 @@ export function textsWithoutTooltips(elements: Locator, read: "textContent" | "i
     read,
   );
 }
+
+/**
+ * Hovers `target` and answers the text of its own tooltip, the one it is described by: a tooltip the
+ * pointer left a moment before stays while the pointer could still be crossing onto it.
+ */
+export async function hoverTooltip(page: Page, target: Locator): Promise<string> {
+  await target.hover();
+  const id = await until(
+    () => target.evaluate((el) => (el.closest("[aria-describedby]") ?? el.querySelector("[aria-describedby]"))?.getAttribute("aria-describedby") ?? null),
+    (id) => id !== null && id !== "",
+  );
+  const tip = page.locator(`[role="tooltip"][id="${id}"]`);
+  await tip.waitFor();
+  return tip.innerText();
+}

@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import type { Listed } from "../src/ipc/generated";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { hoverTooltip, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { channel, insights, listed, postMetrics, publication, stats } from "./lists.fixtures";
 
@@ -28,12 +28,7 @@ async function open(page: string, more: Record<string, unknown> = {}): Promise<P
 const publicationCalls = () => get().backend.calls.filter((c) => c.command === "publications").map((c) => c.args);
 const row = (page: Page, id: string) => page.locator(`[data-publication="${id}"]`);
 
-async function hoverText(page: Page, target: Locator): Promise<string> {
-  await target.hover();
-  const tip = page.getByRole("tooltip");
-  await tip.waitFor();
-  return (await tip.innerText()).replace(/\s+/g, " ").trim();
-}
+const hoverText = async (page: Page, target: Locator) => (await hoverTooltip(page, target)).replace(/\s+/g, " ").trim();
 
 describe("the drafts list", () => {
   it("lists rows with their faces, marks and times, pages on, and opens a draft in its place", async () => {
