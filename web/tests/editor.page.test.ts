@@ -369,10 +369,13 @@ describe("the text field", () => {
     await expect.poll(() => page.getByRole("textbox", { name: "Post" }).textContent()).toBe("Hello brave world");
     await page.keyboard.type("!");
     await expect.poll(() => value(page, "Post")).toBe("Hello brave world!");
-    // An older value it produced itself comes back late: the field keeps what is typed.
+    // A value it produced before the newer ones the view already gave back is no echo of its own
+    // (echoes come back in the order they were produced): the view went back to it, and so does the
+    // field. Echoes held back behind newer keys are follows.dom.test.tsx's.
     await page.evaluate(() => window.lab!.post("Hello world"));
+    await expect.poll(() => page.getByRole("textbox", { name: "Post" }).textContent()).toBe("Hello world");
     await page.keyboard.type("?");
-    await expect.poll(() => page.getByRole("textbox", { name: "Post" }).textContent()).toBe("Hello brave world!?");
+    await expect.poll(() => value(page, "Post")).toBe("Hello world?");
   });
 
   it("goes back to the value it was given when it is left with another", async () => {
