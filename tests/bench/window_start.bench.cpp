@@ -53,14 +53,17 @@ std::optional<Shown> start_shown(const std::string& program, const std::map<std:
   options.env = started.home->env();
   options.limit = 600s;
   for (const auto& [name, value] : extra) options.env[name] = value;
+  // Every look of the wait goes over one connection to the display, opened before the program starts.
+  DisplayLooks looks;
+  if (!looks.opened()) return std::nullopt;
   auto start = std::chrono::steady_clock::now();
   started.child = std::make_unique<Child>(program, std::vector<std::string>{}, options);
   bool seen = false;  // by every look since `since`
   std::chrono::steady_clock::time_point since;
   while (std::chrono::steady_clock::now() - start < 60s) {
     bool shown = false;
-    for (const auto& w : windows_of(started.child->pid())) {
-      if (w.viewable && (!page || shows_more_than_one_colour(w.id))) shown = true;
+    for (const auto& w : looks.windows_of(started.child->pid())) {
+      if (w.viewable && (!page || looks.shows_more_than_one_colour(w.id))) shown = true;
     }
     auto looked = std::chrono::steady_clock::now();
     if (shown && !seen) since = looked;
