@@ -60,11 +60,13 @@ std::string last_words(const Child& child) {
 // `extra` is added to the program's environment; without `page`, a mapped window is enough.
 // A loaded X server now and then resets a connection as it opens: the looks' own one is opened again,
 // and a program whose connection was reset ends before it has a window; it is started again in a
-// fresh HOME, its time counted from that start.
+// fresh HOME, its time counted from that start, up to three starts.
 std::optional<Shown> start_shown(const std::string& program, const std::map<std::string, std::string>& extra = {},
                                  bool page = true) {
   constexpr auto held = 40ms;
   constexpr auto limit = 60s;
+  constexpr int most_starts = 3;
+  int starts = 0;
   Shown started;
   // Every look of the wait goes over one connection to the display, opened before the program starts.
   std::optional<DisplayLooks> looks;
@@ -81,14 +83,16 @@ std::optional<Shown> start_shown(const std::string& program, const std::map<std:
     int status = 0;
     if (!started.child || started.child->ended(&status)) {
       if (started.child)
-        std::fprintf(stderr, "%s ended before its window was shown (status %d: %s); started again\n", program.c_str(),
-                     status, last_words(*started.child).c_str());
+        std::fprintf(stderr, "%s ended before its window was shown (status %d: %s)\n", program.c_str(), status,
+                     last_words(*started.child).c_str());
+      if (starts == most_starts) return std::nullopt;
       started.home = std::make_unique<TempHome>();
       ProcessOptions options;
       options.env = started.home->env();
       options.limit = 600s;
       for (const auto& [name, value] : extra) options.env[name] = value;
       start = std::chrono::steady_clock::now();
+      ++starts;
       started.child = std::make_unique<Child>(program, std::vector<std::string>{}, options);
       seen = false;
     }
