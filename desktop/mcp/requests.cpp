@@ -224,6 +224,12 @@ asio::thread_pool& work_past_a_mebibyte() {
   return pool;
 }
 
+asio::thread_pool& long_line_reading() {
+  // Never destroyed: a session reading through it may end while the process exits.
+  static auto& pool = *new asio::thread_pool(2);
+  return pool;
+}
+
 awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer) {
   if (auto answer = answer_at_once(server, request, peer)) co_return std::move(*answer);
   auto taken = take_call(server, request, peer);

@@ -22,6 +22,7 @@
 #include "base/folder_move.hpp"
 #include "base/paths.hpp"
 #include "integrations/process_path.hpp"
+#include "mcp/connections.hpp"
 #include "runtime/sync.hpp"
 #include "storage/descriptor.hpp"
 
@@ -111,11 +112,18 @@ Result<std::size_t> read_some(int from, Read read) {
   }
 }
 
+// What the answers' direction looks at before each read: the application's sentence, when what
+// waits there is the line it says it by before it closes the connection.
+using Look = std::optional<std::string> (*)(int socket);
+std::optional<std::string> look_for_bytes(int socket) { return told(socket, Wait::for_bytes); }
+
 // One direction of the relay, on a thread of its own, in plain blocking reads and writes: a message
 // costs one read and one write, where a reactor adds a wait and a read that finds nothing to each.
-Result<void> relay(int from, int to) {
+Result<void> relay(int from, int to, Look look = nullptr) {
   std::vector<char> buffer(first_piece);
   for (;;) {
+    if (look)
+      if (auto sentence = look(from)) return fail(std::move(*sentence));
     QV_TRY(const std::size_t n, read_some(from, [&] { return ::read(from, buffer.data(), buffer.size()); }));
     if (n == 0) return {};
     QV_CHECK(write_all(to, buffer.data(), n));
@@ -138,15 +146,16 @@ Result<void> drain(int pipe, int to) {
 // The answers' direction when standard output is a pipe or a socket: spliced through a pipe of our
 // own, so that a listing of a megabyte crosses without being copied through this process, and a small
 // answer still in one call each way.
-Result<void> relay_spliced(int from, int to) {
+Result<void> relay_spliced(int from, int to, Look look) {
   int ends[2] = {-1, -1};
-  if (::pipe2(ends, O_CLOEXEC) != 0) return relay(from, to);
+  if (::pipe2(ends, O_CLOEXEC) != 0) return relay(from, to, look);
   const file_system::Descriptor pipe_out(ends[0]);
   const file_system::Descriptor pipe_in(ends[1]);
   (void)::fcntl(pipe_in.get(), F_SETPIPE_SZ, int(largest_piece / 4));
   const int held = ::fcntl(pipe_in.get(), F_GETPIPE_SZ);
   const std::size_t room = held > 0 ? std::size_t(held) : first_piece;
   for (;;) {
+    if (auto sentence = look(from)) return fail(std::move(*sentence));
     QV_TRY(const std::size_t n,
            read_some(from, [&] { return ::splice(from, nullptr, pipe_in.get(), nullptr, room, SPLICE_F_MOVE); }));
     if (n == 0) return {};
@@ -160,7 +169,7 @@ Result<void> relay_spliced(int from, int to) {
       } else if (e == EINVAL) {
         // This output takes no splice after all: what the pipe holds goes by hand, the rest as ever.
         QV_CHECK(drain(pipe_out.get(), to));
-        return relay(from, to);
+        return relay(from, to, look);
       } else if (e != EINTR) {
         return fail(os_error(e));
       }
@@ -182,14 +191,19 @@ void widen_pipe(int fd) {
 
 }  // namespace
 
-bool refused(int socket, Wait wait) {
-  const std::string line = ipc::refusal_line();
-  std::string first(line.size(), '\0');
+std::optional<std::string> told(int socket, Wait wait) {
+  const std::string refusal = ipc::refusal_line();
+  const std::string made_room = mcp::made_room_line();
+  std::string first(std::max(refusal.size(), made_room.size()) + 1, '\0');
   ssize_t n;
   do {
     n = ::recv(socket, first.data(), first.size(), MSG_PEEK | (wait == Wait::for_bytes ? 0 : MSG_DONTWAIT));
   } while (n < 0 && errno == EINTR);
-  return n == ssize_t(line.size()) && first == line;
+  if (n <= 0) return std::nullopt;
+  first.resize(std::size_t(n));
+  if (first == refusal) return std::string(ipc::refused_sentence);
+  if (first == made_room) return std::string(mcp::made_room_sentence);
+  return std::nullopt;
 }
 
 Task<ipc::Connection> connect_or_launch(LaunchSettings settings) {
@@ -239,23 +253,19 @@ Task<void> run() {
   using FirstEnd = runtime::Oneshot<Result<void>>;
   auto [tell, ended] = FirstEnd::make(co_await asio::this_coro::executor);
   auto first = std::make_shared<FirstEnd::Sender>(std::move(tell));
-  // A connection the application could not take is said so, not passed on as an answer. The answers'
-  // direction marks it before anything is read, so that whichever direction ends first it is known.
-  auto refusal = std::make_shared<std::atomic<bool>>(false);
+  // A connection the application could not take, or closed to make room for another, is said so, not
+  // passed on as an answer.
   std::thread([first, socket] { first->send(relay(STDIN_FILENO, socket)); }).detach();
-  std::thread([first, socket, refusal] {
-    if (refused(socket, Wait::for_bytes)) {
-      refusal->store(true);
-      first->send(fail(std::string(ipc::refused_sentence)));
-      return;
-    }
-    first->send(takes_splice(STDOUT_FILENO) ? relay_spliced(socket, STDOUT_FILENO) : relay(socket, STDOUT_FILENO));
+  std::thread([first, socket] {
+    first->send(takes_splice(STDOUT_FILENO) ? relay_spliced(socket, STDOUT_FILENO, look_for_bytes)
+                                            : relay(socket, STDOUT_FILENO, look_for_bytes));
   }).detach();
   first.reset();
-  // Each direction tells its end before it lets go of the sender, so an end always comes.
+  // Each direction tells its end before it lets go of the sender, so an end always comes. The line
+  // that says why is only looked at, never read, so it is still there whichever direction ended first.
   auto outcome = co_await ended.receive();
-  if (outcome && !*outcome && (refused(socket, Wait::no) || refusal->load()))
-    outcome = Result<void>(fail(std::string(ipc::refused_sentence)));
+  if (outcome && !*outcome)
+    if (auto why = told(socket, Wait::no)) outcome = Result<void>(fail(std::move(*why)));
   ::shutdown(socket, SHUT_RDWR);
   co_return outcome ? std::move(*outcome) : Result<void>();
 }
