@@ -656,8 +656,8 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     return true;
   }
 
-  // Reads a long line's bytes off the sockets' thread until its end comes, the client ends, or a
-  // burst's worth has come (the reader then looks at its room and deadlines again).
+  // Reads a long line's bytes off the sockets' thread until its end comes, the client ends, or the
+  // reader must look at its room and deadlines again.
   awaitable<Came> read_elsewhere(Piece& piece, LongLine& line) {
     std::size_t burst = 0;
     for (;;) {
@@ -669,8 +669,10 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       progressed();
       piece.to += n;
       burst += n;
+      // Past its end, a burst's worth, the most a line may be, or the connection's part of what all
+      // may hold, the reader looks at its bounds again.
       if (std::memchr(piece.bytes.get() + from, '\n', n) || burst >= long_line_burst ||
-          line.size + piece.unread() > longest_message)
+          line.size + piece.unread() > longest_message || held_back())
         co_return Came{{}, from};
     }
   }
