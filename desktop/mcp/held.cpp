@@ -1,6 +1,7 @@
 #include "mcp/held.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include <boost/asio/post.hpp>
@@ -223,17 +224,22 @@ std::size_t held_together() { return Holders::all().total(); }
 
 // The allocator gives back what is freed while a GivingBack lives, and every arena's free pages when it
 // ends: it lives from the first call until a moment after the last of a run of them, so that what
-// is let go with them (sessions closing one after another) is given back too.
+// is let go with them (sessions closing one after another) is given back too. It begins on the
+// calling thread, before what the caller frees next: a thread's arena gives back its free top only as
+// blocks are freed into it meanwhile, and the trims at the end leave those tops as they are.
 void give_back_memory() {
   static std::atomic<bool> owed{false};
   if (owed.exchange(true)) return;
   // Never destroyed, as a session may end while the process exits.
   static auto& trimming = *new asio::thread_pool(1);
   static auto& soon = *new asio::steady_timer(trimming.get_executor());
-  static auto& giving = *new std::optional<memory::GivingBack>;  // the trimming thread's
-  asio::post(trimming, [] {
+  static auto& giving = *new std::unique_ptr<memory::GivingBack>;  // the trimming thread's
+  auto begun = std::make_shared<std::unique_ptr<memory::GivingBack>>(std::make_unique<memory::GivingBack>());
+  asio::post(trimming, [begun] {
     owed.store(false);
-    if (!giving) giving.emplace();
+    // One already living goes on; this one ends here.
+    if (!giving) giving = std::move(*begun);
+    begun->reset();
     soon.expires_after(std::chrono::milliseconds(500));
     soon.async_wait([](error_code ec) {
       if (!ec) giving.reset();

@@ -109,10 +109,12 @@ void Batch::report(std::size_t at, std::optional<Outgoing> answer) {
       bytes_ += answer->size() + 1;
       overflowed_ = bytes_ > longest_message;
       if (overflowed_) {
-        answers_ = std::vector<std::optional<Outgoing>>(answers_.size());
+        // Memory begins to go back before the answers are let go.
+        give_back_memory();
         Holders::all().take_making(holder_, counted_);
         counted_ = 0;
         Holders::all().unreserve(std::exchange(held_room_, 0));
+        answers_ = std::vector<std::optional<Outgoing>>(answers_.size());
       }
     }
     if (answer && !overflowed_) {

@@ -432,6 +432,8 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   void abandon() {
     std::deque<Outgoing> dropped;
     std::deque<Admitted> unstarted;
+    // What it held goes back to the system as it is let go.
+    if (holding() > piece_cost) give_back_memory();
     {
       std::lock_guard guard(lock_);
       closed_ = true;
@@ -1053,13 +1055,17 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     bool cancelled;
     std::optional<std::string> reason;
     std::chrono::steady_clock::time_point cancelled_at;
+    bool closed;
     {
       std::lock_guard guard(lock_);
       forget(call);
       cancelled = call.running->cancelled;
       reason = call.running->reason;
       cancelled_at = call.running->cancelled_at;
+      closed = closed_;
     }
+    // What a call made for a connection that closed meanwhile goes back to the system as it is let go.
+    if (closed) give_back_memory();
     if (cancelled) {
       const auto ended = std::chrono::steady_clock::now();
       Json context = Json::object();
@@ -1074,16 +1080,12 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       AnswerRooms::all().learn(call.call.route, memory_of(answer));
       call.reply(std::move(answer));
     }
-    bool closed;
     {
       std::lock_guard guard(lock_);
       --running_now_;
-      closed = closed_;
     }
     Holders::all().unreserve(call.reserved);
     settle(false, true);
-    // What a call made for a connection that closed meanwhile goes back to the system too.
-    if (closed) give_back_memory();
     start_what_fits();
     drained_.notify();
   }

@@ -378,11 +378,13 @@ export async function runCrowd({ executable, fakeProgram, seed, clients = 60, sp
     // Memory after: looked at until it is back within its bound, or until the time for it ends.
     const left = performance.now();
     let after = rssMib(h.app.pid);
+    const afterwards = [];
     while (after - start > afterBound && performance.now() - left < afterMs) {
       await pause(200);
       after = rssMib(h.app.pid);
+      afterwards.push([Math.round(performance.now() - left), Math.round(after - start)]);
     }
-    return { seed, start, peakGrowth: peak - start, afterGrowth: after - start, drawn, wrong };
+    return { seed, start, peakGrowth: peak - start, afterGrowth: after - start, afterwards, drawn, wrong };
   } finally {
     await h.stop();
   }
