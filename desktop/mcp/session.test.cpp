@@ -479,6 +479,7 @@ TEST_F(Sessions, batches_that_together_pass_the_bound_are_each_answered_whole) {
   KeptBounds kept;
   bounds().held_in_all = std::size_t(16) << 20;
   bounds().over_all = 200ms;
+  bounds().progress = 100ms;
   bounds().stall = 10min;
   fake().route("GET", assets, Reply::json(200, asset_page(5000)));
   Reply slow = Reply::json(200, a_run);
@@ -559,9 +560,8 @@ TEST_F(Crowded, the_connection_still_the_longest_makes_room_and_is_told_why) {
   std::vector<UniqueFd> open;
   for (int i = 0; i < 4; ++i) open.push_back(client());
   for (int i = 1; i < 4; ++i) ASSERT_TRUE(testing::write_all(open[i].get(), R"({"jsonrpc":"2.0","id":3,"method":"ping")"));
-  std::atomic<bool> trickling{true};
-  std::thread trickle([&] {
-    while (trickling) {
+  std::jthread trickle([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
       for (int i = 1; i < 4; ++i) (void)::send(open[i].get(), " ", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       std::this_thread::sleep_for(50ms);
     }
@@ -573,7 +573,7 @@ TEST_F(Crowded, the_connection_still_the_longest_makes_room_and_is_told_why) {
   auto second = client();
   say(second, ping_line(2));
   EXPECT_EQ(heard(second)["id"], 2);
-  trickling = false;
+  trickle.request_stop();
   trickle.join();
   EXPECT_TRUE(told_made_room(open[1])) << "the trickling line was not told";
 }
