@@ -49,7 +49,7 @@ struct Bounds {
   // it has been for `idle`, is closed to make room for a new one; a new one that finds none waits up
   // to `newcomer_waits` for one before it is refused.
   std::size_t connections = 1000;
-  std::chrono::milliseconds idle{std::chrono::seconds(5)};
+  std::chrono::milliseconds idle{std::chrono::seconds(2)};
   std::chrono::milliseconds newcomer_waits{std::chrono::seconds(10)};
 };
 Bounds& bounds();

@@ -10,7 +10,11 @@
 // 40 batches of 46 listings and a slow list_assets; a reader of a 16.5 MB list_assets answer at
 // 256 KiB/s beside 900 stalled lines of just under 1 MiB and beside 60 clients of 4 MiB unread; 300
 // clients each leaving one listing unread; a new client, the bridge and the browser's host beside
-// 1,000 idle clients; and pings sent every 10 ms beside four processes sending 60 MiB lines.
+// 1,000 idle clients; calls whose answers are ~2 MiB (500 written at once and never read, 40 batches
+// of 25 and a slow call read, a batch of 300 past 64 MiB); 1,000 unended lines written at once; a
+// new client, the bridge and the host beside 1,000 clients initialized a moment before and beside
+// 1,000 begun lines fed a byte every 20 s; and pings sent every 10 ms beside four processes sending
+// 60 MiB lines.
 //
 //   node tests/bench/mcp_bounds.mjs build/dev/quorvel build/dev/quorvel_fake_api [SECTION…]
 // (needs a display: DISPLAY, an Xvfb of its own for instance; 1,000 clients need `ulimit -n` of 4,096
@@ -41,16 +45,22 @@ const { dataFolder, socketPath, api, env, app, client, stop } = await startHidde
 // close) is not ok.
 async function answeredWithin(version = '2025-06-18') {
   const began = performance.now();
-  const { socket, lines } = await client(version);
   let answer;
+  let said;
   try {
-    socket.write('{"jsonrpc":"2.0","id":1,"method":"ping"}\n');
-    answer = (await lines.next()).value;
+    const { socket, lines, initialized } = await client(version);
+    said = initialized;
+    try {
+      socket.write('{"jsonrpc":"2.0","id":1,"method":"ping"}\n');
+      answer = (await lines.next()).value;
+    } finally {
+      socket.destroy();
+    }
   } catch {
     answer = undefined;
   }
-  socket.destroy();
-  return { ms: performance.now() - began, ok: answer === '{"jsonrpc":"2.0","id":1,"result":{}}' };
+  const ok = said !== undefined && said.includes('"serverInfo"') && answer === '{"jsonrpc":"2.0","id":1,"result":{}}';
+  return { ms: performance.now() - began, ok };
 }
 
 function closed(socket) {
@@ -435,7 +445,7 @@ const hostAnswer = () => spawnedAnswer(['chrome-extension://hkbdmfjpcolgnaeihopk
 if (runs('idle-1000')) {
   const logged = closesBy();
   const idle = (await clients(1000)).map(watchClose);
-  // A connection makes room for a new one once it has been idle for 5 s.
+  // A connection makes room for a new one once it has been still for 2 s.
   await pause(6000);
   const fresh = await answeredWithin();
   const bridge = await bridgeAnswer();
