@@ -1,5 +1,6 @@
 #include "base/paths.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,14 @@ quorvel::core::Result<void> refuse_foreign_link(const std::filesystem::path& ste
                              own_folder);
 }
 
+std::string their_link(const std::filesystem::path& step) {
+  return step.string() + " is a link that another user owns, so Quorvel writes nothing through it" + own_folder;
+}
+
+std::string to_their_folder(const std::filesystem::path& step) {
+  return step.string() + " is a link to a folder that another user owns, so Quorvel writes nothing through it" + own_folder;
+}
+
 }  // namespace
 
 quorvel::core::Result<void> refuse_foreign_way(const std::filesystem::path& home, const std::filesystem::path& folder) {
@@ -57,15 +66,51 @@ quorvel::core::Result<void> refuse_foreign_way(const std::filesystem::path& home
     struct stat found {};
     if (::lstat(step.c_str(), &found) != 0) return {};  // nothing further is there yet
     if (!S_ISLNK(found.st_mode)) continue;
-    if (found.st_uid != ::geteuid())
-      return quorvel::core::fail(step.string() + " is a link that another user owns, so Quorvel writes nothing through it" +
-                                 own_folder);
-    if (::stat(step.c_str(), &found) == 0 && found.st_uid != ::geteuid())
-      return quorvel::core::fail(step.string() +
-                                 " is a link to a folder that another user owns, so Quorvel writes nothing through it" +
-                                 own_folder);
+    if (found.st_uid != ::geteuid()) return quorvel::core::fail(their_link(step));
+    if (::stat(step.c_str(), &found) == 0 && found.st_uid != ::geteuid()) return quorvel::core::fail(to_their_folder(step));
   }
   return {};
+}
+
+quorvel::core::Result<file_system::Descriptor> open_own_way(const std::filesystem::path& home,
+                                                            const std::filesystem::path& folder) {
+  using file_system::Descriptor;
+  constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  const auto failed = [](const std::filesystem::path& step) {
+    return quorvel::core::fail(file_system::error_text(step, std::error_code(errno, std::generic_category())));
+  };
+  // What is missing holds nothing to take away.
+  const auto opened = [&](Descriptor fd, const std::filesystem::path& step) -> quorvel::core::Result<Descriptor> {
+    if (fd.is_open() || errno == ENOENT) return fd;
+    return failed(step);
+  };
+  auto relative = folder.lexically_relative(home);
+  if (relative.empty() || *relative.begin() == "..") return opened(Descriptor(::open(folder.c_str(), folder_flags)), folder);
+  Descriptor at(::open(home.c_str(), folder_flags));
+  if (!at.is_open()) return opened(std::move(at), home);
+  std::filesystem::path step = home;
+  for (const auto& name : relative) {
+    if (name.empty() || name == ".") continue;
+    step /= name;
+    Descriptor next(::openat(at.get(), name.c_str(), folder_flags | O_NOFOLLOW));
+    if (!next.is_open()) {
+      if (errno != ELOOP && errno != ENOTDIR) return opened(std::move(next), step);
+      struct stat link {};
+      if (::fstatat(at.get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) return opened(Descriptor(), step);
+      if (!S_ISLNK(link.st_mode)) {
+        errno = ENOTDIR;
+        return failed(step);
+      }
+      if (link.st_uid != ::geteuid()) return quorvel::core::fail(their_link(step));
+      next = Descriptor(::openat(at.get(), name.c_str(), folder_flags));
+      if (!next.is_open()) return opened(std::move(next), step);
+      struct stat reached {};
+      if (::fstat(next.get(), &reached) != 0) return failed(step);
+      if (reached.st_uid != ::geteuid()) return quorvel::core::fail(to_their_folder(step));
+    }
+    at = std::move(next);
+  }
+  return at;
 }
 
 quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder) {

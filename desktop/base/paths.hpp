@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/result.hpp"
+#include "storage/descriptor.hpp"
 
 namespace quorvel::paths {
 
@@ -31,6 +32,14 @@ quorvel::core::Result<void> make_data_folder(const std::filesystem::path& folder
 // user owns: that user could replace what is written there, a program the next login starts, say.
 // The member's own link to a folder of their own is followed.
 quorvel::core::Result<void> refuse_foreign_way(const std::filesystem::path& home, const std::filesystem::path& folder);
+
+// The folder opened by a walk down from HOME one name at a time, each step opened without following
+// a link and a link followed only where refuse_foreign_way lets it through, judged on what was opened,
+// so that what is taken away in it (with unlinkat) is in the folder that was looked at. Not open when
+// a step is missing; refuse_foreign_way's sentence for a link it refuses. A folder outside HOME is
+// opened as its path says.
+quorvel::core::Result<file_system::Descriptor> open_own_way(const std::filesystem::path& home,
+                                                            const std::filesystem::path& folder);
 
 // TMPDIR, else /tmp.
 std::filesystem::path temp_folder();

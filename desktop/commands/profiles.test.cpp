@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -13,10 +15,12 @@
 
 #include "app_state.hpp"
 #include "state/profiles.hpp"
+#include "transport/answer_limit.hpp"
 
 #include "support/app_harness.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::commands {
 namespace {
@@ -104,10 +108,11 @@ class ProfilesTest : public ::testing::Test, protected testing::AppHarness {
     state()->run_order.clear();
   }
 
-  // Everything a profile of l1 reads, with these activities on one page.
-  void serve_profile(const std::string& id_path, std::optional<Reply> activities) {
+  // Everything a profile of l1 reads, with these activities on one page, and unless told otherwise
+  // their cards.
+  void serve_profile(const std::string& id_path, std::optional<Reply> activities, bool cards = true) {
     serve_run_order();
-    serve_cards();
+    if (cards) serve_cards();
     fake().route("GET", "/v1/orgs/o1/leads/" + id_path, Reply::json(200, lead("l1").dump()));
     if (activities) fake().route("GET", "/v1/orgs/o1/leads/" + id_path + "/activities", std::move(*activities));
     fake().route("GET", "/v1/orgs/o1/leads/" + id_path + "/cost", Reply::json(200, R"({"usd":0.0042,"checks":4})"));
@@ -208,6 +213,97 @@ TEST_F(ProfilesTest, lead_profile_reads_every_page_of_a_hundred_and_the_cards_of
   std::sort(all.begin(), all.end());
   EXPECT_EQ(asked, all);
   EXPECT_TRUE(announced().empty());
+}
+
+// Pages of a hundred activities without a next on the last, each activity's id aN.
+void serve_pages(testing::FakeApi& fake, std::size_t pages, const std::function<json(std::size_t)>& activity_at) {
+  for (std::size_t p = 0; p < pages; ++p) {
+    json page = {{"activities", json::array()},
+                 {"next", p + 1 < pages ? json("a" + std::to_string((p + 1) * 100)) : json(nullptr)}};
+    for (std::size_t i = p * 100; i < (p + 1) * 100; ++i) page["activities"].push_back(activity_at(i));
+    const std::string from = p == 0 ? "" : "from=a" + std::to_string(p * 100) + "&";
+    fake.route("GET", "/v1/orgs/o1/leads/l1/activities?" + from + "limit=100", Reply::json(200, page.dump()));
+  }
+}
+
+// The cards of a thousand activities are asked a hundred ids a request, a few requests at once:
+// each next one goes once one was answered, never ten at once.
+TEST_F(ProfilesTest, lead_profile_asks_the_cards_of_its_activities_a_few_requests_at_once) {
+  start();
+  serve_profile("l1", std::nullopt, false);
+  serve_pages(fake(), 10, [](std::size_t i) { return activity("a" + std::to_string(i)); });
+  // Each request of cards waits on a gate of its own, named in the order they came.
+  std::atomic<std::size_t> arrived{0};
+  fake().handle(cards_path, [&](const Recorded& r) {
+    json cards = json::array();
+    const json asked = json::parse(r.body);
+    for (const auto& id : asked["ids"]) cards.push_back(card_of(activity(id.get<std::string>())));
+    Reply reply = Reply::json(200, json{{"cards", cards}}.dump());
+    reply.hold = "cards " + std::to_string(arrived++);
+    return reply;
+  });
+  auto answer = std::async(std::launch::async, [&] { return call("lead_profile", {{"id", "l1"}}); });
+  // Each answered in turn once as many as may be asked at once are waiting.
+  std::size_t most = 0;
+  for (std::size_t answered = 0; answered < 10; ++answered) {
+    const std::size_t waiting = std::min<std::size_t>(4, 10 - answered);
+    ASSERT_TRUE(testing::eventually([&] { return arrived.load() >= answered + waiting; })) << answered;
+    most = std::max(most, arrived.load() - answered);
+    fake().release("cards " + std::to_string(answered));
+  }
+  auto got = answer.get();
+  ASSERT_TRUE(got.ok) << got.sentence();
+  EXPECT_EQ(got.value["summary"]["posts"], 1000);
+  EXPECT_EQ(arrived.load(), 10u);
+  EXPECT_EQ(most, 4u) << "the most requests of cards unanswered at once";
+}
+
+// What the walk keeps and the cards asked after it are counted together, at what they hold: pages
+// whose cards each hold far less than one answer may take still end the profile once they pass it
+// together, with that answer's sentence, and the requests after it are not sent.
+TEST_F(ProfilesTest, lead_profile_counts_the_cards_it_asks_for_in_what_its_walk_keeps) {
+  const auto saved = cloud::limits::answer_limit().exchange(std::size_t(2) << 20);
+  start();
+  serve_profile("l1", std::nullopt, false);
+  serve_pages(fake(), 10, [](std::size_t i) { return activity("a" + std::to_string(i)); });
+  // 100 cards of 5 KB texts a request: a quarter of what one answer may take.
+  fake().handle(cards_path, [](const Recorded& r) {
+    json cards = json::array();
+    const json asked = json::parse(r.body);
+    for (const auto& id : asked["ids"]) {
+      json a = activity(id.get<std::string>());
+      a["text"] = std::string(5000, 't');
+      cards.push_back(card_of(a));
+    }
+    return Reply::json(200, json{{"cards", cards}}.dump());
+  });
+  const auto sentence = call("lead_profile", {{"id", "l1"}}).sentence();
+  cloud::limits::answer_limit().store(saved);
+  EXPECT_EQ(sentence, "the server's answer passed 2 MiB, more than Quorvel reads in one answer");
+  EXPECT_GE(fake().count("POST", cards_path), 3u);
+  EXPECT_LT(fake().count("POST", cards_path), 10u);
+}
+
+// The walk counts what its items hold, not their text: activities of many one-letter tags, whose
+// pages together are far less text than one answer may take, hold more than it once kept.
+TEST_F(ProfilesTest, lead_profile_counts_what_its_activities_hold_rather_than_their_text) {
+  const auto saved = cloud::limits::answer_limit().exchange(std::size_t(1) << 20);
+  start();
+  serve_profile("l1", std::nullopt);
+  // 50 one-letter tags an activity: 20 KB of text a page, 160 KB or more held.
+  serve_pages(fake(), 12, [](std::size_t i) {
+    json a = activity("a" + std::to_string(i));
+    a["tags"] = std::vector<std::string>(50, "a");
+    return a;
+  });
+  const auto sentence = call("lead_profile", {{"id", "l1"}}).sentence();
+  cloud::limits::answer_limit().store(saved);
+  EXPECT_EQ(sentence, "the server's answer passed 1 MiB, more than Quorvel reads in one answer");
+  std::size_t text = 0;
+  for (const auto& r : fake().requests())
+    if (r.target.starts_with("/v1/orgs/o1/leads/l1/activities")) ++text;
+  EXPECT_LT(text, 12u) << "pages read";
+  EXPECT_EQ(fake().count("POST", cards_path), 0u);
 }
 
 TEST_F(ProfilesTest, lead_profile_fails_as_an_answer_of_an_unexpected_shape_when_a_page_names_a_cursor_already_followed) {

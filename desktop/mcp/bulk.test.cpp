@@ -19,6 +19,7 @@
 #include "support/fake_api.hpp"
 #include "support/golden.hpp"
 #include "support/tool_calls.hpp"
+#include "transport/answer_limit.hpp"
 
 namespace quorvel::mcp {
 namespace {
@@ -400,6 +401,34 @@ TEST_F(BulkTools, schedule_from_a_review_whose_cursor_comes_again_stops_before_s
   EXPECT_EQ(failure("schedule_activities", {{"activities", {{"from", "review"}, {"importance", nullptr}}}, {"settle", false}}),
             "the server answered 200 OK in an unexpected shape");
   EXPECT_EQ(fake().requests().size(), 2u) << "two pages, nothing scheduled";
+  EXPECT_TRUE(announced().empty());
+}
+
+// The walk of the shelf counts what the cards it keeps hold, not their text: pages of cards of many
+// one-letter tags end it once they hold more than one answer may take, though their text is far
+// less, and nothing is scheduled.
+TEST_F(BulkTools, schedule_from_a_review_counts_what_its_cards_hold_rather_than_their_text) {
+  const auto saved = cloud::limits::answer_limit().exchange(std::size_t(1) << 20);
+  const Json written = proposal("comment", "written", suggest("like", "none"));
+  constexpr int pages = 12;
+  for (int p = 0; p < pages; ++p) {
+    std::vector<Json> cards;
+    for (int i = p * 100; i < (p + 1) * 100; ++i) {
+      Json c = card("a" + std::to_string(i), written);
+      c["activity"]["tags"] = std::vector<std::string>(50, "a");
+      cards.push_back(std::move(c));
+    }
+    const std::string from = p == 0 ? "" : "from=a" + std::to_string(p * 100) + "&";
+    fake().route("GET", "/v1/orgs/o1/review/cards?shelf=waiting&" + from + "limit=100",
+                 Reply::json(200, cards_of(cards, p + 1 < pages ? Json("a" + std::to_string((p + 1) * 100)) : Json()).dump()));
+  }
+  const auto sentence =
+      failure("schedule_activities", {{"activities", {{"from", "review"}, {"importance", nullptr}}}, {"settle", false}});
+  cloud::limits::answer_limit().store(saved);
+  EXPECT_EQ(sentence, "the server's answer passed 1 MiB, more than Quorvel reads in one answer");
+  const auto sent = fake().requests();
+  EXPECT_LT(sent.size(), std::size_t(pages));
+  for (const auto& r : sent) EXPECT_EQ(r.method, "GET") << r.target;
   EXPECT_TRUE(announced().empty());
 }
 

@@ -202,10 +202,13 @@ awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
   auto elapsed = std::chrono::steady_clock::now() - started;
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 
+  // Made at its size: every call pays for it, on the thread that answers it.
   Json context = Json::object();
-  context["client"] = peer.client_name ? Json(*peer.client_name) : Json(nullptr);
-  context["ms"] = static_cast<std::uint64_t>(ms);
-  context["failed"] = !outcome.ok();
+  auto& fields = context.get_ref<Json::object_t&>();
+  fields.reserve(3);
+  fields.emplace("client", peer.client_name ? Json(*peer.client_name) : Json(nullptr));
+  fields.emplace("ms", Json(static_cast<std::uint64_t>(ms)));
+  fields.emplace("failed", Json(!outcome.ok()));
   {
     // Whichever thread answers the call, a compaction its entry sets off must not hold the answer.
     logs::CompactingElsewhere off_this_thread;

@@ -1,11 +1,13 @@
 #include "mcp/socket.hpp"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -30,15 +32,29 @@ quorvel::core::Result<std::filesystem::path> socket_path() {
   return folder / "mcp.sock";
 }
 
+quorvel::core::Result<SocketAddress> SocketAddress::of(const std::filesystem::path& path) {
+  const std::string& native = path.native();
+  if (native.find('\0') != std::string::npos) return quorvel::core::fail(os_error(EINVAL));
+  SocketAddress out;
+  out.address_.sun_family = AF_UNIX;
+  std::string name = native;
+  if (native.size() >= sizeof out.address_.sun_path) {
+    out.folder_ = file_system::Descriptor(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!out.folder_.is_open()) return quorvel::core::fail(os_error(errno));
+    name = "/proc/self/fd/" + std::to_string(out.folder_.get()) + "/" + path.filename().native();
+    if (name.size() >= sizeof out.address_.sun_path) return quorvel::core::fail(os_error(ENAMETOOLONG));
+  }
+  std::memcpy(out.address_.sun_path, name.data(), name.size());
+  out.size_ = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + 1);
+  return out;
+}
+
 Task<Connection> connect() {
   QV_CO_TRY(auto path, socket_path());
+  QV_CO_TRY(auto address, SocketAddress::of(path));
   auto ex = co_await asio::this_coro::executor;
   Connection socket(ex);
-  // The endpoint's constructor throws for a path that does not fit sun_path; report it as the
-  // connect would.
-  if (path.native().size() >= sizeof(sockaddr_un::sun_path))
-    co_return quorvel::core::fail(std::make_error_code(std::errc::filename_too_long).message());
-  auto [ec] = co_await socket.async_connect(local::stream_protocol::endpoint(path.native()), use_tuple);
+  auto [ec] = co_await socket.async_connect(local::stream_protocol::endpoint(std::string(address.name())), use_tuple);
   if (ec) co_return quorvel::core::fail(ec.message());
   co_return std::move(socket);
 }
@@ -49,19 +65,14 @@ Task<Connection> connect() {
 quorvel::core::Result<file_system::Descriptor> listen_at(const std::filesystem::path& path) {
   struct stat found {};
   if (::stat(path.c_str(), &found) == 0 && ::unlink(path.c_str()) != 0) return quorvel::core::fail(os_error(errno));
-  const std::string& native = path.native();
-  sockaddr_un address{};
-  if (native.size() >= sizeof address.sun_path || native.find('\0') != std::string::npos)
-    return quorvel::core::fail("path must be shorter than SUN_LEN");
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, native.data(), native.size());
+  QV_TRY(auto address, SocketAddress::of(path));
 
   file_system::Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.is_open()) return quorvel::core::fail(os_error(errno));
   auto failed = [](int code) { return quorvel::core::fail(os_error(code)); };
   if (::fchmod(fd.get(), 0600) != 0) return failed(errno);
   mode_t previous = ::umask(0177);
-  int bound = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  int bound = ::bind(fd.get(), address.get(), address.size());
   int bind_error = errno;
   ::umask(previous);
   if (bound != 0) return failed(bind_error);

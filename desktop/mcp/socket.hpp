@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <boost/asio/local/stream_protocol.hpp>
 
 #include "core/result.hpp"
@@ -22,8 +25,28 @@ using Connection = asio::local::stream_protocol::socket;
 // "could not find the user's data folder" when HOME is unset.
 quorvel::core::Result<std::filesystem::path> socket_path();
 
+// Where a socket at `path` is bound or reached, whatever the path's length: the path itself when it
+// fits a socket address (107 bytes), else its name inside an open descriptor of its folder, reached
+// through /proc/self/fd, so that a long HOME still has its sockets. The folder stays open while this
+// lives.
+class SocketAddress {
+ public:
+  // Fails with the system's reason when the folder cannot be opened, or for a name that is itself
+  // too long or holds a NUL.
+  static quorvel::core::Result<SocketAddress> of(const std::filesystem::path& path);
+
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+  socklen_t size() const { return size_; }
+  std::string_view name() const { return address_.sun_path; }
+
+ private:
+  file_system::Descriptor folder_;
+  sockaddr_un address_{};
+  socklen_t size_ = 0;
+};
+
 // Connects without blocking the runtime. Fails with the path's error or the connect's (a missing
-// file, a refused connection to a leftover socket file, a path too long for a socket address).
+// file or folder, a refused connection to a leftover socket file).
 Task<Connection> connect();
 
 // Removes what lies at the path and listens there, the socket's file never wider than 0600 (the MCP

@@ -28,6 +28,7 @@
 
 #include "core/fixed_text.hpp"
 #include "core/json/codec.hpp"
+#include "runtime/awaiting.hpp"
 #include "transport/api.hpp"
 
 namespace quorvel::remote {
@@ -168,9 +169,12 @@ std::string filled(const S&... segments) {
   }
 }
 
+// Compiled in every unit that calls for the list, so it awaits through runtime::Awaiting.
 template <class A, class X>
 awaitable<quorvel::core::Result<typename Asked<A>::answer>> listed(awaitable<X> asked) {
-  QV_CO_TRY(auto record, co_await std::move(asked));
+  runtime::Awaiting<quorvel::core::Result<typename Asked<A>::answer>, X> wait(std::move(asked));
+  co_await wait.start();
+  QV_CO_TRY(auto record, wait.value());
   co_return std::move(record.*A::list);
 }
 

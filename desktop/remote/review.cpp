@@ -56,17 +56,40 @@ Task<records::ReviewCards> cards_page(const cloud::Scope& scope, records::Shelf 
                                                                            {"limit", std::to_string(page_limit(limit))}}));
 }
 
-Task<std::vector<records::ActivityCard>> cards(const cloud::Scope& scope, const std::vector<std::string>& ids) {
-  std::vector<Task<std::vector<records::ActivityCard>>> chunks;
-  for (std::size_t at = 0; at < ids.size(); at += cards_chunk) {
-    const auto end = std::min(ids.size(), at + cards_chunk);
-    chunks.push_back(chunk_cards(scope, std::vector<std::string>(ids.begin() + static_cast<std::ptrdiff_t>(at),
-                                                                 ids.begin() + static_cast<std::ptrdiff_t>(end))));
+Task<Held<records::ActivityCard>> cards(const cloud::Scope& scope, const std::vector<std::string>& ids,
+                                        cloud::limits::Kept& kept) {
+  using Chunk = std::vector<records::ActivityCard>;
+  const std::size_t count = (ids.size() + cards_chunk - 1) / cards_chunk;
+  // Each chunk's cards in its place as they come; counted as they are, so a failure gives back what
+  // the chunks that came held.
+  Held<Chunk> chunks;
+  chunks.items.resize(count);
+  auto asking = runtime::few_at_once<Chunk>(
+      count,
+      [&](std::size_t i) {
+        const auto at = static_cast<std::ptrdiff_t>(i * cards_chunk);
+        const auto end = static_cast<std::ptrdiff_t>(std::min(ids.size(), (i + 1) * cards_chunk));
+        return chunk_cards(scope, std::vector<std::string>(ids.begin() + at, ids.begin() + end));
+      },
+      [&](std::size_t i, Chunk&& chunk) -> core::Result<void> {
+        const std::size_t bytes = core::json::held_items(chunk.data(), chunk.data() + chunk.size());
+        chunks.items[i] = std::move(chunk);
+        return chunks.count(bytes, kept);
+      });
+  QV_CO_CHECK(co_await std::move(asking));
+  Held<records::ActivityCard> all;
+  for (auto& chunk : chunks.items) {
+    all.items.insert(all.items.end(), std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
+    Chunk().swap(chunk);
   }
-  QV_CO_TRY(auto answered, co_await runtime::all_of(std::move(chunks)));
-  std::vector<records::ActivityCard> all;
-  for (auto& chunk : answered) std::move(chunk.begin(), chunk.end(), std::back_inserter(all));
+  all.holds_what(chunks);
   co_return all;
+}
+
+Task<std::vector<records::ActivityCard>> cards(const cloud::Scope& scope, const std::vector<std::string>& ids) {
+  cloud::limits::Kept kept(co_await asio::this_coro::executor);
+  QV_CO_TRY(auto found, co_await cards(scope, ids, kept));
+  co_return std::move(found).release();
 }
 
 Task<std::vector<records::ActivityCard>> answer_cards(const cloud::Scope& scope, const NamedActivities& answer) {
@@ -150,8 +173,9 @@ Task<records::ImportanceCounts> feed_counts(const cloud::Scope& scope, std::opti
       scope, path_with_query("/feed/counts", {{"kind", word_of(kind)}, {"leads", joined(lead_ids)}}));
 }
 
-Task<std::vector<records::ActivityCard>> cards_of_page(const cloud::Scope& scope,
-                                                       const std::vector<activities::Activity>& activities) {
+Task<Held<records::ActivityCard>> cards_of_page(const cloud::Scope& scope,
+                                                const std::vector<activities::Activity>& activities,
+                                                cloud::limits::Kept& kept) {
   std::vector<std::string> ids;
   ids.reserve(activities.size());
   std::map<std::string, std::size_t> place;
@@ -160,15 +184,22 @@ Task<std::vector<records::ActivityCard>> cards_of_page(const cloud::Scope& scope
     ids.push_back(activity.id);
   }
   // Awaited here: the look-up holds the ids by reference.
-  QV_CO_TRY(auto found, co_await cards(scope, ids));
+  QV_CO_TRY(auto found, co_await cards(scope, ids, kept));
   // In the page's order, whatever order the server answers in; a card of no activity asked for last.
   const auto rank = [&](const records::ActivityCard& card) {
     auto it = place.find(card.activity.id);
     return it == place.end() ? ids.size() : it->second;
   };
-  std::stable_sort(found.begin(), found.end(),
+  std::stable_sort(found.items.begin(), found.items.end(),
                    [&](const records::ActivityCard& a, const records::ActivityCard& b) { return rank(a) < rank(b); });
   co_return found;
+}
+
+Task<std::vector<records::ActivityCard>> cards_of_page(const cloud::Scope& scope,
+                                                       const std::vector<activities::Activity>& activities) {
+  cloud::limits::Kept kept(co_await asio::this_coro::executor);
+  QV_CO_TRY(auto found, co_await cards_of_page(scope, activities, kept));
+  co_return std::move(found).release();
 }
 
 Task<records::FeedPage> lead_activities(const cloud::Scope& scope, const std::string& lead_id,
@@ -177,15 +208,16 @@ Task<records::FeedPage> lead_activities(const cloud::Scope& scope, const std::st
                                                        {{"from", from}, {"limit", std::to_string(page_limit(limit))}}));
 }
 
-Task<std::vector<activities::Activity>> all_lead_activities(const cloud::Scope& scope, const std::string& lead_id) {
+Task<Held<activities::Activity>> all_lead_activities(const cloud::Scope& scope, const std::string& lead_id,
+                                                     cloud::limits::Kept& kept) {
   constexpr std::uint32_t whole_page = 100;
-  std::vector<activities::Activity> all;
-  const auto task = co_await asio::this_coro::executor;
-  Walk walk(task);
+  Held<activities::Activity> all;
+  Walk walk;
   for (;;) {
     QV_CO_TRY(auto page, co_await lead_activities(scope, lead_id, walk.from(), whole_page));
-    std::move(page.activities.begin(), page.activities.end(), std::back_inserter(all));
-    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), page.activities.size()));
+    const std::size_t items = page.activities.size();
+    QV_CO_CHECK(all.take(page.activities, kept));
+    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), items));
     if (!more) break;
   }
   co_return all;

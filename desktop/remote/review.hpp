@@ -12,6 +12,7 @@
 #include "core/activities.hpp"
 #include "core/review.hpp"
 #include "remote/endpoint.hpp"
+#include "remote/walk.hpp"
 
 namespace quorvel::remote::review {
 
@@ -44,8 +45,13 @@ Task<core::review::ReviewCards> cards_page(const cloud::Scope& scope, core::revi
                                            std::optional<core::activities::Importance> importance,
                                            const std::optional<std::string>& from, std::uint32_t limit);
 
-// POST "/activities/cards" with {"ids": [...]} per chunk of ids, every chunk at once; the cards in
-// chunk order, each chunk's in the server's order. The first chunk to fail ends the look-up.
+// POST "/activities/cards" with {"ids": [...]} per chunk of ids, a few chunks at once
+// (runtime::few_at_once); the cards in chunk order, each chunk's in the server's order, each
+// chunk's counted in `kept` as it comes. The first chunk to fail, or to pass what the use-case may
+// keep, ends the look-up.
+Task<Held<core::review::ActivityCard>> cards(const cloud::Scope& scope, const std::vector<std::string>& ids,
+                                             cloud::limits::Kept& kept);
+// The same, keeping within one answer of its own.
 Task<std::vector<core::review::ActivityCard>> cards(const cloud::Scope& scope, const std::vector<std::string>& ids);
 
 // The cards of the activities a write's answer names, in the answer's order; their cards come from
@@ -53,6 +59,9 @@ Task<std::vector<core::review::ActivityCard>> cards(const cloud::Scope& scope, c
 Task<std::vector<core::review::ActivityCard>> answer_cards(const cloud::Scope& scope, const NamedActivities& answer);
 
 // The cards of a page's activities, in the page's order.
+Task<Held<core::review::ActivityCard>> cards_of_page(const cloud::Scope& scope,
+                                                     const std::vector<core::activities::Activity>& activities,
+                                                     cloud::limits::Kept& kept);
 Task<std::vector<core::review::ActivityCard>> cards_of_page(const cloud::Scope& scope,
                                                             const std::vector<core::activities::Activity>& activities);
 
@@ -60,9 +69,9 @@ Task<std::vector<core::review::ActivityCard>> cards_of_page(const cloud::Scope& 
 Task<core::review::FeedPage> lead_activities(const cloud::Scope& scope, const std::string& lead_id,
                                              const std::optional<std::string>& from, std::uint32_t limit);
 // Every activity of the lead, 100 a page, in the pages' order: each page asked from the `next` of
-// the one before, until a page has none or names a cursor already followed.
-Task<std::vector<core::activities::Activity>> all_lead_activities(const cloud::Scope& scope,
-                                                                  const std::string& lead_id);
+// the one before, until a page has none or names a cursor already followed; counted in `kept`.
+Task<Held<core::activities::Activity>> all_lead_activities(const cloud::Scope& scope, const std::string& lead_id,
+                                                           cloud::limits::Kept& kept);
 
 // The card of one activity: "no activity with id {}" when the server answers none for it.
 Task<core::review::ActivityCard> card(const cloud::Scope& scope, const std::string& activity_id);

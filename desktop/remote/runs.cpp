@@ -36,16 +36,18 @@ Task<std::optional<Result<T>>> to_its_end(Task<T> task) {
 
 // Every scrape of the run, a page of the most after another, each from the previous page's next.
 Task<std::vector<Scrape>> all_scrapes(cloud::Scope scope, std::string run_id) {
-  std::vector<Scrape> all;
-  const auto task = co_await asio::this_coro::executor;
-  Walk walk(task);
+  cloud::limits::Kept kept(co_await asio::this_coro::executor);
+  Held<Scrape> all;
+  Walk walk;
   for (;;) {
     QV_CO_TRY(auto page, co_await run_checks(scope, run_id, walk.from(), page_most));
-    std::move(page.scrapes.begin(), page.scrapes.end(), std::back_inserter(all));
-    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), page.scrapes.size()));
+    const std::size_t items = page.scrapes.size();
+    QV_CO_CHECK(all.take(page.scrapes, kept));
+    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), items));
     if (!more) break;
   }
-  co_return all;
+  // Handed on as the run's details.
+  co_return std::move(all).release();
 }
 
 }  // namespace

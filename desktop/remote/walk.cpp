@@ -7,8 +7,6 @@
 namespace quorvel::remote {
 
 core::Result<bool> Walk::went_on(std::optional<std::string> next, std::size_t items) {
-  if (read_)
-    if (auto passed = read_->passed()) return core::fail(std::move(*passed));
   if (!next) return false;
   empty_in_a_row_ = items == 0 ? empty_in_a_row_ + 1 : 0;
   // Every page but the first was read from a cursor given before it.

@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "core/json/held.hpp"
 #include "transport/answer_limit.hpp"
 
 namespace quorvel::remote {
@@ -80,51 +81,77 @@ TEST(Walk, refuses_with_the_sentence_of_an_answer_that_does_not_read) {
   EXPECT_EQ(more.error().message, "the server answered 200 OK in an unexpected shape");
 }
 
-// The pages read by the walk's task are counted as one answer: the walk ends once they pass what one
-// answer may take there, the task's own limit when it has one, with the sentence of such an answer.
-// What other tasks read is theirs.
-TEST(Walk, ends_once_its_tasks_pages_together_pass_what_one_answer_may_take) {
+// What a use-case keeps is counted as one answer at what its items hold in memory, not their text:
+// it fails once past what one answer may take where it was made, the task's own limit when it has
+// one, with the sentence of such an answer, and the task's limit is noted as passed. Kept where
+// another task runs, it counts under that task's limit alone.
+TEST(Held, fails_once_what_the_items_hold_together_passes_what_one_answer_may_take) {
   asio::io_context io;
   const asio::any_io_executor task = asio::make_strand(io), other = asio::make_strand(io);
   constexpr std::size_t kib = 1024;
+  // A page of 1,000 one-letter texts: 4 KB of JSON, 32 KB or more as strings.
+  const std::vector<std::string> page(1000, "a");
+  const std::size_t page_held = core::json::held_items(page.data(), page.data() + page.size());
+  ASSERT_GE(page_held, 32 * page.size());
   struct Case {
     std::optional<std::size_t> own_limit;  // the task's own, else the answer limit
+    asio::any_io_executor kept_on;
+    std::size_t limit;
     std::string sentence;
   };
   const std::size_t saved = cloud::limits::answer_limit().exchange(2048 * kib);
   const Case cases[] = {
-      {1024 * kib, "the server's answer passed 1 MiB, more than Quorvel reads in one answer"},
-      {std::nullopt, "the server's answer passed 2 MiB, more than Quorvel reads in one answer"},
+      {1024 * kib, task, 1024 * kib, "the server's answer passed 1 MiB, more than Quorvel reads in one answer"},
+      {std::nullopt, task, 2048 * kib, "the server's answer passed 2 MiB, more than Quorvel reads in one answer"},
+      {1024 * kib, other, 2048 * kib, "the server's answer passed 2 MiB, more than Quorvel reads in one answer"},
   };
   for (const auto& c : cases) {
     std::optional<cloud::limits::ReadsWithin> within;
     if (c.own_limit) within.emplace(task, *c.own_limit);
-    Walk walk(task);
+    cloud::limits::Kept kept(c.kept_on);
+    Held<std::string> held;
     std::size_t pages = 0;
     std::string ended;
     for (;;) {
-      cloud::limits::count_read(task, 100 * kib);
-      cloud::limits::count_read(other, 1000 * kib);
-      auto more = walk.went_on("c" + std::to_string(pages), 1);
-      if (!more) {
-        ended = more.error().message;
+      auto more = page;
+      auto taken = held.take(more, kept);
+      if (!taken) {
+        ended = taken.error().message;
         break;
       }
       ++pages;
     }
-    EXPECT_EQ(pages, c.own_limit.value_or(2048 * kib) / (100 * kib)) << c.sentence;
+    EXPECT_EQ(pages, c.limit / page_held) << c.sentence;
     EXPECT_EQ(ended, c.sentence);
+    EXPECT_EQ(held.items.size(), (pages + 1) * page.size());
+    EXPECT_EQ(held.bytes(), kept.bytes());
     if (within) {
-      EXPECT_TRUE(within->passed());
+      EXPECT_EQ(within->passed(), c.kept_on == task);
     }
   }
   cloud::limits::answer_limit().store(saved);
-  // A walk that counts nothing, as before: only its pages and cursors end it.
-  Walk uncounted;
-  for (int i = 0; i < 100; ++i) {
-    cloud::limits::count_read(task, 100 * kib * kib);
-    ASSERT_TRUE(uncounted.went_on("c" + std::to_string(i), 1).ok());
-  }
+}
+
+// Held items move with what they held, counted once; handed on whole, they are the taker's.
+TEST(Held, moves_its_items_with_what_they_held) {
+  asio::io_context io;
+  cloud::limits::Kept kept(io.get_executor());
+  Held<std::string> first;
+  std::vector<std::string> texts(10, std::string(100, 'x'));
+  ASSERT_TRUE(first.take(texts, kept).ok());
+  EXPECT_TRUE(texts.empty());
+  const std::size_t bytes = first.bytes();
+  EXPECT_EQ(bytes, 10 * (sizeof(std::string) + core::json::heap_block(101)));
+  Held<std::vector<std::string>> chunks;
+  chunks.holds_what(first);
+  EXPECT_EQ(chunks.bytes(), bytes);
+  EXPECT_EQ(first.bytes(), 0u);
+  Held<std::vector<std::string>> moved = std::move(chunks);
+  EXPECT_EQ(moved.bytes(), bytes);
+  EXPECT_EQ(chunks.bytes(), 0u);
+  auto items = std::move(first).release();
+  EXPECT_EQ(items.size(), 10u);
+  EXPECT_EQ(kept.bytes(), bytes);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "runtime/at_once.hpp"
 
+#include <algorithm>
+
 namespace quorvel::runtime::detail {
 
 namespace {
@@ -39,6 +41,20 @@ awaitable<void> every_one(std::vector<awaitable<void>> tasks) {
   (void)order;
   for (const auto& error : errors)
     if (error) std::rethrow_exception(error);
+}
+
+namespace {
+
+awaitable<void> run_fanned(FanOut& fan) {
+  for (std::size_t i = fan.next.fetch_add(1); i < fan.count; i = fan.next.fetch_add(1)) co_await fan.run(i);
+}
+
+}  // namespace
+
+Task<void> run_few_at_once(FanOut& fan, std::size_t width) {
+  std::vector<awaitable<void>> runners;
+  for (std::size_t i = 0; i < std::min(std::max<std::size_t>(width, 1), fan.count); ++i) runners.push_back(run_fanned(fan));
+  co_return co_await first_failure(std::move(runners));
 }
 
 }  // namespace quorvel::runtime::detail

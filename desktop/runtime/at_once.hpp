@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstddef>
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -75,6 +77,22 @@ awaitable<void> result_into(Task<T> task, std::optional<quorvel::core::Result<T>
 Task<void> first_failure(std::vector<awaitable<void>> tasks);
 // Runs the tasks at once, each to its end; the first exception in the tasks' order is thrown on.
 awaitable<void> every_one(std::vector<awaitable<void>> tasks);
+
+// A fan-out's tasks, each run by run(i) (which throws Stopped on a failure), taken in turn by a
+// few runners: each starts the next task not yet taken once its last one ended.
+struct FanOut {
+  std::size_t count;
+  std::function<awaitable<void>(std::size_t)> run;
+  std::atomic<std::size_t> next{0};
+};
+Task<void> run_few_at_once(FanOut& fan, std::size_t width);
+
+// Where task i of a fan-out hands its value on.
+template <class T>
+struct Handing {
+  std::size_t index;
+  const std::function<quorvel::core::Result<void>(std::size_t, T&&)>* take;
+};
 }  // namespace detail
 
 // Two tasks at once, their values in order (none for a task without one); the first to fail, in the
@@ -127,6 +145,34 @@ Task<std::vector<T>> all_of(std::vector<Task<T>> tasks) {
   values.reserve(slots.size());
   for (auto& slot : slots) values.push_back(std::move(*slot));
   co_return values;
+}
+
+// How many of a fan-out's tasks run at once: the requests after a walk, one a chunk of what it found,
+// whose answers all at once would hold many times what one does.
+inline constexpr std::size_t fan_out_width = 4;
+
+// The tasks make(i) for each i below count, at most `width` at once, each next one started as one
+// ends; each value is handed to take(i, value) as its task ends, which may refuse it (a budget
+// passed). The first failure, a task's or a take's, ends the lot where it stands.
+template <class T>
+Task<void> few_at_once(std::size_t count, std::function<Task<T>(std::size_t)> make,
+                       std::function<quorvel::core::Result<void>(std::size_t, T&&)> take,
+                       std::size_t width = fan_out_width) {
+  std::vector<detail::Handing<T>> handing(count);
+  for (std::size_t i = 0; i < count; ++i) handing[i] = {i, &take};
+  detail::FanOut fan{count, [&](std::size_t i) {
+                       return run_into(AnyTask(make(i),
+                                               [](quorvel::core::Result<T>&& result, void* out) {
+                                                 const auto& to = *static_cast<const detail::Handing<T>*>(out);
+                                                 if (!result) throw Stopped{std::move(result).error()};
+                                                 auto taken = (*to.take)(to.index, std::move(result).value());
+                                                 if (!taken) throw Stopped{std::move(taken).error()};
+                                               }),
+                                       &handing[i]);
+                     }};
+  Awaiting<quorvel::core::Result<void>, quorvel::core::Result<void>> wait(detail::run_few_at_once(fan, width));
+  co_await wait.start();
+  co_return wait.value();
 }
 
 // Tasks of different types at once, their values in order (none for a task without one); the first

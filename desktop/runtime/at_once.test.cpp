@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,61 @@ TEST(AtOnce, the_tasks_a_spawned_task_runs_at_once_take_turns_so_a_failure_cance
   int overlapped = 0;
   for (const auto& round : round_of) overlapped += round.overlapped.load();
   EXPECT_EQ(overlapped, 0) << "rounds whose tasks ran on two threads at once";
+}
+
+// A fan-out runs at most its width at once, each next task started as one ends, and hands each
+// value on in its place; a value its taker refuses, or a task's failure, ends the lot with that
+// failure, and no task after it starts.
+TEST(FewAtOnce, runs_a_few_at_once_hands_each_value_on_and_stops_at_the_first_refusal) {
+  struct Case {
+    std::size_t count, width;
+    std::optional<std::size_t> refused, failing;  // the value refused by the taker, the task failing
+    std::optional<std::string> sentence;
+  };
+  const Case cases[] = {
+      {10, 4, std::nullopt, std::nullopt, std::nullopt},
+      {3, 4, std::nullopt, std::nullopt, std::nullopt},
+      {0, 4, std::nullopt, std::nullopt, std::nullopt},
+      {10, 1, std::nullopt, std::nullopt, std::nullopt},
+      {10, 4, 1, std::nullopt, "refused 1"},
+      {10, 4, std::nullopt, 2, "task 2 failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " tasks, " + std::to_string(c.width) + " at once");
+    asio::io_context io;
+    std::size_t running = 0, most = 0, started = 0;
+    std::vector<std::optional<std::size_t>> taken(c.count);
+    auto task = [&](std::size_t i) -> Task<std::size_t> {
+      ++started;
+      most = std::max(most, ++running);
+      // A turn or a few of the context, the later tasks ending first.
+      for (std::size_t turn = 0; turn < c.count - i; ++turn) co_await asio::post(co_await asio::this_coro::executor, use_awaitable);
+      --running;
+      if (c.failing == i) co_return quorvel::core::fail("task " + std::to_string(i) + " failed");
+      co_return i * i;
+    };
+    auto fanned = few_at_once<std::size_t>(
+        c.count, task,
+        [&](std::size_t i, std::size_t&& value) -> quorvel::core::Result<void> {
+          if (c.refused == i) return quorvel::core::fail("refused " + std::to_string(i));
+          taken[i] = value;
+          return {};
+        },
+        c.width);
+    auto done = asio::co_spawn(io, testing::as_optional(std::move(fanned)), asio::use_future);
+    io.run();
+    auto ended = std::move(*done.get());
+    EXPECT_EQ(most, std::min(c.count, c.width));
+    if (c.sentence) {
+      ASSERT_FALSE(ended.ok());
+      EXPECT_EQ(ended.error().message, *c.sentence);
+      EXPECT_LT(started, c.count);
+      continue;
+    }
+    ASSERT_TRUE(ended.ok()) << ended.error().message;
+    EXPECT_EQ(started, c.count);
+    for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(taken[i], i * i) << i;
+  }
 }
 
 }  // namespace

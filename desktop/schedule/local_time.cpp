@@ -1,6 +1,5 @@
 #include "schedule/local_time.hpp"
 
-#include <ctime>
 #include <exception>
 #include <fstream>
 
@@ -54,8 +53,12 @@ std::optional<std::string> time_zone_named_in(const std::filesystem::path& setti
 }
 
 std::optional<std::string> system_time_zone() {
-  // The C library caches the zone; a change since the process started is read afresh.
-  ::tzset();
+  // The library reads the settings afresh at each call: the localtime link below its zoneinfo folder,
+  // else the timezone file. A link that leads elsewhere is read as time_zone_named_in reads it.
+  try {
+    if (auto name = date::current_zone()->name(); !name.empty() && name.size() <= 64) return name;
+  } catch (const std::exception&) {
+  }
   return time_zone_named_in("/etc");
 }
 

@@ -21,7 +21,8 @@ using Instant = date::sys_time<std::chrono::microseconds>;
 // between 1 and 64 bytes long. A link's own name is kept ("US/Eastern"), as the member chose it.
 std::optional<std::string> time_zone_named_in(const std::filesystem::path& settings);
 
-// The system's time zone's name, read afresh, which start-up reports once to the member's settings.
+// The system's time zone's name, read afresh, which start-up reports once to the member's settings:
+// the tz library's current zone, else what time_zone_named_in reads in /etc.
 std::optional<std::string> system_time_zone();
 
 // The computer's zone as the process found it first, the tz database's zone of that name; UTC when

@@ -1,7 +1,9 @@
 #include "shell/autostart.hpp"
 
 #include <glib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <system_error>
 
@@ -96,18 +98,27 @@ quorvel::core::Result<void> enable(const std::filesystem::path& executable) {
 }
 
 quorvel::core::Result<void> disable() {
+  const std::string failed = "Couldn't turn off launch at login: ";
   QV_TRY(auto path, entry_path());
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  if (ec) return quorvel::core::fail("Couldn't turn off launch at login: " + ec.message());
+  QV_TRY(auto home, paths::home());
+  // Taken away only from the folder that was looked at, as it is written.
+  auto folder = paths::open_own_way(home, path.parent_path());
+  if (!folder) return quorvel::core::fail(failed + folder.error().message);
+  if (!folder->is_open()) return {};
+  if (::unlinkat(folder->get(), path.filename().c_str(), 0) != 0 && errno != ENOENT)
+    return quorvel::core::fail(failed + std::error_code(errno, std::generic_category()).message());
   return {};
 }
 
 void remove_left_over() {
   auto path = entry_path();
-  if (!path) return;
-  (void)leftovers::remove_left_over(path->parent_path(), leftovers::part_file);
-  (void)leftovers::remove_own_file(path->string() + ".partial");
+  auto home = paths::home();
+  if (!path || !home) return;
+  // Nothing is taken away through a link that writing would refuse either.
+  auto folder = paths::open_own_way(*home, path->parent_path());
+  if (!folder || !folder->is_open()) return;
+  (void)leftovers::remove_left_over(*folder, leftovers::part_file);
+  (void)leftovers::remove_own_file(*folder, path->filename().string() + ".partial");
 }
 
 bool is_enabled() {

@@ -22,13 +22,14 @@ std::string key_string(const std::string& text);
 std::string entry_text(const std::filesystem::path& executable);
 
 // A link on the way to the entry's folder that another user owns, or that leads to a folder of
-// theirs, is refused (paths::refuse_foreign_way): they could change what the next login starts.
+// theirs, is refused (paths::refuse_foreign_way): they could change what the next login starts, and
+// the entry there is theirs, not to be taken away (paths::open_own_way).
 quorvel::core::Result<void> enable(const std::filesystem::path& executable);
 quorvel::core::Result<void> disable();
 bool is_enabled();
 
 // What a killed write left beside the entry: its temporaries whose process is gone, and the one name
-// earlier versions gave every temporary.
+// earlier versions gave every temporary; nothing where enable would write nothing.
 void remove_left_over();
 
 // Where the entry exists and its Exec or TryExec names another program (the executable moved), those

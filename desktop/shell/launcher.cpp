@@ -1,9 +1,12 @@
 #include "shell/launcher.hpp"
 
+#include <glib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <span>
 
 #include "base/paths.hpp"
@@ -24,18 +27,15 @@ std::string id() { return std::string(quorvel::core::product::bundle_identifier)
 
 std::string entry_name() { return id() + ".desktop"; }
 
-// A desktop entry's string value as written, its escapes undone.
-std::string unescaped(std::string_view value) {
-  std::string text;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      text += value[i];
-      continue;
-    }
-    char next = value[++i];
-    text += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
-  }
-  return text;
+// The program an entry's TryExec names, read as the desktop reads the entry: its escapes undone, however
+// the key is spelled; none when the file is no key file or names none.
+std::optional<std::string> try_exec_of(const fs::path& entry) {
+  const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(), g_key_file_free);
+  if (!g_key_file_load_from_file(file.get(), entry.c_str(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
+  const std::unique_ptr<char, decltype(&g_free)> program(
+      g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr), g_free);
+  if (!program) return std::nullopt;
+  return std::string(program.get());
 }
 
 bool exists_here(const fs::path& path) {
@@ -73,18 +73,9 @@ std::vector<fs::path> installed_entry_folders(const fs::path& executable) {
 
 bool installed_entry_names(const std::vector<fs::path>& folders, const fs::path& executable) {
   for (const auto& folder : folders) {
-    auto text = file_system::read_file(folder / entry_name());
-    if (!text) continue;
-    for (std::size_t start = 0; start < text->size();) {
-      auto end = text->find('\n', start);
-      if (end == std::string::npos) end = text->size();
-      std::string_view line(text->data() + start, end - start);
-      start = end + 1;
-      if (!line.starts_with("TryExec=")) continue;
-      std::error_code ec;
-      if (fs::equivalent(unescaped(line.substr(8)), executable, ec)) return true;
-      break;
-    }
+    const auto program = try_exec_of(folder / entry_name());
+    std::error_code ec;
+    if (program && fs::equivalent(*program, executable, ec)) return true;
   }
   return false;
 }
@@ -160,9 +151,10 @@ void remove_left_over(const fs::path& home) {
     files.push_back(home / ".local" / "share" / "icons" / "hicolor" / icon.key.substr(1));
   for (const auto& file : files) {
     // Nothing is taken away through a link that writing would refuse either.
-    if (!paths::refuse_foreign_way(home, file.parent_path())) continue;
-    (void)leftovers::remove_left_over(file.parent_path(), leftovers::part_file);
-    (void)leftovers::remove_own_file(file.string() + ".partial");
+    auto folder = paths::open_own_way(home, file.parent_path());
+    if (!folder || !folder->is_open()) continue;
+    (void)leftovers::remove_left_over(*folder, leftovers::part_file);
+    (void)leftovers::remove_own_file(*folder, file.filename().string() + ".partial");
   }
 }
 

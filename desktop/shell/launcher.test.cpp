@@ -27,6 +27,7 @@ namespace quorvel::shell::launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 ino_t inode_of(const fs::path& path) {
   struct stat found {};
@@ -175,6 +176,24 @@ TEST(Launcher, leaves_the_member_s_launcher_alone_where_an_installed_entry_names
   std::ofstream(applications / "net.veskand.quorvel.desktop") << entry_text(home.path() / "bin-link" / "quorvel");
   ASSERT_TRUE(install(other.path(), exe, {applications}));
   EXPECT_EQ(lines_of(other.path() / ".local"), "");
+  // The entry read as the desktop reads it: its key however spelled, and only the entry's own group's.
+  struct Installed {
+    std::string text;
+    bool names;
+  };
+  const std::string named = autostart::key_string(exe.string());
+  for (const auto& [text, names] : std::vector<Installed>{
+           {"[Desktop Entry]\nType=Application\nName=Quorvel\nExec=quorvel\nTryExec = " + named + "\n", true},
+           {"# theirs\n[Desktop Entry]\nName=Quorvel\nTryExec=" + named + "\nExec=quorvel\n", true},
+           {"[Desktop Entry]\nName=Quorvel\nExec=/opt/other/quorvel\n\n[Desktop Action Quiet]\nName=Quiet\nTryExec=" + named +
+                "\nExec=quorvel --quiet\n", false},
+           {"TryExec=" + named + "\n", false}}) {
+    SCOPED_TRACE(text);
+    testing::TempHome member;
+    std::ofstream(applications / "net.veskand.quorvel.desktop") << text;
+    ASSERT_TRUE(install(member.path(), exe, {applications}));
+    EXPECT_EQ(fs::exists(member.path() / ".local/share/applications/net.veskand.quorvel.desktop"), !names);
+  }
   EXPECT_EQ(installed_entry_folders("/usr/bin/quorvel"),
             (std::vector<fs::path>{"/usr/share/applications", "/usr/local/share/applications"}));
 }
@@ -334,6 +353,76 @@ TEST(DesktopEntries, write_nothing_through_a_link_to_another_user_s_folder) {
     if (!c.their_link) {
       EXPECT_EQ(lines_of(there), "") << "written where another user can change it";
     }
+  }
+}
+
+// What is taken away from those folders (turning launch at login off, and a start's sweep of what a
+// killed write left) goes as what is written there: nothing through a link of another user's or to
+// a folder of theirs, the member's own link to a folder of their own followed. Needs root as above.
+TEST(DesktopEntries, take_nothing_away_through_a_link_to_another_user_s_folder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder or a link to another user needs root";
+  constexpr uid_t other = 65534;
+  enum class Whose { their_folder, their_link, own };
+  struct Case {
+    std::string link;  // below HOME
+    Whose whose;
+  };
+  const std::vector<Case> cases{{".config/autostart", Whose::their_folder}, {".config", Whose::their_folder},
+                                {".local/share/applications", Whose::their_folder}, {".local", Whose::their_folder},
+                                {".local/share/icons/hicolor/48x48/apps", Whose::their_folder},
+                                {".config/autostart", Whose::their_link}, {".local", Whose::their_link},
+                                {".config/autostart", Whose::own}, {".local", Whose::own}};
+  const std::string entry_name = "net.veskand.quorvel.desktop";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link + (c.whose == Whose::own ? ", own" : c.whose == Whose::their_link ? ", their link" : ", their folder"));
+    testing::TempHome home;
+    testing::HomeVariable variable(home.path());
+    // Where the link leads, laid out as HOME is: the entry for launch at login, and beside it and the
+    // launcher's files what a killed write of the member's left (theirs by their owner, the member).
+    const fs::path there = home.path() / "there";
+    const std::vector<std::string> folders{".config/autostart", ".local/share/applications", ".local/share/icons/hicolor/48x48/apps"};
+    std::vector<fs::path> files;
+    for (const auto& folder : folders) {
+      fs::create_directories(there / folder);
+      files.push_back(there / folder / ".quorvel-4194304-0.part");
+      files.push_back(there / folder / ((folder.ends_with("apps") ? std::string("net.veskand.quorvel.png") : entry_name) + ".partial"));
+    }
+    files.push_back(there / ".config/autostart" / entry_name);
+    for (const auto& file : files) std::ofstream(file) << "[Desktop Entry]\n";
+    for (auto& entry : fs::recursive_directory_iterator(there)) {
+      if (c.whose == Whose::their_folder && entry.is_directory()) {
+        ASSERT_EQ(::chown(entry.path().c_str(), other, other), 0) << std::strerror(errno);
+      }
+      if (entry.is_directory()) fs::permissions(entry.path(), fs::perms(0777));
+    }
+    const fs::path link = home.path() / c.link;
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(there / c.link, link);
+    if (c.whose == Whose::their_link) {
+      ASSERT_EQ(::lchown(link.c_str(), other, other), 0) << std::strerror(errno);
+    }
+    const std::string refusal = link.string() + (c.whose == Whose::their_link ? " is a link that another user owns" :
+                                                                              " is a link to a folder that another user owns") +
+                                ", so Quorvel writes nothing through it: remove the link, or make it a folder of your own";
+
+    autostart::remove_left_over();
+    remove_left_over(home.path());
+    auto off = autostart::disable();
+    if (c.whose == Whose::own) {
+      EXPECT_TRUE(off) << off.error().message;
+      for (const auto& file : files) {
+        const bool below = file.string().starts_with((there / c.link).string() + "/");
+        EXPECT_EQ(fs::exists(fs::symlink_status(file)), !below) << file << (below ? " is left" : " was reached");
+      }
+      continue;
+    }
+    if (".config/autostart"s.starts_with(c.link)) {
+      ASSERT_FALSE(off);
+      EXPECT_EQ(off.error().message, "Couldn't turn off launch at login: " + refusal);
+    } else {
+      EXPECT_TRUE(off) << off.error().message;
+    }
+    for (const auto& file : files) EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << file << " taken through the link";
   }
 }
 

@@ -5,7 +5,6 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,13 +23,6 @@ using quorvel::core::fail;
 constexpr int handover_timeout_ms = static_cast<int>(handover_time_limit.count());
 
 std::string os_error(int code) { return std::strerror(code); }
-
-socklen_t make_address(const std::filesystem::path& path, sockaddr_un& addr) {
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.native().size());
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.native().size() + 1);
-}
 
 bool peer_is_us(int fd) {
   ucred cred{};
@@ -115,10 +107,8 @@ Handover::Step Handover::read_available() {
 quorvel::core::Result<InstanceGuard> InstanceGuard::claim(const std::filesystem::path& data_folder,
                                                          const std::vector<std::string>& args) {
   const auto socket = instance_socket_path(data_folder);
-  if (socket.native().size() >= sizeof(sockaddr_un::sun_path))
-    return fail("Couldn't make the instance socket: " + os_error(ENAMETOOLONG));
-  sockaddr_un addr;
-  const socklen_t len = make_address(socket, addr);
+  auto address = ipc::SocketAddress::of(socket);
+  if (!address) return fail("Couldn't make the instance socket: " + address.error().message);
   const auto lock_path = data_folder / "instance.lock";
   // A holder that is starting or ending holds the lock without a socket that answers; try again a while.
   for (int attempt = 0; attempt < 50; ++attempt) {
@@ -135,7 +125,7 @@ quorvel::core::Result<InstanceGuard> InstanceGuard::claim(const std::filesystem:
 
     file_system::Descriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!client.is_open()) return fail("Couldn't make the instance socket: " + os_error(errno));
-    if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+    if (::connect(client.get(), address->get(), address->size()) == 0) {
       auto handed = hand_over(client.get(), args);
       client.close();
       if (!handed) return fail(handed.error());

@@ -50,16 +50,23 @@ struct SingleInstance : ::testing::Test {
   }
 };
 
+// Under any HOME, one of 200 characters too, whose socket's path is longer than a socket address.
 TEST_F(SingleInstance, a_second_claim_hands_over_to_the_first) {
-  auto first = InstanceGuard::claim(folder, {"quorvel"});
-  ASSERT_TRUE(first);
-  ASSERT_EQ(first->role(), InstanceGuard::Role::primary);
+  const auto long_folder = home.path() / std::string(200, 'h') / ".local" / "share" / "net.veskand.quorvel";
+  std::filesystem::create_directories(long_folder);
+  for (const auto& data_folder : {folder, long_folder}) {
+    SCOPED_TRACE(data_folder.string());
+    auto first = InstanceGuard::claim(data_folder, {"quorvel"});
+    ASSERT_TRUE(first) << first.error().message;
+    ASSERT_EQ(first->role(), InstanceGuard::Role::primary);
 
-  auto second = std::async(std::launch::async, [&] { return InstanceGuard::claim(folder, {"quorvel", "--hidden"}); });
-  EXPECT_EQ(serve_one(*first), Handover::Step::answered);
-  auto handed = second.get();
-  ASSERT_TRUE(handed);
-  EXPECT_EQ(handed->role(), InstanceGuard::Role::handed_over);
+    auto second =
+        std::async(std::launch::async, [&] { return InstanceGuard::claim(data_folder, {"quorvel", "--hidden"}); });
+    EXPECT_EQ(serve_one(*first), Handover::Step::answered);
+    auto handed = second.get();
+    ASSERT_TRUE(handed) << handed.error().message;
+    EXPECT_EQ(handed->role(), InstanceGuard::Role::handed_over);
+  }
 }
 
 TEST_F(SingleInstance, the_socket_is_a_file_in_the_data_folder_that_only_this_user_can_reach) {

@@ -453,9 +453,14 @@ Task<FileAnswer> Assets::asset_bytes(std::string id, std::optional<std::string> 
     start = *asked->last >= total ? 0 : total - *asked->last;
   }
   const std::uint64_t from_block = start / block_size, to_block = end / block_size;
-  std::vector<Task<std::shared_ptr<const Block>>> fetches;
-  for (std::uint64_t b = from_block; b <= to_block; ++b) fetches.push_back(blocks_.block(scope, id, b));
-  QV_CO_TRY(auto blocks, co_await runtime::all_of(std::move(fetches)));
+  std::vector<std::shared_ptr<const Block>> blocks(static_cast<std::size_t>(to_block - from_block + 1));
+  auto fetching = runtime::few_at_once<std::shared_ptr<const Block>>(
+      blocks.size(), [&](std::size_t i) { return blocks_.block(scope, id, from_block + i); },
+      [&](std::size_t i, std::shared_ptr<const Block>&& block) -> Result<void> {
+        blocks[i] = std::move(block);
+        return {};
+      });
+  QV_CO_CHECK(co_await std::move(fetching));
   std::string body;
   body.reserve(end - start + 1);
   for (std::uint64_t b = from_block; b <= to_block; ++b) {

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "base/memory.hpp"
+#include "transport/answer_limit.hpp"
 #include "transport/cloud.hpp"
 #include "remote/bulk.hpp"
 #include "remote/review.hpp"
@@ -115,34 +115,19 @@ Result<Many> counted(Shared& shared, Topic topic, remote::Chunked chunked, const
   return Many::from_done(named, chunked.ids, reason);
 }
 
-namespace {
-
-// The items of a walk, given back to the system when the walk ends without handing them on (refused
-// past its bounds, or its call cancelled): the allocator would keep what large pages took.
-template <class T>
-struct Walked {
-  std::vector<T> items;
-  ~Walked() {
-    if (items.empty()) return;
-    memory::GivingBack giving_back;
-    std::vector<T>().swap(items);
-  }
-};
-
-}  // namespace
-
-Task<std::vector<schedules::Schedule>> schedules_in(const cloud::Scope& scope, schedules::Status status) {
+Task<remote::Held<schedules::Schedule>> schedules_in(const cloud::Scope& scope, schedules::Status status,
+                                                    cloud::limits::Kept& kept) {
   const std::vector<schedules::Status> one(1, status);
-  Walked<schedules::Schedule> all;
-  const auto task = co_await asio::this_coro::executor;
-  remote::Walk walk(task);
+  remote::Held<schedules::Schedule> all;
+  remote::Walk walk;
   for (;;) {
     QV_CO_TRY(auto page, co_await remote::schedules::list(scope, one, walk.from(), schedules_page_size));
-    std::move(page.schedules.begin(), page.schedules.end(), std::back_inserter(all.items));
-    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), page.schedules.size()));
+    const std::size_t items = page.schedules.size();
+    QV_CO_CHECK(all.take(page.schedules, kept));
+    QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), items));
     if (!more) break;
   }
-  co_return std::move(all.items);
+  co_return all;
 }
 
 }  // namespace bulk
@@ -181,31 +166,39 @@ Task<core_bulk::Bulk> Bulk::schedule_activities(core_bulk::Activities selection,
   QV_CO_TRY(auto scope, shared_.scope());
   core_bulk::Bulk answer;
   std::vector<review::ActivityCard> items;
+  // What the cards looked up or walked may keep together.
+  cloud::limits::Kept kept(co_await asio::this_coro::executor);
   if (const auto* named = core_bulk::named_ids(selection)) {
-    auto kept = core_bulk::take_at_once(once_each(*named), answer);
-    QV_CO_TRY(auto cards, co_await remote::review::cards(scope, kept));
+    auto taken = core_bulk::take_at_once(once_each(*named), answer);
+    QV_CO_TRY(auto cards, co_await remote::review::cards(scope, taken, kept));
     // Only the asked ids' cards, each once, in the server's order.
-    std::unordered_set<std::string_view> asked(kept.begin(), kept.end());
+    std::unordered_set<std::string_view> asked(taken.begin(), taken.end());
     std::unordered_set<std::string> found;
-    for (auto& card : cards)
+    for (auto& card : cards.items)
       if (asked.contains(card.activity.id) && found.insert(card.activity.id).second) items.push_back(std::move(card));
-    for (const auto& id : kept)
+    for (const auto& id : taken)
       if (!found.contains(id)) answer.skipped.push_back({id, std::string(no_such_activity)});
   } else {
     // The whole waiting shelf first, so that `remaining` counts everything left.
     const auto importance = std::get<core_bulk::Review>(selection).importance;
-    std::vector<review::ActivityCard> waiting;
-    const auto task = co_await asio::this_coro::executor;
-    remote::Walk walk(task);
+    remote::Held<review::ActivityCard> waiting;
+    remote::Walk walk;
     for (;;) {
       QV_CO_TRY(auto page, co_await remote::review::cards_page(scope, review::Shelf::waiting, importance, walk.from(),
                                                                review_page_size));
-      for (auto& card : page.cards)
-        if (std::none_of(card.schedules.begin(), card.schedules.end(), live)) waiting.push_back(std::move(card));
+      for (auto& card : page.cards) {
+        if (std::none_of(card.schedules.begin(), card.schedules.end(), live)) {
+          QV_CO_CHECK(waiting.take(std::move(card), kept));
+        }
+      }
       QV_CO_TRY(const bool more, walk.went_on(std::move(page.next), page.cards.size()));
       if (!more) break;
     }
-    items = core_bulk::take_at_once(std::move(waiting), answer);
+    // The shelf past the first AT_ONCE goes with `waiting`, its pages given back.
+    answer.remaining = waiting.items.size() > core_bulk::AT_ONCE ? waiting.items.size() - core_bulk::AT_ONCE : 0;
+    const auto first = std::min(waiting.items.size(), core_bulk::AT_ONCE);
+    items.assign(std::make_move_iterator(waiting.items.begin()),
+                 std::make_move_iterator(waiting.items.begin() + static_cast<std::ptrdiff_t>(first)));
   }
 
   // After a signed-out answer the session is gone: nothing more is sent, and the items left are
@@ -241,12 +234,14 @@ Task<core_bulk::Bulk> Bulk::retry_schedules(core_bulk::Schedules selection) {
   if (const auto* named = core_bulk::named_ids(selection)) {
     ids = *named;
   } else {
-    auto failed = bulk::schedules_in(scope, schedules::Status::failed);
-    auto scheduled = bulk::schedules_in(scope, schedules::Status::scheduled);
-    auto sending = bulk::schedules_in(scope, schedules::Status::sending);
+    // The three walks together may keep what one answer may take here.
+    cloud::limits::Kept kept(co_await asio::this_coro::executor);
+    auto failed = bulk::schedules_in(scope, schedules::Status::failed, kept);
+    auto scheduled = bulk::schedules_in(scope, schedules::Status::scheduled, kept);
+    auto sending = bulk::schedules_in(scope, schedules::Status::sending, kept);
     auto walks = runtime::all(std::move(failed), std::move(scheduled), std::move(sending));
     QV_CO_TRY(auto walked, co_await std::move(walks));
-    ids = worth_retrying(std::get<0>(walked), std::get<1>(walked), std::get<2>(walked));
+    ids = worth_retrying(std::get<0>(walked).items, std::get<1>(walked).items, std::get<2>(walked).items);
   }
   core_bulk::Bulk answer;
   ids = core_bulk::take_at_once(std::move(ids), answer);

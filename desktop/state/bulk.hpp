@@ -13,6 +13,7 @@
 #include "core/topics.hpp"
 #include "core/schedules.hpp"
 #include "remote/bulk.hpp"
+#include "remote/walk.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvel::state {
@@ -33,8 +34,9 @@ quorvel::core::Result<Many> counted(Shared& shared, quorvel::core::Topic topic, 
                                     const std::vector<std::string>* named, std::string_view reason,
                                     const Applied& applied = {});
 
-// Every schedule in the status, page after page of 100 in the server's order.
-Task<std::vector<core::schedules::Schedule>> schedules_in(const cloud::Scope& scope, core::schedules::Status status);
+// Every schedule in the status, page after page of 100 in the server's order, counted in `kept`.
+Task<remote::Held<core::schedules::Schedule>> schedules_in(const cloud::Scope& scope, core::schedules::Status status,
+                                                           cloud::limits::Kept& kept);
 }  // namespace bulk
 
 class Bulk {

@@ -2,6 +2,7 @@
 
 #include <date/tz.h>
 
+#include "transport/answer_limit.hpp"
 #include "transport/cloud.hpp"
 #include "remote/leads.hpp"
 #include "remote/review.hpp"
@@ -45,9 +46,11 @@ Task<records::CardPage> Profiles::lead_activities(std::string lead_id, std::opti
 
 Task<profile::Profile> Profiles::lead_profile(std::string lead_id) {
   QV_CO_TRY(auto scope, shared_.scope());
+  // The activities and their cards together may hold what one answer may take here.
+  cloud::limits::Kept kept(co_await asio::this_coro::executor);
   // The four reads are under way together; the first to fail ends the others where they stand.
   auto lead = remote::leads::lead(scope, lead_id);
-  auto all = remote::review::all_lead_activities(scope, lead_id);
+  auto all = remote::review::all_lead_activities(scope, lead_id, kept);
   auto order = run_order_of(shared_);
   auto cost = remote::leads::cost(scope, lead_id);
   auto first = runtime::both(std::move(lead), std::move(all));
@@ -58,7 +61,8 @@ Task<profile::Profile> Profiles::lead_profile(std::string lead_id) {
   auto& [entries, spent] = order_and_cost;
   if (!found) co_return quorvel::core::fail(std::string(core::leads::no_such_lead));
 
-  QV_CO_TRY(auto cards, co_await remote::review::cards_of_page(scope, activities));
+  QV_CO_TRY(auto held_cards, co_await remote::review::cards_of_page(scope, activities.items, kept));
+  const auto& cards = held_cards.items;
   const auto& clock = profile_clock();
   const date::time_zone* zone = clock.zone ? clock.zone : schedule::local_zone();
   const auto now_ms =

@@ -101,16 +101,19 @@ Task<core::assets::Asset> asset_or_sentence(cloud::Scope scope, std::string id) 
   co_return std::move(*found);
 }
 
-// The kinds of the library files named, fetched all at once; none when no files were named.
+// The kinds of the library files named, fetched a few at once; none when no files were named.
 Task<std::optional<std::vector<records::MediumKind>>> library_kinds(Shared& shared,
                                                                    std::optional<std::vector<std::string>> ids) {
   if (!ids) co_return std::optional<std::vector<records::MediumKind>>();
   QV_CO_TRY(auto scope, shared.scope());
-  std::vector<Task<core::assets::Asset>> fetches;
-  fetches.reserve(ids->size());
-  for (auto& id : *ids) fetches.push_back(asset_or_sentence(scope, std::move(id)));
-  auto fetching = runtime::all_of(std::move(fetches));
-  QV_CO_TRY(auto assets, co_await std::move(fetching));
+  std::vector<core::assets::Asset> assets(ids->size());
+  auto fetching = runtime::few_at_once<core::assets::Asset>(
+      ids->size(), [&](std::size_t i) { return asset_or_sentence(scope, (*ids)[i]); },
+      [&](std::size_t i, core::assets::Asset&& asset) -> quorvel::core::Result<void> {
+        assets[i] = std::move(asset);
+        return {};
+      });
+  QV_CO_CHECK(co_await std::move(fetching));
   std::vector<records::MediumKind> kinds;
   kinds.reserve(assets.size());
   for (const auto& asset : assets) {

@@ -65,18 +65,20 @@ ReferencePage listed_page(const std::vector<Item>& items, std::optional<std::str
 // The latest publications: up to three pages of the list, the latest first; a failure on any page
 // fails them all.
 Task<std::vector<publications::Listed>> latest_publications(const cloud::Scope& scope) {
-  std::vector<publications::Listed> latest;
-  const auto task = co_await asio::this_coro::executor;
-  remote::Walk walk(task);
+  cloud::limits::Kept kept(co_await asio::this_coro::executor);
+  remote::Held<publications::Listed> latest;
+  remote::Walk walk;
   for (int page = 0; page < publication_pages; ++page) {
     // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
     const remote::publications::Filter filter{.from = walk.from()};
     QV_CO_TRY(auto listed, co_await remote::publications::list(scope, filter));
-    for (auto& item : listed.publications) latest.push_back(std::move(item));
-    QV_CO_TRY(const bool more, walk.went_on(std::move(listed.next), listed.publications.size()));
+    const std::size_t items = listed.publications.size();
+    QV_CO_CHECK(latest.take(listed.publications, kept));
+    QV_CO_TRY(const bool more, walk.went_on(std::move(listed.next), items));
     if (!more) break;
   }
-  co_return latest;
+  // Handed on to the kept lookups.
+  co_return std::move(latest).release();
 }
 
 Task<Shared<std::vector<publications::Listed>>> recent_publications(Lookups state, const cloud::Scope& scope) {

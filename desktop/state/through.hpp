@@ -27,6 +27,7 @@
 
 #include "core/result.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/awaiting.hpp"
 #include "state/shared.hpp"
 #include "transport/cloud.hpp"
 
@@ -135,17 +136,54 @@ quorvel::core::Result<typename after_rules<Sent, Rules...>::type> followed(Share
   }
 }
 
+// The waits of the rows. A row is not a coroutine of its own: it makes its call at once and hands what
+// the call answers to one of these, one body for each of the types it joins whatever the row, so that
+// the rows add few frames and each frame is alike in every unit (runtime/awaiting.hpp).
+template <class V>
+Task<V> refused(quorvel::core::Error error) {
+  co_return quorvel::core::fail(std::move(error));
+}
+
+// The answer, then what follows it.
+template <class V, class X>
+Task<V> followed_by(awaitable<X> sent, Shared& shared, quorvel::core::Result<V> (*follow)(Shared&, X&&)) {
+  runtime::Awaiting<quorvel::core::Result<V>, X> wait(std::move(sent));
+  co_await wait.start();
+  co_return follow(shared, wait.value());
+}
+
+// The same for a rule that reads the scope the call was made in (an unsettled write's).
+template <class V, class X, class S>
+Task<V> settled_by(awaitable<X> sent, Shared& shared, S scope,
+                   quorvel::core::Result<V> (*follow)(Shared&, const S&, X&&)) {
+  runtime::Awaiting<quorvel::core::Result<V>, X> wait(std::move(sent));
+  co_await wait.start();
+  co_return follow(shared, scope, wait.value());
+}
+
+// A function of remote/ may hold its scope and arguments by reference until it answers: they are kept
+// here meanwhile. One body for each of the functions' types.
+template <class V, class X, class S, class... A>
+Task<V> kept_call(awaitable<X> (*call)(const S&, A...), quorvel::core::Result<V> (*follow)(Shared&, const S&, X&&),
+                  Shared& shared, S scope, std::remove_cvref_t<A>... args) {
+  runtime::Awaiting<quorvel::core::Result<V>, X> wait(call(scope, args...));
+  co_await wait.start();
+  co_return follow(shared, scope, wait.value());
+}
+
 template <class Where, auto Call, class Params, class... Rules>
 struct Row;
 template <class Where, auto Call, class... P, class... Rules>
 struct Row<Where, Call, std::tuple<P...>, Rules...> {
   using Scope = typename decltype(scope_of(std::declval<Shared&>(), std::declval<Where>()))::value_type;
-  using Answered = answered<decltype(Call(std::declval<const Scope&>(), std::declval<const P&>()...))>;
+  using Sent = decltype(Call(std::declval<const Scope&>(), std::declval<const P&>()...));
+  using Answered = answered<Sent>;
   using sent = typename Answered::type;
   using value =
       typename std::conditional_t<Answered::unsettled, std::type_identity<sent>, after_rules<sent, Rules...>>::type;
   using params =
       std::conditional_t<std::is_same_v<Where, std::string>, std::tuple<std::string, P...>, std::tuple<P...>>;
+  using Outcome = typename Sent::value_type;
 
   Shared& shared;
 
@@ -160,14 +198,28 @@ struct Row<Where, Call, std::tuple<P...>, Rules...> {
     return run(shared, std::move(org), std::move(args)...);
   }
 
+  // An endpoint has its path and body made before it returns, so only a function keeps what it was given.
   static Task<value> run(Shared& shared, Where where, P... args) {
-    QV_CO_TRY(auto scope, scope_of(shared, std::move(where)));
-    auto answer = co_await Call(scope, args...);
+    auto scope = scope_of(shared, std::move(where));
+    if (!scope) return refused<value>(std::move(scope).error());
+    if constexpr (std::is_pointer_v<decltype(Call)>) {
+      return kept_call<value>(Call, &finish, shared, std::move(scope).value(), std::move(args)...);
+    } else if constexpr (Answered::unsettled) {
+      auto sent = Call(scope.value(), args...);  // before the scope is moved into the wait
+      return settled_by<value>(std::move(sent), shared, std::move(scope).value(), &finish);
+    } else if constexpr (sizeof...(Rules) == 0) {
+      return Call(scope.value(), args...);
+    } else {
+      return followed_by<value>(Call(scope.value(), args...), shared, &followed<sent, Rules...>);
+    }
+  }
+
+  static quorvel::core::Result<value> finish(Shared& shared, const Scope& scope, Outcome&& answer) {
     if constexpr (Answered::unsettled) {
       static_assert(sizeof...(Rules) == 1, "an unsettled write takes the one rule that settles it");
-      co_return (Rules::settle(shared, scope, std::move(answer)), ...);
+      return (Rules::settle(shared, scope, std::move(answer)), ...);
     } else {
-      co_return followed<sent, Rules...>(shared, std::move(answer));
+      return followed<sent, Rules...>(shared, std::move(answer));
     }
   }
 };

@@ -77,17 +77,18 @@ std::optional<int> pid_in(std::string_view name, const Shape& shape) {
   return pid;
 }
 
-int remove_left_over(const std::filesystem::path& folder, const Shape& shape) {
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
-  if (!listing) return 0;
-  const int at = ::dirfd(listing.get());
+namespace {
+
+// One listing of the open folder; a folder of the shape is taken away by its path below `folder`.
+int sweep(DIR* listing, const Shape& shape, const std::filesystem::path* folder) {
+  const int at = ::dirfd(listing);
   int removed = 0;
-  while (auto* entry = ::readdir(listing.get())) {
+  while (auto* entry = ::readdir(listing)) {
     std::string_view name = entry->d_name;
     auto pid = pid_in(name, shape);
     if (!pid) continue;
     const bool file = shape.kind == Shape::Kind::file;
-    if (!file && alive(*pid)) continue;
+    if (!file && (!folder || alive(*pid))) continue;
     struct stat st {};
     if (::fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::getuid()) continue;
     if (file ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)) continue;
@@ -97,17 +98,41 @@ int remove_left_over(const std::filesystem::path& folder, const Shape& shape) {
       const Writer writer = writer_of(at, entry->d_name, lock);
       if (writer == Writer::writing || (writer == Writer::unknown && alive(*pid))) continue;
       if (::unlinkat(at, entry->d_name, 0) == 0) ++removed;
-    } else if (std::filesystem::remove_all(folder / entry->d_name, ec) > 0 && !ec) {
+    } else if (std::filesystem::remove_all(*folder / entry->d_name, ec) > 0 && !ec) {
       ++removed;
     }
   }
   return removed;
 }
 
-bool remove_own_file(const std::filesystem::path& path) {
+bool own_file(int at, const char* name) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return false;
-  return ::unlink(path.c_str()) == 0;
+  return ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
+}
+
+}  // namespace
+
+int remove_left_over(const std::filesystem::path& folder, const Shape& shape) {
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  return listing ? sweep(listing.get(), shape, &folder) : 0;
+}
+
+int remove_left_over(const file_system::Descriptor& folder, const Shape& shape) {
+  // A listing of its own, which closes the descriptor it is given.
+  file_system::Descriptor own(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!own.is_open()) return 0;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(own.get()), ::closedir);
+  if (!listing) return 0;
+  (void)own.release();
+  return sweep(listing.get(), shape, nullptr);
+}
+
+bool remove_own_file(const std::filesystem::path& path) {
+  return own_file(AT_FDCWD, path.c_str()) && ::unlink(path.c_str()) == 0;
+}
+
+bool remove_own_file(const file_system::Descriptor& folder, const std::string& name) {
+  return own_file(folder.get(), name.c_str()) && ::unlinkat(folder.get(), name.c_str(), 0) == 0;
 }
 
 }  // namespace quorvel::leftovers

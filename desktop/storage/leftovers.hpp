@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/descriptor.hpp"
+
 namespace quorvel::leftovers {
 
 // The shape of a name: prefix, the writer's pid in decimal, "-", then the tail.
@@ -39,9 +41,13 @@ std::optional<int> pid_in(std::string_view name, const Shape& shape);
 // the writer's lock on it is held, whatever process has the pid its name holds now; only where the
 // system has no such locks is it judged by that pid.
 int remove_left_over(const std::filesystem::path& folder, const Shape& shape);
+// The same of a file shape in an open folder, for a caller that judged the way to it.
+int remove_left_over(const file_system::Descriptor& folder, const Shape& shape);
 
 // Removes the file at the path when it is a regular file of this user (a link is never followed),
 // for a temporary name an earlier version used for every write; true when one was removed.
 bool remove_own_file(const std::filesystem::path& path);
+// The same of the name in an open folder.
+bool remove_own_file(const file_system::Descriptor& folder, const std::string& name);
 
 }  // namespace quorvel::leftovers

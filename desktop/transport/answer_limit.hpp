@@ -47,24 +47,23 @@ struct LimitHere {
 };
 LimitHere limit_here(const asio::any_io_executor& here);
 
-// The answers read by the task running on `task` (its strand) while this lives, counted as one: a
-// walk along pages that together may take no more than one answer. Once they pass the limit here
-// they have passed it as one answer does, the task's own limit noted as passed.
-class ReadsCounted {
+// What a task keeps of the answers it read, counted as one answer at what it holds in memory: a
+// walk's items and the values of the fan-outs after it. Once past the limit where it was made (the
+// tightest of a task running on `task`, else answer_limit) it has passed it as one answer does, the
+// task's own limit noted as passed. Any thread.
+class Kept {
  public:
-  struct Count;
-  explicit ReadsCounted(asio::any_io_executor task);
-  ReadsCounted(const ReadsCounted&) = delete;
-  ReadsCounted& operator=(const ReadsCounted&) = delete;
-  ~ReadsCounted();
-  // The sentence of an answer past the limit here once the answers counted passed it, else none.
-  std::optional<std::string> passed() const;
+  explicit Kept(const asio::any_io_executor& task);
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+  // Counts `bytes` more kept: the sentence of an answer past the limit once the sum passes it.
+  std::optional<std::string> keep(std::size_t bytes);
+  std::size_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
+  std::size_t limit() const { return here_.limit; }
 
  private:
-  std::shared_ptr<Count> count_;
+  LimitHere here_;
+  std::atomic<std::size_t> bytes_{0};
 };
-
-// An answer of `bytes` read by code running on `here`, for each ReadsCounted of its task.
-void count_read(const asio::any_io_executor& here, std::size_t bytes);
 
 }  // namespace quorvel::cloud::limits

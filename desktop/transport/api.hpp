@@ -372,9 +372,10 @@ Result<T> settled(const S& scope, quorvel::core::Result<T, ApiError> outcome) {
 }
 
 // A removal: true when a 2xx removed it, false when the server answered not found (which changes
-// nothing of the session); any other failure settled as every call's.
+// nothing of the session); any other failure settled as every call's. It keeps its own scope, so that
+// a caller need not outlive it.
 template <class S>
-Task<bool> removed(const S& scope, std::string path) {
+Task<bool> removed(S scope, std::string path) {
   runtime::Awaiting<Result<bool>, detail::Received<void>> wait(del<Unsettled<void>>(scope, path));
   co_await wait.start();
   detail::Received<void> outcome = wait.value();

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <random>
 
+#include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
@@ -98,6 +99,85 @@ quorvel::core::Result<Origin, ApiError> origin_of(std::string_view base) {
 
 ApiError unreachable(std::string_view detail) { return {ApiErrorKind::unreachable, cloud::sentences::unreachable(detail)}; }
 
+// The connection under the websocket, plain or with TLS as the address says. One type for both, whose
+// reads, writes and teardown take one kind of handler and of buffers whatever the websocket asks: the
+// websocket's code is then compiled once, not once for each way. A read or write takes the first 64
+// buffers at most, as a socket's does.
+class Link {
+ public:
+  using executor_type = asio::any_io_executor;
+  using next_layer_type = beast::tcp_stream;
+  using Tls = ssl::stream<beast::tcp_stream>;
+  // A handler of the websocket's, its type put away. Beast's own layers post to a handler's executor,
+  // which must then be an I/O executor: the link's, the websocket's strand, which the handler's is too.
+  template <class... A>
+  struct Erased {
+    asio::any_completion_handler<void(A...)> handler;
+    asio::any_io_executor executor;
+    using executor_type = asio::any_io_executor;
+    executor_type get_executor() const noexcept { return executor; }
+    using cancellation_slot_type = asio::cancellation_slot;
+    cancellation_slot_type get_cancellation_slot() const noexcept { return handler.get_cancellation_slot(); }
+    void operator()(A... a) { std::move(handler)(std::move(a)...); }
+  };
+  using Moved = Erased<error_code, std::size_t>;
+  using Ended = Erased<error_code>;
+
+  explicit Link(const executor_type& ex) : plain_(std::in_place, ex) {}
+  Link(const executor_type& ex, ssl::context& context) : tls_(std::in_place, ex, context) {}
+
+  executor_type get_executor() { return next_layer().get_executor(); }
+  beast::tcp_stream& next_layer() { return tls_ ? tls_->next_layer() : *plain_; }
+  Tls* tls() { return tls_ ? &*tls_ : nullptr; }
+
+  template <class Buffers, class Token>
+  auto async_read_some(const Buffers& buffers, Token&& token) {
+    return asio::async_initiate<Token, void(error_code, std::size_t)>(
+        [this](auto handler, const Into& into) { read_some(into, Moved{std::move(handler), get_executor()}); }, token,
+        gathered<Into>(buffers));
+  }
+  template <class Buffers, class Token>
+  auto async_write_some(const Buffers& buffers, Token&& token) {
+    return asio::async_initiate<Token, void(error_code, std::size_t)>(
+        [this](auto handler, const From& from) { write_some(from, Moved{std::move(handler), get_executor()}); }, token,
+        gathered<From>(buffers));
+  }
+
+  template <class Handler>
+  friend void async_teardown(beast::role_type role, Link& link, Handler&& handler) {
+    link.teardown(role, Ended{std::forward<Handler>(handler), link.get_executor()});
+  }
+
+ private:
+  // The buffers of one read or write, those past the first 64 left for the next; the rest empty.
+  using Into = std::array<asio::mutable_buffer, 64>;
+  using From = std::array<asio::const_buffer, 64>;
+  template <class Gathered, class Buffers>
+  static Gathered gathered(const Buffers& buffers) {
+    Gathered out{};
+    std::size_t at = 0;
+    for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers) && at < out.size(); ++it)
+      out[at++] = *it;
+    return out;
+  }
+  void read_some(const Into& into, Moved handler) {
+    if (tls_) tls_->async_read_some(into, std::move(handler));
+    else plain_->async_read_some(into, std::move(handler));
+  }
+  void write_some(const From& from, Moved handler) {
+    if (tls_) tls_->async_write_some(from, std::move(handler));
+    else plain_->async_write_some(from, std::move(handler));
+  }
+  void teardown(beast::role_type role, Ended handler) {
+    if (tls_) beast::async_teardown(role, *tls_, std::move(handler));
+    else beast::async_teardown(role, *plain_, std::move(handler));
+  }
+
+  std::optional<beast::tcp_stream> plain_;
+  std::optional<Tls> tls_;
+};
+using Socket = websocket::stream<Link>;
+
 // What the reader hands the connection's loop.
 struct Incoming {
   enum class Kind { text, binary, closed, broke } kind = Kind::text;
@@ -112,8 +192,7 @@ struct Inbox {
   runtime::WakeSignal wake;
 };
 
-template <class WS>
-awaitable<void> read_frames(std::shared_ptr<WS> ws, std::shared_ptr<Inbox> inbox) {
+awaitable<void> read_frames(std::shared_ptr<Socket> ws, std::shared_ptr<Inbox> inbox) {
   beast::flat_buffer buffer;
   for (;;) {
     auto [ec, n] = co_await ws->async_read(buffer, use_tuple);
@@ -130,15 +209,13 @@ awaitable<void> read_frames(std::shared_ptr<WS> ws, std::shared_ptr<Inbox> inbox
   }
 }
 
-template <class WS>
-void drop(WS& ws) {
+void drop(Socket& ws) {
   error_code ignored;
   beast::get_lowest_layer(ws).socket().close(ignored);
 }
 
 // Sends a close frame without a status code and waits for the closing, within its own limit.
-template <class WS>
-awaitable<void> close_within(std::shared_ptr<WS> ws, std::chrono::milliseconds limit) {
+awaitable<void> close_within(std::shared_ptr<Socket> ws, std::chrono::milliseconds limit) {
   asio::steady_timer deadline(co_await asio::this_coro::executor, limit);
   deadline.async_wait([ws](error_code ec) {
     if (!ec) drop(*ws);
@@ -175,8 +252,7 @@ struct Listener {
   }
 
   // Runs one open connection until it ends; answers the reason.
-  template <class WS>
-  awaitable<std::string_view> run(std::shared_ptr<WS> ws, const cloud::Scope& scope) {
+  awaitable<std::string_view> run(std::shared_ptr<Socket> ws, const cloud::Scope& scope) {
     const auto& t = timing();
     auto ex = co_await asio::this_coro::executor;
     log(logs::Level::info, "changes-connected", "Listening to the org's changes", Json::object());
@@ -255,9 +331,8 @@ struct Listener {
   }
 
   // One attempt: the upgrade, then the connection while it lasts. Answers the failure of the upgrade.
-  template <class WS>
-  awaitable<std::optional<ApiError>> attempt(std::shared_ptr<WS> ws, const Origin& origin, const cloud::Scope& scope,
-                                             bool& connected) {
+  awaitable<std::optional<ApiError>> attempt(std::shared_ptr<Socket> ws, const Origin& origin,
+                                             const cloud::Scope& scope, bool& connected) {
     auto ex = co_await asio::this_coro::executor;
     const auto& t = timing();
     // Shared with the watchdog, whose handler may run after this frame has gone.
@@ -280,11 +355,11 @@ struct Listener {
     auto took_too_long = [](const error_code& ec) { return ec == beast::error::timeout; };
     auto [cec, ep] = co_await lowest.async_connect(found, use_tuple);
     if (cec) co_return unreachable(took_too_long(cec) ? "it took too long" : cec.message());
-    if constexpr (!std::is_same_v<WS, websocket::stream<beast::tcp_stream>>) {
-      if (!SSL_set_tlsext_host_name(ws->next_layer().native_handle(), origin.host.c_str()))
+    if (auto* tls = ws->next_layer().tls()) {
+      if (!SSL_set_tlsext_host_name(tls->native_handle(), origin.host.c_str()))
         co_return unreachable("the server's name can't be sent");
-      ws->next_layer().set_verify_callback(ssl::host_name_verification(origin.host));
-      auto [sec] = co_await ws->next_layer().async_handshake(ssl::stream_base::client, use_tuple);
+      tls->set_verify_callback(ssl::host_name_verification(origin.host));
+      auto [sec] = co_await tls->async_handshake(ssl::stream_base::client, use_tuple);
       if (sec) co_return unreachable(took_too_long(sec) ? "it took too long" : sec.message());
     }
     ws->set_option(websocket::stream_base::decorator([token = scope.token](websocket::request_type& req) {
@@ -311,17 +386,14 @@ struct Listener {
 
   awaitable<std::optional<ApiError>> attempt(const Origin& origin, const cloud::Scope& scope, bool& connected) {
     auto ex = co_await asio::this_coro::executor;
-    if (!origin.tls) {
-      co_return co_await attempt(std::make_shared<websocket::stream<beast::tcp_stream>>(ex), origin, scope, connected);
-    }
+    if (!origin.tls) co_return co_await attempt(std::make_shared<Socket>(ex), origin, scope, connected);
     // A separate client for each attempt: nothing is kept between them.
     auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
     error_code ec;
     context->set_default_verify_paths(ec);
     if (ec) co_return cannot_connect(ec.message());
     context->set_verify_mode(ssl::verify_peer);
-    using Secure = websocket::stream<ssl::stream<beast::tcp_stream>>;
-    auto ws = std::shared_ptr<Secure>(new Secure(ex, *context), [context](Secure* s) { delete s; });
+    auto ws = std::shared_ptr<Socket>(new Socket(ex, *context), [context](Socket* s) { delete s; });
     co_return co_await attempt(ws, origin, scope, connected);
   }
 

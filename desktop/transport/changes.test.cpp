@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include "transport/cloud.hpp"
 #include "transport/live.hpp"
@@ -57,6 +65,93 @@ TEST(ChangeFrames, read_topics_live_messages_and_ignore_the_rest) {
   ASSERT_TRUE(std::holds_alternative<cloud::changes::Live>(told));
   EXPECT_TRUE(std::holds_alternative<quorvel::core::live::Told::Keeper>(std::get<cloud::changes::Live>(told).told));
 }
+
+// A certificate of its own signing for one host name, and its key, as PEM files in the folder.
+void write_certificate(const fs::path& folder, const std::string& host) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(host.c_str()), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* alt = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, ("DNS:" + host).c_str());
+  X509_add_ext(cert, alt, -1);
+  X509_EXTENSION_free(alt);
+  X509_sign(cert, key, EVP_sha256());
+  FILE* out = std::fopen((folder / "cert.pem").c_str(), "w");
+  PEM_write_X509(out, cert);
+  std::fclose(out);
+  out = std::fopen((folder / "key.pem").c_str(), "w");
+  PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(out);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+}
+
+// TLS in front of the fake API: each connection's TLS ended here and its bytes carried both ways to
+// the fake's plain port, as a server's front does.
+class TlsFront {
+ public:
+  TlsFront(const fs::path& folder, unsigned short behind) : behind_(behind) {
+    tls_.use_certificate_chain_file((folder / "cert.pem").string());
+    tls_.use_private_key_file((folder / "key.pem").string(), asio::ssl::context::pem);
+    acceptor_.open(asio::ip::tcp::v4());
+    acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0});
+    acceptor_.listen();
+    asio::co_spawn(io_, accept(), asio::detached);
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  ~TlsFront() {
+    io_.stop();
+    thread_.join();
+  }
+  unsigned short port() const { return acceptor_.local_endpoint().port(); }
+
+ private:
+  using Tls = asio::ssl::stream<asio::ip::tcp::socket>;
+  template <class From, class To>
+  static awaitable<void> carry(std::shared_ptr<From> from, std::shared_ptr<To> to) {
+    std::array<char, 16384> chunk;
+    for (;;) {
+      auto [ec, n] = co_await from->async_read_some(asio::buffer(chunk), use_tuple);
+      if (ec) break;
+      auto [wec, written] = co_await asio::async_write(*to, asio::buffer(chunk.data(), n), use_tuple);
+      if (wec) break;
+    }
+    error_code ignored;
+    from->lowest_layer().close(ignored);
+    to->lowest_layer().close(ignored);
+  }
+  awaitable<void> serve(asio::ip::tcp::socket socket) {
+    auto front = std::make_shared<Tls>(std::move(socket), tls_);
+    auto [hec] = co_await front->async_handshake(asio::ssl::stream_base::server, use_tuple);
+    if (hec) co_return;
+    auto back = std::make_shared<asio::ip::tcp::socket>(io_);
+    auto [cec] = co_await back->async_connect({asio::ip::make_address("127.0.0.1"), behind_}, use_tuple);
+    if (cec) co_return;
+    asio::co_spawn(io_, carry(back, front), asio::detached);
+    co_await carry(front, back);
+  }
+  awaitable<void> accept() {
+    for (;;) {
+      auto [ec, socket] = co_await acceptor_.async_accept(use_tuple);
+      if (ec) co_return;
+      asio::co_spawn(io_, serve(std::move(socket)), asio::detached);
+    }
+  }
+
+  unsigned short behind_;
+  asio::io_context io_;
+  asio::ssl::context tls_{asio::ssl::context::tls_server};
+  asio::ip::tcp::acceptor acceptor_{io_};
+  std::thread thread_;
+};
 
 struct Entry {
   logs::Level level;
@@ -381,6 +476,37 @@ TEST_F(ChangeStream, a_server_that_is_not_there_is_unreachable) {
   EXPECT_TRUE(logged("changes-failed")[0].message.starts_with(
       "Quorvel couldn't reach its server, check your connection: "))
       << logged("changes-failed")[0].message;
+}
+
+// The stream over TLS, as the release's address has it: the certificate is checked against the
+// system's authorities (here one of the test's own, through OpenSSL's SSL_CERT_FILE) and the host name.
+TEST_F(ChangeStream, listens_over_tls_to_a_server_whose_certificate_names_its_host) {
+  for (const std::string named : {"localhost", "elsewhere.invalid"}) {
+    SCOPED_TRACE(named);
+    FakeApi api;
+    api.websocket(path_o1, {});
+    write_certificate(folder, named);
+    ::setenv("SSL_CERT_FILE", (folder / "cert.pem").c_str(), 1);
+    TlsFront front(folder, api.port());
+    entries.clear();
+    build(cloud::Saved{"t1", "o1"}, "https://localhost:" + std::to_string(front.port()));
+    start();
+    if (named == "localhost") {
+      ASSERT_TRUE(logged_at_least("changes-connected", 1));
+      ASSERT_TRUE(api.wait_for_ws_frames(1));
+      EXPECT_EQ(api.ws_received().front(), "ping");
+      EXPECT_EQ(api.requests().front().header("authorization"), "Bearer t1");
+    } else {
+      ASSERT_TRUE(logged_at_least("changes-failed", 1));
+      EXPECT_TRUE(logged("changes-connected").empty());
+      EXPECT_TRUE(api.requests().empty());
+    }
+    rt->stop();
+    hub.reset();
+    cloud.reset();
+    rt = std::make_unique<runtime::Runtime>(4);
+    ::unsetenv("SSL_CERT_FILE");
+  }
 }
 
 TEST_F(ChangeStream, signing_out_sends_a_close_frame_soon) {

@@ -32,20 +32,12 @@ struct limits::ReadsWithin::Tight {
   std::atomic<bool> passed{false};
 };
 
-struct limits::ReadsCounted::Count {
-  explicit Count(asio::any_io_executor on) : task(std::move(on)) {}
-  asio::any_io_executor task;
-  std::atomic<std::size_t> bytes{0};
-};
-
 namespace {
 
-// The tasks reading within a limit of their own: few at a time, as many as the tool calls running;
-// and those counting what they read, as many as the walks.
+// The tasks reading within a limit of their own: few at a time, as many as the tool calls running.
 struct TightTasks {
   std::mutex mutex;
   std::vector<std::shared_ptr<limits::ReadsWithin::Tight>> tasks;
-  std::vector<std::shared_ptr<limits::ReadsCounted::Count>> counts;
 };
 
 TightTasks& tight_tasks() {
@@ -87,24 +79,12 @@ limits::LimitHere limits::limit_here(const asio::any_io_executor& here) {
   return out;
 }
 
-limits::ReadsCounted::ReadsCounted(asio::any_io_executor task) : count_(std::make_shared<Count>(std::move(task))) {
-  enlist(&TightTasks::counts, count_);
-}
+limits::Kept::Kept(const asio::any_io_executor& task) : here_(limit_here(task)) {}
 
-limits::ReadsCounted::~ReadsCounted() { delist(&TightTasks::counts, count_); }
-
-std::optional<std::string> limits::ReadsCounted::passed() const {
-  const auto here = limit_here(count_->task);
-  if (count_->bytes.load() <= here.limit) return std::nullopt;
-  if (here.tight) here.tight->passed = true;
-  return too_large(here.limit);
-}
-
-void limits::count_read(const asio::any_io_executor& here, std::size_t bytes) {
-  auto& all = tight_tasks();
-  std::lock_guard lock(all.mutex);
-  for (const auto& count : all.counts)
-    if (count->task == here) count->bytes += bytes;
+std::optional<std::string> limits::Kept::keep(std::size_t bytes) {
+  if (bytes_.fetch_add(bytes, std::memory_order_relaxed) + bytes <= here_.limit) return std::nullopt;
+  if (here_.tight) here_.tight->passed = true;
+  return too_large(here_.limit);
 }
 
 std::string limits::too_large(std::size_t limit) {

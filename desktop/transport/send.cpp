@@ -1,7 +1,5 @@
 #include "transport/send.hpp"
 
-#include "transport/answer_limit.hpp"
-
 namespace quorvel::cloud {
 
 awaitable<quorvel::core::Result<Sent, ApiError>> send_for_reading(Client& client, Call call) {
@@ -9,7 +7,6 @@ awaitable<quorvel::core::Result<Sent, ApiError>> send_for_reading(Client& client
   Method method = call.method;
   std::string path = call.path;
   QV_CO_TRY(Answer answer, co_await client.send(std::move(call)));
-  limits::count_read(co_await asio::this_coro::executor, answer.text.size());
   co_return Sent{std::move(answer), method, std::move(path), start};
 }
 

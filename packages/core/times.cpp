@@ -27,23 +27,6 @@ bool take(std::string_view s, std::size_t& i, char c) {
   return true;
 }
 
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in(int y, int m) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && is_leap(y) ? 29 : days[m - 1];
-}
-
-// Days from 1970-01-01 to the civil date (Howard Hinnant's algorithm).
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> iso_to_ms(std::string_view s) {
@@ -80,12 +63,13 @@ std::optional<std::int64_t> iso_to_ms(std::string_view s) {
     return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month) || hour > 23 || minute > 59 || second > 60)
-    return std::nullopt;
+  const date::year_month_day calendar{date::year(year), date::month(unsigned(month)), date::day(unsigned(day))};
+  if (!calendar.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  using namespace std::chrono;
   // A leap second counts as the second after :59.
-  std::int64_t seconds = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                         hour * 3600 + minute * 60 + second - offset_minutes * 60;
-  return seconds * 1000 + millis;
+  const auto at = date::sys_days(calendar) + hours(hour) + minutes(minute - offset_minutes) + seconds(second) +
+                  milliseconds(millis);
+  return duration_cast<milliseconds>(at.time_since_epoch()).count();
 }
 
 std::string ms_to_utc_text(std::int64_t ms) {

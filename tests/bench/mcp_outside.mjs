@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { setTimeout as pause } from 'node:timers/promises';
+import { homeEnv } from '../mcp/home_env.mjs';
 
 export function initialize(name, version = '2025-06-18') {
   return JSON.stringify({
@@ -51,7 +52,7 @@ export async function startHidden(executable, fakeProgram, name) {
   writeFileSync(path.join(dataFolder, 'dev-config.json'), JSON.stringify({ api }));
   writeFileSync(path.join(dataFolder, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
   writeFileSync(path.join(dataFolder, 'cloud.json'), JSON.stringify({ stage: 'moved', copy: null }), { mode: 0o600 });
-  const env = { HOME: home, TMPDIR: home, PATH: process.env.PATH, DISPLAY: process.env.DISPLAY };
+  const env = { ...homeEnv(home), TMPDIR: home, PATH: process.env.PATH, DISPLAY: process.env.DISPLAY };
   const app = spawn(executable, ['--hidden'], { env, stdio: 'ignore' });
 
   async function client(version) {

@@ -379,6 +379,46 @@ BENCHMARK(call_bridged)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisec
 BENCHMARK(list_direct)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(list_bridged)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A small call answered from memory (read_page of a page that is not kept) beside a ping on the same
+// connection to mcp.sock, the two timed in blocks taken in turn, the whole repeated: each repetition's
+// call p50 to its ping p50, the floor 1.5.
+void call_against_ping(benchmark::State& state) {
+  constexpr int repeats = 5;
+  for (auto _ : state) {
+    Session session(false, Route::direct);
+    if (!session.ok()) return state.SkipWithError("no initialize answer");
+    auto asking = [&](const std::string& request, std::string_view expected) {
+      return [&session, &request, expected] { return session.lines().ask(request).find(expected) != std::string::npos; };
+    };
+    auto ask_call = asking(call, "\"isError\":true"), ask_ping = asking(ping, "\"result\":{}");
+    time_each(rounds / 10, ask_call);  // warm up
+    time_each(rounds / 10, ask_ping);
+    double worst = 0, best = 1e9;
+    for (int r = 0; r < repeats; ++r) {
+      std::vector<double> us[2];
+      for (int b = 0; b < blocks; ++b)
+        if (!time_block(rounds / blocks, ask_call, us[0]) || !time_block(rounds / blocks, ask_ping, us[1]))
+          return state.SkipWithError("an unexpected answer");
+      const Spread called = spread_of(std::move(us[0])), pinged = spread_of(std::move(us[1]));
+      const double ratio = called.p50 / pinged.p50;
+      const std::string n = std::to_string(r + 1);
+      state.counters["call_p50_us_" + n] = called.p50;
+      state.counters["ping_p50_us_" + n] = pinged.p50;
+      state.counters["call_to_ping_" + n] = ratio;
+      worst = std::max(worst, ratio);
+      best = std::min(best, ratio);
+    }
+    state.counters["call_to_ping_worst"] = worst;
+    state.counters["call_to_ping_best"] = best;
+    state.counters["call_to_ping_floor"] = 1.5;
+    state.counters["met"] = worst <= 1.5;
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    state.counters["load_1min"] = load;
+  }
+}
+BENCHMARK(call_against_ping)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // What Quorvel's bridge adds, beside the same requests made straight on the socket in the same run:
 // a ping's p50 in microseconds added (the floor: 20), and a listing's p50 through the bridge to its
 // p50 direct (the floor: 1.5).

@@ -116,7 +116,7 @@ struct LayerCase {
 
 const std::vector<LayerCase> layers = {
     {"the Add leads dialog", "Leads", "Leads", {"//button[normalize-space(.)='Add leads']"}, "[role=dialog][aria-modal=true]"},
-    {"the Filters menu", "Leads", "Leads", {"//button[@aria-label='Filter']"}, "[role=menu][aria-label=Filters]"},
+    {"the Filters menu", "Leads", "Leads", {"//button[@aria-label='Filter']"}, "[role=dialog][aria-label=Filters]"},
     {"the New issue dialog", "All issues", "All issues", {"//button[normalize-space(.)='New issue']"}, "[role=dialog][aria-modal=true]"},
     // A picker inside a modal dialog: the topmost of two layers.
     {"the New issue dialog's status picker", "All issues", "All issues",

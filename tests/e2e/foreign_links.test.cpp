@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "storage/db.hpp"
 #include "support/fake_api.hpp"
 #include "support/process.hpp"
 #include "support/temp_home.hpp"
@@ -99,6 +100,16 @@ std::map<std::string, std::string> warnings_in(const fs::path& log) {
   return out;
 }
 
+// Waits until the event log holds each of these warnings, by their event, with its message.
+bool warns_in_time(const fs::path& log, const std::map<std::string, std::string>& wanted) {
+  return eventually([&] {
+    const auto found = warnings_in(log);
+    for (const auto& [event, message] : wanted)
+      if (!found.contains(event) || found.at(event) != message) return false;
+    return true;
+  }, 90s);
+}
+
 void start_beside_foreign_links(bool entry_there);
 
 // Launch at login is on unless turned off: a start brings up to date an entry that is there, and
@@ -157,12 +168,7 @@ void start_beside_foreign_links(bool entry_there) {
   else
     wanted["login-item-not-applied"] =
         "could not change the login item: Couldn't turn on launch at login: " + refusal(".config/autostart");
-  EXPECT_TRUE(eventually([&] {
-    const auto found = warnings_in(log);
-    for (const auto& [event, message] : wanted)
-      if (!found.contains(event) || found.at(event) != message) return false;
-    return true;
-  }, 90s)) << text_of(log);
+  EXPECT_TRUE(warns_in_time(log, wanted)) << text_of(log);
   app.kill();
   EXPECT_EQ(text_of(entry), entry_before);
   EXPECT_EQ(fs::exists(entry), entry_there);
@@ -170,6 +176,52 @@ void start_beside_foreign_links(bool entry_there) {
   for (const auto& folder : linked)
     for (const auto& found : fs::directory_iterator(there / folder))
       EXPECT_TRUE(found.path() == entry || found.path() == config) << found.path() << " written through a link";
+}
+
+// With launch at login off, a start takes the entry away where it finds one, and sweeps what a killed
+// write left beside it: through the member's link to another user's folder, neither, and both
+// refusals are logged as the writes' are.
+TEST(ForeignLinks, a_start_with_launch_at_login_off_takes_nothing_away_through_them_and_logs_the_refusal) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  FakeApi fake;
+  TempHome home;
+  write_dev_config(home, {.api = fake.origin(), .github = fake.origin(), .updates = fake.origin() + "/updates/latest.json"});
+  {
+    auto database = db::open(home.data_folder() / "quorvel.db");
+    ASSERT_TRUE(database) << database.error().message;
+    ASSERT_TRUE(db::write_setting(**database, db::SettingKey::launch_at_login, "false"));
+  }
+  // Their folder, open to all, with their own entry, and what a killed write of the member's left there.
+  const fs::path there = home.path() / "theirs" / "autostart";
+  fs::create_directories(there);
+  const std::string their_text = "[Desktop Entry]\nType=Application\nName=Theirs\nExec=/usr/bin/true\n";
+  std::ofstream(there / "net.veskand.quorvel.desktop") << their_text;
+  const std::vector<fs::path> left{there / ".quorvel-4194304-0.part", there / "net.veskand.quorvel.desktop.partial"};
+  for (const auto& file : left) std::ofstream(file) << "[Desktop Entry]\n";
+  for (const auto& path : {there.parent_path(), there, there / "net.veskand.quorvel.desktop"}) {
+    ASSERT_EQ(::chown(path.c_str(), other_user, other_user), 0) << std::strerror(errno);
+    fs::permissions(path, fs::perms(0777));
+  }
+  const fs::path link = home.path() / ".config/autostart";
+  fs::create_directories(link.parent_path());
+  fs::create_directory_symlink(there, link);
+
+  ProcessOptions options;
+  options.env = home.env();
+  options.limit = 120s;
+  Child app(quorvel_executable(), {"--hidden"}, options);
+  const std::string refusal = link.string() + " is a link to a folder that another user owns, so Quorvel writes nothing "
+                                              "through it: remove the link, or make it a folder of your own";
+  const std::map<std::string, std::string> wanted{
+      {"login-item-not-refreshed", refusal},
+      {"login-item-not-applied", "could not change the login item: Couldn't turn off launch at login: " + refusal}};
+  const fs::path log = home.data_folder() / "logs.jsonl";
+  EXPECT_TRUE(warns_in_time(log, wanted)) << text_of(log);
+  app.kill();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(text_of(there / "net.veskand.quorvel.desktop"), their_text);
+  for (const auto& file : left) EXPECT_TRUE(fs::exists(file)) << file << " taken away through the link";
 }
 
 }  // namespace

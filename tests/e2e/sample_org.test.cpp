@@ -65,7 +65,7 @@ struct Listing {
 std::pair<std::vector<std::string>, std::optional<std::string>> listed(const json& page) {
   std::vector<std::string> names;
   // A page of proposals carries their activities beside them.
-  for (const char* list : {"issues", "publications", "cards", "ideas", "proposals", "activities"}) {
+  for (const char* list : {"issues", "publications", "cards", "ideas", "proposals", "activities", "projects"}) {
     if (!page.contains(list)) continue;
     for (const auto& item : page[list]) {
       if (item.contains("number")) names.push_back(std::to_string(item["number"].get<int>()));
@@ -132,6 +132,19 @@ TEST_F(SampleOrg, each_list_keeps_what_its_query_asks_in_the_servers_order_and_p
       {"/ideas?group=g2", {"i3"}, std::nullopt},
       {"/ideas?search=OSLO", {"i2"}, std::nullopt},
       {"/ideas?tag=t1", {}, std::nullopt},
+      // The projects: pr1 "Website relaunch" in progress, pr2 "Brand guidelines" completed. By status,
+      // then name, whatever order the query names the statuses in.
+      {"/projects?limit=50", {"pr1", "pr2"}, std::nullopt},
+      {"/projects?status=completed&limit=50", {"pr2"}, std::nullopt},
+      {"/projects?status=in-progress&limit=50", {"pr1"}, std::nullopt},
+      {"/projects?status=backlog%2Cplanned%2Ccanceled&limit=50", {}, std::nullopt},
+      {"/projects?status=completed%2Cin-progress&limit=50", {"pr1", "pr2"}, std::nullopt},
+      {"/projects?limit=1", {"pr1"}, "pr2"},
+      {"/projects?from=pr2&limit=1", {"pr2"}, std::nullopt},
+      // Each lead's own activities, the latest first.
+      {"/leads/l-ada/activities?limit=20", {"a1"}, std::nullopt},
+      {"/leads/l-cy/activities?limit=20", {"a3"}, std::nullopt},
+      {"/leads/l-cy/activities?from=a1&limit=20", {}, std::nullopt},
   };
   for (const auto& listing : listings) {
     auto answer = get(org + listing.target);
@@ -154,6 +167,10 @@ TEST_F(SampleOrg, each_list_keeps_what_its_query_asks_in_the_servers_order_and_p
     ASSERT_TRUE(std::holds_alternative<json>(answer)) << key;
     EXPECT_EQ(std::get<json>(answer)["number"], 7) << key;
   }
+  // A status no project can have is refused, as the server refuses it.
+  const auto refused = get(org + "/projects?status=done&limit=50");
+  ASSERT_TRUE(std::holds_alternative<cloud::ApiErrorKind>(refused));
+  EXPECT_EQ(std::get<cloud::ApiErrorKind>(refused), cloud::ApiErrorKind::said);
   // The insights of the period asked for.
   auto insights = get(org + "/insights?after=1000&before=2000");
   ASSERT_TRUE(std::holds_alternative<json>(insights));

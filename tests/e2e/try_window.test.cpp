@@ -39,10 +39,12 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> sidebar{
 const std::string loading = "main [role=status][aria-label^='Loading']";
 
 // The rows a list of the sample shows once loaded, as its filter keeps them from what the sample
-// holds: issues #7 (In Progress) and #8 (Todo), both Ann's, and the draft p1.
+// holds: issues #7 (In Progress) and #8 (Todo), both Ann's, the draft p1, and the projects "Website
+// relaunch" (In Progress) and "Brand guidelines" (Completed).
 struct Rows {
   std::vector<std::string> issues;        // by number, as the list shows them
   std::vector<std::string> publications;  // by id
+  std::vector<std::string> projects;      // by name, in the server's order: by status, then name
 };
 const std::map<std::string, Rows> rows_of{
     {"Drafts", {{}, {"p1"}}},
@@ -52,6 +54,7 @@ const std::map<std::string, Rows> rows_of{
     {"Active", {{"8", "7"}, {}}},
     {"Backlog", {{}, {}}},
     {"All issues", {{"8", "7"}, {}}},
+    {"Projects", {{}, {}, {"Website relaunch", "Brand guidelines"}}},
 };
 
 std::vector<std::string> shown(WebDriver& page, const std::string& rows, const std::string& key) {
@@ -66,8 +69,9 @@ std::vector<std::string> shown(WebDriver& page, const std::string& rows, const s
 Rows rows_shown(WebDriver& page, const Rows& wanted) {
   Rows rows;
   eventually([&] {
-    rows = {shown(page, "main [data-issue]", "issue"), shown(page, "main [data-publication]", "publication")};
-    return rows.issues == wanted.issues && rows.publications == wanted.publications;
+    rows = {shown(page, "main [data-issue]", "issue"), shown(page, "main [data-publication]", "publication"),
+            shown(page, "main [data-project]", "project")};
+    return rows.issues == wanted.issues && rows.publications == wanted.publications && rows.projects == wanted.projects;
   }, 30s);
   return rows;
 }
@@ -132,6 +136,7 @@ TEST(TryWindow, the_sample_organisation_loads_in_every_view_and_its_pull_request
           const auto rows = rows_shown(page, wanted->second);
           EXPECT_EQ(rows.issues, wanted->second.issues) << name;
           EXPECT_EQ(rows.publications, wanted->second.publications) << name;
+          EXPECT_EQ(rows.projects, wanted->second.projects) << name;
         }
       }
     }

@@ -11,6 +11,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
+import { homeEnv } from './home_env.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
 const skip = !process.env.DISPLAY && 'the window application needs a display';
@@ -27,7 +28,7 @@ async function startApp({ signedIn, stage = 'moved' }) {
     // A marker keeps the saved session; with "moved" no move holds the tools back.
     writeFileSync(path.join(data, 'cloud.json'), JSON.stringify({ stage }), { mode: 0o600 });
   }
-  const env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin', DISPLAY: process.env.DISPLAY };
+  const env = { ...homeEnv(home), PATH: process.env.PATH ?? '/usr/bin:/bin', DISPLAY: process.env.DISPLAY };
   if (process.env.XAUTHORITY) env.XAUTHORITY = process.env.XAUTHORITY;
   const app = spawn(executable, ['--hidden'], { env, stdio: 'ignore' });
   const socket = path.join(data, 'mcp.sock');

@@ -13,13 +13,14 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
 import { logEntries } from './log_file.mjs';
+import { homeEnv } from './home_env.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
 const hostProgram = process.env.QUORVEL_MCP_HOST;
 assert.ok(executable && hostProgram, 'QUORVEL_EXECUTABLE and QUORVEL_MCP_HOST name the programs under test');
 
 const home = mkdtempSync(path.join(tmpdir(), 'quorvel-mcp-'));
-const env = { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin' };
+const env = { ...homeEnv(home), PATH: process.env.PATH ?? '/usr/bin:/bin' };
 const dataFolder = path.join(home, '.local', 'share', 'net.veskand.quorvel');
 
 let host;

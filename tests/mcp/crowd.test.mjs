@@ -13,6 +13,7 @@ import { createInterface } from 'node:readline';
 import { setTimeout as pause } from 'node:timers/promises';
 import { startSignedIn } from './signed_in_host.mjs';
 import { logEntries } from './log_file.mjs';
+import { homeEnv } from './home_env.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
 const initialize = {
@@ -50,7 +51,7 @@ after(async () => {
 });
 
 test('a client of the bridge that never reads its answers is read no further and then closed', async () => {
-  const bridge = spawn(executable, ['--mcp'], { env: { HOME: host.home, PATH: process.env.PATH }, stdio: ['pipe', 'pipe', 'ignore'] });
+  const bridge = spawn(executable, ['--mcp'], { env: { ...homeEnv(host.home), PATH: process.env.PATH }, stdio: ['pipe', 'pipe', 'ignore'] });
   const exited = new Promise((resolve) => bridge.once('exit', resolve));
   bridge.stdin.on('error', () => {});
   bridge.stdout.pause();

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { homeEnv } from './home_env.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
 const hostProgram = process.env.QUORVEL_MCP_HOST;
@@ -33,7 +34,7 @@ async function ended(child) {
 export async function startSignedIn(prefix, { config = {}, programs = () => ({}), descriptors } = {}) {
   const home = mkdtempSync(path.join(tmpdir(), prefix));
   const { path: first = [], ...more } = programs(home);
-  const env = { ...more, HOME: home, PATH: [...first, process.env.PATH ?? '/usr/bin:/bin'].join(':') };
+  const env = { ...more, ...homeEnv(home), PATH: [...first, process.env.PATH ?? '/usr/bin:/bin'].join(':') };
   const dataFolder = path.join(home, '.local', 'share', 'net.veskand.quorvel');
   const fake = spawn(fakeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const api = await firstLine(fake);

@@ -10,13 +10,14 @@ import { createInterface } from 'node:readline';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { homeEnv } from './home_env.mjs';
 
 const executable = process.env.QUORVEL_EXECUTABLE;
 const fakeProgram = process.env.QUORVEL_FAKE_API;
 
 // `apify` false leaves Apify's address unset; otherwise nothing answers there, so no call leaves
-// the machine.
-export async function startWindowApp({ prefix, clientName, apify = true }) {
+// the machine. `prepare(home)` lays out what the home holds before the application starts.
+export async function startWindowApp({ prefix, clientName, apify = true, prepare = () => {} }) {
   const started = { executable };
   started.home = mkdtempSync(path.join(tmpdir(), prefix));
   started.data = path.join(started.home, '.local', 'share', 'net.veskand.quorvel');
@@ -28,8 +29,9 @@ export async function startWindowApp({ prefix, clientName, apify = true }) {
   writeFileSync(path.join(started.data, 'dev-config.json'), JSON.stringify(config));
   writeFileSync(path.join(started.data, 'session.json'), JSON.stringify({ token: 't0', org: 'o1' }), { mode: 0o600 });
   writeFileSync(path.join(started.data, 'cloud.json'), JSON.stringify({ stage: 'moved' }), { mode: 0o600 });
-  started.env = { HOME: started.home, PATH: process.env.PATH ?? '/usr/bin:/bin', DISPLAY: process.env.DISPLAY };
+  started.env = { ...homeEnv(started.home), PATH: process.env.PATH ?? '/usr/bin:/bin', DISPLAY: process.env.DISPLAY };
   if (process.env.XAUTHORITY) started.env.XAUTHORITY = process.env.XAUTHORITY;
+  prepare(started.home);
   started.app = spawn(executable, ['--hidden'], { env: started.env, stdio: 'ignore' });
   const socket = path.join(started.data, 'mcp.sock');
   for (let i = 0; i < 300 && !existsSync(socket); i++) await sleep(100);

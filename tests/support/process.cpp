@@ -190,7 +190,8 @@ bool holds_instance_guard(int pid) {
   std::ifstream in("/proc/net/unix");
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.ends_with("/net.veskand.quorvel/instance.sock")) continue;
+    // Bound at its path in the data folder, or under a long HOME by its name in a descriptor of it.
+    if (!line.ends_with("/instance.sock")) continue;
     std::istringstream fields(line);
     std::string field;
     for (int i = 0; i < 7 && fields >> field; ++i) {

@@ -10,18 +10,18 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "mcp/socket.hpp"
 #include "support/wait.hpp"
 
 namespace quorvel::testing {
 
 namespace {
 
-sockaddr_un address_of(const std::filesystem::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.native().size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path.string());
-  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-  return address;
+// As the application reaches a socket, whatever the path's length.
+ipc::SocketAddress address_of(const std::filesystem::path& path) {
+  auto address = ipc::SocketAddress::of(path);
+  if (!address) throw std::runtime_error("socket address of " + path.string() + ": " + address.error().message);
+  return std::move(address).value();
 }
 
 int new_socket() {
@@ -77,7 +77,7 @@ SocketListener::SocketListener(std::filesystem::path path) : path_(std::move(pat
   std::filesystem::remove(path_, ignored);
   fd_ = UniqueFd(new_socket());
   auto address = address_of(path_);
-  if (::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_.get(), 16) != 0)
+  if (::bind(fd_.get(), address.get(), address.size()) != 0 || ::listen(fd_.get(), 16) != 0)
     throw std::runtime_error("listen on " + path_.string() + ": " + std::strerror(errno));
 }
 
@@ -96,14 +96,14 @@ void leave_stale_socket(const std::filesystem::path& path) {
   std::filesystem::create_directories(path.parent_path());
   UniqueFd fd(new_socket());
   auto address = address_of(path);
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+  if (::bind(fd.get(), address.get(), address.size()) != 0)
     throw std::runtime_error("bind " + path.string() + ": " + std::strerror(errno));
 }
 
 UniqueFd connect_to(const std::filesystem::path& path) {
   UniqueFd fd(new_socket());
   auto address = address_of(path);
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+  if (::connect(fd.get(), address.get(), address.size()) != 0)
     throw std::runtime_error("connect " + path.string() + ": " + std::strerror(errno));
   return fd;
 }

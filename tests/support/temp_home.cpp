@@ -51,9 +51,22 @@ std::filesystem::path TempHome::data_folder() const {
   return path_ / ".local" / "share" / "net.veskand.quorvel";
 }
 
+std::map<std::string, std::string> xdg_folders_in(const std::filesystem::path& home) {
+  const auto runtime = home / ".runtime";
+  std::error_code ec;
+  if (fs::create_directory(runtime, ec)) fs::permissions(runtime, fs::perms::owner_all, ec);
+  return {{"XDG_CACHE_HOME", (home / ".cache").string()},
+          {"XDG_CONFIG_HOME", (home / ".config").string()},
+          {"XDG_DATA_HOME", (home / ".local" / "share").string()},
+          {"XDG_STATE_HOME", (home / ".local" / "state").string()},
+          {"XDG_RUNTIME_DIR", runtime.string()}};
+}
+
 std::map<std::string, std::string> TempHome::env() const {
   // A program the test kills leaves its temporary files here, not in the machine's /tmp.
-  std::map<std::string, std::string> env{{"HOME", path_.string()}, {"TMPDIR", path_.string()}};
+  std::map<std::string, std::string> env = xdg_folders_in(path_);
+  env["HOME"] = path_.string();
+  env["TMPDIR"] = path_.string();
   for (const char* keep : {"PATH", "DISPLAY", "XAUTHORITY"}) {
     if (const char* v = std::getenv(keep)) env[keep] = v;
   }

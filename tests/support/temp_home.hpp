@@ -21,13 +21,19 @@ class TempHome {
   const std::filesystem::path& path() const { return path_; }
   // HOME/.local/share/net.veskand.quorvel
   std::filesystem::path data_folder() const;
-  // A child environment: HOME and TMPDIR set to this folder, PATH, DISPLAY and XAUTHORITY kept,
-  // nothing else.
+  // A child environment: HOME and TMPDIR set to this folder with the XDG folders below it
+  // (xdg_folders_in), PATH, DISPLAY and XAUTHORITY kept, nothing else.
   std::map<std::string, std::string> env() const;
 
  private:
   std::filesystem::path path_;
 };
+
+// The XDG folders below a HOME, each where it is when no variable names it, and the runtime folder
+// (made here, 0700): the libraries a program loads take the account's home from the password database
+// (Mesa's shader cache) or the caller's runtime folder (dconf) unless these name them. Where Quorvel
+// keeps its own files no XDG variable changes.
+std::map<std::string, std::string> xdg_folders_in(const std::filesystem::path& home);
 
 // The addresses of dev-config.json; each one left out keeps the build's own.
 struct DevConfig {

@@ -304,4 +304,37 @@ Reply idea_page(std::vector<core::ideas::Idea> held, const Query& query) {
   return Reply::json(200, json::write_text(core::ideas::IdeaPage{.ideas = std::move(page.items), .next = page.next}));
 }
 
+Reply project_page(std::vector<core::issues::project::Project> held, const Query& query) {
+  using core::issues::project::Project;
+  std::optional<std::vector<core::issues::project::ProjectStatus>> statuses;
+  if (auto refused = read_words(query, "status", statuses)) return *refused;
+  const auto limit = limit_of(query, 50);
+  if (!limit) return bad_limit();
+  std::erase_if(held, [&](const Project& p) { return statuses && std::ranges::find(*statuses, p.status) == statuses->end(); });
+  // By status, then name, which is unique whatever its case.
+  const auto folded = [](std::string name) {
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return name;
+  };
+  std::ranges::stable_sort(held, [&](const Project& a, const Project& b) {
+    if (a.status != b.status) return a.status < b.status;
+    return folded(a.name) < folded(b.name);
+  });
+  auto page = page_of(std::move(held), query, *limit, [](const Project& p) { return p.id; });
+  return Reply::json(200, json::write_text(core::issues::project::ProjectPage{.projects = std::move(page.items), .next = page.next}));
+}
+
+Reply lead_activity_page(const std::vector<core::review::ActivityCard>& held, const std::string& lead_id, const Query& query) {
+  using core::activities::Activity;
+  const auto limit = limit_of(query, 50);
+  if (!limit) return bad_limit();
+  std::vector<Activity> kept;
+  for (const auto& card : held)
+    if (card.activity.lead_id == lead_id) kept.push_back(card.activity);
+  std::ranges::stable_sort(kept, std::greater<>{}, &Activity::created_at);
+  auto page = page_of(std::move(kept), query, *limit, [](const Activity& activity) { return activity.id; });
+  return Reply::json(200, json::write_text(core::review::FeedPage{.activities = std::move(page.items), .next = page.next}));
+}
+
 }  // namespace quorvel::testing::sample

@@ -9,6 +9,7 @@
 
 #include "core/ideas.hpp"
 #include "core/issues/issue.hpp"
+#include "core/issues/project.hpp"
 #include "core/publications.hpp"
 #include "core/review.hpp"
 #include "support/fake_api.hpp"
@@ -30,5 +31,8 @@ Reply proposal_page(const std::vector<core::review::ActivityCard>& held, const Q
 // The held cards of the activities a body {"ids": […]} names, in its order.
 Reply cards_of(const std::vector<core::review::ActivityCard>& held, const std::string& body);
 Reply idea_page(std::vector<core::ideas::Idea> held, const Query& query);
+Reply project_page(std::vector<core::issues::project::Project> held, const Query& query);
+// The held cards' activities of one lead, the latest first.
+Reply lead_activity_page(const std::vector<core::review::ActivityCard>& held, const std::string& lead_id, const Query& query);
 
 }  // namespace quorvel::testing::sample

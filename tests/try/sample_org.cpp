@@ -179,6 +179,22 @@ core::issues::issue::Issue issue(const std::string& id, int number, const std::s
   return issue;
 }
 
+// Ann's project.
+core::issues::project::Project project(const std::string& id, const std::string& name, const std::string& summary,
+                                       core::issues::project::ProjectStatus status, core::issues::priority::Priority priority,
+                                       std::int64_t at) {
+  core::issues::project::Project project;
+  project.id = id;
+  project.name = name;
+  project.summary = summary;
+  project.status = status;
+  project.priority = priority;
+  project.lead_id = "u1";
+  project.created_by = "u1";
+  project.created_at = project.updated_at = at;
+  return project;
+}
+
 // What the sample holds no answer for is said on standard error.
 Reply no_answer(const Recorded& r) {
   std::fprintf(stderr, "quorvel_sample_org: no answer for %s %s\n", r.method.c_str(), r.target.c_str());
@@ -215,7 +231,6 @@ void route_sample(FakeApi& fake) {
     const std::string base = org + "/leads/" + p.id;
     answer(base, wire(leads.leads.back()));
     answer(base + "/cost", wire(core::profile::Cost{.usd = 0.02, .checks = 2}));
-    answer(base + "/activities", wire(core::review::FeedPage{.activities = {posted}, .next = std::nullopt}));
     answer(base + "/companies", wire(core::companies::Companies{}));
     answer(base + "/notes", wire(core::notes::Notes{}));
     core::stages::LeadStage stage;
@@ -226,6 +241,10 @@ void route_sample(FakeApi& fake) {
     stage.computed_at = now - day;
     answer(base + "/stage", wire(stage));
   }
+
+  for (const auto& p : people)
+    list_at(fake, org + "/leads/" + p.id + "/activities",
+            [cards, id = p.id](const sample::Query& q) { return sample::lead_activity_page(cards.cards, id, q); });
 
   const auto counted = [](std::int64_t n) { return wire(core::review::Count{.count = n}); };
   const auto by_importance = [](std::int64_t high) { return wire(core::review::ImportanceCounts{.high = high}); };
@@ -291,17 +310,11 @@ void route_sample(FakeApi& fake) {
   opened.created_by = "u1";
   answer(org + "/publications/p1", wire(opened));
 
-  core::issues::project::Project launch;
-  launch.id = "pr1";
-  launch.name = "Website relaunch";
-  launch.summary = "The new site and the posts that announce it";
-  launch.status = core::issues::project::ProjectStatus::in_progress;
-  launch.priority = core::issues::priority::Priority::high;
-  launch.lead_id = "u1";
+  using core::issues::project::ProjectStatus;
+  auto launch = project("pr1", "Website relaunch", "The new site and the posts that announce it", ProjectStatus::in_progress,
+                        core::issues::priority::Priority::high, now - 3 * day);
   launch.target_on = "2027-03-01";
   launch.issues = {.done = 0, .total = 2};
-  launch.created_by = "u1";
-  launch.created_at = launch.updated_at = now - 3 * day;
   using core::issues::status::Status;
   std::vector<core::issues::issue::Issue> issues{issue("is7", 7, "Show the total in the footer", Status::in_progress, now - 2 * day),
                                                  issue("is8", 8, "Write the launch post", Status::todo, now - day)};
@@ -315,7 +328,12 @@ void route_sample(FakeApi& fake) {
     answer(org + "/issues/" + one.id + "/comments", wire(core::issues::comment::IssueCommentPage{}));
   }
   answer(org + "/issue-labels", wire(core::issues::label::Labels{}));
-  answer(org + "/projects", wire(core::issues::project::ProjectPage{.projects = {launch}, .next = std::nullopt}));
+  // A project done with before the relaunch, held first: the list gives it after the one in progress.
+  const auto guidelines = project("pr2", "Brand guidelines", "The colours, type and voice the posts keep to",
+                                  ProjectStatus::completed, core::issues::priority::Priority::medium, now - 40 * day);
+  list_at(fake, org + "/projects", [projects = std::vector{guidelines, launch}](const sample::Query& q) {
+    return sample::project_page(projects, q);
+  });
   core::pulls::Pull pull;
   pull.repository_id = "r1";
   pull.owner = "northwind";

@@ -56,7 +56,8 @@ const panelOf = (page: Page) => page.getByRole("complementary", { name: "Agent" 
 describe("the docked panel", () => {
   it.each([
     { stored: "1000", window: 1200, width: 720 },
-    { stored: "1000", window: 500, width: 320 },
+    // Narrower than the window's smallest width, the agent is over the window, 8 px in from its edges.
+    { stored: "1000", window: 500, width: 484 },
     { stored: null, window: 1280, width: 416 },
     { stored: "0", window: 1280, width: 416 },
     { stored: "abc", window: 1280, width: 416 },

@@ -1,7 +1,7 @@
 // Debian's Chromium, driven by playwright-core; never a downloaded browser.
 import { chromium, type Browser, type Locator, type Page } from "playwright-core";
 import { onTestFinished } from "vitest";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
@@ -22,14 +22,22 @@ export const UNTIMED = 0;
 /**
  * The environment of a browser whose HOME is a folder of its own, removed when it closes: Chromium keeps
  * its crash reports below HOME's configuration whatever profile it is given, and its sound writes the
- * sound server's cookie there, neither of which belongs in the HOME the tests run in.
+ * sound server's cookie there, neither of which belongs in the HOME the tests run in. The XDG folders lie
+ * below it too, the runtime folder among them: the libraries it loads take the account's home from the
+ * password database (Mesa's shader cache) or the caller's runtime folder unless they name them.
  */
 function ownHome(): { env: Record<string, string>; remove: () => void } {
   const home = mkdtempSync(join(tmpdir(), "quorvel-browser-home-"));
   const env: Record<string, string> = {};
   for (const [name, value] of Object.entries(process.env))
-    if (value !== undefined && !/^XDG_(CONFIG|CACHE|DATA|STATE)_HOME$/.test(name)) env[name] = value;
+    if (value !== undefined && !/^XDG_(CONFIG|CACHE|DATA|STATE)_HOME$|^XDG_RUNTIME_DIR$/.test(name)) env[name] = value;
   env.HOME = home;
+  env.XDG_CACHE_HOME = join(home, ".cache");
+  env.XDG_CONFIG_HOME = join(home, ".config");
+  env.XDG_DATA_HOME = join(home, ".local", "share");
+  env.XDG_STATE_HOME = join(home, ".local", "state");
+  env.XDG_RUNTIME_DIR = join(home, ".runtime");
+  mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
   return { env, remove: () => rmSync(home, { recursive: true, force: true }) };
 }
 
@@ -185,4 +193,19 @@ export function textsWithoutTooltips(elements: Locator, read: "textContent" | "i
       }),
     read,
   );
+}
+
+/**
+ * Hovers `target` and answers the text of its own tooltip, the one it is described by: a tooltip the
+ * pointer left a moment before stays while the pointer could still be crossing onto it.
+ */
+export async function hoverTooltip(page: Page, target: Locator): Promise<string> {
+  await target.hover();
+  const id = await until(
+    () => target.evaluate((el) => (el.closest("[aria-describedby]") ?? el.querySelector("[aria-describedby]"))?.getAttribute("aria-describedby") ?? null),
+    (id) => id !== null && id !== "",
+  );
+  const tip = page.locator(`[role="tooltip"][id="${id}"]`);
+  await tip.waitFor();
+  return tip.innerText();
 }

@@ -1,6 +1,9 @@
 // The editors in Chromium, alone on a page of their own, against the scripted back end's media library.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { launch, UNTIMED } from "./browser";
 import { buildLab } from "./editor-lab/build";
 import { sampleAsset } from "./editor.fixtures";
@@ -326,6 +329,21 @@ describe("the media picker", () => {
   });
 });
 
+describe("the media picker at 320 CSS px", () => {
+  it("stays inside the window, every control in reach, scrolling inside itself", async () => {
+    backend.on("assets", { assets: [sampleAsset("a1", "photo.png"), sampleAsset("v1", "clip.mp4", "video"), sampleAsset("f1", "terms.pdf", "file")], next: null });
+    const page = await open();
+    await page.setViewportSize({ width: 320, height: 256 });
+    await typeInto(page, "Body", "/image");
+    await page.keyboard.press("Enter");
+    const picker = page.getByRole("dialog", { name: "Pick from the library" });
+    await picker.locator("[data-tile]").first().waitFor();
+    await page.addScriptTag({ content: readFileSync(join(dirname(fileURLToPath(import.meta.url)), "reflow-faults.js"), "utf8") });
+    const missed = await page.evaluate(() => (window as unknown as { unreachable: (selector: string) => string[] }).unreachable('[role="dialog"][aria-label="Pick from the library"]'));
+    expect(missed).toEqual([]);
+  });
+});
+
 describe("the text field", () => {
   it("takes pasted lines into a line as one line with spaces", async () => {
     const page = await open();
@@ -351,10 +369,13 @@ describe("the text field", () => {
     await expect.poll(() => page.getByRole("textbox", { name: "Post" }).textContent()).toBe("Hello brave world");
     await page.keyboard.type("!");
     await expect.poll(() => value(page, "Post")).toBe("Hello brave world!");
-    // An older value it produced itself comes back late: the field keeps what is typed.
+    // A value it produced before the newer ones the view already gave back is no echo of its own
+    // (echoes come back in the order they were produced): the view went back to it, and so does the
+    // field. Echoes held back behind newer keys are follows.dom.test.tsx's.
     await page.evaluate(() => window.lab!.post("Hello world"));
+    await expect.poll(() => page.getByRole("textbox", { name: "Post" }).textContent()).toBe("Hello world");
     await page.keyboard.type("?");
-    await expect.poll(() => page.getByRole("textbox", { name: "Post" }).textContent()).toBe("Hello brave world!?");
+    await expect.poll(() => value(page, "Post")).toBe("Hello world?");
   });
 
   it("goes back to the value it was given when it is left with another", async () => {

@@ -45,11 +45,18 @@ export function refuse(sentence: string, status = 400): Refusal {
 export class FakeBackend {
   readonly calls: Call[] = [];
   private handlers = new Map<string, AnyHandler>();
+  private change: ((command: string, answer: unknown) => unknown) | null = null;
   private server: Server | null = null;
   constructor(private readonly dist: string) {}
 
   on<C extends Scripted>(command: C, handler: Handler<C> | Reply<C>): this {
     this.handlers.set(command, typeof handler === "function" ? (handler as AnyHandler) : () => handler);
+    return this;
+  }
+
+  /** Changes every answer before it is sent (the command and its answer in, the answer to send out). */
+  alter(change: (command: string, answer: unknown) => unknown): this {
+    this.change = change;
     return this;
   }
 
@@ -62,6 +69,7 @@ export class FakeBackend {
   reset(): void {
     this.calls.length = 0;
     this.handlers.clear();
+    this.change = null;
   }
 
   count(command: string): number {
@@ -153,7 +161,8 @@ export class FakeBackend {
       } else this.calls.push(json ? { command, args } : { command, args, headers: req.headers, bytes: Buffer.concat(chunks).length });
       const handler = this.handlers.get(command);
       if (!handler) return { status: 400, type: "application/json", body: JSON.stringify(`No such command: ${command}`) };
-      const answer = await handler(args, req.headers);
+      const answered = await handler(args, req.headers);
+      const answer = this.change ? this.change(command, answered) : answered;
       const framed = answer !== null && typeof answer === "object" && "body" in answer && Object.keys(answer).every((k) => k === "body" || k === "status");
       const status = framed ? ((answer as { status?: number }).status ?? 200) : 200;
       const body = framed ? (answer as { body: unknown }).body : answer;

@@ -230,7 +230,7 @@ describe("long lists", () => {
     // The menu's button, not the sidebar's: it shows once the leads are read.
     const button = page.locator('button[aria-haspopup="menu"][aria-label$="Leads"]');
     await button.click();
-    const menu = page.getByRole("menu", { name: "Leads" });
+    const menu = page.getByRole("dialog", { name: "Leads" });
     await menu.getByRole("menuitemcheckbox").first().waitFor();
     expect(await menu.getByRole("menuitemcheckbox").count()).toBeLessThan(60);
     await menu.getByRole("textbox", { name: "Search leads" }).fill("Lead 0987");

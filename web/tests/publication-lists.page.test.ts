@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import type { Listed } from "../src/ipc/generated";
-import { openPage, serveWorking, sharedHarness } from "./browser";
+import { hoverTooltip, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse } from "./fake-backend";
 import { channel, insights, listed, postMetrics, publication, stats } from "./lists.fixtures";
 
@@ -28,12 +28,7 @@ async function open(page: string, more: Record<string, unknown> = {}): Promise<P
 const publicationCalls = () => get().backend.calls.filter((c) => c.command === "publications").map((c) => c.args);
 const row = (page: Page, id: string) => page.locator(`[data-publication="${id}"]`);
 
-async function hoverText(page: Page, target: Locator): Promise<string> {
-  await target.hover();
-  const tip = page.getByRole("tooltip");
-  await tip.waitFor();
-  return (await tip.innerText()).replace(/\s+/g, " ").trim();
-}
+const hoverText = async (page: Page, target: Locator) => (await hoverTooltip(page, target)).replace(/\s+/g, " ").trim();
 
 describe("the drafts list", () => {
   it("lists rows with their faces, marks and times, pages on, and opens a draft in its place", async () => {
@@ -209,23 +204,43 @@ describe("the calendar", () => {
     await expect.poll(() => publicationCalls().at(-1)?.span).toEqual({ after: new Date(2026, 1, 9).getTime(), before: new Date(2026, 1, 16).getTime() - 1 });
   });
 
-  async function drag(page: Page, chip: Locator, target: Locator): Promise<void> {
+  async function drag(page: Page, chip: Locator, target: Locator, busy = false): Promise<void> {
     const from = (await chip.boundingBox())!;
     const to = (await target.boundingBox())!;
     await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
     await page.mouse.down();
     await page.mouse.move(from.x + from.width / 2 + 10, from.y + from.height / 2, { steps: 3 });
-    await page.mouse.move(to.x + to.width / 2, to.y + to.height - 10, { steps: 8 });
+    if (!busy) {
+      await page.mouse.move(to.x + to.width / 2, to.y + to.height - 10, { steps: 8 });
+      await page.mouse.up();
+      return;
+    }
+    // Over the day beside the target first, drawn there; then a busy page takes the last moves and the
+    // release in one go, before it draws any of them.
+    const start = { x: to.x + to.width * 1.5, y: to.y + to.height - 10 };
+    const end = { x: to.x + to.width / 2, y: to.y + to.height - 10 };
+    await page.mouse.move(start.x, start.y, { steps: 8 });
+    await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+    await page.evaluate(
+      ({ start, end }) => {
+        const at = (type: string, x: number, y: number) =>
+          document.dispatchEvent(new PointerEvent(type, { bubbles: true, clientX: x, clientY: y, pointerId: 1, isPrimary: true, buttons: type === "pointerup" ? 0 : 1 }));
+        for (let i = 1; i <= 8; i++) at("pointermove", start.x + ((end.x - start.x) * i) / 8, start.y + ((end.y - start.y) * i) / 8);
+        at("pointerup", end.x, end.y);
+      },
+      { start, end },
+    );
     await page.mouse.up();
   }
 
   it.each([
-    ["onto today at an hour already past is refused", 11, null, 13, "That time has passed: pick a day ahead."],
-    ["onto a day before today does nothing", 10, null, 13, null],
-    ["onto its own day does nothing", 13, null, 13, null],
-    ["onto a later day moves it there at the same hour", 14, "moved", 14, null],
-    ["that the service refuses puts it back", 14, "refused", 13, "Zezarir refused the time."],
-  ] as const)("a chip dragged %s", async (_, target, outcome, lands, toast) => {
+    ["onto today at an hour already past is refused", 11, null, 13, "That time has passed: pick a day ahead.", false],
+    ["onto a day before today does nothing", 10, null, 13, null, false],
+    ["onto a day before today on a busy page does nothing", 10, null, 13, null, true],
+    ["onto its own day does nothing", 13, null, 13, null, false],
+    ["onto a later day moves it there at the same hour", 14, "moved", 14, null, false],
+    ["that the service refuses puts it back", 14, "refused", 13, "Zezarir refused the time.", false],
+  ] as const)("a chip dragged %s", async (_, target, outcome, lands, toast, busy) => {
     serveWorking(get().backend);
     const rows = [listed("m-1", "Morning post", { status: "scheduled", scheduledAt: at(13, 9, 30) })];
     // The service answers once the test has seen the chip on its new day.
@@ -243,7 +258,7 @@ describe("the calendar", () => {
     const page = await open("scheduled", { "scheduled-shape": "calendar", "scheduled-calendar": "week" });
     const chip = cell(page, 13).locator("[data-chip]");
     await chip.waitFor();
-    await drag(page, chip, cell(page, target));
+    await drag(page, chip, cell(page, target), busy);
     if (outcome !== null) await cell(page, 14).locator("[data-chip]").waitFor();
     answer();
     if (toast) await page.getByRole("alert").filter({ hasText: toast.split(":")[0] }).waitFor();

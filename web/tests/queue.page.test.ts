@@ -293,7 +293,7 @@ describe("the filters", () => {
     const leads = page.getByRole("button", { name: /(^|, )Leads$/ });
     expect(await leads.textContent()).toBe("Every lead");
     await leads.click();
-    const list = page.getByRole("menu", { name: "Leads" });
+    const list = page.getByRole("dialog", { name: "Leads" });
     await list.getByLabel("Search leads").fill("zz");
     await list.getByText("Nothing matches.").waitFor();
     await list.getByLabel("Search leads").fill("");

@@ -1,6 +1,6 @@
 // What a page zoomed in or narrowed loses, in whatever browser runs it: the page tests inject it
-// through Playwright (reflow.page.test.ts) and the window tests through WebKitWebDriver
-// (tests/e2e/reflow_window.test.cpp). `window.reflowFaults()` answers the lines found:
+// through Playwright (reflow.page.test.ts, layers.page.test.ts) and the window tests through
+// WebKitWebDriver (tests/e2e/reflow_window.test.cpp). `window.reflowFaults()` answers the lines found:
 // - a text narrower than its first word, as the boxes that clip it leave it;
 // - a box of text shorter than one of its lines that holds more than it shows;
 // - a control cut off by a box that clips it and does not scroll;
@@ -24,17 +24,25 @@
   // The part of the box that the boxes around it leave shown. A box that scrolls brings the part into
   // its own view (at most its own size); one that clips without scrolling cuts it. A two-way box's
   // inside is reached by scrolling it.
+  // A fixed box (a menu drawn over the window) is clipped by the window and by a transformed box
+  // around it, not by the boxes between.
+  const holdsFixed = (style) =>
+    style.transform !== "none" || style.filter !== "none" || style.perspective !== "none" || /paint|layout|strict|content/.test(style.contain) || /transform|filter/.test(style.willChange);
   const shownPart = (el, box) => {
     let [left, right, top, bottom] = [box.left, box.right, box.top, box.bottom];
+    let fixed = false;
     for (let up = el; up && up !== document.documentElement; up = up.parentElement) {
       if (up.hasAttribute("data-two-way")) break;
       const style = getComputedStyle(up);
+      if (fixed && !holdsFixed(style)) continue;
+      fixed = style.position === "fixed";
       const c = up.getBoundingClientRect();
       if (style.overflowX === "auto" || style.overflowX === "scroll") [left, right] = [c.left, Math.min(c.right, c.left + right - left)];
       else if (style.overflowX !== "visible") [left, right] = [Math.max(left, c.left), Math.min(right, c.right)];
       if (style.overflowY === "auto" || style.overflowY === "scroll") [top, bottom] = [c.top, Math.min(c.bottom, c.top + bottom - top)];
       else if (style.overflowY !== "visible") [top, bottom] = [Math.max(top, c.top), Math.min(bottom, c.bottom)];
     }
+    if (fixed) [left, right, top, bottom] = [Math.max(left, 0), Math.min(right, innerWidth), Math.max(top, 0), Math.min(bottom, innerHeight)];
     return { width: Math.max(0, right - left), height: Math.max(0, bottom - top) };
   };
 
@@ -78,5 +86,29 @@
       }
     }
     return faults;
+  };
+
+  // `window.unreachable(selector)` answers the controls inside what the selector finds that a press
+  // cannot reach, each brought into view as a member would scroll to it: the point at its middle hits
+  // something else (a toast over it, the view over a menu) or lies outside the window.
+  const named = (el) => `${el.getAttribute("role") ?? el.tagName.toLowerCase()} "${(el.getAttribute("aria-label") ?? el.textContent ?? "").trim().replace(/\s+/g, " ").slice(0, 30)}"`;
+  const hitAt = (el) => {
+    const box = el.getBoundingClientRect();
+    const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+    return x >= 0 && y >= 0 && x < innerWidth && y < innerHeight ? document.elementFromPoint(x, y) : null;
+  };
+  const reached = (el, hit) => hit !== null && (el === hit || el.contains(hit));
+  window.unreachable = (selector) => {
+    const missed = [];
+    for (const root of document.querySelectorAll(selector))
+      for (const el of root.querySelectorAll("button, input, textarea, select, a[href], [role=textbox], [role^=menuitem], [role=option], [role=switch]")) {
+        const box = el.getBoundingClientRect();
+        if (hiddenFromView(el) || box.width === 0 || box.height === 0) continue;
+        if (reached(el, hitAt(el))) continue;
+        el.scrollIntoView({ block: "nearest", inline: "nearest" });
+        const hit = hitAt(el);
+        if (!reached(el, hit)) missed.push(`${named(el)} hits ${hit ? named(hit) : "outside the window"}`);
+      }
+    return missed;
   };
 })();

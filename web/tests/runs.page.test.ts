@@ -4,7 +4,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Page } from "playwright-core";
 import type { BudgetCoverage, RunDetails, ScheduleCard } from "../src/ipc/generated";
 import type { Status } from "../src/api/status";
-import { notify, openPage, serveWorking, sharedHarness } from "./browser";
+import { hoverTooltip, notify, openPage, serveWorking, sharedHarness } from "./browser";
 import { refuse, type FakeBackend } from "./fake-backend";
 import { activity, commentSchedule } from "./activities.fixtures";
 import { lead, queueStatus } from "./queue.fixtures";
@@ -35,11 +35,8 @@ function serveRuns(backend: FakeBackend, answer: { status?: Status; details?: Ru
 const report = (page: Page) => page.locator("[data-run-report]");
 const chosen = (page: Page) => page.getByRole("article", { name: "The chosen run" });
 
-async function hint(page: Page, name: string): Promise<string> {
-  await page.getByRole("button", { name, exact: true }).hover();
-  const tip = page.getByRole("tooltip");
-  await tip.waitFor();
-  return tip.innerText();
+function hint(page: Page, name: string): Promise<string> {
+  return hoverTooltip(page, page.getByRole("button", { name, exact: true }));
 }
 
 describe("the chosen run", () => {

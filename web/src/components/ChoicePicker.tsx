@@ -126,6 +126,7 @@ function ChoiceMenu<V extends string>({ picker: props, around, close, refocus }:
   const chosen = new Set<string>(props.multiple ? props.value : props.value === null ? [] : [props.value]);
   const shown = choicesMatching(choices, text);
   const offerCreate = onCreate !== undefined && creatable(choices, text);
+  const empty = shown.length === 0 && !offerCreate;
 
   const pick = (value: V) => {
     if (props.multiple) {
@@ -172,8 +173,13 @@ function ChoiceMenu<V extends string>({ picker: props, around, close, refocus }:
         }}
         className="mb-1 h-7 w-full shrink-0 rounded-md border border-hairline bg-canvas-elevated px-2 text-ui text-ink placeholder:text-faint focus:border-accent focus:outline-none focus:ring-1 focus:ring-focus"
       />
-      <div ref={list} role="menu" aria-label={label} onKeyDown={moveFocus} className="min-h-0 flex-1 overflow-y-auto">
-        {shown.length === 0 && !offerCreate && <div className="px-2 py-1.5 text-ui text-mute">Nothing matches.</div>}
+      {/* With nothing to choose there is no menu, only a line that says so. */}
+      {shown.length === 0 && !offerCreate && (
+        <p role="status" className="px-2 py-1.5 text-ui text-mute">
+          Nothing matches.
+        </p>
+      )}
+      <div ref={list} role={empty ? undefined : "menu"} aria-label={empty ? undefined : label} hidden={empty} onKeyDown={moveFocus} className="min-h-0 flex-1 overflow-y-auto">
         {/* A focused choice is scrolled into view, which draws the ones after it: the arrows reach every one. */}
         <NearList
           items={shown}

@@ -7,9 +7,23 @@ import { useEscapeCloses, useFocusIntoDialog, useModal } from "./focus";
 const WIDTH = { large: "w-[64rem]", medium: "w-[750px]", small: "w-[480px]" } as const;
 
 // A dialog the agent opens carries `agentLayer`, so that pressing in it leaves the agent's panel as it is.
+/**
+ * Whether a press went to the backdrop itself (around the dialog, not on its scroll bar): the press
+ * that closes it.
+ */
+function onBackdrop(event: React.PointerEvent<HTMLElement>, scroller: HTMLElement | null): boolean {
+  if (event.target === event.currentTarget) return true;
+  if (event.target !== scroller || !scroller) return false;
+  const box = scroller.getBoundingClientRect();
+  const x = event.clientX - box.left;
+  return x >= 0 && x < scroller.clientWidth && event.clientY - box.top < scroller.clientHeight;
+}
+
+// A dialog the agent opens carries `agentLayer`, so that pressing in it leaves the agent's panel as it is.
 export function Dialog({ title, description, context, size = "small", onClose, children, agentLayer = false }: { title: string; description?: string; context?: ReactNode; size?: keyof typeof WIDTH; onClose: () => void; children: ReactNode; agentLayer?: boolean }) {
   const titleId = useId();
   const host = useRef<HTMLDivElement>(null);
+  const scroller = useRef<HTMLDivElement>(null);
   const panel = useRef<HTMLDivElement>(null);
   useModal(host, panel);
   useEscapeCloses(panel, onClose);
@@ -22,28 +36,32 @@ export function Dialog({ title, description, context, size = "small", onClose, c
         // A press inside the docked agent panel leaves the dialog open.
         const target = event.target as HTMLElement;
         if (target.closest("[data-agent-panel], [data-agent-layer]")) return;
-        if (event.target === event.currentTarget) onClose();
+        if (onBackdrop(event, scroller.current)) onClose();
       }}
     >
-      <div
-        ref={panel}
-        role="dialog"
-        data-agent-layer={agentLayer || undefined}
-        aria-modal="true"
-        aria-labelledby={titleId}
-        className={cx("mx-auto mt-[126px] max-w-[calc(100vw-32px)] rounded-xl bg-canvas-elevated p-5 shadow-2xl ring-1 ring-hairline", WIDTH[size])}
-      >
-        <div className="mb-3 flex items-start gap-3">
-          <div className="min-w-0 flex-1">
-            <h2 id={titleId} className="text-heading-md font-medium text-ink">
-              {title}
-            </h2>
-            {description && <p className="text-ui text-mute">{description}</p>}
+      {/* A dialog taller than the window scrolls in it, down to its buttons; the toasts keep a
+          strip of their own below it, so that none covers them. */}
+      <div ref={scroller} data-dialog-scroller className="absolute inset-x-0 top-0 bottom-[var(--toasts-room,0px)] overflow-y-auto overscroll-contain">
+        <div
+          ref={panel}
+          role="dialog"
+          data-agent-layer={agentLayer || undefined}
+          aria-modal="true"
+          aria-labelledby={titleId}
+          className={cx("mx-auto mt-[min(126px,15vh)] mb-4 max-w-[calc(100vw-32px)] rounded-xl bg-canvas-elevated p-5 shadow-2xl ring-1 ring-hairline", WIDTH[size])}
+        >
+          <div className="mb-3 flex items-start gap-3">
+            <div className="min-w-0 flex-1">
+              <h2 id={titleId} className="text-heading-md font-medium text-ink">
+                {title}
+              </h2>
+              {description && <p className="text-ui text-mute">{description}</p>}
+            </div>
+            {context && <span className="rounded-full bg-hairline-soft px-2 text-body-sm">{context}</span>}
+            <IconButton icon="close" label="Close" keys={["Escape"]} onClick={onClose} />
           </div>
-          {context && <span className="rounded-full bg-hairline-soft px-2 text-body-sm">{context}</span>}
-          <IconButton icon="close" label="Close" keys={["Escape"]} onClick={onClose} />
+          {children}
         </div>
-        {children}
       </div>
     </div>,
     document.body,
@@ -59,7 +77,7 @@ export function ViewerDialog({ title, detail, actions, onClose, children }: { ti
   useFocusIntoDialog(panel);
   return createPortal(
     <div ref={host} className="fixed inset-0 z-50 bg-scrim" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>
-      <div ref={panel} role="dialog" aria-modal="true" aria-labelledby={titleId} className="absolute inset-6 flex flex-col overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">
+      <div ref={panel} role="dialog" aria-modal="true" aria-labelledby={titleId} className="absolute inset-x-6 top-6 bottom-[max(1.5rem,var(--toasts-room,0px))] flex flex-col overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">
         <div className="flex h-12 shrink-0 items-center gap-3 border-b border-hairline px-4">
           <h2 id={titleId} className="truncate text-section font-medium text-ink">
             {title}

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import { IconButton } from "./buttons";
 import { Icon } from "./icons";
 import { scroller } from "./NearRows";
@@ -14,10 +14,37 @@ export function LoadFailure({ what }: { what: string }) {
   );
 }
 
+/**
+ * Keeps the height the toasts take at the window's bottom, with their margins, in `--toasts-room`
+ * on the root (0 px without a toast): a dialog ends above it, so that no toast covers its buttons.
+ */
+function useToastsRoom(box: React.RefObject<HTMLDivElement | null>, count: number) {
+  useLayoutEffect(() => {
+    const el = box.current;
+    const root = document.documentElement;
+    if (!el || count === 0) {
+      root.style.removeProperty("--toasts-room");
+      return;
+    }
+    const set = () => root.style.setProperty("--toasts-room", `${Math.ceil(window.innerHeight - el.getBoundingClientRect().top + 8)}px`);
+    set();
+    const watch = new ResizeObserver(set);
+    watch.observe(el);
+    window.addEventListener("resize", set);
+    return () => {
+      watch.disconnect();
+      window.removeEventListener("resize", set);
+      root.style.removeProperty("--toasts-room");
+    };
+  }, [box, count]);
+}
+
 export function Toasts() {
   const toasts = useToasts();
+  const box = useRef<HTMLDivElement>(null);
+  useToastsRoom(box, toasts.length);
   return (
-    <div data-toasts className="pointer-events-none fixed end-6 bottom-[52px] z-[60] flex w-[24rem] max-w-[calc(100vw-48px)] flex-col gap-2">
+    <div ref={box} data-toasts className="pointer-events-none fixed end-6 bottom-[52px] z-[60] flex w-[24rem] max-w-[calc(100vw-48px)] flex-col gap-2">
       {toasts.map((toast) => {
         const { title, detail } = splitMessage(toast.message);
         return (

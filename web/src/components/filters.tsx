@@ -54,7 +54,8 @@ export function FilterMenu({ groups, onChange, look = "round" }: { groups: Icone
         <IconButton icon="plus" size="sm" label="Add a filter" onClick={() => setOpen(!open)} />
       )}
       {open && (
-        <div ref={popoverRef} role="menu" aria-label="Filters" className="absolute top-full end-0 z-40 mt-1 w-64 rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
+        // A field is no menu item: the popover is a dialog holding the field and the menu of filters.
+        <div ref={popoverRef} role="dialog" aria-label="Filters" className="absolute top-full end-0 z-40 mt-1 w-64 rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
           <div className="flex items-center gap-1 px-1">
             <input
               ref={search}
@@ -74,81 +75,85 @@ export function FilterMenu({ groups, onChange, look = "round" }: { groups: Icone
             <KeyCap>F</KeyCap>
           </div>
           <div className="my-1 h-px bg-divider" />
-          {typed.trim().length > 0 ? (
-            found.length === 0 ? (
-              <div className="px-2 py-1.5 text-ui text-mute">No filters found</div>
-            ) : (
-              found.map(({ group, option }) => (
-                <button
-                  key={`${group.key}:${option.value}`}
-                  type="button"
-                  role="menuitem"
-                  onClick={() => {
-                    choose(group as IconedGroup, option.value);
-                    close();
-                  }}
-                  className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight"
-                >
-                  <Icon name={(group as IconedGroup).icon} />
-                  <span className="text-mute">{group.label}</span>
-                  <span className="min-w-0 flex-1 truncate">{option.label}</span>
-                </button>
-              ))
-            )
+          {typed.trim().length > 0 && found.length === 0 ? (
+            <p role="status" className="px-2 py-1.5 text-ui text-mute">
+              No filters found
+            </p>
           ) : (
-            groups.map((group) => (
-              <div key={group.key}>
-                <button
-                  type="button"
-                  role="menuitem"
-                  aria-expanded={unfolded === group.key}
-                  onClick={() => setUnfolded(unfolded === group.key ? null : group.key)}
-                  className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight"
-                >
-                  <Icon name={group.icon} />
-                  <span className="flex-1">{group.label}</span>
-                  {isSet(group) && <span className="truncate text-body-sm text-mute">{chipText(group).values}</span>}
-                  <Icon name="chevronRight" size={12} />
-                </button>
-                {unfolded === group.key && (
-                  <div className="ms-6 flex flex-col">
-                    {group.options.map((option) => {
-                      const ticked = chosenValues(group).includes(option.value);
-                      return (
-                        <button
-                          key={option.value}
-                          type="button"
-                          role="menuitemcheckbox"
-                          aria-checked={ticked}
-                          onClick={() => choose(group, option.value)}
-                          className="flex w-full items-center gap-2 rounded-md px-2 py-1 text-start text-ui text-ink hover:bg-menu-highlight"
-                        >
-                          <span className="w-4">{ticked && <Icon name="check" size={14} />}</span>
-                          <span className="min-w-0 flex-1 truncate">{option.label}</span>
-                          {option.count !== undefined && option.count !== null && <span className="text-body-sm text-mute">{option.count}</span>}
-                        </button>
-                      );
-                    })}
+            <div role="menu" aria-label="Filters">
+              {typed.trim().length > 0 ? (
+                found.map(({ group, option }) => (
+                  <button
+                    key={`${group.key}:${option.value}`}
+                    type="button"
+                    role="menuitem"
+                    onClick={() => {
+                      choose(group as IconedGroup, option.value);
+                      close();
+                    }}
+                    className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight"
+                  >
+                    <Icon name={(group as IconedGroup).icon} />
+                    <span className="text-mute">{group.label}</span>
+                    <span className="min-w-0 flex-1 truncate">{option.label}</span>
+                  </button>
+                ))
+              ) : (
+                groups.map((group) => (
+                  <div key={group.key}>
+                    <button
+                      type="button"
+                      role="menuitem"
+                      aria-expanded={unfolded === group.key}
+                      onClick={() => setUnfolded(unfolded === group.key ? null : group.key)}
+                      className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight"
+                    >
+                      <Icon name={group.icon} />
+                      <span className="flex-1">{group.label}</span>
+                      {isSet(group) && <span className="truncate text-body-sm text-mute">{chipText(group).values}</span>}
+                      <Icon name="chevronRight" size={12} />
+                    </button>
+                    {unfolded === group.key && (
+                      <div className="ms-6 flex flex-col">
+                        {group.options.map((option) => {
+                          const ticked = chosenValues(group).includes(option.value);
+                          return (
+                            <button
+                              key={option.value}
+                              type="button"
+                              role="menuitemcheckbox"
+                              aria-checked={ticked}
+                              onClick={() => choose(group, option.value)}
+                              className="flex w-full items-center gap-2 rounded-md px-2 py-1 text-start text-ui text-ink hover:bg-menu-highlight"
+                            >
+                              <span className="w-4">{ticked && <Icon name="check" size={14} />}</span>
+                              <span className="min-w-0 flex-1 truncate">{option.label}</span>
+                              {option.count !== undefined && option.count !== null && <span className="text-body-sm text-mute">{option.count}</span>}
+                            </button>
+                          );
+                        })}
+                      </div>
+                    )}
                   </div>
-                )}
-              </div>
-            ))
-          )}
-          {anySet && typed.trim().length === 0 && (
-            <>
-              <div className="my-1 h-px bg-divider" />
-              <button
-                type="button"
-                role="menuitem"
-                onClick={() => {
-                  for (const group of groups) if (isSet(group)) onChange(cleared(group) as IconedGroup);
-                  close();
-                }}
-                className="flex w-full items-center rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight"
-              >
-                Clear filters
-              </button>
-            </>
+                ))
+              )}
+              {anySet && typed.trim().length === 0 && (
+                <>
+                  <div role="separator" className="my-1 h-px bg-divider" />
+                  <button
+                    type="button"
+                    role="menuitem"
+                    onClick={() => {
+                      for (const group of groups) if (isSet(group)) onChange(cleared(group) as IconedGroup);
+                      close();
+                    }}
+                    className="flex w-full items-center rounded-md px-2 py-1.5 text-start text-ui text-ink hover:bg-menu-highlight"
+                  >
+                    Clear filters
+                  </button>
+                </>
+              )}
+            </div>
           )}
         </div>
       )}

@@ -459,6 +459,10 @@ if (typeof window !== "undefined") {
  */
 export function popoverRef(panel: HTMLElement | null): (() => void) | undefined {
   if (!panel) return undefined;
-  inWindow(panel);
-  return containTab(panel);
+  const unfollow = inWindow(panel);
+  const loose = containTab(panel);
+  return () => {
+    loose();
+    unfollow?.();
+  };
 }

@@ -73,8 +73,12 @@ export function MenuPanel({ children, align, label, className }: { children: Rea
   useLayoutEffect(() => {
     const panel = ref.current;
     if (!panel) return;
-    if (panel.parentElement) keepInWindow(panel, panel.parentElement);
-    return containTab(panel);
+    const unfollow = panel.parentElement ? keepInWindow(panel, panel.parentElement) : undefined;
+    const loose = containTab(panel);
+    return () => {
+      loose();
+      unfollow?.();
+    };
   }, []);
   useEffect(() => {
     // Focus must not scroll the panels around the menu to show it: it is already in the window.

@@ -98,9 +98,13 @@ export function MediaPicker({ library, anchor, media, onPick, onClose, onUpload 
   const [style, setStyle] = useState<React.CSSProperties>({ top: anchor.bottom + 6, left: anchor.left });
   useLayoutEffect(() => {
     const width = panel.current?.offsetWidth ?? 0;
-    const top = anchor.bottom + 6;
     const left = Math.max(16, Math.min(anchor.left, window.innerWidth - width - 16));
-    setStyle({ top, left, maxHeight: `min(32rem, ${Math.max(160, window.innerHeight - top - 16)}px)` });
+    // Below the caret, or above it where the room below is the smaller: never past the window.
+    const below = window.innerHeight - (anchor.bottom + 6) - 16;
+    const above = anchor.top - 6 - 16;
+    const room = Math.max(0, below >= above ? below : above);
+    const place = below >= above ? { top: anchor.bottom + 6 } : { bottom: window.innerHeight - (anchor.top - 6) };
+    setStyle({ ...place, left, maxHeight: `min(32rem, ${room}px)` });
   }, [anchor]);
 
   const shown = listing.state === "ready" ? (media ? listing.items.filter((item) => item.kind !== "file") : listing.items) : [];
@@ -128,7 +132,7 @@ export function MediaPicker({ library, anchor, media, onPick, onClose, onUpload 
       role="dialog"
       aria-label="Pick from the library"
       style={style}
-      className="fixed z-[70] flex w-[36rem] max-w-[calc(100vw-2rem)] flex-col gap-2 rounded-lg bg-popover p-2 shadow-lg ring-1 ring-hairline"
+      className="fixed z-[70] flex w-[36rem] max-w-[calc(100vw-2rem)] flex-col gap-2 overflow-y-auto rounded-lg bg-popover p-2 shadow-lg ring-1 ring-hairline"
       onKeyDown={(event) => {
         if (event.key === "Escape") {
           event.preventDefault();

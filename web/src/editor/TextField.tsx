@@ -79,7 +79,8 @@ export default function TextField(props: TextFieldProps) {
       onUpdate: ({ editor: e, transaction }) => {
         if (transaction.getMeta(OUTSIDE)) return;
         const produced = initial.write(e.state.doc);
-        echoes.current.produced(produced);
+        // A shared field's value is never given back to it.
+        if (!latest.current.shared) echoes.current.produced(produced);
         latest.current.onChange(produced);
       },
       onFocus: () => latest.current.onFocus?.(),
@@ -101,14 +102,16 @@ export default function TextField(props: TextFieldProps) {
 
   useEffect(() => {
     if (!editor || editor.isDestroyed || latest.current.shared) return;
+    // Heard before anything else, so that every echo given back counts.
+    const own = echoes.current.heard(value);
     const codec = formatCodec(format, editor.schema);
     const next = codec.read(value);
     if (codec.write(editor.state.doc) === codec.write(next)) return;
-    if (!editor.isFocused || (value.length === 0 && !echoes.current.own(value))) {
+    if (!editor.isFocused || (value.length === 0 && !own)) {
       editor.view.dispatch(replaceTransaction(editor.state, next));
       return;
     }
-    if (!follows || format === "markdown" || echoes.current.own(value)) return;
+    if (!follows || format === "markdown" || own) return;
     const merge = mergeTransaction(editor.state, next);
     if (merge) editor.view.dispatch(merge);
   }, [editor, value, follows, format]);

@@ -134,6 +134,11 @@ export function changedRange(tr: Transaction): { from: number; to: number } | nu
 // marks of those that differ are replaced, so that the view redraws the blocks that changed direction
 // and not every block of a long text on every keystroke.
 function redecorate(set: DecorationSet, tr: Transaction): DecorationSet {
+  // ProseMirror's mapping keeps the marks of a node a change did not touch at the place the node
+  // had in the tree, which after a wrap, a lift or a sink (steps that move content without
+  // replacing it) is no longer where the view looks for them: those marks are made anew. A mark
+  // made anew equals the one it replaces, so the view redraws only the blocks that changed.
+  if (tr.steps.some((step) => step instanceof ReplaceAroundStep)) return decorate(tr.doc);
   const mapped = set.map(tr.mapping, tr.doc);
   const range = changedRange(tr);
   if (range !== null && range.from > range.to) return mapped;

@@ -5,22 +5,30 @@ import type { EditorState, Transaction } from "@tiptap/pm/state";
 /** Marks a transaction that brings in a value from outside: it is not reported as the member's change. */
 export const OUTSIDE = "quorvelOutside";
 
-const KEPT = 8;
-
-/** The last values a field produced itself. */
+/**
+ * The values a field produced that its view has not given back yet, oldest first. A view gives
+ * values back in the order they were produced, late or leaving some out, so a value given back is
+ * the field's own when it is one of these, and gives back every one before it too; any other value
+ * is an outside change, however many keys behind an echo comes.
+ */
 export class Echoes {
-  private values: string[] = [];
+  private waiting: string[] = [];
+  private last: string | null = null;
 
   produced(value: string): void {
-    this.values.push(value);
-    if (this.values.length > KEPT) this.values.shift();
+    this.waiting.push(value);
+    this.last = value;
   }
 
   /** Whether a value given back is one of the field's own; an empty one is when the last was blank. */
-  own(value: string): boolean {
-    if (this.values.includes(value)) return true;
-    const last = this.values[this.values.length - 1];
-    return value.length === 0 && last !== undefined && last.trim().length === 0;
+  heard(value: string): boolean {
+    const at = this.waiting.indexOf(value);
+    if (at >= 0) {
+      // Kept itself, as the view may give it again.
+      this.waiting.splice(0, at);
+      return true;
+    }
+    return value.length === 0 && this.last !== null && this.last.trim().length === 0;
   }
 }
 

@@ -45,6 +45,11 @@ describe("the page editor's Markdown", () => {
     ["code holding two backticks", "`a``b`", "paragraph(text[code])"],
     ["code ending with a backtick", "`` a` ``", "paragraph(text[code])"],
     ["quote around a list", "> - a\n> - b", "blockquote(bulletList(listItem(paragraph(text)) listItem(paragraph(text))))"],
+    ["a task list before a fenced block", "- [ ] a\n\n```\ncode\n```", "taskList(taskItem< >(paragraph(text))) codeBlock(text)"],
+    ["a done task before a divider", "- [x] a\n\n---", "taskList(taskItem<x>(paragraph(text))) horizontalRule"],
+    ["a task list before a paragraph", "- [ ] a\n- [x] b\n\nafter", "taskList(taskItem< >(paragraph(text)) taskItem<x>(paragraph(text))) paragraph(text)"],
+    ["task lists inside a quote before a divider", "> - [ ] a\n\n---", "blockquote(taskList(taskItem< >(paragraph(text)))) horizontalRule"],
+    ["a task list nested in a list before a fence", "- a\n  - [x] b\n\n```\nc\n```", "bulletList(listItem(paragraph(text) taskList(taskItem<x>(paragraph(text))))) codeBlock(text)"],
   ])("reads and writes back %s", (_case, markdown, shape) => {
     expect(read(markdown)).toBe(shape);
     expect(page.write(page.read(markdown))).toBe(markdown);

@@ -72,9 +72,11 @@ function restructure(features: Features) {
           inline.children!.shift();
           const first = inline.children![0];
           if (first?.type === "text") first.content = first.content.replace(/^ /, "");
+          // Its close is found by the name it has before it is renamed.
+          const close = closing(tokens, j);
           tokens[j].type = "task_item_open";
           tokens[j].attrSet("checked", checked ? "true" : "false");
-          tokens[closing(tokens, j)].type = "task_item_close";
+          tokens[close].type = "task_item_close";
         } else {
           box.type = "text";
           box.content = checked ? "[x]" : "[ ]";

@@ -41,12 +41,24 @@ describe("a line", () => {
 });
 
 describe("the field's own echoes", () => {
-  it("knows the last eight values it produced", () => {
+  it("knows a value given back after 50 newer ones, and then none older than it", () => {
     const echoes = new Echoes();
-    for (let i = 1; i <= 9; i++) echoes.produced(`v${i}`);
-    expect(echoes.own("v9")).toBe(true);
-    expect(echoes.own("v2")).toBe(true);
-    expect(echoes.own("v1")).toBe(false);
+    for (let i = 1; i <= 60; i++) echoes.produced(`v${i}`);
+    expect(echoes.heard("v10")).toBe(true);
+    expect(echoes.heard("v10")).toBe(true);
+    expect(echoes.heard("v9")).toBe(false);
+    expect(echoes.heard("v60")).toBe(true);
+    expect(echoes.heard("v30")).toBe(false);
+    expect(echoes.heard("other")).toBe(false);
+  });
+
+  it("takes a value produced twice as the newer echo once the older was given back", () => {
+    const echoes = new Echoes();
+    for (const value of ["a", "ab", "a", "abc"]) echoes.produced(value);
+    expect(echoes.heard("ab")).toBe(true);
+    expect(echoes.heard("a")).toBe(true);
+    expect(echoes.heard("ab")).toBe(false);
+    expect(echoes.heard("abc")).toBe(true);
   });
 
   it.each([
@@ -56,7 +68,7 @@ describe("the field's own echoes", () => {
   ])("counts an empty value as its own %s", (_case, produced, own) => {
     const echoes = new Echoes();
     for (const value of produced) echoes.produced(value);
-    expect(echoes.own("")).toBe(own);
+    expect(echoes.heard("")).toBe(own);
   });
 });
 

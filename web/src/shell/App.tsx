@@ -185,7 +185,7 @@ function Working({ account, reloadAccount }: { account: Standing; reloadAccount:
             </Tooltip>
           </footer>
         </div>
-        <AgentDock />
+        <AgentDock over={narrow} />
       </div>
       <QuoteButton onQuote={(quote) => openAgent({ quote })} />
       {searching && (

@@ -229,8 +229,9 @@ function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
   );
   return (
     <>
-      {/* Folded, the menu shows the org's letter alone; the name still names it. */}
-      <div className={collapsed ? "w-10 [&_button>span+span]:hidden" : undefined}>
+      {/* Folded, the menu's button shows the org's letter alone (the name still names it); its items
+          keep their names. */}
+      <div className={collapsed ? "w-10 [&>div>button>span+span]:hidden" : undefined}>
         <Select<string>
           label="Org"
           look="row"

@@ -4,38 +4,48 @@
 // (its capture before each shared change, the undo's, the binding's and the caret's published to
 // the room). Here a change that keeps the number of blocks updates the changed blocks alone, and a
 // position inside a block is found from that block, which gives the same position as the walk from
-// the start: the walk only adds the blocks' sizes on its way. Anything else goes through the binding
-// as it is.
+// the start: the walk only adds the blocks' sizes on its way. Any other change is written over the
+// whole fragment, by the write of reconcile.ts, which keeps a split block's text where it stood.
 import type { Node as PMNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type EditorState, type Transaction } from "@tiptap/pm/state";
 import { AddMarkStep, AddNodeMarkStep, AttrStep, RemoveMarkStep, RemoveNodeMarkStep, ReplaceAroundStep, ReplaceStep } from "@tiptap/pm/transform";
 import {
   absolutePositionToRelativePosition,
-  updateYFragment,
   ySyncPluginKey,
   yUndoPluginKey,
   type ProsemirrorBinding,
   type RelativeSelection,
 } from "@tiptap/y-tiptap";
 import * as Y from "yjs";
+import { recorded, updateYFragment } from "./reconcile";
+import { keepSharing, noteMoves } from "./repair";
 
 type Mapping = ProsemirrorBinding["mapping"];
 type Shared = Y.XmlElement | Y.XmlText | Y.XmlHook | Y.XmlFragment;
 
-// For each binding's mapping, the shared type each node was last matched with. An entry is used only
-// while the mapping still matches that type with that node.
-const owners = new WeakMap<Mapping, WeakMap<object, Shared>>();
+// For each binding's mapping, the shared type each node was last matched with, and the nodes matched
+// with more than one shared type still standing: a node the document holds at two places (a block
+// copied whole, a node the editor already holds inserted again). An entry is used only while the
+// mapping still matches that type with that node, and for a node of two places only at its own.
+type Owners = { owner: WeakMap<object, Shared>; several: WeakSet<object> };
+const owners = new WeakMap<Mapping, Owners>();
+
+function standing(type: Shared): boolean {
+  return type._item === null || !type._item.deleted;
+}
 
 /** Keeps, beside the binding's mapping of shared types to nodes, the way back from a node. */
 export function trackOwners(mapping: Mapping): void {
   if (owners.has(mapping)) return;
-  const owner = new WeakMap<object, Shared>();
+  const held: Owners = { owner: new WeakMap(), several: new WeakSet() };
   const set = mapping.set.bind(mapping);
   mapping.set = (type, node) => {
-    owner.set(node, type as Shared);
+    const before = held.owner.get(node);
+    if (before !== undefined && before !== type && standing(before) && mapping.get(before) === node) held.several.add(node);
+    held.owner.set(node, type as Shared);
     return set(type, node);
   };
-  owners.set(mapping, owner);
+  owners.set(mapping, held);
 }
 
 /** Whether the mapping matches the shared fragment with this document as a whole. */
@@ -43,9 +53,12 @@ export function inStep(binding: Pick<ProsemirrorBinding, "mapping" | "type">, do
   return binding.mapping.get(binding.type) === doc;
 }
 
-// The shared type a block of the document stands for, when the mapping still says so.
-function ownerOf(mapping: Mapping, fragment: Y.XmlFragment, node: PMNode): Y.XmlElement | null {
-  const type = owners.get(mapping)?.get(node);
+// The shared type the document's block at `index` stands for, when the mapping still says so. A
+// node the document holds at two places is matched with the shared block at that index.
+function ownerOf(mapping: Mapping, fragment: Y.XmlFragment, node: PMNode, index: number): Y.XmlElement | null {
+  const held = owners.get(mapping);
+  let type = held?.owner.get(node);
+  if (held?.several.has(node)) type = fragment.get(index) as Shared | undefined;
   if (!(type instanceof Y.XmlElement) || type._item === null || type._item.parent !== fragment || mapping.get(type) !== node) return null;
   return type;
 }
@@ -122,7 +135,7 @@ export function relativeAt(pos: number, root: Y.XmlFragment, mapping: Mapping, d
   if (pos > 0 && pos < doc.content.size && mapping.get(root) === doc) {
     const $pos = doc.resolve(pos);
     if ($pos.depth > 0) {
-      const block = ownerOf(mapping, root, $pos.node(1));
+      const block = ownerOf(mapping, root, $pos.node(1), $pos.index(0));
       const found = block && walkFrom(block, pos - $pos.before(1), root, mapping);
       if (found) return found;
     }
@@ -232,7 +245,7 @@ export function updateChanged(binding: ProsemirrorBinding, doc: PMNode, changed:
     const was = base.child(i);
     const now = doc.child(i);
     if (was === now) continue;
-    const type = ownerOf(binding.mapping, binding.type, was);
+    const type = ownerOf(binding.mapping, binding.type, was, i);
     if (!type || type.nodeName !== now.type.name) return false;
     pairs.push([type, now]);
   }
@@ -241,6 +254,11 @@ export function updateChanged(binding: ProsemirrorBinding, doc: PMNode, changed:
     binding.mapping.set(binding.type, doc);
   }, ySyncPluginKey);
   return true;
+}
+
+/** Brings the whole shared fragment up to `doc`, keeping each shared block's text where it stands. */
+export function updateWhole(binding: ProsemirrorBinding, doc: PMNode): void {
+  binding.doc.transact(() => updateYFragment(binding.doc, binding.type, doc, binding), ySyncPluginKey);
 }
 
 type Held = { hasSharedContent: boolean };
@@ -260,12 +278,15 @@ export function quicken(binding: ProsemirrorBinding, view: { state: EditorState 
     const changed = changedKey.getState(view.state) ?? UNKNOWN;
     let done = false;
     // In a transaction of its own, as the binding's is, so that the selection kept is cleared with it.
-    binding.doc.transact(() => {
-      if (!inStep(binding, doc) && !updateChanged(binding, doc, changed)) return;
-      held.hasSharedContent ||= binding.type.length > 0;
-      binding.beforeTransactionSelection = relativeSelection(binding, view.state);
-      done = true;
-    }, ySyncPluginKey);
+    const written = recorded(() =>
+      binding.doc.transact(() => {
+        if (!inStep(binding, doc) && !updateChanged(binding, doc, changed)) updateWhole(binding, doc);
+        held.hasSharedContent ||= binding.type.length > 0;
+        binding.beforeTransactionSelection = relativeSelection(binding, view.state);
+        done = true;
+      }, ySyncPluginKey),
+    );
+    noteMoves(binding, written);
     if (!done) whole(doc);
   };
   // The selection before a shared change, taken as the change starts, against the mapping as it is
@@ -295,8 +316,12 @@ function quickenUndo(plugin: Plugin): void {
   };
 }
 
-/** The shared editing's plugins, with the binding's per-change steps made to cost what the change does. */
-export function quickenedPlugins(plugins: Plugin[]): Plugin[] {
+/**
+ * The shared editing's plugins, with the binding's per-change steps made to cost what the change
+ * does, and sharing kept through content that does not fit (repair.ts); `tell` says to the member
+ * that something of theirs could not be kept.
+ */
+export function quickenedPlugins(plugins: Plugin[], tell: () => void): Plugin[] {
   const sync = plugins.find((plugin) => plugin.spec.key === ySyncPluginKey);
   if (!sync?.spec.view) return plugins;
   for (const plugin of plugins) if (plugin.spec.key === yUndoPluginKey) quickenUndo(plugin);
@@ -306,7 +331,12 @@ export function quickenedPlugins(plugins: Plugin[]): Plugin[] {
     if (binding) trackOwners(binding.mapping);
     const inner = view(editorView);
     let writing = false;
-    const release = binding ? quicken(binding, editorView, () => writing) : () => {};
+    const quick = binding ? quicken(binding, editorView, () => writing) : () => {};
+    const kept = binding ? keepSharing(binding, editorView, tell) : () => {};
+    const release = () => {
+      kept();
+      quick();
+    };
     return {
       update: (v, prev) => {
         writing = true;

@@ -48,7 +48,7 @@ export function LeadsMenu({ leads, chosen, onChange }: { leads: readonly Lead[];
         </span>
       )}
       {open && (
-        <div ref={popoverRef} role="menu" aria-label="Leads" className="absolute top-full end-0 z-40 mt-1 flex max-h-[24rem] w-full min-w-[14rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
+        <div ref={popoverRef} role="dialog" aria-label="Leads" className="absolute top-full end-0 z-40 mt-1 flex max-h-[24rem] w-full min-w-[14rem] flex-col rounded-lg bg-popover p-1 shadow-lg ring-1 ring-hairline">
           <input
             ref={search}
             aria-label="Search leads"
@@ -58,9 +58,12 @@ export function LeadsMenu({ leads, chosen, onChange }: { leads: readonly Lead[];
             className="h-7 shrink-0 rounded-sm bg-transparent px-2 text-ui text-ink"
           />
           <div className="my-1 h-px shrink-0 bg-divider" />
-          <div className="min-h-0 overflow-y-auto">
+          {/* A field is no menu item: the menu holds the leads alone, or a line says there are none. */}
+          <div role={found.length === 0 ? undefined : "menu"} aria-label={found.length === 0 ? undefined : "Leads"} className="min-h-0 overflow-y-auto">
             {found.length === 0 ? (
-              <div className="px-2 py-1.5 text-ui text-mute">Nothing matches.</div>
+              <p role="status" className="px-2 py-1.5 text-ui text-mute">
+                Nothing matches.
+              </p>
             ) : (
               <NearList
                 items={found}

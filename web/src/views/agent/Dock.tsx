@@ -1,6 +1,8 @@
 // The agent's column at the end of the window: a resize handle, the panel and a margin, opening and
-// closing with a short animation. The panel itself loads as a chunk of its own.
+// closing with a short animation; where the view and the agent do not both fit, a layer over the
+// window. The panel itself loads as a chunk of its own.
 import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useEscapeCloses, useFocusIntoDialog, useModal } from "../../components/focus";
 import { Skeleton } from "../../components/status";
 import { plainSet } from "../../lib/storage";
 import { clampWidth, NARROWEST, storedWidth, WIDEST } from "./chat";
@@ -53,7 +55,12 @@ export function PanelFallback() {
 
 type Phase = "opening" | "open" | "closing" | "closed";
 
-export function AgentDock() {
+/**
+ * The view and the agent share the window down to its smallest width at the chosen text size, where
+ * the folded sidebar, the narrowest agent and the narrowest view just fit; in a narrower window
+ * (`over`: zoomed in, a large text size) the agent is drawn over the window.
+ */
+export function AgentDock({ over }: { over: boolean }) {
   const { state } = useAgent();
   const [width, setWidth] = useWidth();
   const [phase, setPhase] = useState<Phase>(state.open ? "open" : "closed");
@@ -80,6 +87,7 @@ export function AgentDock() {
   }, [dragging]);
 
   if (phase === "closed") return null;
+  if (over) return <AgentOver closing={phase === "closing"} />;
   const full = 8 + width + 8;
   const shown = phase === "open";
   const column = shown ? full : 8;
@@ -139,5 +147,30 @@ export function AgentDock() {
         <div className="w-2 shrink-0" />
       </div>
     </Suspense>
+  );
+}
+
+/**
+ * The agent over the whole window, as a layer of its own: the page behind is inert until it closes
+ * (Ctrl+J, its Close button or Escape), and the view behind keeps its whole width.
+ */
+function AgentOver({ closing }: { closing: boolean }) {
+  const { setOpen } = useAgent();
+  const host = useRef<HTMLDivElement>(null);
+  const panel = useRef<HTMLElement>(null);
+  useModal(host, panel);
+  useEscapeCloses(panel, () => setOpen(false));
+  useFocusIntoDialog(panel);
+  // Its own boxes are drawn at once, for the page behind to be made inert; the panel follows.
+  return (
+    <div ref={host} data-agent-layer data-agent-dock="over" inert={closing || undefined} className="fixed inset-0 z-40 flex bg-canvas p-2">
+      <aside ref={panel} data-agent-panel aria-label="Agent" className="relative min-w-0 flex-1">
+        <div className="h-full overflow-hidden rounded-xl bg-canvas-elevated ring-1 ring-hairline">
+          <Suspense fallback={<PanelFallback />}>
+            <AgentPanel mode="docked" />
+          </Suspense>
+        </div>
+      </aside>
+    </div>
   );
 }

@@ -40,7 +40,7 @@ function OrgSettings({ org, me }: { org: Org; me: string }) {
     <>
       <SettingsSection title="Org" help="Your team on Quorvel. Switch, join or create orgs from the sidebar's foot.">
         <SettingsRow label="Name">
-          <span dir={textDirection(org.name)} className="block max-w-64 truncate text-body-md text-ink">
+          <span dir={textDirection(org.name)} className="block max-w-64 truncate text-body-md text-ink narrow-lines">
             {org.name}
           </span>
         </SettingsRow>
@@ -89,12 +89,12 @@ function MemberRows({ org, me, admin, members, reload }: { org: string; me: stri
             <Avatar name={member.name} tintKey={member.userId} picture={pictureAddress(member.userId, member.pictureAt)} size="sm" />
             <div className="min-w-0 flex-1 narrow-text">
               <div className="flex items-center gap-2">
-                <span dir="auto" className="truncate text-body-md text-ink">
+                <span dir="auto" className="truncate text-body-md text-ink narrow-lines">
                   {member.name}
                 </span>
                 {mine && <span className="rounded-full bg-hairline-soft px-2 text-body-sm text-mute">You</span>}
               </div>
-              <div className="truncate text-ui text-mute">
+              <div className="truncate text-ui text-mute narrow-lines">
                 {member.email} · Joined {dateAndTime(member.createdAt)}
               </div>
             </div>
@@ -184,7 +184,7 @@ function OpenInvitations({ org, invitations, reload }: { org: string; invitation
     <ul aria-label="Open invitations" className="flex flex-col">
       {rows.rows.map((invitation) => (
         <li key={invitation.id} className="flex items-center gap-2 py-1">
-          <span className="min-w-0 flex-1 truncate text-ui text-ink">
+          <span className="min-w-0 flex-1 truncate text-ui text-ink narrow-lines">
             {invitation.email} · {ROLE_LABEL[invitation.role]} · by {invitation.createdBy} · expires {relativeFuture(invitation.expiresAt)}
           </span>
           <IconButton

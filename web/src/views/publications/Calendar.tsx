@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { DndContext, DragOverlay, PointerSensor, useDraggable, useDroppable, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { z } from "zod";
 import { Button, IconButton } from "../../components/buttons";
@@ -41,6 +41,17 @@ export default function Calendar({ open }: { open: (id: string) => void }) {
   const [moved, setMoved] = useState<ReadonlyMap<string, number>>(new Map());
   const [dragged, setDragged] = useState<Listed | null>(null);
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 6 } }));
+  // Where the pointer was let go. The drag's own `over` is drawn a render behind the pointer, and on a
+  // busy page it can still name a day the chip passed over on its way.
+  const released = useRef<{ x: number; y: number } | null>(null);
+  const watchRelease = () => {
+    released.current = null;
+    const seen = (e: PointerEvent) => {
+      released.current = { x: e.clientX, y: e.clientY };
+      window.removeEventListener("pointerup", seen, true);
+    };
+    window.addEventListener("pointerup", seen, true);
+  };
 
   const rows = useMemo(() => {
     if (loaded.state !== "ready") return null;
@@ -63,10 +74,23 @@ export default function Calendar({ open }: { open: (id: string) => void }) {
       return next;
     });
 
+  const releasedOn = (): Date | null | undefined => {
+    const at = released.current;
+    if (!at) return undefined;
+    // The lifted chip is drawn under the pointer: look through it.
+    const cell = document
+      .elementsFromPoint(at.x, at.y)
+      .map((e) => e.closest<HTMLElement>("[data-day]"))
+      .find((e) => e !== null);
+    if (!cell || cell.hasAttribute("data-past")) return null;
+    return parseDay(cell.dataset.day ?? "");
+  };
+
   const drop = async (event: DragEndEvent) => {
     setDragged(null);
     const row = rows?.find((r) => r.id === event.active.id);
-    const day = event.over ? parseDay(String(event.over.id)) : null;
+    const landed = releasedOn();
+    const day = landed !== undefined ? landed : event.over ? parseDay(String(event.over.id)) : null;
     if (!row || row.scheduledAt === null || !day) return;
     const outcome = dropOn(day, row.scheduledAt, Date.now());
     if (outcome.kind === "same") return;
@@ -106,7 +130,10 @@ export default function Calendar({ open }: { open: (id: string) => void }) {
       ) : (
         <DndContext
           sensors={sensors}
-          onDragStart={(event) => setDragged(rows?.find((r) => r.id === event.active.id) ?? null)}
+          onDragStart={(event) => {
+            watchRelease();
+            setDragged(rows?.find((r) => r.id === event.active.id) ?? null);
+          }}
           onDragCancel={() => setDragged(null)}
           onDragEnd={(event) => void drop(event)}
         >

@@ -83,21 +83,21 @@ export function PublicationRow({ row, channels, open, figures }: { row: Listed; 
   const { title, rest } = titleOf(row.content);
   const time = rowTime(row);
   return (
-    <li data-publication={row.id} className="group relative flex items-center gap-3 border-b border-hairline-soft px-4 py-2.5 hover:bg-hairline-soft">
+    <li data-publication={row.id} className="group relative flex items-center gap-3 border-b border-hairline-soft px-4 py-2.5 narrow-wrap hover:bg-hairline-soft">
       <ChannelFaces ids={row.channels} channels={channels} />
-      <button type="button" onClick={open} className="min-w-0 flex-1 text-start after:absolute after:inset-0">
-        <span className="flex min-w-0 items-baseline gap-2">
-          <bdi dir="auto" className={title ? "truncate text-ui font-medium text-ink" : "truncate text-ui text-mute italic"}>
+      <button type="button" onClick={open} className="min-w-0 flex-1 text-start narrow-text after:absolute after:inset-0">
+        <span className="flex min-w-0 items-baseline gap-2 narrow-wrap">
+          <bdi dir="auto" className={title ? "truncate text-ui font-medium text-ink narrow-lines" : "truncate text-ui text-mute italic narrow-lines"}>
             {title || EMPTY_TITLE}
           </bdi>
           {rest && (
-            <bdi dir="auto" className="min-w-0 flex-1 truncate text-ui text-mute">
+            <bdi dir="auto" className="min-w-0 flex-1 truncate text-ui text-mute narrow-lines">
               {rest}
             </bdi>
           )}
         </span>
       </button>
-      <span className="relative flex shrink-0 items-center gap-2 text-body-sm text-mute">
+      <span className="relative flex shrink-0 items-center gap-2 text-body-sm text-mute narrow-wrap">
         <PresenceFaces item={{ kind: "publication", id: row.id }} members={members} />
         {row.ideaId && (
           <span role="img" aria-label="From an idea" title="From an idea" className="text-mute">

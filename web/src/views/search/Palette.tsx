@@ -179,7 +179,7 @@ export default function Palette({ onClose }: { onClose: () => void }) {
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div ref={panel} role="dialog" aria-modal="true" aria-label="Search" className="mx-auto mt-[96px] flex max-h-[70vh] w-[640px] max-w-[calc(100vw-32px)] flex-col overflow-hidden rounded-xl bg-canvas-elevated shadow-2xl ring-1 ring-hairline" onKeyDown={onKey}>
+      <div ref={panel} role="dialog" aria-modal="true" aria-label="Search" className="mx-auto mt-[min(96px,12vh)] flex max-h-[min(70vh,calc(100vh-var(--toasts-room,0px)-12vh-8px))] w-[640px] max-w-[calc(100vw-32px)] flex-col overflow-y-auto rounded-xl bg-canvas-elevated shadow-2xl ring-1 ring-hairline" onKeyDown={onKey}>
         <div className="flex items-center gap-2 border-b border-hairline px-3 py-2">
           <Icon name="search" className="text-mute" />
           <input
@@ -199,7 +199,7 @@ export default function Palette({ onClose }: { onClose: () => void }) {
           />
           <KeyCap>Esc</KeyCap>
         </div>
-        <div id={listId} role="listbox" aria-label="Results" className="min-h-0 flex-1 overflow-y-auto p-1.5">
+        <div id={listId} role="listbox" aria-label="Results" className="min-h-[min(10rem,35vh)] flex-1 overflow-y-auto p-1.5">
           {rows.length === 0 ? (
             <p className="px-3 py-6 text-center text-ui text-mute">
               {searching ? "Searching for" : "Nothing found for"} “{query.trim()}”
@@ -233,7 +233,7 @@ export default function Palette({ onClose }: { onClose: () => void }) {
             ))
           )}
         </div>
-        <div className="flex items-center gap-4 border-t border-hairline px-3 py-2 text-body-sm text-mute">
+        <div className="flex flex-wrap items-center gap-x-4 gap-y-1 border-t border-hairline px-3 py-2 text-body-sm text-mute">
           <span className="inline-flex items-center gap-1">
             <KeyCap>↑</KeyCap>
             <KeyCap>↓</KeyCap> to navigate

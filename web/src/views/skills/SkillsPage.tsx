@@ -115,12 +115,12 @@ function SkillRows({ loaded, reload }: { loaded: Skill[]; reload: () => Promise<
               <Icon name="file" />
             </span>
             <div className="flex min-w-0 flex-1 flex-col">
-              <TextButton className="self-start text-body-md text-ink" onClick={() => setOpen(skill)}>
+              <TextButton className="max-w-full self-start text-start text-body-md text-ink narrow-lines" onClick={() => setOpen(skill)}>
                 {skill.name}
               </TextButton>
               <span className="flex min-w-0 text-ui text-mute narrow-wrap">
-                <Tooltip label={skill.description}>
-                  <span dir={textDirection(skill.description)} className="min-w-0 truncate">
+                <Tooltip label={skill.description} className="min-w-0">
+                  <span dir={textDirection(skill.description)} className="min-w-0 truncate narrow-lines">
                     {skill.description}
                   </span>
                 </Tooltip>
