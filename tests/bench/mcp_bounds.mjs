@@ -594,6 +594,7 @@ async function newcomers() {
 }
 
 if (runs('idle-1000-fresh')) {
+  console.log(`alone: ${await newcomers()}`);
   const logged = closesBy();
   const idle = (await clients(1000)).map(watchClose);
   console.log(`beside 1,000 idle clients initialized a moment before: ${await newcomers()}; closed: ${closedSince(logged)}`);
