@@ -505,7 +505,8 @@ if (runs('calls-500')) {
 }
 
 if (runs('asset-batches-40')) {
-  await scriptLargeAssets();
+  // The slow call well within the API client's 20 s, so that it is answered.
+  await scriptLargeAssets(5000);
   const before = rssMib(app.pid);
   const logged = closesBy();
   const batchers = (await clients(40, '2025-03-26')).map(watchClose);
